@@ -56,23 +56,27 @@ void free_global(T*& object)
 namespace LQShellTypes {
 
 const std::array<const char*, 55> NetworkProviderNames = {
-    "WNNC_NET_MSNET",      "WNNC_NET_LANMAN",     "WNNC_NET_NETWARE",     "WNNC_NET_VINES",
-    "WNNC_NET_10NET",      "WNNC_NET_LOCUS",      "WNNC_NET_SUN_PC_NFS",  "WNNC_NET_LANSTEP",
-    "WNNC_NET_9TILES",     "WNNC_NET_LANTASTIC",  "WNNC_NET_AS400",       "WNNC_NET_FTP_NFS",
-    "WNNC_NET_PATHWORKS",  "WNNC_NET_LIFENET",    "WNNC_NET_POWERLAN",    "WNNC_NET_BWNFS",
-    "WNNC_NET_COGENT",     "WNNC_NET_FARALLON",   "WNNC_NET_APPLETALK",   "WNNC_NET_INTERGRAPH",
-    "WNNC_NET_SYMFONET",   "WNNC_NET_CLEARCASE",  "WNNC_NET_FRONTIER",    "WNNC_NET_BMC",
-    "WNNC_NET_DCE",        "WNNC_NET_AVID",       "WNNC_NET_DOCUSPACE",   "WNNC_NET_MANGOSOFT",
+    "WNNC_NET_MSNET",      "WNNC_NET_LANMAN",      "WNNC_NET_NETWARE",     "WNNC_NET_VINES",
+    "WNNC_NET_10NET",      "WNNC_NET_LOCUS",       "WNNC_NET_SUN_PC_NFS",  "WNNC_NET_LANSTEP",
+    "WNNC_NET_9TILES",     "WNNC_NET_LANTASTIC",   "WNNC_NET_AS400",       "WNNC_NET_FTP_NFS",
+    "WNNC_NET_PATHWORKS",  "WNNC_NET_LIFENET",     "WNNC_NET_POWERLAN",    "WNNC_NET_BWNFS",
+    "WNNC_NET_COGENT",     "WNNC_NET_FARALLON",    "WNNC_NET_APPLETALK",   "WNNC_NET_INTERGRAPH",
+    "WNNC_NET_SYMFONET",   "WNNC_NET_CLEARCASE",   "WNNC_NET_FRONTIER",    "WNNC_NET_BMC",
+    "WNNC_NET_DCE",        "WNNC_NET_AVID",        "WNNC_NET_DOCUSPACE",   "WNNC_NET_MANGOSOFT",
     "WNNC_NET_SERNET",     "WNNC_NET_RIVERFRONT1", "WNNC_NET_RIVERFRONT2", "WNNC_NET_DECORB",
-    "WNNC_NET_PROTSTOR",   "WNNC_NET_FJ_REDIR",   "WNNC_NET_DISTINCT",    "WNNC_NET_TWINS",
-    "WNNC_NET_RDR2SAMPLE", "WNNC_NET_CSC",        "WNNC_NET_3IN1",        "WNNC_NET_EXTENDNET",
-    "WNNC_NET_STAC",       "WNNC_NET_FOXBAT",     "WNNC_NET_YAHOO",       "WNNC_NET_EXIFS",
-    "WNNC_NET_DAV",        "WNNC_NET_KNOWARE",    "WNNC_NET_OBJECT_DIRE", "WNNC_NET_MASFAX",
-    "WNNC_NET_HOB_NFS",    "WNNC_NET_SHIVA",      "WNNC_NET_IBMAL",       "WNNC_NET_LOCK",
-    "WNNC_NET_TERMSRV",    "WNNC_NET_SRT",        "WNNC_NET_QUINCY"};
+    "WNNC_NET_PROTSTOR",   "WNNC_NET_FJ_REDIR",    "WNNC_NET_DISTINCT",    "WNNC_NET_TWINS",
+    "WNNC_NET_RDR2SAMPLE", "WNNC_NET_CSC",         "WNNC_NET_3IN1",        "WNNC_NET_EXTENDNET",
+    "WNNC_NET_STAC",       "WNNC_NET_FOXBAT",      "WNNC_NET_YAHOO",       "WNNC_NET_EXIFS",
+    "WNNC_NET_DAV",        "WNNC_NET_KNOWARE",     "WNNC_NET_OBJECT_DIRE", "WNNC_NET_MASFAX",
+    "WNNC_NET_HOB_NFS",    "WNNC_NET_SHIVA",       "WNNC_NET_IBMAL",       "WNNC_NET_LOCK",
+    "WNNC_NET_TERMSRV",    "WNNC_NET_SRT",         "WNNC_NET_QUINCY"};
 
-void Initialize() {}
-void Finalize() {}
+void Initialize()
+{
+}
+void Finalize()
+{
+}
 
 }
 
@@ -146,7 +150,8 @@ void Initialize()
                  QStringLiteral("Cannot register shell extension."),
                  QStringLiteral("Cannot unregister shell extension."),
                  QStringLiteral("Unable to find RegSvr32.exe executable."),
-                 QStringLiteral("Unable to find extension DLL."), QStringLiteral("RegSvr32.exe")};
+                 QStringLiteral("Unable to find extension DLL."),
+                 QStringLiteral("RegSvr32.exe")};
         GlobalPIDLManager = new TLqCommonPIDLManager();
         // The shell's helper libraries: absent here, so nothing is recorded.
         LoadLibraryCounted("shlwapi.dll");
