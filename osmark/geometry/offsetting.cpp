@@ -767,6 +767,21 @@ struct Offsetter {
         return true;
     }
 
+    // The offset of a profile of one entity keeps the distance when its middle lies the
+    // distance from the source. An arc shrunk by more than its radius turns inside out
+    // and fails: its middle comes nearer the source's other points, and an inside-out
+    // full circle lies |d - 2r| from its source.
+    bool single_keeps_distance(const OffsetRecord& record) const noexcept
+    {
+        if (!record.real())
+            return true;
+        Point2DRec middle{};
+        entity_point(record.entity, 0.5, middle);
+        Point2DRec closest{};
+        ProfileEntityPointClosestTo(&source_entity(record.source_index), &middle, &closest);
+        return std::fabs(line_length(closest, middle) - distance) < kTolerance;
+    }
+
     // ---- finishing and emitting ----
 
     static void merge_leading_joins(Records& records)
@@ -935,7 +950,11 @@ struct Offsetter {
             start_at_lowest(chain);
         std::vector<Loop> work;
         work.push_back(Loop{std::move(chain), 0});
-        const bool cutting = clean && work.front().records.size() != 1;
+        const bool single = work.front().records.size() == 1;
+        // One record is never cut, but it is tested for the distance all the same.
+        if (clean && single && !single_keeps_distance(work.front().records.front()))
+            return;
+        const bool cutting = clean && !single;
         for (size_t w = 0; w < work.size(); ++w) {
             Loop loop = std::move(work[w]);
             if (cutting) {

@@ -166,6 +166,87 @@ TEST(Offsetting, CirclesAndSmallDistances)
     EXPECT_EQ(raw, nullptr);
 }
 
+TEST(Offsetting, OneEntityKeepsTheDistanceOrLeavesNothing)
+{
+    // A profile of one entity is never cut into loops; its offset must still lie the
+    // distance from the source. An arc shrunk by more than its radius turns inside out
+    // and is no offset at all.
+    enum class Shape {
+        CircleCcw,
+        CircleCw,
+        HalfArcCcw,
+        Line
+    };
+    struct Row {
+        const char* name;
+        Shape shape;
+        double distance;
+        size_t profiles;
+        double radius; // of the one arc left; the length of a line left
+    };
+    const Row rows[] = {
+        {"circle shrunk by less than its radius", Shape::CircleCcw, -0.5, 1, 0.5},
+        {"circle grown", Shape::CircleCcw, 0.5, 1, 1.5},
+        {"circle shrunk by its radius", Shape::CircleCcw, -1, 0, 0},
+        {"circle shrunk by its radius less 0.5e-6", Shape::CircleCcw, -(1 - 0.5e-6), 0, 0},
+        {"circle shrunk by its radius and 0.5e-6", Shape::CircleCcw, -(1 + 0.5e-6), 0, 0},
+        {"circle shrunk by its radius and 2e-6", Shape::CircleCcw, -(1 + 2e-6), 0, 0},
+        {"circle shrunk by one and a half radii", Shape::CircleCcw, -1.5, 0, 0},
+        {"circle shrunk by three radii", Shape::CircleCcw, -3, 0, 0},
+        {"clockwise circle shrunk by less", Shape::CircleCw, -0.5, 1, 0.5},
+        {"clockwise circle shrunk by more", Shape::CircleCw, -1.5, 0, 0},
+        // Open: a negative distance offsets to the left, towards the centre of a
+        // counter-clockwise arc.
+        {"half arc shrunk by less", Shape::HalfArcCcw, -0.5, 1, 0.5},
+        {"half arc grown", Shape::HalfArcCcw, 0.5, 1, 1.5},
+        {"half arc shrunk by its radius", Shape::HalfArcCcw, -1, 0, 0},
+        {"half arc shrunk by more", Shape::HalfArcCcw, -1.5, 0, 0},
+        {"half arc shrunk by far more", Shape::HalfArcCcw, -5, 0, 0},
+        {"line to the left", Shape::Line, -1, 1, 4},
+        {"line to the right, far", Shape::Line, 10, 1, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProfileOwner source = new_profile();
+        switch (row.shape) {
+        case Shape::CircleCcw:
+            source = circle(0, 0, 1);
+            break;
+        case Shape::CircleCw:
+            source = circle(0, 0, 1, -1);
+            break;
+        case Shape::HalfArcCcw:
+            ProfileAddArc(source.get(), 0, 0, 1, 0, kPi, 1, 0);
+            break;
+        case Shape::Line:
+            ProfileAddLine(source.get(), 0, 0, 4, 0, 0);
+            break;
+        }
+        ListOwner list = offset(source.get(), row.distance, 1, OffsetJoinArc);
+        ASSERT_EQ(ProfilesCount(list.get()), row.profiles);
+        if (row.profiles == 0)
+            continue;
+        const Profile* made = ProfilesProfile(list.get(), 0);
+        ASSERT_EQ(ProfileEntityCount(made), 1u);
+        const Makeup makeup = makeup_of(made);
+        if (row.shape == Shape::Line) {
+            EXPECT_TRUE(all_near(makeup.line_lengths, 1, row.radius));
+            // Every point of the offset lies the distance from the source.
+            EXPECT_NEAR(std::abs(start_of(*ProfileEntity(made, 0)).y), std::abs(row.distance),
+                        1e-9);
+            continue;
+        }
+        EXPECT_TRUE(all_near(makeup.arc_radii, 1, row.radius));
+        const double sweep = row.shape == Shape::HalfArcCcw ? kPi : 2 * kPi;
+        EXPECT_TRUE(all_near(makeup.arc_sweeps, 1, sweep));
+        if (row.shape == Shape::HalfArcCcw) {
+            // Still the upper half: the offset runs beside its source.
+            EXPECT_TRUE(near_point(start_of(*ProfileEntity(made, 0)), P(row.radius, 0)));
+            EXPECT_TRUE(near_point(end_of(*ProfileEntity(made, 0)), P(-row.radius, 0)));
+        }
+    }
+}
+
 TEST(Offsetting, AnArcSplitAtItsLowestPointKeepsItsTurn)
 {
     // The lower half disc, clockwise: the line along the top, then the arc back round
