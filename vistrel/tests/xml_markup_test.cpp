@@ -111,27 +111,128 @@ TEST(XmlMarkup, ElementsTextAndChildren)
     EXPECT_EQ(document.Root()->Nodes(0)->ValueDirect(), "<raw>");
 }
 
-TEST(XmlMarkup, ParseErrors)
+// Every parse error ends in the line and column (from 1) of the character where it was
+// found; at the end of the text, of the place after its last character.
+TEST(XmlMarkup, ParseErrorsTellWhere)
 {
-    struct Row {
-        const char* text;
-        const char* message;
+    enum class Text {
+        EightBit,
+        Utf8
     };
+    struct Row {
+        std::string text;
+        const char* message;
+        int line;
+        int column;
+        Text side = Text::EightBit;
+    };
+    std::string deep;
+    for (int i = 0; i < 600; ++i)
+        deep += "<a>";
     const Row rows[] = {
-        {"<r><a></b></r>", "Incorrect close tag in element a"},
-        {"<r><a>", "Missing close tag in element a"},
-        {"<r>text", "Missing close tag in element r"},
-        {"<r></r", "Missing \">\" in close tag of element r"},
-        {"<r><", "Missing data after \"<\" in element r"},
-        {"<!-- only -->", "No root element found in xml"},
-        {"", "No root element found in xml"},
-        {"< >", "Missing element name"},
-        {"<r a='1", "Missing element name"},
+        // Unclosed tags and the end of the text.
+        {"<r><a>", "Missing close tag in element a", 1, 7},
+        {"<r>text", "Missing close tag in element r", 1, 8},
+        {"<r>\n  <a>\n", "Missing close tag in element a", 3, 1},
+        {"<r></r", "Missing \">\" in close tag of element r", 1, 7},
+        {"<r><", "Missing data after \"<\" in element r", 1, 5},
+        {"<r>\n<\n  ", "Missing data after \"<\" in element r", 3, 3},
+        // Mismatched end tags: at the first character of the wrong name.
+        {"<r><a></b></r>", "Incorrect close tag in element a", 1, 9},
+        {"<r></ b>", "Incorrect close tag in element r", 1, 7},
+        {"<r></\n  b>", "Incorrect close tag in element r", 2, 3},
+        {"<r></>", "Incorrect close tag in element r", 1, 6},
+        {"<r>\n <\n />", "Incorrect close tag in element r", 3, 3},
+        // Lines end at LF, CR LF and a lone CR; LF CR is two line ends.
+        {"<r>\n  <a>\n  </b>\n</r>", "Incorrect close tag in element a", 3, 5},
+        {"<r>\r\n  <a>\r\n  </b>\r\n</r>", "Incorrect close tag in element a", 3, 5},
+        {"<r>\r  <a>\r  </b>\r</r>", "Incorrect close tag in element a", 3, 5},
+        {"<r>\n\r</x>", "Incorrect close tag in element r", 3, 3},
+        {"<r>\r\n\r\n\t</x>", "Incorrect close tag in element r", 3, 4},
+        // Missing and malformed names: where the name was looked for.
+        {"< >", "Missing element name", 1, 3},
+        {"<\n  >", "Missing element name", 2, 3},
+        {"<r a='1", "Missing element name", 1, 8},
+        {"<r\n a='1", "Missing element name", 2, 6},
+        {"<'x y'>", "Illegal character in node name \"'x y'\"", 1, 2},
+        {"<r>\n <'a b'/></r>", "Illegal character in node name \"'a b'\"", 2, 3},
+        {"<!DOCTYPE 'a b'>", "Illegal character in node name \"'a b'\"", 1, 11},
+        {"<!DOCTYPE r [\n <!ELEMENT 'a b' ANY>]><r/>", "Illegal character in node name \"'a b'\"",
+         2, 12},
+        {"<!DOCTYPE r [\n <!ENTITY a 'x'>\n <!ELEMENT 'a b' ANY>]><r/>",
+         "Illegal character in node name \"'a b'\"", 3, 12},
+        {deep, "Elements nested too deeply in element a", 1, 512 * 3 + 1},
+        // The document: no root element anywhere, told at the end.
+        {"<!-- only -->", "No root element found in xml", 1, 14},
+        {"", "No root element found in xml", 1, 1},
+        {"<!-- c -->\r\n", "No root element found in xml", 2, 1},
+        {"<!-- c -->\r\nx", "No root element found in xml", 2, 2},
+        // Columns count characters: a UTF-8 character of two bytes is one column in UTF-8
+        // text and two in 8-bit text.
+        {"<r>\xC3\xA9</x>", "Incorrect close tag in element r", 1, 7, Text::Utf8},
+        {"<r>\xC3\xA9</x>", "Incorrect close tag in element r", 1, 8, Text::EightBit},
+        {"<r>\xE4\xB8\xAD\xF0\x9F\x98\x80\n\xC3\xA9<", "Missing data after \"<\" in element r", 2,
+         3, Text::Utf8},
+        {"<r>\n\xE4\xB8\xAD\xF0\x9F\x98\x80<'\xC3\xA9 x'>",
+         "Illegal character in node name \"'\xC3\xA9 x'\"", 2, 4, Text::Utf8},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.text.substr(0, 40));
         TXmlDocument document;
-        EXPECT_EQ(message_of([&] { document.ReadFromString(row.text); }), row.message) << row.text;
+        document.SetUtf8Encoded(row.side == Text::Utf8);
+        const std::string where =
+            " (line " + std::to_string(row.line) + ", column " + std::to_string(row.column) + ")";
+        EXPECT_EQ(message_of([&] { document.ReadFromString(row.text); }), row.message + where);
     }
+}
+
+// The load road counts the characters of the decoded text: a byte-order mark is none,
+// nor are the bytes that continue a UTF-8 character once the text is known to be UTF-8;
+// a UTF-16 unit read into 8-bit text is one.
+TEST(XmlMarkup, ParseErrorsOnTheLoadRoadTellWhere)
+{
+    struct Row {
+        std::string bytes;
+        bool utf8_side;
+        int line;
+        int column;
+    };
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    const Row rows[] = {
+        {"<?xml version='1.0'?>\n<r>\xC3\xA9</x>", false, 2, 8}, // 8-bit: two characters
+        {declared + "<r>\xC3\xA9\xC3\xA9</x>", false, 2, 8},     // switched to UTF-8
+        {declared + "<r>\xC3\xA9\xC3\xA9</x>", true, 2, 8},      // read as UTF-8
+        {"\xEF\xBB\xBF<r>\xC3\xA9</x>", false, 1, 7},            // marked as UTF-8
+        {"\xFF\xFE" + utf16le(u"<r>\n\u4E2D\U0001F600</x>"), true, 2, 5},
+        {"\xFF\xFE" + utf16le(u"<r>\r\n\u4E2D</x>"), false, 2, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bytes);
+        TXmlDocument document;
+        document.SetUtf8Encoded(row.utf8_side);
+        EXPECT_EQ(message_of([&] { load(document, row.bytes); }),
+                  "Incorrect close tag in element r (line " + std::to_string(row.line) +
+                      ", column " + std::to_string(row.column) + ")");
+    }
+
+    // A file goes the same road.
+    const QString path = QString::fromStdString(testing::TempDir()) + "/tarvek_xml_error.xml";
+    {
+        fw::TFileStream file(path, fw::fmCreate);
+        const std::string text = "<?xml version=\"1.0\"?>\r\n<parts>\r\n  <part>\r\n</parts>";
+        file.Write(text.data(), static_cast<int32_t>(text.size()));
+    }
+    TXmlDocument from_file;
+    EXPECT_EQ(message_of([&] { from_file.LoadFromFile(path); }),
+              "Incorrect close tag in element part (line 4, column 3)");
+    std::remove(path.toStdString().c_str());
+
+    // A node parsed by itself counts from where its stream stood.
+    TxdStringStream stream("<skip/>\n<a>\n</b>");
+    stream.SetPosition(8);
+    TXmlNode node(nullptr);
+    EXPECT_EQ(message_of([&] { node.ReadFromStream(&stream); }),
+              "Incorrect close tag in element a (line 2, column 3)");
 }
 
 TEST(XmlMarkup, WarningsOnTheDocumentsShape)
@@ -141,13 +242,17 @@ TEST(XmlMarkup, WarningsOnTheDocumentsShape)
         const char* message;
     };
     const Row rows[] = {
-        {"<a/><b/>", "More than one root element found in xml"},
+        // Each at the "<" of the node that breaks the rule.
+        {"<a/><b/>", "More than one root element found in xml (line 1, column 5)"},
+        {"<a/>\r\n\r\n  <b>\n</b>", "More than one root element found in xml (line 3, column 3)"},
         {"<?xml version='1'?><?xml version='1'?><a/>",
-         "More than one xml declaration found in xml"},
-        {"<!-- c --><?xml version='1'?><a/>", "Xml declaration must be first element"},
-        {"<!DOCTYPE a><!DOCTYPE a><a/>", "More than one doctype declaration found in root"},
-        {"<a/><!DOCTYPE a>", "Doctype declaration found after root element"},
-        {"<![CDATA[x]]><a/>", "No CDATA allowed in root"},
+         "More than one xml declaration found in xml (line 1, column 20)"},
+        {"<!-- c --><?xml version='1'?><a/>",
+         "Xml declaration must be first element (line 1, column 11)"},
+        {"<!DOCTYPE a>\n<!DOCTYPE a><a/>",
+         "More than one doctype declaration found in root (line 2, column 1)"},
+        {"<a/><!DOCTYPE a>", "Doctype declaration found after root element (line 1, column 5)"},
+        {"<![CDATA[x]]><a/>", "No CDATA allowed in root (line 1, column 1)"},
     };
     for (const Row& row : rows) {
         TXmlDocument document;
@@ -349,7 +454,7 @@ TEST(XmlHostileInput, StaysBounded)
         deep += "<a>";
     TXmlDocument document;
     EXPECT_EQ(message_of([&] { document.ReadFromString(deep); }),
-              "Elements nested too deeply in element a");
+              "Elements nested too deeply in element a (line 1, column 1537)");
 
     // An entity that names itself is not expanded inside itself.
     document.ReadFromString("<!DOCTYPE r [<!ENTITY a \"<x>&a;</x>\">]><r>&a;</r>");

@@ -240,9 +240,12 @@ void TXmlDocument::ReadFromStream(fw::TStream* stream)
     m_abort_parsing = false;
     m_root_nodes->Clear();
     DoProgress(0);
+    TxdTextCursor cursor(m_utf8_encoded, dynamic_cast<const TxdCodecStream*>(stream));
+    // Where each top-level node starts, for the errors about the document's shape.
+    std::vector<TxdTextPosition> starts;
     do {
         TXmlNode* node = m_root_nodes->NodeNew("");
-        node->ReadFromStream(stream);
+        const TxdTextPosition start = node->ParseFromStream(stream, cursor);
         if (m_abort_parsing)
             return;
         // A declaration of UTF-8 in an 8-bit stream: the rest is read as UTF-8. A stream
@@ -253,59 +256,87 @@ void TXmlDocument::ReadFromStream(fw::TStream* stream)
             m_codec_stream->SetEncoding(seUTF8);
         if (node->IsClear())
             m_root_nodes->NodeDelete(m_root_nodes->NodeCount() - 1);
+        else
+            starts.push_back(start);
     } while (stream->Position() < stream->Size());
     DoProgress(stream->Size());
 
-    int elements = 0;
-    int last_element = -1;
-    int cdata = 0;
-    int declarations = 0;
-    int doctypes = 0;
-    int last_doctype = -1;
+    auto raise = [](const char* message, TxdTextPosition where) {
+        fw::EFilerError error(message);
+        AppendTextPosition(error, where);
+        throw error;
+    };
+    // The index of each type's first and second node.
+    struct Seen {
+        int count = 0;
+        int first = -1;
+        int second = -1;
+        int last = -1;
+        void add(int index)
+        {
+            if (count == 0)
+                first = index;
+            else if (count == 1)
+                second = index;
+            ++count;
+            last = index;
+        }
+    };
+    Seen elements;
+    Seen cdata;
+    Seen declarations;
+    Seen doctypes;
     for (int i = 0; i < m_root_nodes->NodeCount(); ++i) {
         switch (m_root_nodes->Nodes(i)->ElementType()) {
         case xeNormal:
-            ++elements;
-            last_element = i;
+            elements.add(i);
             break;
         case xeCData:
-            ++cdata;
+            cdata.add(i);
             break;
         case xeDeclaration:
-            ++declarations;
+            declarations.add(i);
             break;
         case xeDoctype:
-            ++doctypes;
-            last_doctype = i;
+            doctypes.add(i);
             break;
         default:
             break;
         }
     }
-    if (elements == 0)
-        throw fw::EFilerError("No root element found in xml");
+    const auto at = [&](int index) { return starts[static_cast<size_t>(index)]; };
+    if (elements.count == 0)
+        raise("No root element found in xml", cursor.Position());
     if (!m_parser_warnings)
         return;
-    if (elements > 1)
-        throw fw::EFilerError("More than one root element found in xml");
-    if (declarations > 1)
-        throw fw::EFilerError("More than one xml declaration found in xml");
-    if (declarations == 1 && m_root_nodes->Nodes(0)->ElementType() != xeDeclaration)
-        throw fw::EFilerError("Xml declaration must be first element");
-    if (doctypes > 1)
-        throw fw::EFilerError("More than one doctype declaration found in root");
-    if (doctypes == 1 && last_element < last_doctype)
-        throw fw::EFilerError("Doctype declaration found after root element");
-    if (cdata > 0)
-        throw fw::EFilerError("No CDATA allowed in root");
+    if (elements.count > 1)
+        raise("More than one root element found in xml", at(elements.second));
+    if (declarations.count > 1)
+        raise("More than one xml declaration found in xml", at(declarations.second));
+    if (declarations.count == 1 && m_root_nodes->Nodes(0)->ElementType() != xeDeclaration)
+        raise("Xml declaration must be first element", at(declarations.first));
+    if (doctypes.count > 1)
+        raise("More than one doctype declaration found in root", at(doctypes.second));
+    if (doctypes.count == 1 && elements.last < doctypes.last)
+        raise("Doctype declaration found after root element", at(doctypes.last));
+    if (cdata.count > 0)
+        raise("No CDATA allowed in root", at(cdata.first));
 }
 
 void TXmlDocument::ParseDTD(TXmlNode* node, fw::TStream* stream)
 {
+    TxdTextCursor cursor(m_utf8_encoded, dynamic_cast<const TxdCodecStream*>(stream));
+    ParseDTD(node, stream, cursor);
+}
+
+void TXmlDocument::ParseDTD(TXmlNode* node, fw::TStream* stream, TxdTextCursor& cursor)
+{
+    const TxdTextCursor at_text = cursor;
     std::string text;
     char c = 0;
     bool found = false;
     while (stream->Read(&c, 1) == 1) {
+        cursor.Advance(c);
         if (c == '>' || c == '[') {
             found = true;
             break;
@@ -317,7 +348,12 @@ void TXmlDocument::ParseDTD(TXmlNode* node, fw::TStream* stream)
     std::vector<std::string> items;
     ParseAttributes(text, 0, text.size(), items);
     if (!items.empty()) {
-        node->SetName(items.front());
+        try {
+            node->SetName(items.front());
+        } catch (fw::Exception& error) {
+            AppendTextPosition(error, PositionAfterBlanks(at_text, text));
+            throw;
+        }
         std::string value;
         for (size_t i = 1; i < items.size(); ++i)
             value += (i > 1 ? "\r\n" : "") + items[i];
@@ -327,9 +363,10 @@ void TXmlDocument::ParseDTD(TXmlNode* node, fw::TStream* stream)
     }
     if (c == '[') {
         for (;;) {
-            node->NodeNew("")->ReadFromStream(stream);
+            node->NodeNew("")->ParseFromStream(stream, cursor);
             bool more = false;
             while (stream->Read(&c, 1) == 1) {
+                cursor.Advance(c);
                 if (c == '\t' || c == '\n' || c == '\r' || c == ' ')
                     continue;
                 more = true;
@@ -338,8 +375,12 @@ void TXmlDocument::ParseDTD(TXmlNode* node, fw::TStream* stream)
             if (!more || c == ']')
                 break;
             stream->Seek(-1, fw::soCurrent);
+            cursor.StepBack(c);
         }
-        while (stream->Read(&c, 1) == 1 && c != '>') {
+        while (stream->Read(&c, 1) == 1) {
+            cursor.Advance(c);
+            if (c == '>')
+                break;
         }
     }
 }

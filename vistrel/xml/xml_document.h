@@ -85,7 +85,9 @@ public:
     TXmlNode* StyleSheetNode();
 
     // Loading: the encoding is found from the bytes (and a declaration of "UTF-8"); the
-    // tree keeps what was parsed before an error. Saving writes ExternalEncoding.
+    // tree keeps what was parsed before an error, whose message ends in " (line L,
+    // column C)": where in the text it was found. Errors of the encoding itself (the
+    // codec stream's EStreamError) have no place. Saving writes ExternalEncoding.
     void LoadFromFile(const QString& file_name);
     virtual void LoadFromStream(fw::TStream* stream);
     // The bytes of text are the tree's characters: no encoding is looked for.
@@ -99,6 +101,8 @@ public:
     // Reads the rest of a DOCTYPE (its name, external identifier and internal subset)
     // into node.
     virtual void ParseDTD(TXmlNode* node, fw::TStream* stream);
+    // The same within a parse whose place in the text cursor follows.
+    void ParseDTD(TXmlNode* node, fw::TStream* stream, TxdTextCursor& cursor);
     // Replaces references to the DOCTYPE's entities in the root element's values (an
     // entity holding markup becomes nodes) and attribute values. An entity is never
     // expanded inside its own expansion; EFilerError "Too many entity expansions" ends

@@ -52,9 +52,18 @@ QString name_text(const std::string& name)
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-[[noreturn]] void raise_in_element(const char* format, const std::string& name)
+[[noreturn]] void raise_in_element(const char* format, const std::string& name,
+                                   TxdTextPosition where)
 {
-    throw fw::EFilerError(format, {name_text(name)});
+    fw::EFilerError error(format, {name_text(name)});
+    AppendTextPosition(error, where);
+    throw error;
+}
+
+// The position of the character `back` places before `where` on the same line.
+TxdTextPosition before(TxdTextPosition where, int64_t back)
+{
+    return TxdTextPosition{where.line, where.column - back};
 }
 
 // After a "<": the row of the tag table whose opening text the next characters
@@ -226,12 +235,15 @@ bool ReadStringFromStreamUntil(TxdSurplusReader& reader, std::string_view search
     return false;
 }
 
-bool ReadStringFromStreamWithQuotes(fw::TStream* stream, char terminator, std::string& value)
+bool ReadStringFromStreamWithQuotes(fw::TStream* stream, char terminator, std::string& value,
+                                    TxdTextCursor* cursor)
 {
     std::string text;
     char quote = 0;
     char c = 0;
     while (stream->Read(&c, 1) == 1) {
+        if (cursor != nullptr)
+            cursor->Advance(c);
         if (quote != 0) {
             if (c == quote)
                 quote = 0;
@@ -244,6 +256,22 @@ bool ReadStringFromStreamWithQuotes(fw::TStream* stream, char terminator, std::s
         text.push_back(c);
     }
     return false;
+}
+
+void AppendTextPosition(fw::Exception& error, TxdTextPosition where)
+{
+    error.SetMessage(error.Message() +
+                     QStringLiteral(" (line %1, column %2)").arg(where.line).arg(where.column));
+}
+
+TxdTextPosition PositionAfterBlanks(TxdTextCursor from, std::string_view text)
+{
+    for (const char c : text) {
+        if (!is_blank(c))
+            break;
+        from.Advance(c);
+    }
+    return from.Position();
 }
 
 void WriteStringToStream(fw::TStream* stream, std::string_view text)
@@ -262,16 +290,26 @@ void TXmlNode::ReadFromString(std::string_view text)
 
 void TXmlNode::ReadFromStream(fw::TStream* stream)
 {
+    TxdTextCursor cursor(Utf8Encoded(), dynamic_cast<const TxdCodecStream*>(stream));
+    ParseFromStream(stream, cursor);
+}
+
+TxdTextPosition TXmlNode::ParseFromStream(fw::TStream* stream, TxdTextCursor& cursor)
+{
     if (aborted(*this))
-        return;
+        return cursor.Position();
     Clear();
+    // A child starts at the "<" its parent stepped back to.
     if (TreeDepth() >= kMaxXmlTreeDepth)
         raise_in_element("Elements nested too deeply in element %s",
-                         Parent() != nullptr ? Parent()->Name() : "");
-    TxdSurplusReader reader(stream);
+                         Parent() != nullptr ? Parent()->Name() : "", cursor.Position());
+    TxdSurplusReader reader(stream, &cursor);
     char c = 0;
     if (!reader.ReadCharSkipBlanks(c) || c != '<')
-        return;
+        return cursor.Position();
+    // The tag's inside is read from here on; the surplus of ReadOpenTag comes first.
+    const TxdTextCursor after_open = cursor;
+    const TxdTextPosition start = before(after_open.Position(), 1);
     const TTagType& tag = kTagTable[ReadOpenTag(reader)];
     SetElementType(tag.FStyle);
     ParseEnd end(*this, stream);
@@ -281,13 +319,21 @@ void TXmlNode::ReadFromStream(fw::TStream* stream)
         case xeDeclaration:
         case xeStylesheet: {
             std::string text;
-            ReadStringFromStreamUntil(reader, tag.FClose, text, true);
+            const bool found = ReadStringFromStreamUntil(reader, tag.FClose, text, true);
             bool closed = false;
             if (tag.FStyle == xeNormal && !text.empty() && text.back() == '/') {
                 text.pop_back();
                 closed = true;
             }
-            ParseTag(*this, text, 0, text.size());
+            try {
+                ParseTag(*this, text, 0, text.size());
+            } catch (fw::Exception& error) {
+                // A missing or malformed name: where the name was looked for, or the end
+                // of a tag cut off by the end of the text.
+                AppendTextPosition(error, found ? PositionAfterBlanks(after_open, text)
+                                                : cursor.Position());
+                throw;
+            }
             announce(*this);
             if (aborted(*this) || closed || tag.FStyle != xeNormal)
                 break;
@@ -306,27 +352,42 @@ void TXmlNode::ReadFromStream(fw::TStream* stream)
             };
             for (;;) {
                 if (stream->Read(&c, 1) != 1)
-                    raise_in_element("Missing close tag in element %s", Name());
+                    raise_in_element("Missing close tag in element %s", Name(), cursor.Position());
+                cursor.Advance(c);
                 if (c != '<') {
                     run.push_back(c);
                     saw_carriage_return |= c == '\r';
                 } else {
-                    if (!reader.ReadCharSkipBlanks(c))
-                        raise_in_element("Missing data after \"<\" in element %s", Name());
+                    // The cursor as it stood before each of the last two characters, for
+                    // the step back of two below.
+                    TxdTextCursor before_last = cursor;
+                    before_last.StepBack('<');
+                    TxdTextCursor before_previous = before_last;
+                    do {
+                        before_previous = before_last;
+                        before_last = cursor;
+                        if (!reader.ReadChar(c))
+                            raise_in_element("Missing data after \"<\" in element %s", Name(),
+                                             cursor.Position());
+                    } while (is_blank(c));
                     if (c == '/') {
+                        const TxdTextCursor after_slash = cursor;
                         std::string close_name;
                         if (!ReadStringFromStreamUntil(reader, ">", close_name, true))
-                            raise_in_element("Missing \">\" in close tag of element %s", Name());
+                            raise_in_element("Missing \">\" in close tag of element %s", Name(),
+                                             cursor.Position());
                         if (CompareNames(TrimControls(close_name), Name()) != 0)
-                            raise_in_element("Incorrect close tag in element %s", Name());
+                            raise_in_element("Incorrect close tag in element %s", Name(),
+                                             PositionAfterBlanks(after_slash, close_name));
                         break;
                     }
                     add_char_data();
                     has_children = true;
                     stream->Seek(-2, fw::soCurrent);
+                    cursor = before_previous;
                     auto* child = new TXmlNode(Document());
                     NodeAdd(child);
-                    child->ReadFromStream(stream);
+                    child->ParseFromStream(stream, cursor);
                     if (Document() != nullptr && Document()->DropCommentsOnParse() &&
                         child->ElementType() == xeComment)
                         NodeDelete(NodeIndexOf(child));
@@ -350,18 +411,25 @@ void TXmlNode::ReadFromStream(fw::TStream* stream)
             SetName("DTD");
             announce(*this);
             if (!aborted(*this) && Document() != nullptr)
-                Document()->ParseDTD(this, stream);
+                Document()->ParseDTD(this, stream, cursor);
             break;
         case xeElement:
         case xeAttList:
         case xeEntity:
         case xeNotation: {
+            // The reader's surplus is passed over: the text starts where the stream stands.
+            const TxdTextCursor at_text = cursor;
             std::string text;
-            ReadStringFromStreamWithQuotes(stream, '>', text);
+            ReadStringFromStreamWithQuotes(stream, '>', text, &cursor);
             std::vector<std::string> items;
             ParseAttributes(text, 0, text.size(), items);
             if (!items.empty()) {
-                SetName(items.front());
+                try {
+                    SetName(items.front());
+                } catch (fw::Exception& error) {
+                    AppendTextPosition(error, PositionAfterBlanks(at_text, text));
+                    throw;
+                }
                 std::string value;
                 for (size_t i = 1; i < items.size(); ++i)
                     value += items[i] + "\r\n";
@@ -393,6 +461,7 @@ void TXmlNode::ReadFromStream(fw::TStream* stream)
         throw;
     }
     end.Finish();
+    return start;
 }
 
 // ---- Writing --------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include "xml/xml_streams.h"
 
+#include <framework/sysutils.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +31,17 @@ void ParseAttributes(std::string_view text, size_t start, size_t close,
 bool ReadStringFromStreamUntil(TxdSurplusReader& reader, std::string_view search,
                                std::string& value, bool skip_quotes);
 
-// Reads characters from the stream itself up to the terminator outside quotes.
-bool ReadStringFromStreamWithQuotes(fw::TStream* stream, char terminator, std::string& value);
+// Reads characters from the stream itself up to the terminator outside quotes; each
+// character moves the cursor on when there is one.
+bool ReadStringFromStreamWithQuotes(fw::TStream* stream, char terminator, std::string& value,
+                                    TxdTextCursor* cursor = nullptr);
+
+// Appends where a parse error was found to its message: " (line L, column C)".
+void AppendTextPosition(fw::Exception& error, TxdTextPosition where);
+
+// Where the first character of text that is no blank stands, text having been read
+// from `from` on; where text ends when it is all blanks.
+TxdTextPosition PositionAfterBlanks(TxdTextCursor from, std::string_view text);
 
 void WriteStringToStream(fw::TStream* stream, std::string_view text);
 

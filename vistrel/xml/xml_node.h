@@ -283,8 +283,12 @@ public:
 
     // ---- Markup -------------------------------------------------------------------------
     // Parses one node (an element with its whole subtree) from the 8-bit characters of
-    // the stream. Errors are EFilerError with the element's name.
+    // the stream. Errors are EFilerError with the element's name; every error of the
+    // parse ends in " (line L, column C)", counted from where the stream stood.
     virtual void ReadFromStream(fw::TStream* stream);
+    // The same parse, the text's place followed by cursor; answers where the node's "<"
+    // stood (where the cursor stands when the stream held no node).
+    TxdTextPosition ParseFromStream(fw::TStream* stream, TxdTextCursor& cursor);
     virtual void ReadFromString(std::string_view text);
     virtual void WriteToStream(fw::TStream* stream);
     virtual std::string WriteToString();

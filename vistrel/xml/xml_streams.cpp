@@ -3,6 +3,7 @@
 #include "xml/xml_encodings.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace vistrel {
@@ -550,6 +551,33 @@ void TxdBufferedWriteStream::FlushBuffer()
 
 // ---- Parser companions ----------------------------------------------------------------
 
+void TxdTextCursor::StepBack(char c)
+{
+    assert(c != '\n' && c != '\r');
+    --m_offset;
+    m_continuations -= (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 1 : 0;
+}
+
+void TxdTextCursor::BreakLine(unsigned char byte)
+{
+    // The line feed of a carriage return and line feed: the line broke at the return.
+    if (byte != '\n' || m_carriage_return_end != m_offset - 1)
+        ++m_line;
+    if (byte == '\r')
+        m_carriage_return_end = m_offset;
+    m_line_start = m_offset;
+    m_line_continuations = m_continuations;
+}
+
+TxdTextPosition TxdTextCursor::Position() const
+{
+    const bool utf8 = m_utf8 || (m_codec != nullptr && m_codec->Encoding() == seUTF8);
+    int64_t column = m_offset - m_line_start;
+    if (utf8)
+        column -= m_continuations - m_line_continuations;
+    return TxdTextPosition{m_line, column + 1};
+}
+
 bool TxdSurplusReader::ReadChar(char& c)
 {
     if (!m_surplus.empty()) {
@@ -557,7 +585,11 @@ bool TxdSurplusReader::ReadChar(char& c)
         m_surplus.erase(0, 1);
         return true;
     }
-    return m_stream->Read(&c, 1) == 1;
+    if (m_stream->Read(&c, 1) != 1)
+        return false;
+    if (m_cursor != nullptr)
+        m_cursor->Advance(c);
+    return true;
 }
 
 bool TxdSurplusReader::ReadCharSkipBlanks(char& c)

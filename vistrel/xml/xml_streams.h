@@ -180,10 +180,62 @@ private:
     bool m_owned;
 };
 
-// Characters to deliver again before the stream's next ones.
+// A place in the text of a parse: line and column, both counted from 1.
+struct TxdTextPosition {
+    int64_t line = 1;
+    int64_t column = 1;
+};
+
+// Follows the characters a parse takes from its stream, so that an error can tell where
+// it was found. Lines end at a line feed, at a carriage return followed by a line feed,
+// and at a carriage return alone. Columns count characters of the document's text, as
+// an editor shows them: in UTF-8 text the bytes that continue a character of several
+// bytes take no column of their own; in 8-bit text every byte is a character. Whether
+// the text is UTF-8 is asked only when a position is wanted, because a declaration may
+// switch the codec stream to UTF-8 part way through.
+class TxdTextCursor {
+public:
+    TxdTextCursor() = default;
+    // utf8: the text side is UTF-8 throughout; codec: the stream being parsed when it is
+    // a codec stream (it may find UTF-8 bytes later), else nullptr.
+    TxdTextCursor(bool utf8, const TxdCodecStream* codec) : m_utf8(utf8), m_codec(codec) {}
+
+    // After each character taken from the stream. Called for every character of a
+    // parse, so the usual one costs two additions and one test.
+    void Advance(char c)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        ++m_offset;
+        m_continuations += (byte & 0xC0) == 0x80 ? 1 : 0;
+        if (byte == '\n' || byte == '\r') [[unlikely]]
+            BreakLine(byte);
+    }
+    // Takes back the last character taken, which was no line break.
+    void StepBack(char c);
+    // Where the next character stands.
+    TxdTextPosition Position() const;
+
+private:
+    void BreakLine(unsigned char byte);
+
+    int64_t m_offset = 0;        // characters taken
+    int64_t m_continuations = 0; // of them, bytes that continue a UTF-8 character
+    int64_t m_line = 1;
+    int64_t m_line_start = 0; // the values of the two counts where the line began
+    int64_t m_line_continuations = 0;
+    int64_t m_carriage_return_end = -1; // m_offset just after the last carriage return
+    bool m_utf8 = false;
+    const TxdCodecStream* m_codec = nullptr;
+};
+
+// Characters to deliver again before the stream's next ones. With a cursor, each
+// character taken from the stream (not those given back) moves it on.
 class TxdSurplusReader : public fw::TObject {
 public:
-    explicit TxdSurplusReader(fw::TStream* stream) : m_stream(stream) {}
+    explicit TxdSurplusReader(fw::TStream* stream, TxdTextCursor* cursor = nullptr)
+        : m_stream(stream), m_cursor(cursor)
+    {
+    }
 
     bool ReadChar(char& c);
     // The next character that is no tab, line feed, carriage return or blank.
@@ -194,6 +246,7 @@ public:
 
 private:
     fw::TStream* m_stream;
+    TxdTextCursor* m_cursor;
     std::string m_surplus;
 };
 
