@@ -267,8 +267,13 @@ PLATFORM_API BOOL EmptyClipboard(void) noexcept
         return FALSE;
     free_blocks(state.held);
     free_blocks(state.fetched);
-    if (QClipboard* clipboard = qt_clipboard(); clipboard != nullptr)
-        clipboard->clear();
+    try {
+        if (QClipboard* clipboard = qt_clipboard(); clipboard != nullptr)
+            clipboard->clear();
+    } catch (const std::bad_alloc&) {
+        platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -301,11 +306,11 @@ PLATFORM_API HANDLE GetClipboardData(UINT format) noexcept
         return found->second;
     if (auto found = state.fetched.find(format); found != state.fetched.end())
         return found->second;
-    QClipboard* clipboard = qt_clipboard();
-    const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
-    if (data == nullptr)
-        return nullptr;
     try {
+        QClipboard* clipboard = qt_clipboard();
+        const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
+        if (data == nullptr)
+            return nullptr;
         QByteArray bytes;
         const QString mime = mime_of(state, format);
         if (!mime.isEmpty() && data->hasFormat(mime)) {
@@ -332,14 +337,20 @@ PLATFORM_API BOOL IsClipboardFormatAvailable(UINT format) noexcept
     ClipboardState& state = clipboard_state();
     if (state.held.count(format) != 0)
         return TRUE;
-    QClipboard* clipboard = qt_clipboard();
-    const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
-    if (data == nullptr)
+    try {
+        QClipboard* clipboard = qt_clipboard();
+        const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
+        if (data == nullptr)
+            return FALSE;
+        const QString mime = mime_of(state, format);
+        if (!mime.isEmpty() && data->hasFormat(mime))
+            return TRUE;
+        return format == CF_TEXT && data->hasText() ? TRUE : FALSE;
+    } catch (const std::bad_alloc&) {
+        // Asking costs a text of the format's name; without memory nothing is known.
+        platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
-    const QString mime = mime_of(state, format);
-    if (!mime.isEmpty() && data->hasFormat(mime))
-        return TRUE;
-    return format == CF_TEXT && data->hasText() ? TRUE : FALSE;
+    }
 }
 
 PLATFORM_API UINT RegisterClipboardFormatA(LPCSTR name) noexcept

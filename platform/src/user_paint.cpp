@@ -76,9 +76,11 @@ HDC make_window_dc(Window& window, bool whole_window, bool paint, const QRegion*
     if (limit != nullptr) {
         const QRegion client(0, 0, window.client_width(), window.client_height());
         // Limited to all of the client area is no limit.
-        if ((client - *limit).isEmpty() == false && !window.surface.isNull()) {
+        QRegion outside = client - *limit;
+        if (!outside.isEmpty() && !window.surface.isNull()) {
             entry.limited = true;
             entry.region = *limit;
+            entry.outside = std::move(outside);
             entry.saved = window.surface.copy(client_rect_in_window(window));
         }
     }
@@ -94,8 +96,7 @@ void restore_outside(Window& window, const Window::WindowDC& entry)
     const QRect client = client_rect_in_window(window);
     if (entry.saved.size() != client.size())
         return;
-    const QRegion outside = QRegion(0, 0, client.width(), client.height()) - entry.region;
-    for (const QRect& rect : outside) {
+    for (const QRect& rect : entry.outside) {
         const QRect part = rect & entry.saved.rect();
         for (int y = part.top(); y <= part.bottom(); ++y) {
             const auto* from =
@@ -520,18 +521,18 @@ PLATFORM_API int ReleaseDC(HWND handle, HDC dc) noexcept
             DeleteDC(dc);
             return 1;
         }
-        // The DC names its window; the window argument is only a hint, as on Win32.
-        std::vector<Window*> candidates;
-        if (Window* window = handle != nullptr ? window_of(handle) : nullptr; window != nullptr)
-            candidates.push_back(window);
-        for (Window* window : all_windows())
-            candidates.push_back(window);
-        for (Window* window : candidates) {
+        // The DC names its window; the window argument is only a hint, as on Win32. The
+        // hinted window is asked first, then every window where the table keeps them:
+        // nothing here allocates, so a release cannot fail for memory.
+        if (Window* window = handle != nullptr ? window_of(handle) : nullptr; window != nullptr) {
             touched = release_window_dc(*window, dc, false);
-            if (touched.has_value()) {
-                owner = window->handle;
+            owner = window->handle;
+        }
+        for (Window* window : all_windows()) {
+            if (touched.has_value())
                 break;
-            }
+            touched = release_window_dc(*window, dc, false);
+            owner = window->handle;
         }
     }
     if (!touched.has_value())

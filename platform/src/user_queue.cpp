@@ -54,14 +54,19 @@ QueueHolder::~QueueHolder()
         return;
     const UserLock lock(user_mutex());
     queue->alive = false;
-    std::vector<HWND> roots;
-    for (const Window* window : all_windows()) {
-        if (window->queue == queue && (window->parent == nullptr || window->parent->queue != queue))
-            roots.push_back(window->handle);
-    }
-    for (HWND root : roots) {
-        if (Window* window = window_of(root); window != nullptr)
-            forget_window_silently(*window);
+    // The thread's top windows one at a time, each looked for afresh after the one before
+    // has gone with its subtree: a list of them could fail for memory, and a destructor
+    // cannot.
+    const auto is_root = [&](const Window* window) {
+        return window->queue == queue &&
+               (window->parent == nullptr || window->parent->queue != queue);
+    };
+    for (;;) {
+        const std::vector<Window*>& windows = all_windows();
+        const auto root = std::find_if(windows.begin(), windows.end(), is_root);
+        if (root == windows.end())
+            break;
+        forget_window_silently(**root);
     }
     for (const std::shared_ptr<SentMessage>& sent : queue->sent) {
         sent->done = true;

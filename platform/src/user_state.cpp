@@ -100,10 +100,13 @@ HWND add_window(std::shared_ptr<Window> window)
 {
     WindowTable& table = window_table();
     const uintptr_t value = table.next;
-    table.next += kWindowHandleStep;
-    window->handle = reinterpret_cast<HWND>(value);
-    table.in_order.push_back(window.get());
+    Window* record = window.get();
+    // Whatever may fail for memory comes first: a window is in both lists or in none.
+    table.in_order.reserve(table.in_order.size() + 1);
     table.windows.emplace(value, std::move(window));
+    table.next += kWindowHandleStep;
+    record->handle = reinterpret_cast<HWND>(value);
+    table.in_order.push_back(record);
     return reinterpret_cast<HWND>(value);
 }
 
@@ -116,7 +119,7 @@ void remove_window(Window& window)
     table.windows.erase(reinterpret_cast<uintptr_t>(window.handle));
 }
 
-std::vector<Window*> all_windows()
+const std::vector<Window*>& all_windows()
 {
     return window_table().in_order;
 }

@@ -127,10 +127,13 @@ struct Window {
         HDC dc = nullptr;
         bool whole_window = false;
         bool paint = false;
-        // A DC limited to a region (the paint DC): what it draws elsewhere is put back
-        // from `saved` (the client area as it was) when it is released.
+        // A DC limited to a region (the paint DC): what it draws elsewhere (`outside`,
+        // the rest of the client area, made with the DC so that releasing it allocates
+        // nothing) is put back from `saved` (the client area as it was) when it is
+        // released.
         bool limited = false;
         QRegion region;
+        QRegion outside;
         QImage saved;
     };
     std::vector<WindowDC> dcs;
@@ -149,12 +152,15 @@ struct Window {
 Window* window_of(HWND handle);
 // The same, keeping the record alive past the lock.
 std::shared_ptr<Window> shared_window(HWND handle);
-// Adds the window to the table and gives it its handle. Under the lock.
+// Adds the window to the table and gives it its handle; std::bad_alloc leaves the table
+// as it was. Under the lock.
 HWND add_window(std::shared_ptr<Window> window);
 // Takes the window out of the table; its handle is refused from now on. Under the lock.
 void remove_window(Window& window);
-// Every live window, in creation order. Under the lock.
-std::vector<Window*> all_windows();
+// Every live window, in creation order. Under the lock. The list itself, not a copy, so
+// that walking it allocates nothing (the API functions are noexcept): it stays valid
+// while the lock is held and no window is added or removed.
+const std::vector<Window*>& all_windows();
 
 // Whether the window and all its ancestors are visible. Under the lock.
 bool is_visible(const Window& window);

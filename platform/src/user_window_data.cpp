@@ -327,26 +327,34 @@ PLATFORM_API HWND GetWindow(HWND handle, UINT command) noexcept
         return window->children.empty() ? nullptr : window->children.front()->handle;
     if (command == GW_OWNER)
         return handle_of(window->owner);
-    // Siblings: children of the same parent, or top-level windows among themselves.
-    std::vector<Window*> siblings;
-    if (window->parent != nullptr && window->is_child()) {
-        siblings = window->parent->children;
-    } else {
-        for (Window* other : all_windows()) {
-            if (!other->is_child() || other->parent == nullptr)
-                siblings.push_back(other);
-        }
-    }
-    const auto at = std::find(siblings.begin(), siblings.end(), window);
+    // Siblings: children of the same parent, or top-level windows among themselves. The
+    // lists are walked where they lie: a copy could fail for memory.
+    const bool among_children = window->parent != nullptr && window->is_child();
+    const std::vector<Window*>& list = among_children ? window->parent->children : all_windows();
+    const auto is_sibling = [&](const Window* other) {
+        return among_children || !other->is_child() || other->parent == nullptr;
+    };
+    const auto at = std::find(list.begin(), list.end(), window);
     switch (command) {
-    case GW_HWNDFIRST:
-        return siblings.front()->handle;
-    case GW_HWNDLAST:
-        return siblings.back()->handle;
-    case GW_HWNDNEXT:
-        return at + 1 < siblings.end() ? (*(at + 1))->handle : nullptr;
-    case GW_HWNDPREV:
-        return at > siblings.begin() ? (*(at - 1))->handle : nullptr;
+    case GW_HWNDFIRST: {
+        const auto first = std::find_if(list.begin(), list.end(), is_sibling);
+        return first != list.end() ? (*first)->handle : nullptr;
+    }
+    case GW_HWNDLAST: {
+        const auto last = std::find_if(list.rbegin(), list.rend(), is_sibling);
+        return last != list.rend() ? (*last)->handle : nullptr;
+    }
+    case GW_HWNDNEXT: {
+        if (at == list.end())
+            return nullptr;
+        const auto next = std::find_if(at + 1, list.end(), is_sibling);
+        return next != list.end() ? (*next)->handle : nullptr;
+    }
+    case GW_HWNDPREV: {
+        const auto before = std::make_reverse_iterator(at);
+        const auto previous = std::find_if(before, list.rend(), is_sibling);
+        return previous != list.rend() ? (*previous)->handle : nullptr;
+    }
     default:
         make_win32_error(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -360,7 +368,13 @@ PLATFORM_API LONG_PTR GetWindowLongPtrW(HWND handle, int index) noexcept
 
 PLATFORM_API LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value) noexcept
 {
-    return set_window_long(handle, index, value, true);
+    try {
+        return set_window_long(handle, index, value, true);
+    } catch (const std::bad_alloc&) {
+        // A style that shows the window invalidates it, which takes memory.
+        platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
 }
 
 PLATFORM_API LONG GetWindowLongW(HWND handle, int index) noexcept
@@ -370,7 +384,12 @@ PLATFORM_API LONG GetWindowLongW(HWND handle, int index) noexcept
 
 PLATFORM_API LONG SetWindowLongW(HWND handle, int index, LONG value) noexcept
 {
-    return static_cast<LONG>(set_window_long(handle, index, value, false));
+    try {
+        return static_cast<LONG>(set_window_long(handle, index, value, false));
+    } catch (const std::bad_alloc&) {
+        platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
 }
 
 PLATFORM_API BOOL SetWindowTextW(HWND handle, LPCWSTR text) noexcept

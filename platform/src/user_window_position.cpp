@@ -325,8 +325,9 @@ PLATFORM_API int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
 PLATFORM_API HWND WindowFromPoint(POINT point) noexcept
 {
     const UserLock lock(user_mutex());
-    // The last top-level window made lies on top.
-    const std::vector<Window*> windows = all_windows();
+    // The last top-level window made lies on top. Nothing below adds or removes windows,
+    // so the table's own list is walked.
+    const std::vector<Window*>& windows = all_windows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         Window* window = *it;
         if (window->is_child() || !is_visible(*window))

@@ -79,7 +79,8 @@ void unlink(Window& window)
     }
 }
 
-// The windows of the subtree, the root first. Under the lock.
+// The windows of the subtree, each before its children (the order of WM_DESTROY).
+// Under the lock.
 void collect_subtree(Window& window, std::vector<HWND>& handles)
 {
     handles.push_back(window.handle);
@@ -87,34 +88,12 @@ void collect_subtree(Window& window, std::vector<HWND>& handles)
         collect_subtree(*child, handles);
 }
 
-void send_destroy(HWND handle)
+// The same, each after its children (the order of WM_NCDESTROY). Under the lock.
+void collect_children_first(Window& window, std::vector<HWND>& handles)
 {
-    SendMessageW(handle, WM_DESTROY, 0, 0);
-    std::vector<HWND> children;
-    {
-        const UserLock lock(user_mutex());
-        if (const Window* window = window_of(handle); window != nullptr) {
-            for (const Window* child : window->children)
-                children.push_back(child->handle);
-        }
-    }
-    for (HWND child : children)
-        send_destroy(child);
-}
-
-void send_nc_destroy(HWND handle)
-{
-    std::vector<HWND> children;
-    {
-        const UserLock lock(user_mutex());
-        if (const Window* window = window_of(handle); window != nullptr) {
-            for (const Window* child : window->children)
-                children.push_back(child->handle);
-        }
-    }
-    for (HWND child : children)
-        send_nc_destroy(child);
-    SendMessageW(handle, WM_NCDESTROY, 0, 0);
+    for (Window* child : window.children)
+        collect_children_first(*child, handles);
+    handles.push_back(window.handle);
 }
 
 // Takes the window out of every table once its messages are sent. Under the lock.
@@ -165,12 +144,16 @@ PLATFORM_API HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR wi
         window->normal_rect = window->rect;
         if (window_name != nullptr)
             window->text = window_name;
+        // What may fail for memory comes before the window joins the table, so that a
+        // refused window leaves nothing behind.
+        resize_surface(*window);
+        if (window->parent != nullptr)
+            window->parent->children.reserve(window->parent->children.size() + 1);
         Window& record = *window;
         handle = add_window(std::move(window));
         ++window_class->window_count;
         if (record.parent != nullptr)
             record.parent->children.insert(record.parent->children.begin(), &record);
-        resize_surface(record);
 
         create.lpCreateParams = parameter;
         create.hInstance = instance;
@@ -213,15 +196,27 @@ PLATFORM_API HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR wi
         }
         RECT client = rect;
         SendMessageW(handle, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));
-        const UserLock lock(user_mutex());
-        Window* window = window_of(handle);
-        if (window == nullptr)
+        bool sized = false;
+        try {
+            const UserLock lock(user_mutex());
+            Window* window = window_of(handle);
+            if (window == nullptr)
+                return nullptr;
+            client.right = std::max(client.right, client.left);
+            client.bottom = std::max(client.bottom, client.top);
+            window->client = RECT{client.left - rect.left, client.top - rect.top,
+                                  client.right - rect.left, client.bottom - rect.top};
+            resize_surface(*window);
+            sized = true;
+        } catch (const std::bad_alloc&) {
+        }
+        if (!sized) {
+            // The surface could not be made: the window goes again, as after a refused
+            // WM_NCCREATE.
+            DestroyWindow(handle);
+            platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;
-        client.right = std::max(client.right, client.left);
-        client.bottom = std::max(client.bottom, client.top);
-        window->client = RECT{client.left - rect.left, client.top - rect.top,
-                              client.right - rect.left, client.bottom - rect.top};
-        resize_surface(*window);
+        }
     }
     if (SendMessageW(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         DestroyWindow(handle);
@@ -252,8 +247,11 @@ PLATFORM_API HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR wi
 
 PLATFORM_API BOOL DestroyWindow(HWND handle) noexcept
 {
+    // Every list the destruction walks is made here, where running out of memory can
+    // still refuse the call: once the messages go out, nothing may fail half way.
     std::vector<HWND> owned;
     std::vector<HWND> subtree;
+    std::vector<HWND> children_first;
     bool visible = false;
     try {
         const UserLock lock(user_mutex());
@@ -263,12 +261,16 @@ PLATFORM_API BOOL DestroyWindow(HWND handle) noexcept
         if (window->destroying)
             return TRUE;
         collect_subtree(*window, subtree);
-        for (HWND member : subtree)
-            window_of(member)->destroying = true;
+        children_first.reserve(subtree.size());
+        collect_children_first(*window, children_first);
         for (const Window* other : all_windows()) {
             if (other->owner == window)
                 owned.push_back(other->handle);
         }
+        // Marked only now: a refused call leaves the windows as they were, to be destroyed
+        // by the next.
+        for (HWND member : subtree)
+            window_of(member)->destroying = true;
         visible = (window->style & WS_VISIBLE) != 0;
     } catch (const std::bad_alloc&) {
         platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
@@ -289,8 +291,12 @@ PLATFORM_API BOOL DestroyWindow(HWND handle) noexcept
             }
         }
     }
-    send_destroy(handle);
-    send_nc_destroy(handle);
+    // The lists made above still name the whole subtree: no window is made with a
+    // parent that is being destroyed.
+    for (HWND member : subtree)
+        SendMessageW(member, WM_DESTROY, 0, 0);
+    for (HWND member : children_first)
+        SendMessageW(member, WM_NCDESTROY, 0, 0);
     // Children first: a parent's widget takes its children's widgets with it.
     for (auto member = subtree.rbegin(); member != subtree.rend(); ++member)
         backing_destroyed(*member);

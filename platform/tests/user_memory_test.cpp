@@ -1,0 +1,218 @@
+// The window calls are noexcept: without memory they answer, or refuse with their failure
+// value and ERROR_NOT_ENOUGH_MEMORY, but never end the process. The test program's
+// operator new fails by Osmark's allocation countdown (test_support/allocation_failure.h).
+
+#include "osmark/testing.h"
+#include "platform/qt.h"
+#include "test_support/allocation_failure.h"
+#include "user_test_support.h"
+
+#include <QtGui/QImage>
+
+#include <cstdint>
+#include <functional>
+
+namespace {
+
+using user_test::recorder;
+using user_test::WindowTest;
+
+constexpr QRgb kRed = 0xFFFF0000u;
+constexpr uint32_t kEveryAllocation = UINT32_MAX;
+
+// The call's result with `failures` allocations failing after the first `successes`.
+template <typename Call>
+auto with_failing_memory(uint32_t successes, uint32_t failures, Call call)
+{
+    const test_support::NewJoinsCountdown joined;
+    osmark_testing_fail_allocations(successes, failures);
+    const auto result = call();
+    osmark_testing_fail_allocations(0, 0);
+    return result;
+}
+
+// No allocation succeeds.
+template <typename Call>
+auto without_memory(Call call)
+{
+    return with_failing_memory(0, kEveryAllocation, call);
+}
+
+// Allocation number `index` (from 0) fails, the others succeed.
+template <typename Call>
+auto with_allocation_failing(uint32_t index, Call call)
+{
+    return with_failing_memory(index, 1, call);
+}
+
+// A procedure that allocates nothing of its own, for calls made while memory fails (the
+// recording procedure keeps a list).
+LRESULT plain_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+class WindowMemoryTest : public WindowTest {
+protected:
+    static constexpr const char16_t* kPlainClass = u"PlainWindow";
+
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        ASSERT_TRUE(test_support::new_follows_allocation_countdown());
+        WNDCLASSEXW window_class{};
+        window_class.cbSize = sizeof window_class;
+        window_class.lpfnWndProc = plain_procedure;
+        window_class.lpszClassName = kPlainClass;
+        if (RegisterClassExW(&window_class) == 0) {
+            ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+        }
+    }
+
+    static HWND make_plain(DWORD style, const RECT& rect, HWND parent = nullptr)
+    {
+        return CreateWindowExW(0, kPlainClass, u"plain", style, rect.left, rect.top,
+                               rect.right - rect.left, rect.bottom - rect.top, parent, nullptr,
+                               nullptr, nullptr);
+    }
+};
+
+// Queries that walk the window lists, and the release of DCs, take no memory at all:
+// they answer rightly with every allocation failing.
+TEST_F(WindowMemoryTest, QueriesAndReleasesNeedNoMemory)
+{
+    HWND first_top = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100});
+    HWND second_top = make_window(WS_POPUP, RECT{200, 0, 210, 10});
+    HWND a = make_window(WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, first_top);
+    HWND b = make_window(WS_CHILD | WS_VISIBLE, RECT{20, 20, 40, 40}, first_top);
+    HWND c = make_window(WS_CHILD | WS_VISIBLE, RECT{50, 50, 60, 60}, first_top);
+    ASSERT_TRUE(first_top && second_top && a && b && c);
+    // The newest child lies on top: c, b, a.
+    struct Row {
+        const char* name;
+        HWND window;
+        UINT command;
+        HWND expected;
+    };
+    const Row rows[] = {
+        {"next child", b, GW_HWNDNEXT, a},
+        {"previous child", b, GW_HWNDPREV, c},
+        {"first child", b, GW_HWNDFIRST, c},
+        {"last child", b, GW_HWNDLAST, a},
+        {"after the last child", a, GW_HWNDNEXT, nullptr},
+        {"next top window", first_top, GW_HWNDNEXT, second_top},
+        {"previous top window", second_top, GW_HWNDPREV, first_top},
+        {"last top window", first_top, GW_HWNDLAST, second_top},
+        {"first child of the top", first_top, GW_CHILD, c},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(without_memory([&] { return GetWindow(row.window, row.command); }), row.expected);
+    }
+    EXPECT_EQ(without_memory([] { return WindowFromPoint(POINT{25, 30}); }), b);
+    EXPECT_EQ(without_memory([] { return WindowFromPoint(POINT{90, 10}); }), first_top);
+
+    HDC dc = GetDC(b);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(without_memory([&] { return WindowFromDC(dc); }), b);
+    // The window handle is only a hint: a wrong one still releases the DC.
+    EXPECT_EQ(without_memory([&] { return ReleaseDC(a, dc); }), 1);
+    EXPECT_EQ(WindowFromDC(dc), nullptr);
+    EXPECT_EQ(ReleaseDC(b, dc), 0);
+}
+
+// A paint DC limited to the update region puts back what it drew elsewhere when it is
+// released, and that takes no memory either.
+TEST_F(WindowMemoryTest, EndPaintRestoresOutsideTheUpdateRegionWithoutMemory)
+{
+    HWND window = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 40, 30});
+    UpdateWindow(window);
+    recorder().handlers[{window, WM_PAINT}] = [](HWND w, UINT, WPARAM, LPARAM) {
+        PAINTSTRUCT paint{};
+        HDC dc = BeginPaint(w, &paint);
+        const RECT all{0, 0, 40, 30};
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &all, red);
+        DeleteObject(red);
+        EXPECT_TRUE(without_memory([&] { return EndPaint(w, &paint); }));
+        return LRESULT{0};
+    };
+    const RECT part{5, 5, 15, 10};
+    InvalidateRect(window, &part, FALSE);
+    UpdateWindow(window);
+    const QImage surface = platform::test::WindowSurface(window);
+    ASSERT_EQ(surface.size(), QSize(40, 30));
+    EXPECT_EQ(surface.pixel(5, 5), kRed);
+    EXPECT_EQ(surface.pixel(14, 9), kRed);
+    EXPECT_NE(surface.pixel(15, 9), kRed);
+    EXPECT_NE(surface.pixel(30, 20), kRed);
+}
+
+// Calls that need memory refuse with ERROR_NOT_ENOUGH_MEMORY when any one of their
+// allocations fails, tried at each in turn; a refused DestroyWindow or CreateWindowExW
+// leaves the windows as they were.
+TEST_F(WindowMemoryTest, CallsThatNeedMemoryRefuseWithoutIt)
+{
+    uint32_t refusals = 0;
+    bool destroyed = false;
+    for (uint32_t successes = 0; !destroyed && successes < 200; ++successes) {
+        SCOPED_TRACE(successes);
+        HWND parent = make_plain(WS_POPUP, RECT{0, 0, 100, 100});
+        HWND child = make_plain(WS_CHILD, RECT{0, 0, 10, 10}, parent);
+        HWND grandchild = make_plain(WS_CHILD, RECT{0, 0, 5, 5}, child);
+        HWND owned = make_plain(WS_POPUP, RECT{0, 0, 10, 10}, parent);
+        ASSERT_TRUE(parent && child && grandchild && owned);
+        destroyed = with_allocation_failing(successes, [&] { return DestroyWindow(parent); });
+        if (!destroyed) {
+            ++refusals;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+            EXPECT_TRUE(IsWindow(parent) && IsWindow(child) && IsWindow(grandchild));
+            ASSERT_TRUE(DestroyWindow(parent));
+        }
+        // An owned window is destroyed by a call of its own, which may be refused in
+        // turn: it then outlives its owner as a window without one.
+        if (IsWindow(owned)) {
+            EXPECT_EQ(GetWindow(owned, GW_OWNER), nullptr);
+            DestroyWindow(owned);
+        }
+        for (HWND gone : {parent, child, grandchild, owned})
+            EXPECT_FALSE(IsWindow(gone));
+    }
+    EXPECT_TRUE(destroyed);
+    EXPECT_GT(refusals, 0u);
+
+    bool created = false;
+    for (uint32_t successes = 0; !created && successes < 200; ++successes) {
+        SCOPED_TRACE(successes);
+        HWND window = with_allocation_failing(successes, [] {
+            return make_plain(WS_POPUP | WS_VISIBLE, RECT{0, 0, 30, 20});
+        });
+        created = window != nullptr;
+        if (!created)
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        else
+            DestroyWindow(window);
+    }
+    EXPECT_TRUE(created);
+
+    // Showing a window by its style invalidates it.
+    HWND hidden = make_plain(WS_POPUP, RECT{0, 0, 30, 20});
+    ASSERT_NE(hidden, nullptr);
+    bool shown = false;
+    for (uint32_t successes = 0; !shown && successes < 200; ++successes) {
+        SCOPED_TRACE(successes);
+        SetLastError(ERROR_SUCCESS);
+        const LONG_PTR previous = with_allocation_failing(
+            successes, [&] { return SetWindowLongPtrW(hidden, GWL_STYLE, WS_POPUP | WS_VISIBLE); });
+        shown = previous != 0;
+        if (!shown)
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        else
+            EXPECT_EQ(static_cast<DWORD>(previous) & WS_VISIBLE, 0u);
+        SetWindowLongPtrW(hidden, GWL_STYLE, WS_POPUP);
+    }
+    EXPECT_TRUE(shown);
+    DestroyWindow(hidden);
+}
+
+}
