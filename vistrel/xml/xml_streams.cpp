@@ -558,8 +558,14 @@ void TxdTextCursor::StepBack(char c)
     m_continuations -= (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 1 : 0;
 }
 
-void TxdTextCursor::BreakLine(unsigned char byte)
+void TxdTextCursor::Note(unsigned char byte)
 {
+    if ((byte & 0xC0) == 0x80) {
+        ++m_continuations;
+        return;
+    }
+    if (byte != '\n' && byte != '\r')
+        return;
     // The line feed of a carriage return and line feed: the line broke at the return.
     if (byte != '\n' || m_carriage_return_end != m_offset - 1)
         ++m_line;

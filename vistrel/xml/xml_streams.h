@@ -201,14 +201,14 @@ public:
     TxdTextCursor(bool utf8, const TxdCodecStream* codec) : m_utf8(utf8), m_codec(codec) {}
 
     // After each character taken from the stream. Called for every character of a
-    // parse, so the usual one costs two additions and one test.
+    // parse, so the usual one (a printable ASCII character or a blank) costs an addition
+    // and one test; control characters and bytes above 127 are looked at out of line.
     void Advance(char c)
     {
-        const auto byte = static_cast<unsigned char>(c);
         ++m_offset;
-        m_continuations += (byte & 0xC0) == 0x80 ? 1 : 0;
-        if (byte == '\n' || byte == '\r') [[unlikely]]
-            BreakLine(byte);
+        // 14 to 127 in one unsigned comparison.
+        if (static_cast<unsigned char>(c - 14) >= 128 - 14) [[unlikely]]
+            Note(static_cast<unsigned char>(c));
     }
     // Takes back the last character taken, which was no line break.
     void StepBack(char c);
@@ -216,7 +216,7 @@ public:
     TxdTextPosition Position() const;
 
 private:
-    void BreakLine(unsigned char byte);
+    void Note(unsigned char byte);
 
     int64_t m_offset = 0;        // characters taken
     int64_t m_continuations = 0; // of them, bytes that continue a UTF-8 character
@@ -237,6 +237,7 @@ public:
     {
     }
 
+    // Out of line: measured, an inline one made the parser's loops slower.
     bool ReadChar(char& c);
     // The next character that is no tab, line feed, carriage return or blank.
     bool ReadCharSkipBlanks(char& c);
