@@ -22,6 +22,7 @@
 #include <QtWidgets/QWidget>
 
 #include <map>
+#include <new>
 #include <vector>
 
 namespace platform::user {
@@ -786,85 +787,117 @@ void watch_hosted_focus()
 
 }
 
-void backing_created(HWND window)
+void backing_created(HWND window) noexcept
 {
-    if (!has_widget_application())
-        return;
-    const std::optional<WindowView> view = view_of(window);
-    if (view.has_value() && view->parent != nullptr && widget_of(view->parent) != nullptr)
-        ensure_widget(window);
-}
-
-void backing_destroyed(HWND window)
-{
-    const auto found = widgets().find(window);
-    if (found == widgets().end())
-        return;
-    QPointer<WindowWidget> widget = found->second;
-    widgets().erase(found);
-    delete widget.data();
-}
-
-void backing_geometry_changed(HWND window)
-{
-    if (!has_widget_application())
-        return;
-    WindowWidget* widget = widget_of(window);
-    const std::optional<WindowView> view = view_of(window);
-    if (!view.has_value())
-        return;
-    if (widget == nullptr) {
-        // A top-level window that is shown gets its widget now; a child one when its
-        // parent has one.
-        const bool wanted =
-            view->parent == nullptr ? view->visible : widget_of(view->parent) != nullptr;
-        if (!wanted || ensure_widget(window) == nullptr)
+    try {
+        if (!has_widget_application())
             return;
-    } else {
-        widget->sync(*view);
-    }
-    if (view->parent != nullptr)
-        sync_z_order(view->parent);
-}
-
-void backing_update(HWND window, const QRect& rect)
-{
-    if (WindowWidget* widget = widget_of(window); widget != nullptr)
-        widget->update(rect);
-}
-
-void backing_focus(HWND window)
-{
-    if (WindowWidget* widget = widget_of(window); widget != nullptr && widget->isVisible())
-        widget->setFocus(Qt::OtherFocusReason);
-}
-
-void backing_cursor(HWND window, HCURSOR cursor)
-{
-    if (WindowWidget* widget = widget_of(window); widget != nullptr)
-        widget->setCursor(qt_shape(cursor));
-}
-
-void backing_cursor_position(POINT point)
-{
-    if (has_widget_application())
-        QCursor::setPos(point.x, point.y);
-}
-
-void backing_scroll_bars(HWND window)
-{
-    if (WindowWidget* widget = widget_of(window); widget != nullptr) {
-        if (const std::optional<WindowView> view = view_of(window); view.has_value())
-            widget->sync_scroll_bars(*view);
+        const std::optional<WindowView> view = view_of(window);
+        if (view.has_value() && view->parent != nullptr && widget_of(view->parent) != nullptr)
+            ensure_widget(window);
+    } catch (const std::bad_alloc&) {
+        // The widget misses this change and catches up with the next one.
     }
 }
 
-void backing_text(HWND window)
+void backing_destroyed(HWND window) noexcept
+{
+    try {
+        const auto found = widgets().find(window);
+        if (found == widgets().end())
+            return;
+        QPointer<WindowWidget> widget = found->second;
+        widgets().erase(found);
+        delete widget.data();
+    } catch (const std::bad_alloc&) {
+        // The widget misses this change and catches up with the next one.
+    }
+}
+
+void backing_geometry_changed(HWND window) noexcept
+{
+    try {
+        if (!has_widget_application())
+            return;
+        WindowWidget* widget = widget_of(window);
+        const std::optional<WindowView> view = view_of(window);
+        if (!view.has_value())
+            return;
+        if (widget == nullptr) {
+            // A top-level window that is shown gets its widget now; a child one when its
+            // parent has one.
+            const bool wanted =
+                view->parent == nullptr ? view->visible : widget_of(view->parent) != nullptr;
+            if (!wanted || ensure_widget(window) == nullptr)
+                return;
+        } else {
+            widget->sync(*view);
+        }
+        if (view->parent != nullptr)
+            sync_z_order(view->parent);
+    } catch (const std::bad_alloc&) {
+        // The widget misses this change and catches up with the next one.
+    }
+}
+
+void backing_update(HWND window, const QRect& rect) noexcept
+{
+    try {
+        if (WindowWidget* widget = widget_of(window); widget != nullptr)
+            widget->update(rect);
+    } catch (const std::bad_alloc&) {
+        // The widget misses this change and catches up with the next one.
+    }
+}
+
+void backing_focus(HWND window) noexcept
+{
+    try {
+        if (WindowWidget* widget = widget_of(window); widget != nullptr && widget->isVisible())
+            widget->setFocus(Qt::OtherFocusReason);
+    } catch (const std::bad_alloc&) {
+        // The widget misses this change and catches up with the next one.
+    }
+}
+
+void backing_cursor(HWND window, HCURSOR cursor) noexcept
+{
+    try {
+        if (WindowWidget* widget = widget_of(window); widget != nullptr)
+            widget->setCursor(qt_shape(cursor));
+    } catch (const std::bad_alloc&) {
+        // The widget misses this change and catches up with the next one.
+    }
+}
+
+void backing_cursor_position(POINT point) noexcept
+{
+    try {
+        if (has_widget_application())
+            QCursor::setPos(point.x, point.y);
+    } catch (const std::bad_alloc&) {
+        // The widget misses this change and catches up with the next one.
+    }
+}
+
+void backing_scroll_bars(HWND window) noexcept
+{
+    try {
+        if (WindowWidget* widget = widget_of(window); widget != nullptr) {
+            if (const std::optional<WindowView> view = view_of(window); view.has_value())
+                widget->sync_scroll_bars(*view);
+        }
+    } catch (const std::bad_alloc&) {
+        // The widget misses this change and catches up with the next one.
+    }
+}
+
+void backing_text(HWND window) noexcept
 {
     backing_geometry_changed(window);
 }
 
-void backing_enabled(HWND window)
+void backing_enabled(HWND window) noexcept
 {
     backing_geometry_changed(window);
 }
