@@ -61,6 +61,10 @@ int32_t block_index(int32_t& last, const BlockIdentifierBufferRec& blocks, const
     return -1;
 }
 
+// A layer that entities name but the LAYER table does not define is drawn in white
+// (black on a white background), as the program that wrote the file draws it.
+constexpr uint32_t kUndefinedLayerColour = 7;
+
 // Coordinate groups of points: x 10 to 18, y 20 to 28, z 30 to 38, by the last digit.
 template <typename Reader>
 void set_coordinate(Point3DRec& point, int32_t code, const Reader& reader)
@@ -110,10 +114,15 @@ void EntityState::set_table_entry(int32_t code, const char* text) noexcept
 {
     if (m_drawing == nullptr)
         return;
-    if (code == 8)
-        m_layer = layer_index(m_lookups.layer, m_drawing->dxf_LayerTable, text);
-    else
+    if (code == 8) {
+        LayerTableRec& layers = m_drawing->dxf_LayerTable;
+        const int32_t known = layers.lt_N;
+        m_layer = layer_index(m_lookups.layer, layers, text);
+        if (m_layer >= known && m_layer > 0 && layers.lt_Layers[m_layer] != nullptr)
+            layers.lt_Layers[m_layer]->ld_Colour = kUndefinedLayerColour;
+    } else {
         m_line_type = line_type_index(m_lookups.line_type, m_drawing->dxf_LineTypeTable, text);
+    }
 }
 
 bool EntityState::is_extruded() const noexcept
@@ -126,8 +135,11 @@ ItemRec* EntityState::create_item(int32_t type, int64_t extra, Pool* pool) const
     if (extra < INT32_MIN || extra > INT32_MAX)
         return nullptr;
     ItemRec* item = CreateItem(type, static_cast<int32_t>(extra), m_layer, m_colour, m_line_type, pool);
-    if (item != nullptr)
-        item->it_Header.ih_Space = m_space;
+    if (item == nullptr)
+        return nullptr;
+    item->it_Header.ih_Space = m_space;
+    if (m_invisible)
+        item->it_Header.ih_Flags |= DXFItemHidden;
     return item;
 }
 
@@ -365,35 +377,47 @@ enum class EntityKind {
 
 struct Keyword {
     const char* name;
-    size_t compared;  // a longer name that starts with the keyword matches it too
     EntityKind kind;
 };
 
-// In the order they are tried. BODY is compared over 7 characters, its terminator
-// included, and so matches BODY alone.
+// Names are matched whole: entities whose names begin like one of these are other
+// entities (ARC_DIMENSION and ARCALIGNEDTEXT are no arcs, SOLID3D is no SOLID).
 constexpr Keyword kKeywords[] = {
-    {"3DFACE", 6, EntityKind::Face},        {"ARC", 3, EntityKind::Arc},
-    {"CIRCLE", 6, EntityKind::Arc},         {"ATTDEF", 6, EntityKind::AttDef},
-    {"ATTRIB", 6, EntityKind::Attrib},      {"BODY", 7, EntityKind::Body},
-    {"DIMENSION", 9, EntityKind::Dimension}, {"ELLIPSE", 7, EntityKind::Ellipse},
-    {"INSERT", 6, EntityKind::Insert},      {"LEADER", 6, EntityKind::Leader},
-    {"LINE", 4, EntityKind::Line},          {"3DLINE", 5, EntityKind::Line},
-    {"POINT", 5, EntityKind::Point},        {"RAY", 3, EntityKind::Ray},
-    {"XLINE", 5, EntityKind::XLine},        {"POLYLINE", 8, EntityKind::Polyline},
-    {"LWPOLYLINE", 10, EntityKind::LWPolyline}, {"SPLINE", 6, EntityKind::Spline},
-    {"TEXT", 4, EntityKind::Text},          {"SOLID", 5, EntityKind::Solid},
-    {"MLINE", 5, EntityKind::MLine},        {"MTEXT", 5, EntityKind::MText},
-    {"OLEFRAME", 8, EntityKind::OleFrame},  {"REGION", 6, EntityKind::Region},
-    {"SHAPE", 5, EntityKind::Shape},        {"TOLERANCE", 9, EntityKind::Tolerance},
-    {"TRACE", 5, EntityKind::Trace},        {"VIEWPORT", 8, EntityKind::Viewport},
+    {"3DFACE", EntityKind::Face},
+    {"ARC", EntityKind::Arc},
+    {"CIRCLE", EntityKind::Arc},
+    {"ATTDEF", EntityKind::AttDef},
+    {"ATTRIB", EntityKind::Attrib},
+    {"BODY", EntityKind::Body},
+    {"DIMENSION", EntityKind::Dimension},
+    {"ELLIPSE", EntityKind::Ellipse},
+    {"INSERT", EntityKind::Insert},
+    {"LEADER", EntityKind::Leader},
+    {"LINE", EntityKind::Line},
+    {"3DLINE", EntityKind::Line},
+    {"POINT", EntityKind::Point},
+    {"RAY", EntityKind::Ray},
+    {"XLINE", EntityKind::XLine},
+    {"POLYLINE", EntityKind::Polyline},
+    {"LWPOLYLINE", EntityKind::LWPolyline},
+    {"SPLINE", EntityKind::Spline},
+    {"TEXT", EntityKind::Text},
+    {"SOLID", EntityKind::Solid},
+    {"MLINE", EntityKind::MLine},
+    {"MTEXT", EntityKind::MText},
+    {"OLEFRAME", EntityKind::OleFrame},
+    {"REGION", EntityKind::Region},
+    {"SHAPE", EntityKind::Shape},
+    {"TOLERANCE", EntityKind::Tolerance},
+    {"TRACE", EntityKind::Trace},
+    {"VIEWPORT", EntityKind::Viewport},
 };
 
 const Keyword* find_keyword(const char* name)
 {
-    // Every keyword is compared over at least its first character: the others need
-    // no call.
+    // Names that differ in their first character need no call.
     for (const Keyword& keyword : kKeywords) {
-        if (name[0] == keyword.name[0] && std::strncmp(name, keyword.name, keyword.compared) == 0)
+        if (name[0] == keyword.name[0] && std::strcmp(name, keyword.name) == 0)
             return &keyword;
     }
     return nullptr;

@@ -1,6 +1,6 @@
-// Entities with vertex lists: LWPOLYLINE, POLYLINE with its VERTEX and SEQEND entities,
-// and SPLINE, collected in the reader's vertex list and made into POLYLINE and SPLINE
-// items.
+// Entities with vertex lists: LWPOLYLINE, POLYLINE with its VERTEX and SEQEND entities
+// (polyface and polygon meshes among them), and SPLINE, collected in the reader's
+// vertex list and made into POLYLINE and SPLINE items.
 //
 // Counts that a file announces (knots, control points) are never trusted for memory:
 // knots are collected as they come, and a spline is kept with its knots only when
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -23,13 +24,19 @@ namespace halvern::entity {
 namespace {
 
 // Vertex flags of POLYLINE vertices, and POLYLINE flags.
+constexpr uint32_t kSplineFitVertex = 0x08;
 constexpr uint32_t kFrameControlPoint = 0x10;
+constexpr uint32_t kMeshVertex = 0x40;
+constexpr uint32_t kPolyfaceVertex = 0x80;
 constexpr int32_t kPolylineClosed = 1;
 constexpr int32_t kPolylineCurveFit = 2;
 constexpr int32_t kPolylineSplineFit = 4;
+constexpr int32_t kPolylineMesh = 16;
+constexpr int32_t kPolylineMeshClosedInN = 32;
+constexpr int32_t kPolylinePolyface = 64;
 // 3D polylines and meshes keep world coordinates; only 2D polylines lie in the plane
 // of their extrusion.
-constexpr int32_t kPolylineNotPlanar = 8 | 16 | 64;
+constexpr int32_t kPolylineNotPlanar = 8 | kPolylineMesh | kPolylinePolyface;
 
 // Marks of SPLINE points in the vertex list.
 constexpr uint32_t kControlPoint = 1;
@@ -81,27 +88,42 @@ void append_first_vertex(EntityReader<Source>& reader)
     reader.add_vertex(first.vx_Point.x, first.vx_Point.y, first.vx_Point.z, 0.0, first.vx_Flags);
 }
 
-// A POLYLINE item of the vertex list; a closed one repeats its first vertex at the end.
+// A POLYLINE item of count vertices; a closed one repeats its first vertex at the end
+// (with no bulge).
 template <typename Source>
-void add_polyline_item(EntityReader<Source>& reader, bool closed)
+void add_polyline_of(EntityReader<Source>& reader, const VertexRec* source, int64_t count,
+                     bool closed)
 {
-    if (closed)
-        append_first_vertex(reader);
-    const VertexListRec& list = reader.vertices();
-    const int64_t count = list.vl_N;
-    ItemRec* item = reader.create(DXFItemPolyline, (count - 1) * int64_t{sizeof(VertexRec)});
+    const int64_t stored = closed && count > 0 ? count + 1 : count;
+    if (stored > INT32_MAX) {
+        reader.fail();
+        return;
+    }
+    ItemRec* item = reader.create(DXFItemPolyline, (stored - 1) * int64_t{sizeof(VertexRec)});
     if (item == nullptr)
         return;
     PolylineRec& polyline = item->it_Polyline;
     polyline.pl_Flags = closed ? 1u : 0u;
-    polyline.pl_NumVertices = static_cast<int32_t>(count);
+    polyline.pl_NumVertices = static_cast<int32_t>(stored);
     VertexRec* vertices = polyline.pl_Vertices;
     for (int64_t i = 0; i < count; ++i) {
-        vertices[i] = list.vl_Vertices[i];
+        vertices[i] = source[i];
         vertices[i].vx_Flags = 0;
+    }
+    if (stored > count) {
+        vertices[count] = vertices[0];
+        vertices[count].vx_Bulge = 0.0;
     }
     DXFPolylineCorners(vertices, polyline.pl_NumVertices, &polyline.pl_Min, &polyline.pl_Max);
     reader.add(item);
+}
+
+// A POLYLINE item of the vertex list.
+template <typename Source>
+void add_polyline_item(EntityReader<Source>& reader, bool closed)
+{
+    const VertexListRec& list = reader.vertices();
+    add_polyline_of(reader, list.vl_Vertices, list.vl_N, closed);
 }
 
 // What a SPLINE item carries besides its points (the first point_count vertices of
@@ -262,20 +284,171 @@ void add_smoothed_spline(EntityReader<Source>& reader, int32_t flags)
     add_spline_item(reader, shape);
 }
 
+// Meshes have no item type of their own: a mesh is drawn by its edges, each run of
+// connected edges a POLYLINE item (all of them from the one entity, so they share its
+// source line). The writer, the extents, picking and the filter take them as the
+// polylines they are. A polyface mesh gives the visible edges of each face, a polygon
+// mesh its rows and its columns.
+
+// What the header of a POLYLINE says beside its flags: the mesh's vertex counts (71,
+// 72) and the densities of its smoothed surface (73, 74).
+struct MeshCounts {
+    int32_t m = 0;
+    int32_t n = 0;
+    int32_t smooth_m = 0;
+    int32_t smooth_n = 0;
+};
+
+// A face record of a polyface mesh: the location vertices of its corners (71 to 74),
+// counted from 1; a negative index hides the edge that starts at that corner, 0 is no
+// corner.
+struct MeshFace {
+    int32_t corners[4];
+};
+
+bool is_face_record(uint32_t vertex_flags)
+{
+    return (vertex_flags & kPolyfaceVertex) != 0 && (vertex_flags & kMeshVertex) == 0;
+}
+
+// The visible edges of every face, run by run. Indices come from the file: a face that
+// names a vertex the mesh does not have is left out.
+template <typename Source>
+void add_polyface_items(EntityReader<Source>& reader, const std::vector<MeshFace>& faces)
+{
+    const VertexListRec& list = reader.vertices();
+    const int64_t vertices = list.vl_N;
+    std::vector<VertexRec> run;
+    for (const MeshFace& face : faces) {
+        int64_t corners[4] = {};
+        int32_t count = 0;
+        bool valid = true;
+        for (const int32_t index : face.corners) {
+            const int64_t wide = index;
+            if (wide == 0)
+                continue;
+            if (std::abs(wide) > vertices)
+                valid = false;
+            corners[count++] = wide;
+        }
+        if (!valid || count < 2)
+            continue;
+        // An edge of two corners is one segment, whichever way it is named.
+        const int32_t edges = count == 2 ? 1 : count;
+        const auto visible = [&](int32_t edge) {
+            return count == 2 ? corners[0] > 0 || corners[1] > 0 : corners[edge] > 0;
+        };
+        const auto vertex_at = [&](int32_t corner) {
+            return list.vl_Vertices[std::abs(corners[corner % count]) - 1];
+        };
+        int32_t hidden = -1;
+        for (int32_t edge = 0; edge < edges && hidden < 0; ++edge) {
+            if (!visible(edge))
+                hidden = edge;
+        }
+        if (hidden < 0 && count > 2) {
+            run.clear();
+            for (int32_t corner = 0; corner < count; ++corner)
+                run.push_back(vertex_at(corner));
+            add_polyline_of(reader, run.data(), static_cast<int64_t>(run.size()), true);
+            continue;
+        }
+        // Runs of visible edges, starting behind a hidden one so that none is split.
+        const int32_t first = hidden < 0 ? 0 : hidden + 1;
+        run.clear();
+        for (int32_t step = 0; step < edges; ++step) {
+            const int32_t edge = (first + step) % edges;
+            if (visible(edge)) {
+                if (run.empty())
+                    run.push_back(vertex_at(edge));
+                run.push_back(vertex_at(edge + 1));
+                continue;
+            }
+            if (!run.empty())
+                add_polyline_of(reader, run.data(), static_cast<int64_t>(run.size()), false);
+            run.clear();
+        }
+        if (!run.empty())
+            add_polyline_of(reader, run.data(), static_cast<int64_t>(run.size()), false);
+    }
+}
+
+// The rows (along N) and columns (along M) of a polygon mesh of M x N vertices, stored
+// row by row. A smoothed mesh that carries its surface vertices is drawn by them, over
+// the surface's densities; otherwise the mesh's own vertices are. Counts come from the
+// file: only the rows that the vertices fill are drawn.
+template <typename Source>
+void add_polygon_mesh_items(EntityReader<Source>& reader, int32_t flags, const MeshCounts& counts)
+{
+    VertexListRec& list = reader.vertices();
+    const uint32_t surface = static_cast<uint32_t>(
+        std::count_if(list.vl_Vertices, list.vl_Vertices + list.vl_N,
+                      [](const VertexRec& v) { return (v.vx_Flags & kSplineFitVertex) != 0; }));
+    int64_t m = counts.m;
+    int64_t n = counts.n;
+    const int64_t smooth = int64_t{counts.smooth_m} * counts.smooth_n;
+    if (surface > 0 && counts.smooth_m > 0 && counts.smooth_n > 0 && surface >= smooth) {
+        keep_vertices(list,
+                      [](const VertexRec& v) { return (v.vx_Flags & kSplineFitVertex) != 0; });
+        m = counts.smooth_m;
+        n = counts.smooth_n;
+    } else {
+        keep_vertices(list,
+                      [](const VertexRec& v) { return (v.vx_Flags & kSplineFitVertex) == 0; });
+    }
+    if (m < 1 || n < 1)
+        return;
+    const int64_t rows = std::min<int64_t>(m, list.vl_N / n);
+    const bool closed_in_m = (flags & kPolylineClosed) != 0;
+    const bool closed_in_n = (flags & kPolylineMeshClosedInN) != 0;
+    if (n >= 2) {
+        for (int64_t row = 0; row < rows; ++row)
+            add_polyline_of(reader, list.vl_Vertices + row * n, n, closed_in_n);
+    }
+    if (rows < 2)
+        return;
+    std::vector<VertexRec> column(static_cast<size_t>(rows));
+    for (int64_t c = 0; c < n; ++c) {
+        for (int64_t row = 0; row < rows; ++row)
+            column[static_cast<size_t>(row)] = list.vl_Vertices[row * n + c];
+        add_polyline_of(reader, column.data(), rows, closed_in_m);
+    }
+}
+
 }
 
 template <typename Source>
 void read_polyline(EntityReader<Source>& reader)
 {
     int32_t flags = 0;
+    MeshCounts counts;
     const bool header_complete = reader.read_to_end([&](int32_t code) {
         if (reader.take_common() || reader.take_extrusion())
             return;
-        if (code == 70)
+        switch (code) {
+        case 70:
             flags = reader.integer();
+            break;
+        case 71:
+            counts.m = reader.integer16();
+            break;
+        case 72:
+            counts.n = reader.integer16();
+            break;
+        case 73:
+            counts.smooth_m = reader.integer16();
+            break;
+        case 74:
+            counts.smooth_n = reader.integer16();
+            break;
+        default:
+            break;
+        }
     });
     if (!header_complete || !reader.is_group(0, "VERTEX"))
         return;
+    const bool polyface = (flags & kPolylinePolyface) != 0;
+    std::vector<MeshFace> faces;
 
     // In a stream, coordinates missing from a vertex keep the previous vertex's values;
     // a group list gives each vertex its own, 0 where missing.
@@ -286,6 +459,7 @@ void read_polyline(EntityReader<Source>& reader)
         double bulge = 0.0;
         uint32_t vertex_flags = 0;
         bool has_coordinate = false;
+        MeshFace face{};
         const bool vertex_complete = reader.read_to_end([&](int32_t code) {
             switch (code) {
             case 10: point.x = reader.x(); has_coordinate = true; break;
@@ -293,12 +467,21 @@ void read_polyline(EntityReader<Source>& reader)
             case 30: point.z = reader.z(); has_coordinate = true; break;
             case 42: bulge = reader.real(); break;
             case 70: vertex_flags = static_cast<uint32_t>(reader.integer()); break;
+            case 71:
+            case 72:
+            case 73:
+            case 74:
+                face.corners[code - 71] = reader.integer();
+                break;
             default: break;
             }
         });
         if (!vertex_complete)
             return;
-        if (has_coordinate)
+        // A face record names corners; it is no vertex of the outline.
+        if (polyface && is_face_record(vertex_flags))
+            faces.push_back(face);
+        else if (has_coordinate)
             reader.add_vertex(point.x, point.y, point.z, bulge, vertex_flags);
         if (reader.is_group(0, "VERTEX"))
             continue;
@@ -309,6 +492,14 @@ void read_polyline(EntityReader<Source>& reader)
         break;
     }
 
+    if (polyface) {
+        add_polyface_items(reader, faces);
+        return;
+    }
+    if ((flags & kPolylineMesh) != 0) {
+        add_polygon_mesh_items(reader, flags, counts);
+        return;
+    }
     if ((flags & kPolylineNotPlanar) == 0)
         extrude_vertices(reader);
     const bool closed = (flags & kPolylineClosed) != 0;

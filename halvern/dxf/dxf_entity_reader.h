@@ -16,6 +16,8 @@
 //   double real() const; int32_t integer() const        (optional) the current group's
 //                                                       number, as StrToDouble and
 //                                                       StrToLong read the text.
+//   DXFStrippedEnds stripped_ends() const               (optional) the white space a
+//                                                       string group lost at its ends.
 //   Pool* pool() const                                  where items come from.
 //   bool deliver(ItemRec* item)                         takes a finished item; false
 //                                                       (item freed, failure noted)
@@ -27,6 +29,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "halvern/drawing.h"
 #include "halvern/items.h"
@@ -38,6 +42,12 @@
 #include "osmark/strings.h"
 
 namespace halvern::entity {
+
+// Group 101 opens an object embedded in an entity (from R2018 on, an MTEXT's "Embedded
+// Object", which repeats the entity's insertion point, direction, heights, widths and
+// attachment in its own terms). Every group from the marker to the entity's end belongs
+// to it and none to the entity: both sources drop them.
+inline constexpr int32_t kEmbeddedObjectMarker = 101;
 
 // Which groups of an entity repeat. A stream hands groups over in file order and the
 // entity code pairs them as they come; a group list arranges a stretch by this layout
@@ -75,9 +85,12 @@ public:
     bool read_to_end(Take take, GroupLayout)
     {
         while (m_groups.next()) {
-            if (m_groups.code() == 0)
+            const int32_t code = m_groups.code();
+            if (code == 0)
                 return true;
-            take(m_groups.code());
+            if (code == kEmbeddedObjectMarker)
+                return skip_to_end();
+            take(code);
         }
         return false;
     }
@@ -88,6 +101,7 @@ public:
     // the text, without making the text.
     double real() const noexcept { return m_groups.real(); }
     int32_t integer() const noexcept { return m_groups.integer(); }
+    DXFStrippedEnds stripped_ends() const noexcept { return m_groups.stripped_ends(); }
     Pool* pool() const noexcept { return m_drawing.dxf_Pool; }
 
     // Gives the item its source line and appends it to the target buffer.
@@ -97,6 +111,16 @@ public:
     void vertex_lost() noexcept {}
 
 private:
+    // Passes over the rest of the entity; false when the groups ran out first.
+    bool skip_to_end() noexcept
+    {
+        while (m_groups.next()) {
+            if (m_groups.code() == 0)
+                return true;
+        }
+        return false;
+    }
+
     DXFDrawingRec& m_drawing;
     DXFGroupStream& m_groups;
     int32_t* m_result;
@@ -115,11 +139,16 @@ public:
     EntityState(DXFDrawingRec* drawing, Point3DRec offset, VertexListRec& vertices,
                 DXFEntityLookups& lookups) noexcept;
 
-    // The layer (code 8) or the line type (code 6) called text.
+    // The layer (code 8) or the line type (code 6) called text. A layer that the
+    // drawing does not know yet (the file's LAYER table left it out) is made with
+    // colour 7, the colour such a layer has in the program that wrote the file.
     void set_table_entry(int32_t code, const char* text) noexcept;
     void set_colour(int32_t colour) noexcept { m_colour = colour; }
     // Group 67: 1 puts the entity into a layout (paper space), 0 into the model.
     void set_space(int32_t space) noexcept { m_space = space != 0 ? 1u : 0u; }
+    // Group 60: 1 makes the entity invisible (its item is hidden); 0, and any value
+    // the format does not define, leave it visible.
+    void set_visibility(int32_t visibility) noexcept { m_invisible = visibility == 1; }
     // One coordinate of the extrusion: code 210, 220 or 230.
     void set_extrusion(int32_t code, double value) noexcept
     {
@@ -151,6 +180,7 @@ private:
     int32_t m_colour = 0;
     int32_t m_line_type = 0;
     uint32_t m_space = 0;
+    bool m_invisible = false;
     Point3DRec m_extrusion{0.0, 0.0, 1.0};
 };
 
@@ -203,6 +233,15 @@ public:
         else
             return StrToLong(text(), nullptr, 10);
     }
+    // The white space the current string group lost at its ends; none known for a
+    // source that cannot tell.
+    DXFStrippedEnds stripped_ends() const noexcept
+    {
+        if constexpr (requires(const Source& source) { source.stripped_ends(); })
+            return m_source.stripped_ends();
+        else
+            return DXFStrippedEnds{};
+    }
     // A 16-bit integer group, held to that range whatever the text says.
     int32_t integer16() const noexcept;
     // Coordinates of points, relative to the block's base point.
@@ -210,14 +249,17 @@ public:
     double y() const noexcept { return real() - offset().y; }
     double z() const noexcept { return real() - offset().z; }
 
-    // Layer (8), line type (6), colour (62) and space (67); true when the group was one
-    // of them.
+    // Layer (8), line type (6), colour (62), visibility (60) and space (67); true when
+    // the group was one of them.
     bool take_common() noexcept
     {
         switch (code()) {
         case 8:
         case 6: set_table_entry(code(), text()); return true;
         case 62: set_colour(integer()); return true;
+        case 60:
+            set_visibility(integer());
+            return true;
         case 67: set_space(integer()); return true;
         default: return false;
         }
@@ -295,8 +337,14 @@ template <typename Source> void read_spline(EntityReader<Source>& reader);
 template <typename Source> void read_lwpolyline(EntityReader<Source>& reader);
 template <typename Source> void read_polyline(EntityReader<Source>& reader);
 
-// Reads the entity called name (compared with the entity keywords in their order, each
-// over its own length). false, reading nothing, when no keyword matches. Memory that
+// The text an MTEXT shows, from its raw text (the 3 groups and the last 1 group joined):
+// inline format codes and grouping braces left out, a line break (\P) as '\n', a stacked
+// fraction (\S1^2;) as 1/2, a non-breaking space (\~) as a blank and the escapes \\, \{
+// and \} as their characters. May throw std::bad_alloc.
+void mtext_shown_text(std::string_view raw, std::string& shown);
+
+// Reads the entity called name (the whole name, compared with each entity keyword).
+// false, reading nothing, when no keyword matches. Memory that
 // runs out on the way is noted with the source's fail().
 template <typename Source>
 bool read_named_entity(EntityReader<Source>& reader, const char* name);

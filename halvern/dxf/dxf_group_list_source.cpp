@@ -124,6 +124,15 @@ void ListSource::arrange(GroupLayout layout)
         if (g != nullptr && g->dg_Code == 0 && end != m_name)
             break;
     }
+    // An embedded object runs from its marker to the stretch's end: none of it is read.
+    const uint32_t stretch_end = end;
+    for (uint32_t i = begin; i < end; ++i) {
+        const DXFGroupRec* g = group(i);
+        if (g != nullptr && g->dg_Code == kEmbeddedObjectMarker && i != m_name) {
+            end = i;
+            break;
+        }
+    }
     SeenCodes seen;
     for (uint32_t i = begin; i < end; ++i) {
         const DXFGroupRec* g = group(i);
@@ -142,7 +151,7 @@ void ListSource::arrange(GroupLayout layout)
         pair_points(begin, end, 11);
         break;
     }
-    m_position = end;
+    m_position = stretch_end;
 }
 
 void ListSource::pair_vertices(uint32_t begin, uint32_t end)

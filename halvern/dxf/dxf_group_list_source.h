@@ -4,7 +4,8 @@
 // closing SEQEND follow.
 //
 // A stretch of the list runs from where reading stands up to the next 0 group or the
-// end of the list; the end of the list closes an entity as its next 0 group would. A
+// end of the list; the end of the list closes an entity as its next 0 group would. The
+// groups of an embedded object (from a 101 group to the stretch's end) are left out. A
 // stretch reaches the entity code arranged by the layout the code asks for:
 // - each code that does not repeat is handed over once, its first group (so the first
 //   group of a code wins, where a stream lets the last one win), in list order;
@@ -71,7 +72,8 @@ public:
     }
     Pool* pool() const noexcept { return m_pool; }
 
-    // Keeps the entity's item for take_item.
+    // Keeps the entity's item for take_item. A list gives one item: an entity that
+    // makes more (a mesh, drawn as several polylines) gives none.
     bool deliver(ItemRec* item) noexcept;
     void fail() noexcept { m_failed = true; }
     // A polyline that lost a vertex would be a wrong item: the entity fails instead.

@@ -53,11 +53,13 @@ constexpr CodeRange kCodeRanges[] = {
 };
 static_assert(std::size(kCodeRanges) == 22);
 
-// The codes that files from R13 on use besides: 64-bit integers, true colours and
-// transparency (32-bit), colour names and further handles (strings), and reals.
+// The codes that files from R13 on use besides: the embedded-object marker of R2018
+// (a string), 64-bit integers, true colours and transparency (32-bit), colour names and
+// further handles (strings), and reals.
 constexpr CodeRange kLaterCodeRanges[] = {
-    {160, 169, DXFValueInt64},  {420, 429, DXFValueInt32},  {430, 439, DXFValueString},
-    {440, 459, DXFValueInt32},  {460, 469, DXFValueReal},   {470, 481, DXFValueString},
+    {101, 101, DXFValueString}, {160, 169, DXFValueInt64}, {420, 429, DXFValueInt32},
+    {430, 439, DXFValueString}, {440, 459, DXFValueInt32}, {460, 469, DXFValueReal},
+    {470, 481, DXFValueString},
 };
 
 constexpr int32_t kHighestTypedCode = 1071;
@@ -264,12 +266,13 @@ bool is_white_space(char c)
 }
 
 // StrStrip(text, 'B'): white space off both ends of the C string, which ends at the
-// latest at text[bound].
-void strip(char* text, size_t bound)
+// latest at text[bound]. Answers how many characters went from each end.
+halvern::DXFStrippedEnds strip(char* text, size_t bound)
 {
     size_t length = 0;
     while (length < bound && text[length] != '\0')
         ++length;
+    const size_t whole = length;
     while (length > 0 && is_white_space(text[length - 1]))
         --length;
     text[length] = '\0';
@@ -278,6 +281,8 @@ void strip(char* text, size_t bound)
         ++first;
     if (first != 0)
         std::memmove(text, text + first, length - first + 1);
+    return halvern::DXFStrippedEnds{static_cast<int32_t>(first),
+                                    static_cast<int32_t>(whole - length)};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -544,7 +549,7 @@ bool DXFGroupStream::next_ascii() noexcept
             std::memcpy(m_value, line, static_cast<size_t>(kept));
             m_value[kept] = '\0';
         }
-        strip(m_value, static_cast<size_t>(m_size - 1));
+        m_stripped = strip(m_value, static_cast<size_t>(m_size - 1));
         if (code == kCommentCode)
             continue;
         m_code = code;
@@ -582,7 +587,7 @@ bool DXFGroupStream::next_binary() noexcept
             const int32_t length = read_string(&fh, m_value, m_size);
             complete = length >= 0;
             if (complete)
-                strip(m_value, static_cast<size_t>(length));
+                m_stripped = strip(m_value, static_cast<size_t>(length));
             m_form = Form::Text;
             break;
         }

@@ -50,6 +50,13 @@ int32_t DXFReadGroupBinary(FileHandle* stream, int32_t width,
                                                 int32_t* code, char* value, int32_t size,
                                                 int32_t* ok) noexcept;
 
+// What the reading of a string value took off its ends (the text is stripped of white
+// space at both ends): the number of characters at its start and at its end.
+struct DXFStrippedEnds {
+    int32_t start = 0;
+    int32_t end = 0;
+};
+
 // The groups of one stream, one after the other, as the drawing reader and the entity
 // parser take them. It reads what DXFReadGroup reads, with the same line counting
 // into its counter, and holds each group's value the way its users ask for it:
@@ -93,6 +100,9 @@ public:
     }
     double real() noexcept;
     int32_t integer() noexcept;
+    // For a string group: the white space its text lost at each end. The chunks of a
+    // long text (an MTEXT's 3 groups) are cut anywhere, a blank at a cut included.
+    DXFStrippedEnds stripped_ends() const noexcept { return m_stripped; }
     // The current group has this code and this text.
     bool is(int32_t code, const char* text) noexcept;
 
@@ -126,6 +136,7 @@ private:
     char* m_value;
     int32_t m_size;
     int32_t m_code = 0;
+    DXFStrippedEnds m_stripped;
     Form m_form = Form::Text;
     bool m_ended = false;
     const char* m_line = nullptr;

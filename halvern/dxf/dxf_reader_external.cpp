@@ -85,7 +85,7 @@ int32_t host_line_type(CopyContext& context, int32_t index)
 }
 
 // The host's index of the source's layer, by name; a layer new to the host takes the
-// external file's colour, line type and off flag.
+// external file's colour, line type, off and frozen flags.
 int32_t host_layer(CopyContext& context, int32_t index)
 {
     const LayerDataRec* source = source_layer(context.source, index);
@@ -97,7 +97,7 @@ int32_t host_layer(CopyContext& context, int32_t index)
     if (host >= known && host > 0 && host < table.lt_N && table.lt_Layers[host] != nullptr) {
         LayerDataRec& layer = *table.lt_Layers[host];
         layer.ld_Colour = source->ld_Colour;
-        layer.ld_Flags |= source->ld_Flags & DXFLayerOff;
+        layer.ld_Flags |= source->ld_Flags & (DXFLayerOff | DXFLayerFrozen);
         layer.ld_LineType = host_line_type(context, source->ld_LineType);
     }
     return host;

@@ -105,10 +105,14 @@ struct PendingLineType {
     }
 };
 
+// Group 70 of a LAYER: bit 0 freezes the layer.
+constexpr int32_t kLayerFrozen = 1;
+
 struct PendingLayer {
     int32_t index = 0;
     int32_t colour = 0;
     int32_t line_type = 0;
+    int32_t flags = 0;
 
     void store(LayerTableRec& table)
     {
@@ -118,6 +122,10 @@ struct PendingLayer {
             // A negative colour number switches the layer off.
             if (colour < 0)
                 layer.ld_Flags |= DXFLayerOff;
+            // Freezing is kept apart from switching off: a frozen layer stays hidden
+            // when layers are switched on, and it is written frozen.
+            if ((flags & kLayerFrozen) != 0)
+                layer.ld_Flags |= DXFLayerFrozen;
             // In unsigned arithmetic, so that the most negative number cannot overflow.
             const auto magnitude = static_cast<uint32_t>(colour);
             layer.ld_Colour = colour < 0 ? 0u - magnitude : magnitude;
@@ -306,6 +314,9 @@ DXFFileReader::TableEnd DXFFileReader::read_layer_table() noexcept
             break;
         case 62:
             pending.colour = m_groups.integer();
+            break;
+        case 70:
+            pending.flags = m_groups.integer();
             break;
         default:
             break;

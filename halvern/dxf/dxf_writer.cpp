@@ -148,8 +148,8 @@ private:
     void end_section() noexcept { write_group(m_handle, 0, "ENDSEC"); }
 
     void begin_table(const char* name, std::span<const FixedGroup> markers, int32_t count) noexcept;
-    void table_record(const char* type, const char* owner, const char* subclass,
-                      const char* name) noexcept;
+    void table_record(const char* type, const char* owner, const char* subclass, const char* name,
+                      int32_t flags = 0) noexcept;
     void block_record_marker(const char* subclass) noexcept;
     void line_types() noexcept;
     void line_type(const LineTypeDataRec& line_type) noexcept;
@@ -229,9 +229,10 @@ void SectionWriter::begin_table(const char* name, std::span<const FixedGroup> ma
     write_integer(m_handle, 70, count + 2);
 }
 
-// The groups every table record starts with; owner is the handle of its table.
+// The groups every table record starts with; owner is the handle of its table, flags
+// its group 70.
 void SectionWriter::table_record(const char* type, const char* owner, const char* subclass,
-                                 const char* name) noexcept
+                                 const char* name, int32_t flags) noexcept
 {
     write_group(m_handle, 0, type);
     if (m_full) {
@@ -241,7 +242,7 @@ void SectionWriter::table_record(const char* type, const char* owner, const char
         write_group(m_handle, 100, subclass);
     }
     write_group(m_handle, 2, name != nullptr ? name : "");
-    write_group(m_handle, 70, "0");
+    write_integer(m_handle, 70, flags);
 }
 
 void SectionWriter::tables() noexcept
@@ -310,7 +311,9 @@ void SectionWriter::layers() noexcept
 
 void SectionWriter::layer(const LayerDataRec& entry) noexcept
 {
-    table_record("LAYER", "2", "AcDbLayerTableRecord", entry.ld_Name);
+    // A frozen layer is written frozen (group 70 bit 0).
+    table_record("LAYER", "2", "AcDbLayerTableRecord", entry.ld_Name,
+                 (entry.ld_Flags & DXFLayerFrozen) != 0 ? 1 : 0);
     // The colour as stored: a layer that is off is written on.
     write_integer(m_handle, 62, static_cast<int32_t>(entry.ld_Colour));
     const char* line_type = line_type_name(&m_drawing, entry.ld_LineType);

@@ -77,6 +77,9 @@ void EntityWriter::prefix(const ItemRec& item, const char* name, const char* mar
         write_group(m_handle, 67, "1");
     if (const char* layer = layer_name(m_drawing, item.it_Header.ih_Layer))
         write_group(m_handle, 8, layer);
+    // A hidden item (an invisible entity when it was read) is written invisible.
+    if ((item.it_Header.ih_Flags & DXFItemHidden) != 0)
+        write_group(m_handle, 60, "1");
     if (m_full)
         write_group(m_handle, 100, marker);
 }

@@ -179,6 +179,28 @@ int32_t convert_conic(Reader& reader, const Entry& entry, Parameters& parameters
 
 // ---- 106 copious data -------------------------------------------------------------------
 
+namespace {
+
+// The values of one point by the interpretation flag: 1 an x, y pair on the entry's
+// common height (forms 1 and 11, and the centre, section, witness and closed curves
+// of forms 20 to 63), 2 an x, y, z triple (forms 2 and 12), 3 a sextuple x, y, z and
+// a vector i, j, k (forms 3 and 13). 0 for a flag the format does not define.
+int64_t values_per_point(int32_t interpretation)
+{
+    switch (interpretation) {
+    case 1:
+        return 2;
+    case 2:
+        return 3;
+    case 3:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+}
+
 int32_t convert_copious_data(Reader& reader, const Entry& entry, Parameters& parameters) noexcept
 {
     Matrix matrix;
@@ -186,23 +208,44 @@ int32_t convert_copious_data(Reader& reader, const Entry& entry, Parameters& par
         return result;
     const int32_t interpretation = parameters.integer(1);
     const int32_t count = parameters.integer(2);
-    const double zt = reader.unit(parameters.real());
-    // N - IP + 1 vertices: the first one and N - IP further pairs.
-    const int64_t vertices = int64_t{count} - interpretation + 1;
-    if (vertices < 1 || !parameters.can_hold(2 * vertices))
+    const int64_t values = values_per_point(interpretation);
+    // Points laid out some other way cannot be told apart: the entry makes nothing.
+    if (values == 0 || count < 1)
+        return 0;
+    // Only pairs share one height, given before them.
+    const double common_z = interpretation == 1 ? reader.unit(parameters.real()) : 0.0;
+    // A count beyond the values the entry holds refuses the entry: room is never made
+    // for more points than its text could hold, nor are missing ones made up.
+    if (!parameters.can_hold(values * count))
         return 0;
     ItemRec* item = create_item(reader, entry, DXFItemPolyline,
-                                (vertices - 1) * int64_t{sizeof(VertexRec)});
+                                (int64_t{count} - 1) * int64_t{sizeof(VertexRec)});
     if (item == nullptr)
         return make_error(IoErrNoMemory);
     PolylineRec& polyline = item->it_Polyline;
-    for (int64_t v = 0; v < vertices; ++v) {
-        Point3DRec point{reader.unit(parameters.real()), 0.0, zt};
-        point.y = reader.unit(parameters.real());
+    // Every value must be there (an omitted one, between two delimiters, is there and
+    // reads as 0); a value missing at the end of the parameters refuses the entry.
+    bool missing = false;
+    const auto value = [&]() {
+        missing = missing || parameters.at_end();
+        return parameters.real();
+    };
+    for (int32_t v = 0; v < count && !missing; ++v) {
+        Point3DRec point{reader.unit(value()), 0.0, common_z};
+        point.y = reader.unit(value());
+        if (interpretation != 1)
+            point.z = reader.unit(value());
+        // The vector of a sextuple (a direction, not a place) is not drawn.
+        for (int64_t skipped = 3; skipped < values; ++skipped)
+            value();
         IGESApplyMatrix(matrix, point);
         polyline.pl_Vertices[v].vx_Point = point;
     }
-    polyline.pl_NumVertices = static_cast<int32_t>(vertices);
+    if (missing) {
+        FreeVecPooled(reader.drawing.dxf_Pool, item);
+        return 0;
+    }
+    polyline.pl_NumVertices = count;
     DXFPolylineCorners(polyline.pl_Vertices, polyline.pl_NumVertices, &polyline.pl_Min, &polyline.pl_Max);
     return append(reader, item, entry.request.target);
 }

@@ -86,6 +86,9 @@ public:
     // Reads a string into value (kStringCapacity bytes), which keeps its text when
     // the parameter is missing.
     void string(char* value) noexcept;
+    // true when the entry's parameters are used up (the record delimiter or the end of
+    // the text): every further value keeps its preset.
+    bool at_end() const noexcept;
     // true when the text left could hold count more parameters: each takes at least
     // one byte, so a count beyond the bytes left is a count the entry does not have.
     bool can_hold(int64_t count) const noexcept;

@@ -166,6 +166,11 @@ void Parameters::string(char* value) noexcept
     m_position = IGESReadString(m_position, value, m_parameter_delimiter, m_record_delimiter);
 }
 
+bool Parameters::at_end() const noexcept
+{
+    return *m_position == '\0' || *m_position == m_record_delimiter;
+}
+
 bool Parameters::can_hold(int64_t count) const noexcept
 {
     return count >= 0 && static_cast<uint64_t>(count) <= std::strlen(m_position);

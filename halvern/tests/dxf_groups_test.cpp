@@ -28,24 +28,27 @@ void expect_groups(const std::vector<Group>& actual, const std::vector<Group>& e
 
 TEST(DxfGroupValueType, CoversEveryRangeBoundary)
 {
+    // clang-format off
     const struct {
         int32_t code;
         int32_t type;
     } rows[] = {
         {-1, 0},   {0, 1},    {9, 1},    {10, 2},   {59, 2},   {60, 4},   {79, 4},
-        {80, 0},   {89, 0},   {90, 5},   {99, 5},   {100, 1},  {101, 0},  {102, 1},
+        {80, 0},   {89, 0},   {90, 5},   {99, 5},   {100, 1},  {101, 1},  {102, 1},
         {103, 0},  {105, 1},  {106, 0},  {110, 2},  {149, 2},  {150, 0},  {170, 4},
         {179, 4},  {180, 0},  {210, 2},  {239, 2},  {240, 0},  {270, 4},  {289, 4},
         {290, 6},  {299, 6},  {300, 1},  {369, 1},  {370, 4},  {389, 4},  {390, 1},
         {399, 1},  {400, 4},  {409, 4},  {410, 1},  {419, 1},  {998, 0},
         {999, 1},  {1000, 1}, {1009, 1}, {1010, 2}, {1059, 2}, {1060, 4}, {1070, 4},
         {1071, 5}, {1072, 0}, {1100, 0}, {INT32_MAX, 0}, {INT32_MIN, 0},
-        // The codes of files from R13 on that the ranges above leave out; the binary
-        // chunks (310 to 319, 1004) keep their string type.
+        // The codes of files from R13 on that the ranges above leave out (101, the
+        // embedded-object marker of R2018, among them); the binary chunks (310 to 319,
+        // 1004) keep their string type.
         {159, 0},  {160, 3},  {169, 3},  {310, 1},  {319, 1},  {1004, 1}, {420, 5},
         {429, 5},  {430, 1},  {439, 1},  {440, 5},  {459, 5},  {460, 2},  {469, 2},
         {470, 1},  {481, 1},  {482, 0},
     };
+    // clang-format on
     for (const auto& row : rows) {
         SCOPED_TRACE(row.code);
         int32_t type = -7;

@@ -398,7 +398,8 @@ TEST(DxfReader, ReadsTheTablesBlocksAndEntitiesOfADrawing)
               "LAYER '' flags 0 colour 0 line type ''\n"
               "LAYER 'WALLS' flags 1 colour 3 line type 'DASHED'\n"
               "LAYER 'DOORS' flags 0 colour 5 line type 'CONTINUOUS'\n"
-              "LAYER '0' flags 0 colour 4 line type ''\n");
+              // Named by an entity, missing from the table: white on black.
+              "LAYER '0' flags 0 colour 7 line type ''\n");
 
     // The members lie relative to the base point (10, 5, 0); the BLOCK item keeps a
     // zero base.
@@ -753,7 +754,7 @@ TEST(DxfReader, FilesOfLaterVersionsReadAlikeInEveryEncoding)
     const std::vector<Group> groups = dxf_test::r2000_drawing();
     Drawing reference;
     ASSERT_EQ(read_image(dxf_test::ascii(groups), reference.get()), 0);
-    ASSERT_EQ(reference->dxf_ItemBuffer.ib_N, 26);
+    ASSERT_EQ(reference->dxf_ItemBuffer.ib_N, 27) << "the MTEXT of two lines gives two";
     ASSERT_EQ(reference->dxf_BlockItemBuffer.ib_N, 8);
     const std::vector<std::string> items = describe_fields(reference->dxf_ItemBuffer);
     const std::vector<std::string> blocks = describe_fields(reference->dxf_BlockItemBuffer);

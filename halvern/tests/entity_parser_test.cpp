@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dxf/dxf_entity_reader.h"
 #include "geometry/geometry_internal.h"
 #include "drawing_fixture.h"
 #include "dxf_test_support.h"
@@ -86,6 +87,7 @@ Check none()
 
 const std::vector<EntityRow>& entity_rows()
 {
+    // clang-format off
     static const std::vector<EntityRow> rows = {
         {"LINE with the common groups",
          entity("LINE", {{8, "WALLS"}, {62, "3"}, {6, "DASHED"}, {10, "1"}, {20, "2"}, {30, "3"},
@@ -157,6 +159,15 @@ const std::vector<EntityRow>& entity_rows()
              EXPECT_EQ(item.it_Text.tx_Text, reinterpret_cast<const char*>(&item.it_Text + 1));
              EXPECT_EQ(item.it_Text.tx_Flags, 0u);
          })},
+        {"TEXT whose second point lies on the axes",
+         concat(entity("TEXT", {{1, "ab"}, {10, "5"}, {20, "5"}, {11, "0"}, {21, "0"}, {40, "2"}, {72, "1"}}),
+                entity("TEXT", {{1, "ab"}, {10, "5"}, {20, "5"}, {11, "0"}, {40, "2"}})),
+         [](const std::vector<const ItemRec*>& items, DXFDrawingRec&) {
+             ASSERT_EQ(items.size(), 2u);
+             expect_point(items[0]->it_Text.tx_Point2, 0, 0, 0);
+             // Only the missing coordinate is estimated.
+             expect_point(items[1]->it_Text.tx_Point2, 0, 7, 0);
+         }},
         {"TEXT keeps a second point it is given",
          entity("TEXT", {{1, "ab"}, {10, "1"}, {20, "1"}, {11, "4"}, {21, "9"}, {31, "7"},
                          {40, "2"}, {50, "30"}, {51, "15"}, {72, "2"}, {73, "3"}, {71, "6"}}),
@@ -171,11 +182,57 @@ const std::vector<EntityRow>& entity_rows()
          entity("MTEXT", {{1, "first"}, {1, "abc"}, {10, "0"}, {20, "0"}, {40, "2"}, {41, "99"},
                           {42, "10"}, {71, "5"}}),
          one(DXFItemText, [](const ItemRec& item) {
-             expect_point(item.it_Text.tx_Point, -5, -1, 0);
-             expect_point(item.it_Text.tx_Point2, 1, 2, 0);
+             // Aligned on the middle of its base line, half a height below the point;
+             // the first point starts a base line three heights long.
+             expect_point(item.it_Text.tx_Point, -3, -1, 0);
+             expect_point(item.it_Text.tx_Point2, 0, -1, 0);
+             EXPECT_EQ(item.it_Text.tx_Flags, uint32_t{DXFTextCentre});
              EXPECT_STREQ(item.it_Text.tx_Text, "abc") << "the last text group wins";
              EXPECT_EQ(item.it_Text.tx_Height, 2.0);
          })},
+        {"MTEXT attached top right, no wider than its widest line",
+         entity("MTEXT", {{1, "abcdef"}, {10, "10"}, {20, "10"}, {40, "2"}, {42, "8"}, {71, "3"}}),
+         one(DXFItemText, [](const ItemRec& item) {
+             expect_point(item.it_Text.tx_Point, 2, 8, 0);
+             expect_point(item.it_Text.tx_Point2, 10, 8, 0);
+             EXPECT_EQ(item.it_Text.tx_Flags, uint32_t{DXFTextRight});
+         })},
+        {"MTEXT text in chunks",
+         entity("MTEXT", {{3, "one "}, {1, " three"}, {3, "tw"}, {3, "o"}, {40, "1"}}),
+         one(DXFItemText, [](const ItemRec& item) {
+             EXPECT_STREQ(item.it_Text.tx_Text, "one two three")
+                 << "every 3 group in order, then the last 1 group, blanks at the cuts kept";
+         })},
+        {"MTEXT of lines below each other",
+         entity("MTEXT", {{1, "a\\Pbb\\P \\P{\\C1;c}"}, {10, "1"}, {20, "0"}, {40, "3"}, {44, "2"},
+                          {71, "1"}, {11, "1"}, {21, "0"}}),
+         [](const std::vector<const ItemRec*>& items, DXFDrawingRec&) {
+             // Five thirds of the height at the factor 2 apart; the blank line makes
+             // no item but takes its room.
+             ASSERT_EQ(items.size(), 3u);
+             const char* texts[] = {"a", "bb", "c"};
+             const double bases[] = {-3, -13, -33};
+             for (size_t i = 0; i < 3; ++i) {
+                 SCOPED_TRACE(i);
+                 EXPECT_STREQ(items[i]->it_Text.tx_Text, texts[i]);
+                 expect_point(items[i]->it_Text.tx_Point, 1, bases[i], 0);
+                 EXPECT_EQ(items[i]->it_Text.tx_Flags, 0u);
+                 EXPECT_EQ(items[i]->it_Header.ih_Line, 1);
+             }
+             expect_point(items[1]->it_Text.tx_Point2, 7, -10, 0);
+         }},
+        {"MTEXT with an embedded object",
+         entity("MTEXT", {{10, "5"}, {20, "6"}, {40, "2"}, {41, "8"}, {71, "1"}, {1, "x"}, {11, "1"},
+                          {21, "0"}, {101, "Embedded Object"}, {70, "1"}, {10, "1"}, {20, "0"},
+                          {11, "5"}, {21, "6"}, {40, "60"}, {42, "30"}, {71, "0"}, {1, "y"}}),
+         one(DXFItemText, [](const ItemRec& item) {
+             EXPECT_STREQ(item.it_Text.tx_Text, "x");
+             expect_point(item.it_Text.tx_Point, 5, 4, 0);
+             expect_point(item.it_Text.tx_Point2, 7, 6, 0);
+             EXPECT_EQ(item.it_Text.tx_Height, 2.0);
+             EXPECT_EQ(item.it_Text.tx_Rotation, 0.0);
+         })},
+        {"MTEXT that shows nothing", entity("MTEXT", {{1, "{\\H2x;}\\P  "}, {40, "1"}}), none()},
         {"MTEXT direction replaces the rotation",
          entity("MTEXT", {{1, "a"}, {50, "45"}, {11, "0"}, {21, "3"}, {40, "1"}}),
          one(DXFItemText, [](const ItemRec& item) {
@@ -196,10 +253,36 @@ const std::vector<EntityRow>& entity_rows()
          })},
         {"DIMENSION keeps its head", entity("DIMENSION", {{8, "DIMS"}, {62, "5"}, {10, "1"}}),
          one(DXFItemDimension, [](const ItemRec& item) { EXPECT_EQ(item.it_Header.ih_Colour, 5); })},
-        {"a name that starts with ARC", entity("ARCALIGNEDTEXT", {{40, "2"}}),
-         one(DXFItemArc, [](const ItemRec& item) { EXPECT_EQ(item.it_Arc.ar_Radius, 2.0); })},
+        {"ARCALIGNEDTEXT is no arc", entity("ARCALIGNEDTEXT", {{40, "2"}}), none()},
+        {"ARC_DIMENSION is no arc", entity("ARC_DIMENSION", {{40, "2"}, {50, "0"}}), none()},
+        {"LINE_X is no line", entity("LINE_X", {{10, "1"}}), none()},
+        {"SOLID3D is no solid", entity("SOLID3D", {{10, "1"}}), none()},
         {"3DSOLID is no entity", entity("3DSOLID", {{10, "1"}}), none()},
         {"BODY matches only itself", entity("BODYWORK", {{10, "1"}}), none()},
+        {"an embedded object belongs to no entity",
+         entity("LINE", {{10, "1"}, {101, "Embedded Object"}, {10, "9"}, {11, "9"}, {8, "X"}}),
+         one(DXFItemLine, [](const ItemRec& item) {
+             expect_point(item.it_Line.ln_Start, 1, 0, 0);
+             expect_point(item.it_Line.ln_End, 0, 0, 0);
+             EXPECT_EQ(item.it_Header.ih_Layer, 0);
+         })},
+        {"a layer the table lacks", entity("LINE", {{8, "NEW"}}),
+         [](const std::vector<const ItemRec*>& items, DXFDrawingRec& drawing) {
+             ASSERT_EQ(items.size(), 1u);
+             const LayerTableRec& layers = drawing.dxf_LayerTable;
+             ASSERT_EQ(layers.lt_N, 2);
+             EXPECT_EQ(layers.lt_Layers[1]->ld_Colour, 7u) << "white on black, black on white";
+             EXPECT_EQ(layers.lt_Layers[0]->ld_Colour, 0u) << "the automatic entry";
+         }},
+        {"invisible entities",
+         concat(concat(entity("POINT", {{60, "1"}, {10, "1"}}), entity("POINT", {{60, "0"}})),
+                entity("POINT", {{60, "2"}})),
+         [](const std::vector<const ItemRec*>& items, DXFDrawingRec&) {
+             ASSERT_EQ(items.size(), 3u);
+             EXPECT_EQ(items[0]->it_Header.ih_Flags, uint32_t{DXFItemHidden});
+             EXPECT_EQ(items[1]->it_Header.ih_Flags, 0u);
+             EXPECT_EQ(items[2]->it_Header.ih_Flags, 0u) << "only 1 is invisible";
+         }},
         {"LWPOLYLINE closed with a bulge",
          entity("LWPOLYLINE", {{8, "A"}, {90, "3"}, {70, "1"}, {10, "0"}, {20, "0"}, {42, "1"},
                                {10, "2"}, {20, "0"}, {10, "2"}, {20, "3"}, {42, "0.5"}}),
@@ -281,6 +364,67 @@ const std::vector<EntityRow>& entity_rows()
              ASSERT_EQ(item.it_Polyline.pl_NumVertices, 4);
              EXPECT_EQ(item.it_Polyline.pl_Vertices[0].vx_Bulge, 0.3);
          })},
+        {"polyface mesh faces, their indices checked",
+         concat(concat({{0, "POLYLINE"}, {70, "64"}, {71, "4"}, {72, "6"}},
+                       vertices({{{10, "0"}, {20, "0"}, {70, "192"}}, {{10, "4"}, {20, "0"}, {70, "192"}},
+                                 {{10, "4"}, {20, "3"}, {70, "192"}}, {{10, "0"}, {20, "3"}, {70, "192"}},
+                                 {{70, "128"}, {71, "1"}, {72, "2"}, {73, "9"}},
+                                 {{70, "128"}, {71, "0"}, {72, "0"}, {73, "0"}},
+                                 {{70, "128"}, {71, "1"}, {72, "-32768"}, {73, "3"}},
+                                 {{70, "128"}, {71, "-1"}, {72, "-2"}, {73, "-3"}},
+                                 {{70, "128"}, {71, "2"}, {72, "3"}},
+                                 {{70, "128"}, {71, "1"}, {72, "-2"}, {73, "3"}, {74, "4"}}})),
+                {{0, "SEQEND"}, {0, "EOF"}}),
+         [](const std::vector<const ItemRec*>& items, DXFDrawingRec&) {
+             // Faces naming a vertex beyond the four, or fewer than two, make nothing;
+             // a face whose edges are all hidden neither. A two-cornered face is one
+             // segment; a hidden edge splits its face's outline there.
+             ASSERT_EQ(items.size(), 2u);
+             const PolylineRec& segment = items[0]->it_Polyline;
+             ASSERT_EQ(segment.pl_NumVertices, 2);
+             expect_point(segment.pl_Vertices[0].vx_Point, 4, 0, 0);
+             expect_point(segment.pl_Vertices[1].vx_Point, 4, 3, 0);
+             const PolylineRec& run = items[1]->it_Polyline;
+             EXPECT_EQ(run.pl_Flags, 0u);
+             ASSERT_EQ(run.pl_NumVertices, 4);
+             expect_point(run.pl_Vertices[0].vx_Point, 4, 3, 0);
+             expect_point(run.pl_Vertices[3].vx_Point, 4, 0, 0);
+         }},
+        {"polygon mesh announcing more rows than its vertices fill",
+         concat(concat({{0, "POLYLINE"}, {70, "17"}, {71, "5"}, {72, "2"}},
+                       vertices({{{10, "0"}, {20, "0"}, {70, "64"}}, {{10, "1"}, {20, "0"}, {70, "64"}},
+                                 {{10, "0"}, {20, "1"}, {70, "64"}}, {{10, "1"}, {20, "1"}, {70, "64"}},
+                                 {{10, "0"}, {20, "2"}, {70, "64"}}})),
+                {{0, "SEQEND"}, {0, "EOF"}}),
+         [](const std::vector<const ItemRec*>& items, DXFDrawingRec&) {
+             // Two full rows: two rows and two columns, the columns closed (bit 1).
+             ASSERT_EQ(items.size(), 4u);
+             EXPECT_EQ(items[0]->it_Polyline.pl_Flags, 0u);
+             EXPECT_EQ(items[0]->it_Polyline.pl_NumVertices, 2);
+             EXPECT_EQ(items[2]->it_Polyline.pl_Flags, 1u);
+             ASSERT_EQ(items[3]->it_Polyline.pl_NumVertices, 3);
+             expect_point(items[3]->it_Polyline.pl_Vertices[1].vx_Point, 1, 1, 0);
+         }},
+        {"polygon mesh without counts",
+         concat(concat({{0, "POLYLINE"}, {70, "16"}}, vertices({{{10, "1"}, {70, "64"}}, {{10, "2"}, {70, "64"}}})),
+                {{0, "SEQEND"}, {0, "EOF"}}),
+         none()},
+        {"smoothed polygon mesh drawn by its surface",
+         concat(concat({{0, "POLYLINE"}, {70, "20"}, {71, "2"}, {72, "2"}, {73, "2"}, {74, "3"}},
+                       vertices({{{10, "0"}, {20, "0"}, {70, "80"}}, {{10, "9"}, {20, "0"}, {70, "80"}},
+                                 {{10, "0"}, {20, "9"}, {70, "80"}}, {{10, "9"}, {20, "9"}, {70, "80"}},
+                                 {{10, "0"}, {20, "0"}, {70, "72"}}, {{10, "4"}, {20, "1"}, {70, "72"}},
+                                 {{10, "8"}, {20, "0"}, {70, "72"}}, {{10, "0"}, {20, "8"}, {70, "72"}},
+                                 {{10, "4"}, {20, "7"}, {70, "72"}}, {{10, "8"}, {20, "8"}, {70, "72"}}})),
+                {{0, "SEQEND"}, {0, "EOF"}}),
+         [](const std::vector<const ItemRec*>& items, DXFDrawingRec&) {
+             // Two rows of three surface vertices and three columns of two.
+             ASSERT_EQ(items.size(), 5u);
+             ASSERT_EQ(items[0]->it_Polyline.pl_NumVertices, 3);
+             expect_point(items[0]->it_Polyline.pl_Vertices[1].vx_Point, 4, 1, 0);
+             ASSERT_EQ(items[3]->it_Polyline.pl_NumVertices, 2);
+             expect_point(items[3]->it_Polyline.pl_Vertices[1].vx_Point, 4, 7, 0);
+         }},
         {"POLYLINE followed by no VERTEX", entity("POLYLINE", {{70, "1"}}), none()},
         {"POLYLINE that lacks its SEQEND",
          concat(concat({{0, "POLYLINE"}}, vertices({{{10, "1"}}, {{10, "2"}}})),
@@ -412,6 +556,7 @@ const std::vector<EntityRow>& entity_rows()
              expect_point(item.it_Insert.in_Extrusion, 0, 0, 1);
          })},
     };
+    // clang-format on
     return rows;
 }
 
@@ -558,6 +703,44 @@ TEST(DxfReadEntity, LargePolylinesKeepEveryVertex)
     ASSERT_EQ(polyline.pl_NumVertices, kVertices);
     expect_point(polyline.pl_Vertices[kVertices - 1].vx_Point, kVertices - 1, (kVertices - 1) % 7, 0);
     expect_point(polyline.pl_Max, kVertices - 1, 6, 0);
+}
+
+TEST(MtextShownText, LeavesOutFormatCodesAndKeepsWhatTheyEscape)
+{
+    const struct {
+        const char* raw;
+        const char* shown;
+    } rows[] = {
+        {"plain", "plain"},
+        {"a\\Pb", "a\nb"},
+        {"{\\fArial|b1|i0|c0|p34;x}", "x"},
+        {"\\FRomans;y", "y"},
+        {"\\H2.5x;big", "big"},
+        {"\\C1;red \\c16711680;true", "red true"},
+        {"\\S1^2;", "1/2"},
+        {"\\S3/4;", "3/4"},
+        {"\\S5#8;", "5/8"},
+        {"\\S+0.1^-0.2; mm", "+0.1/-0.2 mm"},
+        {"\\S1\\;2;", "1;2"},
+        {"\\A1;m", "m"},
+        {"\\Q15;o \\W0.8;w \\T1.2;t", "o w t"},
+        {"\\pxqc;centred", "centred"},
+        {"\\Lun\\l \\Oover\\o \\Kstruck\\k", "un over struck"},
+        {"a\\~b", "a b"},
+        {"\\\\ \\{ \\}", "\\ { }"},
+        {"{{}}", ""},
+        {"\\U+00B0", "\\U+00B0"},
+        {"ends \\", "ends \\"},
+        // A setting without its ';' takes the rest of the text.
+        {"\\fArial", ""},
+        {"\\S1^2", "1/2"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.raw);
+        std::string shown = "stale";
+        halvern::entity::mtext_shown_text(row.raw, shown);
+        EXPECT_EQ(shown, row.shown);
+    }
 }
 
 TEST(DxfPolylineCorners, IncludeEveryVertexAndTheArcsExtremes)

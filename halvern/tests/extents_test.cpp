@@ -248,6 +248,7 @@ TEST(CalcDxfDrawingSize, LeavesOutHiddenAndExcludedItems)
         const char* name;
         std::function<void(Drawing&, ItemRec&)> hide;
     };
+    // clang-format off
     const Case cases[] = {
         {"flagged hidden", [](Drawing&, ItemRec& item) { item.it_Header.ih_Flags |= DXFItemHidden; }},
         {"flagged excluded", [](Drawing&, ItemRec& item) { item.it_Header.ih_Flags |= DXFItemExcluded; }},
@@ -256,9 +257,15 @@ TEST(CalcDxfDrawingSize, LeavesOutHiddenAndExcludedItems)
              item.it_Header.ih_Layer = GetLayer(&d->dxf_LayerTable, "OFF");
              d->dxf_LayerTable.lt_Layers[item.it_Header.ih_Layer]->ld_Flags |= 1;
          }},
+        {"layer frozen",
+         [](Drawing& d, ItemRec& item) {
+             item.it_Header.ih_Layer = GetLayer(&d->dxf_LayerTable, "FROZEN");
+             d->dxf_LayerTable.lt_Layers[item.it_Header.ih_Layer]->ld_Flags |= DXFLayerFrozen;
+         }},
         {"type hidden",
          [](Drawing& d, ItemRec&) { d->dxf_ItemFlags[DXFItemLine] |= DXF_ITEM_TYPE_HIDDEN; }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Drawing drawing;

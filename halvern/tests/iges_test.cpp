@@ -341,11 +341,11 @@ TEST(IgesCurves, LinePointAndCopiousData)
     file.entities = {{110, "1.5D1,2,3,4,5,6;"},
                      {116, "7,8,9;"},
                      {106, "1,3,0.5,0,0,1,0,1,1;"},
-                     // N below IP: no polyline.
+                     // One triple (interpretation 2): no common height before it.
                      {106, "2,1,0,1,1;"}};
     Drawing drawing;
     ASSERT_EQ(read_file(file, drawing.get()), 0);
-    ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 3);
+    ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 4);
     expect_point(top(drawing, 0)->it_Line.ln_Start, 15, 2, 3);
     expect_point(top(drawing, 1)->it_Point.pt_Point, 7, 8, 9);
     const PolylineRec& polyline = top(drawing, 2)->it_Polyline;
@@ -354,6 +354,60 @@ TEST(IgesCurves, LinePointAndCopiousData)
     EXPECT_EQ(polyline.pl_Flags, 0u);
     expect_point(polyline.pl_Min, 0, 0, 0);
     expect_point(polyline.pl_Max, 1, 1, 0);
+    ASSERT_EQ(top(drawing, 3)->it_Polyline.pl_NumVertices, 1);
+    expect_point(top(drawing, 3)->it_Polyline.pl_Vertices[0].vx_Point, 0, 1, 1);
+}
+
+TEST(IgesCurves, CopiousDataPointsFollowTheirInterpretationFlag)
+{
+    const struct {
+        const char* name;
+        const char* parameters;
+        std::vector<Point3DRec> points; // empty: no item
+    } rows[] = {
+        {"pairs on a common height", "1,2,5,1,2,3,4;", {{1, 2, 5}, {3, 4, 5}}},
+        {"triples", "2,2,1,2,3,4,5,6;", {{1, 2, 3}, {4, 5, 6}}},
+        {"sextuples, the vectors left out", "3,2,1,2,3,0,0,1,4,5,6,0,1,0;", {{1, 2, 3}, {4, 5, 6}}},
+        {"omitted values take 0", "2,2,1,,3,4,,6;", {{1, 0, 3}, {4, 0, 6}}},
+        {"a last value cut off", "2,2,1,2,3,4,5,;", {}},
+        {"more triples announced than given", "2,3,1,2,3,4,5,6;", {}},
+        {"more sextuples announced than given", "3,2,1,2,3,0,0,1,4,5,6;", {}},
+        {"no points", "2,0;", {}},
+        {"a negative count", "1,-2,0,1,1;", {}},
+        {"an interpretation the format lacks", "4,2,1,2,3,4,5,6,7,8;", {}},
+        {"interpretation 0", "0,2,1,2,3,4;", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        IgesFile file;
+        file.entities = {{106, row.parameters}};
+        Drawing drawing;
+        ASSERT_EQ(read_file(file, drawing.get()), 0);
+        if (row.points.empty()) {
+            EXPECT_EQ(drawing->dxf_ItemBuffer.ib_N, 0);
+            continue;
+        }
+        ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 1);
+        const PolylineRec& polyline = top(drawing, 0)->it_Polyline;
+        ASSERT_EQ(polyline.pl_NumVertices, static_cast<int32_t>(row.points.size()));
+        for (size_t i = 0; i < row.points.size(); ++i)
+            expect_point(polyline.pl_Vertices[i].vx_Point, row.points[i].x, row.points[i].y,
+                         row.points[i].z);
+    }
+}
+
+TEST(IgesCurves, CopiousTriplesGoThroughTheMatrixWithTheirOwnHeights)
+{
+    IgesFile file;
+    file.entities = {{106, "2,2,1,0,5,0,1,7;", 0, 0, 0, de(1)},
+                     matrix("0,-1,0,10,1,0,0,20,0,0,1,0")};
+    Drawing drawing;
+    ASSERT_EQ(read_file(file, drawing.get()), 0);
+    ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 1);
+    const PolylineRec& polyline = top(drawing, 0)->it_Polyline;
+    ASSERT_EQ(polyline.pl_NumVertices, 2);
+    expect_point(polyline.pl_Vertices[0].vx_Point, 10, 21, 5);
+    expect_point(polyline.pl_Vertices[1].vx_Point, 9, 20, 7);
 }
 
 TEST(IgesCurves, CircularArcs)

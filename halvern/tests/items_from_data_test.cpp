@@ -150,11 +150,15 @@ struct SameRow {
 
 TEST(CreateItemFromData, EveryEntityKindGivesTheItemAStreamOfTheSameGroupsGives)
 {
+    // clang-format off
     const std::vector<SameRow> rows = {
         {"LINE with the common groups",
          entity("LINE", {{8, "WALLS"}, {6, "DASHED"}, {62, "3"}, {10, "1"}, {20, "2"}, {30, "3"},
                          {11, "4"}, {21, "5"}, {31, "6"}})},
         {"LINE on a layer the drawing lacks", entity("LINE", {{8, "NEW"}, {11, "1"}})},
+        {"LINE with an embedded object",
+         entity("LINE", {{10, "1"}, {101, "Embedded Object"}, {10, "9"}, {11, "9"}, {8, "WALLS"}})},
+        {"invisible LINE", entity("LINE", {{60, "1"}, {11, "1"}})},
         {"3DLINE inside a block", entity("3DLINE", {{10, "11"}, {20, "22"}, {11, "12"}}), {10, 20, 0}},
         {"POINT", entity("POINT", {{10, "3"}, {20, "4"}, {30, "5"}})},
         {"3DFACE", entity("3DFACE", {{10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}, {12, "5"}, {22, "6"},
@@ -164,7 +168,6 @@ TEST(CreateItemFromData, EveryEntityKindGivesTheItemAStreamOfTheSameGroupsGives)
         {"ARC under the mirrored extrusion",
          entity("ARC", {{10, "1"}, {20, "1"}, {40, "1"}, {50, "0"}, {51, "90"}, {210, "0"}, {220, "0"},
                         {230, "-1"}})},
-        {"ARCALIGNEDTEXT is taken as an ARC", entity("ARCALIGNEDTEXT", {{40, "2"}})},
         {"ELLIPSE inside a block",
          entity("ELLIPSE", {{10, "15"}, {20, "20"}, {11, "5"}, {21, "0"}, {40, "0.5"}, {41, "0.5"},
                             {42, "2"}}),
@@ -201,6 +204,10 @@ TEST(CreateItemFromData, EveryEntityKindGivesTheItemAStreamOfTheSameGroupsGives)
         {"closed curve-fit POLYLINE",
          polyline({{70, "3"}}, {{{10, "0"}, {20, "0"}, {70, "16"}}, {{10, "1"}, {20, "1"}, {70, "16"}},
                                 {{10, "2"}, {20, "0"}, {70, "16"}}})},
+        {"polyface mesh of one face",
+         polyline({{70, "64"}, {71, "3"}, {72, "1"}},
+                  {{{10, "0"}, {20, "0"}, {70, "192"}}, {{10, "4"}, {20, "0"}, {70, "192"}},
+                   {{10, "4"}, {20, "3"}, {70, "192"}}, {{70, "128"}, {71, "1"}, {72, "2"}, {73, "3"}}})},
         {"curve-fit POLYLINE without frame points",
          polyline({{70, "2"}}, {{{10, "0"}, {20, "0"}, {42, "0.3"}}, {{10, "1"}, {20, "0"}}})},
         {"SPLINE with knots and weights",
@@ -233,6 +240,7 @@ TEST(CreateItemFromData, EveryEntityKindGivesTheItemAStreamOfTheSameGroupsGives)
         {"TRACE", entity("TRACE", {{10, "1"}})},
         {"VIEWPORT", entity("VIEWPORT", {{69, "1"}})},
     };
+    // clang-format on
     for (const SameRow& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string stream = from_stream(row.groups, row.offset);
@@ -285,6 +293,7 @@ bool has_layer(DXFDrawingRec& drawing, const char* name)
 
 TEST(CreateItemFromData, ListsFollowTheirOwnRules)
 {
+    // clang-format off
     const std::vector<ListRow> rows = {
         {"LINE without a drawing",
          entity("LINE", {{8, "WALLS"}, {6, "DASHED"}, {10, "1"}, {20, "2"}, {30, "3"}, {11, "4"}, {21, "5"},
@@ -330,6 +339,20 @@ TEST(CreateItemFromData, ListsFollowTheirOwnRules)
                  expect_point(item.it_Text.tx_Point, 1, 2, 0);
                  EXPECT_STREQ(item.it_Text.tx_Text, "ab");
              })},
+        {"names are matched whole", entity("ARCALIGNEDTEXT", {{40, "2"}}), no_item()},
+        {"ARC_DIMENSION is no arc", entity("ARC_DIMENSION", {{40, "2"}}), no_item()},
+        {"a mesh drawn by several polylines is no one item",
+         polyline({{70, "64"}},
+                  {{{10, "0"}, {20, "0"}, {70, "192"}}, {{10, "4"}, {20, "0"}, {70, "192"}},
+                   {{10, "4"}, {20, "3"}, {70, "192"}}, {{70, "128"}, {71, "1"}, {72, "2"}, {73, "-3"}},
+                   {{70, "128"}, {71, "3"}, {72, "1"}, {73, "-2"}}}),
+         no_item()},
+        {"a new layer is white", entity("LINE", {{8, "NEW"}}),
+         [](const ItemRec* item, DXFDrawingRec& drawing) {
+             ASSERT_NE(item, nullptr);
+             EXPECT_STREQ(layer_name(drawing, *item), "NEW");
+             EXPECT_EQ(drawing.dxf_LayerTable.lt_Layers[item->it_Header.ih_Layer]->ld_Colour, 7u);
+         }},
         {"MTEXT is an MTEXT item with its head alone",
          entity("MTEXT", {{8, "WALLS"}, {62, "4"}, {1, "abc"}, {10, "1"}, {40, "2"}, {71, "5"}}),
          [](const ItemRec* item, DXFDrawingRec& drawing) {
@@ -461,6 +484,7 @@ TEST(CreateItemFromData, ListsFollowTheirOwnRules)
         {"3DSOLID is no entity", entity("3DSOLID", {{10, "1"}}), no_item()},
         {"an empty entity name", entity("", {{10, "1"}}), no_item()},
     };
+    // clang-format on
     for (const ListRow& row : rows) {
         SCOPED_TRACE(row.name);
         Drawing drawing;

@@ -187,11 +187,18 @@ TEST(StepDxfDrawing, SkipsHiddenItemsAtTopLevelAndInBlocksAndReportsExcludedOnes
         bool top_reported;
         bool member_reported;
     };
+    // clang-format off
     const Row rows[] = {
         {"layer off",
          [](DXFDrawingRec& drawing, ItemRec& item) {
              item.it_Header.ih_Layer = GetLayer(&drawing.dxf_LayerTable, "OFF");
              drawing.dxf_LayerTable.lt_Layers[item.it_Header.ih_Layer]->ld_Flags |= DXFLayerOff;
+         },
+         false, false},
+        {"layer frozen",
+         [](DXFDrawingRec& drawing, ItemRec& item) {
+             item.it_Header.ih_Layer = GetLayer(&drawing.dxf_LayerTable, "FROZEN");
+             drawing.dxf_LayerTable.lt_Layers[item.it_Header.ih_Layer]->ld_Flags |= DXFLayerFrozen;
          },
          false, false},
         {"type hidden", [](DXFDrawingRec& drawing, ItemRec&) { drawing.dxf_ItemFlags[DXFItemPoint] = 1; }, false, false},
@@ -200,6 +207,7 @@ TEST(StepDxfDrawing, SkipsHiddenItemsAtTopLevelAndInBlocksAndReportsExcludedOnes
         {"excluded", [](DXFDrawingRec&, ItemRec& item) { item.it_Header.ih_Flags |= DXFItemExcluded; }, true, true},
         {"layer index out of range", [](DXFDrawingRec&, ItemRec& item) { item.it_Header.ih_Layer = 99; }, true, true},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Drawing drawing;

@@ -283,7 +283,7 @@ bool is_visible(const DXFDrawingRec& drawing, const ItemRec& item) noexcept
     const LayerTableRec& layers = drawing.dxf_LayerTable;
     if (head.ih_Layer >= 0 && head.ih_Layer < layers.lt_N && layers.lt_Layers != nullptr) {
         const LayerDataRec* layer = layers.lt_Layers[head.ih_Layer];
-        if (layer != nullptr && (layer->ld_Flags & DXFLayerOff) != 0)
+        if (layer != nullptr && (layer->ld_Flags & (DXFLayerOff | DXFLayerFrozen)) != 0)
             return false;
     }
     const int32_t type = head.ih_ItemType;

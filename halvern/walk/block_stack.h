@@ -87,8 +87,8 @@ Point3DRec cell_translation(const DXFBlockStackFrame& frame, int32_t column, int
 // Writes the placement of frame into the placed block's BLOCK item.
 void write_placement(ItemRec& block, const DXFBlockStackFrame& frame) noexcept;
 
-// The layer is on, the type is not hidden by dxf_ItemFlags and the item is not flagged
-// hidden.
+// The layer is on and not frozen, the type is not hidden by dxf_ItemFlags and the item
+// is not flagged hidden (the DXF reader hides invisible entities so).
 bool is_visible(const DXFDrawingRec& drawing, const ItemRec& item) noexcept;
 // is_visible, and with dxf_Flags bit 1 set the member belongs to a contour.
 bool is_visible_member(const DXFDrawingRec& drawing, const ItemRec& item) noexcept;

@@ -31,10 +31,13 @@ namespace {
 constexpr int kClientWidth = 441;
 constexpr int kClientHeight = 318;
 
-// A 200 x 100 triangle.
+// A 200 x 100 triangle, cyan, so that its lines are told from the view's white text.
 std::string triangle_dxf()
 {
-    return dxf({section("ENTITIES", line("0", 0, 0, 200, 0) + line("0", 200, 0, 200, 100) +
+    const Groups cyan_layer = {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"},
+                               {2, "0"},     {62, "4"},    {0, "ENDTAB"}};
+    return dxf({section("TABLES", cyan_layer),
+                section("ENTITIES", line("0", 0, 0, 200, 0) + line("0", 200, 0, 200, 100) +
                                         line("0", 200, 100, 0, 0))});
 }
 

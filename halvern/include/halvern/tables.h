@@ -19,7 +19,8 @@ HALVERN_BEGIN_DECLS
 /* Bits of ld_Flags. */
 enum DXFTableEntryFlags {
     DXFLayerOff = 1,        /* the layer's items are neither drawn, walked nor measured */
-    DXFEntryNotWritten = 2  /* the DXF writer leaves the entry out */
+    DXFEntryNotWritten = 2, /* the DXF writer leaves the entry out */
+    DXFLayerFrozen = 4      /* frozen: hidden as an off layer is, and written frozen */
 };
 
 typedef struct LayerDataRec {
