@@ -17,6 +17,8 @@ struct Enclosing {
     DXFMatrixRec placement;  // the enclosing block's coordinates to drawing coordinates
     double rotation;         // sum of the rotations so far
     Point3DRec scale;        // product of the scales so far
+    int32_t colour = 0;      // what a BYBLOCK INSERT takes (bs_Colour), 0 none
+    int32_t layer = -1;      // what an INSERT on layer "0" takes (bs_Layer), -1 none
 };
 
 // The base placement of a walk: scales, then the rotation, then the offset. The
@@ -92,6 +94,23 @@ void write_placement(ItemRec& block, const DXFBlockStackFrame& frame) noexcept;
 bool is_visible(const DXFDrawingRec& drawing, const ItemRec& item) noexcept;
 // is_visible, and with dxf_Flags bit 1 set the member belongs to a contour.
 bool is_visible_member(const DXFDrawingRec& drawing, const ItemRec& item) noexcept;
+// is_visible_member of a member of the frame's block, judged on the layer it takes
+// (effective_attributes): a member on layer "0" is seen as its INSERT's layer lets it.
+bool is_visible_member(const DXFDrawingRec& drawing, const ItemRec& item,
+                       const DXFBlockStackFrame& frame) noexcept;
+
+// Layer "0": the entry of that name, or the table's unnamed entry 0 that items naming
+// no layer are on.
+bool is_layer_zero(const DXFDrawingRec& drawing, int32_t layer) noexcept;
+
+// The colour number and layer index a member of the frame's block is drawn with:
+// BYBLOCK (0) takes bs_Colour when the level has one, layer "0" takes bs_Layer.
+struct Attributes {
+    int32_t colour;
+    int32_t layer;
+};
+Attributes effective_attributes(const DXFDrawingRec& drawing, const DXFBlockStackFrame& frame,
+                                const ItemHeaderRec& head) noexcept;
 
 }
 
