@@ -15,6 +15,7 @@
 #include "drawing_fixture.h"
 #include "halvern/halvern.h"
 #include "render_test_support.h"
+#include "test_support/temp_folder.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ struct Shown {
     gdi_test::MemorySurface surface;
     RectangleRec view;
 
-    Shown(const char* name, int width_units, int height_units, double pixels_per_unit = 1.0)
-        : result(ReadDXFNoWarnings(fixture(name).c_str(), drawing.get())), scale(pixels_per_unit),
+    Shown(const std::string& path, int width_units, int height_units, double pixels_per_unit = 1.0)
+        : result(ReadDXFNoWarnings(path.c_str(), drawing.get())), scale(pixels_per_unit),
           height(height_units), surface(static_cast<int>(width_units * pixels_per_unit),
                                         static_cast<int>(height_units * pixels_per_unit)),
           view{0, 0, surface.width(), surface.height()}
@@ -119,7 +120,7 @@ class TextAlignment : public testing::TestWithParam<double> {};
 TEST_P(TextAlignment, CapitalsAreTheTextHeightTallAndSitWhereTheAlignmentSays)
 {
     const double scale = GetParam();
-    Shown shown("render_text_alignment.dxf", 220, 140, scale);
+    Shown shown(fixture("render_text_alignment.dxf"), 220, 140, scale);
     ASSERT_EQ(shown.result, 0);
     ASSERT_EQ(shown.drawing->dxf_ItemBuffer.ib_N, 6);
     for (int32_t i = 0; i < 6; ++i) {
@@ -172,7 +173,7 @@ TEST_P(TextAlignment, CapitalsAreTheTextHeightTallAndSitWhereTheAlignmentSays)
 // does not.
 TEST_P(TextAlignment, PickingHitsTheCapitalsAsDrawn)
 {
-    Shown shown("render_text_alignment.dxf", 220, 140, GetParam());
+    Shown shown(fixture("render_text_alignment.dxf"), 220, 140, GetParam());
     ASSERT_EQ(shown.result, 0);
     shown.show();
     const std::vector<std::pair<int, int>> ink = shown.ink(pixel_of_number(1));
@@ -214,7 +215,7 @@ constexpr MemberColour kMemberColours[] = {
 
 TEST(BlockMemberColours, ByBlockAndLayerZeroMembersTakeTheirInsertsColourAndLayer)
 {
-    Shown shown("render_block_colours.dxf", 100, 100);
+    Shown shown(fixture("render_block_colours.dxf"), 100, 100);
     ASSERT_EQ(shown.result, 0);
     shown.show();
     for (const MemberColour& member : kMemberColours) {
@@ -254,7 +255,7 @@ TEST(BlockMemberColours, ByBlockAndLayerZeroMembersTakeTheirInsertsColourAndLaye
 // DXF writer explodes INSERTs through them).
 TEST(BlockMemberColours, WalkersPlacedCopiesCarryTheInheritedColourAndLayer)
 {
-    Shown shown("render_block_colours.dxf", 100, 100);
+    Shown shown(fixture("render_block_colours.dxf"), 100, 100);
     ASSERT_EQ(shown.result, 0);
     struct Copy {
         double y;
@@ -287,6 +288,43 @@ TEST(BlockMemberColours, WalkersPlacedCopiesCarryTheInheritedColourAndLayer)
             DXFDisplayColour(copy.colour, DXFToRGB(layers.lt_Layers[copy.layer]->ld_Colour));
         EXPECT_EQ(shown_colour,
                   DXFToRGB(static_cast<uint32_t>(first ? member->first : member->second)));
+    }
+}
+
+// The DXF writer explodes what DXF cannot hold (here the first INSERT made a circular
+// array of one) through the walkers: the exploded members keep the colours and layers
+// they showed in, and a drawing read back shows the same.
+TEST(BlockMemberColours, ExplodedMembersAreWrittenInTheirInheritedColourAndLayer)
+{
+    Shown original(fixture("render_block_colours.dxf"), 100, 100);
+    ASSERT_EQ(original.result, 0);
+    InsertRec& first = original.item(0)->it_Insert;
+    ASSERT_EQ(original.item(0)->it_Header.ih_ItemType, DXFItemInsert);
+    // The circular fields share their storage with the rectangular ones.
+    const Point3DRec at = first.in_Point;
+    first.in_ArrayKind = 2;
+    first.in_CircRotation = 0.0;
+    first.in_CircFirst = at;
+    first.in_CircCentre = Point3DRec{0.0, 0.0, 0.0};
+    first.in_CircRadius = std::hypot(at.x, at.y);
+    first.in_CircStep = 1.0;
+    first.in_CircCount = 1;
+    const test_support::TempFile file("exploded.dxf");
+    ASSERT_EQ(WriteDXF(file.c_str(), original.drawing.get()), 0);
+
+    Shown written(file.path(), 100, 100);
+    ASSERT_EQ(written.result, 0);
+    int32_t inserts = 0;
+    for (int32_t i = 0; i < written.drawing->dxf_ItemBuffer.ib_N; ++i)
+        inserts += written.item(i)->it_Header.ih_ItemType == DXFItemInsert ? 1 : 0;
+    EXPECT_EQ(inserts, 1) << "the first INSERT is written as its members";
+    written.show();
+    for (const MemberColour& member : kMemberColours) {
+        SCOPED_TRACE(member.y);
+        EXPECT_EQ(written.surface.at(25, static_cast<int>(written.py(10 + member.y))),
+                  pixel_of_number(member.first));
+        EXPECT_EQ(written.surface.at(25, static_cast<int>(written.py(50 + member.y))),
+                  pixel_of_number(member.second));
     }
 }
 
@@ -333,7 +371,7 @@ curve_samples(const std::vector<std::pair<double, double>>& points, int degree,
 // 0..10): each is the curve over its domain, knots[3] to knots[n], and nothing else.
 TEST(SplineDomain, UnclampedAndPeriodicSplinesAreDrawnOverTheirKnotDomainOnly)
 {
-    Shown shown("render_splines.dxf", 220, 100);
+    Shown shown(fixture("render_splines.dxf"), 220, 100);
     ASSERT_EQ(shown.result, 0);
     ASSERT_EQ(shown.drawing->dxf_ItemBuffer.ib_N, 2);
     shown.show();
@@ -404,7 +442,7 @@ TEST(SplineDomain, UnclampedAndPeriodicSplinesAreDrawnOverTheirKnotDomainOnly)
 // half a turn on, from 180 to 270 degrees, where the extents put it too.
 TEST(NegativeRadius, CirclesAndArcsAreDrawnPickedAndMeasuredAlike)
 {
-    Shown shown("render_negative_radius.dxf", 100, 100);
+    Shown shown(fixture("render_negative_radius.dxf"), 100, 100);
     ASSERT_EQ(shown.result, 0);
     ASSERT_EQ(shown.drawing->dxf_ItemBuffer.ib_N, 3);
     EXPECT_DOUBLE_EQ(shown.item(0)->it_Arc.ar_Radius, -10.0);
