@@ -338,34 +338,13 @@ bool is_visible_member(const DXFDrawingRec& drawing, const ItemRec& item) noexce
     return is_visible(drawing, item);
 }
 
-bool is_visible_member(const DXFDrawingRec& drawing, const ItemRec& item,
-                       const DXFBlockStackFrame& frame) noexcept
+bool is_visible_member_on(const DXFDrawingRec& drawing, const ItemRec& item, int32_t layer) noexcept
 {
-    if (frame.bs_Layer < 0 || !is_layer_zero(drawing, item.it_Header.ih_Layer))
-        return is_visible_member(drawing, item);
     // Judged as if it lay on the inherited layer: is_visible reads only the head.
     ItemRec probe;
     probe.it_Header = item.it_Header;
-    probe.it_Header.ih_Layer = frame.bs_Layer;
+    probe.it_Header.ih_Layer = layer;
     return is_visible_member(drawing, probe);
 }
 
-bool is_layer_zero(const DXFDrawingRec& drawing, int32_t layer) noexcept
-{
-    if (!is_layer_index(drawing, layer))
-        return false;
-    const char* name = drawing.dxf_LayerTable.lt_Layers[layer]->ld_Name;
-    return name == nullptr || name[0] == '\0' || (name[0] == '0' && name[1] == '\0');
-}
-
-Attributes effective_attributes(const DXFDrawingRec& drawing, const DXFBlockStackFrame& frame,
-                                const ItemHeaderRec& head) noexcept
-{
-    Attributes attributes{head.ih_Colour, head.ih_Layer};
-    if (attributes.colour == 0 && frame.bs_Colour != 0)
-        attributes.colour = frame.bs_Colour;
-    if (frame.bs_Layer >= 0 && is_layer_zero(drawing, attributes.layer))
-        attributes.layer = frame.bs_Layer;
-    return attributes;
-}
 }
