@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "edit/extents_internal.h"
 #include "halvern/items.h"
@@ -153,6 +154,9 @@ BlockBounds BlockBoundsCache::measure(int32_t index) noexcept
     insert.it_Header.ih_ItemType = DXFItemInsert;
     insert.it_Header.ih_ItemSize = static_cast<int32_t>(kItemHeadSize + sizeof(InsertRec));
     insert.it_Header.ih_ContourID = -1;
+    // On no layer: members on layer "0" take their INSERT's layer, whose state differs
+    // from insertion to insertion, so here they count whatever layer "0" is.
+    insert.it_Header.ih_Layer = std::numeric_limits<int32_t>::max();
     InsertRec& record = insert.it_Insert;
     record.in_BlockIndex = index;
     record.in_ArrayKind = 1;

@@ -365,6 +365,23 @@ void DrawArcChords(double cx, double cy, double radius, double start, double end
 {
     if (drawing == nullptr || !all_finite(cx, cy, radius, start) || !std::isfinite(end))
         return;
+    // Only the sense of the direction counts: counter-clockwise unless negative.
+    const double sense = direction < 0 ? -1.0 : 1.0;
+    const auto sweep_of = [&] {
+        return reduce_degrees(std::fabs(sense * end + kFourPi - sense * start) *
+                              kDegreesPerRadian) *
+               kRadiansPerDegree;
+    };
+    if (radius <= -kTolerance) {
+        // A negative radius puts the point of angle t at centre + radius (cos t, sin t),
+        // on the far side of the centre, as the arc's extents and geometry take it: the
+        // arc of the radius's size half a turn on. A whole circle stays as it is.
+        radius = -radius;
+        if (sweep_of() < kTwoPi - kTolerance) {
+            start += kPi;
+            end += kPi;
+        }
+    }
     if (radius < kTolerance)
         return;
     const Rectangle2DRec& window = drawing->dxf_DrwgViewSize;
@@ -377,11 +394,7 @@ void DrawArcChords(double cx, double cy, double radius, double start, double end
         draw_point(cx, cy, move, drawing);
         return;
     }
-    // Only the sense of the direction counts: counter-clockwise unless negative.
-    const double sense = direction < 0 ? -1.0 : 1.0;
-    const double sweep =
-        reduce_degrees(std::fabs(sense * end + kFourPi - sense * start) * kDegreesPerRadian) *
-        kRadiansPerDegree;
+    const double sweep = sweep_of();
     if (clipping && sweep >= kTwoPi - kTolerance && circle_box_inside(cx, cy, radius, window) &&
         draw_whole_circle(cx, cy, radius, drawing))
         return;

@@ -61,6 +61,8 @@ int32_t DrawClippedLine(double x1, double y1, double x2, double y2,
 // misses the window or the window lies inside the circle's inscribed square; a radius
 // of at most half a pixel is a point; a full circle inside the window and larger than
 // 3 pixels is one GDI Arc; everything else is chords within half a pixel of the arc.
+// A negative radius draws the points centre + radius (cos t, sin t): the arc of its
+// size half a turn on (a whole circle of its size).
 void DrawArcChords(double cx, double cy, double radius, double start,
                                         double end, int32_t direction, int32_t move,
                                         DXFDrawingRec* drawing) noexcept;
@@ -73,9 +75,11 @@ void DrawEllipseArc(double cx, double cy, double a, double b,
                                          double axisAngle, double start, double end,
                                          int32_t move, DXFDrawingRec* drawing) noexcept;
 
-// A TEXT item through a temporary "Arial" font of height Round(tx_Height * dxf_YScale)
-// pixels (nothing outside 1..10000), aligned by tx_Flags at the placed alignment
-// points (x1, y1) and (x2, y2). The text's rotation and oblique angle are read from
+// A TEXT item through a temporary "Arial" font whose capitals are tx_Height tall (the
+// height DXF gives a text; nothing when it maps to a pixel count outside 1..10000),
+// aligned by tx_Flags at the placed alignment points (x1, y1) and (x2, y2): top and
+// middle refer to the capitals' top and middle, bottom to the lowest descender. The
+// face's cap height is measured once, from the outline of "H". The text's rotation and oblique angle are read from
 // the record: the renderer passes a copy of the item's head and TextRec whose
 // tx_Rotation already includes the placement rotation (only offsetof(ItemRec,
 // it_Text) + sizeof(TextRec) bytes are read; tx_Text may point into the original).
@@ -93,8 +97,10 @@ void DrawBlockLabelText(double x, double y, double angle,
                                              const ItemRec* insert,
                                              DXFDrawingRec* drawing) noexcept;
 
-// A rational B-spline of the given degree over [paramStart, paramEnd], as segments
-// (at most 20 a knot span). Control points are unplaced: each sampled point is placed
+// A rational B-spline of the given degree over [paramStart, paramEnd] within its
+// domain [knots[degree], knots[numPoints]] (all the knots of a clamped spline; an
+// unclamped or periodic one stops short of its outer knots), as segments (at most 20
+// a knot span). Control points are unplaced: each sampled point is placed
 // by scale (scaleX, scaleY), rotation and origin. weights may be NULL (all 1), or hold
 // numPoints values. Nothing unless degree + numPoints + 1 <= numKnots. With dxf_Flags
 // bit 2 the control polygon follows in grey (not in monochrome mode).

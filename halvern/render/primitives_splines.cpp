@@ -328,20 +328,26 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
         has_sample = true;
         last_u = u;
     };
-    for (int32_t i = 1; i < numPoints; ++i) {
+    // The curve is defined over the knots from knots[degree] to knots[numPoints]: the
+    // knots outside carry fewer than degree + 1 basis functions, which no longer add up
+    // to one. A clamped spline's domain is all of its knots; an unclamped one (a
+    // periodic spline among them) ends inside them.
+    const double first = std::max(paramStart, knots[degree]);
+    const double last = std::min(paramEnd, knots[numPoints]);
+    for (int32_t i = 1; i < numPoints && first <= last; ++i) {
         const double span_start = knots[degree + i - 1];
         const double span_end = knots[degree + i];
-        if (!all_finite(span_start, span_end) || span_end < paramStart)
+        if (!all_finite(span_start, span_end) || span_end < first)
             continue;
-        if (span_start > paramEnd)
+        if (span_start > last)
             break;
         const int32_t segments = segments_between(points[i - 1], points[i], drawing->dxf_YScale);
-        const double from = std::max(span_start, paramStart);
-        const double to = std::min(span_end, paramEnd);
+        const double from = std::max(span_start, first);
+        const double to = std::min(span_end, last);
         const double step = (to - from) / segments;
         for (int32_t s = 0; s < segments; ++s)
             sample(from + s * step);
-        sample(span_end);
+        sample(to);
     }
     // The full basis leaves its values behind; the next spline expects zeros.
     if (!local)

@@ -25,6 +25,14 @@ constexpr int32_t kTextCoordinateLimit = 1 << 27;
 constexpr UINT kAlignBaselineLeft = TA_BASELINE | TA_LEFT;
 constexpr UINT kAlignBottomLeft = TA_BOTTOM | TA_LEFT;
 
+// The face of TEXT items, and the em size at which its cap height is measured: large
+// enough that the whole pixels of the glyph's box are within a tenth of a percent.
+constexpr const char* kTextFace = "Arial";
+constexpr LONG kMeasureEm = 1000;
+// A pick box of at most this many pixels tests a text's glyphs pixel by pixel as they
+// are drawn; a larger one tests their outlines.
+constexpr int64_t kMaxPickMaskPixels = 1 << 16;
+
 int32_t clamp_text_coordinate(int64_t value) noexcept
 {
     return static_cast<int32_t>(
@@ -105,26 +113,63 @@ private:
     HGDIOBJ m_old_font = nullptr;
 };
 
+// The cap height of the TEXT face per pixel of its em: the ink height of "H" at a
+// large size, measured once for the process (faces are scalable, so one ratio serves
+// every size). A text's height is the height of its capitals, so its font gets the em
+// that makes them that tall. 0 when the face cannot be measured.
+double measure_cap_height_per_em() noexcept
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (dc == nullptr)
+        return 0.0;
+    LOGFONTA request = make_font(-kMeasureEm, 0, 0, FW_NORMAL);
+    set_face(request, kTextFace);
+    double ratio = 0.0;
+    if (HFONT font = CreateFontIndirectA(&request); font != nullptr) {
+        HGDIOBJ old = SelectObject(dc, font);
+        GLYPHMETRICS glyph{};
+        const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+        if (GetGlyphOutlineA(dc, 'H', GGO_METRICS, &glyph, 0, nullptr, &identity) != GDI_ERROR &&
+            glyph.gmBlackBoxY > 1)
+            ratio = static_cast<double>(glyph.gmBlackBoxY) / kMeasureEm;
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    DeleteDC(dc);
+    return ratio;
+}
+
+double cap_height_per_em() noexcept
+{
+    static const double ratio = [] {
+        const double measured = measure_cap_height_per_em();
+        // A face that cannot be measured keeps its em as the height of its capitals.
+        return measured > 0.0 && measured <= 1.0 ? measured : 1.0;
+    }();
+    return ratio;
+}
+
 struct Reference {
     int64_t x;
     int64_t y;
     bool moved;  // an alignment flag placed it relative to the second point
 };
 
-// Where the text's anchor goes for the alignment flags, before any turn.
+// Where the text's anchor goes for the alignment flags, before any turn. Top and
+// middle refer to the capitals, whose top lies cap pixels above the baseline; bottom
+// to the lowest descender.
 Reference align_reference(uint32_t flags, Pixel first, Pixel second, const TEXTMETRICA& metrics,
-                          SIZE extent, UINT& alignment) noexcept
+                          int64_t cap, SIZE extent, UINT& alignment) noexcept
 {
     Reference ref{first.x, first.y, false};
-    const int64_t ascent = int64_t{metrics.tmHeight} - metrics.tmDescent;
     if ((flags & DXFTextTop) != 0) {
-        ref.y = second.y + ascent;
+        ref.y = second.y + cap;
         ref.moved = true;
     } else if ((flags & DXFTextBottom) != 0) {
         ref.y = int64_t{second.y} - metrics.tmDescent;
         ref.moved = true;
     } else if ((flags & DXFTextMiddle) != 0) {
-        ref.y = second.y + ascent / 2;
+        ref.y = second.y + cap / 2;
         ref.moved = true;
     }
     if ((flags & DXFTextRight) != 0) {
@@ -179,7 +224,58 @@ bool may_touch_pick_box(const DXFDrawingRec& drawing, double x1, double y1, doub
     return false;
 }
 
-void draw_or_pick_text(DXFDrawingRec* drawing, int32_t x, int32_t y, const char* text,
+// Whether the text, drawn in the DC's font and alignment, inks a pixel of the pick box:
+// drawn into a mask of the box's size with the very raster of the display, so that a
+// pick hits exactly the pixels the view shows. false, with nothing tested, when the
+// mask cannot be had.
+bool inks_pick_box(HDC dc, HFONT font, const RectangleRec& box, int32_t x, int32_t y,
+                   const char* text, int length, bool& hit) noexcept
+{
+    const int64_t width = int64_t{box.MaxX} - box.MinX;
+    const int64_t height = int64_t{box.MaxY} - box.MinY;
+    if (width <= 0 || height <= 0) {
+        hit = false;
+        return true;
+    }
+    if (width * height > kMaxPickMaskPixels)
+        return false;
+    HDC mask = CreateCompatibleDC(dc);
+    if (mask == nullptr)
+        return false;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = static_cast<LONG>(width);
+    info.bmiHeader.biHeight = -static_cast<LONG>(height); // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(mask, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr || bits == nullptr) {
+        if (bitmap != nullptr)
+            DeleteObject(bitmap);
+        DeleteDC(mask);
+        return false;
+    }
+    const auto pixels = static_cast<size_t>(width * height);
+    auto* words = static_cast<uint32_t*>(bits);
+    std::fill(words, words + pixels, 0u);
+    HGDIOBJ old_bitmap = SelectObject(mask, bitmap);
+    HGDIOBJ old_font = SelectObject(mask, font);
+    SetTextAlign(mask, GetTextAlign(dc));
+    SetBkMode(mask, TRANSPARENT);
+    SetTextColor(mask, 0xFFFFFF);
+    TextOutA(mask, static_cast<int>(int64_t{x} - box.MinX), static_cast<int>(int64_t{y} - box.MinY),
+             text, length);
+    hit = std::any_of(words, words + pixels, [](uint32_t word) { return (word & 0xFFFFFFu) != 0; });
+    SelectObject(mask, old_font);
+    SelectObject(mask, old_bitmap);
+    DeleteObject(bitmap);
+    DeleteDC(mask);
+    return true;
+}
+
+void draw_or_pick_text(DXFDrawingRec* drawing, HFONT font, int32_t x, int32_t y, const char* text,
                        int length) noexcept
 {
     HDC dc = drawing->dxf_Device;
@@ -187,14 +283,21 @@ void draw_or_pick_text(DXFDrawingRec* drawing, int32_t x, int32_t y, const char*
         TextOutA(dc, x, y, text, length);
         return;
     }
-    // Picking tests the glyph outlines, not the text's box.
+    // Picking tests the glyphs, not the text's box: their pixels as drawn for a pick box
+    // of pixels, their outlines for a larger one.
+    const RectangleRec& box = drawing->dxf_ViewSize;
+    bool hit = false;
+    if (inks_pick_box(dc, font, box, x, y, text, length, hit)) {
+        if (hit)
+            halvern::RenderHit = 1;
+        return;
+    }
     BeginPath(dc);
     TextOutA(dc, x, y, text, length);
     EndPath(dc);
     HRGN region = PathToRegion(dc);
     if (region == nullptr)
         return;
-    const RectangleRec& box = drawing->dxf_ViewSize;
     const RECT pick{box.MinX, box.MinY, box.MaxX, box.MaxY};
     if (RectInRegion(region, &pick))
         halvern::RenderHit = 1;
@@ -213,19 +316,23 @@ void DrawTextItem(double x1, double y1, double x2, double y2, const ItemRec* tex
     const TextRec& record = text->it_Text;
     if (record.tx_Text == nullptr)
         return;
-    const int32_t height = round_to_pixel(record.tx_Height * drawing->dxf_YScale);
+    // tx_Height is the height of the capitals.
+    const double cap_pixels = record.tx_Height * drawing->dxf_YScale;
+    const int32_t height = round_to_pixel(cap_pixels);
     if (height < 1 || height > kMaxTextPixels)
         return;
-    if (RenderPickMode != 0 && !may_touch_pick_box(*drawing, x1, y1, x2, y2, height, record.tx_Text))
+    const double per_em = cap_height_per_em();
+    const int32_t em = std::max(round_to_pixel(cap_pixels / per_em), 1);
+    if (RenderPickMode != 0 && !may_touch_pick_box(*drawing, x1, y1, x2, y2, em, record.tx_Text))
         return;
     const double rotation = std::isfinite(record.tx_Rotation) ? record.tx_Rotation : 0.0;
     const double oblique = std::isfinite(record.tx_Oblique) ? record.tx_Oblique : 0.0;
     const int64_t escapement = tenths_of_degree(rotation);
-    const LOGFONTA request = make_font(height, to_long(escapement),
-                                       to_long(tenths_of_degree(oblique) + escapement), FW_NORMAL);
-    LOGFONTA face_request = request;
-    set_face(face_request, "Arial");
-    HFONT font = CreateFontIndirectA(&face_request);
+    // A negative height asks for the em itself.
+    LOGFONTA request = make_font(-em, to_long(escapement),
+                                 to_long(tenths_of_degree(oblique) + escapement), FW_NORMAL);
+    set_face(request, kTextFace);
+    HFONT font = CreateFontIndirectA(&request);
     if (font == nullptr)
         return;
 
@@ -240,12 +347,14 @@ void DrawTextItem(double x1, double y1, double x2, double y2, const ItemRec* tex
     const Pixel first = map_to_pixel(*drawing, x1, y1);
     const Pixel second = map_to_pixel(*drawing, x2, y2);
     UINT alignment = kAlignBaselineLeft;
-    Reference ref = align_reference(record.tx_Flags, first, second, metrics, extent, alignment);
+    const int64_t cap = round_to_pixel(em * per_em);
+    Reference ref =
+        align_reference(record.tx_Flags, first, second, metrics, cap, extent, alignment);
     if (alignment != kAlignBaselineLeft)
         SetTextAlign(dc, alignment);
     if (ref.moved && std::fabs(rotation) >= kTolerance)
         turn_reference(ref, second, rotation);
-    draw_or_pick_text(drawing, clamp_text_coordinate(ref.x), clamp_text_coordinate(ref.y),
+    draw_or_pick_text(drawing, font, clamp_text_coordinate(ref.x), clamp_text_coordinate(ref.y),
                       record.tx_Text, length);
 }
 

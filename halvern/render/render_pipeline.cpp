@@ -154,7 +154,9 @@ private:
     walk::Enclosing first_level(const ItemRec& insert) const noexcept;
 
     bool accepts(const ItemRec& item, const ItemRec* insert) const noexcept;
-    void choose_pen(const ItemRec& item, const ItemRec* insert) noexcept;
+    // frame: the level of a block member, whose colour and layer it may inherit.
+    void choose_pen(const ItemRec& item, const ItemRec* insert,
+                    const DXFBlockStackFrame* frame) noexcept;
     void draw_item(ItemRec& item, ItemRec* insert, const DXFMatrixRec* placement) noexcept;
     void draw_label(ItemRec& insert, const DXFBlockStackFrame& frame) noexcept;
     // The lattice of the level at depth, NULL when its cells are not culled.
@@ -346,7 +348,7 @@ void Renderer::expand(ItemRec& insert) noexcept
 WalkResult Renderer::top_item(ItemRec& item) noexcept
 {
     if (is_drawn_type(item.it_Header.ih_ItemType) && accepts(item, nullptr)) {
-        choose_pen(item, nullptr);
+        choose_pen(item, nullptr, nullptr);
         draw_item(item, nullptr, m_top_placement);
     }
     return WalkResult::Continue;
@@ -359,7 +361,7 @@ WalkResult Renderer::member(ItemRec* insert, ItemRec& member, const DXFBlockStac
         if (insert != nullptr)
             draw_label(*insert, frame);
     } else if (is_drawn_type(type) && accepts(member, insert)) {
-        choose_pen(member, insert);
+        choose_pen(member, insert, &frame);
         draw_item(member, insert, &frame.bs_Placement);
     }
     return WalkResult::Continue;
@@ -462,15 +464,15 @@ bool Renderer::choose_cell_pen(const DXFBlockStackFrame& frame) noexcept
         const int32_t type = member->it_Header.ih_ItemType;
         if (type == DXFItemEndBlock || type == DXFItemBlock)
             break;
-        if (is_drawn_type(type) && walk::is_visible_member(m_drawing, *member) &&
+        if (is_drawn_type(type) && walk::is_visible_member(m_drawing, *member, frame) &&
             accepts(*member, insert)) {
-            choose_pen(*member, insert);
+            choose_pen(*member, insert, &frame);
             return true;
         }
     }
     if ((insert->it_Header.ih_Flags & DXFItemExcluded) != 0)
         return false;
-    choose_pen(*insert, nullptr);
+    choose_pen(*insert, nullptr, nullptr);
     return true;
 }
 
@@ -512,7 +514,7 @@ bool Renderer::pick_cells(const DXFBlockStackFrame& frame, const CellLattice& la
     for (int32_t i = frame.bs_BlockIndex + 1; i < end; ++i) {
         ItemRec* member = blocks.ib_Items[i];
         if (member != nullptr && is_drawn_type(member->it_Header.ih_ItemType) &&
-            walk::is_visible_member(m_drawing, *member) && accepts(*member, insert)) {
+            walk::is_visible_member(m_drawing, *member, frame) && accepts(*member, insert)) {
             RenderHit = 1;
             after_primitive(*member, insert);
         }
@@ -540,8 +542,10 @@ bool Renderer::accepts(const ItemRec& item, const ItemRec* insert) const noexcep
 
 // The item's own palette colour wins over its layer's, highlighting wins over both;
 // every other colour number falls back to the layer's colour, and an item on no layer
-// to the pen the device context had at entry.
-void Renderer::choose_pen(const ItemRec& item, const ItemRec* insert) noexcept
+// to the pen the device context had at entry. A block member takes the colour and
+// layer it inherits from its INSERT (BYBLOCK, layer "0"), as the walkers' copies do.
+void Renderer::choose_pen(const ItemRec& item, const ItemRec* insert,
+                          const DXFBlockStackFrame* frame) noexcept
 {
     const ItemHeaderRec& head = item.it_Header;
     const bool is_highlighted =
@@ -552,16 +556,20 @@ void Renderer::choose_pen(const ItemRec& item, const ItemRec* insert) noexcept
     if ((m_drawing.dxf_Flags & DXFDrawMonochrome) != 0 && !is_highlighted &&
         m_monochrome_state == 0)
         return;
+    const walk::Attributes attributes = frame != nullptr
+                                            ? walk::effective_attributes(m_drawing, *frame, head)
+                                            : walk::Attributes{head.ih_Colour, head.ih_Layer};
     uint32_t colour = m_entry_colour;
     const LayerTableRec& layers = m_drawing.dxf_LayerTable;
-    if (head.ih_Layer >= 0 && head.ih_Layer < layers.lt_N && layers.lt_Layers != nullptr &&
-        layers.lt_Layers[head.ih_Layer] != nullptr)
-        colour = DXFDisplayColour(static_cast<int32_t>(layers.lt_Layers[head.ih_Layer]->ld_Colour),
+    const int32_t layer = attributes.layer;
+    if (layer >= 0 && layer < layers.lt_N && layers.lt_Layers != nullptr &&
+        layers.lt_Layers[layer] != nullptr)
+        colour = DXFDisplayColour(static_cast<int32_t>(layers.lt_Layers[layer]->ld_Colour),
                                   m_entry_colour);
     if (is_highlighted)
         colour = m_drawing.dxf_HighlightColour;
     else
-        colour = DXFDisplayColour(head.ih_Colour, colour);
+        colour = DXFDisplayColour(attributes.colour, colour);
     SelectItemPen(colour, m_entry_colour, is_highlighted ? 1 : 0, &m_monochrome_state,
                   &m_drawing);
 }

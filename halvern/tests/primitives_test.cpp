@@ -570,11 +570,20 @@ protected:
         return item;
     }
 
-    // The width of the text in the font DrawTextItem asks for, measured on its own DC.
-    static int width_of(const char* content, int height)
+    // The width of the text in the font DrawTextItem asks for, measured on its own DC
+    // in the font the recording shows it asked for.
+    int width_of(const char* content, double height)
     {
+        platform_recording_dc_clear(m_dc);
+        halvern::DrawTextItem(0, 0, 0, 0, text(content, height, 0), drawing.get());
+        const std::vector<std::string> selected = calls("SelectObject");
+        platform_recording_dc_clear(m_dc);
+        int em = 0;
+        if (selected.empty() || std::sscanf(selected.front().c_str(),
+                                            "SelectObject(font \"Arial\" height=%d", &em) != 1)
+            return 0;
         LOGFONTA request{};
-        request.lfHeight = height;
+        request.lfHeight = em;
         request.lfOutPrecision = OUT_TT_ONLY_PRECIS;
         request.lfQuality = DRAFT_QUALITY;
         std::snprintf(request.lfFaceName, LF_FACESIZE, "Arial");
@@ -608,9 +617,19 @@ TEST_F(TextPrimitives, TextAsksForItsFontAndPutsTheDeviceContextBack)
     item->it_Text.tx_Oblique = kPi / 18; // 10 degrees
     platform_recording_dc_clear(m_dc);
     halvern::DrawTextItem(10, 30, 10, 30, item, drawing.get());
-    EXPECT_EQ(calls("SelectObject").front(),
-              "SelectObject(font \"Arial\" height=20 width=0 escapement=900 orientation=1000 "
-              "weight=400 italic=0 underline=0 strikeout=0)");
+    // The font's em, asked for as a negative (character) height, is the one whose
+    // capitals are the text's height: larger than it (TextPrimitives.CapitalsAreTheTextHeightTall).
+    const std::string selected = calls("SelectObject").front();
+    int em = 0;
+    char rest[160] = {};
+    ASSERT_EQ(
+        std::sscanf(selected.c_str(), "SelectObject(font \"Arial\" height=%d %159[^\n]", &em, rest),
+        2)
+        << selected;
+    EXPECT_LT(em, -20);
+    EXPECT_GT(em, -40);
+    EXPECT_STREQ(rest, "width=0 escapement=900 orientation=1000 weight=400 italic=0 underline=0 "
+                       "strikeout=0)");
     EXPECT_EQ(calls("TextOutA"), std::vector<std::string>{"TextOutA(10, 70, \"Hi\")"});
     EXPECT_EQ(GetTextAlign(m_dc), static_cast<UINT>(TA_TOP | TA_LEFT));
     EXPECT_EQ(GetBkMode(m_dc), OPAQUE);
@@ -643,6 +662,33 @@ TEST_F(TextPrimitives, AlignmentFlagsPlaceTheTextAtTheSecondPoint)
         char expected[64];
         std::snprintf(expected, sizeof expected, "TextOutA(%d, %d, \"HHH\")", row.x, row.y);
         EXPECT_EQ(calls("TextOutA"), std::vector<std::string>{expected});
+    }
+}
+
+// The height of a DXF text is the height of its capitals: the ink of "H" is that many
+// pixels tall whatever the size, and top and middle alignment refer to it.
+TEST_F(TextPrimitives, CapitalsAreTheTextHeightTall)
+{
+    for (const double height : {6.0, 13.0, 20.0, 47.0}) {
+        SCOPED_TRACE(height);
+        for (const uint32_t flags : {0u, uint32_t{DXFTextTop}, uint32_t{DXFTextMiddle}}) {
+            SCOPED_TRACE(flags);
+            use_red_pen();
+            platform_recording_dc_clear(m_dc);
+            // The point (10, 30) is on row 70; top-aligned capitals hang below it.
+            const double y = flags == DXFTextTop ? 80 : 30;
+            halvern::DrawTextItem(10, y, 10, y, text("H", height, flags), drawing.get());
+            const RECT box = ink();
+            ASSERT_LE(box.top, box.bottom);
+            EXPECT_NEAR(box.bottom - box.top + 1, height, 1.0);
+            if (flags == 0)
+                EXPECT_NEAR(box.bottom + 1, 70, 1.0);
+            else if (flags == DXFTextTop)
+                EXPECT_NEAR(box.top, 20, 1.0);
+            else
+                EXPECT_NEAR((box.top + box.bottom + 1) / 2.0, 70, 1.0);
+            PatBlt(m_dc, 0, 0, kSize, kSize, BLACKNESS);
+        }
     }
 }
 
@@ -864,7 +910,8 @@ TEST_F(SplinePrimitives, SplinesWithoutScratchMemoryAreNotDrawn)
 }
 
 // The pixels a spline of control points at least 20 units apart must pass through, by
-// the model's Basis itself: every knot span in 20 equal steps and at its end knot,
+// the model's Basis itself: every knot span of its domain (knots[degree] to
+// knots[count], within the parameters 0 to 1) in 20 equal steps and at its end,
 // repeated parameters once, and samples that are not finite left out.
 std::vector<Point> pixels_by_basis(const std::vector<Point3DRec>& points, int degree,
                                    const std::vector<double>& knots, const double* weights)
@@ -893,18 +940,21 @@ std::vector<Point> pixels_by_basis(const std::vector<Point3DRec>& points, int de
         has_sample = true;
         last_u = u;
     };
+    const double first = std::max(0.0, knots[degree]);
+    const double last = std::min(1.0, knots[count]);
     for (int i = 1; i < count; ++i) {
         const double start = knots[degree + i - 1];
         const double end = knots[degree + i];
-        if (!std::isfinite(start) || !std::isfinite(end) || end < 0.0)
+        if (!std::isfinite(start) || !std::isfinite(end) || end < first)
             continue;
-        if (start > 1.0)
+        if (start > last)
             break;
-        const double from = std::max(start, 0.0);
-        const double step = (std::min(end, 1.0) - from) / 20;
+        const double from = std::max(start, first);
+        const double to = std::min(end, last);
+        const double step = (to - from) / 20;
         for (int s = 0; s < 20; ++s)
             sample(from + s * step);
-        sample(end);
+        sample(to);
     }
     return pixels;
 }

@@ -81,6 +81,44 @@ void compute_placement(DXFBlockStackFrame& frame)
     }
 }
 
+bool is_layer_index(const DXFDrawingRec& drawing, int32_t layer)
+{
+    const LayerTableRec& layers = drawing.dxf_LayerTable;
+    return layer >= 0 && layer < layers.lt_N && layers.lt_Layers != nullptr &&
+           layers.lt_Layers[layer] != nullptr;
+}
+
+// What the members of a level inherit from its INSERT. Its layer, unless that is layer
+// "0", which hands on the enclosing level's; an index past the table hands on no layer
+// at all (no layer test, no layer colour), as it means for any item. Its colour
+// resolved to a number: its own palette colour, the enclosing level's for BYBLOCK, and
+// for BYLAYER (or any number outside the palette) the colour of the layer it is on
+// after inheriting.
+void inherit_attributes(const DXFDrawingRec& drawing, DXFBlockStackFrame& frame,
+                        const ItemHeaderRec& head, const Enclosing& enclosing)
+{
+    int32_t layer = head.ih_Layer;
+    if (is_layer_zero(drawing, layer))
+        layer = enclosing.layer;
+    frame.bs_Layer = layer >= 0 && !is_layer_zero(drawing, layer) ? layer : -1;
+
+    const int32_t own = head.ih_Colour;
+    int32_t colour = 0;
+    if (own >= 1 && own <= 255) {
+        colour = own;
+    } else if (own == 0) {
+        colour = enclosing.colour;
+    } else {
+        const int32_t on = frame.bs_Layer >= 0 ? frame.bs_Layer : head.ih_Layer;
+        if (is_layer_index(drawing, on)) {
+            const uint32_t number = drawing.dxf_LayerTable.lt_Layers[on]->ld_Colour;
+            if (number >= 1 && number <= 255)
+                colour = static_cast<int32_t>(number);
+        }
+    }
+    frame.bs_Colour = colour;
+}
+
 bool begin_rectangular(DXFBlockStackFrame& frame)
 {
     const InsertRec& insert = insert_of(frame);
@@ -135,7 +173,8 @@ Enclosing identity_enclosing() noexcept
 
 Enclosing enclosing_of(const DXFBlockStackFrame& frame) noexcept
 {
-    return Enclosing{frame.bs_Placement, frame.bs_Rotation, frame.bs_Scale};
+    return Enclosing{frame.bs_Placement, frame.bs_Rotation, frame.bs_Scale, frame.bs_Colour,
+                     frame.bs_Layer};
 }
 
 Enclosing about_block_base(const DXFDrawingRec& drawing, const Enclosing& base,
@@ -210,6 +249,7 @@ bool begin_level(const DXFDrawingRec& drawing, DXFBlockStackFrame& frame, ItemRe
                                 record.in_Scale.z * enclosing.scale.z};
     frame.bs_EnclosingRotation = enclosing.rotation;
     frame.bs_Enclosing = enclosing.placement;
+    inherit_attributes(drawing, frame, insert->it_Header, enclosing);
     // An extrusion along the world z axis, or one without a direction, places nothing.
     if (!is_zero(record.in_Extrusion.z - 1.0) &&
         DXFArbitraryAxisMatrix(&record.in_Extrusion, &frame.bs_Matrix) == 0)
@@ -296,6 +336,15 @@ bool is_visible_member(const DXFDrawingRec& drawing, const ItemRec& item) noexce
     if ((drawing.dxf_Flags & DXFDrawContoursOnly) != 0 && item.it_Header.ih_ContourID < 0)
         return false;
     return is_visible(drawing, item);
+}
+
+bool is_visible_member_on(const DXFDrawingRec& drawing, const ItemRec& item, int32_t layer) noexcept
+{
+    // Judged as if it lay on the inherited layer: is_visible reads only the head.
+    ItemRec probe;
+    probe.it_Header = item.it_Header;
+    probe.it_Header.ih_Layer = layer;
+    return is_visible_member(drawing, probe);
 }
 
 }

@@ -7,6 +7,7 @@
 
 #include "halvern/drawing.h"
 #include "halvern/items.h"
+#include "halvern/tables.h"
 #include "halvern/walkers.h"
 
 namespace halvern::walk {
@@ -17,6 +18,8 @@ struct Enclosing {
     DXFMatrixRec placement;  // the enclosing block's coordinates to drawing coordinates
     double rotation;         // sum of the rotations so far
     Point3DRec scale;        // product of the scales so far
+    int32_t colour = 0;      // what a BYBLOCK INSERT takes (bs_Colour), 0 none
+    int32_t layer = -1;      // what an INSERT on layer "0" takes (bs_Layer), -1 none
 };
 
 // The base placement of a walk: scales, then the rotation, then the offset. The
@@ -92,6 +95,49 @@ void write_placement(ItemRec& block, const DXFBlockStackFrame& frame) noexcept;
 bool is_visible(const DXFDrawingRec& drawing, const ItemRec& item) noexcept;
 // is_visible, and with dxf_Flags bit 1 set the member belongs to a contour.
 bool is_visible_member(const DXFDrawingRec& drawing, const ItemRec& item) noexcept;
+// Layer "0": the entry of that name, or the table's unnamed entry 0 that items naming
+// no layer are on. Inline, as the tests below: every member of a walk asks.
+inline bool is_layer_zero(const DXFDrawingRec& drawing, int32_t layer) noexcept
+{
+    const LayerTableRec& layers = drawing.dxf_LayerTable;
+    if (layer < 0 || layer >= layers.lt_N || layers.lt_Layers == nullptr ||
+        layers.lt_Layers[layer] == nullptr)
+        return false;
+    const char* name = layers.lt_Layers[layer]->ld_Name;
+    return name == nullptr || name[0] == '\0' || (name[0] == '0' && name[1] == '\0');
+}
+
+// is_visible_member of a member on layer "0" judged on the layer it inherits.
+bool is_visible_member_on(const DXFDrawingRec& drawing, const ItemRec& item,
+                          int32_t layer) noexcept;
+
+// is_visible_member of a member of the frame's block, judged on the layer it takes
+// (effective_attributes): a member on layer "0" is seen as its INSERT's layer lets it.
+inline bool is_visible_member(const DXFDrawingRec& drawing, const ItemRec& item,
+                              const DXFBlockStackFrame& frame) noexcept
+{
+    if (frame.bs_Layer < 0 || !is_layer_zero(drawing, item.it_Header.ih_Layer))
+        return is_visible_member(drawing, item);
+    return is_visible_member_on(drawing, item, frame.bs_Layer);
+}
+
+// The colour number and layer index a member of the frame's block is drawn with:
+// BYBLOCK (0) takes bs_Colour when the level has one, layer "0" takes bs_Layer.
+struct Attributes {
+    int32_t colour;
+    int32_t layer;
+};
+inline Attributes effective_attributes(const DXFDrawingRec& drawing,
+                                       const DXFBlockStackFrame& frame,
+                                       const ItemHeaderRec& head) noexcept
+{
+    Attributes attributes{head.ih_Colour, head.ih_Layer};
+    if (attributes.colour == 0 && frame.bs_Colour != 0)
+        attributes.colour = frame.bs_Colour;
+    if (frame.bs_Layer >= 0 && is_layer_zero(drawing, attributes.layer))
+        attributes.layer = frame.bs_Layer;
+    return attributes;
+}
 
 }
 

@@ -44,6 +44,8 @@ public:
 
     WalkResult top_item(ItemRec& item)
     {
+        // Top-level items (and their segments) keep their own colour and layer.
+        m_inherited = halvern::walk::Attributes{item.it_Header.ih_Colour, item.it_Header.ih_Layer};
         if (item.it_Header.ih_ItemType == DXFItemPolyline && m_mode != DXFWalkWholePolylines)
             return split_polyline(nullptr, item, nullptr);
         return report(nullptr, item, item);
@@ -59,6 +61,8 @@ public:
         if (m_mode == DXFWalkBlocksOnly)
             return WalkResult::Continue;
         const DXFMatrixRec& placement = frame.bs_Placement;
+        // Copies carry the colour and layer the member inherits from its INSERT.
+        m_inherited = halvern::walk::effective_attributes(m_drawing, frame, member.it_Header);
         switch (member.it_Header.ih_ItemType) {
         case DXFItemPoint:
             start_template(member, DXFItemPoint, sizeof(PointRec));
@@ -110,6 +114,13 @@ private:
         m_template.it_Header = source.it_Header;
         m_template.it_Header.ih_ItemType = type;
         m_template.it_Header.ih_ItemSize = static_cast<int32_t>(halvern::kItemHeadSize + payload);
+        inherit(m_template);
+    }
+
+    void inherit(ItemRec& copy) const
+    {
+        copy.it_Header.ih_Colour = m_inherited.colour;
+        copy.it_Header.ih_Layer = m_inherited.layer;
     }
 
     static void place_ray(const DXFMatrixRec& placement, const RayRec& ray, RayRec& out)
@@ -130,6 +141,7 @@ private:
         const HeapCopy copy(member);
         if (copy.get() == nullptr)
             return WalkResult::Continue;
+        inherit(*copy.get());
         halvern::walk::place_text(placement, copy.get()->it_Text);
         return report(insert, *copy.get(), member);
     }
@@ -139,6 +151,7 @@ private:
         const HeapCopy copy(member);
         if (copy.get() == nullptr)
             return WalkResult::Continue;
+        inherit(*copy.get());
         SplineRec& spline = copy.get()->it_Spline;
         const int32_t count = halvern::walk::stored_point_count(*copy.get());
         for (int32_t i = 0; i < count; ++i) {
@@ -162,6 +175,7 @@ private:
         const HeapCopy copy(member);
         if (copy.get() == nullptr)
             return WalkResult::Continue;
+        inherit(*copy.get());
         PolylineRec& polyline = copy.get()->it_Polyline;
         const int32_t count = halvern::walk::stored_vertex_count(*copy.get());
         // A similarity keeps every arc's sweep; a mirror reverses its sense.
@@ -211,6 +225,7 @@ private:
     DXFStepCallback m_callback;
     void* m_user;
     ItemRec m_template{};
+    halvern::walk::Attributes m_inherited{0, 0};
 };
 
 // StepDXFItemType's filter in front of the caller's callback.

@@ -9,7 +9,9 @@
 //   WalkResult member(ItemRec* insert, ItemRec& member, const DXFBlockStackFrame& frame)
 //       every other member of a placed block: its ENDBLK, and the visible members that
 //       are not INSERTs (those are expanded in turn). frame.bs_Placement maps the
-//       member's coordinates to drawing coordinates.
+//       member's coordinates to drawing coordinates; effective_attributes(drawing,
+//       frame, member.it_Header) gives the colour and layer it inherits. A member on
+//       layer "0" is visible as the layer it inherits.
 //
 // insert is the INSERT record of the level being expanded. A visitor returning
 // WalkResult::Stop ends the whole traversal.
@@ -214,7 +216,7 @@ WalkResult expand_insert(DXFDrawingRec& drawing, ItemRec* insert, const Enclosin
             result = visitor.block_item(frame.bs_Insert, *item, frame);
         } else if (type == DXFItemEndBlock) {
             result = visitor.member(frame.bs_Insert, *item, frame);
-        } else if (!is_visible_member(drawing, *item)) {
+        } else if (!is_visible_member(drawing, *item, frame)) {
             continue;
         } else if (type == DXFItemInsert) {
             if (depth >= drawing.dxf_BlockIdentifierBuffer.bib_N ||

@@ -6,9 +6,11 @@
  * INSERTs expanded and draws each in its colour: a palette colour of the item (1..255)
  * wins over its layer's colour, BYBLOCK, BYLAYER and every other number take the
  * layer's colour, and a highlighted item (ih_Flags bit 2, or inside an INSERT that is
- * highlighted) takes dxf_HighlightColour. The pen of the device context at entry gives
- * the colour of items on no layer; in monochrome mode (dxf_Flags bit 0) it draws every
- * item that is not highlighted.
+ * highlighted) takes dxf_HighlightColour. Inside a block a BYBLOCK member takes its
+ * INSERT's colour and a member on layer "0" its INSERT's layer (walkers.h). The pen of
+ * the device context at entry gives the colour of items on no layer; in monochrome
+ * mode (dxf_Flags bit 0) it draws every item that is not highlighted. A TEXT's height
+ * is the height of its capitals; a SPLINE is drawn over its knot domain.
  *
  * Show renderers place the drawing as it is. Draw renderers first scale (scale x and y;
  * NULL means 1, 1, 1), turn (angle, radians, counter-clockwise) and move (offset; NULL

@@ -17,6 +17,13 @@
  * every arc counter-clockwise by exchanging its ends, negates polyline bulges and turns
  * text upside down. Copies live only while the callback runs: keep one with CopyItem.
  *
+ * Inherited colour and layer, as DXF defines them. A member on layer "0" (or on the
+ * table's unnamed entry 0) takes the layer of its INSERT, whose on/off state then
+ * decides whether it is seen; a member of colour BYBLOCK (0) takes the INSERT's colour
+ * (the INSERT's layer colour when the INSERT is BYLAYER). A nested INSERT passes on
+ * what it inherited. Placed copies carry the colour and layer so resolved; members
+ * with a colour or layer of their own keep them.
+ *
  * One walk at a time per drawing: a walk writes dxf_StepItem, the frames of
  * dxf_BlockStack and the placement fields of the BLOCK items it enters.
  */
@@ -105,6 +112,12 @@ typedef struct DXFBlockStackFrame {
                                      coordinates to drawing coordinates */
     DXFMatrixRec bs_Placement;    /* the current placement: this block's coordinates to
                                      drawing coordinates */
+    int32_t bs_Colour;            /* the colour number a BYBLOCK (0) member takes: the
+                                     INSERT's own, BYLAYER resolved by its layer, BYBLOCK
+                                     by the enclosing level's; 0 when there is none */
+    int32_t bs_Layer;             /* the layer a member on layer "0" takes: the INSERT's,
+                                     or the enclosing level's when the INSERT is on "0"
+                                     itself; -1 when members keep their own */
 } DXFBlockStackFrame;
 
 /* Walks the top-level items of dxf_ItemBuffer: BLOCK ... ENDBLK runs are passed over,

@@ -1,0 +1,482 @@
+// Drawings as CAD programs write them (AutoCAD-style ASCII DXF under
+// tests/data/render_*.dxf), read and drawn: how tall texts are and where their
+// alignments put them, the colours and layers block members take from their INSERT,
+// unclamped and periodic splines, and circles and arcs with a negative radius. Every
+// case compares the drawn pixels with what the format defines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "drawing_fixture.h"
+#include "halvern/halvern.h"
+#include "render_test_support.h"
+#include "test_support/temp_folder.h"
+
+namespace {
+
+using halvern_test::Drawing;
+
+constexpr uint32_t kBlack = 0x000000;
+
+// Pixels of a memory surface are 0x00RRGGBB, colour references 0x00BBGGRR.
+uint32_t pixel_of_number(int32_t number)
+{
+    const uint32_t colour = DXFToRGB(static_cast<uint32_t>(number));
+    return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+}
+
+std::string fixture(const char* name)
+{
+    return std::string(TARVEK_RENDER_DATA_DIR) + "/" + name;
+}
+
+// A fixture read and drawn on a black surface at scale pixels per unit, the drawing
+// window (0, 0)-(width, height): the point (x, y) lands on pixel
+// (x * scale, (height - y) * scale).
+struct Shown {
+    Drawing drawing;
+    int32_t result;
+    double scale;
+    int height;
+    gdi_test::MemorySurface surface;
+    RectangleRec view;
+
+    Shown(const std::string& path, int width_units, int height_units, double pixels_per_unit = 1.0)
+        : result(ReadDXFNoWarnings(path.c_str(), drawing.get())), scale(pixels_per_unit),
+          height(height_units), surface(static_cast<int>(width_units * pixels_per_unit),
+                                        static_cast<int>(height_units * pixels_per_unit)),
+          view{0, 0, surface.width(), surface.height()}
+    {
+    }
+    void show()
+    {
+        surface.fill(kBlack);
+        drawing->dxf_DrwgSize =
+            Rectangle2DRec{{0.0, 0.0}, {surface.width() / scale, surface.height() / scale}};
+        ShowDXFDrawing(surface.dc(), drawing.get(), &view);
+    }
+    double px(double x) const { return x * scale; }
+    double py(double y) const { return (height - y) * scale; }
+    // The pixels of one colour.
+    std::vector<std::pair<int, int>> ink(uint32_t pixel) const
+    {
+        std::vector<std::pair<int, int>> found;
+        for (int y = 0; y < surface.height(); ++y)
+            for (int x = 0; x < surface.width(); ++x)
+                if (surface.at(x, y) == pixel)
+                    found.emplace_back(x, y);
+        return found;
+    }
+    int32_t layer(const char* name)
+    {
+        const LayerTableRec& layers = drawing->dxf_LayerTable;
+        for (int32_t i = 0; i < layers.lt_N; ++i)
+            if (layers.lt_Layers[i]->ld_Name != nullptr &&
+                std::strcmp(layers.lt_Layers[i]->ld_Name, name) == 0)
+                return i;
+        ADD_FAILURE() << "no layer " << name;
+        return 0;
+    }
+    ItemRec* item(int32_t index) { return drawing->dxf_ItemBuffer.ib_Items[index]; }
+    bool picked_at(int x, int y, int32_t index)
+    {
+        PickDXF(surface.dc(), drawing.get(), x, y, 3, 3);
+        const bool picked = (item(index)->it_Header.ih_Flags & DXFItemPicked) != 0;
+        ClearDXFPick(drawing.get());
+        return picked;
+    }
+};
+
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    bool empty() const { return x1 < 0; }
+};
+
+Box box_of(const std::vector<std::pair<int, int>>& pixels)
+{
+    Box box;
+    for (const auto& [x, y] : pixels) {
+        box.x0 = std::min(box.x0, x);
+        box.y0 = std::min(box.y0, y);
+        box.x1 = std::max(box.x1, x);
+        box.y1 = std::max(box.y1, y);
+    }
+    return box;
+}
+
+// ---- Texts -----------------------------------------------------------------------------
+
+// Six texts "HH", 20 units high, in their own colours: baseline left at (10, 20), top
+// left at (60, 110), middle left at (60, 60), centred on (150, 20), right at
+// (190, 100) and middle (centred both ways) on (150, 65). The height of a DXF text is
+// the height of its capitals, so the ink of "H" is 20 units tall, at every scale.
+class TextAlignment : public testing::TestWithParam<double> {};
+
+TEST_P(TextAlignment, CapitalsAreTheTextHeightTallAndSitWhereTheAlignmentSays)
+{
+    const double scale = GetParam();
+    Shown shown(fixture("render_text_alignment.dxf"), 220, 140, scale);
+    ASSERT_EQ(shown.result, 0);
+    ASSERT_EQ(shown.drawing->dxf_ItemBuffer.ib_N, 6);
+    for (int32_t i = 0; i < 6; ++i) {
+        const TextRec& text = shown.item(i)->it_Text;
+        EXPECT_EQ(shown.item(i)->it_Header.ih_ItemType, DXFItemText);
+        EXPECT_DOUBLE_EQ(text.tx_Height, 20.0);
+        EXPECT_STREQ(text.tx_Text, "HH");
+    }
+    shown.show();
+
+    const double cap = 20.0 * scale;
+    // Rasterising may round the capitals' top and bottom each by a pixel.
+    const double slack = 1.0;
+    std::vector<Box> boxes;
+    for (int32_t colour = 1; colour <= 6; ++colour) {
+        SCOPED_TRACE(colour);
+        const Box box = box_of(shown.ink(pixel_of_number(colour)));
+        ASSERT_FALSE(box.empty());
+        EXPECT_NEAR(box.y1 - box.y0 + 1, cap, slack);
+        boxes.push_back(box);
+    }
+    // The ink's bottom row lies just above the baseline; its top row is cap rows up.
+    const auto bottom_of = [](const Box& box) { return box.y1 + 1.0; };
+    const auto middle_of = [](const Box& box) { return (box.y0 + box.y1 + 1) / 2.0; };
+    const auto centre_of = [](const Box& box) { return (box.x0 + box.x1 + 1) / 2.0; };
+    // An "H" keeps a side bearing of a few hundredths of its em from its advance.
+    const double bearing = 0.15 * cap;
+
+    EXPECT_NEAR(bottom_of(boxes[0]), shown.py(20), slack);
+    EXPECT_GE(boxes[0].x0, shown.px(10) - slack);
+    EXPECT_LE(boxes[0].x0, shown.px(10) + bearing);
+
+    EXPECT_NEAR(boxes[1].y0, shown.py(110), slack);
+    EXPECT_NEAR(middle_of(boxes[2]), shown.py(60), slack);
+
+    EXPECT_NEAR(bottom_of(boxes[3]), shown.py(20), slack);
+    EXPECT_NEAR(centre_of(boxes[3]), shown.px(150), 1.5);
+
+    EXPECT_NEAR(bottom_of(boxes[4]), shown.py(100), slack);
+    EXPECT_LE(boxes[4].x1 + 1, shown.px(190) + slack);
+    EXPECT_GE(boxes[4].x1 + 1, shown.px(190) - bearing);
+
+    // Centred on the point both ways: the middle of the cell, which lies within a
+    // few hundredths of an em of the capitals' middle.
+    EXPECT_NEAR(centre_of(boxes[5]), shown.px(150), 1.5);
+    EXPECT_NEAR(middle_of(boxes[5]), shown.py(65), 1.0 + 0.05 * cap);
+}
+
+// Picking tests the glyphs drawn: the top row of the capitals hits, a pixel above it
+// does not.
+TEST_P(TextAlignment, PickingHitsTheCapitalsAsDrawn)
+{
+    Shown shown(fixture("render_text_alignment.dxf"), 220, 140, GetParam());
+    ASSERT_EQ(shown.result, 0);
+    shown.show();
+    const std::vector<std::pair<int, int>> ink = shown.ink(pixel_of_number(1));
+    ASSERT_FALSE(ink.empty());
+    const Box box = box_of(ink);
+    // The leftmost pixel of the top row (the top of the first H's stem).
+    const auto top =
+        std::find_if(ink.begin(), ink.end(), [&](const auto& p) { return p.second == box.y0; });
+    ASSERT_NE(top, ink.end());
+    EXPECT_TRUE(shown.picked_at(top->first, top->second, 0));
+    EXPECT_FALSE(shown.picked_at(top->first, top->second - 3, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, TextAlignment, testing::Values(1.0, 2.5));
+
+// ---- Colours and layers of block members ---------------------------------------------------
+
+// Block SYM holds, 4 units apart from y = 0: a line on layer "0" of colour BYBLOCK,
+// one on "0" BYLAYER, one on CYAN BYLAYER, one on CYAN of colour 6, a nested INSERT of
+// INNER (a BYBLOCK line on "0") on layer "0" of colour BYBLOCK, and a line on "0" of
+// colour 2. It is inserted at (10, 10) on layer BLUE (5) in colour 1, and at (10, 50)
+// on layer GREEN (3) BYLAYER. Layer "0" is white (7).
+struct MemberColour {
+    double y;       // the member's line in the block
+    int32_t first;  // the colour it is drawn in under the first INSERT
+    int32_t second; // under the second
+    const char* first_layer;
+    const char* second_layer;
+};
+
+constexpr MemberColour kMemberColours[] = {
+    {0, 1, 3, "BLUE", "GREEN"},  // BYBLOCK: the INSERT's colour
+    {4, 5, 3, "BLUE", "GREEN"},  // layer "0": the INSERT's layer and its colour
+    {8, 4, 4, "CYAN", "CYAN"},   // its own layer
+    {12, 6, 6, "CYAN", "CYAN"},  // its own colour
+    {16, 1, 3, "BLUE", "GREEN"}, // through a nested BYBLOCK INSERT on layer "0"
+    {20, 2, 2, "BLUE", "GREEN"}, // its own colour on the INSERT's layer
+};
+
+TEST(BlockMemberColours, ByBlockAndLayerZeroMembersTakeTheirInsertsColourAndLayer)
+{
+    Shown shown(fixture("render_block_colours.dxf"), 100, 100);
+    ASSERT_EQ(shown.result, 0);
+    shown.show();
+    for (const MemberColour& member : kMemberColours) {
+        SCOPED_TRACE(member.y);
+        for (double x : {12.0, 25.0, 38.0}) {
+            EXPECT_EQ(shown.surface.at(static_cast<int>(shown.px(x)),
+                                       static_cast<int>(shown.py(10 + member.y))),
+                      pixel_of_number(member.first));
+            EXPECT_EQ(shown.surface.at(static_cast<int>(shown.px(x)),
+                                       static_cast<int>(shown.py(50 + member.y))),
+                      pixel_of_number(member.second));
+        }
+    }
+
+    // With layer "0" off the members on it still show, on their INSERT's layer; with
+    // the second INSERT's layer off that INSERT shows nothing.
+    shown.drawing->dxf_LayerTable.lt_Layers[shown.layer("0")]->ld_Flags |= DXFLayerOff;
+    shown.show();
+    for (const MemberColour& member : kMemberColours) {
+        SCOPED_TRACE(member.y);
+        EXPECT_EQ(shown.surface.at(25, static_cast<int>(shown.py(10 + member.y))),
+                  pixel_of_number(member.first));
+        EXPECT_EQ(shown.surface.at(25, static_cast<int>(shown.py(50 + member.y))),
+                  pixel_of_number(member.second));
+    }
+    shown.drawing->dxf_LayerTable.lt_Layers[shown.layer("GREEN")]->ld_Flags |= DXFLayerOff;
+    shown.show();
+    EXPECT_EQ(static_cast<int>(shown.ink(pixel_of_number(3)).size()), 0);
+    for (const MemberColour& member : kMemberColours) {
+        EXPECT_EQ(shown.surface.at(25, static_cast<int>(shown.py(10 + member.y))),
+                  pixel_of_number(member.first));
+        EXPECT_EQ(shown.surface.at(25, static_cast<int>(shown.py(50 + member.y))), kBlack);
+    }
+}
+
+// The walkers' placed copies carry the colour and layer the renderer draws them in (the
+// DXF writer explodes INSERTs through them).
+TEST(BlockMemberColours, WalkersPlacedCopiesCarryTheInheritedColourAndLayer)
+{
+    Shown shown(fixture("render_block_colours.dxf"), 100, 100);
+    ASSERT_EQ(shown.result, 0);
+    struct Copy {
+        double y;
+        int32_t colour;
+        int32_t layer;
+    };
+    std::vector<Copy> copies;
+    const auto collect = [](ItemRec*, ItemRec* item, void* user) -> int32_t {
+        if (item->it_Header.ih_ItemType == DXFItemLine)
+            static_cast<std::vector<Copy>*>(user)->push_back(Copy{
+                item->it_Line.ln_Start.y, item->it_Header.ih_Colour, item->it_Header.ih_Layer});
+        return DXFStepContinue;
+    };
+    StepDXFDrawing(shown.drawing.get(), DXFWalkAll, collect, &copies);
+    ASSERT_EQ(copies.size(), 2 * std::size(kMemberColours));
+    const LayerTableRec& layers = shown.drawing->dxf_LayerTable;
+    for (const Copy& copy : copies) {
+        SCOPED_TRACE(copy.y);
+        const bool first = copy.y < 40.0;
+        const double y = copy.y - (first ? 10.0 : 50.0);
+        const auto member = std::find_if(std::begin(kMemberColours), std::end(kMemberColours),
+                                         [&](const MemberColour& m) { return m.y == y; });
+        ASSERT_NE(member, std::end(kMemberColours));
+        ASSERT_GE(copy.layer, 0);
+        ASSERT_LT(copy.layer, layers.lt_N);
+        EXPECT_STREQ(layers.lt_Layers[copy.layer]->ld_Name,
+                     first ? member->first_layer : member->second_layer);
+        // The colour number as the renderer resolves it: its own, else its layer's.
+        const uint32_t shown_colour =
+            DXFDisplayColour(copy.colour, DXFToRGB(layers.lt_Layers[copy.layer]->ld_Colour));
+        EXPECT_EQ(shown_colour,
+                  DXFToRGB(static_cast<uint32_t>(first ? member->first : member->second)));
+    }
+}
+
+// The DXF writer explodes what DXF cannot hold (here the first INSERT made a circular
+// array of one) through the walkers: the exploded members keep the colours and layers
+// they showed in, and a drawing read back shows the same.
+TEST(BlockMemberColours, ExplodedMembersAreWrittenInTheirInheritedColourAndLayer)
+{
+    Shown original(fixture("render_block_colours.dxf"), 100, 100);
+    ASSERT_EQ(original.result, 0);
+    InsertRec& first = original.item(0)->it_Insert;
+    ASSERT_EQ(original.item(0)->it_Header.ih_ItemType, DXFItemInsert);
+    // The circular fields share their storage with the rectangular ones.
+    const Point3DRec at = first.in_Point;
+    first.in_ArrayKind = 2;
+    first.in_CircRotation = 0.0;
+    first.in_CircFirst = at;
+    first.in_CircCentre = Point3DRec{0.0, 0.0, 0.0};
+    first.in_CircRadius = std::hypot(at.x, at.y);
+    first.in_CircStep = 1.0;
+    first.in_CircCount = 1;
+    const test_support::TempFile file("exploded.dxf");
+    ASSERT_EQ(WriteDXF(file.c_str(), original.drawing.get()), 0);
+
+    Shown written(file.path(), 100, 100);
+    ASSERT_EQ(written.result, 0);
+    int32_t inserts = 0;
+    for (int32_t i = 0; i < written.drawing->dxf_ItemBuffer.ib_N; ++i)
+        inserts += written.item(i)->it_Header.ih_ItemType == DXFItemInsert ? 1 : 0;
+    EXPECT_EQ(inserts, 1) << "the first INSERT is written as its members";
+    written.show();
+    for (const MemberColour& member : kMemberColours) {
+        SCOPED_TRACE(member.y);
+        EXPECT_EQ(written.surface.at(25, static_cast<int>(written.py(10 + member.y))),
+                  pixel_of_number(member.first));
+        EXPECT_EQ(written.surface.at(25, static_cast<int>(written.py(50 + member.y))),
+                  pixel_of_number(member.second));
+    }
+}
+
+// ---- Splines --------------------------------------------------------------------------------
+
+// The point at u of a non-rational B-spline, by the Cox-de Boor recursion.
+double basis(int i, int p, double u, const std::vector<double>& k)
+{
+    if (p == 0)
+        return k[i] <= u && u < k[i + 1] ? 1.0 : 0.0;
+    double value = 0.0;
+    if (k[i + p] > k[i])
+        value += (u - k[i]) / (k[i + p] - k[i]) * basis(i, p - 1, u, k);
+    if (k[i + p + 1] > k[i + 1])
+        value += (k[i + p + 1] - u) / (k[i + p + 1] - k[i + 1]) * basis(i + 1, p - 1, u, k);
+    return value;
+}
+
+std::vector<std::pair<double, double>>
+curve_samples(const std::vector<std::pair<double, double>>& points, int degree,
+              const std::vector<double>& knots)
+{
+    const int n = static_cast<int>(points.size());
+    const double first = knots[degree];
+    const double last = knots[n];
+    std::vector<std::pair<double, double>> samples;
+    for (int s = 0; s <= 400; ++s) {
+        // The end of the domain from just inside, where the half-open spans hold it.
+        const double u = std::min(first + (last - first) * s / 400.0, last - 1e-9);
+        double x = 0.0;
+        double y = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double b = basis(i, degree, u, knots);
+            x += b * points[i].first;
+            y += b * points[i].second;
+        }
+        samples.emplace_back(x, y);
+    }
+    return samples;
+}
+
+// An unclamped uniform cubic spline (knots 0..8) and a periodic closed one as AutoCAD
+// stores it (flags 11, the first three control points repeated at the end, knots
+// 0..10): each is the curve over its domain, knots[3] to knots[n], and nothing else.
+TEST(SplineDomain, UnclampedAndPeriodicSplinesAreDrawnOverTheirKnotDomainOnly)
+{
+    Shown shown(fixture("render_splines.dxf"), 220, 100);
+    ASSERT_EQ(shown.result, 0);
+    ASSERT_EQ(shown.drawing->dxf_ItemBuffer.ib_N, 2);
+    shown.show();
+    CalcDXFDrawingSize(shown.drawing.get());
+    const Rectangle2DRec extents = shown.drawing->dxf_DrwgSize;
+
+    struct Case {
+        int32_t colour;
+        std::vector<std::pair<double, double>> points;
+        std::vector<double> knots;
+    };
+    const Case cases[] = {
+        {1, {{10, 10}, {30, 60}, {60, 10}, {90, 60}, {110, 10}}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {3,
+         {{140, 20}, {190, 20}, {190, 70}, {140, 70}, {140, 20}, {190, 20}, {190, 70}},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        const auto samples = curve_samples(c.points, 3, c.knots);
+        std::vector<std::pair<double, double>> curve;
+        for (const auto& [x, y] : samples)
+            curve.emplace_back(shown.px(x), shown.py(y));
+        const auto ink = shown.ink(pixel_of_number(c.colour));
+        ASSERT_FALSE(ink.empty());
+        const auto distance = [](double x, double y,
+                                 const std::vector<std::pair<double, double>>& to) {
+            double best = 1e300;
+            for (const auto& [tx, ty] : to)
+                best = std::min(best, std::hypot(tx - x, ty - y));
+            return best;
+        };
+        std::vector<std::pair<double, double>> inked;
+        for (const auto& [x, y] : ink)
+            inked.emplace_back(x, y);
+        // Every pixel drawn lies on the curve, and the whole curve is drawn.
+        double farthest_ink = 0.0;
+        for (const auto& [x, y] : inked)
+            farthest_ink = std::max(farthest_ink, distance(x, y, curve));
+        EXPECT_LE(farthest_ink, 1.5);
+        double farthest_curve = 0.0;
+        for (const auto& [x, y] : curve)
+            farthest_curve = std::max(farthest_curve, distance(x, y, inked));
+        EXPECT_LE(farthest_curve, 1.5);
+        // The extents cover what is drawn.
+        for (const auto& [x, y] : ink) {
+            EXPECT_GE(x / shown.scale, extents.min.x - 1.0);
+            EXPECT_LE(x / shown.scale, extents.max.x + 1.0);
+            EXPECT_GE(shown.height - y / shown.scale, extents.min.y - 1.0);
+            EXPECT_LE(shown.height - y / shown.scale, extents.max.y + 1.0);
+        }
+    }
+    // The unclamped spline keeps away from its end control points; the periodic one
+    // closes on itself.
+    const auto open = curve_samples(cases[0].points, 3, cases[0].knots);
+    EXPECT_GT(std::hypot(open.front().first - 10, open.front().second - 10), 20.0);
+    const auto closed = curve_samples(cases[1].points, 3, cases[1].knots);
+    EXPECT_LT(std::hypot(closed.front().first - closed.back().first,
+                         closed.front().second - closed.back().second),
+              1e-6);
+}
+
+// ---- Negative radius -----------------------------------------------------------------------
+
+// A CIRCLE of radius -10 about (30, 30), one of radius 10 about (30, 70), and an ARC of
+// radius -10 about (80, 30) from 0 to 90 degrees. A negative radius puts the point of
+// angle t at centre + radius (cos t, sin t): the circle of radius 10, and the arc
+// half a turn on, from 180 to 270 degrees, where the extents put it too.
+TEST(NegativeRadius, CirclesAndArcsAreDrawnPickedAndMeasuredAlike)
+{
+    Shown shown(fixture("render_negative_radius.dxf"), 100, 100);
+    ASSERT_EQ(shown.result, 0);
+    ASSERT_EQ(shown.drawing->dxf_ItemBuffer.ib_N, 3);
+    EXPECT_DOUBLE_EQ(shown.item(0)->it_Arc.ar_Radius, -10.0);
+    shown.show();
+
+    // The negative circle is the positive one, 40 units lower.
+    auto negative = shown.ink(pixel_of_number(1));
+    const auto positive = shown.ink(pixel_of_number(2));
+    ASSERT_FALSE(positive.empty());
+    for (auto& [x, y] : negative)
+        y -= 40;
+    EXPECT_EQ(negative, positive);
+
+    const auto arc = shown.ink(pixel_of_number(3));
+    ASSERT_FALSE(arc.empty());
+    const Box box = box_of(arc);
+    EXPECT_NEAR(box.x0, shown.px(70), 1.0);
+    EXPECT_NEAR(box.x1, shown.px(80), 1.0);
+    EXPECT_NEAR(box.y0, shown.py(30), 1.0);
+    EXPECT_NEAR(box.y1, shown.py(20), 1.0);
+
+    CalcDXFDrawingSize(shown.drawing.get());
+    const Rectangle2DRec extents = shown.drawing->dxf_DrwgSize;
+    EXPECT_NEAR(extents.min.x, 20.0, 1e-9);
+    EXPECT_NEAR(extents.min.y, 20.0, 1e-9);
+    EXPECT_NEAR(extents.max.x, 80.0, 1e-9);
+    EXPECT_NEAR(extents.max.y, 80.0, 1e-9);
+
+    // Picking goes where the ink is.
+    shown.show();
+    EXPECT_TRUE(shown.picked_at(static_cast<int>(shown.px(20)), static_cast<int>(shown.py(30)), 0));
+    EXPECT_TRUE(shown.picked_at(static_cast<int>(shown.px(70)), static_cast<int>(shown.py(30)), 2));
+    EXPECT_FALSE(
+        shown.picked_at(static_cast<int>(shown.px(90)), static_cast<int>(shown.py(30)), 2));
+}
+
+}
