@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer
-# into build/test, runs every test and checks the layout of the lines changed since the
-# last commit (scripts/check_format.sh). Exits non-zero on any failure.
+# into build/test, runs every test, runs the tests that read and draw on several threads
+# under ThreadSanitizer (scripts/tsan_test.sh, build/tsan) and checks the layout of the
+# lines changed since the last commit (scripts/check_format.sh). Exits non-zero on any
+# failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -12,7 +14,11 @@ tarvek_build build/test -DCMAKE_BUILD_TYPE=Debug -DTARVEK_SANITIZE=ON -DTARVEK_T
 export QT_QPA_PLATFORM=offscreen
 tests=0
 ctest --test-dir build/test --output-on-failure --parallel "$(nproc)" "$@" || tests=$?
+# Only the tests that run threads, with only their programs built: a whole second
+# build under ThreadSanitizer would double the time.
+threads=0
+scripts/tsan_test.sh || threads=$?
 # After the tests, so that a layout slip does not hide their results.
 layout=0
 scripts/check_format.sh || layout=$?
-[ "$tests" -eq 0 ] && [ "$layout" -eq 0 ]
+[ "$tests" -eq 0 ] && [ "$threads" -eq 0 ] && [ "$layout" -eq 0 ]

@@ -14,8 +14,8 @@ if(TARVEK_SANITIZE)
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizer_suppressions.txt:print_suppressions=0")
 elseif(TARVEK_SANITIZE_THREAD)
-  # ThreadSanitizer, opt-in (scripts/tsan_test.sh): it cannot share a build with the
-  # address sanitizer. Any report fails the test; the suppressions name third-party
+  # ThreadSanitizer (scripts/tsan_test.sh, which ./test.sh runs): it cannot share a
+  # build with the address sanitizer. Any report fails the test; the suppressions name third-party
   # libraries only.
   set(TARVEK_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
   add_compile_options(${TARVEK_SANITIZER_FLAGS})

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Opt-in, not part of ./test.sh: builds the tests with ThreadSanitizer into build/tsan
-# and runs the tests that read and draw on several threads at once (or those whose
-# names match the optional ctest pattern).
+# Part of ./test.sh: builds with ThreadSanitizer into build/tsan and runs the tests that
+# read and draw on several threads at once: the readers and renderers, and the
+# catalogue's listing on several threads while the DWG converter runs. Given a ctest
+# pattern, it builds everything and runs the tests whose names match instead.
 #   scripts/tsan_test.sh [ctest -R pattern]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,12 +15,12 @@ if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVEK_SANITIZE_THREAD=ON \
     -DTARVEK_TESTS=ON -DTARVEK_WERROR=ON
 fi
-# Only the threads tests by default (readers and renderers, and the catalogue's listing
-# on several threads): the whole suite under ThreadSanitizer takes long.
+# Only the threads tests' programs by default (the catalogue's brings its converter):
+# the whole suite under ThreadSanitizer takes long.
 if [ -z "${1:-}" ]; then
   cmake --build "$build_dir" --target halvern_threads_test vistrel_catalogue_test
 else
   cmake --build "$build_dir"
 fi
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build_dir" --output-on-failure -R "$pattern"
+ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -R "$pattern"

@@ -235,18 +235,38 @@ private:
     std::vector<platform::UniqueFd> m_copies;
 };
 
-// The folder a child starts in, checked; empty with the last error when it is none.
+// The folder a child starts in, checked; empty with the last error when it is none,
+// or one the child could not enter.
 bool start_folder(LPCSTR current_directory, std::string& native)
 {
     platform::TranslatedPath path;
     if (!platform::translate_path(current_directory, path))
         return false;
     struct stat status;
-    if (stat(path.native.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    if (stat(path.native.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        access(path.native.c_str(), X_OK) != 0) {
         platform::make_win32_error(ERROR_DIRECTORY);
         return false;
     }
     native = path.native;
+    return true;
+}
+
+// A relative program path names a program under the caller's current directory, as
+// in Win32, also when the child starts in another folder (the system would look for
+// it there after changing to it).
+bool anchor_in_current_directory(std::string& program)
+{
+    if (program.empty() || program.front() == '/')
+        return true;
+    std::string current(256, '\0');
+    while (getcwd(current.data(), current.size()) == nullptr) {
+        if (errno != ERANGE)
+            return fail(platform_win32_error_from_errno(errno));
+        current.resize(current.size() * 2);
+    }
+    current.resize(std::strlen(current.c_str()));
+    program = current + (current.back() == '/' ? "" : "/") + program;
     return true;
 }
 
@@ -283,6 +303,8 @@ BOOL create_process(LPCSTR application_name, LPSTR command_line, DWORD creation_
         if (!platform::translate_path(program.c_str(), path))
             return FALSE;
         program = path.native;
+        if (!anchor_in_current_directory(program))
+            return FALSE;
     }
 
     SpawnRequest request;

@@ -243,6 +243,26 @@ TEST(CreateProcess, ProgramByNameAlongPathAndByDrivePath)
     }
 }
 
+TEST(CreateProcess, ARelativeProgramIsFoundFromTheCallersFolderWhereverTheChildStarts)
+{
+    const test_support::TempFolder folder;
+    const std::string script = "#!/bin/sh\nprintf '%s|%s' \"$0\" \"$(pwd)\"\n";
+    chmod(folder.write("tools/run.sh", script).c_str(), 0755);
+    // The same name under the folder the child starts in, which must not be run.
+    chmod(folder.write("start/tools/run.sh", "#!/bin/sh\nprintf wrong\n").c_str(), 0755);
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(folder.path().c_str()), 0);
+    Pipe output;
+    Child child;
+    const bool started = start(child, build_line({"tools\\run.sh"}), nullptr, output.write, nullptr,
+                               folder.path("start").c_str());
+    ASSERT_EQ(chdir(saved), 0);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(output.drain(), folder.path("tools/run.sh") + "|" + folder.path("start"));
+    EXPECT_EQ(child.finish(), 0u);
+}
+
 TEST(CreateProcess, RefusalsLeaveTheirErrors)
 {
     const test_support::TempFolder folder;
@@ -253,13 +273,19 @@ TEST(CreateProcess, RefusalsLeaveTheirErrors)
         const char* folder;
         DWORD error;
     };
-    const Row rows[] = {
+    const std::string locked = folder.path("locked");
+    mkdir(locked.c_str(), 0600);
+    std::vector<Row> rows = {
         {build_line({folder.path("missing")}), nullptr, ERROR_FILE_NOT_FOUND},
         {build_line({"tarvek-no-such-program"}), nullptr, ERROR_FILE_NOT_FOUND},
         {build_line({plain}), nullptr, ERROR_ACCESS_DENIED},
         {build_line({"/bin/sh", "-c", "exit 0"}), "/no/such/folder", ERROR_DIRECTORY},
+        {build_line({"/bin/sh", "-c", "exit 0"}), plain.c_str(), ERROR_DIRECTORY},
         {"   ", nullptr, ERROR_INVALID_PARAMETER},
     };
+    // A folder the child could not enter (the superuser enters any).
+    if (geteuid() != 0)
+        rows.push_back({build_line({"/bin/sh", "-c", "exit 0"}), locked.c_str(), ERROR_DIRECTORY});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
         Child child;

@@ -10,6 +10,8 @@
 #include "platform/user_messages.h"
 #include "platform/user_paint.h"
 
+#include <algorithm>
+
 namespace vistrel {
 
 namespace {
@@ -20,6 +22,9 @@ bool g_first_show = true;
 constexpr fw::TColor kGridColour = 0x313131;
 constexpr int kGridCrossingLighter = 50;
 constexpr fw::TColor kCrossHairColour = 0x909090;
+// The band of a file notice over the drawing: white on dark red.
+constexpr fw::TColor kNoticeBandColour = 0x000080;
+constexpr int kNoticeIndent = 6;
 // Half the side of the cross-hair's square, which the lines leave free.
 constexpr int kCrossHairGap = 5;
 
@@ -266,7 +271,27 @@ bool TfrmBaseVector::DrawToBackBuffer()
     ClearBackBuffer(area);
     if (!CheckStruct())
         return false;
-    return fStruct->Draw_To(fBackBuff->Canvas(), area);
+    const bool drawn = fStruct->Draw_To(fBackBuff->Canvas(), area);
+    if (!m_file_notice.isEmpty())
+        draw_notice_band(area);
+    return drawn;
+}
+
+void TfrmBaseVector::draw_notice_band(const fw::TRect& area)
+{
+    fw::TCanvas* canvas = fBackBuff->Canvas();
+    canvas->Font()->SetStyle({});
+    canvas->Font()->SetName(QStringLiteral("Arial"));
+    canvas->Font()->SetSize(10);
+    canvas->Font()->SetColor(fw::clWhite);
+    canvas->Brush()->SetColor(kNoticeBandColour);
+    canvas->Brush()->SetStyle(fw::bsSolid);
+    const int height = canvas->TextHeight(m_file_notice) + 6;
+    const fw::TRect band{area.Left, area.Top, area.Right, std::min(area.Bottom, area.Top + height)};
+    canvas->FillRect(band);
+    RECT rect{band.Left + kNoticeIndent, band.Top, band.Right - kNoticeIndent, band.Bottom};
+    DrawTextW(canvas->Handle(), reinterpret_cast<LPCWSTR>(m_file_notice.utf16()), -1, &rect,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
 bool TfrmBaseVector::ClearBackBuffer(const fw::TRect&)
@@ -284,7 +309,8 @@ bool TfrmBaseVector::ClearBackBuffer(const fw::TRect&)
         canvas->Font()->SetStyle({});
         canvas->Font()->SetName(QStringLiteral("Arial"));
         canvas->Font()->SetSize(10);
-        const QString text = QStringLiteral("Image Unavailable");
+        const QString text =
+            m_file_notice.isEmpty() ? QStringLiteral("Image Unavailable") : m_file_notice;
         RECT rect{client.Left, client.Top, client.Right, client.Bottom};
         DrawTextW(canvas->Handle(), reinterpret_cast<LPCWSTR>(text.utf16()), -1, &rect,
                   DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

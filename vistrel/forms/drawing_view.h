@@ -54,6 +54,11 @@ public:
     // Shows the drawing object at full view, or "Image Unavailable" for nullptr (or an
     // object without drawing). The view does not take ownership.
     virtual void SetStruct(Tqxp_VectorObject* Value);
+    // What went wrong with the file of the drawing (or of the drawing that could not be
+    // shown), in a sentence: shown in a band over the top of the drawing, or in place of
+    // "Image Unavailable". Empty for nothing; taken up at the next redraw.
+    const QString& FileNotice() const { return m_file_notice; }
+    void SetFileNotice(const QString& Notice) { m_file_notice = Notice; }
 
     // ---- Drawing
     // A drawing object with a drawing record is shown.
@@ -81,8 +86,8 @@ public:
     // Clears the back buffer and lets the drawing object draw into it; false when the
     // view cannot draw or has no drawing.
     virtual bool DrawToBackBuffer();
-    // Black with the dot grid, and "Image Unavailable" without a drawing; the rectangle
-    // is not used.
+    // Black with the dot grid, and "Image Unavailable" (or the file notice) without a
+    // drawing; the rectangle is not used.
     virtual bool ClearBackBuffer(const fw::TRect& ARect);
 
     // ---- Cross-hair (drawn by inversion on the paint box; twice at one place erases)
@@ -133,6 +138,8 @@ private:
     void pad_drawing() override;
     void redraw() override;
 
+    // The file notice's band over the top of the drawing area.
+    void draw_notice_band(const fw::TRect& area);
     void wheel_turn(int direction, bool& handled);
     void handle_size(fw::TMessage& message);
 
@@ -141,6 +148,7 @@ private:
     Tqxp_VectorObject* fStruct = nullptr;
     bool fCursor_Visible = false;
     bool fAntsVisible = false;
+    QString m_file_notice;
     ViewNavigation m_navigation{*this};
 };
 

@@ -2,6 +2,8 @@
 
 #include "forms/artwork.h"
 #include "forms/drawing_view.h"
+#include "units/canvas_state.h"
+#include "units/load_status.h"
 #include "units/shell_utils.h"
 #include "units/string_utils.h"
 #include "units/units_display_manager.h"
@@ -20,6 +22,8 @@
 #include "platform/user_paint.h"
 
 #include <QtCore/QFileInfo>
+
+#include <algorithm>
 
 using namespace fw;
 
@@ -68,6 +72,42 @@ QString item_caption(const catalogue::TVectorFile& entry)
     if (entry.Revision.isEmpty())
         return entry.Component;
     return entry.Component + QLatin1Char('(') + entry.Revision + QLatin1Char(')');
+}
+
+// Thumbnail notes: dark red on white, or white on dark red in a band.
+constexpr TColor kNoteColour = 0x000080;
+
+// Says in the thumbnail's place why the file's drawing is missing, or, for a damaged
+// file, in a band at the bottom of what could be read.
+void draw_thumbnail_note(TCanvas* canvas, const TRect& thumb, const TLoadStatus& status)
+{
+    const CanvasStateSaver saved(canvas);
+    const QString text = LoadMessageShort(status);
+    const auto draw = [&](RECT& rect, UINT format) {
+        return DrawTextW(canvas->Handle(), reinterpret_cast<LPCWSTR>(text.utf16()),
+                         static_cast<int>(text.size()), &rect,
+                         format | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    };
+    canvas->Brush()->SetStyle(bsSolid);
+    RECT rect{thumb.Left + 2, thumb.Top, thumb.Right - 2, thumb.Bottom};
+    if (status.Fault == TLoadFault::Damaged) {
+        RECT measured = rect;
+        draw(measured, DT_CALCRECT);
+        const int top = std::max(thumb.Top, thumb.Bottom - (measured.bottom - measured.top) - 2);
+        canvas->Brush()->SetColor(kNoteColour);
+        canvas->FillRect(Rect(thumb.Left, top, thumb.Right, thumb.Bottom));
+        canvas->Font()->SetColor(clWhite);
+        rect.top = top + 1;
+        draw(rect, 0);
+        return;
+    }
+    canvas->Brush()->SetColor(clWhite);
+    canvas->FillRect(thumb);
+    canvas->Font()->SetColor(kNoteColour);
+    RECT measured = rect;
+    const int height = draw(measured, DT_CALCRECT);
+    rect.top = thumb.Top + std::max(0, (thumb.Height() - height) / 2);
+    draw(rect, 0);
 }
 
 }
@@ -430,6 +470,8 @@ void TfrmMain::vector_GetVectorList()
     }
     if (catalogue.FileCount() == 0) {
         LastVectorPrev.clear();
+        if (VectorChild != nullptr)
+            VectorChild->SetFileNotice(QString());
         vector_ClearGrid();
         return;
     }
@@ -477,6 +519,9 @@ void TfrmMain::vector_HandleSelectionChanged(lv::TLqItem* Item)
     default:
         break;
     }
+    // Said in the view, with the drawing or in its place, and never in a box that
+    // stops the user.
+    VectorChild->SetFileNotice(LoadMessage(entry->FileName, VectorVO->LoadStatus()));
     if (loaded)
         VectorChild->SetStruct(VectorVO);
     else
@@ -523,6 +568,9 @@ void TfrmMain::lvVectorThumbsItemThumbnailDraw(TObject*, lv::TLqItem* Item, TCan
         if (thumb->Height() < catalogue::kThumbnailSide)
             y = ARect.Top + 31 - thumb->Height() / 2;
         ACanvas->Draw(x, y, thumb);
+        if (entry->LoadStatus.Failed())
+            draw_thumbnail_note(ACanvas, Rect(x, y, x + thumb->Width(), y + thumb->Height()),
+                                entry->LoadStatus);
         return;
     }
     const QString text = QStringLiteral("No Picture");

@@ -5,8 +5,10 @@
 // pixels of the picture: the ruler band, the splitter, the dot grid, the black view
 // around the drawing, the drawing itself, and the film strip's cells with their frames,
 // the first cell's selection and the thumbnails. Then a click on the third cell
-// (main_window_click.png) and a wheel notch on the strip (main_window_wheel.png). Exit
-// status 0 when every check holds.
+// (main_window_click.png), a wheel notch on the strip (main_window_wheel.png), and a
+// folder with a drawing that breaks off, a picture and an empty file among good
+// drawings, the broken one selected (main_window_bad_files.png). Exit status 0 when
+// every check holds.
 
 #include "forms/drawing_view.h"
 #include "forms/main_window.h"
@@ -22,11 +24,13 @@
 
 #include "framework/forms.h"
 #include "framework/inifiles.h"
+#include "framework/shellctrls.h"
 #include "framework/sysutils.h"
 #include "platform/qt.h"
 #include "platform/system_metrics.h"
 #include "test_support/temp_folder.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -38,6 +42,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -362,6 +368,70 @@ int main(int argc, char** argv)
     const QRect fourth_now = before[3].translated(-80, 0);
     check(strip_area.contains(fourth_now) && framed(image, fourth_now, highlight),
           "the fourth cell's frame is drawn 80 pixels further left");
+
+    // ---- A folder with bad files among good ones: a drawing that breaks off, a picture
+    // and an empty file under drawings' names
+    const test_support::TempFolder bad;
+    const std::filesystem::path samples(TARVEK_SAMPLES_DIR);
+    for (const char* name : {"BRACKET(B).KZV", "BRACKET(B).gr", "bracket_r12.dxf", "flange.igs",
+                             "panel_blocks_array.dxf"})
+        std::filesystem::copy_file(samples / name, bad.path(name));
+    std::ifstream whole(samples / "bracket_2004.dxf", std::ios::binary);
+    std::string cut;
+    std::string line;
+    for (int lines = 0; lines < 1800 && std::getline(whole, line); ++lines)
+        cut += line + '\n';
+    bad.write("cut.dxf", cut);
+    QByteArray png;
+    QBuffer png_buffer(&png);
+    png_buffer.open(QIODevice::WriteOnly);
+    QImage(32, 32, QImage::Format_RGB32).save(&png_buffer, "PNG");
+    bad.write("picture.dxf", std::string(png.constData(), static_cast<size_t>(png.size())));
+    bad.write("empty.dxf", "");
+    window->vectors_ShellTree->SetPath(QString::fromStdString(bad.path()));
+    pump(20);
+    check(strip->Items()->GetCount() == 7, "seven drawings listed in the folder with bad files");
+    const vistrel::catalogue::TVectorManager& catalogue = vistrel::catalogue::VectorManager();
+    const auto index_of = [&](const char* name) {
+        const vistrel::catalogue::TVectorFile* entry =
+            catalogue.NamedFile(QString::fromLatin1(name));
+        for (int i = 0; i < catalogue.FileCount(); ++i)
+            if (catalogue.IndexedFile(i) == entry)
+                return i;
+        return -1;
+    };
+    const int cut_index = index_of("cut.dxf");
+    check(cut_index >= 0, "cut.dxf is listed");
+    if (cut_index >= 0) {
+        strip->Selection()->ClearAll();
+        strip->Items()->GetItem(cut_index)->SetSelected(true);
+        strip->Items()->GetItem(cut_index)->MakeVisible(vistrel::listview::emvAuto);
+    }
+    pump(50);
+    image = picture(widget);
+    check(image.save(artifacts + QStringLiteral("/main_window_bad_files.png")),
+          "main_window_bad_files.png saved");
+    const QString notice = window->VectorChild->FileNotice();
+    check(notice.startsWith(QStringLiteral("cut.dxf is damaged near line ")),
+          "the view says where cut.dxf breaks off: " + notice.toStdString());
+    check(window->VectorChild->Struct() != nullptr, "what was read of cut.dxf is shown");
+    const QRgb note_red = qRgb(0x80, 0, 0);
+    check(same(image.pixel(view.left() + 1, view.top() + 1), note_red) &&
+              same(image.pixel(view.right() - 1, view.top() + 1), note_red),
+          "a dark red band over the top of the view");
+    const auto cells_now = cells_in_view();
+    bool notes = true;
+    int noted = 0;
+    for (const auto& [item, cell] : cells_now) {
+        const vistrel::catalogue::TVectorFile* entry = catalogue.IndexedFile(item->Index());
+        if (entry == nullptr || !entry->LoadStatus.Failed())
+            continue;
+        ++noted;
+        const bool red = any_pixel(image, cell.thumbnail, note_red);
+        const bool white = any_pixel(image, cell.thumbnail, qRgb(0xFF, 0xFF, 0xFF));
+        notes = notes && red && white;
+    }
+    check(noted == 3 && notes, "the three bad files' cells say why in dark red and white");
 
     Free(window);
     units.FinalizeAll();

@@ -372,6 +372,189 @@ TEST_F(MainWindow, TheCommandLineFileIsFoundByItsFileName)
     EXPECT_EQ(selected(), std::vector<int>{2});
 }
 
+// The first count lines of a text.
+std::string first_lines(const std::string& text, int count)
+{
+    size_t end = 0;
+    for (int line = 0; line < count && end != std::string::npos; ++line)
+        end = text.find('\n', end) + 1;
+    return text.substr(0, end);
+}
+
+// The pixels of a canvas's rectangle that have the colour.
+int pixels_of(TCanvas* canvas, const TRect& rect, TColor colour)
+{
+    int count = 0;
+    for (int y = rect.Top; y < rect.Bottom; ++y)
+        for (int x = rect.Left; x < rect.Right; ++x)
+            count += canvas->Pixels(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+// The pixels of a canvas's rectangle whose colour passes the test.
+int pixels_where(TCanvas* canvas, const TRect& rect, const std::function<bool(TColor)>& test)
+{
+    int count = 0;
+    for (int y = rect.Top; y < rect.Bottom; ++y)
+        for (int x = rect.Left; x < rect.Right; ++x)
+            count += test(canvas->Pixels(x, y)) ? 1 : 0;
+    return count;
+}
+
+int red_of(TColor colour)
+{
+    return static_cast<int>(colour & 0xFF);
+}
+int green_of(TColor colour)
+{
+    return static_cast<int>((colour >> 8) & 0xFF);
+}
+int blue_of(TColor colour)
+{
+    return static_cast<int>((colour >> 16) & 0xFF);
+}
+// Text in light grey to white (smoothed at its edges): brighter than any grid dot.
+bool light(TColor colour)
+{
+    return green_of(colour) >= 0x80 && red_of(colour) == green_of(colour) &&
+           blue_of(colour) == green_of(colour);
+}
+// Dark red text on white, smoothed: red ahead of green and blue.
+bool reddish(TColor colour)
+{
+    return red_of(colour) > green_of(colour) + 40 && green_of(colour) == blue_of(colour);
+}
+
+constexpr TColor kNoteRed = 0x000080;
+
+// A folder with a drawing that breaks off, a picture and an empty file under drawings'
+// names, between good drawings.
+class MainWindowBadFiles : public MainWindow {
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        ASSERT_TRUE(m_folder.ok());
+        m_folder.write("a_good.dxf", rectangle_dxf(10, 20, 100, 50));
+        // Two of the rectangle's four lines, and the start of the third.
+        m_folder.write("b_cut.dxf", first_lines(rectangle_dxf(0, 0, 40, 30), 30));
+        m_folder.write("c_picture.dxf", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+        m_folder.write("d_empty.dxf", "");
+        m_folder.write("e_good.dxf", rectangle_dxf(-5, -5, 30, 30));
+    }
+    QString folder() const { return q(m_folder.path()); }
+    void select(int index)
+    {
+        window()->lvVectorThumbs->Selection()->ClearAll();
+        item(index)->SetSelected(true);
+    }
+    // The thumbnail cell of the item drawn on a green canvas; the cell's 64 x 64 area.
+    TRect draw_cell(int index, TBitmap& bitmap)
+    {
+        bitmap.SetPixelFormat(pf32bit);
+        bitmap.SetSize(100, 100);
+        bitmap.Canvas()->Brush()->SetColor(0x00FF00);
+        bitmap.Canvas()->FillRect(Rect(0, 0, 100, 100));
+        bool do_default = true;
+        window()->lvVectorThumbsItemThumbnailDraw(window()->lvVectorThumbs, item(index),
+                                                  bitmap.Canvas(), Rect(10, 20, 90, 100), nullptr,
+                                                  do_default);
+        return Rect(10, 20, 74, 84);
+    }
+    test_support::TempFolder m_folder;
+};
+
+TEST_F(MainWindowBadFiles, TheViewAndTheCellsSayWhyAndTheGoodDrawingsListAsBefore)
+{
+    TfrmMain* main = open();
+    main->vectors_ShellTree->SetPath(folder());
+    ASSERT_EQ(main->lvVectorThumbs->Items()->GetCount(), 5);
+    const char* captions[] = {"a_good.dxf", "b_cut.dxf", "c_picture.dxf", "d_empty.dxf",
+                              "e_good.dxf"};
+    for (int index = 0; index < 5; ++index)
+        EXPECT_EQ(item(index)->Caption().toStdString(), captions[index]);
+    TfrmComponentVector* view = main->VectorChild;
+    EXPECT_EQ(view->Struct(), main->VectorVO);
+    EXPECT_TRUE(view->FileNotice().isEmpty());
+    TCanvas* buffer = view->BackBuff()->Canvas();
+    const TRect area = view->DrawingRect();
+    const TRect band_corner = Rect(area.Left, area.Top, area.Left + 4, area.Top + 4);
+    EXPECT_EQ(pixels_of(buffer, band_corner, kNoteRed), 0);
+
+    // The drawing that breaks off is shown as far as it was read, under a band that
+    // says where it broke off.
+    select(1);
+    EXPECT_EQ(view->Struct(), main->VectorVO);
+    EXPECT_EQ(view->FileNotice().toStdString(), "b_cut.dxf is damaged near line 30");
+    EXPECT_EQ(main->VectorVO->pInternal()->dxf_ItemBuffer.ib_N, 2);
+    EXPECT_EQ(pixels_of(buffer, band_corner, kNoteRed), 16);
+    EXPECT_EQ(pixels_of(buffer, Rect(area.Right - 4, area.Top, area.Right, area.Top + 4), kNoteRed),
+              16);
+    EXPECT_EQ(pixels_of(buffer, Rect(area.Left, area.Top + 40, area.Right, area.Bottom), kNoteRed),
+              0);
+
+    // The picture and the empty file leave the view empty and say so in its middle.
+    for (const auto& [index, name] : {std::pair{2, "c_picture.dxf"}, std::pair{3, "d_empty.dxf"}}) {
+        SCOPED_TRACE(name);
+        select(index);
+        EXPECT_EQ(view->Struct(), nullptr);
+        EXPECT_EQ(view->FileNotice().toStdString(),
+                  std::string("Cannot read ") + name + ": not a drawing file");
+        const TRect middle =
+            Rect(0, view->VectorBox->ClientHeight() / 2 - 10, view->VectorBox->ClientWidth(),
+                 view->VectorBox->ClientHeight() / 2 + 10);
+        EXPECT_GT(pixels_where(buffer, middle, light), 100);
+    }
+
+    // A good drawing again: no notice.
+    select(4);
+    EXPECT_EQ(view->Struct(), main->VectorVO);
+    EXPECT_TRUE(view->FileNotice().isEmpty());
+    EXPECT_EQ(pixels_of(buffer, band_corner, kNoteRed), 0);
+
+    // The cells: the good drawings' thumbnails as they are; the cut one with a band over
+    // its bottom; the picture and the empty file say why on white.
+    const catalogue::TVectorManager& catalogue = catalogue::VectorManager();
+    for (const int index : {0, 4}) {
+        SCOPED_TRACE(index);
+        TBitmap bitmap;
+        const TRect cell = draw_cell(index, bitmap);
+        TBitmap* thumb = catalogue.IndexedFile(index)->Thumb.get();
+        int differing = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                differing += bitmap.Canvas()->Pixels(cell.Left + x, cell.Top + y) !=
+                                     thumb->Canvas()->Pixels(x, y)
+                                 ? 1
+                                 : 0;
+        EXPECT_EQ(differing, 0);
+    }
+    {
+        TBitmap bitmap;
+        const TRect cell = draw_cell(1, bitmap);
+        TCanvas* canvas = bitmap.Canvas();
+        EXPECT_EQ(canvas->Pixels(cell.Left, cell.Bottom - 1), kNoteRed);
+        EXPECT_EQ(canvas->Pixels(cell.Right - 1, cell.Bottom - 1), kNoteRed);
+        // White text on the band.
+        EXPECT_GT(pixels_where(canvas, Rect(cell.Left, cell.Bottom - 12, cell.Right, cell.Bottom),
+                               [](TColor colour) { return green_of(colour) >= 0x80; }),
+                  10);
+        EXPECT_EQ(pixels_of(canvas, Rect(cell.Left, cell.Top, cell.Right, cell.Top + 20), kNoteRed),
+                  0);
+        EXPECT_EQ(canvas->Pixels(cell.Right, cell.Top), 0x00FF00u);
+    }
+    for (const int index : {2, 3}) {
+        SCOPED_TRACE(index);
+        TBitmap bitmap;
+        const TRect cell = draw_cell(index, bitmap);
+        TCanvas* canvas = bitmap.Canvas();
+        EXPECT_EQ(canvas->Pixels(cell.Left, cell.Top), clWhite);
+        EXPECT_EQ(canvas->Pixels(cell.Right - 1, cell.Bottom - 1), clWhite);
+        EXPECT_GT(pixels_where(canvas, cell, reddish), 40);
+        EXPECT_EQ(canvas->Pixels(cell.Right, cell.Top), 0x00FF00u);
+    }
+}
+
 TEST_F(MainWindowFolder, ThumbnailsAreDrawnAtTheCornerAndMissingOnesAsText)
 {
     TfrmMain* main = open();

@@ -150,22 +150,53 @@ TEST(ShellUtils, VersionTextLeavesOutThePointBeforeTheRelease)
     EXPECT_EQ(plain.out, "unchanged\n"); // no version: left as it was
 }
 
-TEST(ShellUtils, RunProgramAndWaitRunsInTheProgramsFolderAndComesBack)
+TEST(ShellUtils, RunProgramAndWaitRunsInTheProgramsFolderAndLeavesTheCallersAlone)
 {
     TempFolder folder;
     ASSERT_TRUE(folder.ok());
-    const std::string script = folder.write(
-        "Conv Tools/convert.sh", "#!/bin/sh\n"
-                                 "printf '%s|%s|%s' \"$(pwd)\" \"$1\" \"$2\" > ran.txt\n");
+    // The script also notes the current folder of the viewer (its parent) while it runs.
+    const std::string script =
+        folder.write("Conv Tools/convert.sh", "#!/bin/sh\n"
+                                              "printf '%s|%s|%s|%s' \"$(pwd)\" \"$1\" \"$2\" "
+                                              "\"$(readlink /proc/$PPID/cwd)\" > ran.txt\n");
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
     const QString before = fw::GetCurrentDir();
 
     EXPECT_TRUE(
         RunProgramAndWait(q(script), QStringLiteral("\"/in/a b.dwg\" \"/out/Tmp.Dxf\""), true));
-    // Waited for: the script's last word is there; it ran in its own folder.
+    // Waited for: the script's last word is there; it ran in its own folder, and the
+    // viewer's current folder stayed what it was meanwhile.
     EXPECT_EQ(test_support::read_file(folder.path("Conv Tools/ran.txt")),
-              folder.path("Conv Tools") + "|/in/a b.dwg|/out/Tmp.Dxf");
+              folder.path("Conv Tools") + "|/in/a b.dwg|/out/Tmp.Dxf|" + before.toStdString());
     EXPECT_EQ(fw::GetCurrentDir(), before);
+
+    // A relative program path names a program under the current folder.
+    ASSERT_TRUE(fw::SetCurrentDir(q(folder.path())));
+    const bool ran = RunProgramAndWait(QStringLiteral("Conv Tools/convert.sh"),
+                                       QStringLiteral("relative x"), true);
+    fw::SetCurrentDir(before);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(test_support::read_file(folder.path("Conv Tools/ran.txt")),
+              folder.path("Conv Tools") + "|relative|x|" + folder.path());
+}
+
+TEST(ShellUtils, FullPathNameIsMadeInTheText)
+{
+    const QString current = fw::IncludeTrailingPathDelimiter(fw::GetCurrentDir());
+    const struct {
+        QString path;
+        QString full;
+    } rows[] = {
+        {QStringLiteral("drawings"), current + QStringLiteral("drawings")},
+        {QStringLiteral("a/../b/c.dxf"), current + QStringLiteral("b/c.dxf")},
+        {QStringLiteral("./sub/"), current + QStringLiteral("sub/")},
+        {QStringLiteral("/abs/olute"), QStringLiteral("/abs/olute")},
+        {QStringLiteral("C:\\win\\path"), QStringLiteral("/win/path")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path.toStdString());
+        EXPECT_EQ(FullPathName(row.path), row.full);
+    }
 }
 
 TEST(ShellUtils, RunProgramAndWaitReportsAFolderItCannotEnterAndRunsNothing)

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "framework/graphics.h"
+#include "framework/sysutils.h"
 #include "test_support/temp_folder.h"
 #include "units/part_report.h"
 
@@ -210,6 +213,10 @@ std::string describe(const TVectorFile& file)
          {file.Density, file.SizeX, file.SizeY, file.PartArea, file.HolesArea, file.TotalArea,
           file.PartWgt, file.HolesWgt, file.TotalWgt, file.RectWgt})
         text += u' ' + QString::number(value, 'g', 17);
+    text += QStringLiteral(" status %1 %2 %3")
+                .arg(static_cast<int>(file.LoadStatus.Fault))
+                .arg(file.LoadStatus.Code)
+                .arg(file.LoadStatus.Line);
     for (int index = 0; index < file.Machines.Count(); ++index) {
         const auto& machine = *static_cast<const TMchRec*>(file.Machines.Items(index));
         text += QStringLiteral(" [%1 %2 %3 %4 %5]")
@@ -279,5 +286,95 @@ TEST(VectorCatalogueThreads, SeveralThreadsListWhatOneThreadLists)
     }
     // Nearly every entry has a drawing: the comparison is not one of blank thumbnails.
     EXPECT_GE(drawn, alone.FileCount() - 2);
+    const TVectorFile* broken = together.NamedFile(QStringLiteral("broken.dxf"));
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->LoadStatus, (vistrel::TLoadStatus{vistrel::TLoadFault::Damaged, -25, 8}));
+}
+
+// The lines of a text file.
+std::vector<std::string> lines_of(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The catalogue test's program folder holds the converter (DWG_DXF, a copier of DXF
+// text) where the drawing object looks for it. While it converts, on the listing
+// thread, the other threads load the folder's other files: neither changes the current
+// folder under the other, and a folder given by a relative path lists as it does on
+// one thread.
+TEST(VectorCatalogueThreads, ARelativeFolderListsTheSameWhileTheConverterRuns)
+{
+    test_support::TempFolder base;
+    ASSERT_TRUE(base.ok());
+    const std::string folder = base.path("drawings");
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path samples(TARVEK_SAMPLES_DIR);
+    for (const auto& sample : std::filesystem::directory_iterator(samples)) {
+        const std::string name = sample.path().filename().string();
+        for (const char* prefix : {"", "B"})
+            std::filesystem::copy_file(sample.path(),
+                                       base.path("drawings/" + std::string(prefix) + name));
+    }
+    for (const char* name : {"conv1.dwg", "conv2.dwg", "conv3.dwg"})
+        std::filesystem::copy_file(samples / "bracket_r12.dxf", base.path("drawings/") + name);
+    base.write("drawings/junk.dwg", "no drawing in here\n");
+    const std::string log = base.path("converter.log");
+    ASSERT_EQ(setenv("TARVEK_CONVERTER_LOG", log.c_str(), 1), 0);
+
+    const QString before = fw::GetCurrentDir();
+    ASSERT_TRUE(fw::SetCurrentDir(QString::fromStdString(base.path())));
+    TVectorManager alone;
+    alone.GetFiles(QStringLiteral("drawings"), nullptr, 1);
+    TVectorManager together;
+    together.GetFiles(QStringLiteral("drawings"), nullptr, 4);
+    const QString after = fw::GetCurrentDir();
+    fw::SetCurrentDir(before);
+    unsetenv("TARVEK_CONVERTER_LOG");
+    EXPECT_EQ(after.toStdString(), base.path());
+
+    ASSERT_GT(alone.FileCount(), 20);
+    ASSERT_EQ(together.FileCount(), alone.FileCount());
+    for (int index = 0; index < alone.FileCount(); ++index) {
+        TVectorFile& expected = *alone.IndexedFile(index);
+        TVectorFile& actual = *together.IndexedFile(index);
+        SCOPED_TRACE(expected.FileName.toStdString());
+        EXPECT_EQ(describe(actual), describe(expected));
+        ASSERT_NE(actual.Thumb, nullptr);
+        ASSERT_NE(expected.Thumb, nullptr);
+        EXPECT_TRUE(pixels(*actual.Thumb) == pixels(*expected.Thumb)) << "the thumbnails differ";
+        // Every drawing but the junk was read, the converted ones too.
+        const bool junk = expected.FileName == QStringLiteral("junk.dwg");
+        EXPECT_EQ(expected.LoadStatus.Failed(), junk);
+        if (expected.vType == vt_DWG && !junk) {
+            const std::vector<uint32_t> thumb = pixels(*expected.Thumb);
+            EXPECT_GT(std::set<uint32_t>(thumb.begin(), thumb.end()).size(), 1u);
+        }
+    }
+    EXPECT_EQ(together.NamedFile(QStringLiteral("junk.dwg"))->LoadStatus.Fault,
+              vistrel::TLoadFault::NotConverted);
+
+    // Each conversion ran in the converter's folder, from the file's whole path into a
+    // file of its own, which is gone.
+    const std::vector<std::string> runs = lines_of(log);
+    ASSERT_EQ(runs.size(), 8u);
+    const std::string converter_folder =
+        std::filesystem::path(fw::ParamStr(0).toStdString()).parent_path().string();
+    std::set<std::string> outputs;
+    for (const std::string& run : runs) {
+        SCOPED_TRACE(run);
+        const size_t first = run.find('|');
+        const size_t second = run.find('|', first + 1);
+        ASSERT_NE(second, std::string::npos);
+        EXPECT_EQ(run.substr(0, first), converter_folder);
+        EXPECT_EQ(run.substr(first + 1, folder.size() + 1), folder + "/");
+        const std::string output = run.substr(second + 1);
+        EXPECT_FALSE(std::filesystem::exists(output));
+        outputs.insert(output);
+    }
+    EXPECT_EQ(outputs.size(), runs.size());
 }
 }

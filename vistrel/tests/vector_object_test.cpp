@@ -14,6 +14,9 @@
 #include "halvern/extents.h"
 #include "trennic/geometry.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -364,19 +367,22 @@ TEST(VectorObject, FileNameKeepsTheNamePart)
 
 namespace {
 
-// A program folder with a converter script of that name that runs the commands.
+// A program folder with a converter script of that name that runs the commands. It
+// keeps its folder and arguments in args.txt beside it.
 class ConverterFolder {
 public:
-    ConverterFolder(const std::string& name, const std::string& commands)
+    ConverterFolder(const std::string& name, const std::string& commands, mode_t mode = 0755)
     {
-        m_script = m_folder.write(name, "#!/bin/sh\n"
-                                        "printf '%s|' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n" +
-                                            commands);
-        chmod(m_script.c_str(), 0755);
+        m_script = m_folder.write(
+            name, "#!/bin/sh\n"
+                  "printf '%s|' \"$(pwd)\" \"$@\" > \"$(dirname \"$0\")/args.txt\"\n" +
+                      commands);
+        chmod(m_script.c_str(), mode);
         test::SetConverterFolder(q(m_folder.path()));
     }
     ~ConverterFolder() { test::SetConverterFolder(QString()); }
 
+    std::string folder() const { return m_folder.path(); }
     std::string path(const std::string& relative) const { return m_folder.path(relative); }
     std::string arguments() const
     {
@@ -389,13 +395,19 @@ private:
     std::string m_script;
 };
 
-QString converted_file()
+QString data_folder()
 {
     QString folder;
     Tqxp_VectorObject::VectorTempDir(folder);
-    return folder + QStringLiteral("Tmp.Dxf");
+    return folder;
 }
 
+// The conversion files in the data folder.
+int conversion_files()
+{
+    return static_cast<int>(
+        QDir(data_folder()).entryList({QStringLiteral("Tmp-*.Dxf")}, QDir::Files).size());
+}
 }
 
 TEST(VectorObjectDwg, TheConverterGetsInAndOutAndItsFileIsLoaded)
@@ -408,16 +420,42 @@ TEST(VectorObjectDwg, TheConverterGetsInAndOutAndItsFileIsLoaded)
             data.write("drawing.dxf", dxf({section("ENTITIES", line("Converted", 1, 2, 11, 22))}));
         ConverterFolder converter(name, "cp '" + drawing + "' \"$2\"\n");
 
+        const QString converted = data_folder() + test::NextConversionFileName();
+        EXPECT_TRUE(
+            converted.contains(QStringLiteral("Tmp-%1-").arg(QCoreApplication::applicationPid())));
         Tqxp_VectorObject object;
         ASSERT_TRUE(object.Load_Dwg(q(dwg)));
-        EXPECT_EQ(converter.arguments(), dwg + "|" + converted_file().toStdString() + "|");
+        // Started in its own folder; the conversion's file is gone once read.
+        EXPECT_EQ(converter.arguments(),
+                  converter.folder() + "|" + dwg + "|" + converted.toStdString() + "|");
+        EXPECT_FALSE(fw::FileExists(converted));
         EXPECT_EQ(object.VectorType(), vtDxf);
+        EXPECT_FALSE(object.LoadStatus().Failed());
         EXPECT_DOUBLE_EQ(object.Bounds().x2, 11);
         EXPECT_EQ(names(object.Layers()).front(), "Converted");
+        // The next conversion has a file of its own.
+        EXPECT_NE(data_folder() + test::NextConversionFileName(), converted);
     }
 }
 
-TEST(VectorObjectDwg, NoNewConversionKeepsTheDrawingLoadedBefore)
+TEST(VectorObjectDwg, ARelativeNameReachesTheConverterWhole)
+{
+    TempFolder data;
+    const std::string dwg = data.write("sub/part.dwg", "not really a DWG");
+    const std::string drawing =
+        data.write("drawing.dxf", dxf({section("ENTITIES", line("Converted", 1, 2, 11, 22))}));
+    ConverterFolder converter("DWG_DXF", "cp '" + drawing + "' \"$2\"\n");
+    const QString before = fw::GetCurrentDir();
+    ASSERT_TRUE(fw::SetCurrentDir(q(data.path())));
+    Tqxp_VectorObject object;
+    const bool loaded = object.Load_Dwg(QStringLiteral("sub/part.dwg"));
+    fw::SetCurrentDir(before);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(converter.arguments().substr(0, converter.folder().size() + dwg.size() + 2),
+              converter.folder() + "|" + dwg + "|");
+}
+
+TEST(VectorObjectDwg, AConversionThatGivesNoDrawingSaysWhy)
 {
     TempFolder data;
     const std::string dwg = data.write("part.dwg", "not really a DWG");
@@ -426,33 +464,63 @@ TEST(VectorObjectDwg, NoNewConversionKeepsTheDrawingLoadedBefore)
     const std::string stale =
         data.write("stale.dxf", dxf({section("ENTITIES", line("Stale", 0, 0, 9, 9))}));
 
-    // A converter that writes nothing, no converter at all, and an old conversion that
-    // cannot be removed (it would otherwise be loaded as this file's).
-    for (int variant = 0; variant < 3; ++variant) {
-        SCOPED_TRACE(variant);
-        std::unique_ptr<ConverterFolder> converter;
-        if (variant == 0)
-            converter = std::make_unique<ConverterFolder>("DWG_DXF.EXE", "exit 3\n");
-        if (variant == 1)
-            converter = std::make_unique<ConverterFolder>("OTHER.EXE", "exit 0\n");
-        if (variant == 2) {
-            converter = std::make_unique<ConverterFolder>("DWG_DXF.EXE", "exit 0\n");
-            const std::string old_conversion = fw::PathToUtf8(converted_file());
+    struct Row {
+        const char* name;
+        const char* converter;
+        std::string commands;
+        mode_t mode;
+        TLoadFault fault;
+        bool kept; // the drawing loaded before stays
+    };
+    const Row rows[] = {
+        {"writes nothing", "DWG_DXF.EXE", "exit 3\n", 0755, TLoadFault::NotConverted, true},
+        {"no converter", "OTHER.EXE", "exit 0\n", 0755, TLoadFault::NoConverter, true},
+        {"cannot start", "DWG_DXF", "exit 0\n", 0644, TLoadFault::ConverterFailed, true},
+        // An old file of the name that cannot be removed would be loaded as this one's.
+        {"old file stays", "DWG_DXF.EXE", "exit 0\n", 0755, TLoadFault::NotConverted, true},
+        {"writes junk", "DWG_DXF", "printf 'junk' > \"$2\"\n", 0755, TLoadFault::NotConverted,
+         false},
+        {"writes nothing at all", "DWG_DXF", ": > \"$2\"\n", 0755, TLoadFault::NotConverted, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ConverterFolder converter(row.converter, row.commands, row.mode);
+        const std::string old_conversion =
+            fw::PathToUtf8(data_folder() + test::NextConversionFileName());
+        if (std::string(row.name) == "old file stays") {
             ASSERT_EQ(std::system(("cp '" + stale + "' '" + old_conversion + "'").c_str()), 0);
             ASSERT_EQ(chmod(old_conversion.c_str(), 0444), 0);
         }
         Tqxp_VectorObject object;
         ASSERT_TRUE(object.Load_Dxf(q(before)));
         EXPECT_FALSE(object.Load_Dwg(q(dwg)));
-        EXPECT_EQ(object.VectorType(), vtDxf);
-        EXPECT_EQ(names(object.Layers()).front(), "Before");
-        EXPECT_DOUBLE_EQ(object.Bounds().x2, 5);
-        if (variant == 2) {
-            const std::string old_conversion = fw::PathToUtf8(converted_file());
+        EXPECT_EQ(static_cast<int>(object.LoadStatus().Fault), static_cast<int>(row.fault));
+        if (row.kept) {
+            EXPECT_EQ(object.VectorType(), vtDxf);
+            EXPECT_EQ(names(object.Layers()).front(), "Before");
+            EXPECT_DOUBLE_EQ(object.Bounds().x2, 5);
+        }
+        if (std::string(row.name) == "old file stays") {
             chmod(old_conversion.c_str(), 0644);
             std::remove(old_conversion.c_str());
         }
+        EXPECT_EQ(conversion_files(), 0);
     }
+}
+
+TEST(VectorObjectDwg, AConversionThatBreaksOffShowsWhatWasRead)
+{
+    TempFolder data;
+    const std::string dwg = data.write("part.dwg", "not really a DWG");
+    ConverterFolder converter("DWG_DXF",
+                              "printf '  0\\nSECTION\\n  2\\nENTITIES\\n  0\\nLINE\\n"
+                              " 10\\n0\\n 20\\n0\\n 11\\n8\\n 21\\n4\\n  0\\nLINE\\n' > \"$2\"\n");
+    Tqxp_VectorObject object;
+    ASSERT_TRUE(object.Load_Dwg(q(dwg)));
+    // The line is one of the conversion, which means nothing to the user.
+    EXPECT_EQ(object.LoadStatus(), (TLoadStatus{TLoadFault::Damaged, -25, 0}));
+    EXPECT_DOUBLE_EQ(object.Bounds().x2, 8);
+    EXPECT_EQ(conversion_files(), 0);
 }
 
 TEST(VectorObjectDwg, AMissingFileClearsTheObject)
@@ -464,6 +532,7 @@ TEST(VectorObjectDwg, AMissingFileClearsTheObject)
     Tqxp_VectorObject object;
     ASSERT_TRUE(object.Load_Dxf(q(before)));
     EXPECT_FALSE(object.Load_Dwg(q(data.path("missing.dwg"))));
+    EXPECT_EQ(object.LoadStatus(), (TLoadStatus{TLoadFault::CannotOpen, -12, 0}));
     EXPECT_EQ(object.VectorType(), vtNone);
     EXPECT_EQ(object.NumLayers(), 0);
     EXPECT_EQ(converter.arguments(), ""); // not run

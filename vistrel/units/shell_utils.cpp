@@ -40,8 +40,10 @@ std::u16string to_wide(const QString& text)
     return text.toStdU16String();
 }
 
-// Runs the program from the current folder: true when it started and was waited for.
-bool start_and_wait(const QString& program_path, const QString& args, bool hidden)
+// Runs the program in the folder: true when it started and was waited for. *not_a_folder
+// tells a folder it could not start in from a program that did not start.
+bool start_and_wait(const QString& program_path, const QString& args, bool hidden,
+                    const QString& folder, bool& not_a_folder)
 {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -56,11 +58,14 @@ bool start_and_wait(const QString& program_path, const QString& args, bool hidde
 
     const std::u16string application = to_wide(program_path);
     std::u16string line = to_wide(command_line);
+    const std::u16string start_folder = to_wide(folder);
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(application.c_str(), command_line.isEmpty() ? nullptr : line.data(),
-                        nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
-                        &process))
+                        nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
+                        start_folder.c_str(), &startup, &process)) {
+        not_a_folder = GetLastError() == ERROR_DIRECTORY;
         return false;
+    }
     CloseHandle(process.hThread);
     const bool waited = WaitForSingleObject(process.hProcess, INFINITE) != WAIT_FAILED;
     if (waited) {
@@ -146,24 +151,40 @@ bool ShellOpen(HWND /*handle*/, const QString& file_name, bool quiet, const QStr
 
 bool RunProgramAndWait(const QString& program_path, const QString& args, bool hidden)
 {
-    const QString saved = fw::GetCurrentDir();
-    bool ran = false;
     try {
+        const QString program = FullPathName(program_path);
         // The root keeps its delimiter: without it there would be no folder left.
-        const QString folder_part = fw::ExtractFilePath(program_path);
+        const QString folder_part = fw::ExtractFilePath(program);
         const QString folder = folder_part.size() > 1
                                    ? fw::ExcludeTrailingPathDelimiter(folder_part)
                                    : folder_part;
-        if (!fw::SetCurrentDir(folder))
+        bool not_a_folder = false;
+        if (start_and_wait(program, args, hidden, folder, not_a_folder))
+            return true;
+        if (not_a_folder)
             fw::ShowMessage(QStringLiteral("Could not change directory to\r\n") +
                             fw::AnsiUpperCase(folder));
-        else
-            ran = start_and_wait(program_path, args, hidden);
+        return false;
     } catch (...) {
-        ran = false;
+        return false;
     }
-    fw::SetCurrentDir(saved);
-    return ran;
+}
+
+QString FullPathName(const QString& path)
+{
+    const std::string name = fw::PathToUtf8(path);
+    std::string buffer(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length = GetFullPathNameA(name.c_str(), static_cast<DWORD>(buffer.size()),
+                                              buffer.data(), nullptr);
+        if (length == 0)
+            return path;
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return QString::fromStdString(buffer);
+        }
+        buffer.resize(length);
+    }
 }
 
 void GetExeVersionString(QString& version)

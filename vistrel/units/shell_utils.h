@@ -26,13 +26,19 @@ QString GetExeFolder();
 // otherwise the result is true.
 bool ShellOpen(HWND handle, const QString& file_name, bool quiet, const QString& folder);
 
-// Runs the program in its own folder and waits for it without time-out (no messages
-// are processed meanwhile); the current folder is restored afterwards. Args follow
-// the program's quoted path on its command line. A folder that cannot be entered is
-// shown as "Could not change directory to" and the folder, and nothing runs. True
-// when the program ran to its end; false when the folder was not entered, the program
-// did not start or an error was raised.
+// Runs the program with its own folder as the folder it starts in, and waits for it
+// without time-out (no messages are processed meanwhile). The caller's current folder
+// is never changed, so other threads' relative paths keep their meaning; a relative
+// program path names a program under the caller's current folder. Args follow the
+// program's quoted path on its command line. A folder the program cannot start in is
+// shown as "Could not change directory to" and the folder, and nothing runs. True when
+// the program ran to its end; false when it could not start in its folder, did not
+// start or an error was raised.
 bool RunProgramAndWait(const QString& program_path, const QString& args, bool hidden);
+
+// The absolute form of a path, made in the text against the current folder (the file
+// system is not asked); the path itself when it cannot be made.
+QString FullPathName(const QString& path);
 
 // The program file's version M1.M2.L1.L2 as "M1.M2L1.L2" (3.0.2.0 gives "3.02.0");
 // version stays as it is when the file has none.

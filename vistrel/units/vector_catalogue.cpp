@@ -12,6 +12,7 @@
 
 #include "framework/graphics.h"
 #include "trennic/geometry.h"
+#include "units/shell_utils.h"
 #include "units/string_utils.h"
 #include "units/vector_object.h"
 
@@ -93,10 +94,10 @@ int threads_for(int asked, size_t work)
 }
 
 // Loads the entries, each on its own and into itself only. Conversions of DWG files
-// stay on the calling thread, one after the other: each runs the converter in the
-// process's current folder into the one temporary file and may show a message. The
-// others are shared by up to `threads` threads, the calling thread among them, taking
-// the next entry as they finish one.
+// stay on the calling thread, one after the other: each runs and waits for a converter
+// process, and one that cannot start in its folder shows a message. The others are
+// shared by up to `threads` threads, the calling thread among them, taking the next
+// entry as they finish one.
 void load_entries(const std::vector<TVectorFile*>& entries, const QString& folder, int threads)
 {
     std::vector<TVectorFile*> converted;
@@ -201,6 +202,7 @@ void TVectorFile::LoadDrawing(const QString& FName)
     case vt_Unknown:
         break;
     }
+    LoadStatus = drawing.LoadStatus();
     auto thumb = std::make_unique<fw::TBitmap>();
     thumb->SetSize(kThumbnailSide, kThumbnailSide);
     thumb->Canvas()->Pen()->SetColor(fw::clBlack);
@@ -218,7 +220,9 @@ void TVectorManager::GetFiles(const QString& Path, const Tzu_OnProgress& OnProgr
     fFiles.Clear();
     if (Path.isEmpty())
         return;
-    const QString folder = fw::IncludeTrailingPathDelimiter(Path);
+    // Absolute, so that no change of the current folder while the files load (by
+    // anybody) changes which files they are.
+    const QString folder = fw::IncludeTrailingPathDelimiter(FullPathName(Path));
 
     // First the entries, in the folder's order, then the loading of each: a listing
     // shows the same entries however the loading is spread.

@@ -14,6 +14,7 @@
 
 #include "framework/classes.h"
 #include "framework/sysutils.h"
+#include "units/load_status.h"
 
 namespace fw {
 class TBitmap;
@@ -55,7 +56,8 @@ public:
     // The drawing part of LoadData: a temporary drawing object loads the file by its
     // kind and draws the thumbnail (a drawing that cannot be loaded leaves the bitmap as
     // made: 64 x 64, nothing drawn), reduced to 4 bits per pixel; for part files also
-    // the material, thickness and size. Loaders' results are not tested.
+    // the material, thickness and size; LoadStatus says what the load found wrong.
+    // Loaders' results are not tested otherwise.
     void LoadDrawing(const QString& FName);
     // The report part of LoadData (part_report.cpp): the report beside a part file.
     void LoadReport(const QString& FName);
@@ -80,6 +82,7 @@ public:
     double TotalWgt = 0;
     double RectWgt = 0;
     fw::TObjectList Machines; // TMchRec (part_report.h), owned, in report order
+    TLoadStatus LoadStatus;   // of the drawing, when it was loaded
 };
 
 // Progress of a listing: the caption to show and the work done of the total.
@@ -90,7 +93,8 @@ public:
     TVectorManager() = default;
 
     // Replaces the entries by the drawing files of the folder Path (none for an empty
-    // Path), in the folder's order, and loads each one that has a part name. The
+    // Path; a relative one is taken from the current folder at the call), in the
+    // folder's order, and loads each one that has a part name. The
     // loading runs on Threads threads at once (0: one per core), the calling thread
     // among them; the entries come out the same for any number. OnProgress is called on
     // the calling thread only.

@@ -1,6 +1,7 @@
 #include "units/vector_object.h"
 
 #include "units/bitmap_utils.h"
+#include "units/load_status.h"
 #include "units/shell_utils.h"
 #include "units/string_utils.h"
 #include "xml/xml_document.h"
@@ -13,9 +14,13 @@
 #include "halvern/extents.h"
 #include "halvern/iges.h"
 #include "halvern/transform.h"
+#include "osmark/errors.h"
 #include "osmark/strings.h"
 #include "trennic/geometry.h"
 
+#include <QtCore/QCoreApplication>
+
+#include <atomic>
 #include <cstring>
 
 namespace vistrel {
@@ -38,6 +43,35 @@ QString find_converter(const QString& folder)
             return path;
     }
     return {};
+}
+
+// Conversions of this process so far: each has a file of its own.
+std::atomic<uint32_t> g_conversions{0};
+
+QString conversion_file_name(uint32_t number)
+{
+    return QStringLiteral("Tmp-%1-%2.Dxf").arg(QCoreApplication::applicationPid()).arg(number);
+}
+
+// The calling thread keeps its own error code while the guard lives, starting from
+// none: loading threads would otherwise share one and read each other's.
+class ThreadErrorCode {
+public:
+    ThreadErrorCode()
+    {
+        RegisterIoErrThread();
+        SetIoErr(IoErrNone);
+    }
+    ~ThreadErrorCode() { UnregisterIoErrThread(); }
+    ThreadErrorCode(const ThreadErrorCode&) = delete;
+    ThreadErrorCode& operator=(const ThreadErrorCode&) = delete;
+
+    int32_t take() const { return IoErr(); }
+};
+
+bool has_items(const DXFDrawingRec& drawing)
+{
+    return drawing.dxf_ItemBuffer.ib_N > 0 || drawing.dxf_BlockItemBuffer.ib_N > 0;
 }
 
 bool is_listed_block(const char* name)
@@ -122,9 +156,14 @@ void Tqxp_VectorObject::finish_load(TVectorTypes type, TqxUnitsType units, bool 
 
 bool Tqxp_VectorObject::Load_Component(const QString& FName)
 {
-    if (!prepare_load())
+    m_status = {};
+    if (!prepare_load()) {
+        m_status.Fault = TLoadFault::Failed;
         return false;
-    if (QX_LoadGeometry(fw::PathToUtf8(FName).c_str(), m_geometry.get()) != 0)
+    }
+    const int32_t result = QX_LoadGeometry(fw::PathToUtf8(FName).c_str(), m_geometry.get());
+    m_status = PartLoadStatus(FName, result);
+    if (result != 0)
         return false;
     finish_load(vtComponent, qxMM, false);
     return true;
@@ -132,9 +171,21 @@ bool Tqxp_VectorObject::Load_Component(const QString& FName)
 
 bool Tqxp_VectorObject::Load_Dxf(const QString& FName)
 {
-    if (!prepare_load())
+    m_status = {};
+    if (!prepare_load()) {
+        m_status.Fault = TLoadFault::Failed;
         return false;
-    if (ReadDXF(fw::PathToUtf8(FName).c_str(), m_drawing) != 0)
+    }
+    int32_t result = 0;
+    int32_t error_left = 0;
+    {
+        const ThreadErrorCode error;
+        result = ReadDXF(fw::PathToUtf8(FName).c_str(), m_drawing);
+        error_left = error.take();
+    }
+    // A file that breaks off loads what was read; its status says where it stopped.
+    m_status = DxfLoadStatus(FName, result, error_left);
+    if (result != 0)
         return false;
     finish_load(vtDxf, qxUnitsUnknown, true);
     return true;
@@ -142,9 +193,16 @@ bool Tqxp_VectorObject::Load_Dxf(const QString& FName)
 
 bool Tqxp_VectorObject::Load_Iges(const QString& FName)
 {
-    if (!prepare_load())
+    m_status = {};
+    if (!prepare_load()) {
+        m_status.Fault = TLoadFault::Failed;
         return false;
-    if (ReadIGES(fw::PathToUtf8(FName).c_str(), m_drawing) != 0)
+    }
+    const int32_t result = ReadIGES(fw::PathToUtf8(FName).c_str(), m_drawing);
+    const bool items_read = has_items(*m_drawing);
+    m_status = IgesLoadStatus(FName, result, items_read);
+    // A damaged file shows the items converted before the damage.
+    if (result != 0 && !(m_status.Fault == TLoadFault::Damaged && items_read))
         return false;
     finish_load(vtIges, qxUnitsUnknown, true);
     return true;
@@ -152,30 +210,62 @@ bool Tqxp_VectorObject::Load_Iges(const QString& FName)
 
 bool Tqxp_VectorObject::Load_Dwg(const QString& FName)
 {
+    m_status = {};
     QString folder;
     VectorTempDir(folder);
     if (folder.isEmpty()) {
         Clear(false);
+        m_status.Fault = TLoadFault::NoDataFolder;
         return false;
     }
-    const QString converted = folder + QStringLiteral("Tmp.Dxf");
-    // An old conversion that stays would be loaded as this file's.
-    if (fw::FileExists(converted) && !fw::DeleteFile(converted) && fw::FileExists(converted))
-        return false;
     if (!fw::FileExists(FName)) {
         Clear(false);
+        m_status = {TLoadFault::CannotOpen, IoErrObjectNotFound, 0};
         return false;
     }
     const QString& override_folder = converter_folder_override();
     const QString converter = find_converter(
         override_folder.isEmpty() ? GetExeFolder()
                                   : fw::IncludeTrailingPathDelimiter(override_folder));
-    if (!converter.isEmpty())
-        RunProgramAndWait(converter, u'"' + FName + QStringLiteral("\" \"") + converted + u'"',
-                          true);
-    if (!fw::FileExists(converted))
+    if (converter.isEmpty()) {
+        m_status.Fault = TLoadFault::NoConverter;
         return false;
-    return Load_Dxf(converted);
+    }
+    // A file of this process's own: two viewers, or two threads, never share one.
+    const QString converted = folder + conversion_file_name(g_conversions++);
+    // A file of that name can only be left by a process gone long ago; it would be
+    // loaded as this file's conversion.
+    if (fw::FileExists(converted) && !fw::DeleteFile(converted) && fw::FileExists(converted)) {
+        m_status.Fault = TLoadFault::NotConverted;
+        return false;
+    }
+    // The converter runs in its own folder: a relative name would be looked for there.
+    if (!RunProgramAndWait(converter,
+                           u'"' + FullPathName(FName) + QStringLiteral("\" \"") + converted + u'"',
+                           true)) {
+        fw::DeleteFile(converted);
+        m_status.Fault = TLoadFault::ConverterFailed;
+        return false;
+    }
+    if (!fw::FileExists(converted)) {
+        m_status.Fault = TLoadFault::NotConverted;
+        return false;
+    }
+    const bool loaded = Load_Dxf(converted);
+    fw::DeleteFile(converted);
+    switch (m_status.Fault) {
+    case TLoadFault::Damaged:
+        // The line is one of the conversion, which the user never sees.
+        m_status.Line = 0;
+        break;
+    case TLoadFault::CannotOpen:
+    case TLoadFault::NotADrawing:
+        m_status.Fault = TLoadFault::NotConverted;
+        break;
+    default:
+        break;
+    }
+    return loaded;
 }
 
 bool Tqxp_VectorObject::Load_Bitmap(const QString& FName)
@@ -366,6 +456,10 @@ void SetConverterFolder(const QString& folder)
     converter_folder_override() = folder;
 }
 
+QString NextConversionFileName()
+{
+    return conversion_file_name(g_conversions.load());
+}
 }
 
 }

@@ -11,6 +11,7 @@
 #ifndef VISTREL_UNITS_VECTOR_OBJECT_H
 #define VISTREL_UNITS_VECTOR_OBJECT_H
 
+#include "units/load_status.h"
 #include "units/units_display_manager.h"
 
 #include "framework/classes.h"
@@ -86,15 +87,18 @@ public:
     void ClearGeoStruct();
     bool HasDrawing() const { return m_drawing != nullptr; }
 
-    // ---- Loading: true on success. A failed load returns false and keeps what the
-    // reader left in the record until the next load or Clear releases it.
+    // ---- Loading: true when there is a drawing to show: the file read whole, or a
+    // damaged file with what could be read before the damage. A failed load returns
+    // false and keeps what the reader left in the record until the next load or Clear
+    // releases it. LoadStatus says what went wrong, either way.
     bool Load_Component(const QString& FName);
     bool Load_Dxf(const QString& FName);
     bool Load_Iges(const QString& FName);
     // Converts the file with the converter "DWG_DXF.EXE" (or "DWG_DXF") of the
-    // program's folder into "Tmp.Dxf" in the viewer's data folder and loads that. A
-    // conversion that leaves no new file (no converter, a failed conversion, an old
-    // "Tmp.Dxf" that cannot be removed) answers false and keeps the drawing loaded
+    // program's folder, started in that folder, into a file of its own in the viewer's
+    // data folder ("Tmp-<process id>-<number>.Dxf", removed once read) and loads that.
+    // A conversion that leaves no file (no converter, a failed conversion, an old file
+    // of that name that cannot be removed) answers false and keeps the drawing loaded
     // before; a missing data folder or a missing file clears the object.
     bool Load_Dwg(const QString& FName);
     // A ".bmp", ".png", ".jpg" or ".jpeg" picture.
@@ -180,6 +184,8 @@ public:
     // The drawing record inside GeoStruct; nullptr after ClearGeoStruct.
     DXFDrawingRec* pInternal() const { return m_drawing; }
     bool Loaded() const { return m_loaded; }
+    // What the last load of a drawing file found wrong (TLoadFault::None when nothing).
+    const TLoadStatus& LoadStatus() const { return m_status; }
     fw::TObjectList* BlockList() const { return m_block_list.get(); }
 
 private:
@@ -213,6 +219,7 @@ private:
     std::unique_ptr<QXGeometryRec, GeometryDeleter> m_geometry;
     DXFDrawingRec* m_drawing = nullptr;
     bool m_loaded = false;
+    TLoadStatus m_status;
     std::unique_ptr<fw::TObjectList> m_block_list;
 };
 
@@ -220,6 +227,8 @@ namespace test {
 // The folder in which Load_Dwg looks for the converter instead of the program's own;
 // empty: the program's folder again.
 void SetConverterFolder(const QString& folder);
+// The name (without folder) that the next DWG conversion of this process writes.
+QString NextConversionFileName();
 }
 
 }

@@ -92,15 +92,16 @@ typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
  *    added to the name (no ".exe").
  *  - environment: a block of NUL-terminated "name=value" strings ended by an empty
  *    one; NULL passes the caller's environment.
- *  - current_directory: the folder it starts in (NULL: the caller's).
+ *  - current_directory: the folder it starts in (NULL: the caller's). A relative
+ *    program path names a program under the caller's current directory all the same.
  *  - Descriptors 0, 1 and 2 of the new process are the handles of startup_info with
  *    STARTF_USESTDHANDLES, else the caller's standard handles (GetStdHandle); a handle
  *    that is NULL or no file or pipe gives the null device.
  *  - creation_flags: DETACHED_PROCESS is honoured; other flags are ignored.
  * TRUE with *process_information filled (both handles must be closed), or FALSE with
  * the last error: ERROR_INVALID_PARAMETER for a missing command and program or a NULL
- * startup_info or process_information, ERROR_DIRECTORY for a folder that is none,
- * ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED (also for a file that is not executable),
+ * startup_info or process_information, ERROR_DIRECTORY for a folder that is none or
+ * that the child could not enter, ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED (also for a file that is not executable),
  * ERROR_BAD_EXE_FORMAT, or the system's error.
  */
 PLATFORM_API BOOL CreateProcessA(LPCSTR application_name, LPSTR command_line,

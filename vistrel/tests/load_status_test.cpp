@@ -1,0 +1,273 @@
+// What the drawing object says about files it cannot read, or reads only in part: the
+// sentence and the short words of each fault, and the fault that each kind of bad file
+// gives (DXF, IGES and part files; DWG conversions are with the converter's tests).
+
+#include "units/load_status.h"
+#include "units/vector_object.h"
+
+#include "drawing_files.h"
+#include "part_file_writer.h"
+#include "test_support/temp_folder.h"
+
+#include "halvern/drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using namespace vistrel;
+using namespace drawing_files;
+using test_support::TempFolder;
+
+namespace {
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+TEST(LoadStatus, EachFaultHasASentenceAndAShortForm)
+{
+    struct Row {
+        TLoadStatus status;
+        const char* sentence;
+        const char* short_form;
+    };
+    const Row rows[] = {
+        {{}, "", ""},
+        {{TLoadFault::CannotOpen, -12, 0},
+         "Cannot read a.dxf: the file cannot be opened",
+         "Cannot open"},
+        {{TLoadFault::NotADrawing, -25, 0},
+         "Cannot read a.dxf: not a drawing file",
+         "Not a drawing"},
+        {{TLoadFault::Damaged, -25, 120}, "a.dxf is damaged near line 120", "Damaged, line 120"},
+        {{TLoadFault::Damaged, -25, 0}, "a.dxf is damaged", "Damaged"},
+        {{TLoadFault::NotAPart, -32, 0}, "Cannot read a.dxf: not a part file", "Not a part"},
+        {{TLoadFault::Unsupported, -22, 0},
+         "Cannot read a.dxf: binary or compressed IGES is not supported",
+         "Unsupported IGES"},
+        {{TLoadFault::NoMemory, -1, 0}, "Cannot read a.dxf: not enough memory", "Out of memory"},
+        {{TLoadFault::NoConverter, 0, 0},
+         "Cannot read a.dxf: the DWG converter DWG_DXF is missing",
+         "No DWG converter"},
+        {{TLoadFault::ConverterFailed, 0, 0},
+         "Cannot read a.dxf: the DWG converter DWG_DXF could not be started",
+         "Converter failed"},
+        {{TLoadFault::NotConverted, 0, 0},
+         "Cannot read a.dxf: the DWG converter made no drawing of it",
+         "Not converted"},
+        {{TLoadFault::NoDataFolder, 0, 0},
+         "Cannot read a.dxf: there is no folder for its conversion",
+         "No data folder"},
+        {{TLoadFault::Failed, -24, 0}, "Cannot read a.dxf (error -24)", "Cannot read"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.sentence);
+        EXPECT_EQ(row.status.Failed(), row.status.Fault != TLoadFault::None);
+        EXPECT_EQ(LoadMessage(QStringLiteral("a.dxf"), row.status).toStdString(), row.sentence);
+        EXPECT_EQ(LoadMessageShort(row.status).toStdString(), row.short_form);
+    }
+}
+
+// LINE entities as AutoCAD 2018 writes them: handles, owners and subclass markers,
+// after a header and a layer table of the same kind.
+std::string acad_lines(int count)
+{
+    Groups entities;
+    for (int i = 0; i < count; ++i) {
+        const std::string handle = std::to_string(0x100 + i);
+        entities = entities + Groups{{0, "LINE"},
+                                     {5, handle},
+                                     {330, "1F"},
+                                     {100, "AcDbEntity"},
+                                     {8, "Outline"},
+                                     {100, "AcDbLine"},
+                                     {10, std::to_string(10.0 * i)},
+                                     {20, "0.0"},
+                                     {30, "0.0"},
+                                     {11, std::to_string(10.0 * i + 5)},
+                                     {21, "5.0"},
+                                     {31, "0.0"}};
+    }
+    return dxf({section("HEADER", {{9, "$ACADVER"}, {1, "AC1032"}, {9, "$HANDSEED"}, {5, "2FF"}}),
+                section("TABLES", {{0, "TABLE"},
+                                   {2, "LAYER"},
+                                   {5, "2"},
+                                   {330, "0"},
+                                   {100, "AcDbSymbolTable"},
+                                   {70, "1"},
+                                   {0, "LAYER"},
+                                   {5, "10"},
+                                   {330, "2"},
+                                   {100, "AcDbSymbolTableRecord"},
+                                   {100, "AcDbLayerTableRecord"},
+                                   {2, "Outline"},
+                                   {70, "0"},
+                                   {62, "7"},
+                                   {6, "Continuous"},
+                                   {0, "ENDTAB"}}),
+                section("ENTITIES", entities)});
+}
+
+// The first `count` lines of a text.
+std::string first_lines(const std::string& text, int count)
+{
+    size_t end = 0;
+    for (int line = 0; line < count && end != std::string::npos; ++line)
+        end = text.find('\n', end) + 1;
+    return text.substr(0, end);
+}
+
+int line_count(const std::string& text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// A picture of one pixel, as any drawing folder may hold under a drawing's name.
+const std::string
+    kPng("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89"
+         "\0\0\0\rIDATx\x9c"
+         "c\0\x01\0\0\x05\0\x01\r\n-\xb4\0\0\0\0IEND\xae"
+         "B`\x82",
+         67);
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+enum class Kind {
+    Dxf,
+    Iges,
+    Part
+};
+
+struct BadFile {
+    const char* name;
+    Kind kind;
+    std::string bytes;
+    TLoadStatus status;
+    bool shown;    // the load gives a drawing to show
+    int32_t items; // top-level items read; kSome: some, not all
+};
+
+constexpr int32_t kSome = -1;
+
+bool load(Tqxp_VectorObject& object, Kind kind, const QString& path)
+{
+    switch (kind) {
+    case Kind::Dxf:
+        return object.Load_Dxf(path);
+    case Kind::Iges:
+        return object.Load_Iges(path);
+    case Kind::Part:
+        return object.Load_Component(path);
+    }
+    return false;
+}
+
+TEST(LoadStatus, BadFilesOfEachKindSayWhyAndDamagedOnesShowWhatWasRead)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string whole = acad_lines(6);
+    // Cut inside the fifth line, after its handle: once after a whole group, once after
+    // the code of the next one. The four lines before it are read.
+    const int before_entities = line_count(acad_lines(0)) - 4; // without ENDSEC and EOF
+    const int cut_lines = before_entities + 4 * 24 + 4;
+    const std::string cut = first_lines(whole, cut_lines);
+    const std::string cut_in_group = first_lines(whole, cut_lines + 1);
+
+    // A drawing that ends properly but refers to a file that breaks off: whole itself.
+    folder.write("xref/part.dxf", cut);
+    const std::string referring =
+        dxf({section("BLOCKS", {{0, "BLOCK"},
+                                {2, "XREF"},
+                                {70, "4"},
+                                {10, "0"},
+                                {20, "0"},
+                                {1, "xref/part.dxf"},
+                                {0, "ENDBLK"}}),
+             section("ENTITIES", line("0", 0, 0, 10, 5) +
+                                     Groups{{0, "INSERT"}, {2, "XREF"}, {10, "0"}, {20, "0"}})});
+
+    const std::string iges = read_file(std::string(TARVEK_SAMPLES_DIR) + "/flange.igs");
+    // The flange's last entry with a parameter pointer past its parameters: the entries
+    // before it are converted.
+    std::string bad_entry = iges;
+    const size_t last_entry = bad_entry.rfind("D0000021");
+    ASSERT_NE(last_entry, std::string::npos);
+    bad_entry.replace(last_entry - 72 + 8, 8, "     999");
+    const std::string iges_cut = first_lines(iges, 20); // no terminate record
+    std::string binary_iges(80, ' ');
+    binary_iges[72] = 'B';
+
+    const std::vector<uint8_t> part_bytes = kzv::write_part(kzv::Part{});
+    const std::string part(part_bytes.begin(), part_bytes.end());
+    std::string nest = part;
+    nest[52] = 2; // another kind of the maker's files
+
+    const BadFile rows[] = {
+        {"cut.dxf", Kind::Dxf, cut, {TLoadFault::Damaged, -25, cut_lines}, true, 4},
+        {"cut_in_group.dxf",
+         Kind::Dxf,
+         cut_in_group,
+         {TLoadFault::Damaged, -25, cut_lines},
+         true,
+         4},
+        {"picture.dxf", Kind::Dxf, kPng, {TLoadFault::NotADrawing, -25, 0}, false, 0},
+        {"empty.dxf", Kind::Dxf, "", {TLoadFault::NotADrawing, -25, 0}, false, 0},
+        {"referring.dxf", Kind::Dxf, referring, {}, true, 2},
+        {"whole.dxf", Kind::Dxf, whole, {}, true, 6},
+        {"bad_entry.igs", Kind::Iges, bad_entry, {TLoadFault::Damaged, -25, 0}, true, kSome},
+        {"cut.igs", Kind::Iges, iges_cut, {TLoadFault::Damaged, -25, 0}, false, 0},
+        {"picture.igs", Kind::Iges, kPng, {TLoadFault::NotADrawing, -25, 0}, false, 0},
+        {"empty.igs", Kind::Iges, "", {TLoadFault::NotADrawing, -25, 0}, false, 0},
+        {"binary.igs", Kind::Iges, binary_iges, {TLoadFault::Unsupported, -22, 0}, false, 0},
+        {"cut.KZV", Kind::Part, part.substr(0, 200), {TLoadFault::Damaged, -24, 0}, false, 0},
+        {"nest.KZV", Kind::Part, nest, {TLoadFault::NotAPart, -32, 0}, false, 0},
+        {"picture.KZV", Kind::Part, kPng, {TLoadFault::NotADrawing, -24, 0}, false, 0},
+        {"empty.KZV", Kind::Part, "", {TLoadFault::NotADrawing, -24, 0}, false, 0},
+    };
+    for (const BadFile& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = q(folder.write(row.name, row.bytes));
+        Tqxp_VectorObject object;
+        EXPECT_EQ(load(object, row.kind, path), row.shown);
+        const TLoadStatus& status = object.LoadStatus();
+        EXPECT_EQ(static_cast<int>(status.Fault), static_cast<int>(row.status.Fault));
+        EXPECT_EQ(status.Code, row.status.Code);
+        EXPECT_EQ(status.Line, row.status.Line);
+        const int32_t items = object.pInternal()->dxf_ItemBuffer.ib_N;
+        if (row.items == kSome) {
+            EXPECT_GT(items, 0);
+        } else {
+            EXPECT_EQ(items, row.items);
+        }
+        if (row.shown) {
+            EXPECT_GT(object.Width(), 0.0);
+        }
+    }
+
+    // The flange whole has more items than were read before its damaged entry.
+    Tqxp_VectorObject flange;
+    ASSERT_TRUE(flange.Load_Iges(q(folder.write("flange.igs", iges))));
+    Tqxp_VectorObject damaged;
+    ASSERT_TRUE(damaged.Load_Iges(q(folder.path("bad_entry.igs"))));
+    EXPECT_LT(damaged.pInternal()->dxf_ItemBuffer.ib_N, flange.pInternal()->dxf_ItemBuffer.ib_N);
+
+    // A file that is not there.
+    Tqxp_VectorObject object;
+    EXPECT_FALSE(object.Load_Dxf(q(folder.path("missing.dxf"))));
+    EXPECT_EQ(object.LoadStatus(), (TLoadStatus{TLoadFault::CannotOpen, -12, 0}));
+    // The next load starts afresh.
+    ASSERT_TRUE(object.Load_Dxf(q(folder.path("whole.dxf"))));
+    EXPECT_FALSE(object.LoadStatus().Failed());
+}
+
+}

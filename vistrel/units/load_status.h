@@ -1,0 +1,60 @@
+// Why a drawing file could not be read, or was read only in part, and how the viewer
+// says so: a sentence for the drawing area ("Cannot read NAME: not a drawing file",
+// "NAME is damaged near line N") and a few words for a 64 x 64 thumbnail cell.
+//
+// The drawing object classifies each load from its reader's code (and, for DXF, the
+// error code the reader leaves and the line where reading stopped); the classifiers
+// below look at the file's first bytes where the code alone cannot tell a damaged
+// drawing from a file of another kind.
+#ifndef VISTREL_UNITS_LOAD_STATUS_H
+#define VISTREL_UNITS_LOAD_STATUS_H
+
+#include <QtCore/QString>
+
+#include <cstdint>
+
+namespace vistrel {
+
+enum class TLoadFault : uint8_t {
+    None,            // read whole
+    CannotOpen,      // missing, or not readable
+    NotADrawing,     // nothing of its kind in it (a picture, an empty file, junk)
+    Damaged,         // breaks off or is damaged; what could be read is kept
+    NotAPart,        // one of the maker's files, but not a part (a nest, a symbol)
+    Unsupported,     // a form of its kind the reader does not take (binary IGES)
+    NoMemory,        // memory ran out while reading
+    NoConverter,     // DWG: no converter in the program's folder
+    ConverterFailed, // DWG: the converter could not be started
+    NotConverted,    // DWG: the converter left no drawing
+    NoDataFolder,    // DWG: no folder for the converted drawing
+    Failed           // any other failure; Code says which
+};
+
+struct TLoadStatus {
+    TLoadFault Fault = TLoadFault::None;
+    int32_t Code = 0; // the reader's code behind the fault (0 when none)
+    int32_t Line = 0; // Damaged: the line near which reading stopped; 0 when not known
+
+    bool Failed() const { return Fault != TLoadFault::None; }
+    bool operator==(const TLoadStatus&) const = default;
+};
+
+// The sentence for the drawing area, naming the file by Name; empty when nothing failed.
+QString LoadMessage(const QString& Name, const TLoadStatus& Status);
+// A few words for a thumbnail cell; empty when nothing failed.
+QString LoadMessageShort(const TLoadStatus& Status);
+
+// ---- Classifiers: the status of a load from the reader's result.
+
+// ReadDXF's result and the error code it left. A result of 0 with -25 left is a file
+// that breaks off, unless the file itself ends properly (the code then came from a
+// file it refers to); Line is where reading stopped.
+TLoadStatus DxfLoadStatus(const QString& FName, int32_t Result, int32_t ErrorLeft);
+// ReadIGES's result; ItemsRead: the reader converted items before it failed.
+TLoadStatus IgesLoadStatus(const QString& FName, int32_t Result, bool ItemsRead);
+// QX_LoadGeometry's result.
+TLoadStatus PartLoadStatus(const QString& FName, int32_t Result);
+
+}
+
+#endif
