@@ -7,7 +7,9 @@
 #include <cstring>
 #include <new>
 
+#include "edit/chain_internal.h"
 #include "filter/filter_options.h"
+#include "geometry/geometry_internal.h"
 #include "halvern/contours.h"
 #include "halvern/dxf_reader.h"
 #include "halvern/dxf_writer.h"
@@ -31,7 +33,6 @@ namespace halvern {
 
 namespace {
 
-constexpr double kTolerance = 1e-6;
 // Attempts at a temporary name before giving up: each fails only when another process
 // made the same name between the look-up and the creation.
 constexpr int32_t kTempNameAttempts = 64;
@@ -77,6 +78,11 @@ void for_every_item(DXFDrawingRec& drawing, Operation operation)
     }
 }
 
+}
+
+bool FilterIsOutOfMemory(int32_t read_result) noexcept
+{
+    return read_result == IoErrNoMemory;
 }
 
 int32_t FilterFailure(int32_t result) noexcept
@@ -268,6 +274,20 @@ int32_t FilterRun::convert_input(const char* input)
     return make_temp_name(1);
 }
 
+// The contours of the drawing, so that rules may ask about them. The rules see every
+// item as the file has it: chaining would reverse items and move their ends, so their
+// geometry is put back and only the contour table and each item's contour remain.
+int32_t FilterRun::find_contours_for_rules()
+{
+    DXFFilterContext& c = m_context;
+    const DXFChainOutcome outcome =
+        DXFContourDrawing(&c.drawing, c.options.contour_tolerance, 1, c.options.contour_option, 1,
+                          ContourItems::AsBefore, c.progress, c.progress_user);
+    note_cancel(outcome.cancel);
+    // Rules that ask about contours would see some missing.
+    return outcome.out_of_memory ? make_error(IoErrNoMemory) : 0;
+}
+
 int32_t FilterRun::first_pass()
 {
     DXFFilterContext& c = m_context;
@@ -275,9 +295,9 @@ int32_t FilterRun::first_pass()
     const int32_t destination = m_current == 0 ? 1 : 0;
     int32_t result = 0;
     if (!o.delete_rules.empty()) {
-        note_cancel(ContourDXFDrawing(&c.drawing, o.contour_tolerance, 1, o.contour_option,
-                                      c.progress, c.progress_user));
-        result = pass_into(m_input, destination, FilterStepGroup, FilterMainPass);
+        result = find_contours_for_rules();
+        if (result == 0)
+            result = pass_into(m_input, destination, FilterStepGroup, FilterMainPass);
     } else if (!o.remove_duplicates && o.rename_rules.empty() &&
                (c.name_chars_from == nullptr || c.name_chars_from[0] == '\0') &&
                (c.name_chars_to == nullptr || c.name_chars_to[0] == '\0')) {
@@ -309,9 +329,9 @@ int32_t FilterRun::modify_pass()
         free_drawing();
         return FilterFailure(read);
     }
-    note_cancel(ContourDXFDrawing(&c.drawing, c.options.contour_tolerance, 1,
-                                  c.options.contour_option, c.progress, c.progress_user));
-    const int32_t result = stream_pass(FilterStepGroup, FilterModifyPass);
+    int32_t result = find_contours_for_rules();
+    if (result == 0)
+        result = stream_pass(FilterStepGroup, FilterModifyPass);
     free_drawing();
     return result;
 }
@@ -321,14 +341,11 @@ int32_t FilterRun::snap_step()
     DXFFilterContext& c = m_context;
     if (!c.options.snap)
         return 0;
-    int32_t result = 0;
-    if (read_current() == 0) {
+    return with_current_drawing([&] {
         const double step = c.options.snap_step;
         for_every_item(c.drawing, [&](ItemRec* item) { DXFSnapEnd(item, step); });
-        result = write_drawing();
-    }
-    free_drawing();
-    return result;
+        return write_drawing();
+    });
 }
 
 int32_t FilterRun::scale_step()
@@ -337,13 +354,10 @@ int32_t FilterRun::scale_step()
     const double factor = c.options.scale;
     if (!(std::fabs(factor - 1.0) >= kTolerance))
         return 0;
-    int32_t result = 0;
-    if (read_current() == 0) {
+    return with_current_drawing([&] {
         for_every_item(c.drawing, [&](ItemRec* item) { DXFScale(item, factor); });
-        result = write_drawing();
-    }
-    free_drawing();
-    return result;
+        return write_drawing();
+    });
 }
 
 int32_t FilterRun::translate_step()
@@ -354,8 +368,7 @@ int32_t FilterRun::translate_step()
     if (!o.move_to_origin && !moves(o.translate_x) && !moves(o.translate_y) &&
         !moves(o.translate_z))
         return 0;
-    int32_t result = 0;
-    if (read_current() == 0) {
+    return with_current_drawing([&] {
         double dx = o.translate_x;
         double dy = o.translate_y;
         double dz = o.translate_z;
@@ -366,10 +379,8 @@ int32_t FilterRun::translate_step()
             dz = 0.0;
         }
         for_every_item(c.drawing, [&](ItemRec* item) { DXFTranslate(item, dx, dy, dz); });
-        result = write_drawing();
-    }
-    free_drawing();
-    return result;
+        return write_drawing();
+    });
 }
 
 int32_t FilterRun::final_write_step()
@@ -379,18 +390,15 @@ int32_t FilterRun::final_write_step()
     if (o.dxf_version <= 0 && o.write_header != 0 && o.write_classes != 0 && o.write_tables != 0 &&
         o.write_blocks != 0 && o.write_entities != 0 && o.write_objects != 0)
         return 0;
-    int32_t result = 0;
-    if (read_current() == 0) {
-        result = WriteDXFSections(c.temp_names[m_scratch], &c.drawing, o.dxf_version,
-                                  o.write_header, o.write_classes, o.write_tables, o.write_blocks,
-                                  o.write_entities, o.write_objects);
-        if (result != 0)
-            result = FilterFailure(result);
-        else
-            exchange();
-    }
-    free_drawing();
-    return result;
+    return with_current_drawing([&] {
+        const int32_t written = WriteDXFSections(c.temp_names[m_scratch], &c.drawing, o.dxf_version,
+                                                 o.write_header, o.write_classes, o.write_tables,
+                                                 o.write_blocks, o.write_entities, o.write_objects);
+        if (written != 0)
+            return FilterFailure(written);
+        exchange();
+        return 0;
+    });
 }
 
 int32_t FilterRun::run(const char* input, const char* output, const TagItem* tags)

@@ -11,6 +11,9 @@
 
 namespace halvern {
 
+// Whether ReadDXF's result says that memory failed.
+bool FilterIsOutOfMemory(int32_t read_result) noexcept;
+
 class FilterRun {
 public:
     FilterRun() = default;
@@ -35,6 +38,21 @@ public:
     int32_t write_drawing();
     // Frees the context's drawing; it can be read into again.
     void free_drawing() noexcept;
+    // Reads the current file, lets body (0 or a failure) work on the drawing, frees the
+    // drawing. A file that cannot be read skips the step, unless memory failed: the step
+    // would be missing from a result that passed for good.
+    template <typename Body>
+    int32_t with_current_drawing(Body body)
+    {
+        const int32_t read = read_current();
+        int32_t result = 0;
+        if (read == 0)
+            result = body();
+        else if (FilterIsOutOfMemory(read))
+            result = read;
+        free_drawing();
+        return result;
+    }
     // Makes a contour finder's or line joiner's cancel the run's stop value.
     void note_cancel(int32_t result) noexcept;
 
@@ -42,6 +60,7 @@ private:
     int32_t set_up(const TagItem* tags);
     int32_t make_temp_name(int32_t index);
     int32_t convert_input(const char* input);
+    int32_t find_contours_for_rules();
     int32_t first_pass();
     int32_t modify_pass();
     int32_t snap_step();
