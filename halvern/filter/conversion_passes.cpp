@@ -65,19 +65,17 @@ bool extruded(const Point3DRec& extrusion) noexcept
     return !is_zero(extrusion.z - 1.0);
 }
 
-// An item made from the collected groups, from the context's item pool. NULL when the
-// groups make none, or when memory failed (the run then ends).
+// The item of the collected ELLIPSE or SPLINE, from the context's item pool. The entity
+// parser makes one of any such group list (values it cannot read count as 0), so no
+// item means that memory failed: NULL, and the run ends.
 ItemRec* item_from_groups(DXFFilterContext& context) noexcept
 {
     if (context.item_pool == nullptr)
         context.item_pool = CreatePool(0x4000, 0x4000);
-    if (context.item_pool == nullptr) {
-        FilterNoteNoMemory(context);
-        return nullptr;
-    }
-    SetIoErr(0);
-    ItemRec* item = CreateItemFromData(nullptr, context.groups, 0.0, 0.0, 0.0, context.item_pool);
-    if (item == nullptr && IoErr() == IoErrNoMemory)
+    ItemRec* item = context.item_pool != nullptr ? CreateItemFromData(nullptr, context.groups, 0.0,
+                                                                      0.0, 0.0, context.item_pool)
+                                                 : nullptr;
+    if (item == nullptr)
         FilterNoteNoMemory(context);
     return item;
 }

@@ -36,10 +36,23 @@ namespace {
 // Attempts at a temporary name before giving up: each fails only when another process
 // made the same name between the look-up and the creation.
 constexpr int32_t kTempNameAttempts = 64;
+// Attempts at removing a temporary file while memory fails.
+constexpr int32_t kDeleteAttempts = 4;
+
+// Removes a temporary file. Removing takes a little memory for the path; after a failure
+// of memory the next try usually finds some again.
+void remove_file(const char* name) noexcept
+{
+    for (int32_t attempt = 0; attempt < kDeleteAttempts; ++attempt) {
+        if (DeleteFileA(name) != 0 || GetLastError() != ERROR_NOT_ENOUGH_MEMORY)
+            return;
+    }
+}
 
 // Creates the file exclusively: never one that exists, nor through a symbolic link. The
-// name becomes the expanded path, which removing the file at the end then needs no
-// memory for. 1 made, 0 it exists, -1 another failure (the code left for IoErr).
+// name becomes the expanded path, which removing the file at the end takes as it is (no
+// assign to expand then). 1 made, 0 it exists, -1 another failure (the code left for
+// IoErr).
 int32_t create_exclusively(char* name, size_t size)
 {
     char* expanded = AllocExpandedPath(name);
@@ -62,6 +75,10 @@ int32_t create_exclusively(char* name, size_t size)
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
         return 0;
+    // Memory may fail after the new file was made (for its handle): the name was free a
+    // moment ago, so a file there now is the one this call made.
+    if (error == ERROR_NOT_ENOUGH_MEMORY)
+        remove_file(name);
     SetIoErrFromWin32(error);
     return -1;
 }
@@ -78,11 +95,6 @@ void for_every_item(DXFDrawingRec& drawing, Operation operation)
     }
 }
 
-}
-
-bool FilterIsOutOfMemory(int32_t read_result) noexcept
-{
-    return read_result == IoErrNoMemory;
 }
 
 int32_t FilterFailure(int32_t result) noexcept
@@ -112,9 +124,9 @@ FilterRun::~FilterRun()
     if (c.fc_Output != nullptr)
         Close(c.fc_Output);
     FreeDXFDrawing(&c.drawing);
-    for (char* name : c.temp_names) {
+    for (const char* name : c.temp_names) {
         if (name[0] != '\0')
-            DeleteFileA(name);
+            remove_file(name);
     }
 }
 
@@ -146,7 +158,19 @@ void FilterRun::note_cancel(int32_t result) noexcept
 int32_t FilterRun::read_current()
 {
     free_drawing();
-    return ReadDXF(current(), &m_context.drawing);
+    return read_whole(current());
+}
+
+int32_t FilterRun::read_whole(const char* path)
+{
+    // The reader goes on past memory that failed for a table entry or a block; the
+    // drawing would then be filtered and written without it. Osmark notes every such
+    // failure for the thread.
+    SetIoErr(0);
+    const int32_t read = ReadDXF(path, &m_context.drawing);
+    if (read == 0 && IoErr() == IoErrNoMemory)
+        return make_error(IoErrNoMemory);
+    return read;
 }
 
 int32_t FilterRun::make_temp_name(int32_t index)
@@ -414,7 +438,7 @@ int32_t FilterRun::run(const char* input, const char* output, const TagItem* tag
         return result;
     if (c.progress != nullptr)
         c.stop = c.progress(DXFFilterStart, 0, c.progress_user);
-    if (const int32_t read = ReadDXF(m_input, &c.drawing); read != 0)
+    if (const int32_t read = read_whole(m_input); read != 0)
         return FilterFailure(read);
     if (c.options.layers_on) {
         LayerTableRec& layers = c.drawing.dxf_LayerTable;

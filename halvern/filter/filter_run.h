@@ -11,8 +11,9 @@
 
 namespace halvern {
 
-// Whether ReadDXF's result says that memory failed.
-bool FilterIsOutOfMemory(int32_t read_result) noexcept;
+// A failure's code: result when it is negative, else the thread's IoErr(), else -24,
+// so that a failure is never reported as success.
+int32_t FilterFailure(int32_t result) noexcept;
 
 class FilterRun {
 public:
@@ -39,17 +40,14 @@ public:
     // Frees the context's drawing; it can be read into again.
     void free_drawing() noexcept;
     // Reads the current file, lets body (0 or a failure) work on the drawing, frees the
-    // drawing. A file that cannot be read skips the step, unless memory failed: the step
-    // would be missing from a result that passed for good.
+    // drawing. The current file is one the run has just written: when it cannot be read
+    // (memory, the file system) the run ends, since skipping the step would leave it out
+    // of a result that passed for good.
     template <typename Body>
     int32_t with_current_drawing(Body body)
     {
         const int32_t read = read_current();
-        int32_t result = 0;
-        if (read == 0)
-            result = body();
-        else if (FilterIsOutOfMemory(read))
-            result = read;
+        const int32_t result = read == 0 ? body() : FilterFailure(read);
         free_drawing();
         return result;
     }
@@ -57,6 +55,9 @@ public:
     void note_cancel(int32_t result) noexcept;
 
 private:
+    // ReadDXF into the context's drawing; IoErrNoMemory also when the reader passed over
+    // memory that failed.
+    int32_t read_whole(const char* path);
     int32_t set_up(const TagItem* tags);
     int32_t make_temp_name(int32_t index);
     int32_t convert_input(const char* input);
@@ -85,10 +86,6 @@ int32_t FilterContourEditStep(FilterRun& run);
 int32_t FilterExplodeNestedInsertsStep(FilterRun& run);
 int32_t FilterExplodeInsertsStep(FilterRun& run);
 int32_t FilterFlattenInsertsStep(FilterRun& run);
-
-// A failure's code: result when it is negative, else the thread's IoErr(), else -24,
-// so that a failure is never reported as success.
-int32_t FilterFailure(int32_t result) noexcept;
 
 }
 
