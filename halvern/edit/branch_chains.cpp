@@ -14,6 +14,7 @@
 #include <memory>
 #include <utility>
 
+#include "geometry/item_geometry_internal.h"
 #include "osmark/memory.h"
 #include "osmark/owners.h"
 
@@ -35,7 +36,8 @@ struct DXFChainChoice {
     int32_t kind;      // kChoiceTouches or kChoiceOverlaps
 };
 
-// The pool of the drawing that temporary segment items come from.
+// The pool a drawing without one is given, as callers have always found it after
+// chaining (the overlap tests themselves need none).
 inline constexpr uint32_t kOverlapPoolPuddle = 16384;
 inline constexpr uint32_t kOverlapPoolThreshold = 16384;
 // Initial room of the chain Array; it grows beyond when a chain is longer.
@@ -43,24 +45,6 @@ inline constexpr uint32_t kChainInitialCapacity = 50;
 
 using osmark::ArrayOwner;
 using osmark::PagedArrayOwner;
-
-// A temporary item taken from a pool, returned to it when the owner goes.
-class PooledItem {
-public:
-    PooledItem(Pool* pool, ItemRec* item) noexcept : m_pool(pool), m_item(item) {}
-    ~PooledItem()
-    {
-        if (m_item != nullptr)
-            FreeVecPooled(m_pool, m_item);
-    }
-    PooledItem(const PooledItem&) = delete;
-    PooledItem& operator=(const PooledItem&) = delete;
-    ItemRec* get() const noexcept { return m_item; }
-
-private:
-    Pool* m_pool;
-    ItemRec* m_item;
-};
 
 ItemRec* item_at(const Array* chain, uint32_t index) noexcept
 {
@@ -138,6 +122,24 @@ bool same_polyline_vertices(const PolylineRec& a, const PolylineRec& b) noexcept
     return true;
 }
 
+// Whether a, as DXFItemReverse would leave it, is b vertex for vertex: vertex i of the
+// reversal is vertex n-1-i of a, carrying the negated bulge of the segment that now
+// leaves it (a's vertex n-2-i), and the last one no bulge.
+bool same_polyline_reversed(const PolylineRec& a, const PolylineRec& b) noexcept
+{
+    const int32_t n = a.pl_NumVertices > 0 ? a.pl_NumVertices : 0;
+    if (n != (b.pl_NumVertices > 0 ? b.pl_NumVertices : 0))
+        return false;
+    for (int32_t i = 0; i < n; ++i) {
+        const VertexRec& q = b.pl_Vertices[i];
+        const double bulge = i + 1 < n ? -a.pl_Vertices[n - 2 - i].vx_Bulge : 0.0;
+        if (!is_equal(bulge, q.vx_Bulge) ||
+            DXFSamePoint(&a.pl_Vertices[n - 1 - i].vx_Point, &q.vx_Point) == 0)
+            return false;
+    }
+    return true;
+}
+
 // true when the candidate, oriented to continue the chain (reversed when reverse is 1),
 // would run back over last: it is last travelled the other way.
 bool DXFSameItemReversed(const ItemRec& candidate, const ItemRec& last, int32_t reverse) noexcept
@@ -165,18 +167,11 @@ bool DXFSameItemReversed(const ItemRec& candidate, const ItemRec& last, int32_t 
                is_equal(p.ar_Radius, q.ar_Radius) && is_equal(p_start, q_start) &&
                is_equal(p_end, q_end);
     }
-    case DXFItemPolyline: {
-        // The candidate runs back over last when its copy, turned the other way round
-        // from how it would continue the chain, is last vertex for vertex.
-        ItemRec* copy = CopyItem(&candidate, nullptr);
-        if (copy == nullptr)
-            return false;
-        if (reverse == 0)
-            DXFItemReverse(copy);
-        const bool same = same_polyline_vertices(copy->it_Polyline, last.it_Polyline);
-        FreeVec(copy);
-        return same;
-    }
+    case DXFItemPolyline:
+        // The candidate runs back over last when, turned the other way round from how it
+        // would continue the chain, it is last vertex for vertex.
+        return reverse == 0 ? same_polyline_reversed(candidate.it_Polyline, last.it_Polyline)
+                            : same_polyline_vertices(candidate.it_Polyline, last.it_Polyline);
     default:
         return false;
     }
@@ -224,20 +219,28 @@ bool arc_overlap_continues(const ArcRec& candidate, const ArcRec& last, const Po
     return true;
 }
 
+// The item itself, or for a POLYLINE its first segment as a LINE or ARC in segment; a
+// polyline without a segment that can be made stands for itself.
+const ItemRec& first_segment(const ItemRec& item, ItemRec& segment) noexcept
+{
+    if (item.it_Header.ih_ItemType != DXFItemPolyline ||
+        polyline_segment_count(item.it_Polyline) == 0)
+        return item;
+    const SegmentEnds ends = polyline_segment_ends(item.it_Polyline, 1, Travel::Forward);
+    return make_segment_item(ends, segment) ? segment : item;
+}
+
 // true when end, the chain's end, lies on the candidate, which runs along last there, so
 // that the rest of the candidate continues the chain; *reverse says which way. A
 // POLYLINE stands for its first segment.
-bool DXFOverlapContinues(Pool* pool, const ItemRec& candidate, const ItemRec& last,
-                         const Point3DRec& end, int32_t* reverse) noexcept
+bool DXFOverlapContinues(const ItemRec& candidate, const ItemRec& last, const Point3DRec& end,
+                         int32_t* reverse) noexcept
 {
-    const auto first_segment = [pool](const ItemRec& item) {
-        const bool expand = item.it_Header.ih_ItemType == DXFItemPolyline && pool != nullptr;
-        return expand ? DXFExpandPolyItem(&item, 0, pool) : nullptr;
-    };
-    const PooledItem candidate_segment(pool, first_segment(candidate));
-    const PooledItem last_segment(pool, first_segment(last));
-    const ItemRec* c = candidate_segment.get() != nullptr ? candidate_segment.get() : &candidate;
-    const ItemRec* l = last_segment.get() != nullptr ? last_segment.get() : &last;
+    // The segments live here: the test needs no memory of its own.
+    ItemRec candidate_segment{};
+    ItemRec last_segment{};
+    const ItemRec* c = &first_segment(candidate, candidate_segment);
+    const ItemRec* l = &first_segment(last, last_segment);
 
     const int32_t type = c->it_Header.ih_ItemType;
     if (type != l->it_Header.ih_ItemType)
@@ -472,9 +475,10 @@ void BranchChainBuilder::start_chain(DXFChainCandidate& c, ItemRec* item) noexce
 
 void BranchChainBuilder::add_choice(uint32_t k, int32_t reverse, int32_t kind) noexcept
 {
-    // A choice that finds no room is simply not offered.
+    // A choice that finds no room is not offered: the chains may then differ.
     const DXFChainChoice choice{static_cast<int32_t>(k), reverse, kind};
-    PagedArrayAdd(m_choices.get(), &choice);
+    if (PagedArrayAdd(m_choices.get(), &choice) < 0)
+        DXFNoteMemoryFailure(m_progress);
 }
 
 void BranchChainBuilder::collect_overlaps() noexcept
@@ -487,7 +491,7 @@ void BranchChainBuilder::collect_overlaps() noexcept
             continue;
         const ItemRec& item = *item_of(c);
         int32_t reverse = 0;
-        if (DXFOverlapContinues(m_drawing->dxf_Pool, item, last, m_end, &reverse) &&
+        if (DXFOverlapContinues(item, last, m_end, &reverse) &&
             !DXFSameItemReversed(item, last, reverse))
             add_choice(k, reverse, kChoiceOverlaps);
     }
@@ -512,8 +516,10 @@ bool BranchChainBuilder::take(const DXFChainChoice& choice) noexcept
     const bool closes = DXFPointNear(m_start, m_end, kTolerance) || start_on_item;
     if (closes && (m_snap || start_on_item))
         DXFMoveItemEnd(item, &m_start, kMoveItemEnd);
-    if (ArrayAdd(m_chain.get(), reinterpret_cast<uintptr_t>(item)) < 0)
+    if (ArrayAdd(m_chain.get(), reinterpret_cast<uintptr_t>(item)) < 0) {
+        DXFNoteMemoryFailure(m_progress);
         return false;
+    }
     if (!closes)
         return true;
     return report(DXFChainLength(m_chain.get()) >= kTolerance ? 1 : 0);
@@ -572,6 +578,8 @@ void DXFBuildBranchChains(DXFDrawingRec* drawing, PagedArray* candidates,
                                callback, user);
     if (builder.prepare())
         builder.run();
+    else
+        DXFNoteMemoryFailure(progress);
 }
 
 }

@@ -9,6 +9,7 @@
 #include "model/make_error.h"
 
 #include "halvern/edits.h"
+#include "osmark/errors.h"
 #include "osmark/owners.h"
 
 namespace halvern {
@@ -254,8 +255,10 @@ void TwoRunBuilder::run() noexcept
     // Room for every candidate up front: appending can then never fail half-way
     // through a chain and leave it with an item missing.
     m_chain.reset(ArrayCreate());
-    if (!m_chain || ArraySetCapacity(m_chain.get(), m_count + 1) == 0)
+    if (!m_chain || ArraySetCapacity(m_chain.get(), m_count + 1) == 0) {
+        DXFNoteMemoryFailure(m_progress);
         return;
+    }
     if (!close_alone_items())
         return;
     while (choose_first()) {
@@ -330,7 +333,7 @@ int32_t DXFCollectCandidates(ItemRec* const* items, int32_t count,
         if (DXFItemStart(item, &candidate.start) == 0 || DXFItemEnd(item, &candidate.end) == 0)
             continue;
         if (PagedArrayAdd(candidates, &candidate) < 0)
-            break;
+            return make_error(IoErrNoMemory);
         ++added;
     }
     return added;

@@ -61,12 +61,23 @@ struct DXFProgressRec {
     int32_t code;                 // DXFProgressContouring or DXFProgressJoining
     int32_t cancel;               // last non-zero callback result; non-zero ends the work
     void* user;
+    // Non-zero once memory failed somewhere in the call: the chains, contours or
+    // polylines made may then be incomplete. The work goes on; the caller decides.
+    int32_t failed;
 };
+
+// Notes a memory failure in the progress record (NULL: nowhere to note it).
+inline void DXFNoteMemoryFailure(DXFProgressRec* progress) noexcept
+{
+    if (progress != nullptr)
+        progress->failed = 1;
+}
 
 // The two switches of joining, passed to DXFPolylineChainCallback as its user pointer.
 struct DXFJoinSwitches {
     int32_t closed; // make POLYLINEs of closed chains
     int32_t open;   // make POLYLINEs of open chains
+    DXFProgressRec* progress = nullptr; // where a memory failure is noted, or NULL
 };
 
 // Which end DXFMoveItemEnd moves.
@@ -121,7 +132,7 @@ double DXFChainLength(const Array* chain) noexcept;
 
 // Appends one candidate {index, 0, 0, start, end} for every item of items[0..count-1] on
 // layer (any layer for -1) that is not a POINT and has both ends. Returns the number of
-// candidates added.
+// candidates added, or IoErrNoMemory (negative) when one could not be added.
 int32_t DXFCollectCandidates(ItemRec* const* items, int32_t count,
                                                   int32_t layer, PagedArray* candidates) noexcept;
 
@@ -173,6 +184,7 @@ enum class ContourPlace { Entities, Block };
 // The user record of DXFContourChainCallback; NULL stands for the entities.
 struct DXFContourChainContext {
     ContourPlace place;
+    DXFProgressRec* progress = nullptr; // where a memory failure is noted, or NULL
 };
 
 // Chains the items of one layer (-1: every layer) of one item array.
@@ -189,6 +201,34 @@ void DXFContourItems(DXFDrawingRec* drawing, ItemRec* const* items,
 void DXFContourBlock(DXFDrawingRec* drawing, int32_t block_index,
                                           double tolerance, int32_t snap, int32_t builder,
                                           DXFProgressRec* progress) noexcept;
+
+// What contouring and joining did, for callers inside the library that must know when
+// memory failed: the exported functions report only the cancel.
+struct DXFChainOutcome {
+    int32_t cancel = 0;         // the progress callback's cancelling value, or 0
+    bool out_of_memory = false; // the contours or polylines may be incomplete
+};
+
+// Whether contouring leaves the items as it chained them (reversed, ends snapped) or as
+// they were before it: a caller that reads the items afterwards as the file has them,
+// and wants only the contour table and the items' ih_ContourID, keeps them.
+enum class ContourItems {
+    AsChained,
+    AsBefore
+};
+
+// ContourDXFDrawingEx, telling memory failures apart. With ContourItems::AsBefore the
+// geometry of every item that chaining could change is put back afterwards (when it
+// cannot be kept aside, nothing is done and out_of_memory is set); the contour table,
+// its extents and levels are those of the chained items.
+DXFChainOutcome DXFContourDrawing(DXFDrawingRec* drawing, double tolerance, int32_t snap,
+                                  int32_t builder, int32_t levels, ContourItems items,
+                                  DXFProgressCallback progress, void* user) noexcept;
+
+// DXFLinesArcsToPolylines, telling memory failures apart.
+DXFChainOutcome DXFJoinContours(DXFDrawingRec* drawing, double tolerance, int32_t closed,
+                                int32_t open, int32_t builder, DXFProgressCallback progress,
+                                void* user) noexcept;
 
 // ---------------------------------------------------------------------------------------
 // Joining

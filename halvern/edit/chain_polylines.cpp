@@ -69,23 +69,39 @@ bool add_circle_vertices(Vertices& vertices, const ArcRec& arc) noexcept
            vertices.add(Point3DRec{c.x - arc.ar_Radius, c.y, c.z}, 1.0, 0);
 }
 
-// The vertices each item starts; false for an item a POLYLINE cannot hold (ELLIPSE,
-// SPLINE) or when memory failed.
-bool add_item_vertices(Vertices& vertices, const ItemRec& item) noexcept
+// What adding an item's vertices came to.
+enum class Added {
+    Yes,
+    NotHeld,
+    NoMemory
+};
+
+Added added(bool stored) noexcept
+{
+    return stored ? Added::Yes : Added::NoMemory;
+}
+
+// The vertices each item starts; NotHeld for an item a POLYLINE cannot hold (ELLIPSE,
+// SPLINE).
+Added add_item_vertices(Vertices& vertices, const ItemRec& item) noexcept
 {
     switch (item.it_Header.ih_ItemType) {
-    case DXFItemLine: return vertices.add(item.it_Line.ln_Start, 0.0, 0);
-    case DXFItemArc: return vertices.add(arc_point(item.it_Arc, item.it_Arc.ar_Start), BulgeFromArc(&item), 0);
+    case DXFItemLine:
+        return added(vertices.add(item.it_Line.ln_Start, 0.0, 0));
+    case DXFItemArc:
+        return added(
+            vertices.add(arc_point(item.it_Arc, item.it_Arc.ar_Start), BulgeFromArc(&item), 0));
     case DXFItemPolyline: {
         const PolylineRec& polyline = item.it_Polyline;
         for (int32_t k = 0; k + 1 < polyline.pl_NumVertices; ++k) {
             const VertexRec& v = polyline.pl_Vertices[k];
             if (!vertices.add(v.vx_Point, v.vx_Bulge, v.vx_Flags))
-                return false;
+                return Added::NoMemory;
         }
-        return true;
+        return Added::Yes;
     }
-    default: return false;
+    default:
+        return Added::NotHeld;
     }
 }
 
@@ -162,23 +178,19 @@ int32_t gather_entities(const ItemBufferRec& buffer, int32_t contour, ItemRec** 
     return found;
 }
 
-}
-
-// ---------------------------------------------------------------------------------------
-// Exported within the library
-
-void DXFPolylineChainCallback(DXFDrawingRec* drawing, Array* chain,
-                                                   int32_t closed, void* user) noexcept
+// The POLYLINE of a chain, in the drawing before the chain's first item; false when
+// memory failed (nothing is then changed).
+bool join_chain(DXFDrawingRec* drawing, Array* chain, int32_t closed,
+                const DXFJoinSwitches* switches) noexcept
 {
-    const auto* switches = static_cast<const DXFJoinSwitches*>(user);
     if (drawing == nullptr || chain == nullptr || chain->ar_Count == 0 || switches == nullptr)
-        return;
+        return true;
     if ((closed != 0 ? switches->closed : switches->open) == 0)
-        return;
+        return true;
     const ItemRec* first_item = chain_item(*chain, 0);
     const ItemRec* last_item = chain_item(*chain, chain->ar_Count - 1);
     if (first_item == nullptr || last_item == nullptr)
-        return;
+        return true;
 
     Vertices vertices;
     // A closed chain of one item is already an outline that returns to its start, except
@@ -187,47 +199,66 @@ void DXFPolylineChainCallback(DXFDrawingRec* drawing, Array* chain,
     const bool circle = single && closed != 0 && is_full_circle_arc(*first_item);
     if (circle) {
         if (!add_circle_vertices(vertices, first_item->it_Arc))
-            return;
+            return false;
     } else {
         for (uint32_t k = 0; k < chain->ar_Count; ++k) {
             const ItemRec* item = chain_item(*chain, k);
-            if (item == nullptr || !add_item_vertices(vertices, *item))
-                return;
+            if (item == nullptr)
+                return true;
+            const Added result = add_item_vertices(vertices, *item);
+            if (result != Added::Yes)
+                return result != Added::NoMemory;
         }
     }
     bool is_closed = false;
     if (closed != 0 && !single && vertices.count() > 1) {
         const VertexRec start = vertices.first();
         if (!vertices.add(start.vx_Point, 0.0, start.vx_Flags))
-            return;
+            return false;
         is_closed = true;
     } else if (circle) {
         const VertexRec start = vertices.first();
         if (!vertices.add(start.vx_Point, 0.0, start.vx_Flags))
-            return;
+            return false;
         is_closed = true;
     } else if (vertices.count() >= 1) {
         Point3DRec end{};
-        if (DXFItemEnd(last_item, &end) == 0 || !vertices.add(end, 0.0, 0))
-            return;
+        if (DXFItemEnd(last_item, &end) == 0)
+            return true;
+        if (!vertices.add(end, 0.0, 0))
+            return false;
         // A single closed item keeps its closed flag when its ends were brought together.
         is_closed = closed != 0 && DXFSamePoint(&vertices.first().vx_Point, &end) != 0;
     }
     if (vertices.count() <= 1)
-        return;
+        return true;
 
     ItemRec* polyline = make_polyline(*drawing, *first_item, vertices, is_closed);
     if (polyline == nullptr)
-        return;
+        return false;
     if (InsertItem(drawing, const_cast<ItemRec*>(first_item), polyline) == 0) {
         FreeVecPooled(drawing->dxf_Pool, polyline);
-        return;
+        return false;
     }
     for (uint32_t k = 0; k < chain->ar_Count; ++k) {
         ItemRec* item = chain_item(*chain, k);
         if (item != nullptr)
             item->it_Header.ih_Flags |= DXFItemExcluded;
     }
+    return true;
+}
+
+}
+
+// ---------------------------------------------------------------------------------------
+// Exported within the library
+
+void DXFPolylineChainCallback(DXFDrawingRec* drawing, Array* chain, int32_t closed,
+                              void* user) noexcept
+{
+    const auto* switches = static_cast<const DXFJoinSwitches*>(user);
+    if (!join_chain(drawing, chain, closed, switches))
+        DXFNoteMemoryFailure(switches->progress);
 }
 
 void DXFJoinContour(DXFDrawingRec* drawing, int32_t contour,
@@ -245,8 +276,10 @@ void DXFJoinContour(DXFDrawingRec* drawing, int32_t contour,
         return;
     const osmark::BlockOwner<ItemRec*[]> items(static_cast<ItemRec**>(
         AllocVec(static_cast<uint32_t>(sizeof(ItemRec*)) * static_cast<uint32_t>(count))));
-    if (!items)
+    if (!items) {
+        DXFNoteMemoryFailure(progress);
         return;
+    }
     if (in_blocks > 0)
         gather_block_items(blocks, contour, items.get());
     else
@@ -254,26 +287,23 @@ void DXFJoinContour(DXFDrawingRec* drawing, int32_t contour,
 
     const osmark::PagedArrayOwner candidates(
         PagedArrayCreate(sizeof(DXFChainCandidate), kJoinCandidatesPerPage));
-    if (!candidates || DXFCollectCandidates(items.get(), count, -1, candidates.get()) <= 0)
+    const int32_t found =
+        candidates ? DXFCollectCandidates(items.get(), count, -1, candidates.get()) : -1;
+    if (found < 0)
+        DXFNoteMemoryFailure(progress);
+    if (found <= 0)
         return;
     DXFChainCandidates(drawing, candidates.get(), items.get(), count, tolerance, 1, builder,
                        progress, DXFPolylineChainCallback, switches);
 }
 
-}
-
-// ---------------------------------------------------------------------------------------
-// Exported functions
-
-extern "C" {
-
-HALVERN_API int32_t DXFLinesArcsToPolylines(DXFDrawingRec* drawing, double tolerance,
-                                            int32_t closed, int32_t open, int32_t builder,
-                                            DXFProgressCallback progress, void* user) noexcept
+DXFChainOutcome DXFJoinContours(DXFDrawingRec* drawing, double tolerance, int32_t closed,
+                                int32_t open, int32_t builder, DXFProgressCallback progress,
+                                void* user) noexcept
 {
-    using namespace halvern;
+    DXFChainOutcome outcome;
     if (drawing == nullptr)
-        return 0;
+        return outcome;
     const int32_t contours = drawing->dxf_ContourTable.ct_N;
     DXFProgressRec record{};
     record.callback = progress;
@@ -282,8 +312,8 @@ HALVERN_API int32_t DXFLinesArcsToPolylines(DXFDrawingRec* drawing, double toler
     record.code = DXFProgressJoining;
     record.user = user;
     if (contours <= 0)
-        return 0;
-    DXFJoinSwitches switches{closed, open};
+        return outcome;
+    DXFJoinSwitches switches{closed, open, &record};
     // Beyond 200 contours the builders' own reports are too fine to follow, so the loop
     // reports per contour as well.
     constexpr int32_t kManyContours = 200;
@@ -299,7 +329,23 @@ HALVERN_API int32_t DXFLinesArcsToPolylines(DXFDrawingRec* drawing, double toler
             }
         }
     }
-    return record.cancel;
+    outcome.cancel = record.cancel;
+    outcome.out_of_memory = record.failed != 0;
+    return outcome;
 }
 
+}
+
+// ---------------------------------------------------------------------------------------
+// Exported functions
+
+extern "C" {
+
+HALVERN_API int32_t DXFLinesArcsToPolylines(DXFDrawingRec* drawing, double tolerance,
+                                            int32_t closed, int32_t open, int32_t builder,
+                                            DXFProgressCallback progress, void* user) noexcept
+{
+    return halvern::DXFJoinContours(drawing, tolerance, closed, open, builder, progress, user)
+        .cancel;
+}
 }

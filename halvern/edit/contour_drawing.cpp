@@ -3,9 +3,12 @@
 #include "halvern/contours.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "edit/chain_internal.h"
 #include "edit/extents_internal.h"
+#include "model/item_internal.h"
 #include "model/make_error.h"
 #include "model/point_buffer_owner.h"
 #include "walk/block_stack.h"
@@ -73,11 +76,14 @@ void reset_contour_ids(ItemBufferRec& buffer) noexcept
 }
 
 // Levels: each closed contour that holds a contour lifts it one level. Parents: the
-// first holder one level up.
-void compute_levels(DXFDrawingRec& drawing) noexcept
+// first holder one level up. Without the point buffer no contour is found inside
+// another: the failure is noted.
+void compute_levels(DXFDrawingRec& drawing, DXFProgressRec& progress) noexcept
 {
     ContourTableRec& table = drawing.dxf_ContourTable;
     const PointBufferOwner points(DXFPointBufferCreate());
+    if (!points)
+        DXFNoteMemoryFailure(&progress);
     for (int32_t i = 0; i < table.ct_N; ++i) {
         for (int32_t j = i + 1; j < table.ct_N; ++j) {
             const int32_t relation = DXFContourRelation(&drawing, points.get(), i, j);
@@ -100,6 +106,83 @@ void compute_levels(DXFDrawingRec& drawing) noexcept
         }
     }
 }
+
+// ---------------------------------------------------------------------------------------
+// Keeping the items as they were
+
+// Whether chaining can change the item: it reverses and moves the ends of the items it
+// chains, and it chains only these types.
+bool is_chainable_type(int32_t type) noexcept
+{
+    return type == DXFItemLine || type == DXFItemArc || type == DXFItemPolyline ||
+           type == DXFItemEllipse || type == DXFItemSpline;
+}
+
+// Calls visit(address, bytes) for every stretch of memory that chaining can change, in
+// an order that stays the same while the drawing keeps its items: the payload of each
+// chainable item (its block behind the header) and the knots and weights of a SPLINE
+// that keeps them outside its block.
+template <typename Visit>
+void for_each_geometry(DXFDrawingRec& drawing, Visit visit) noexcept
+{
+    for (ItemBufferRec* buffer : {&drawing.dxf_BlockItemBuffer, &drawing.dxf_ItemBuffer}) {
+        for (int32_t i = 0; i < buffer->ib_N; ++i) {
+            ItemRec* item = buffer->ib_Items[i];
+            if (item == nullptr || !is_chainable_type(item->it_Header.ih_ItemType) ||
+                item->it_Header.ih_ItemSize <= static_cast<int32_t>(kItemHeadSize))
+                continue;
+            auto* block = reinterpret_cast<unsigned char*>(item);
+            const auto size = static_cast<size_t>(item->it_Header.ih_ItemSize);
+            visit(block + kItemHeadSize, size - kItemHeadSize);
+            if (item->it_Header.ih_ItemType != DXFItemSpline)
+                continue;
+            const SplineRec& spline = item->it_Spline;
+            const auto outside = [&](const double* values, int32_t count) {
+                const auto* bytes = reinterpret_cast<const unsigned char*>(values);
+                return values != nullptr && count > 0 &&
+                       (bytes < block ||
+                        bytes + sizeof(double) * static_cast<size_t>(count) > block + size);
+            };
+            if (outside(spline.sp_Knots, spline.sp_NumKnots))
+                visit(spline.sp_Knots, sizeof(double) * static_cast<size_t>(spline.sp_NumKnots));
+            if (outside(spline.sp_Weights, spline.sp_NumWeights))
+                visit(spline.sp_Weights,
+                      sizeof(double) * static_cast<size_t>(spline.sp_NumWeights));
+        }
+    }
+}
+
+// The geometry of the items, kept aside before chaining and put back after it.
+class GeometrySnapshot {
+public:
+    // false when there is no memory to keep it.
+    bool take(DXFDrawingRec& drawing) noexcept
+    {
+        size_t total = 0;
+        for_each_geometry(drawing, [&](void*, size_t bytes) { total += bytes; });
+        m_bytes.reset(new (std::nothrow) unsigned char[total > 0 ? total : 1]);
+        if (!m_bytes)
+            return false;
+        size_t at = 0;
+        for_each_geometry(drawing, [&](void* address, size_t bytes) {
+            std::memcpy(m_bytes.get() + at, address, bytes);
+            at += bytes;
+        });
+        return true;
+    }
+
+    void restore(DXFDrawingRec& drawing) const noexcept
+    {
+        size_t at = 0;
+        for_each_geometry(drawing, [&](void* address, size_t bytes) {
+            std::memcpy(address, m_bytes.get() + at, bytes);
+            at += bytes;
+        });
+    }
+
+private:
+    std::unique_ptr<unsigned char[]> m_bytes;
+};
 
 }
 
@@ -137,8 +220,11 @@ void DXFContourChainCallback(DXFDrawingRec* drawing, Array* chain,
         if (item != nullptr)
             item->it_Header.ih_ContourID = index;
     }
-    if (index < 0)
+    if (index < 0) {
+        // The table could not grow: the chain's items are in no contour.
+        DXFNoteMemoryFailure(context != nullptr ? context->progress : nullptr);
         return;
+    }
     const Rectangle2DRec extents = contour_extents(*drawing, *chain, index, place);
     ContourDataRec& record = drawing->dxf_ContourTable.ct_Contours[index];
     record.cd_Min = Point3DRec{extents.min.x, extents.min.y, 0.0};
@@ -154,15 +240,19 @@ void DXFContourLayer(DXFDrawingRec* drawing, ItemRec* const* items,
         return;
     const osmark::PagedArrayOwner candidates(
         PagedArrayCreate(sizeof(DXFChainCandidate), static_cast<uint32_t>(count)));
-    if (!candidates)
+    if (!candidates) {
+        DXFNoteMemoryFailure(progress);
         return;
+    }
     const int32_t found = DXFCollectCandidates(items, count, layer, candidates.get());
+    if (found < 0)
+        DXFNoteMemoryFailure(progress);
     if (found <= 0)
         return;
     // Each layer takes its share of the percentage, so that the reports only grow.
     const double base = progress->base;
     progress->span = progress->total > 0 ? found * 100.0 / progress->total : 0.0;
-    DXFContourChainContext context{place};
+    DXFContourChainContext context{place, progress};
     DXFChainCandidates(drawing, candidates.get(), items, count, tolerance, snap, builder, progress,
                        DXFContourChainCallback, &context);
     progress->base = base + progress->span;
@@ -213,27 +303,18 @@ void DXFContourBlock(DXFDrawingRec* drawing, int32_t block_index,
                         tolerance, snap, builder, progress);
 }
 
-}
-
-// ---------------------------------------------------------------------------------------
-// Exported functions
-
-extern "C" {
-
-HALVERN_API void CalcDXFContourSize(DXFDrawingRec* drawing, int32_t contour) noexcept
+DXFChainOutcome DXFContourDrawing(DXFDrawingRec* drawing, double tolerance, int32_t snap,
+                                  int32_t builder, int32_t levels, ContourItems items,
+                                  DXFProgressCallback progress, void* user) noexcept
 {
+    DXFChainOutcome outcome;
     if (drawing == nullptr)
-        return;
-    halvern::DXFMeasureDrawing(*drawing, nullptr, contour < 0 ? halvern::kExtentsAllContours : contour);
-}
-
-HALVERN_API int32_t ContourDXFDrawingEx(DXFDrawingRec* drawing, double tolerance, int32_t snap,
-                                        int32_t builder, int32_t levels,
-                                        DXFProgressCallback progress, void* user) noexcept
-{
-    using namespace halvern;
-    if (drawing == nullptr)
-        return 0;
+        return outcome;
+    GeometrySnapshot snapshot;
+    if (items == ContourItems::AsBefore && !snapshot.take(*drawing)) {
+        outcome.out_of_memory = true;
+        return outcome;
+    }
     ContourTableRec& table = drawing->dxf_ContourTable;
     table.ct_N = 0;
     reset_contour_ids(drawing->dxf_BlockItemBuffer);
@@ -254,20 +335,46 @@ HALVERN_API int32_t ContourDXFDrawingEx(DXFDrawingRec* drawing, double tolerance
     }
     record.base += record.span;
     record.last = -1;
-    if (record.cancel != 0)
-        return record.cancel;
-    DXFContourItems(drawing, drawing->dxf_ItemBuffer.ib_Items, drawing->dxf_ItemBuffer.ib_N,
-                    ContourPlace::Entities, tolerance, snap, builder, &record);
-    if (record.cancel != 0)
-        return record.cancel;
+    if (record.cancel == 0)
+        DXFContourItems(drawing, drawing->dxf_ItemBuffer.ib_Items, drawing->dxf_ItemBuffer.ib_N,
+                        ContourPlace::Entities, tolerance, snap, builder, &record);
+    if (record.cancel == 0 && table.ct_N > 0) {
+        for (int32_t i = 0; i < table.ct_N; ++i)
+            table.ct_Contours[i].cd_ContourLevel = 0;
+        if (levels != 0)
+            compute_levels(*drawing, record);
+    }
+    // The levels are found on the chained items, as the table describes them.
+    if (items == ContourItems::AsBefore)
+        snapshot.restore(*drawing);
+    outcome.cancel = record.cancel;
+    outcome.out_of_memory = record.failed != 0;
+    return outcome;
+}
 
-    if (table.ct_N == 0)
-        return 0;
-    for (int32_t i = 0; i < table.ct_N; ++i)
-        table.ct_Contours[i].cd_ContourLevel = 0;
-    if (levels != 0)
-        compute_levels(*drawing);
-    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Exported functions
+
+extern "C" {
+
+HALVERN_API void CalcDXFContourSize(DXFDrawingRec* drawing, int32_t contour) noexcept
+{
+    if (drawing == nullptr)
+        return;
+    halvern::DXFMeasureDrawing(*drawing, nullptr,
+                               contour < 0 ? halvern::kExtentsAllContours : contour);
+}
+
+HALVERN_API int32_t ContourDXFDrawingEx(DXFDrawingRec* drawing, double tolerance, int32_t snap,
+                                        int32_t builder, int32_t levels,
+                                        DXFProgressCallback progress, void* user) noexcept
+{
+    using namespace halvern;
+    return DXFContourDrawing(drawing, tolerance, snap, builder, levels, ContourItems::AsChained,
+                             progress, user)
+        .cancel;
 }
 
 HALVERN_API int32_t ContourDXFDrawing(DXFDrawingRec* drawing, double tolerance, int32_t snap,
@@ -282,5 +389,4 @@ HALVERN_API int32_t DXFDrawingReadyForFilling(DXFDrawingRec* drawing, double tol
     ContourDXFDrawing(drawing, tolerance, 1, 1, nullptr, nullptr);
     return DXFLinesArcsToPolylines(drawing, tolerance, 1, 1, 1, nullptr, nullptr);
 }
-
 }

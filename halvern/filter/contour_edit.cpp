@@ -394,6 +394,8 @@ void call_hook(DXFFilterContext& context, const ContourEdits& edits, int32_t sta
                    edits.fillet_min_angle, edits.fillet_max_angle, edits.fillet_limit);
 }
 
+// Edits the joined polyline and writes it. Memory that fails ends the run
+// (FilterNoteNoMemory) before anything short is written.
 void edit_and_write(DXFFilterContext& context, const ItemRec& polyline) noexcept
 {
     const DXFFilterOptions& o = context.options;
@@ -404,14 +406,15 @@ void edit_and_write(DXFFilterContext& context, const ItemRec& polyline) noexcept
     const auto copy_vertices = [&] {
         for (int32_t i = 0; i < p.pl_NumVertices; ++i) {
             const VertexRec& v = p.pl_Vertices[i];
-            VertexListAppend(list, v.vx_Point.x, v.vx_Point.y, v.vx_Point.z, v.vx_Bulge,
-                             v.vx_Flags);
+            if (!FilterAppendVertex(context, list, v.vx_Point, v.vx_Bulge, v.vx_Flags))
+                return false;
         }
+        return true;
     };
     if (contour == nullptr) {
         // In no contour of the table: written as it is.
-        copy_vertices();
-        FilterWriteVertexList(context, list, false);
+        if (copy_vertices())
+            FilterWriteVertexList(context, list, false);
         return;
     }
     const ContourEdits edits = edits_of(o, is_open(*contour));
@@ -419,7 +422,8 @@ void edit_and_write(DXFFilterContext& context, const ItemRec& polyline) noexcept
         return;
     if (edits.min_length && edits.min_length_value - polyline_length(polyline) >= kTolerance)
         return;
-    copy_vertices();
+    if (!copy_vertices())
+        return;
     call_hook(context, edits, DXFContourBeforeEdits);
     if (edits.flatten) {
         call_hook(context, edits, DXFContourBeforeFlatten);
@@ -439,8 +443,11 @@ void edit_and_write(DXFFilterContext& context, const ItemRec& polyline) noexcept
     }
     if (edits.fillet) {
         call_hook(context, edits, DXFContourBeforeFillet);
-        FilterFilletCorners(list, edits.fillet_radius, edits.fillet_min_angle,
-                            edits.fillet_max_angle, edits.fillet_limit);
+        if (!FilterFilletCorners(list, edits.fillet_radius, edits.fillet_min_angle,
+                                 edits.fillet_max_angle, edits.fillet_limit)) {
+            FilterNoteNoMemory(context);
+            return;
+        }
     }
     call_hook(context, edits, DXFContourBeforeWrite);
     FilterWriteVertexList(context, list, edits.as_polyline);
@@ -536,16 +543,19 @@ int32_t FilterContourEditPass(DXFFilterContext* context) noexcept
     return 1;
 }
 
-void FilterFilletCorners(VertexListRec& list, double radius, double min_angle, double max_angle,
+bool FilterFilletCorners(VertexListRec& list, double radius, double min_angle, double max_angle,
                          double limit) noexcept
 {
     const uint32_t count = list.vl_N;
     VertexRec* v = list.vl_Vertices;
     if (count <= 2 || v == nullptr)
-        return;
+        return true;
     const bool closed = DXFSamePoint(&v[0].vx_Point, &v[count - 1].vx_Point) != 0;
     if (closed && count < 4)
-        return;
+        return true;
+    // The filleted outline is built whole in a list of its own, which then takes the
+    // place of the old one: a failure on the way leaves the old list as it was.
+    VertexListRec filleted{};
     try {
         std::vector<Segment> segments;
         segments.reserve(2 * count);
@@ -564,15 +574,22 @@ void FilterFilletCorners(VertexListRec& list, double radius, double min_angle, d
             first.a = fillet.second;
             segments.push_back(fillet_segment(fillet));
         }
-        list.vl_N = 0;
+        bool stored = true;
         for (const Segment& s : segments) {
-            VertexListAppend(list, s.a.x, s.a.y, s.a.z, bulge_of(s), 0);
+            stored = stored && VertexListAppend(filleted, s.a.x, s.a.y, s.a.z, bulge_of(s), 0);
         }
         const Point3DRec& end = closed ? segments.front().a : segments.back().b;
-        VertexListAppend(list, end.x, end.y, end.z, 0.0, 0);
+        if (!stored || !VertexListAppend(filleted, end.x, end.y, end.z, 0.0, 0)) {
+            DXFVertexListFree(&filleted);
+            return false;
+        }
     } catch (...) {
-        // Without memory the corners stay as they were.
+        DXFVertexListFree(&filleted);
+        return false;
     }
+    DXFVertexListFree(&list);
+    list = filleted;
+    return true;
 }
 
 }

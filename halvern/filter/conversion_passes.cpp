@@ -12,7 +12,6 @@
 #include "filter/filter_passes.h"
 #include "filter/vertex_tools.h"
 #include "geometry/geometry_internal.h"
-#include "model/vertex_list_internal.h"
 #include "halvern/items_from_data.h"
 #include "model/make_error.h"
 #include "osmark/errors.h"
@@ -66,14 +65,19 @@ bool extruded(const Point3DRec& extrusion) noexcept
     return !is_zero(extrusion.z - 1.0);
 }
 
-// An item made from the collected groups, from the context's item pool.
+// The item of the collected ELLIPSE or SPLINE, from the context's item pool. The entity
+// parser makes one of any such group list (values it cannot read count as 0), so no
+// item means that memory failed: NULL, and the run ends.
 ItemRec* item_from_groups(DXFFilterContext& context) noexcept
 {
     if (context.item_pool == nullptr)
         context.item_pool = CreatePool(0x4000, 0x4000);
-    if (context.item_pool == nullptr)
-        return nullptr;
-    return CreateItemFromData(nullptr, context.groups, 0.0, 0.0, 0.0, context.item_pool);
+    ItemRec* item = context.item_pool != nullptr ? CreateItemFromData(nullptr, context.groups, 0.0,
+                                                                      0.0, 0.0, context.item_pool)
+                                                 : nullptr;
+    if (item == nullptr)
+        FilterNoteNoMemory(context);
+    return item;
 }
 
 void release_item(DXFFilterContext& context, ItemRec* item) noexcept
@@ -119,9 +123,9 @@ bool read_polyline_vertices(DXFFilterContext& context, PolylineProgress& progres
     for (uint32_t i = 1; i < count; ++i) {
         const DXFGroupRec& group = *FilterGroup(context, i);
         if (group.dg_Code == 0) {
-            if (in_vertex)
-                VertexListAppend(list, vertex.vx_Point.x, vertex.vx_Point.y, vertex.vx_Point.z,
-                                 vertex.vx_Bulge, 0);
+            if (in_vertex &&
+                !FilterAppendVertex(context, list, vertex.vx_Point, vertex.vx_Bulge, 0))
+                return false;
             in_vertex = group.dg_Value != nullptr && std::strcmp(group.dg_Value, "VERTEX") == 0;
             vertex = VertexRec{};
             if (!progress.at(static_cast<int32_t>(uint64_t{i} * 50 / count)))
@@ -147,10 +151,7 @@ bool read_polyline_vertices(DXFFilterContext& context, PolylineProgress& progres
             break;
         }
     }
-    if (in_vertex)
-        VertexListAppend(list, vertex.vx_Point.x, vertex.vx_Point.y, vertex.vx_Point.z,
-                         vertex.vx_Bulge, 0);
-    return true;
+    return !in_vertex || FilterAppendVertex(context, list, vertex.vx_Point, vertex.vx_Bulge, 0);
 }
 
 // Vertex k of an LWPOLYLINE: the k-th 10 and 20, the first 30 from its 10 on, and a 42
@@ -199,8 +200,8 @@ bool read_lwpolyline_vertices(DXFFilterContext& context, PolylineProgress& progr
         const uint32_t before = k + 1 < vertices ? std::min(xs[k + 1], ys[k + 1]) : count;
         if (const auto bulge = first_after(bulges, after); bulge != bulges.end() && *bulge < before)
             vertex.vx_Bulge = value_real(*FilterGroup(context, *bulge));
-        VertexListAppend(context.vertices, vertex.vx_Point.x, vertex.vx_Point.y, vertex.vx_Point.z,
-                         vertex.vx_Bulge, 0);
+        if (!FilterAppendVertex(context, context.vertices, vertex.vx_Point, vertex.vx_Bulge, 0))
+            return false;
         if (!progress.at(static_cast<int32_t>(uint64_t{xs[k]} * 50 / count)))
             return false;
     }
@@ -216,10 +217,9 @@ void write_straight_run(DXFFilterContext& context) noexcept
     run.vl_N = 0;
 }
 
-void add_vertex(VertexListRec& list, const VertexRec& vertex) noexcept
+bool add_vertex(DXFFilterContext& context, VertexListRec& list, const VertexRec& vertex) noexcept
 {
-    VertexListAppend(list, vertex.vx_Point.x, vertex.vx_Point.y, vertex.vx_Point.z, vertex.vx_Bulge,
-                     vertex.vx_Flags);
+    return FilterAppendVertex(context, list, vertex.vx_Point, vertex.vx_Bulge, vertex.vx_Flags);
 }
 
 // ---- Splines ---------------------------------------------------------------------------
@@ -390,7 +390,7 @@ int32_t find_span(const double* knots, int32_t count, double parameter) noexcept
 }
 
 // Samples the spline into the context's vertex list, span by span. false when memory
-// fails.
+// fails (the run then ends) or the spline is too large to sample.
 bool sample_spline(DXFFilterContext& context, const ItemRec* item, double tolerance) noexcept
 {
     const SplineRec& spline = item->it_Spline;
@@ -402,8 +402,10 @@ bool sample_spline(DXFFilterContext& context, const ItemRec* item, double tolera
     if (scratch_size > INT32_MAX)
         return false;
     auto* scratch = static_cast<double*>(AllocVec(static_cast<uint32_t>(scratch_size)));
-    if (scratch == nullptr)
+    if (scratch == nullptr) {
+        FilterNoteNoMemory(context);
         return false;
+    }
     // At most 32000 points over the whole curve; at least one chord a span.
     const int64_t most = std::max<int64_t>(1, 32000 / (4 * int64_t{knots}));
     const double start = spline.sp_StartParam;
@@ -424,15 +426,20 @@ bool sample_spline(DXFFilterContext& context, const ItemRec* item, double tolera
         if (chords == 0)
             continue;
         Point3DRec point{};
+        bool stored = true;
         if (first) {
             NURBEvaluate(item, scratch, from, &point);
-            VertexListAppend(list, point.x, point.y, point.z, 0.0, 0);
+            stored = FilterAppendVertex(context, list, point, 0.0, 0);
             first = false;
         }
-        for (int64_t j = 1; j <= chords; ++j) {
+        for (int64_t j = 1; j <= chords && stored; ++j) {
             NURBEvaluate(item, scratch, from + (to - from) * static_cast<double>(j) / chords,
                          &point);
-            VertexListAppend(list, point.x, point.y, point.z, 0.0, 0);
+            stored = FilterAppendVertex(context, list, point, 0.0, 0);
+        }
+        if (!stored) {
+            FreeVec(scratch);
+            return false;
         }
     }
     FreeVec(scratch);
@@ -512,7 +519,8 @@ int32_t FilterPolylinePass(DXFFilterContext* context) noexcept
     if (list.vl_N > 0 && closed) {
         VertexRec first = list.vl_Vertices[0];
         first.vx_Bulge = 0.0;
-        add_vertex(list, first);
+        if (!add_vertex(c, list, first))
+            return 1;
     }
     Point3DRec extrusion{};
     FilterReadExtrusion(c, extrusion);
@@ -537,7 +545,8 @@ int32_t FilterPolylinePass(DXFFilterContext* context) noexcept
                 if (c.straight_run.vl_N > 0) {
                     VertexRec end = vertex;
                     end.vx_Bulge = 0.0;
-                    add_vertex(c.straight_run, end);
+                    if (!add_vertex(c, c.straight_run, end))
+                        return 1;
                 }
                 write_straight_run(c);
             }
@@ -549,7 +558,8 @@ int32_t FilterPolylinePass(DXFFilterContext* context) noexcept
                     FilterArcToChords(c, arc, flags, c.options.polyline_chord_tolerance);
             }
         } else if (runs) {
-            add_vertex(c.straight_run, vertex);
+            if (!add_vertex(c, c.straight_run, vertex))
+                return 1;
         } else if (i + 1 < count) {
             FilterWriteLine(c, vertex.vx_Point, list.vl_Vertices[i + 1].vx_Point);
         }
@@ -597,9 +607,11 @@ int32_t FilterEllipsePass(DXFFilterContext* context) noexcept
         const double t = ellipse.el_Start + static_cast<double>(k) * (sweep / chords) * direction;
         const double cosine = std::cos(t);
         const double sine = std::sin(t);
-        VertexListAppend(list, ellipse.el_Centre.x + major.x * cosine + minor.x * sine,
-                         ellipse.el_Centre.y + major.y * cosine + minor.y * sine,
-                         ellipse.el_Centre.z + major.z * cosine, 0.0, 0);
+        const Point3DRec point{ellipse.el_Centre.x + major.x * cosine + minor.x * sine,
+                               ellipse.el_Centre.y + major.y * cosine + minor.y * sine,
+                               ellipse.el_Centre.z + major.z * cosine};
+        if (!FilterAppendVertex(c, list, point, 0.0, 0))
+            return 1;
     }
     fit_when_asked(c, flags, tolerance);
     FilterWriteVertexList(c, list, (flags & kFilterAsPolyline) != 0);
@@ -623,15 +635,18 @@ int32_t FilterSplinePass(DXFFilterContext* context) noexcept
     ArcRec arc{};
     if (spline.sp_Degree == 1) {
         for (int32_t i = 0; i < spline.sp_NumPoints; ++i) {
-            const Point3DRec& point = spline.sp_Points[i];
-            VertexListAppend(list, point.x, point.y, point.z, 0.0, 0);
+            if (!FilterAppendVertex(c, list, spline.sp_Points[i], 0.0, 0)) {
+                release_item(c, item);
+                return 1;
+            }
         }
     } else if (may_be_circle(spline) && spline_circle(spline, arc)) {
         FilterWriteArc(c, arc);
         release_item(c, item);
         return answer;
     } else if (!knots_fit(spline) || !sample_spline(c, item, tolerance)) {
-        // Knots that do not fit the curve, or no memory to sample it: kept as it is.
+        // Knots that do not fit the curve, or one too large to sample: kept as it is
+        // (without memory the run ends).
         release_item(c, item);
         return 0;
     }

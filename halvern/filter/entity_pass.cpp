@@ -8,6 +8,7 @@
 #include <new>
 
 #include "model/make_error.h"
+#include "model/vertex_list_internal.h"
 #include "osmark/errors.h"
 #include "osmark/strings.h"
 
@@ -76,6 +77,21 @@ ItemRec* search_range(DXFFilterContext& context, int32_t in_entities, int32_t fr
     return nullptr;
 }
 
+}
+
+void FilterNoteNoMemory(DXFFilterContext& context) noexcept
+{
+    if (context.failure == 0)
+        context.failure = make_error(IoErrNoMemory);
+}
+
+bool FilterAppendVertex(DXFFilterContext& context, VertexListRec& list, const Point3DRec& point,
+                        double bulge, uint32_t flags) noexcept
+{
+    if (VertexListAppend(list, point.x, point.y, point.z, bulge, flags))
+        return true;
+    FilterNoteNoMemory(context);
+    return false;
 }
 
 bool FilterOpensEntity(const char* value) noexcept

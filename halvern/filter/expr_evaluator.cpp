@@ -346,8 +346,15 @@ void assign(DXFExprScanner& scanner, const std::string& name, const DXFExprValue
             scanner.record_error(DXFExprBadProperty);
             return;
         }
-        scanner.item()->it_Header.ih_Layer =
-            GetLayer(&scanner.drawing()->dxf_LayerTable, text.c_str());
+        const LayerTableRec& layers = scanner.drawing()->dxf_LayerTable;
+        const int32_t layer = GetLayer(&scanner.drawing()->dxf_LayerTable, text.c_str());
+        // GetLayer answers the automatic layer when it cannot add the new one.
+        if (layer < 0 || layer >= layers.lt_N || layers.lt_Layers[layer] == nullptr ||
+            StrCmp(layers.lt_Layers[layer]->ld_Name, text.c_str()) != 0) {
+            scanner.record_error(DXFExprNoMemory);
+            return;
+        }
+        scanner.item()->it_Header.ih_Layer = layer;
         return;
     }
     if (!ExprSetProperty(scanner, name, value))

@@ -210,6 +210,16 @@ inline void FilterCount(DXFFilterContext& context, FilterCounter counter)
     ++context.counters[static_cast<int32_t>(counter)];
 }
 
+// Memory failed in a pass function: the pass ends after the entity and the run with
+// IoErrNoMemory, whatever the entity's groups or replacement came to. An entity written
+// short would otherwise pass as a good result.
+void FilterNoteNoMemory(DXFFilterContext& context) noexcept;
+
+// Appends a vertex to one of the run's lists; without room the run ends as with
+// FilterNoteNoMemory and the answer is false.
+bool FilterAppendVertex(DXFFilterContext& context, VertexListRec& list, const Point3DRec& point,
+                        double bulge, uint32_t flags) noexcept;
+
 // ---- Entity pass framework -------------------------------------------------------
 
 // The ordinary step function (a DXFGroupCallback with the context as user data).

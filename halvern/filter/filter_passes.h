@@ -43,10 +43,12 @@ int32_t FilterStepInsideBlocks(FileHandle* stream, int32_t line, int32_t code, c
 
 // ---- In-memory operations on the context's drawing ---------------------------------
 
-// One block of its own for every placement of every top-level INSERT.
-void FilterFlattenInserts(DXFFilterContext& context) noexcept;
-// Joins stacked TEXT lines into one TEXT (needs a non-empty separator).
-void FilterJoinTexts(DXFFilterContext& context) noexcept;
+// One block of its own for every placement of every top-level INSERT. false when memory
+// failed (the drawing is then only partly flattened).
+bool FilterFlattenInserts(DXFFilterContext& context) noexcept;
+// Joins stacked TEXT lines into one TEXT (needs a non-empty separator). false when
+// memory failed (some texts may then be left unjoined).
+bool FilterJoinTexts(DXFFilterContext& context) noexcept;
 
 // ---- Contour edits ---------------------------------------------------------------
 
@@ -54,8 +56,10 @@ void FilterJoinTexts(DXFFilterContext& context) noexcept;
 bool FilterBuildJoinedTable(DXFFilterContext& context) noexcept;
 int32_t FilterContourEditPass(DXFFilterContext* context) noexcept;
 // Rounds the corners of the list with fillet arcs of the radius (searched larger until
-// the arcs are at least limit long), for corner angles from min_angle to max_angle.
-void FilterFilletCorners(VertexListRec& list, double radius, double min_angle, double max_angle,
+// the arcs are at least limit long), for corner angles from min_angle to max_angle. The
+// list then owns a new block of vertices. false, with the list as it was, when memory
+// fails.
+bool FilterFilletCorners(VertexListRec& list, double radius, double min_angle, double max_angle,
                          double limit) noexcept;
 
 }

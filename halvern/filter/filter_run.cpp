@@ -7,7 +7,9 @@
 #include <cstring>
 #include <new>
 
+#include "edit/chain_internal.h"
 #include "filter/filter_options.h"
+#include "geometry/geometry_internal.h"
 #include "halvern/contours.h"
 #include "halvern/dxf_reader.h"
 #include "halvern/dxf_writer.h"
@@ -31,14 +33,26 @@ namespace halvern {
 
 namespace {
 
-constexpr double kTolerance = 1e-6;
 // Attempts at a temporary name before giving up: each fails only when another process
 // made the same name between the look-up and the creation.
 constexpr int32_t kTempNameAttempts = 64;
+// Attempts at removing a temporary file while memory fails.
+constexpr int32_t kDeleteAttempts = 4;
+
+// Removes a temporary file. Removing takes a little memory for the path; after a failure
+// of memory the next try usually finds some again.
+void remove_file(const char* name) noexcept
+{
+    for (int32_t attempt = 0; attempt < kDeleteAttempts; ++attempt) {
+        if (DeleteFileA(name) != 0 || GetLastError() != ERROR_NOT_ENOUGH_MEMORY)
+            return;
+    }
+}
 
 // Creates the file exclusively: never one that exists, nor through a symbolic link. The
-// name becomes the expanded path, which removing the file at the end then needs no
-// memory for. 1 made, 0 it exists, -1 another failure (the code left for IoErr).
+// name becomes the expanded path, which removing the file at the end takes as it is (no
+// assign to expand then). 1 made, 0 it exists, -1 another failure (the code left for
+// IoErr).
 int32_t create_exclusively(char* name, size_t size)
 {
     char* expanded = AllocExpandedPath(name);
@@ -61,6 +75,10 @@ int32_t create_exclusively(char* name, size_t size)
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
         return 0;
+    // Memory may fail after the new file was made (for its handle): the name was free a
+    // moment ago, so a file there now is the one this call made.
+    if (error == ERROR_NOT_ENOUGH_MEMORY)
+        remove_file(name);
     SetIoErrFromWin32(error);
     return -1;
 }
@@ -106,9 +124,9 @@ FilterRun::~FilterRun()
     if (c.fc_Output != nullptr)
         Close(c.fc_Output);
     FreeDXFDrawing(&c.drawing);
-    for (char* name : c.temp_names) {
+    for (const char* name : c.temp_names) {
         if (name[0] != '\0')
-            DeleteFileA(name);
+            remove_file(name);
     }
 }
 
@@ -140,7 +158,19 @@ void FilterRun::note_cancel(int32_t result) noexcept
 int32_t FilterRun::read_current()
 {
     free_drawing();
-    return ReadDXF(current(), &m_context.drawing);
+    return read_whole(current());
+}
+
+int32_t FilterRun::read_whole(const char* path)
+{
+    // The reader goes on past memory that failed for a table entry or a block; the
+    // drawing would then be filtered and written without it. Osmark notes every such
+    // failure for the thread.
+    SetIoErr(0);
+    const int32_t read = ReadDXF(path, &m_context.drawing);
+    if (read == 0 && IoErr() == IoErrNoMemory)
+        return make_error(IoErrNoMemory);
+    return read;
 }
 
 int32_t FilterRun::make_temp_name(int32_t index)
@@ -268,6 +298,20 @@ int32_t FilterRun::convert_input(const char* input)
     return make_temp_name(1);
 }
 
+// The contours of the drawing, so that rules may ask about them. The rules see every
+// item as the file has it: chaining would reverse items and move their ends, so their
+// geometry is put back and only the contour table and each item's contour remain.
+int32_t FilterRun::find_contours_for_rules()
+{
+    DXFFilterContext& c = m_context;
+    const DXFChainOutcome outcome =
+        DXFContourDrawing(&c.drawing, c.options.contour_tolerance, 1, c.options.contour_option, 1,
+                          ContourItems::AsBefore, c.progress, c.progress_user);
+    note_cancel(outcome.cancel);
+    // Rules that ask about contours would see some missing.
+    return outcome.out_of_memory ? make_error(IoErrNoMemory) : 0;
+}
+
 int32_t FilterRun::first_pass()
 {
     DXFFilterContext& c = m_context;
@@ -275,9 +319,9 @@ int32_t FilterRun::first_pass()
     const int32_t destination = m_current == 0 ? 1 : 0;
     int32_t result = 0;
     if (!o.delete_rules.empty()) {
-        note_cancel(ContourDXFDrawing(&c.drawing, o.contour_tolerance, 1, o.contour_option,
-                                      c.progress, c.progress_user));
-        result = pass_into(m_input, destination, FilterStepGroup, FilterMainPass);
+        result = find_contours_for_rules();
+        if (result == 0)
+            result = pass_into(m_input, destination, FilterStepGroup, FilterMainPass);
     } else if (!o.remove_duplicates && o.rename_rules.empty() &&
                (c.name_chars_from == nullptr || c.name_chars_from[0] == '\0') &&
                (c.name_chars_to == nullptr || c.name_chars_to[0] == '\0')) {
@@ -309,9 +353,9 @@ int32_t FilterRun::modify_pass()
         free_drawing();
         return FilterFailure(read);
     }
-    note_cancel(ContourDXFDrawing(&c.drawing, c.options.contour_tolerance, 1,
-                                  c.options.contour_option, c.progress, c.progress_user));
-    const int32_t result = stream_pass(FilterStepGroup, FilterModifyPass);
+    int32_t result = find_contours_for_rules();
+    if (result == 0)
+        result = stream_pass(FilterStepGroup, FilterModifyPass);
     free_drawing();
     return result;
 }
@@ -321,14 +365,11 @@ int32_t FilterRun::snap_step()
     DXFFilterContext& c = m_context;
     if (!c.options.snap)
         return 0;
-    int32_t result = 0;
-    if (read_current() == 0) {
+    return with_current_drawing([&] {
         const double step = c.options.snap_step;
         for_every_item(c.drawing, [&](ItemRec* item) { DXFSnapEnd(item, step); });
-        result = write_drawing();
-    }
-    free_drawing();
-    return result;
+        return write_drawing();
+    });
 }
 
 int32_t FilterRun::scale_step()
@@ -337,13 +378,10 @@ int32_t FilterRun::scale_step()
     const double factor = c.options.scale;
     if (!(std::fabs(factor - 1.0) >= kTolerance))
         return 0;
-    int32_t result = 0;
-    if (read_current() == 0) {
+    return with_current_drawing([&] {
         for_every_item(c.drawing, [&](ItemRec* item) { DXFScale(item, factor); });
-        result = write_drawing();
-    }
-    free_drawing();
-    return result;
+        return write_drawing();
+    });
 }
 
 int32_t FilterRun::translate_step()
@@ -354,8 +392,7 @@ int32_t FilterRun::translate_step()
     if (!o.move_to_origin && !moves(o.translate_x) && !moves(o.translate_y) &&
         !moves(o.translate_z))
         return 0;
-    int32_t result = 0;
-    if (read_current() == 0) {
+    return with_current_drawing([&] {
         double dx = o.translate_x;
         double dy = o.translate_y;
         double dz = o.translate_z;
@@ -366,10 +403,8 @@ int32_t FilterRun::translate_step()
             dz = 0.0;
         }
         for_every_item(c.drawing, [&](ItemRec* item) { DXFTranslate(item, dx, dy, dz); });
-        result = write_drawing();
-    }
-    free_drawing();
-    return result;
+        return write_drawing();
+    });
 }
 
 int32_t FilterRun::final_write_step()
@@ -379,18 +414,15 @@ int32_t FilterRun::final_write_step()
     if (o.dxf_version <= 0 && o.write_header != 0 && o.write_classes != 0 && o.write_tables != 0 &&
         o.write_blocks != 0 && o.write_entities != 0 && o.write_objects != 0)
         return 0;
-    int32_t result = 0;
-    if (read_current() == 0) {
-        result = WriteDXFSections(c.temp_names[m_scratch], &c.drawing, o.dxf_version,
-                                  o.write_header, o.write_classes, o.write_tables, o.write_blocks,
-                                  o.write_entities, o.write_objects);
-        if (result != 0)
-            result = FilterFailure(result);
-        else
-            exchange();
-    }
-    free_drawing();
-    return result;
+    return with_current_drawing([&] {
+        const int32_t written = WriteDXFSections(c.temp_names[m_scratch], &c.drawing, o.dxf_version,
+                                                 o.write_header, o.write_classes, o.write_tables,
+                                                 o.write_blocks, o.write_entities, o.write_objects);
+        if (written != 0)
+            return FilterFailure(written);
+        exchange();
+        return 0;
+    });
 }
 
 int32_t FilterRun::run(const char* input, const char* output, const TagItem* tags)
@@ -406,7 +438,7 @@ int32_t FilterRun::run(const char* input, const char* output, const TagItem* tag
         return result;
     if (c.progress != nullptr)
         c.stop = c.progress(DXFFilterStart, 0, c.progress_user);
-    if (const int32_t read = ReadDXF(m_input, &c.drawing); read != 0)
+    if (const int32_t read = read_whole(m_input); read != 0)
         return FilterFailure(read);
     if (c.options.layers_on) {
         LayerTableRec& layers = c.drawing.dxf_LayerTable;

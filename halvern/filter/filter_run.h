@@ -11,6 +11,10 @@
 
 namespace halvern {
 
+// A failure's code: result when it is negative, else the thread's IoErr(), else -24,
+// so that a failure is never reported as success.
+int32_t FilterFailure(int32_t result) noexcept;
+
 class FilterRun {
 public:
     FilterRun() = default;
@@ -35,13 +39,29 @@ public:
     int32_t write_drawing();
     // Frees the context's drawing; it can be read into again.
     void free_drawing() noexcept;
+    // Reads the current file, lets body (0 or a failure) work on the drawing, frees the
+    // drawing. The current file is one the run has just written: when it cannot be read
+    // (memory, the file system) the run ends, since skipping the step would leave it out
+    // of a result that passed for good.
+    template <typename Body>
+    int32_t with_current_drawing(Body body)
+    {
+        const int32_t read = read_current();
+        const int32_t result = read == 0 ? body() : FilterFailure(read);
+        free_drawing();
+        return result;
+    }
     // Makes a contour finder's or line joiner's cancel the run's stop value.
     void note_cancel(int32_t result) noexcept;
 
 private:
+    // ReadDXF into the context's drawing; IoErrNoMemory also when the reader passed over
+    // memory that failed.
+    int32_t read_whole(const char* path);
     int32_t set_up(const TagItem* tags);
     int32_t make_temp_name(int32_t index);
     int32_t convert_input(const char* input);
+    int32_t find_contours_for_rules();
     int32_t first_pass();
     int32_t modify_pass();
     int32_t snap_step();
@@ -66,10 +86,6 @@ int32_t FilterContourEditStep(FilterRun& run);
 int32_t FilterExplodeNestedInsertsStep(FilterRun& run);
 int32_t FilterExplodeInsertsStep(FilterRun& run);
 int32_t FilterFlattenInsertsStep(FilterRun& run);
-
-// A failure's code: result when it is negative, else the thread's IoErr(), else -24,
-// so that a failure is never reported as success.
-int32_t FilterFailure(int32_t result) noexcept;
 
 }
 

@@ -124,9 +124,14 @@ int32_t FilterDeleteTest(DXFFilterContext& context) noexcept
             continue;
         int32_t error = 0;
         int32_t position = -1;
-        if (ExprEvaluateCondition(&context.drawing, item, rule->dr_Expression, &error, &position) !=
-                0 &&
-            error == 0)
+        const int32_t holds =
+            ExprEvaluateCondition(&context.drawing, item, rule->dr_Expression, &error, &position);
+        if (error == DXFExprNoMemory) {
+            // Not an error of the rule: passing it over would keep what it deletes.
+            FilterNoteNoMemory(context);
+            return 0;
+        }
+        if (holds != 0 && error == 0)
             return 1;
     }
     return 0;
@@ -141,7 +146,7 @@ int32_t FilterDuplicateTest(DXFFilterContext& context) noexcept
         try {
             FilterMarkDuplicates(context.drawing, marks);
         } catch (...) {
-            context.failure = make_error(IoErrNoMemory);
+            FilterNoteNoMemory(context);
             return 0;
         }
     }
@@ -155,7 +160,7 @@ int32_t FilterDuplicateTest(DXFFilterContext& context) noexcept
 int32_t FilterMainPass(DXFFilterContext* context) noexcept
 {
     if (!FilterRenameBlock(*context)) {
-        context->failure = make_error(IoErrNoMemory);
+        FilterNoteNoMemory(*context);
         return 1;
     }
     if (FilterDeleteTest(*context) != 0)
@@ -209,13 +214,18 @@ int32_t FilterModifyPass(DXFFilterContext* context) noexcept
             continue;
         int32_t error = 0;
         int32_t position = -1;
-        if (ExprEvaluateCondition(&context->drawing, item, rule->mr_Condition, &error, &position) ==
-                0 ||
-            error != 0)
-            continue;
-        // An error of the statement leaves the item as the statement left it.
-        ExprRunStatement(&context->drawing, item, rule->mr_Statement, &error, &position);
-        changed = true;
+        const int32_t holds =
+            ExprEvaluateCondition(&context->drawing, item, rule->mr_Condition, &error, &position);
+        if (error == 0 && holds != 0) {
+            // An error of the statement leaves the item as the statement left it.
+            ExprRunStatement(&context->drawing, item, rule->mr_Statement, &error, &position);
+            changed = true;
+        }
+        if (error == DXFExprNoMemory) {
+            // Memory, not the rule: the item would be written without the change.
+            FilterNoteNoMemory(*context);
+            return 0;
+        }
     }
     if (!changed)
         return 0;

@@ -332,7 +332,7 @@ int32_t FilterStepInsideBlocks(FileHandle*, int32_t line, int32_t code, char* va
     return collect_inserts(c, line, code, value);
 }
 
-void FilterFlattenInserts(DXFFilterContext& context) noexcept
+bool FilterFlattenInserts(DXFFilterContext& context) noexcept
 {
     DXFDrawingRec& drawing = context.drawing;
     const int32_t old_block_items = drawing.dxf_BlockItemBuffer.ib_N;
@@ -349,11 +349,12 @@ void FilterFlattenInserts(DXFFilterContext& context) noexcept
     }
     // After a failure the INSERTs not yet flattened still need their blocks.
     if (top.failed || frame.failed)
-        return;
+        return false;
     for (int32_t i = 0; i < old_block_items; ++i) {
         if (ItemRec* item = drawing.dxf_BlockItemBuffer.ib_Items[i])
             item->it_Header.ih_Flags |= DXFItemExcluded;
     }
+    return true;
 }
 
 }

@@ -5,7 +5,9 @@
 #include "filter/filter_passes.h"
 #include "filter/filter_run.h"
 
+#include "edit/chain_internal.h"
 #include "halvern/contours.h"
+#include "model/make_error.h"
 #include "osmark/errors.h"
 #include "osmark/memory.h"
 
@@ -24,18 +26,6 @@ bool any_contour_option(const DXFFilterOptions& o) noexcept
 int32_t counter(const DXFFilterContext& context, FilterCounter which) noexcept
 {
     return context.counters[static_cast<int32_t>(which)];
-}
-
-// Reads the current file, lets body work on the drawing, frees it. A file that cannot
-// be read skips the step.
-template <typename Body>
-int32_t with_drawing(FilterRun& run, Body body)
-{
-    int32_t result = 0;
-    if (run.read_current() == 0)
-        result = body();
-    run.free_drawing();
-    return result;
 }
 
 }
@@ -70,8 +60,9 @@ int32_t FilterJoinTextsStep(FilterRun& run)
 {
     if (!run.context().options.join_texts)
         return 0;
-    return with_drawing(run, [&] {
-        FilterJoinTexts(run.context());
+    return run.with_current_drawing([&] {
+        if (!FilterJoinTexts(run.context()))
+            return make_error(IoErrNoMemory);
         return run.write_drawing();
     });
 }
@@ -82,13 +73,17 @@ int32_t FilterContourEditStep(FilterRun& run)
     const DXFFilterOptions& o = c.options;
     if (!any_contour_option(o))
         return 0;
-    return with_drawing(run, [&] {
-        run.note_cancel(ContourDXFDrawingEx(&c.drawing, o.contour_tolerance, 1, o.contour_option, 0,
-                                            c.progress, c.progress_user));
-        run.note_cancel(DXFLinesArcsToPolylines(&c.drawing, o.contour_tolerance, 1, 1, 1,
-                                                c.progress, c.progress_user));
-        if (!FilterBuildJoinedTable(c))
-            return static_cast<int32_t>(IoErrNoMemory);
+    return run.with_current_drawing([&] {
+        // The chains are rewritten here as the edits want them: reversed and snapped.
+        const DXFChainOutcome contours =
+            DXFContourDrawing(&c.drawing, o.contour_tolerance, 1, o.contour_option, 0,
+                              ContourItems::AsChained, c.progress, c.progress_user);
+        run.note_cancel(contours.cancel);
+        const DXFChainOutcome joined =
+            DXFJoinContours(&c.drawing, o.contour_tolerance, 1, 1, 1, c.progress, c.progress_user);
+        run.note_cancel(joined.cancel);
+        if (contours.out_of_memory || joined.out_of_memory || !FilterBuildJoinedTable(c))
+            return make_error(IoErrNoMemory);
         return run.stream_pass(FilterStepGroup, FilterContourEditPass);
     });
 }
@@ -98,7 +93,7 @@ int32_t FilterExplodeNestedInsertsStep(FilterRun& run)
     DXFFilterContext& c = run.context();
     if (!c.options.explode_nested_inserts)
         return 0;
-    return with_drawing(run, [&] {
+    return run.with_current_drawing([&] {
         if (c.drawing.dxf_BlockIdentifierBuffer.bib_N < 1)
             return 0;
         c.in_blocks = 0;
@@ -112,7 +107,7 @@ int32_t FilterExplodeInsertsStep(FilterRun& run)
     DXFFilterContext& c = run.context();
     if (!c.options.explode_inserts)
         return 0;
-    return with_drawing(run, [&] {
+    return run.with_current_drawing([&] {
         if (c.drawing.dxf_BlockIdentifierBuffer.bib_N < 1)
             return 0;
         c.in_blocks = 0;
@@ -126,10 +121,11 @@ int32_t FilterFlattenInsertsStep(FilterRun& run)
     DXFFilterContext& c = run.context();
     if (!c.options.flatten_inserts)
         return 0;
-    return with_drawing(run, [&] {
+    return run.with_current_drawing([&] {
         if (c.drawing.dxf_BlockIdentifierBuffer.bib_N < 1)
             return 0;
-        FilterFlattenInserts(c);
+        if (!FilterFlattenInserts(c))
+            return make_error(IoErrNoMemory);
         return run.write_drawing();
     });
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -146,7 +147,7 @@ private:
             CreateItem(DXFItemText, static_cast<int32_t>(text.size()) + 1, head.ih_Layer,
                        head.ih_Colour, head.ih_LineType, drawing.dxf_Pool);
         if (joined == nullptr)
-            return;
+            throw std::bad_alloc();
         joined->it_Header.ih_Flags |= DXFItemJoined;
         TextRec& t = joined->it_Text;
         t.tx_Text = reinterpret_cast<char*>(&t + 1);
@@ -161,7 +162,7 @@ private:
             t.tx_Point.y + t.tx_Height + std::sin(t.tx_Rotation) * t.tx_Height * n, t.tx_Point.z};
         if (InsertItem(&drawing, top.item, joined) == 0) {
             FreeVecPooled(drawing.dxf_Pool, joined);
-            return;
+            throw std::bad_alloc();
         }
         for (JoinRecord* record : run)
             record->item->it_Header.ih_Flags |= DXFItemExcluded;
@@ -181,11 +182,11 @@ JoinRecord record_of(ItemRec* item) noexcept
 
 }
 
-void FilterJoinTexts(DXFFilterContext& context) noexcept
+bool FilterJoinTexts(DXFFilterContext& context) noexcept
 {
     const char* separator = context.options.join_separator;
     if (separator == nullptr || separator[0] == '\0')
-        return;
+        return true;
     DXFDrawingRec& drawing = context.drawing;
     try {
         // The sets first: joining inserts items, which moves the indexes.
@@ -215,7 +216,9 @@ void FilterJoinTexts(DXFFilterContext& context) noexcept
             TextJoiner(context, set).join();
     } catch (...) {
         // Memory ran out: the texts not yet joined stay as they are.
+        return false;
     }
+    return true;
 }
 
 }

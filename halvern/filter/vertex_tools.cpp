@@ -7,7 +7,6 @@
 
 #include "filter/entity_forms.h"
 #include "geometry/geometry_internal.h"
-#include "model/vertex_list_internal.h"
 
 namespace halvern {
 
@@ -249,20 +248,20 @@ void FilterArcToChords(DXFFilterContext& context, const ArcRec& arc, uint32_t fl
     VertexListRec& chords = context.chords;
     chords.vl_N = 0;
     Point3DRec previous = FilterArcPoint(arc, arc.ar_Start);
-    if (as_polyline)
-        VertexListAppend(chords, previous.x, previous.y, previous.z, 0.0, 0);
+    // A chord that finds no room in the list ends the run (FilterAppendVertex).
+    bool stored = !as_polyline || FilterAppendVertex(context, chords, previous, 0.0, 0);
     const auto add = [&](const Point3DRec& point) {
-        if (as_polyline)
-            VertexListAppend(chords, point.x, point.y, point.z, 0.0, 0);
-        else
+        if (!as_polyline)
             FilterWriteLine(context, previous, point);
+        else if (stored)
+            stored = FilterAppendVertex(context, chords, point, 0.0, 0);
         previous = point;
     };
     // A point that would fall within 1e-6 of the end makes no chord of its own.
-    for (int32_t k = 1; sweep - k * step >= kTolerance; ++k)
+    for (int32_t k = 1; sweep - k * step >= kTolerance && stored; ++k)
         add(FilterArcPoint(arc, arc.ar_Start + direction * k * step));
     add(FilterArcPoint(arc, arc.ar_End));
-    if (as_polyline)
+    if (as_polyline && stored)
         FilterWritePolyline(context, chords);
 }
 

@@ -458,7 +458,8 @@ int32_t cancel_at_once(int32_t, int32_t, void*)
 TEST_F(BranchChains, CancelEndsTheBuilderAtOnce)
 {
     lines({{0, 0, 1, 0}, {10, 0, 11, 0}, {20, 0, 21, 0}});
-    DXFProgressRec progress{cancel_at_once, 0.0, 100.0, -1, 3, DXFProgressContouring, 0, nullptr};
+    DXFProgressRec progress{cancel_at_once,        0.0, 100.0,   -1, 3,
+                            DXFProgressContouring, 0,   nullptr, 0};
     build(1e-6, 0, &progress);
     EXPECT_EQ(chains.size(), 1u);
     EXPECT_EQ(progress.cancel, 7);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 #include "halvern/extents.h"
 #include "halvern/item_geometry.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_failure.h"
 
 namespace {
 
@@ -718,6 +721,140 @@ TEST_F(Contours, AllocationFailuresLeaveAConsistentDrawing)
         osmark_testing_allocation_counts(&live, nullptr);
         EXPECT_EQ(live, baseline);
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// Contours for readers of the items as they were
+
+// What contouring leaves for the readers: every item's contour and every record.
+struct ContourResult {
+    std::vector<int32_t> ids;
+    std::vector<std::string> records; // flags, level, parent and extents as text
+    bool operator==(const ContourResult&) const = default;
+};
+
+ContourResult result_of(DXFDrawingRec& drawing)
+{
+    ContourResult result;
+    for (const ItemBufferRec* buffer : {&drawing.dxf_BlockItemBuffer, &drawing.dxf_ItemBuffer})
+        for (int32_t i = 0; i < buffer->ib_N; ++i)
+            result.ids.push_back(buffer->ib_Items[i]->it_Header.ih_ContourID);
+    const ContourTableRec& table = drawing.dxf_ContourTable;
+    for (int32_t c = 0; c < table.ct_N; ++c) {
+        const ContourDataRec& r = table.ct_Contours[c];
+        char text[256];
+        std::snprintf(text, sizeof text, "%u %d %d %.9g %.9g %.9g %.9g", r.cd_Flags,
+                      r.cd_ContourLevel, r.cd_ParentContourID, r.cd_Min.x, r.cd_Min.y, r.cd_Max.x,
+                      r.cd_Max.y);
+        result.records.push_back(text);
+    }
+    return result;
+}
+
+// The bytes of every item behind its header, block items first.
+std::vector<std::string> geometry_of(DXFDrawingRec& drawing)
+{
+    constexpr size_t kHead = offsetof(ItemRec, it_Block);
+    std::vector<std::string> bytes;
+    for (const ItemBufferRec* buffer : {&drawing.dxf_BlockItemBuffer, &drawing.dxf_ItemBuffer}) {
+        for (int32_t i = 0; i < buffer->ib_N; ++i) {
+            const ItemRec* item = buffer->ib_Items[i];
+            const auto size = static_cast<size_t>(item->it_Header.ih_ItemSize);
+            bytes.emplace_back(reinterpret_cast<const char*>(item) + kHead, size - kHead);
+        }
+    }
+    return bytes;
+}
+
+class KeptItems : public Contours {
+protected:
+    // Items that chaining turns round and pulls together: a square in mixed directions
+    // whose corners meet only within 1e-3, a square inside it, an open path of a LINE and
+    // an ARC stored against the path, a lone clockwise ARC, a POLYLINE and a SPLINE
+    // closing on themselves, and a block whose two LINEs run against each other.
+    void populate()
+    {
+        Pool* pool = drawing().pool();
+        define_block(drawing(), "B", make_lines(pool, {{0, 0, 5, 0}, {5, 5, 5, 0}}));
+        lines({{0, 0, 10, 0}, {10, 10, 10, 0.0004}, {10, 10, 0, 10}, {0.0003, 0, 0, 10}});
+        lines({{2, 2, 2, 8}, {8, 8, 2, 8}, {8, 2, 8, 8}, {2, 2, 8, 2}});
+        line({30, 0, 20, 0});
+        add(make_arc(pool, Point3DRec{30, 5, 0}, 5, -kHalfPi, 0, 1));
+        add(make_arc(pool, Point3DRec{50, 0, 0}, 2, kPi, 0, -1));
+        add(make_polyline(pool, {vertex(60, 0, 0.5), vertex(70, 0), vertex(70, 5), vertex(60, 0)}));
+        add(halvern_test::make_spline(pool, {{80, 0, 0}, {85, 5, 0}, {90, 0, 0}, {80, 0, 0}},
+                                      {0, 0, 0, 0, 1, 1, 1, 1}, {1, 1, 1, 1}));
+    }
+};
+
+TEST_F(KeptItems, HaveTheContoursOfTheChainedItems)
+{
+    for (const int32_t builder : {0, kTwoRun}) {
+        SCOPED_TRACE(builder);
+        fresh();
+        populate();
+        const std::vector<std::string> as_populated = geometry_of(*drawing().get());
+        const halvern::DXFChainOutcome chained_outcome =
+            halvern::DXFContourDrawing(drawing().get(), 1e-3, 1, builder, 1,
+                                       halvern::ContourItems::AsChained, nullptr, nullptr);
+        EXPECT_FALSE(chained_outcome.out_of_memory);
+        const ContourResult chained = result_of(*drawing().get());
+        // Chaining did change items, or the comparison below would prove nothing.
+        EXPECT_NE(geometry_of(*drawing().get()), as_populated);
+        EXPECT_GE(chained.records.size(), 7u);
+
+        fresh();
+        populate();
+        const std::vector<std::string> stored = geometry_of(*drawing().get());
+        const halvern::DXFChainOutcome kept_outcome =
+            halvern::DXFContourDrawing(drawing().get(), 1e-3, 1, builder, 1,
+                                       halvern::ContourItems::AsBefore, nullptr, nullptr);
+        EXPECT_FALSE(kept_outcome.out_of_memory);
+        EXPECT_EQ(kept_outcome.cancel, 0);
+        EXPECT_EQ(geometry_of(*drawing().get()), stored);
+        EXPECT_TRUE(result_of(*drawing().get()) == chained);
+    }
+}
+
+// Allocations fail one at a time, new included: the items are always as they were, and
+// a call that reports no memory failure has found every contour.
+TEST_F(KeptItems, StayAsTheyWereWhateverAllocationFails)
+{
+    populate();
+    halvern::DXFContourDrawing(drawing().get(), 1e-3, 1, 0, 1, halvern::ContourItems::AsBefore,
+                               nullptr, nullptr);
+    const ContourResult whole = result_of(*drawing().get());
+    drop();
+    uint32_t baseline = 0;
+    osmark_testing_allocation_counts(&baseline, nullptr);
+    bool reached_the_end = false;
+    for (uint32_t successes = 0; successes < 5000 && !reached_the_end; ++successes) {
+        SCOPED_TRACE(successes);
+        fresh();
+        populate();
+        const std::vector<std::string> stored = geometry_of(*drawing().get());
+        halvern::DXFChainOutcome outcome;
+        {
+            const test_support::NewJoinsCountdown joins;
+            osmark_testing_fail_allocations(successes, 1);
+            outcome = halvern::DXFContourDrawing(drawing().get(), 1e-3, 1, 0, 1,
+                                                 halvern::ContourItems::AsBefore, nullptr, nullptr);
+            // A failure still pending means the call needed fewer allocations.
+            for (uint32_t probe = 0; probe <= successes && !reached_the_end; ++probe)
+                reached_the_end = osmark_testing_allocation_fails() != 0;
+            osmark_testing_fail_allocations(0, 0);
+        }
+        EXPECT_EQ(geometry_of(*drawing().get()), stored);
+        expect_consistent_table();
+        if (!outcome.out_of_memory) {
+            EXPECT_TRUE(result_of(*drawing().get()) == whole);
+        }
+        drop();
+        uint32_t live = 0;
+        osmark_testing_allocation_counts(&live, nullptr);
+        EXPECT_EQ(live, baseline);
+    }
+    EXPECT_TRUE(reached_the_end);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include "filter/filter_passes.h"
 #include "filter_test_support.h"
 #include "halvern/filter.h"
+#include "osmark/testing.h"
+#include "test_support/allocation_failure.h"
 #include "test_support/files.h"
 
 namespace {
@@ -204,6 +206,41 @@ TEST(FilterContours, FilletsRespectAnglesAndTheirSegments)
         }
         DXFVertexListFree(&list);
     }
+}
+
+// Memory that fails, for any allocation of the fillets (Osmark's or new): the answer
+// says so and the list keeps every vertex as it was, so that nothing short is written.
+TEST(FilterContours, FilletsLeaveTheListWholeWhenMemoryFails)
+{
+    const std::vector<std::vector<double>> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    bool reached_the_end = false;
+    for (uint32_t successes = 0; successes < 100 && !reached_the_end; ++successes) {
+        SCOPED_TRACE(successes);
+        VertexListRec list = list_of(square);
+        const std::vector<VertexRec> before(list.vl_Vertices, list.vl_Vertices + list.vl_N);
+        bool filleted = false;
+        {
+            const test_support::NewJoinsCountdown joins;
+            osmark_testing_fail_allocations(successes, 1);
+            filleted = halvern::FilterFilletCorners(list, 1.0, 0.17453292519943298, kPi, 0.0);
+            for (uint32_t look = 0; look <= successes && !reached_the_end; ++look)
+                reached_the_end = osmark_testing_allocation_fails() != 0;
+            osmark_testing_fail_allocations(0, 0);
+        }
+        if (filleted) {
+            // Four corners, each a vertex more, and the closing vertex.
+            EXPECT_EQ(list.vl_N, 9u);
+        } else {
+            ASSERT_EQ(list.vl_N, before.size());
+            for (size_t i = 0; i < before.size(); ++i) {
+                EXPECT_EQ(list.vl_Vertices[i].vx_Point.x, before[i].vx_Point.x);
+                EXPECT_EQ(list.vl_Vertices[i].vx_Point.y, before[i].vx_Point.y);
+                EXPECT_EQ(list.vl_Vertices[i].vx_Bulge, before[i].vx_Bulge);
+            }
+        }
+        DXFVertexListFree(&list);
+    }
+    EXPECT_TRUE(reached_the_end);
 }
 
 std::vector<int32_t> g_stages;

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dxf_test_support.h"
 #include "filter_test_support.h"
 #include "halvern/filter.h"
 #include "osmark/errors.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_failure.h"
 #include "test_support/child_process.h"
 #include "test_support/files.h"
 
@@ -305,49 +310,230 @@ TEST(FilterDriver, TemporaryFilesAreNeverShared)
 
 namespace {
 
-TEST(FilterDriver, AllocationFailuresEndCleanly)
+// ---- Allocation failures ------------------------------------------------------------------
+
+// The entities of the sweep's drawings.
+std::string lwpolyline(const std::vector<std::vector<double>>& vertices, bool closed)
 {
-    FilterFolder folder;
-    const std::string input =
-        folder.write("in.dxf", dxf(filter_test::line(0, 0, 1, 0) + filter_test::line(0, 0, 1, 0) +
-                                       filter_test::insert("AB", 1, 1) + filter_test::point(3, 3),
-                                   filter_test::block("AB", filter_test::point(0, 0))));
-    const std::string output = folder.path("out.dxf");
-    const DXFDeleteRule rule{DXFItemPoint, "x1 > 2.0 & inside_material = 0"};
-    const DXFModifyRule modify{DXFItemLine, "1", "layer = \"moved\""};
-    const char* from = "A";
-    const char* to = "_";
-    Tags tags;
-    tags.add(DXFF_Delete, &rule)
-        .add(DXFF_Modify, &modify)
-        .add(DXFF_NameCharsFrom, from)
-        .add(DXFF_NameCharsTo, to)
-        .add(DXFF_RemoveDuplicates, 1);
-    const TagItem* list = tags.get();
-    uint32_t live = 0;
-    uint32_t before = 0;
-    uint32_t after = 0;
-    osmark_testing_allocation_counts(&live, &before);
-    ASSERT_EQ(FilterDXF(input.c_str(), output.c_str(), list), 0);
-    osmark_testing_allocation_counts(&live, &after);
-    const uint32_t total = after - before;
-    // Osmark's allocations of the run fail once each, in turn (spread over the run when
-    // it makes many), until one past the last.
-    const uint32_t step = total / 400 + 1;
-    bool reached_the_end = false;
-    for (uint32_t successes = 0; successes <= 2 * total + step && !reached_the_end;
-         successes += step) {
-        SCOPED_TRACE(successes);
-        osmark_testing_fail_allocations(successes, 1);
-        const int32_t result = FilterDXF(input.c_str(), output.c_str(), list);
-        // A failure still pending means the run needed fewer allocations.
-        for (uint32_t probe = 0; probe <= successes && !reached_the_end; ++probe)
-            reached_the_end = osmark_testing_allocation_fails() != 0;
-        osmark_testing_fail_allocations(0, 0);
-        EXPECT_LE(result, 0);
-        EXPECT_TRUE(folder.temporary_files().empty());
+    using filter_test::group;
+    std::string text = group(0, "LWPOLYLINE") + group(8, "0") +
+                       group(90, std::to_string(vertices.size())) + group(70, closed ? "1" : "0");
+    for (const auto& v : vertices) {
+        text += group(10, filter_test::number(v[0])) + group(20, filter_test::number(v[1]));
+        if (v.size() > 2)
+            text += group(42, filter_test::number(v[2]));
     }
-    EXPECT_TRUE(reached_the_end);
+    return text;
 }
 
+std::string text_line(double x, double y, const char* words)
+{
+    using filter_test::group;
+    return group(0, "TEXT") + group(8, "0") + group(10, filter_test::number(x)) +
+           group(20, filter_test::number(y)) + group(30, "0") + group(40, "2") + group(1, words);
+}
+
+std::string arc(double x, double y, double radius, double start, double end)
+{
+    using filter_test::group;
+    return group(0, "ARC") + group(8, "0") + group(10, filter_test::number(x)) +
+           group(20, filter_test::number(y)) + group(30, "0") +
+           group(40, filter_test::number(radius)) + group(50, filter_test::number(start)) +
+           group(51, filter_test::number(end));
+}
+
+// A square of four LINEs from (x, y) with side s, its second side stored backwards.
+std::string square(double x, double y, double s)
+{
+    using filter_test::line;
+    return line(x, y, x + s, y) + line(x + s, y + s, x + s, y) + line(x + s, y + s, x, y + s) +
+           line(x, y + s, x, y);
+}
+
+// One option set of the sweep and the drawing it works on.
+struct SweepCase {
+    const char* name;
+    std::string input;
+    Tags tags;
+};
+
+// The number of allocations (Osmark's and new) that a run of FilterDXF makes: the
+// smallest count of successes after which an armed failure is still pending.
+uint32_t allocations_of_run(const std::string& input, const std::string& output,
+                            const TagItem* list)
+{
+    const auto pending_after = [&](uint32_t successes) {
+        bool pending = false;
+        {
+            const test_support::NewJoinsCountdown joins;
+            osmark_testing_fail_allocations(successes, 1);
+            FilterDXF(input.c_str(), output.c_str(), list);
+            // Each look uses up one of the successes left.
+            for (uint32_t look = 0; look <= successes && !pending; ++look)
+                pending = osmark_testing_allocation_fails() != 0;
+            osmark_testing_fail_allocations(0, 0);
+        }
+        return pending;
+    };
+    uint32_t high = 64;
+    while (!pending_after(high) && high < (1u << 30))
+        high *= 2;
+    uint32_t low = 0; // the failure was used at low - 1 successes (or low is 0)
+    while (low < high) {
+        const uint32_t middle = low + (high - low) / 2;
+        if (pending_after(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+// Every allocation of a run fails in turn (once, the later ones succeeding), Osmark's
+// blocks and new alike; with many, the failures are spread evenly over the run. Each run
+// either ends with a negative code or writes exactly what the run without failures
+// writes: a result is never cut short while it passes for good. Nothing leaks (the
+// address sanitizer checks new, the counts Osmark's blocks) and no temporary file stays.
+TEST(FilterDriver, AllocationFailuresNeverCutTheResult)
+{
+    using filter_test::circle;
+    using filter_test::line;
+    using filter_test::point;
+    FilterFolder folder;
+    std::vector<SweepCase> cases;
+
+    // Rules that ask about contours, renaming and duplicates.
+    static const DXFDeleteRule delete_point{DXFItemPoint, "x1 > 2.0 & inside_material = 0"};
+    static const DXFDeleteRule delete_hole{DXFItemLine, "inside_hole = 1 & x1 > 3"};
+    static const DXFModifyRule move_line{DXFItemLine, "in_open_contour", "layer = \"moved\""};
+    static const DXFModifyRule grow_arc{DXFItemArc, "1", "radius = 3.0"};
+    cases.push_back(
+        {"rules",
+         dxf(line(0, 0, 1, 0) + line(0, 0, 1, 0) + filter_test::insert("AB", 1, 1) + point(3, 3) +
+                 square(20, 0, 10) + square(22, 2, 4) + arc(50, 0, 2, 0, 90) + circle(60, 0, 1),
+             filter_test::block("AB", point(0, 0) + line(0, 0, 2, 0))),
+         {}});
+    cases.back()
+        .tags.add(DXFF_Delete, &delete_point)
+        .add(DXFF_Delete, &delete_hole)
+        .add(DXFF_Modify, &move_line)
+        .add(DXFF_Modify, &grow_arc)
+        .add(DXFF_NameCharsFrom, "A")
+        .add(DXFF_NameCharsTo, "_")
+        .add(DXFF_RemoveDuplicates, 1);
+
+    // Every contour edit, open and closed.
+    static const double fillet_radius = 0.5;
+    static const double fit_tolerance = 0.01;
+    static const double min_length = 1.0;
+    std::string edited = square(0, 0, 10) + square(2, 2, 4) + line(30, 0, 31, 0) +
+                         line(31, 0, 32, 0) + line(32, 0, 33, 1) + line(50, 50, 50.5, 50) +
+                         lwpolyline({{40, 0, 0.01}, {50, 0}, {50, 10, 0.5}, {40, 10}}, true) +
+                         text_line(5, 5, "inside");
+    for (int i = 0; i <= 12; ++i) {
+        const double a = i * 3.141592653589793 / 24;
+        const double b = (i + 1) * 3.141592653589793 / 24;
+        edited +=
+            line(70 + 10 * std::cos(a), 10 * std::sin(a), 70 + 10 * std::cos(b), 10 * std::sin(b));
+    }
+    cases.push_back({"contour edits", dxf(edited), {}});
+    Tags& edits = cases.back().tags;
+    edits.add(DXFF_OpenContours, 1).add(DXFF_ClosedContours, 1).add(DXFF_KeepTexts, 1);
+    for (const uint32_t tag :
+         {DXFF_OpenFlattenArcs, DXFF_ClosedFlattenArcs, DXFF_OpenSimplify, DXFF_ClosedSimplify,
+          DXFF_OpenFitArcs, DXFF_ClosedFitArcs, DXFF_OpenFillet, DXFF_ClosedFillet,
+          DXFF_OpenMinLength, DXFF_ClosedAsPolyline})
+        edits.add(tag, 1);
+    edits.add(DXFF_OpenFitTolerance, &fit_tolerance)
+        .add(DXFF_ClosedFitTolerance, &fit_tolerance)
+        .add(DXFF_OpenFilletRadius, &fillet_radius)
+        .add(DXFF_ClosedFilletRadius, &fillet_radius)
+        .add(DXFF_OpenMinLengthValue, &min_length);
+
+    // Conversions and two steps that work on the drawing in memory. (Flattening INSERTs
+    // is left out: the reader can lose a block to a failure of memory it does not
+    // report, and the drawing then has no INSERT to flatten.)
+    static const double twice = 2.0;
+    using filter_test::group;
+    const std::string ellipse = group(0, "ELLIPSE") + group(8, "0") + group(10, "0") +
+                                group(20, "0") + group(30, "0") + group(11, "10") + group(21, "0") +
+                                group(31, "0") + group(40, "0.5") + group(41, "0") +
+                                group(42, "3.0");
+    std::string spline = group(0, "SPLINE") + group(8, "0") + group(70, "8") + group(71, "3") +
+                         group(72, "9") + group(73, "5");
+    for (const char* knot : {"0", "0", "0", "0", "1", "2", "2", "2", "2"})
+        spline += group(40, knot);
+    for (const auto& [x, y] : {std::pair{0, 0}, {5, 10}, {10, -10}, {15, 10}, {20, 0}})
+        spline += group(10, std::to_string(x)) + group(20, std::to_string(y)) + group(30, "0");
+    cases.push_back(
+        {"conversions",
+         dxf(ellipse + spline + lwpolyline({{0, 20, 0.4}, {10, 20}, {10, 30}}, false) +
+                 arc(0, 40, 5, 0, 120) + line(0, 50, 5, 50) + text_line(0, 60, "upper") +
+                 text_line(0, 57, "lower") + filter_test::insert("B", 30, 30),
+             filter_test::block("B", line(0, 0, 1, 1))),
+         {}});
+    cases.back()
+        .tags.add(DXFF_EllipseFlags, 2 | 8)
+        .add(DXFF_SplineFlags, 2 | 4)
+        .add(DXFF_PolylineFlags, 2 | 8)
+        .add(DXFF_ArcFlags, 2)
+        .add(DXFF_LineFlags, 1 | 0x80000000u)
+        .add(DXFF_JoinTexts, 1)
+        .add(DXFF_JoinSeparator, " ")
+        .add(DXFF_JoinSpacing, &twice)
+        .add(DXFF_Scale, &twice);
+
+    for (SweepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = folder.write("in.dxf", c.input);
+        const std::string output = folder.path("out.dxf");
+        const TagItem* list = c.tags.get();
+        ASSERT_EQ(FilterDXF(input.c_str(), output.c_str(), list), 0);
+        const std::string whole = test_support::read_file(output);
+        ASSERT_EQ(FilterDXF(input.c_str(), output.c_str(), list), 0);
+        ASSERT_EQ(test_support::read_file(output), whole); // the same every time
+
+        const uint32_t total = allocations_of_run(input, output, list);
+        ASSERT_GT(total, 0u);
+        const uint32_t step = total / 600 + 1;
+        for (const std::string& name : folder.temporary_files())
+            std::remove(folder.path("tmp/" + name).c_str());
+        uint32_t live_before = 0;
+        osmark_testing_allocation_counts(&live_before, nullptr);
+        int32_t failed_runs = 0;
+        for (uint32_t successes = 0; successes < total; successes += step) {
+            SCOPED_TRACE(successes);
+            std::remove(output.c_str());
+            int32_t result = 0;
+            {
+                const test_support::NewJoinsCountdown joins;
+                osmark_testing_fail_allocations(successes, 1);
+                result = FilterDXF(input.c_str(), output.c_str(), list);
+                osmark_testing_fail_allocations(0, 0);
+            }
+            EXPECT_LE(result, 0);
+            if (result == 0) {
+                // Not printed whole: the first difference tells where the cut is.
+                const std::string text = test_support::read_file(output);
+                const auto [at, _] =
+                    std::mismatch(text.begin(), text.end(), whole.begin(), whole.end());
+                EXPECT_TRUE(text == whole)
+                    << "differs from byte " << (at - text.begin()) << ": "
+                    << text.substr(static_cast<size_t>(at - text.begin()), 80);
+            } else {
+                ++failed_runs;
+            }
+            for (const std::string& name : folder.temporary_files()) {
+                ADD_FAILURE() << "left " << name;
+                std::remove(folder.path("tmp/" + name).c_str());
+            }
+            uint32_t live_after = 0;
+            osmark_testing_allocation_counts(&live_after, nullptr);
+            EXPECT_EQ(live_after, live_before);
+        }
+        // Most failures end the run; those that a step gets round (a smaller read
+        // buffer, an index it can do without) leave the result whole.
+        EXPECT_GT(failed_runs, 0);
+    }
+}
 }

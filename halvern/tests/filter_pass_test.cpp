@@ -22,6 +22,7 @@ using filter_test::FilterFolder;
 using filter_test::group;
 using filter_test::ReadBack;
 using filter_test::Tags;
+using halvern_test::expect_point;
 using test_support::read_file;
 
 // What a recording pass saw: each entity's name and group count.
@@ -247,12 +248,11 @@ TEST(FilterPass, ModifyRewritesTheEntityEvenWhenTheStatementFails)
     FilterFolder folder;
     const std::string input =
         folder.write("in.dxf", dxf(filter_test::line(1, 2, 3, 4) + filter_test::point(5, 6)));
-    // Contouring before the pass may turn the LINE round: its ends are compared as a set.
     struct Case {
         const char* statement;
-        bool moved;
+        double x1;
     };
-    const Case cases[] = {{"x1 = 5", false}, {"x1 = 5.0", true}};
+    const Case cases[] = {{"x1 = 5", 1.0}, {"x1 = 5.0", 5.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
         const std::string output = folder.path("out.dxf");
@@ -268,12 +268,122 @@ TEST(FilterPass, ModifyRewritesTheEntityEvenWhenTheStatementFails)
         const auto lines = result.items_of(DXFItemLine);
         ASSERT_EQ(lines.size(), 1u);
         const LineRec& line = lines[0]->it_Line;
-        EXPECT_DOUBLE_EQ(line.ln_Start.y + line.ln_End.y, 6.0);
-        if (c.moved)
-            EXPECT_TRUE(line.ln_Start.x == 5.0 || line.ln_End.x == 5.0);
-        else
-            EXPECT_DOUBLE_EQ(line.ln_Start.x + line.ln_End.x, 4.0);
+        EXPECT_DOUBLE_EQ(line.ln_Start.x, c.x1);
+        EXPECT_DOUBLE_EQ(line.ln_Start.y, 2.0);
+        EXPECT_DOUBLE_EQ(line.ln_End.x, 3.0);
+        EXPECT_DOUBLE_EQ(line.ln_End.y, 4.0);
     }
+}
+
+// ---- Rules see the items as the file has them ------------------------------------------
+// Finding the contours for the rules chains the items, which turns lone LINEs and ARCs
+// and some members of closed chains round and pulls ends together; the rules still see
+// each item as it was read, while the contour properties come from the contours.
+
+// A LINE from (6,0) to (1,1) and an ARC about (20,0) of radius 2 from 0 to 90 degrees, as
+// AutoCAD writes them; neither closes.
+std::string line_and_arc()
+{
+    return filter_test::acad_dxf(filter_test::acad_line("30", 6, 0, 1, 1) +
+                                 filter_test::acad_arc("31", 20, 0, 2, 0, 90));
+}
+
+TEST(FilterRules, DeleteRulesSeeItemsAsRead)
+{
+    FilterFolder folder;
+    const std::string input = folder.write("in.dxf", line_and_arc());
+    struct Case {
+        int32_t type;
+        const char* expression;
+        bool line_kept;
+        bool arc_kept;
+    };
+    const Case cases[] = {
+        {DXFItemLine, "x1 > 5", false, true},
+        {DXFItemLine, "x1 < 2", true, true},
+        {DXFItemLine, "x2 < 2 & y2 > 0.5", false, true},
+        // era is the end angle in radians: pi/2 here, 0 for the arc turned round.
+        {DXFItemArc, "era < 1", true, true},
+        {DXFItemArc, "sra < 1 & end_angle > 89.0", true, false},
+        {DXFItemArc, "x1 > 21.5 & y2 > 1.5", true, false},
+        {DXFF_ANY_TYPE, "in_open_contour & contour_level = 0", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        const std::string output = folder.path("out.dxf");
+        const DXFDeleteRule rule{c.type, c.expression};
+        Tags tags;
+        tags.add(DXFF_Delete, &rule);
+        ASSERT_EQ(FilterDXF(input.c_str(), output.c_str(), tags.get()), 0);
+        ReadBack result(output);
+        ASSERT_EQ(result.result, 0);
+        EXPECT_EQ(result.items_of(DXFItemLine).size(), c.line_kept ? 1u : 0u);
+        EXPECT_EQ(result.items_of(DXFItemArc).size(), c.arc_kept ? 1u : 0u);
+    }
+}
+
+TEST(FilterRules, ModifyRulesChangeItemsAsRead)
+{
+    FilterFolder folder;
+    const std::string input = folder.write("in.dxf", line_and_arc());
+    const std::string output = folder.path("out.dxf");
+    const DXFModifyRule line_rule{DXFItemLine, "x1 > 5", "y2 = 9.0"};
+    const DXFModifyRule arc_rule{DXFItemArc, "era > 1", "end_angle = 180.0"};
+    Tags tags;
+    tags.add(DXFF_Modify, &line_rule).add(DXFF_Modify, &arc_rule);
+    ASSERT_EQ(FilterDXF(input.c_str(), output.c_str(), tags.get()), 0);
+    ReadBack result(output);
+    const auto lines = result.items_of(DXFItemLine);
+    ASSERT_EQ(lines.size(), 1u);
+    expect_point(lines[0]->it_Line.ln_Start, 6, 0, 0);
+    expect_point(lines[0]->it_Line.ln_End, 1, 9, 0);
+    const auto arcs = result.items_of(DXFItemArc);
+    ASSERT_EQ(arcs.size(), 1u);
+    const ArcRec& arc = arcs[0]->it_Arc;
+    EXPECT_NEAR(arc.ar_Start, 0.0, 1e-9);
+    EXPECT_NEAR(arc.ar_End, 3.141592653589793, 1e-9);
+    EXPECT_EQ(arc.ar_Dir, 1);
+    // Written anew as a counter-clockwise arc from 0 to 180 degrees.
+    const std::string text = read_file(output);
+    EXPECT_NE(text.find(" 50\r\n0"), std::string::npos);
+    EXPECT_NE(text.find(" 51\r\n180"), std::string::npos);
+}
+
+TEST(FilterRules, MembersOfClosedChainsAreSeenAsStored)
+{
+    FilterFolder folder;
+    // A square whose second side is stored against the way round and whose corners meet
+    // only within the tolerance: chaining turns that side and moves its end.
+    const std::string square = filter_test::acad_line("30", 0, 0, 10, 0) +
+                               filter_test::acad_line("31", 10, 10, 10, 0.0004) +
+                               filter_test::acad_line("32", 10, 10, 0, 10) +
+                               filter_test::acad_line("33", 0, 10, 0, 0);
+    const std::string input = folder.write("in.dxf", filter_test::acad_dxf(square));
+    const double tolerance = 0.001;
+
+    // The sides that start at y 10 as stored: all but the first.
+    const std::string deleted = folder.path("deleted.dxf");
+    const DXFDeleteRule rule{DXFItemLine, "in_closed_contour & y1 > 5"};
+    Tags deleting;
+    deleting.add(DXFF_ContourTolerance, &tolerance).add(DXFF_Delete, &rule);
+    ASSERT_EQ(FilterDXF(input.c_str(), deleted.c_str(), deleting.get()), 0);
+    ReadBack left(deleted);
+    const auto lines = left.items_of(DXFItemLine);
+    ASSERT_EQ(lines.size(), 1u);
+    expect_point(lines[0]->it_Line.ln_Start, 0, 0, 0);
+
+    // The second side alone, changed at its stored end, which keeps its gap.
+    const std::string modified = folder.path("modified.dxf");
+    const DXFModifyRule modify{DXFItemLine, "in_closed_contour & x1 > 9 & x2 > 9", "y2 = y2 - 1.0"};
+    Tags modifying;
+    modifying.add(DXFF_ContourTolerance, &tolerance).add(DXFF_Modify, &modify);
+    ASSERT_EQ(FilterDXF(input.c_str(), modified.c_str(), modifying.get()), 0);
+    ReadBack changed(modified);
+    const auto sides = changed.items_of(DXFItemLine);
+    ASSERT_EQ(sides.size(), 4u);
+    expect_point(sides[0]->it_Line.ln_End, 10, 0, 0);
+    expect_point(sides[1]->it_Line.ln_Start, 10, 10, 0);
+    expect_point(sides[1]->it_Line.ln_End, 10, -0.9996, 0);
 }
 
 TEST(FilterPass, FindItemFollowsTheFileAndSkipsJoinedPolylines)

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "halvern/halvern.h"
@@ -73,6 +76,84 @@ inline std::string dxf(const std::string& entities, const std::string& blocks = 
         text += group(0, "SECTION") + group(2, "BLOCKS") + blocks + group(0, "ENDSEC");
     return text + group(0, "SECTION") + group(2, "ENTITIES") + entities + group(0, "ENDSEC") +
            group(0, "EOF");
+}
+
+// ---- Files as AutoCAD 2018 writes them -------------------------------------------------
+// Codes right-aligned in three columns, CR LF line ends, handles (5) and owners (330),
+// subclass markers (100), the block records of model and paper space and an OBJECTS
+// section with the root dictionary.
+
+inline std::string acad_group(int code, const std::string& value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%3d", code);
+    return std::string(text) + "\r\n" + value + "\r\n";
+}
+
+// An entity of model space (owner 1F) with its common groups.
+inline std::string acad_entity(const char* name, const char* handle, const char* subclass,
+                               const std::string& layer = "0")
+{
+    return acad_group(0, name) + acad_group(5, handle) + acad_group(330, "1F") +
+           acad_group(100, "AcDbEntity") + acad_group(8, layer) + acad_group(100, subclass);
+}
+
+inline std::string acad_line(const char* handle, double x1, double y1, double x2, double y2,
+                             const std::string& layer = "0")
+{
+    return acad_entity("LINE", handle, "AcDbLine", layer) + acad_group(10, number(x1)) +
+           acad_group(20, number(y1)) + acad_group(30, "0.0") + acad_group(11, number(x2)) +
+           acad_group(21, number(y2)) + acad_group(31, "0.0");
+}
+
+// An ARC counter-clockwise from start to end (degrees).
+inline std::string acad_arc(const char* handle, double cx, double cy, double radius, double start,
+                            double end, const std::string& layer = "0")
+{
+    return acad_entity("ARC", handle, "AcDbCircle", layer) + acad_group(10, number(cx)) +
+           acad_group(20, number(cy)) + acad_group(30, "0.0") + acad_group(40, number(radius)) +
+           acad_group(100, "AcDbArc") + acad_group(50, number(start)) + acad_group(51, number(end));
+}
+
+inline std::string acad_dxf(const std::string& entities)
+{
+    const auto g = acad_group;
+    std::string text = g(0, "SECTION") + g(2, "HEADER") + g(9, "$ACADVER") + g(1, "AC1032") +
+                       g(9, "$HANDSEED") + g(5, "FFFF") + g(9, "$INSUNITS") + g(70, "4") +
+                       g(0, "ENDSEC");
+    text += g(0, "SECTION") + g(2, "CLASSES") + g(0, "ENDSEC");
+    text += g(0, "SECTION") + g(2, "TABLES");
+    text += g(0, "TABLE") + g(2, "LTYPE") + g(5, "5") + g(330, "0") + g(100, "AcDbSymbolTable") +
+            g(70, "1") + g(0, "LTYPE") + g(5, "14") + g(330, "5") +
+            g(100, "AcDbSymbolTableRecord") + g(100, "AcDbLinetypeTableRecord") +
+            g(2, "Continuous") + g(70, "0") + g(3, "Solid line") + g(72, "65") + g(73, "0") +
+            g(40, "0.0") + g(0, "ENDTAB");
+    text += g(0, "TABLE") + g(2, "LAYER") + g(5, "2") + g(330, "0") + g(100, "AcDbSymbolTable") +
+            g(70, "1") + g(0, "LAYER") + g(5, "10") + g(330, "2") +
+            g(100, "AcDbSymbolTableRecord") + g(100, "AcDbLayerTableRecord") + g(2, "0") +
+            g(70, "0") + g(62, "7") + g(6, "Continuous") + g(370, "-3") + g(390, "F") +
+            g(0, "ENDTAB");
+    text += g(0, "TABLE") + g(2, "BLOCK_RECORD") + g(5, "1") + g(330, "0") +
+            g(100, "AcDbSymbolTable") + g(70, "2");
+    for (const auto& [handle, name] : {std::pair{"1F", "*Model_Space"}, {"1B", "*Paper_Space"}})
+        text += g(0, "BLOCK_RECORD") + g(5, handle) + g(330, "1") +
+                g(100, "AcDbSymbolTableRecord") + g(100, "AcDbBlockTableRecord") + g(2, name) +
+                g(340, "0") + g(70, "0") + g(280, "1") + g(281, "0");
+    text += g(0, "ENDTAB") + g(0, "ENDSEC");
+    text += g(0, "SECTION") + g(2, "BLOCKS");
+    for (const auto& [begin, end, owner, name] :
+         {std::tuple{"20", "21", "1F", "*Model_Space"}, {"1C", "1D", "1B", "*Paper_Space"}})
+        text += g(0, "BLOCK") + g(5, begin) + g(330, owner) + g(100, "AcDbEntity") + g(8, "0") +
+                g(100, "AcDbBlockBegin") + g(2, name) + g(70, "0") + g(10, "0.0") + g(20, "0.0") +
+                g(30, "0.0") + g(3, name) + g(1, "") + g(0, "ENDBLK") + g(5, end) + g(330, owner) +
+                g(100, "AcDbEntity") + g(8, "0") + g(100, "AcDbBlockEnd");
+    text += g(0, "ENDSEC");
+    text += g(0, "SECTION") + g(2, "ENTITIES") + entities + g(0, "ENDSEC");
+    text += g(0, "SECTION") + g(2, "OBJECTS") + g(0, "DICTIONARY") + g(5, "C") + g(330, "0") +
+            g(100, "AcDbDictionary") + g(281, "1") + g(3, "ACAD_GROUP") + g(350, "D") +
+            g(0, "DICTIONARY") + g(5, "D") + g(102, "{ACAD_REACTORS") + g(330, "C") + g(102, "}") +
+            g(330, "C") + g(100, "AcDbDictionary") + g(281, "1") + g(0, "ENDSEC");
+    return text + g(0, "EOF");
 }
 
 // A test folder whose "tmp" folder is the filter's temporary folder while it lives.

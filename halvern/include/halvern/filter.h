@@ -178,7 +178,7 @@ enum DXFExprError {
     DXFExprBadCharacter = 1004,    /* a character that starts no token */
     DXFExprUnterminated = 1005,    /* the text ends inside a string literal */
     DXFExprNewlineInString = 1006, /* a newline inside a string literal */
-    DXFExprNoMemory = 1007,        /* the token buffer cannot grow */
+    DXFExprNoMemory = 1007,        /* memory failed: the token buffer, a new layer */
     DXFExprNoItem = 1008           /* no drawing or no item */
 };
 
