@@ -177,7 +177,8 @@ private:
     VertexListRec& m_vertices;
     DXFEntityLookups& m_lookups;
     int32_t m_layer = 0;
-    int32_t m_colour = 0;
+    // An entity without group 62 is BYLAYER, as the format defines; 0 is BYBLOCK.
+    int32_t m_colour = DXFColourByLayer;
     int32_t m_line_type = 0;
     uint32_t m_space = 0;
     bool m_invisible = false;

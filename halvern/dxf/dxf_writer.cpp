@@ -395,7 +395,7 @@ void SectionWriter::block_members(int32_t index) noexcept
             continue;
         if (i > index && item->it_Header.ih_ItemType == DXFItemEndBlock)
             break;
-        write_entity(m_handle, &m_drawing, *item, m_version);
+        write_entity(m_handle, &m_drawing, *item, m_version, true);
     }
 }
 
@@ -415,7 +415,7 @@ void SectionWriter::entities() noexcept
             ++i;
             continue;
         }
-        write_entity(m_handle, &m_drawing, *item, m_version);
+        write_entity(m_handle, &m_drawing, *item, m_version, false);
     }
     end_section();
 }
@@ -437,7 +437,7 @@ void SectionWriter::block_file_blocks(const BlockIdentifierRec& identifier) noex
 void SectionWriter::block_file_entities(const ItemRec& insert) noexcept
 {
     begin_section("ENTITIES");
-    write_entity(m_handle, &m_drawing, insert, m_version);
+    write_entity(m_handle, &m_drawing, insert, m_version, false);
     end_section();
 }
 

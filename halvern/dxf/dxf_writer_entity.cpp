@@ -34,8 +34,10 @@ bool is_same_direction(double a, double b) noexcept
 
 class EntityWriter {
 public:
-    EntityWriter(FileHandle& handle, DXFDrawingRec* drawing, int32_t version) noexcept
-        : m_handle(handle), m_drawing(drawing), m_full(is_full_dialect(version))
+    EntityWriter(FileHandle& handle, DXFDrawingRec* drawing, int32_t version,
+                 bool is_block_member) noexcept
+        : m_handle(handle), m_drawing(drawing), m_full(is_full_dialect(version)),
+          m_block_member(is_block_member)
     {
     }
 
@@ -59,6 +61,7 @@ private:
     FileHandle& m_handle;
     DXFDrawingRec* m_drawing;
     bool m_full;
+    bool m_block_member;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -90,10 +93,16 @@ void EntityWriter::line_type(const ItemRec& item) noexcept
         write_group(m_handle, 6, name);
 }
 
+// BYLAYER is what a reader assumes without group 62. A block member of colour BYBLOCK
+// is drawn in its INSERT's colour, so it is written BYBLOCK, or it would come back
+// BYLAYER; an item outside blocks is drawn in its layer's colour for 0 as well, so it
+// is written without a colour as it always was.
 void EntityWriter::colour(const ItemRec& item) noexcept
 {
-    if (item.it_Header.ih_Colour > 0)
-        write_integer(m_handle, 62, item.it_Header.ih_Colour);
+    const int32_t colour = item.it_Header.ih_Colour;
+    if ((colour > 0 && colour != DXFColourByLayer) ||
+        (colour == DXFColourByBlock && m_block_member))
+        write_integer(m_handle, 62, colour);
 }
 
 void EntityWriter::common(const ItemRec& item) noexcept
@@ -444,10 +453,19 @@ int64_t extra_entity_handles(DXFDrawingRec* drawing, const ItemRec& item) noexce
     }
 }
 
-void write_entity(FileHandle& handle, DXFDrawingRec* drawing, const ItemRec& item,
-                  int32_t version) noexcept
+void write_entity(FileHandle& handle, DXFDrawingRec* drawing, const ItemRec& item, int32_t version,
+                  bool is_block_member) noexcept
 {
-    EntityWriter(handle, drawing, version).write(item);
+    EntityWriter(handle, drawing, version, is_block_member).write(item);
+}
+
+bool is_block_member(const DXFDrawingRec* drawing, const ItemRec& item) noexcept
+{
+    if (drawing == nullptr || drawing->dxf_BlockItemBuffer.ib_Items == nullptr)
+        return false;
+    const ItemBufferRec& members = drawing->dxf_BlockItemBuffer;
+    return std::find(members.ib_Items, members.ib_Items + members.ib_N, &item) !=
+           members.ib_Items + members.ib_N;
 }
 
 }
@@ -459,7 +477,11 @@ HALVERN_API void WriteDXFEntity(FileHandle* handle, DXFDrawingRec* drawing, cons
 {
     if (handle == nullptr || item == nullptr)
         return;
-    halvern::dxf_writer::write_entity(*handle, drawing, *item, version);
+    using namespace halvern::dxf_writer;
+    // Only a BYBLOCK item needs to know where it stands, and few items are BYBLOCK.
+    const bool member =
+        item->it_Header.ih_Colour == DXFColourByBlock && is_block_member(drawing, *item);
+    write_entity(*handle, drawing, *item, version, member);
 }
 
 }

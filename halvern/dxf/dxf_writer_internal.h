@@ -62,9 +62,12 @@ void reset_handle_counter() noexcept;
 // ---------------------------------------------------------------------------------------
 // Entities (dxf_writer_entity.cpp)
 
-// WriteDXFEntity without the argument tests; drawing may be NULL.
-void write_entity(FileHandle& handle, DXFDrawingRec* drawing, const ItemRec& item,
-                  int32_t version) noexcept;
+// WriteDXFEntity without the argument tests; drawing may be NULL. A block member is
+// written with its colour BYBLOCK where it has one.
+void write_entity(FileHandle& handle, DXFDrawingRec* drawing, const ItemRec& item, int32_t version,
+                  bool is_block_member) noexcept;
+// Whether item is one of the drawing's block definitions' items.
+bool is_block_member(const DXFDrawingRec* drawing, const ItemRec& item) noexcept;
 
 // Handles that writing the item takes beyond the one the whole-drawing count gives each
 // item: its VERTEX records, and for an INSERT written as its placed items, every one of

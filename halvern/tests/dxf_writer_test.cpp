@@ -385,6 +385,7 @@ TEST(DxfWriterFile, MinimalDialectHoldsTablesBlocksAndEntities)
 
     TempFile file("minimal.dxf");
     ASSERT_EQ(WriteDXF(file.c_str(), drawing.get()), 0);
+    // clang-format off
     const Groups expected = {
         {0, "SECTION"}, {2, "TABLES"},
         {0, "TABLE"}, {2, "LTYPE"}, {70, "5"},
@@ -398,8 +399,8 @@ TEST(DxfWriterFile, MinimalDialectHoldsTablesBlocksAndEntities)
         {0, "ENDSEC"},
         {0, "SECTION"}, {2, "BLOCKS"},
         {0, "BLOCK"}, {2, "B"}, {70, "0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
-        {0, "LINE"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "0.0"}, {31, "0.0"},
-        {0, "ENDBLK"},
+        {0, "LINE"}, {62, "0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "0.0"},
+        {31, "0.0"}, {0, "ENDBLK"},
         {0, "ENDSEC"},
         {0, "SECTION"}, {2, "ENTITIES"},
         {0, "POINT"}, {8, "WALLS"}, {10, "1.0"}, {20, "2.0"}, {30, "0.0"},
@@ -407,6 +408,7 @@ TEST(DxfWriterFile, MinimalDialectHoldsTablesBlocksAndEntities)
         {0, "ENDSEC"},
         {0, "EOF"},
     };
+    // clang-format on
     EXPECT_EQ(parse(file.text()), expected);
 }
 
@@ -481,16 +483,18 @@ TEST(DxfWriterFile, FullDialectTablesAndBlocks)
 
     // After STYLE (6A) and APPID (6B) come the four handles of the fixed blocks.
     const Groups blocks = section(groups, "BLOCKS");
+    // clang-format off
     const Groups block_b = {
         {0, "BLOCK"}, {5, "70"}, {330, "1D"}, {100, "AcDbEntity"}, {67, "1"}, {8, "0"},
         {100, "AcDbBlockBegin"}, {2, "B"}, {70, "0"}, {71, "0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
         {3, "B"}, {1, ""},
-        {0, "LINE"}, {5, "71"}, {330, "1D"}, {100, "AcDbEntity"}, {100, "AcDbLine"}, {10, "0.0"},
-        {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "0.0"}, {31, "0.0"},
+        {0, "LINE"}, {5, "71"}, {330, "1D"}, {100, "AcDbEntity"}, {100, "AcDbLine"}, {62, "0"},
+        {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "0.0"}, {31, "0.0"},
         {0, "ENDBLK"}, {5, "72"}, {330, "1D"}, {100, "AcDbEntity"}, {67, "1"}, {8, "0"},
         {100, "AcDbBlockEnd"},
         {0, "BLOCK"},
     };
+    // clang-format on
     EXPECT_NE(std::search(blocks.begin(), blocks.end(), block_b.begin(), block_b.end()), blocks.end());
     // Every entity has a name: no group 0 with an empty value after a block.
     for (const Group& group : groups) {
@@ -859,19 +863,21 @@ TEST(DxfWriterBlock, BlockFileHoldsTheBlockAndOneInsert)
     const Point3DRec at{1, 2, 0};
     const Point3DRec scale{2, 2, 1};
     ASSERT_EQ(WriteDXFBlock(file.c_str(), drawing.get(), "PART", &at, &scale, kPi / 2), 0);
+    // clang-format off
     const Groups expected = {
         {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LTYPE"}, {70, "2"}, {0, "ENDTAB"},
         {0, "TABLE"}, {2, "LAYER"}, {70, "2"}, {0, "ENDTAB"}, {0, "ENDSEC"},
         {0, "SECTION"}, {2, "BLOCKS"},
         {0, "BLOCK"}, {2, "Part"}, {70, "0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
-        {0, "LINE"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "0.0"}, {31, "0.0"},
-        {0, "ENDBLK"}, {0, "ENDSEC"},
+        {0, "LINE"}, {62, "0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "0.0"},
+        {31, "0.0"}, {0, "ENDBLK"}, {0, "ENDSEC"},
         {0, "SECTION"}, {2, "ENTITIES"},
         {0, "INSERT"}, {2, "Part"}, {10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {50, "90.0"}, {70, "1"},
         {71, "1"}, {44, "0.0"}, {45, "0.0"}, {41, "2.0"}, {42, "2.0"}, {43, "1.0"},
         {0, "ENDSEC"},
         {0, "EOF"},
     };
+    // clang-format on
     EXPECT_EQ(parse(file.text()), expected);
 
     // Without point and scale: the origin and unit scales.
@@ -1190,7 +1196,11 @@ void expect_same_items(const DXFDrawingRec& got_drawing, const ItemBufferRec& go
         ASSERT_EQ(a.it_Header.ih_ItemType, b.it_Header.ih_ItemType);
         EXPECT_STREQ(layer_of(got_drawing, a), layer_of(want_drawing, b));
         EXPECT_STREQ(line_type_of(got_drawing, a), line_type_of(want_drawing, b));
-        EXPECT_EQ(a.it_Header.ih_Colour, b.it_Header.ih_Colour);
+        // Outside blocks colour 0 draws as the layer's colour and is written as BYLAYER.
+        const int32_t colour = b.it_Header.ih_Colour;
+        const bool is_block_member = &want == &want_drawing.dxf_BlockItemBuffer;
+        EXPECT_EQ(a.it_Header.ih_Colour,
+                  colour == DXFColourByBlock && !is_block_member ? DXFColourByLayer : colour);
         expect_same_payload(a, b);
     }
 }

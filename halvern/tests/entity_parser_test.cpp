@@ -105,6 +105,14 @@ const std::vector<EntityRow>& entity_rows()
              expect_point(line.it_Line.ln_Start, 1, 2, 3);
              expect_point(line.it_Line.ln_End, 4, 5, 6);
          }},
+        {"an entity without a colour is BYLAYER",
+         entity("LINE", {{8, "WALLS"}, {10, "1"}, {11, "2"}}), one(DXFItemLine, [](const ItemRec& item) {
+             EXPECT_EQ(item.it_Header.ih_Colour, DXFColourByLayer);
+         })},
+        {"an entity of colour 0 is BYBLOCK",
+         entity("LINE", {{62, "0"}, {10, "1"}, {11, "2"}}), one(DXFItemLine, [](const ItemRec& item) {
+             EXPECT_EQ(item.it_Header.ih_Colour, DXFColourByBlock);
+         })},
         {"3DLINE", entity("3DLINE", {{10, "1"}, {11, "2"}}), one(DXFItemLine, [](const ItemRec& item) {
              expect_point(item.it_Line.ln_End, 2, 0, 0);
          })},

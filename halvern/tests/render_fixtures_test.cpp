@@ -195,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Scales, TextAlignment, testing::Values(1.0, 2.5));
 // one on "0" BYLAYER, one on CYAN BYLAYER, one on CYAN of colour 6, a nested INSERT of
 // INNER (a BYBLOCK line on "0") on layer "0" of colour BYBLOCK, and a line on "0" of
 // colour 2. It is inserted at (10, 10) on layer BLUE (5) in colour 1, and at (10, 50)
-// on layer GREEN (3) BYLAYER. Layer "0" is white (7).
+// on layer GREEN (3) BYLAYER. Layer "0" is white (7). As AutoCAD writes them, the
+// BYLAYER entities have no group 62 at all.
 struct MemberColour {
     double y;       // the member's line in the block
     int32_t first;  // the colour it is drawn in under the first INSERT

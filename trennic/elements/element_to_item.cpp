@@ -26,7 +26,7 @@ constexpr const char* kConstructionLayer = "Construction";
 // DXF colour numbers of the colour codes 0 to 15.
 constexpr int32_t kColours[16] = {250, 172, 92, 132, 12, 212, 32, 9, 8, 5, 3, 4, 1, 6, 2, 7};
 // A code beyond the table takes the colour of the item's layer.
-constexpr int32_t kLayerColour = 256;
+constexpr int32_t kLayerColour = DXFColourByLayer;
 // Line-type indices of the low four bits of a line-type code.
 constexpr int32_t kLineTypes[16] = {0, 0, 1, 2, 3, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -221,7 +221,7 @@ int32_t insert_item(DXFDrawingRec& drawing, ItemBufferRec& buffer, const Element
     int32_t block_index = -1;
     if (IsBlockKnown(&drawing.dxf_BlockIdentifierBuffer, name, &stored_name, &block_index) == 0)
         return 1;
-    const ItemStyle style{layer_index(drawing, element, false), 0, 0};
+    const ItemStyle style{layer_index(drawing, element, false), kLayerColour, 0};
     ItemRec* item = create(drawing, DXFItemInsert, 0, style);
     if (item == nullptr)
         return 0;

@@ -67,13 +67,21 @@ enum DXFItemFlags {
     DXFItemJoined = 16      /* a POLYLINE that chaining built */
 };
 
+/* Colour numbers of ih_Colour that name no colour of the palette: a block member of
+ * colour BYBLOCK takes its INSERT's colour, an item of colour BYLAYER its layer's. A DXF
+ * entity without a colour group is BYLAYER. */
+enum DXFColourNumbers {
+    DXFColourByBlock = 0,
+    DXFColourByLayer = 256
+};
+
 typedef struct ItemHeaderRec {
     int32_t ih_ItemSize;   /* bytes of the whole block, trailing data included */
     int32_t ih_ItemType;   /* DXFItemType */
     uint32_t ih_ID;        /* unique within the drawing; 0 until added to one */
     int32_t ih_Layer;      /* index into dxf_LayerTable */
     uint32_t ih_Flags;     /* DXFItemFlags */
-    int32_t ih_Colour;     /* DXF colour number, 0 when the source names none */
+    int32_t ih_Colour;     /* DXF colour number (DXFColourNumbers) */
     int32_t ih_LineType;   /* index into dxf_LineTypeTable */
     double ih_Height;      /* DXF thickness */
     Point3DRec ih_Extrusion;
