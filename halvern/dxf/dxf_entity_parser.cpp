@@ -110,19 +110,22 @@ EntityState::EntityState(DXFDrawingRec* drawing, Point3DRec offset, VertexListRe
 {
 }
 
-void EntityState::set_table_entry(int32_t code, const char* text) noexcept
+bool EntityState::set_table_entry(int32_t code, const char* text) noexcept
 {
     if (m_drawing == nullptr)
-        return;
+        return true;
+    // The tables answer the unnamed entry 0 for a name they found no room for: the
+    // entity would land there unseen.
     if (code == 8) {
         LayerTableRec& layers = m_drawing->dxf_LayerTable;
         const int32_t known = layers.lt_N;
         m_layer = layer_index(m_lookups.layer, layers, text);
         if (m_layer >= known && m_layer > 0 && layers.lt_Layers[m_layer] != nullptr)
             layers.lt_Layers[m_layer]->ld_Colour = kUndefinedLayerColour;
-    } else {
-        m_line_type = line_type_index(m_lookups.line_type, m_drawing->dxf_LineTypeTable, text);
+        return m_layer != 0 || text[0] == '\0';
     }
+    m_line_type = line_type_index(m_lookups.line_type, m_drawing->dxf_LineTypeTable, text);
+    return m_line_type != 0 || text[0] == '\0' || std::strcmp(text, "BYBLOCK") == 0;
 }
 
 bool EntityState::is_extruded() const noexcept
@@ -295,9 +298,14 @@ void read_insert(EntityReader<Source>& reader)
     if constexpr (Source::kRegistersUnknownBlocks) {
         if (known < 0 && AddBlockIdentifier(&blocks, name, -1, 0) != 0)
             known = block_index(reader.lookups().block, blocks, name);
+        // Without memory for the identifier there is no name to refer to: the INSERT
+        // is lost, and the read says so.
+        if (known < 0) {
+            reader.fail();
+            return;
+        }
     }
-    // Without memory for the identifier there is no name to refer to: no item, and no
-    // error either.
+    // A group list only refers to blocks the drawing knows.
     if (known < 0)
         return;
     insert.in_BlockName = blocks.bib_Blocks[known]->bi_Name;

@@ -141,8 +141,9 @@ public:
 
     // The layer (code 8) or the line type (code 6) called text. A layer that the
     // drawing does not know yet (the file's LAYER table left it out) is made with
-    // colour 7, the colour such a layer has in the program that wrote the file.
-    void set_table_entry(int32_t code, const char* text) noexcept;
+    // colour 7, the colour such a layer has in the program that wrote the file. false
+    // when the table had no room for a new name.
+    bool set_table_entry(int32_t code, const char* text) noexcept;
     void set_colour(int32_t colour) noexcept { m_colour = colour; }
     // Group 67: 1 puts the entity into a layout (paper space), 0 into the model.
     void set_space(int32_t space) noexcept { m_space = space != 0 ? 1u : 0u; }
@@ -256,7 +257,10 @@ public:
     {
         switch (code()) {
         case 8:
-        case 6: set_table_entry(code(), text()); return true;
+        case 6:
+            if (!set_table_entry(code(), text()))
+                fail();
+            return true;
         case 62: set_colour(integer()); return true;
         case 60:
             set_visibility(integer());

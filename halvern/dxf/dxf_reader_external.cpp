@@ -142,8 +142,12 @@ int32_t load_external_block(const char* path, DXFDrawingRec* drawing,
         return make_error(IoErrWrongType);
     DXFDrawingRec external;
     NewDXFDrawing(&external);
-    // Warnings of references inside the external file are shown in any case.
+    // Warnings of references inside the external file are shown in any case. What the
+    // nested read leaves for IoErr (a reference that breaks off) belongs to the
+    // reference, which the requester reports, not to the referring file.
+    const IoErrCode kept = IoErr();
     const int32_t result = ReadDXFFileNested(path, &external, true, &referrer);
+    SetIoErr(kept);
     // The thread's counter goes on with the referring file's lines.
     DXFLineCounter = referrer.line();
     int32_t loaded = result;

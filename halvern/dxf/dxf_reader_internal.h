@@ -89,6 +89,13 @@ private:
     // Reads and drops groups up to the next 0 group; false when the groups ran out.
     bool skip_to_next_entity() noexcept;
 
+    // Memory ran out and something of the file was lost: the read fails with -1, and
+    // reading goes on as it does after an item that could not be made.
+    void lost_for_memory() noexcept;
+    // The index a table answered for a name, noting a loss when the table had no room
+    // for a new one (it then answers the unnamed entry 0).
+    int32_t table_index(int32_t index, const char* name, bool is_line_type) noexcept;
+
     Flow read_tables() noexcept;
     TableEnd read_line_type_table() noexcept;
     TableEnd read_layer_table() noexcept;

@@ -62,21 +62,23 @@ struct PendingLineType {
     }
 
     // The array grows with the dashes that come, up to the count: a count alone, which
-    // costs a file two bytes, never makes the reader allocate for it.
-    void add_dash(double length)
+    // costs a file two bytes, never makes the reader allocate for it. false when the
+    // dash found no room.
+    bool add_dash(double length)
     {
         if (!counted || stored >= count)
-            return;
+            return true;
         if (stored == capacity) {
             const int32_t grown = std::min(count, std::max(2 * capacity, 8));
             auto* larger = static_cast<double*>(
                 ReAllocVec(dashes, static_cast<uint32_t>(grown) * sizeof(double)));
             if (larger == nullptr)
-                return;
+                return false;
             dashes = larger;
             capacity = grown;
         }
         dashes[stored++] = length;
+        return true;
     }
 
     // Hands the description and the dashes read to the table entry of the index, when
@@ -255,6 +257,19 @@ DXFFileReader::Flow DXFFileReader::read_tables() noexcept
     }
 }
 
+void DXFFileReader::lost_for_memory() noexcept
+{
+    m_result = make_error(IoErrNoMemory);
+}
+
+int32_t DXFFileReader::table_index(int32_t index, const char* name, bool is_line_type) noexcept
+{
+    // The empty name is entry 0, and so is BYBLOCK among the line types.
+    if (index == 0 && name[0] != '\0' && !(is_line_type && std::strcmp(name, "BYBLOCK") == 0))
+        lost_for_memory();
+    return index;
+}
+
 DXFFileReader::TableEnd DXFFileReader::read_line_type_table() noexcept
 {
     LineTypeTableRec& table = m_drawing.dxf_LineTypeTable;
@@ -269,11 +284,15 @@ DXFFileReader::TableEnd DXFFileReader::read_line_type_table() noexcept
                 return TableEnd::Section;
             break;
         case 2:
-            pending.index = GetLineType(&table, m_groups.text());
+            pending.index =
+                table_index(GetLineType(&table, m_groups.text()), m_groups.text(), true);
             break;
         case 3:
-            if (pending.description == nullptr)
+            if (pending.description == nullptr) {
                 pending.description = AllocStr(0, m_groups.text());
+                if (pending.description == nullptr)
+                    lost_for_memory();
+            }
             break;
         case 73:
             // The first count with room for its dashes holds; a count of 0 makes room
@@ -285,7 +304,8 @@ DXFFileReader::TableEnd DXFFileReader::read_line_type_table() noexcept
             }
             break;
         case 49:
-            pending.add_dash(m_groups.real());
+            if (!pending.add_dash(m_groups.real()))
+                lost_for_memory();
             break;
         default:
             break;
@@ -307,10 +327,12 @@ DXFFileReader::TableEnd DXFFileReader::read_layer_table() noexcept
                 return TableEnd::Section;
             break;
         case 2:
-            pending.index = GetLayer(&m_drawing.dxf_LayerTable, m_groups.text());
+            pending.index = table_index(GetLayer(&m_drawing.dxf_LayerTable, m_groups.text()),
+                                        m_groups.text(), false);
             break;
         case 6:
-            pending.line_type = GetLineType(&m_drawing.dxf_LineTypeTable, m_groups.text());
+            pending.line_type = table_index(
+                GetLineType(&m_drawing.dxf_LineTypeTable, m_groups.text()), m_groups.text(), true);
             break;
         case 62:
             pending.colour = m_groups.integer();

@@ -912,6 +912,45 @@ TEST(DxfReader, DamagedBinaryGroupsEndTheRead)
     }
 }
 
+// What a read gave, item by item with the names they refer to, and the tables: two
+// reads that agree here hold the same drawing for every use of it.
+std::string drawing_summary(const DXFDrawingRec& drawing)
+{
+    std::string summary;
+    const auto name_of = [](auto* const* entries, int32_t count, int32_t index) -> std::string {
+        if (entries == nullptr || index < 0 || index >= count || entries[index] == nullptr)
+            return "?";
+        return entries[index]->ld_Name;
+    };
+    const LayerTableRec& layers = drawing.dxf_LayerTable;
+    const LineTypeTableRec& line_types = drawing.dxf_LineTypeTable;
+    for (int32_t i = 0; i < layers.lt_N; ++i)
+        summary +=
+            "layer " + name_of(layers.lt_Layers, layers.lt_N, i) + " " +
+            std::to_string(layers.lt_Layers[i]->ld_Colour) + " " +
+            std::to_string(layers.lt_Layers[i]->ld_Flags) + " " +
+            name_of(line_types.lt_LineTypes, line_types.lt_N, layers.lt_Layers[i]->ld_LineType) +
+            "\n";
+    for (int32_t i = 0; i < line_types.lt_N; ++i)
+        summary += "line type " + name_of(line_types.lt_LineTypes, line_types.lt_N, i) + " " +
+                   std::to_string(line_types.lt_LineTypes[i]->ld_NSegments) + "\n";
+    for (const ItemBufferRec* buffer : {&drawing.dxf_BlockItemBuffer, &drawing.dxf_ItemBuffer}) {
+        for (int32_t i = 0; i < buffer->ib_N; ++i) {
+            const ItemRec& item = *buffer->ib_Items[i];
+            const ItemHeaderRec& head = item.it_Header;
+            summary += std::to_string(head.ih_ItemType) + " " +
+                       name_of(layers.lt_Layers, layers.lt_N, head.ih_Layer) + " " +
+                       name_of(line_types.lt_LineTypes, line_types.lt_N, head.ih_LineType) + " " +
+                       std::to_string(head.ih_Colour);
+            if (head.ih_ItemType == DXFItemInsert)
+                summary += std::string(" ") + item.it_Insert.in_BlockName + " " +
+                           std::to_string(item.it_Insert.in_BlockIndex);
+            summary += "\n";
+        }
+    }
+    return summary;
+}
+
 TEST(DxfReader, RunningOutOfMemoryAnywhereFailsCleanly)
 {
     const std::string bytes = dxf_test::ascii(sample_drawing());
@@ -919,6 +958,7 @@ TEST(DxfReader, RunningOutOfMemoryAnywhereFailsCleanly)
     uint32_t total_before = 0;
     osmark_testing_allocation_counts(&live_before, &total_before);
     uint32_t allocations = 0;
+    std::string whole;
     {
         Drawing drawing;
         uint32_t live = 0;
@@ -928,16 +968,25 @@ TEST(DxfReader, RunningOutOfMemoryAnywhereFailsCleanly)
         uint32_t total_after = 0;
         osmark_testing_allocation_counts(&live, &total_after);
         allocations = total_after - total;
+        whole = drawing_summary(*drawing.get());
     }
     ASSERT_GT(allocations, 0u);
-    // Every allocation of the read fails in turn, with all later ones.
-    for (uint32_t successes = 0; successes <= allocations; ++successes) {
-        Drawing drawing;
-        osmark_testing_fail_allocations(successes, UINT32_MAX);
-        const int32_t result = read_image(bytes, drawing.get());
-        osmark_testing_fail_allocations(0, 0);
-        ASSERT_TRUE(result == 0 || result == -1) << "after " << successes << " allocations: " << result;
-        ASSERT_LE(drawing->dxf_ItemBuffer.ib_N, 6);
+    // Every allocation of the read fails in turn, once or with all later ones: a read
+    // that answers 0 has lost nothing.
+    for (const uint32_t failures : {1u, UINT32_MAX}) {
+        for (uint32_t successes = 0; successes <= allocations; ++successes) {
+            Drawing drawing;
+            osmark_testing_fail_allocations(successes, failures);
+            const int32_t result = read_image(bytes, drawing.get());
+            osmark_testing_fail_allocations(0, 0);
+            ASSERT_TRUE(result == 0 || result == -1)
+                << "after " << successes << " allocations: " << result;
+            ASSERT_LE(drawing->dxf_ItemBuffer.ib_N, 6);
+            if (result == 0) {
+                EXPECT_EQ(drawing_summary(*drawing.get()), whole)
+                    << "after " << successes << " allocations";
+            }
+        }
     }
     uint32_t live_after = 0;
     uint32_t total_after = 0;
@@ -1145,6 +1194,33 @@ TEST(DxfReaderExternal, AMissingReferenceWarnsUnlessNoWarningsWereAsked)
         }
         EXPECT_EQ(types_of(drawing->dxf_BlockItemBuffer), (std::vector<int32_t>{DXFItemBlock, DXFItemEndBlock}));
         EXPECT_EQ(drawing->dxf_ItemBuffer.ib_N, 1);
+    }
+}
+
+TEST(DxfReaderExternal, AReferenceThatBreaksOffLeavesTheHostWhole)
+{
+    // The reference lacks its EOF: that is the reference's damage, which the requester
+    // reports, and a host that ends properly leaves no error behind; a host that breaks
+    // off says so whatever its reference did.
+    const TempFolder folder;
+    folder.write("part.dxf", dxf_test::ascii(section("ENTITIES", {{0, "POINT"}})));
+    const std::vector<Group> host = concat(
+        {section("BLOCKS", external_block("X", "part.dxf")), section("ENTITIES", {{0, "POINT"}})});
+    const struct {
+        const char* name;
+        std::vector<Group> groups;
+        int32_t error;
+    } rows[] = {{"whole host", concat({host, kEof}), 0},
+                {"host without its end", host, IoErrObjectInvalid}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = folder.write("host.dxf", dxf_test::ascii(row.groups));
+        Drawing drawing;
+        SetIoErr(IoErrNone);
+        EXPECT_EQ(ReadDXFNoWarnings(path.c_str(), drawing.get()), 0);
+        EXPECT_EQ(IoErr(), row.error);
+        EXPECT_EQ(types_of(drawing->dxf_BlockItemBuffer),
+                  (std::vector<int32_t>{DXFItemBlock, DXFItemPoint, DXFItemEndBlock}));
     }
 }
 
