@@ -23,9 +23,9 @@
 #include "osmark/format.h"
 #include "osmark/strings.h"
 
-namespace halvern {
+extern "C" {
 
-constinit thread_local int32_t DXFLineCounter = 0;
+HALVERN_API __thread int32_t DXFLineCounter = 0;
 
 }
 

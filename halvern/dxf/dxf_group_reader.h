@@ -30,8 +30,8 @@ enum DXFEncoding : int32_t {
 // threads read files side by side and a nested read leaves the outer count alone; this
 // one counts the groups read one call at a time (DXFReadGroup and the entity parser on
 // a bare stream), and the drawing reader and StepReadDXF leave their count in it. Set
-// it to 0 before such a series of calls.
-extern thread_local constinit int32_t DXFLineCounter;
+// it to 0 before such a series of calls. Callers of the library read it too.
+using ::DXFLineCounter;
 
 // The value type of a code (DXFGroupValueTypes), 0 when no range holds it.
 void DXFGroupValueType(int32_t code, int32_t* type) noexcept;

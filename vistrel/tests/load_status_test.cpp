@@ -214,10 +214,11 @@ TEST(LoadStatus, BadFilesOfEachKindSayWhyAndDamagedOnesShowWhatWasRead)
 
     const BadFile rows[] = {
         {"cut.dxf", Kind::Dxf, cut, {TLoadFault::Damaged, -25, cut_lines}, true, 4},
+        // The reader stops at the code that has no value.
         {"cut_in_group.dxf",
          Kind::Dxf,
          cut_in_group,
-         {TLoadFault::Damaged, -25, cut_lines},
+         {TLoadFault::Damaged, -25, cut_lines + 1},
          true,
          4},
         {"picture.dxf", Kind::Dxf, kPng, {TLoadFault::NotADrawing, -25, 0}, false, 0},

@@ -3,7 +3,6 @@
 #include "framework/classes.h"
 #include "framework/sysutils.h"
 
-#include "halvern/dxf_groups.h"
 #include "osmark/errors.h"
 #include "trennic/geometry.h"
 
@@ -53,28 +52,6 @@ int32_t part_format(const QString& path)
         return 1;
     const auto byte = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(head[i])); };
     return CheckFormatID(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
-}
-
-// Where a DXF file's groups end: the line of its last group, and whether that group is
-// the end-of-file group (then the file is whole).
-struct DxfEnd {
-    int32_t line = 0;
-    bool whole = false;
-};
-
-DxfEnd dxf_end(const QString& path)
-{
-    DxfEnd end;
-    StepReadDXF(
-        fw::PathToUtf8(path).c_str(),
-        [](FileHandle*, int32_t line, int32_t code, char* value, void* user) -> int32_t {
-            auto& found = *static_cast<DxfEnd*>(user);
-            found.line = line;
-            found.whole = code == 0 && std::strcmp(value, "EOF") == 0;
-            return found.whole ? 1 : 0;
-        },
-        &end);
-    return end;
 }
 
 // The status of a failure that a reader's code says all about, or Failed.
@@ -159,7 +136,7 @@ QString LoadMessageShort(const TLoadStatus& Status)
     return QStringLiteral("Cannot read");
 }
 
-TLoadStatus DxfLoadStatus(const QString& FName, int32_t Result, int32_t ErrorLeft)
+TLoadStatus DxfLoadStatus(int32_t Result, int32_t ErrorLeft, int32_t LinesRead)
 {
     if (Result == IoErrObjectInvalid)
         return {TLoadFault::NotADrawing, Result, 0};
@@ -167,12 +144,7 @@ TLoadStatus DxfLoadStatus(const QString& FName, int32_t Result, int32_t ErrorLef
         return common_status(Result);
     if (ErrorLeft != IoErrObjectInvalid)
         return {};
-    // Read once more, group by group, only for a file that broke off: the reader's own
-    // count of lines stays inside the library.
-    const DxfEnd end = dxf_end(FName);
-    if (end.whole)
-        return {};
-    return {TLoadFault::Damaged, ErrorLeft, end.line};
+    return {TLoadFault::Damaged, ErrorLeft, LinesRead};
 }
 
 TLoadStatus IgesLoadStatus(const QString& FName, int32_t Result, bool ItemsRead)

@@ -46,10 +46,9 @@ QString LoadMessageShort(const TLoadStatus& Status);
 
 // ---- Classifiers: the status of a load from the reader's result.
 
-// ReadDXF's result and the error code it left. A result of 0 with -25 left is a file
-// that breaks off, unless the file itself ends properly (the code then came from a
-// file it refers to); Line is where reading stopped.
-TLoadStatus DxfLoadStatus(const QString& FName, int32_t Result, int32_t ErrorLeft);
+// ReadDXF's result, the error code it left and its DXFLineCounter. A result of 0 with
+// -25 left is a file that breaks off; Line is where reading stopped.
+TLoadStatus DxfLoadStatus(int32_t Result, int32_t ErrorLeft, int32_t LinesRead);
 // ReadIGES's result; ItemsRead: the reader converted items before it failed.
 TLoadStatus IgesLoadStatus(const QString& FName, int32_t Result, bool ItemsRead);
 // QX_LoadGeometry's result.

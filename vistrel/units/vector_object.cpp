@@ -10,6 +10,7 @@
 #include "framework/sysutils.h"
 
 #include "halvern/drawing.h"
+#include "halvern/dxf_groups.h"
 #include "halvern/dxf_reader.h"
 #include "halvern/extents.h"
 #include "halvern/iges.h"
@@ -184,7 +185,7 @@ bool Tqxp_VectorObject::Load_Dxf(const QString& FName)
         error_left = error.take();
     }
     // A file that breaks off loads what was read; its status says where it stopped.
-    m_status = DxfLoadStatus(FName, result, error_left);
+    m_status = DxfLoadStatus(result, error_left, DXFLineCounter);
     if (result != 0)
         return false;
     finish_load(vtDxf, qxUnitsUnknown, true);

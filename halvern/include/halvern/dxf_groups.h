@@ -47,6 +47,14 @@ typedef int32_t (*DXFGroupCallback)(FileHandle* stream, int32_t line, int32_t co
                                     char* value, void* user);
 
 /*
+ * Lines of an ASCII file (codes and values of a binary one) that the last DXF read of
+ * this thread went through: after a drawing read that broke off (ReadDXF's result 0,
+ * IoErr -25), the line near which the file is damaged. One counter per thread, so that
+ * files read side by side on several threads keep their own.
+ */
+HALVERN_API extern __thread int32_t DXFLineCounter;
+
+/*
  * Reads the DXF file at path (either encoding) and hands every group to callback.
  * -4 when path or callback is NULL, -12 when the file cannot be opened; otherwise the
  * first non-zero result of the callback, or 0 when the groups ran out (which is also
