@@ -466,8 +466,10 @@ TEST(HalvernLibrary, ExportsItsOwnVersionStrings)
         ASSERT_NE(value, nullptr) << name;
         EXPECT_NE(value[0], '\0') << name;
     }
-    // Internals stay inside: the reader's helpers are C++ and not exported.
-    EXPECT_EQ(dlsym(library, "DXFLineCounter"), nullptr);
+    // Internals stay inside: the reader's helpers are C++ and not exported; its line
+    // counter is, for callers that say where a damaged file broke off.
+    EXPECT_EQ(dlsym(library, "DXFDetectBinary"), nullptr);
+    EXPECT_NE(dlsym(library, "DXFLineCounter"), nullptr);
     dlclose(library);
 }
 

@@ -159,8 +159,8 @@ protected:
             return nullptr;
         EXPECT_EQ(item->it_Header.ih_ItemType, DXFItemInsert);
         EXPECT_STREQ(layer_name(drawing.record, item), "9");
-        // Placements take no colour and no line type of their own.
-        EXPECT_EQ(item->it_Header.ih_Colour, 0);
+        // Placements take no colour (their layer's) and no line type of their own.
+        EXPECT_EQ(item->it_Header.ih_Colour, DXFColourByLayer);
         EXPECT_EQ(item->it_Header.ih_LineType, 0);
         const InsertRec& insert = item->it_Insert;
         EXPECT_EQ(insert.in_BlockName, drawing->dxf_BlockIdentifierBuffer.bib_Blocks[0]->bi_Name);
