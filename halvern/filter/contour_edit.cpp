@@ -10,6 +10,7 @@
 #include "filter/filter_passes.h"
 #include "filter/vertex_tools.h"
 #include "geometry/geometry_internal.h"
+#include "halvern/dxf_writer.h"
 #include "model/vertex_list_internal.h"
 #include "osmark/memory.h"
 
@@ -528,9 +529,20 @@ int32_t FilterContourEditPass(DXFFilterContext* context) noexcept
     ItemRec* item = c.current_item;
     if (std::strcmp(name, "BLOCK") == 0 || std::strcmp(name, "INSERT") == 0 || item == nullptr)
         return 0;
-    if ((item->it_Header.ih_Flags & DXFItemExcluded) == 0)
-        return kept(c, *item) ? 0 : 1;
-    // A member of a joined chain: the chain's polyline stands where the member with its
+    // An entity of several items (the edges of a mesh) is decided by all of them, not
+    // by its first: kept whole while none of them went into a chain and any is kept.
+    bool joined = false;
+    bool any_kept = false;
+    FilterEveryEntityItem(c, [&](ItemRec& member, int32_t) {
+        if ((member.it_Header.ih_Flags & DXFItemExcluded) != 0)
+            joined = true;
+        else
+            any_kept = any_kept || kept(c, member);
+        return true;
+    });
+    if (!joined)
+        return any_kept ? 0 : 1;
+    // Members of joined chains: each chain's polyline stands where the member with its
     // source line stood.
     ItemRec** table = c.joined;
     const auto by_line = [table](int32_t index, int32_t line) {
@@ -540,6 +552,15 @@ int32_t FilterContourEditPass(DXFFilterContext* context) noexcept
                                     by_line);
          at != c.joined_by_line.end() && table[*at]->it_Header.ih_Line == c.entity_line; ++at)
         edit_and_write(c, *table[*at]);
+    // The items of a several-item entity that went into no chain follow as the items
+    // they are: the entity's own groups would draw its chained items a second time.
+    if (c.current_count > 1 && any_kept) {
+        FilterEveryEntityItem(c, [&](ItemRec& member, int32_t) {
+            if ((member.it_Header.ih_Flags & DXFItemExcluded) == 0 && kept(c, member))
+                WriteDXFEntity(c.fc_Output, &c.drawing, &member, 0);
+            return true;
+        });
+    }
     return 1;
 }
 

@@ -113,6 +113,26 @@ struct PolylineProgress {
     }
 };
 
+// Bits of a POLYLINE's group 70: closed, and the two kinds of mesh.
+constexpr int32_t kPolylineClosed = 1;
+constexpr int32_t kPolygonMesh = 16;
+constexpr int32_t kPolyfaceMesh = 64;
+
+// Group 70 of the collected POLYLINE's own groups (its VERTEX entities carry their own
+// 70, which says nothing of the polyline), or of an LWPOLYLINE; 0 without one.
+int32_t polyline_flags(DXFFilterContext& context) noexcept
+{
+    const uint32_t count = PagedArrayGetCount(context.groups);
+    for (uint32_t i = 1; i < count; ++i) {
+        const DXFGroupRec& group = *FilterGroup(context, i);
+        if (group.dg_Code == 0)
+            break;
+        if (group.dg_Code == 70)
+            return group.dg_Value != nullptr ? StrToLong(group.dg_Value, nullptr, 10) : 0;
+    }
+    return 0;
+}
+
 // One vertex per VERTEX sub-entity, each from its own groups 10, 20, 30 and 42.
 bool read_polyline_vertices(DXFFilterContext& context, PolylineProgress& progress) noexcept
 {
@@ -408,8 +428,11 @@ bool sample_spline(DXFFilterContext& context, const ItemRec* item, double tolera
     }
     // At most 32000 points over the whole curve; at least one chord a span.
     const int64_t most = std::max<int64_t>(1, 32000 / (4 * int64_t{knots}));
-    const double start = spline.sp_StartParam;
-    const double end = spline.sp_EndParam;
+    // The curve is defined from knot degree to knot count of points: outside, fewer
+    // than degree + 1 basis functions carry it, which no longer add up to one. A clamped
+    // spline's domain is all of its knots; an unclamped (or periodic) one ends inside.
+    const double start = std::max(spline.sp_StartParam, u[degree]);
+    const double end = std::min(spline.sp_EndParam, u[spline.sp_NumPoints]);
     VertexListRec& list = context.vertices;
     bool first = true;
     for (int32_t span = find_span(u, knots, start); span + 1 < knots && u[span] < end; ++span) {
@@ -506,6 +529,11 @@ int32_t FilterPolylinePass(DXFFilterContext* context) noexcept
     const bool lightweight = is_named(c, "LWPOLYLINE");
     if (!lightweight && !is_named(c, "POLYLINE"))
         return 0;
+    const int32_t polyline = polyline_flags(c);
+    // A mesh is a surface: its VERTEX entities are its vertices and its faces, not a
+    // chain. Cut into lines it would lose its faces, so it goes through as it is.
+    if (!lightweight && (polyline & (kPolygonMesh | kPolyfaceMesh)) != 0)
+        return 0;
     PolylineProgress progress{c, PagedArrayGetCount(c.groups) > kLongPolylineGroups};
     VertexListRec& list = c.vertices;
     list.vl_N = 0;
@@ -513,10 +541,7 @@ int32_t FilterPolylinePass(DXFFilterContext* context) noexcept
         lightweight ? read_lwpolyline_vertices(c, progress) : read_polyline_vertices(c, progress);
     if (!read)
         return 1;
-    const bool closed =
-        DXFFindGroup(c.groups, 70, 0, c.DXFTextBuffer, sizeof c.DXFTextBuffer) >= 0 &&
-        (StrToLong(c.DXFTextBuffer, nullptr, 10) & 1) != 0;
-    if (list.vl_N > 0 && closed) {
+    if (list.vl_N > 0 && (polyline & kPolylineClosed) != 0) {
         VertexRec first = list.vl_Vertices[0];
         first.vx_Bulge = 0.0;
         if (!add_vertex(c, list, first))
@@ -644,9 +669,9 @@ int32_t FilterSplinePass(DXFFilterContext* context) noexcept
         FilterWriteArc(c, arc);
         release_item(c, item);
         return answer;
-    } else if (!knots_fit(spline) || !sample_spline(c, item, tolerance)) {
-        // Knots that do not fit the curve, or one too large to sample: kept as it is
-        // (without memory the run ends).
+    } else if (!knots_fit(spline) || !sample_spline(c, item, tolerance) || list.vl_N < 2) {
+        // Knots that do not fit the curve or leave it no domain, or one too large to
+        // sample: kept as it is (without memory the run ends).
         release_item(c, item);
         return 0;
     }

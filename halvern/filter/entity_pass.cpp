@@ -291,6 +291,31 @@ ItemRec* FilterFindItem(DXFFilterContext& context, int32_t line) noexcept
     return search_range(context, other, 0, buffer_of(context, other).ib_N, line);
 }
 
+void FilterFindEntityItems(DXFFilterContext& context, int32_t line) noexcept
+{
+    context.current_count = 0;
+    context.current_item = FilterFindItem(context, line);
+    if (context.current_item == nullptr)
+        return;
+    context.current_in_entities = context.search_in_entities;
+    context.current_index = context.search_index;
+    // The entity's other items follow its first; polylines that line joining put
+    // between them are no items of the file.
+    const ItemBufferRec& buffer = buffer_of(context, context.current_in_entities);
+    int32_t last = context.current_index;
+    for (int32_t i = context.current_index; i < buffer.ib_N; ++i) {
+        const ItemRec* item = buffer.ib_Items[i];
+        if (item == nullptr || (item->it_Header.ih_Flags & DXFItemJoined) != 0)
+            continue;
+        if (item->it_Header.ih_Line != line)
+            break;
+        ++context.current_count;
+        last = i;
+    }
+    // The next entity's item follows the last of these.
+    context.search_index = last;
+}
+
 int32_t FilterFlushEntity(DXFFilterContext& context) noexcept
 {
     const int32_t drop = context.pass != nullptr ? context.pass(&context) : 0;
@@ -305,6 +330,7 @@ int32_t FilterFlushEntity(DXFFilterContext& context) noexcept
     ++context.entity_serial;
     context.collecting = 0;
     context.current_item = nullptr;
+    context.current_count = 0;
     return context.failure;
 }
 
@@ -322,7 +348,7 @@ int32_t FilterStepGroup(FileHandle*, int32_t line, int32_t code, char* value, vo
         }
         if (FilterOpensEntity(value)) {
             context.entity_line = line - 1;
-            context.current_item = FilterFindItem(context, line - 1);
+            FilterFindEntityItems(context, line - 1);
             context.collecting = 1;
         }
     }

@@ -177,7 +177,14 @@ struct DXFFilterContext {
     ItemRec* last_counted = nullptr; // of the counting walk
     const TagItem* tags = nullptr;
     DXFDrawingRec drawing = {};
+    // The first item of the collected entity, NULL when it has none. An entity may have
+    // made several items (the edges of a mesh), all carrying its line: current_count of
+    // them follow one another in their buffer from current_index on, perhaps with
+    // polylines that line joining made between them.
     ItemRec* current_item = nullptr;
+    int32_t current_count = 0;
+    int32_t current_in_entities = 1;
+    int32_t current_index = 0;
     // Item search cache: the last match's source line, buffer (1 entities, 0 block
     // items) and index.
     int32_t search_line = -1;
@@ -252,6 +259,30 @@ ItemRec* FilterFindItem(DXFFilterContext& context, int32_t line) noexcept;
 void FilterResetItemSearch(DXFFilterContext& context) noexcept;
 // The collected group at index, or NULL.
 DXFGroupRec* FilterGroup(DXFFilterContext& context, uint32_t index) noexcept;
+// Finds the items of the entity at line: current_item, current_count and where they
+// stand.
+void FilterFindEntityItems(DXFFilterContext& context, int32_t line) noexcept;
+
+// Calls visit (ItemRec&, index in its buffer) -> bool for every item of the collected
+// entity in buffer order while it answers true; answers whether every call did (true
+// for an entity without items).
+template <typename Visit>
+bool FilterEveryEntityItem(DXFFilterContext& context, Visit visit)
+{
+    const ItemBufferRec& buffer = context.current_in_entities != 0
+                                      ? context.drawing.dxf_ItemBuffer
+                                      : context.drawing.dxf_BlockItemBuffer;
+    int32_t left = context.current_count;
+    for (int32_t i = context.current_index; left > 0 && i < buffer.ib_N; ++i) {
+        ItemRec* item = buffer.ib_Items[i];
+        if (item == nullptr || (item->it_Header.ih_Flags & DXFItemJoined) != 0)
+            continue;
+        --left;
+        if (!visit(*item, i))
+            return false;
+    }
+    return true;
+}
 
 // ---- First pass, counting walk and modify pass ------------------------------------
 

@@ -211,6 +211,7 @@ int32_t FilterRun::pass_into(const char* source, int32_t destination, DXFGroupCa
     c.pass = pass;
     c.collecting = 0;
     c.current_item = nullptr;
+    c.current_count = 0;
     int32_t result = StepReadDXF(source, step, &c);
     // An entity still gathered when the groups ran out (a file cut short of its EOF) is
     // handed on like any other.
@@ -222,6 +223,7 @@ int32_t FilterRun::pass_into(const char* source, int32_t destination, DXFGroupCa
     ++c.entity_serial;
     c.collecting = 0;
     c.current_item = nullptr;
+    c.current_count = 0;
     const bool write_failed = (c.fc_Output->fh_Flags & FileFlagError) != 0;
     const int32_t closed = Close(c.fc_Output);
     c.fc_Output = nullptr;
@@ -441,10 +443,12 @@ int32_t FilterRun::run(const char* input, const char* output, const TagItem* tag
     if (const int32_t read = read_whole(m_input); read != 0)
         return FilterFailure(read);
     if (c.options.layers_on) {
+        // Every layer takes part, frozen ones as well as those switched off.
         LayerTableRec& layers = c.drawing.dxf_LayerTable;
         for (int32_t i = 0; i < layers.lt_N; ++i) {
             if (layers.lt_Layers[i] != nullptr)
-                layers.lt_Layers[i]->ld_Flags &= ~static_cast<uint32_t>(DXFLayerOff);
+                layers.lt_Layers[i]->ld_Flags &=
+                    ~static_cast<uint32_t>(DXFLayerOff | DXFLayerFrozen);
         }
     }
     // The passes in their order; each returns 0 to go on.

@@ -114,29 +114,51 @@ bool FilterRenameBlock(DXFFilterContext& context) noexcept
     return true;
 }
 
-int32_t FilterDeleteTest(DXFFilterContext& context) noexcept
+namespace {
+
+// Whether a delete rule holds for the item; false, with the run's failure noted, when
+// memory fails.
+bool rule_deletes(DXFFilterContext& context, ItemRec& item) noexcept
 {
-    ItemRec* item = context.current_item;
-    if (item == nullptr || !FilterItemTypeTest(item->it_Header.ih_ItemType))
-        return 0;
+    const int32_t type = item.it_Header.ih_ItemType;
+    if (!FilterItemTypeTest(type))
+        return false;
     for (const DXFDeleteRule* rule : context.options.delete_rules) {
-        if (rule->dr_Type != DXFF_ANY_TYPE && rule->dr_Type != item->it_Header.ih_ItemType)
+        if (rule->dr_Type != DXFF_ANY_TYPE && rule->dr_Type != type)
             continue;
         int32_t error = 0;
         int32_t position = -1;
         const int32_t holds =
-            ExprEvaluateCondition(&context.drawing, item, rule->dr_Expression, &error, &position);
+            ExprEvaluateCondition(&context.drawing, &item, rule->dr_Expression, &error, &position);
         if (error == DXFExprNoMemory) {
             // Not an error of the rule: passing it over would keep what it deletes.
             FilterNoteNoMemory(context);
-            return 0;
+            return false;
         }
         if (holds != 0 && error == 0)
-            return 1;
+            return true;
     }
-    return 0;
+    return false;
 }
 
+}
+
+// An entity of several items (the edges of a mesh) goes only when the rules delete
+// every one of them: its groups cannot be written in part, and deleting it for one item
+// would lose the others.
+int32_t FilterDeleteTest(DXFFilterContext& context) noexcept
+{
+    if (context.current_item == nullptr)
+        return 0;
+    return FilterEveryEntityItem(
+               context, [&](ItemRec& item, int32_t) { return rule_deletes(context, item); })
+               ? 1
+               : 0;
+}
+
+// An entity of several items is a duplicate only when each of its items has a later
+// equal: the last of every set of equal items then always survives, whichever entities
+// hold them.
 int32_t FilterDuplicateTest(DXFFilterContext& context) noexcept
 {
     if (context.current_item == nullptr)
@@ -150,11 +172,15 @@ int32_t FilterDuplicateTest(DXFFilterContext& context) noexcept
             return 0;
         }
     }
-    // FilterFindItem has just recorded where the current item stands.
     const std::vector<uint8_t>& flags =
-        context.search_in_entities != 0 ? marks.entities : marks.block_items;
-    const auto index = static_cast<size_t>(context.search_index);
-    return index < flags.size() && flags[index] != 0 ? 1 : 0;
+        context.current_in_entities != 0 ? marks.entities : marks.block_items;
+    return FilterEveryEntityItem(context,
+                                 [&](ItemRec&, int32_t index) {
+                                     const auto at = static_cast<size_t>(index);
+                                     return at < flags.size() && flags[at] != 0;
+                                 })
+               ? 1
+               : 0;
 }
 
 int32_t FilterMainPass(DXFFilterContext* context) noexcept
@@ -207,6 +233,11 @@ int32_t FilterModifyPass(DXFFilterContext* context) noexcept
 {
     ItemRec* item = context->current_item;
     if (item == nullptr || !FilterItemTypeTest(item->it_Header.ih_ItemType))
+        return 0;
+    // An entity of several items cannot be written anew from one of them (the others
+    // would be lost), nor from each (a mesh would come apart into polylines): it stays
+    // as it is.
+    if (context->current_count > 1)
         return 0;
     bool changed = false;
     for (const DXFModifyRule* rule : context->options.modify_rules) {

@@ -75,6 +75,7 @@ int32_t collect_inserts(DXFFilterContext& context, int32_t line, int32_t code,
         if (starts_with(value, "INSERT")) {
             context.entity_line = line - 1;
             context.current_item = nullptr;
+            context.current_count = 0;
             context.collecting = 1;
         }
     }

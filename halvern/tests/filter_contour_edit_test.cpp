@@ -290,4 +290,84 @@ TEST(FilterContours, TheStageFunctionSeesTheEditsThatAreOn)
     }
 }
 
+// A polyface mesh of two faces at height 0: a square (20 x 20 from (10, 10)) and a
+// square from (40, 10) with its last edge hidden, an open run that ends at (40, 30); the
+// face listed first comes first among the mesh's items. A SPLINE on the mesh's layer
+// goes on from the run's end: a contour that holds a spline is not joined, so the run
+// stays an item of its own while the square is joined into a chain.
+std::string mesh_and_spline(bool square_first)
+{
+    std::vector<std::vector<int>> faces = {{1, 2, 3, 4}, {5, 6, 7, -8}};
+    if (!square_first)
+        std::swap(faces[0], faces[1]);
+    const auto g = filter_test::acad_group;
+    const std::string spline =
+        filter_test::acad_entity("SPLINE", "300", "AcDbSpline", "MESH") + g(210, "0.0") +
+        g(220, "0.0") + g(230, "1.0") + g(70, "8") + g(71, "3") + g(72, "8") + g(73, "4") +
+        g(74, "0") + g(40, "0.0") + g(40, "0.0") + g(40, "0.0") + g(40, "0.0") + g(40, "1.0") +
+        g(40, "1.0") + g(40, "1.0") + g(40, "1.0") + g(10, "40.0") + g(20, "30.0") + g(30, "0.0") +
+        g(10, "30.0") + g(20, "40.0") + g(30, "0.0") + g(10, "50.0") + g(20, "50.0") +
+        g(30, "0.0") + g(10, "40.0") + g(20, "60.0") + g(30, "0.0");
+    return filter_test::acad_dxf(filter_test::acad_polyface(0x200, "MESH",
+                                                            {{10, 10, 0},
+                                                             {30, 10, 0},
+                                                             {30, 30, 0},
+                                                             {10, 30, 0},
+                                                             {40, 10, 0},
+                                                             {60, 10, 0},
+                                                             {60, 30, 0},
+                                                             {40, 30, 0}},
+                                                            faces) +
+                                 spline);
+}
+
+TEST(FilterContours, AMeshIsDecidedByAllItsEdges)
+{
+    // Decided by its first item, the mesh either went with its first edge's chain (and
+    // the unjoined run was lost) or stayed or went as its first edge did (and a joined
+    // square's chain was never written).
+    struct Case {
+        const char* name;
+        bool square_first;
+        std::vector<uint32_t> switches;
+        size_t closed_polylines, open_polylines, lines, splines;
+    };
+    const Case cases[] = {
+        {"square first, all kept", true, {DXFF_ClosedAsPolyline}, 1, 1, 0, 1},
+        {"run first, all kept", false, {DXFF_ClosedAsPolyline}, 1, 1, 0, 1},
+        {"run first, closed contours", false, {DXFF_ClosedContours}, 0, 0, 4, 0},
+        {"square first, open contours", true, {DXFF_OpenContours}, 0, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilterFolder folder;
+        const std::string input = folder.write("in.dxf", mesh_and_spline(c.square_first));
+        const std::string output = folder.path("out.dxf");
+        Tags tags;
+        for (const uint32_t tag : c.switches)
+            tags.add(tag, 1);
+        ASSERT_EQ(FilterDXF(input.c_str(), output.c_str(), tags.get()), 0);
+        ReadBack back(output);
+        ASSERT_EQ(back.result, 0);
+        size_t closed = 0;
+        size_t open = 0;
+        for (const ItemRec* item : back.items_of(DXFItemPolyline)) {
+            const PolylineRec& p = item->it_Polyline;
+            if ((p.pl_Flags & 1u) != 0) {
+                ++closed;
+                EXPECT_EQ(p.pl_NumVertices, 5);
+                continue;
+            }
+            ++open;
+            // The run as the mesh has it, from (40, 10) to (40, 30), either way round.
+            ASSERT_EQ(p.pl_NumVertices, 4);
+            const double ends = p.pl_Vertices[0].vx_Point.y + p.pl_Vertices[3].vx_Point.y;
+            EXPECT_NEAR(ends, 40.0, 1e-9);
+        }
+        EXPECT_EQ(closed, c.closed_polylines);
+        EXPECT_EQ(open, c.open_polylines);
+        EXPECT_EQ(back.items_of(DXFItemLine).size(), c.lines);
+        EXPECT_EQ(back.items_of(DXFItemSpline).size(), c.splines);
+    }
+}
 }

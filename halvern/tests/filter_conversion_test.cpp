@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filter_test_support.h"
@@ -359,20 +361,326 @@ TEST(FilterConversion, SplinesOfDegreeOneAndBadKnots)
 {
     Tags tags;
     tags.add(DXFF_SplineFlags, 2);
-    // Degree 1: its control points are the vertices. Fit points without knots: the
-    // spline stays as it is.
+    // Degree 1: its control points are the vertices. Fit points without knots, and a
+    // cubic whose knots leave it no domain (knot 3 equals knot 5): the splines stay as
+    // they are.
     const std::string fitted = group(0, "SPLINE") + group(8, "0") + group(70, "8") +
                                group(71, "3") + group(72, "0") + group(73, "0") + group(74, "3") +
                                group(11, "0") + group(21, "0") + group(31, "0") + group(11, "5") +
                                group(21, "5") + group(31, "0") + group(11, "10") + group(21, "0") +
                                group(31, "0");
-    Filtered out(spline(1, {0, 0, 1, 2, 2}, {}, {{0, 0}, {5, 5}, {10, 0}}) + fitted, tags);
+    const std::string empty =
+        spline(3, {0, 0, 0, 0, 0, 0, 0, 0, 1}, {}, {{0, 0}, {5, 10}, {10, -10}, {15, 10}, {20, 0}});
+    Filtered out(spline(1, {0, 0, 1, 2, 2}, {}, {{0, 0}, {5, 5}, {10, 0}}) + fitted + empty, tags);
     ASSERT_EQ(out.result, 0);
     ReadBack back(out.output);
     const auto lines = back.items_of(DXFItemLine);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NEAR(lines[0]->it_Line.ln_End.x, 5.0, 1e-9);
-    EXPECT_EQ(back.items_of(DXFItemSpline).size(), 1u);
+    EXPECT_EQ(back.items_of(DXFItemSpline).size(), 2u);
+}
+
+// ---- Meshes and AutoCAD's splines -----------------------------------------------------
+
+using filter_test::acad_group;
+
+// Filters an AutoCAD file of the entities under the tags.
+struct FilteredAcad {
+    FilterFolder folder;
+    std::string input;
+    std::string output;
+    int32_t result = 0;
+    std::string text;
+
+    FilteredAcad(const std::string& entities, Tags& tags)
+    {
+        input = folder.write("in.dxf", filter_test::acad_dxf(entities));
+        output = folder.path("out.dxf");
+        result = FilterDXF(input.c_str(), output.c_str(), tags.get());
+        text = read_file(output);
+    }
+};
+
+// A polyface mesh of a square face at height 0 and a square face at height 2 whose last
+// edge is hidden, a polygon mesh of 3 rows of 4 vertices, closed in M.
+std::string acad_polyface()
+{
+    return filter_test::acad_polyface(0x200, "MESH",
+                                      {{10, 10, 0},
+                                       {30, 10, 0},
+                                       {30, 30, 0},
+                                       {10, 30, 0},
+                                       {40, 10, 2},
+                                       {60, 10, 2},
+                                       {60, 30, 2},
+                                       {40, 30, 2}},
+                                      {{1, 2, 3, 4}, {5, 6, 7, -8}});
+}
+
+std::string acad_polygon_mesh()
+{
+    std::vector<std::vector<double>> vertices;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 4; ++column)
+            vertices.push_back({10.0 + 10 * column, 50.0 + 10 * row, 1.0 * row * column});
+    }
+    std::string mesh = filter_test::acad_polygon_mesh(0x300, "MESH", 3, 4, vertices);
+    // Closed in M: 70 17.
+    const std::string flags = acad_group(70, "16");
+    mesh.replace(mesh.find(flags), flags.size(), acad_group(70, "17"));
+    return mesh;
+}
+
+// An open 2D POLYLINE from (0, -10) by (20, -10) to (20, -20).
+std::string acad_2d_polyline()
+{
+    const auto g = acad_group;
+    std::string text = g(0, "POLYLINE") + g(5, "400") + g(330, "1F") + g(100, "AcDbEntity") +
+                       g(8, "0") + g(100, "AcDb2dPolyline") + g(66, "1") + g(10, "0.0") +
+                       g(20, "0.0") + g(30, "0.0") + g(70, "0");
+    int handle = 0x401;
+    for (const auto& [x, y] : {std::pair{0.0, -10.0}, {20.0, -10.0}, {20.0, -20.0}})
+        text += g(0, "VERTEX") + g(5, filter_test::hex(handle++)) + g(330, "400") +
+                g(100, "AcDbEntity") + g(8, "0") + g(100, "AcDbVertex") + g(100, "AcDb2dVertex") +
+                g(10, number(x)) + g(20, number(y)) + g(30, "0.0");
+    return text + g(0, "SEQEND") + g(5, filter_test::hex(handle)) + g(330, "400") +
+           g(100, "AcDbEntity") + g(8, "0");
+}
+
+// The POLYLINE items of the file's mesh entities, by the layer "MESH" they are on.
+std::vector<std::vector<VertexRec>> mesh_items(const ReadBack& back)
+{
+    std::vector<std::vector<VertexRec>> out;
+    for (const ItemRec* item : back.items_of(DXFItemPolyline)) {
+        const LayerDataRec* layer = back.drawing.dxf_LayerTable.lt_Layers[item->it_Header.ih_Layer];
+        if (std::string(layer->ld_Name) != "MESH")
+            continue;
+        const PolylineRec& p = item->it_Polyline;
+        out.emplace_back(p.pl_Vertices, p.pl_Vertices + p.pl_NumVertices);
+    }
+    return out;
+}
+
+TEST(FilterConversion, MeshesGoThroughThePolylinePassAsTheyAre)
+{
+    // Cut into lines, a mesh's face records became vertices at (0, 0, 0) and its
+    // vertices one zigzag. A conversion means nothing for a surface: meshes stay as
+    // they are, while the 2D polyline beside them is converted.
+    struct Case {
+        uint32_t flags;
+        size_t lines, polylines; // of the 2D polyline
+    };
+    const Case cases[] = {
+        {2, 2, 0}, {4, 2, 0}, {10, 0, 1}, {8, 0, 0}, {0x80000002, 2, 1},
+    };
+    const std::string meshes = acad_polyface() + acad_polygon_mesh();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        Tags tags;
+        tags.add(DXFF_PolylineFlags, c.flags);
+        FilteredAcad out(meshes + acad_2d_polyline(), tags);
+        ASSERT_EQ(out.result, 0);
+        EXPECT_TRUE(filter_test::holds_groups(out.text, meshes));
+        ReadBack before(out.input);
+        ReadBack back(out.output);
+        ASSERT_EQ(back.result, 0);
+        // 2 outlines of faces, 3 rows and 4 columns.
+        const auto expected = mesh_items(before);
+        ASSERT_EQ(expected.size(), 9u);
+        const auto meshes_after = mesh_items(back);
+        ASSERT_EQ(meshes_after.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(meshes_after[i].size(), expected[i].size());
+            for (size_t k = 0; k < expected[i].size(); ++k) {
+                EXPECT_EQ(meshes_after[i][k].vx_Point.x, expected[i][k].vx_Point.x);
+                EXPECT_EQ(meshes_after[i][k].vx_Point.y, expected[i][k].vx_Point.y);
+                EXPECT_EQ(meshes_after[i][k].vx_Point.z, expected[i][k].vx_Point.z);
+            }
+        }
+        const auto lines = back.items_of(DXFItemLine);
+        EXPECT_EQ(lines.size(), c.lines);
+        for (const ItemRec* line : lines) {
+            EXPECT_GE(std::hypot(line->it_Line.ln_Start.x, line->it_Line.ln_Start.y), 10.0);
+            EXPECT_GE(std::hypot(line->it_Line.ln_End.x, line->it_Line.ln_End.y), 10.0);
+        }
+        EXPECT_EQ(back.items_of(DXFItemPolyline).size() - meshes_after.size(), c.polylines);
+    }
+}
+
+TEST(FilterConversion, APolylineIsClosedByItsOwnFlagsOnly)
+{
+    // No 70 in the POLYLINE's own groups; its vertices carry 70 1 (made by fitting): the
+    // polyline is open, two LINEs and no closing third.
+    const std::string polyline =
+        group(0, "POLYLINE") + group(8, "0") + group(66, "1") + group(0, "VERTEX") + group(8, "0") +
+        group(10, "0") + group(20, "0") + group(70, "1") + group(0, "VERTEX") + group(8, "0") +
+        group(10, "10") + group(20, "0") + group(70, "1") + group(0, "VERTEX") + group(8, "0") +
+        group(10, "10") + group(20, "10") + group(70, "1") + group(0, "SEQEND");
+    Tags tags;
+    tags.add(DXFF_PolylineFlags, 2);
+    Filtered out(polyline, tags);
+    ReadBack back(out.output);
+    const auto lines = back.items_of(DXFItemLine);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(lines[1]->it_Line.ln_End.y, 10.0, 1e-9);
+}
+
+// A SPLINE as AutoCAD writes it, without weights or fit points.
+std::string acad_spline(const char* handle, int flags, int degree, const std::vector<double>& knots,
+                        const std::vector<std::pair<double, double>>& points)
+{
+    const auto g = acad_group;
+    std::string text = g(0, "SPLINE") + g(5, handle) + g(330, "1F") + g(100, "AcDbEntity") +
+                       g(8, "0") + g(100, "AcDbSpline") + g(210, "0.0") + g(220, "0.0") +
+                       g(230, "1.0") + g(70, std::to_string(flags)) +
+                       g(71, std::to_string(degree)) + g(72, std::to_string(knots.size())) +
+                       g(73, std::to_string(points.size())) + g(74, "0") + g(42, "0.000000001") +
+                       g(43, "0.0000000001");
+    for (const double k : knots)
+        text += g(40, number(k));
+    for (const auto& [x, y] : points)
+        text += g(10, number(x)) + g(20, number(y)) + g(30, "0.0");
+    return text;
+}
+
+struct Xy {
+    double x, y;
+};
+
+// The point of the B-spline at t by de Boor's algorithm, in the last span that begins at
+// or before t within the domain [knots[degree], knots[n]].
+Xy de_boor(const std::vector<std::pair<double, double>>& points, int degree,
+           const std::vector<double>& knots, double t)
+{
+    const int n = static_cast<int>(points.size());
+    int span = degree;
+    while (span + 1 < n && knots[span + 1] <= t)
+        ++span;
+    std::vector<Xy> d;
+    for (int j = 0; j <= degree; ++j)
+        d.push_back({points[j + span - degree].first, points[j + span - degree].second});
+    for (int r = 1; r <= degree; ++r) {
+        for (int j = degree; j >= r; --j) {
+            const int i = j + span - degree;
+            const double a = (t - knots[i]) / (knots[i + degree - r + 1] - knots[i]);
+            d[j] = {(1 - a) * d[j - 1].x + a * d[j].x, (1 - a) * d[j - 1].y + a * d[j].y};
+        }
+    }
+    return d[degree];
+}
+
+// A curve over its domain, to measure how far points lie from it: the nearest of a fine
+// sampling, refined by golden sections around it.
+struct Curve {
+    std::vector<std::pair<double, double>> points;
+    int degree;
+    std::vector<double> knots;
+    std::vector<Xy> samples;
+    static constexpr int kSamples = 2000;
+
+    Curve(std::vector<std::pair<double, double>> p, int d, std::vector<double> k)
+        : points(std::move(p)), degree(d), knots(std::move(k))
+    {
+        for (int i = 0; i <= kSamples; ++i)
+            samples.push_back(de_boor(points, degree, knots, parameter(i)));
+    }
+    double first() const { return knots[degree]; }
+    double last() const { return knots[points.size()]; }
+    double parameter(int i) const { return first() + (last() - first()) * i / kSamples; }
+
+    double distance(Xy p) const
+    {
+        const auto from = [&](Xy q) { return std::hypot(q.x - p.x, q.y - p.y); };
+        int best = 0;
+        for (int i = 1; i <= kSamples; ++i) {
+            if (from(samples[i]) < from(samples[best]))
+                best = i;
+        }
+        double a = parameter(std::max(best - 1, 0));
+        double b = parameter(std::min(best + 1, kSamples));
+        const auto at = [&](double t) { return from(de_boor(points, degree, knots, t)); };
+        const double ratio = (std::sqrt(5.0) - 1) / 2;
+        for (int i = 0; i < 80; ++i) {
+            const double c = b - ratio * (b - a);
+            const double d = a + ratio * (b - a);
+            if (at(c) < at(d))
+                b = d;
+            else
+                a = c;
+        }
+        return at((a + b) / 2);
+    }
+};
+
+TEST(FilterConversion, SplinesAreSampledOverTheirKnotDomainOnly)
+{
+    // An unclamped uniform cubic (knots 0 to 8), a periodic closed one as AutoCAD stores
+    // it (70 11, its first three control points repeated at the end, knots 0 to 10) and a
+    // clamped one. Each becomes chords of the curve from knot 3 to knot n: no tails to
+    // the outer control points.
+    struct Case {
+        const char* name;
+        int flags;
+        std::vector<std::pair<double, double>> points;
+        std::vector<double> knots;
+    };
+    const Case cases[] = {
+        {"unclamped",
+         8,
+         {{10, 10}, {30, 60}, {60, 10}, {90, 60}, {110, 10}},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"periodic",
+         11,
+         {{140, 20}, {190, 20}, {190, 70}, {140, 70}, {140, 20}, {190, 20}, {190, 70}},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"clamped",
+         8,
+         {{10, 100}, {30, 150}, {60, 100}, {90, 150}, {110, 100}},
+         {0, 0, 0, 0, 1, 2, 2, 2, 2}},
+    };
+    std::string entities;
+    int handle = 0x500;
+    std::vector<std::string> handles;
+    for (const Case& c : cases) {
+        handles.push_back(filter_test::hex(handle++));
+        entities += acad_spline(handles.back().c_str(), c.flags, 3, c.knots, c.points);
+    }
+    Tags tags;
+    tags.add(DXFF_SplineFlags, 8);
+    FilteredAcad out(entities, tags);
+    ASSERT_EQ(out.result, 0);
+    ReadBack back(out.output);
+    const auto polylines = back.items_of(DXFItemPolyline);
+    ASSERT_EQ(polylines.size(), 3u);
+    EXPECT_TRUE(back.items_of(DXFItemSpline).empty());
+    for (size_t k = 0; k < 3; ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        const PolylineRec& p = polylines[k]->it_Polyline;
+        ASSERT_GT(p.pl_NumVertices, 20);
+        const Xy start = de_boor(c.points, 3, c.knots, c.knots[3]);
+        const Xy end = de_boor(c.points, 3, c.knots, c.knots[c.points.size()]);
+        const Point3DRec& first = p.pl_Vertices[0].vx_Point;
+        const Point3DRec& last = p.pl_Vertices[p.pl_NumVertices - 1].vx_Point;
+        EXPECT_NEAR(first.x, start.x, 1e-9);
+        EXPECT_NEAR(first.y, start.y, 1e-9);
+        EXPECT_NEAR(last.x, end.x, 1e-9);
+        EXPECT_NEAR(last.y, end.y, 1e-9);
+        const Curve curve(c.points, 3, c.knots);
+        double farthest = 0.0;
+        for (int32_t i = 0; i < p.pl_NumVertices; ++i) {
+            const Point3DRec& v = p.pl_Vertices[i].vx_Point;
+            farthest = std::max(farthest, curve.distance({v.x, v.y}));
+        }
+        EXPECT_LT(farthest, 1e-7);
+    }
+    // The unclamped curve keeps away from its end control points; the periodic one
+    // closes on itself; the clamped one runs from its first control point to its last.
+    EXPECT_GT(std::hypot(polylines[0]->it_Polyline.pl_Vertices[0].vx_Point.x - 10,
+                         polylines[0]->it_Polyline.pl_Vertices[0].vx_Point.y - 10),
+              20.0);
+    EXPECT_EQ(polylines[1]->it_Polyline.pl_Flags & 1u, 1u);
+    EXPECT_NEAR(polylines[2]->it_Polyline.pl_Vertices[0].vx_Point.x, 10.0, 1e-9);
 }
 
 TEST(FilterConversion, ASplineWrittenAsPolylineGoesOnThroughThePolylinePass)

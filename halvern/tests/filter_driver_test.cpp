@@ -222,6 +222,40 @@ TEST(FilterDriver, SnapDropsALineWhoseEndsMeet)
     EXPECT_DOUBLE_EQ(lines[0]->it_Line.ln_End.x, 3.0);
 }
 
+TEST(FilterDriver, LayersOnBringsInFrozenLayersAsWellAsOffOnes)
+{
+    // A LINE on a hidden layer is not counted, so the line pass does not run. With
+    // DXFF_LayersOn every layer takes part, a frozen one as well.
+    FilterFolder folder;
+    const std::string layers =
+        filter_test::acad_layer("40", "OFF", 0, -7) + filter_test::acad_layer("41", "FROZEN", 1, 7);
+    struct Case {
+        const char* layer;
+        bool layers_on;
+        bool taking_part;
+    };
+    const Case cases[] = {
+        {"OFF", false, false},  {"OFF", true, true}, {"FROZEN", false, false},
+        {"FROZEN", true, true}, {"0", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layer) + (c.layers_on ? " on" : ""));
+        const std::string input = folder.write(
+            "in.dxf",
+            filter_test::acad_dxf(filter_test::acad_line("30", 0, 0, 10, 0, c.layer), layers));
+        const std::string output = folder.path("out.dxf");
+
+        Tags tags;
+        tags.add(DXFF_LineFlags, 1).add(DXFF_LayersOn, c.layers_on ? 1 : 0);
+        ASSERT_EQ(FilterDXF(input.c_str(), output.c_str(), tags.get()), 0);
+        ReadBack points(output);
+        EXPECT_EQ(points.items_of(DXFItemPoint).size(), c.taking_part ? 2u : 0u);
+        EXPECT_EQ(points.items_of(DXFItemLine).size(), c.taking_part ? 0u : 1u);
+        // The layers written out are those of the file.
+        EXPECT_NE(read_file(output).find(" 70\r\n1\r\n 62\r\n7\r\n"), std::string::npos);
+    }
+}
+
 struct Stopper {
     int32_t calls = 0;
     static int32_t at_start(int32_t kind, int32_t, void* user)

@@ -386,6 +386,185 @@ TEST(FilterRules, MembersOfClosedChainsAreSeenAsStored)
     expect_point(sides[1]->it_Line.ln_End, 10, -0.9996, 0);
 }
 
+// ---- Entities of several items ---------------------------------------------------------
+// A mesh is read as one POLYLINE item per run of its edges, all with the entity's line;
+// an MTEXT as one TEXT item per line. Rules must not decide such an entity by its first
+// item alone.
+
+// A polyface mesh of two faces: a square from (10, 10) at height 0, whose item starts
+// at x 10, and a square from (40, 10) at height 2 with its last edge hidden, whose item
+// starts at x 40. handle: the first of its 12 handles.
+std::string two_face_mesh(int handle)
+{
+    return filter_test::acad_polyface(handle, "MESH",
+                                      {{10, 10, 0},
+                                       {30, 10, 0},
+                                       {30, 30, 0},
+                                       {10, 30, 0},
+                                       {40, 10, 2},
+                                       {60, 10, 2},
+                                       {60, 30, 2},
+                                       {40, 30, 2}},
+                                      {{1, 2, 3, 4}, {5, 6, 7, -8}});
+}
+
+// A closed LWPOLYLINE square, as AutoCAD writes it.
+std::string acad_square(const char* handle, double x, double y, double side)
+{
+    const auto g = filter_test::acad_group;
+    using filter_test::number;
+    return filter_test::acad_entity("LWPOLYLINE", handle, "AcDbPolyline") + g(90, "4") +
+           g(70, "1") + g(43, "0.0") + g(10, number(x)) + g(20, number(y)) +
+           g(10, number(x + side)) + g(20, number(y)) + g(10, number(x + side)) +
+           g(20, number(y + side)) + g(10, number(x)) + g(20, number(y + side));
+}
+
+// An MTEXT of three lines as AutoCAD 2018 writes it, with its embedded object.
+std::string three_line_mtext()
+{
+    const auto g = filter_test::acad_group;
+    return filter_test::acad_entity("MTEXT", "2A1", "AcDbMText", "NOTES") + g(10, "10.0") +
+           g(20, "90.0") + g(30, "0.0") + g(40, "2.5") + g(41, "60.0") + g(46, "0.0") + g(71, "1") +
+           g(72, "5") + g(1, "Parts list\\PBolt M12\\PNut M12") + g(7, "Standard") + g(11, "1.0") +
+           g(21, "0.0") + g(31, "0.0") + g(73, "1") + g(44, "1.0") + g(101, "Embedded Object") +
+           g(70, "1") + g(10, "1.0") + g(20, "0.0") + g(30, "0.0") + g(11, "10.0") + g(21, "90.0") +
+           g(31, "0.0") + g(40, "60.0") + g(41, "0.0") + g(42, "20.1") + g(43, "9.4") + g(71, "0") +
+           g(72, "0") + g(44, "0.0") + g(45, "0.0") + g(73, "0") + g(74, "0") + g(46, "0.0");
+}
+
+std::string acad_text(const char* handle, double x, double y, const char* text)
+{
+    const auto g = filter_test::acad_group;
+    using filter_test::number;
+    return filter_test::acad_entity("TEXT", handle, "AcDbText") + g(10, number(x)) +
+           g(20, number(y)) + g(30, "0.0") + g(40, "2.5") + g(1, text) + g(100, "AcDbText");
+}
+
+// The items of the output on the layer.
+size_t items_on(const ReadBack& back, int32_t type, const char* layer)
+{
+    size_t count = 0;
+    for (const ItemRec* item : back.items_of(type)) {
+        const LayerDataRec* data = back.drawing.dxf_LayerTable.lt_Layers[item->it_Header.ih_Layer];
+        count += std::string(data->ld_Name) == layer ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(FilterPass, DeleteRulesTakeAMeshOnlyWhenTheyHoldForEveryEdge)
+{
+    FilterFolder folder;
+    const std::string mesh = two_face_mesh(0x200);
+    const std::string input = folder.write(
+        "in.dxf", filter_test::acad_dxf(mesh + filter_test::acad_line("300", 0, 0, 5, 0)));
+    struct Case {
+        int32_t type;
+        const char* expression;
+        bool kept;
+    };
+    const Case cases[] = {
+        {DXFItemPolyline, "x1 < 20", true}, // the first face only: deleting would lose the other
+        {DXFItemPolyline, "x1 > 35", true},
+        {DXFItemPolyline, "x1 > 5", false},
+        {DXFF_ANY_TYPE, "layer = \"MESH\"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        const std::string output = folder.path("out.dxf");
+        const DXFDeleteRule rule{c.type, c.expression};
+        Tags tags;
+        tags.add(DXFF_Delete, &rule);
+        ASSERT_EQ(FilterDXF(input.c_str(), output.c_str(), tags.get()), 0);
+        EXPECT_EQ(filter_test::holds_groups(read_file(output), mesh), c.kept);
+        ReadBack back(output);
+        EXPECT_EQ(items_on(back, DXFItemPolyline, "MESH"), c.kept ? 2u : 0u);
+        EXPECT_EQ(back.items_of(DXFItemLine).size(), 1u);
+    }
+}
+
+TEST(FilterPass, DuplicateRemovalKeepsEveryEdgeOfAMesh)
+{
+    FilterFolder folder;
+    // The square equals the mesh's first face; the mesh's second face has no equal.
+    struct Case {
+        const char* name;
+        std::string entities;
+        size_t mesh_edges, squares;
+    };
+    const Case cases[] = {
+        {"square after the mesh", two_face_mesh(0x200) + acad_square("300", 10, 10, 20), 2, 1},
+        {"square before the mesh", acad_square("300", 10, 10, 20) + two_face_mesh(0x200), 2, 0},
+        {"the mesh twice", two_face_mesh(0x200) + two_face_mesh(0x220), 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = folder.write("in.dxf", filter_test::acad_dxf(c.entities));
+        const std::string output = folder.path("out.dxf");
+        Tags tags;
+        tags.add(DXFF_RemoveDuplicates, 1);
+        ASSERT_EQ(FilterDXF(input.c_str(), output.c_str(), tags.get()), 0);
+        ReadBack back(output);
+        ASSERT_EQ(back.result, 0);
+        EXPECT_EQ(items_on(back, DXFItemPolyline, "MESH"), c.mesh_edges);
+        EXPECT_EQ(items_on(back, DXFItemPolyline, "0"), c.squares);
+    }
+}
+
+TEST(FilterPass, ModifyRulesLeaveAMeshAsItIs)
+{
+    FilterFolder folder;
+    const std::string mesh = two_face_mesh(0x200);
+    const std::string input =
+        folder.write("in.dxf", filter_test::acad_dxf(mesh + acad_square("300", 100, 0, 5)));
+    const std::string output = folder.path("out.dxf");
+    const DXFModifyRule rule{DXFItemPolyline, "1", "layer = \"moved\""};
+    Tags tags;
+    tags.add(DXFF_Modify, &rule);
+    ASSERT_EQ(FilterDXF(input.c_str(), output.c_str(), tags.get()), 0);
+    EXPECT_TRUE(filter_test::holds_groups(read_file(output), mesh));
+    ReadBack back(output);
+    EXPECT_EQ(items_on(back, DXFItemPolyline, "MESH"), 2u);
+    EXPECT_EQ(items_on(back, DXFItemPolyline, "moved"), 1u);
+}
+
+TEST(FilterPass, AnMTextComesThroughEveryPassWhole)
+{
+    // An MTEXT opens no collected entity: rules and contour edits that take TEXTs never
+    // see it, so none of its lines can be lost.
+    FilterFolder folder;
+    const std::string mtext = three_line_mtext();
+    const std::string input = folder.write(
+        "in.dxf", filter_test::acad_dxf(acad_text("2A0", 0, 0, "label") + mtext +
+                                        filter_test::acad_line("2A2", 0, -10, 50, -10)));
+    const DXFDeleteRule remove{DXFItemText, "1"};
+    const DXFModifyRule modify{DXFItemText, "1", "layer = \"moved\""};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint32_t, uintptr_t>> tags;
+        size_t text_left, text_moved;
+    };
+    const Case cases[] = {
+        {"delete", {{DXFF_Delete, reinterpret_cast<uintptr_t>(&remove)}}, 0, 0},
+        {"modify", {{DXFF_Modify, reinterpret_cast<uintptr_t>(&modify)}}, 0, 1},
+        {"open contours", {{DXFF_OpenContours, 1}}, 0, 0},
+        {"open contours with texts", {{DXFF_OpenContours, 1}, {DXFF_KeepTexts, 1}}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = folder.path("out.dxf");
+        Tags tags;
+        for (const auto& [tag, data] : c.tags)
+            tags.add(tag, data);
+        ASSERT_EQ(FilterDXF(input.c_str(), output.c_str(), tags.get()), 0);
+        EXPECT_TRUE(filter_test::holds_groups(read_file(output), mtext));
+        ReadBack back(output);
+        EXPECT_EQ(items_on(back, DXFItemText, "NOTES"), 3u);
+        EXPECT_EQ(items_on(back, DXFItemText, "0"), c.text_left);
+        EXPECT_EQ(items_on(back, DXFItemText, "moved"), c.text_moved);
+        EXPECT_EQ(back.items_of(DXFItemLine).size(), 1u);
+    }
+}
+
 TEST(FilterPass, FindItemFollowsTheFileAndSkipsJoinedPolylines)
 {
     FilterFolder folder;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -115,7 +116,74 @@ inline std::string acad_arc(const char* handle, double cx, double cy, double rad
            acad_group(100, "AcDbArc") + acad_group(50, number(start)) + acad_group(51, number(end));
 }
 
-inline std::string acad_dxf(const std::string& entities)
+// A LAYER table record; flags 1 freezes the layer, a negative colour switches it off.
+inline std::string acad_layer(const char* handle, const std::string& name, int flags, int colour)
+{
+    return acad_group(0, "LAYER") + acad_group(5, handle) + acad_group(330, "2") +
+           acad_group(100, "AcDbSymbolTableRecord") + acad_group(100, "AcDbLayerTableRecord") +
+           acad_group(2, name) + acad_group(70, std::to_string(flags)) +
+           acad_group(62, std::to_string(colour)) + acad_group(6, "Continuous") +
+           acad_group(370, "-3") + acad_group(390, "F");
+}
+
+inline std::string hex(int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+// A polyface mesh (POLYLINE 70 64) as AutoCAD writes it: its location vertices (VERTEX
+// 70 192), then its face records (VERTEX 70 128, corners 71 to 74 counted from 1, a
+// negative corner hiding the edge that starts there), then SEQEND; handles from handle
+// on.
+inline std::string acad_polyface(int handle, const std::string& layer,
+                                 const std::vector<std::vector<double>>& vertices,
+                                 const std::vector<std::vector<int>>& faces)
+{
+    const auto g = acad_group;
+    const std::string owner = hex(handle);
+    std::string text = g(0, "POLYLINE") + g(5, owner) + g(330, "1F") + g(100, "AcDbEntity") +
+                       g(8, layer) + g(100, "AcDbPolyFaceMesh") + g(66, "1") + g(10, "0.0") +
+                       g(20, "0.0") + g(30, "0.0") + g(70, "64") +
+                       g(71, std::to_string(vertices.size())) + g(72, std::to_string(faces.size()));
+    const auto head = [&](const char* subclass) {
+        return g(0, "VERTEX") + g(5, hex(++handle)) + g(330, owner) + g(100, "AcDbEntity") +
+               g(8, layer) + g(100, subclass);
+    };
+    for (const auto& v : vertices)
+        text += head("AcDbVertex") + g(100, "AcDbPolyFaceMeshVertex") + g(10, number(v[0])) +
+                g(20, number(v[1])) + g(30, number(v.size() > 2 ? v[2] : 0.0)) + g(70, "192");
+    for (const auto& face : faces) {
+        text += head("AcDbFaceRecord") + g(10, "0.0") + g(20, "0.0") + g(30, "0.0") + g(70, "128");
+        for (size_t i = 0; i < face.size(); ++i)
+            text += g(71 + static_cast<int>(i), std::to_string(face[i]));
+    }
+    return text + g(0, "SEQEND") + g(5, hex(++handle)) + g(330, owner) + g(100, "AcDbEntity") +
+           g(8, layer);
+}
+
+// A polygon mesh (POLYLINE 70 16) of m rows of n vertices, stored row by row (VERTEX
+// 70 64), as AutoCAD writes it; handles from handle on.
+inline std::string acad_polygon_mesh(int handle, const std::string& layer, int m, int n,
+                                     const std::vector<std::vector<double>>& vertices)
+{
+    const auto g = acad_group;
+    const std::string owner = hex(handle);
+    std::string text = g(0, "POLYLINE") + g(5, owner) + g(330, "1F") + g(100, "AcDbEntity") +
+                       g(8, layer) + g(100, "AcDbPolygonMesh") + g(66, "1") + g(10, "0.0") +
+                       g(20, "0.0") + g(30, "0.0") + g(70, "16") + g(71, std::to_string(m)) +
+                       g(72, std::to_string(n));
+    for (const auto& v : vertices)
+        text += g(0, "VERTEX") + g(5, hex(++handle)) + g(330, owner) + g(100, "AcDbEntity") +
+                g(8, layer) + g(100, "AcDbVertex") + g(100, "AcDbPolygonMeshVertex") +
+                g(10, number(v[0])) + g(20, number(v[1])) + g(30, number(v[2])) + g(70, "64");
+    return text + g(0, "SEQEND") + g(5, hex(++handle)) + g(330, owner) + g(100, "AcDbEntity") +
+           g(8, layer);
+}
+
+// The file of the entities; layers: LAYER records (acad_layer) beside layer "0".
+inline std::string acad_dxf(const std::string& entities, const std::string& layers = "")
 {
     const auto g = acad_group;
     std::string text = g(0, "SECTION") + g(2, "HEADER") + g(9, "$ACADVER") + g(1, "AC1032") +
@@ -131,7 +199,7 @@ inline std::string acad_dxf(const std::string& entities)
     text += g(0, "TABLE") + g(2, "LAYER") + g(5, "2") + g(330, "0") + g(100, "AcDbSymbolTable") +
             g(70, "1") + g(0, "LAYER") + g(5, "10") + g(330, "2") +
             g(100, "AcDbSymbolTableRecord") + g(100, "AcDbLayerTableRecord") + g(2, "0") +
-            g(70, "0") + g(62, "7") + g(6, "Continuous") + g(370, "-3") + g(390, "F") +
+            g(70, "0") + g(62, "7") + g(6, "Continuous") + g(370, "-3") + g(390, "F") + layers +
             g(0, "ENDTAB");
     text += g(0, "TABLE") + g(2, "BLOCK_RECORD") + g(5, "1") + g(330, "0") +
             g(100, "AcDbSymbolTable") + g(70, "2");
@@ -154,6 +222,36 @@ inline std::string acad_dxf(const std::string& entities)
             g(0, "DICTIONARY") + g(5, "D") + g(102, "{ACAD_REACTORS") + g(330, "C") + g(102, "}") +
             g(330, "C") + g(100, "AcDbDictionary") + g(281, "1") + g(0, "ENDSEC");
     return text + g(0, "EOF");
+}
+
+// The groups of DXF text, each its code and its value (codes trimmed, values as they
+// stand).
+inline std::vector<std::pair<int, std::string>> groups_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string one = text.substr(at, end - at);
+        if (!one.empty() && one.back() == '\r')
+            one.pop_back();
+        lines.push_back(one);
+        at = end + 1;
+    }
+    std::vector<std::pair<int, std::string>> groups;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2)
+        groups.emplace_back(std::stoi(lines[i]), lines[i + 1]);
+    return groups;
+}
+
+// Whether the groups of part stand, one after another, among the groups of whole.
+inline bool holds_groups(const std::string& whole, const std::string& part)
+{
+    const auto all = groups_of(whole);
+    const auto wanted = groups_of(part);
+    return std::search(all.begin(), all.end(), wanted.begin(), wanted.end()) != all.end();
 }
 
 // A test folder whose "tmp" folder is the filter's temporary folder while it lives.
