@@ -27,6 +27,10 @@ using walk::WalkResult;
 // faces and the cell above and below the line).
 constexpr double kTextReachPerCharacter = 2.0;
 constexpr double kTextReachBase = 2.0;
+// An aligned text is sized to run from one point to the other: with the narrowest
+// letters (a fifth of an em wide) its cell may stand six times the distance of its
+// points per character.
+constexpr double kAlignedReachPerRun = 6.0;
 
 // A spline drawn through its control points stays within their hull when its weights
 // are positive and its parameters lie within its knots; a spline through fit points
@@ -100,8 +104,13 @@ private:
         walk::place_text(placement, text);
         const size_t stored = static_cast<size_t>(std::max(member.it_Header.ih_ItemSize, 0));
         const size_t length = text.tx_Text != nullptr ? std::strlen(text.tx_Text) : stored;
-        const double reach = std::fabs(text.tx_Height) *
-                             (kTextReachPerCharacter * static_cast<double>(length) + kTextReachBase);
+        double reach = std::fabs(text.tx_Height) *
+                       (kTextReachPerCharacter * static_cast<double>(length) + kTextReachBase);
+        if ((text.tx_Flags & DXFTextAligned) != 0 && length > 0) {
+            const double run =
+                std::hypot(text.tx_Point2.x - text.tx_Point.x, text.tx_Point2.y - text.tx_Point.y);
+            reach = std::max(reach, kAlignedReachPerRun * run / static_cast<double>(length));
+        }
         for (const Point3DRec& point : {text.tx_Point, text.tx_Point2}) {
             m_box.fold(point.x - reach, point.y - reach);
             m_box.fold(point.x + reach, point.y + reach);

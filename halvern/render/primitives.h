@@ -77,15 +77,20 @@ void DrawEllipseArc(double cx, double cy, double a, double b,
 
 // A TEXT item through a temporary "Arial" font whose capitals are tx_Height tall (the
 // height DXF gives a text; nothing when it maps to a pixel count outside 1..10000),
-// aligned by tx_Flags at the placed alignment points (x1, y1) and (x2, y2): top and
-// middle refer to the capitals' top and middle, bottom to the lowest descender. The
-// face's cap height is measured once, from the outline of "H". The text's rotation and oblique angle are read from
-// the record: the renderer passes a copy of the item's head and TextRec whose
-// tx_Rotation already includes the placement rotation (only offsetof(ItemRec,
-// it_Text) + sizeof(TextRec) bytes are read; tx_Text may point into the original).
-// Drawn in the DC's text colour (set by SelectItemPen). In pick mode the glyph outlines
-// go into a path whose region is tested against dxf_ViewSize (the pick box). Text
-// alignment, background mode and the DC's font are restored.
+// aligned by tx_Flags at the placed alignment points (x1, y1) and (x2, y2). Baseline
+// left starts at the first point; every other alignment refers to the second point,
+// measured along and across the turned baseline: centred on it or ending at it, top
+// and middle putting the capitals' top or middle on it, bottom the lowest descender,
+// middle both ways the letter cell's centre. Aligned and fitted texts run from the
+// first point to the second on their baseline, an aligned one scaled as a whole, a
+// fitted one only in its width. The face's cap height is measured once, from the
+// outline of "H". The text's rotation and oblique angle are read from the record: the
+// renderer passes a copy of the item's head and TextRec whose tx_Rotation already
+// includes the placement rotation (only offsetof(ItemRec, it_Text) + sizeof(TextRec)
+// bytes are read; tx_Text may point into the original). Drawn in the DC's text colour
+// (set by SelectItemPen). In pick mode the glyphs are tested against dxf_ViewSize (the
+// pick box), placed as they are drawn. Text alignment, background mode and the DC's
+// font are restored.
 void DrawTextItem(double x1, double y1, double x2, double y2,
                                        const ItemRec* text, DXFDrawingRec* drawing) noexcept;
 

@@ -23,7 +23,6 @@ constexpr int32_t kMinLabelPixels = 2;
 constexpr int32_t kTextCoordinateLimit = 1 << 27;
 
 constexpr UINT kAlignBaselineLeft = TA_BASELINE | TA_LEFT;
-constexpr UINT kAlignBottomLeft = TA_BOTTOM | TA_LEFT;
 
 // The face of TEXT items, and the em size at which its cap height is measured: large
 // enough that the whole pixels of the glyph's box are within a tenth of a percent.
@@ -102,6 +101,14 @@ public:
         if (m_align != GDI_ERROR)
             SetTextAlign(m_dc, m_align);
     }
+    // Draws with another font from here on; the one before is deleted.
+    void replace(HFONT font) noexcept
+    {
+        SelectObject(m_dc, font);
+        DeleteObject(m_font);
+        m_font = font;
+    }
+    HFONT font() const noexcept { return m_font; }
     TextScope(const TextScope&) = delete;
     TextScope& operator=(const TextScope&) = delete;
 
@@ -149,72 +156,88 @@ double cap_height_per_em() noexcept
     return ratio;
 }
 
-struct Reference {
+struct Pixel64 {
     int64_t x;
     int64_t y;
-    bool moved;  // an alignment flag placed it relative to the second point
 };
 
-// Where the text's anchor goes for the alignment flags, before any turn. Top and
-// middle refer to the capitals, whose top lies cap pixels above the baseline; bottom
-// to the lowest descender.
-Reference align_reference(uint32_t flags, Pixel first, Pixel second, const TEXTMETRICA& metrics,
-                          int64_t cap, SIZE extent, UINT& alignment) noexcept
+// Where a text's origin (the left end of its baseline, where TextOutA anchors it) lies
+// from the point its alignment refers to: along the baseline in the text's direction,
+// and across it upwards, in pixels before the text is turned. Every alignment but
+// baseline left refers to the second point: the text is centred on it or ends at it,
+// and top and middle put it on the capitals' top or middle, bottom on the lowest
+// descender. Middle both ways centres the letter cell on it. Aligned and fitted texts
+// run from the first point to the second, their baseline on both.
+struct Anchor {
+    bool at_second;
+    double along;
+    double across;
+};
+
+constexpr uint32_t kVerticalFlags = DXFTextTop | DXFTextBottom | DXFTextMiddle;
+
+// Aligned and fitted texts are sized to their points; a vertical alignment or middle
+// both ways takes precedence, as the text is then placed by that alignment instead.
+bool is_fitted(uint32_t flags) noexcept
 {
-    Reference ref{first.x, first.y, false};
-    if ((flags & DXFTextTop) != 0) {
-        ref.y = second.y + cap;
-        ref.moved = true;
-    } else if ((flags & DXFTextBottom) != 0) {
-        ref.y = int64_t{second.y} - metrics.tmDescent;
-        ref.moved = true;
-    } else if ((flags & DXFTextMiddle) != 0) {
-        ref.y = second.y + cap / 2;
-        ref.moved = true;
-    }
-    if ((flags & DXFTextRight) != 0) {
-        ref.x = int64_t{second.x} - extent.cx;
-        ref.moved = true;
-    } else if ((flags & DXFTextCentre) != 0) {
-        ref.x = second.x - int64_t{extent.cx} / 2;
-        ref.moved = true;
-    }
-    if ((flags & (DXFTextTop | DXFTextBottom | DXFTextMiddle)) != 0)
-        return ref;
-    if ((flags & DXFTextCentreMiddle) != 0) {
-        // The cell's bottom half a cell below the point, so that the cell's middle
-        // sits on it.
-        ref.x = second.x - int64_t{extent.cx} / 2;
-        ref.y = second.y + int64_t{extent.cy} / 2;
-        alignment = kAlignBottomLeft;
-    } else if ((flags & (DXFTextFit | DXFTextAligned)) != 0) {
-        ref.x = first.x;
-        ref.y = first.y;
-        alignment = kAlignBottomLeft;
-    }
-    return ref;
+    return (flags & (kVerticalFlags | DXFTextCentreMiddle)) == 0 &&
+           (flags & (DXFTextFit | DXFTextAligned)) != 0;
 }
 
-// Turns the anchor about the second point with the text: the screen's y grows
-// downwards, so a counter-clockwise turn by r maps the offset (dx, dy) to
-// (dx cos r + dy sin r, -dx sin r + dy cos r).
-void turn_reference(Reference& ref, Pixel second, double rotation) noexcept
+// Whether the anchor needs the text's advance width or the letter cell's metrics.
+bool needs_width(uint32_t flags) noexcept
 {
-    const CosSin turn = exact_cos_sin(rotation);
-    const double dx = static_cast<double>(ref.x - second.x);
-    const double dy = static_cast<double>(ref.y - second.y);
-    ref.x = second.x + int64_t{round_to_pixel(dx * turn.cos + dy * turn.sin)};
-    ref.y = second.y + int64_t{round_to_pixel(-dx * turn.sin + dy * turn.cos)};
+    return (flags & (DXFTextRight | DXFTextCentre | DXFTextCentreMiddle | DXFTextFit |
+                     DXFTextAligned)) != 0;
+}
+bool needs_metrics(uint32_t flags) noexcept
+{
+    return (flags & (DXFTextBottom | DXFTextCentreMiddle | DXFTextFit)) != 0;
 }
 
-// Whether a text's glyphs may reach the pick box: they lie within a generous width of
-// either of its points (two heights a character and two more, whatever the face, the
-// alignment and the turn). A pick tests this before it makes the font and the glyph
+Anchor anchor_of(uint32_t flags, const TEXTMETRICA& metrics, double cap, double width) noexcept
+{
+    double along = 0.0;
+    if ((flags & DXFTextRight) != 0)
+        along = -width;
+    else if ((flags & DXFTextCentre) != 0)
+        along = -width / 2.0;
+    if ((flags & DXFTextTop) != 0)
+        return {true, along, -cap};
+    if ((flags & DXFTextBottom) != 0)
+        return {true, along, static_cast<double>(metrics.tmDescent)};
+    if ((flags & DXFTextMiddle) != 0)
+        return {true, along, -cap / 2.0};
+    if ((flags & DXFTextCentreMiddle) != 0)
+        return {true, -width / 2.0,
+                -static_cast<double>(int64_t{metrics.tmAscent} - metrics.tmDescent) / 2.0};
+    if ((flags & (DXFTextFit | DXFTextAligned)) != 0)
+        return {false, 0.0, 0.0};
+    return {(flags & (DXFTextRight | DXFTextCentre)) != 0, along, 0.0};
+}
+
+// The origin's pixel: the anchor's offsets turned with the text. The screen's y grows
+// downwards, so the baseline runs along (cos r, -sin r) and up is (-sin r, -cos r).
+Pixel64 place_anchor(const Anchor& anchor, Pixel point, CosSin turn) noexcept
+{
+    const double dx = anchor.along * turn.cos - anchor.across * turn.sin;
+    const double dy = -anchor.along * turn.sin - anchor.across * turn.cos;
+    return {int64_t{point.x} + round_to_pixel(dx), int64_t{point.y} + round_to_pixel(dy)};
+}
+
+// How far a text's glyphs may reach from either of its points, in pixels: two ems a
+// character and two more, whatever the face, the alignment and the turn.
+int64_t glyph_reach(int32_t em, const char* text) noexcept
+{
+    return int64_t{em} * (2 * int64_t{text_length(text)} + 2) + 2;
+}
+
+// Whether a text's glyphs may reach the pick box: they lie within reach pixels of
+// either of its points. A pick tests this before it makes the font and the glyph
 // region, which are most of a pick's time.
 bool may_touch_pick_box(const DXFDrawingRec& drawing, double x1, double y1, double x2, double y2,
-                        int32_t height, const char* text) noexcept
+                        int64_t reach) noexcept
 {
-    const int64_t reach = int64_t{height} * (2 * int64_t{text_length(text)} + 2) + 2;
     const RectangleRec& box = drawing.dxf_ViewSize;
     for (const Pixel point : {map_to_pixel(drawing, x1, y1), map_to_pixel(drawing, x2, y2)}) {
         if (point.x + reach >= box.MinX && point.x - reach <= box.MaxX && point.y + reach >= box.MinY &&
@@ -322,8 +345,12 @@ void DrawTextItem(double x1, double y1, double x2, double y2, const ItemRec* tex
     if (height < 1 || height > kMaxTextPixels)
         return;
     const double per_em = cap_height_per_em();
-    const int32_t em = std::max(round_to_pixel(cap_pixels / per_em), 1);
-    if (RenderPickMode != 0 && !may_touch_pick_box(*drawing, x1, y1, x2, y2, em, record.tx_Text))
+    int32_t em = std::max(round_to_pixel(cap_pixels / per_em), 1);
+    const uint32_t flags = record.tx_Flags;
+    const bool fitted = is_fitted(flags);
+    // A fitted text's size follows its points: it is tested once that is known.
+    if (RenderPickMode != 0 && !fitted &&
+        !may_touch_pick_box(*drawing, x1, y1, x2, y2, glyph_reach(em, record.tx_Text)))
         return;
     const double rotation = std::isfinite(record.tx_Rotation) ? record.tx_Rotation : 0.0;
     const double oblique = std::isfinite(record.tx_Oblique) ? record.tx_Oblique : 0.0;
@@ -337,25 +364,54 @@ void DrawTextItem(double x1, double y1, double x2, double y2, const ItemRec* tex
         return;
 
     HDC dc = drawing->dxf_Device;
-    const TextScope scope(dc, font);
+    TextScope scope(dc, font);
     const int length = text_length(record.tx_Text);
+    // Baseline left, the common case, needs neither.
     TEXTMETRICA metrics{};
     SIZE extent{};
-    GetTextMetricsA(dc, &metrics);
-    GetTextExtentPoint32A(dc, record.tx_Text, length, &extent);
+    if (needs_metrics(flags))
+        GetTextMetricsA(dc, &metrics);
+    if (needs_width(flags))
+        GetTextExtentPoint32A(dc, record.tx_Text, length, &extent);
 
     const Pixel first = map_to_pixel(*drawing, x1, y1);
     const Pixel second = map_to_pixel(*drawing, x2, y2);
-    UINT alignment = kAlignBaselineLeft;
-    const int64_t cap = round_to_pixel(em * per_em);
-    Reference ref =
-        align_reference(record.tx_Flags, first, second, metrics, cap, extent, alignment);
-    if (alignment != kAlignBaselineLeft)
-        SetTextAlign(dc, alignment);
-    if (ref.moved && std::fabs(rotation) >= kTolerance)
-        turn_reference(ref, second, rotation);
-    draw_or_pick_text(drawing, font, clamp_text_coordinate(ref.x), clamp_text_coordinate(ref.y),
-                      record.tx_Text, length);
+    const Anchor anchor = anchor_of(flags, metrics, em * per_em, extent.cx);
+    const bool turns = fitted || anchor.along != 0.0 || anchor.across != 0.0;
+    const CosSin turn = turns ? exact_cos_sin(rotation) : CosSin{1.0, 0.0};
+    if (fitted) {
+        // The length of the baseline from the first point to the second. An aligned
+        // text keeps its proportions, so its height follows; a fitted one keeps its
+        // height and its letters widen or narrow. Points that give no length along
+        // the text's direction leave it at its own size.
+        const double run = static_cast<double>(int64_t{second.x} - first.x) * turn.cos -
+                           static_cast<double>(int64_t{second.y} - first.y) * turn.sin;
+        if (run >= 1.0 && extent.cx > 0) {
+            const double factor = run / extent.cx;
+            if ((flags & DXFTextAligned) != 0) {
+                const double fitted_em = em * factor;
+                const int32_t cap = round_to_pixel(fitted_em * per_em);
+                if (cap < 1 || cap > kMaxTextPixels)
+                    return;
+                em = std::max(round_to_pixel(fitted_em), 1);
+                request.lfHeight = -em;
+            } else if (metrics.tmAveCharWidth > 0) {
+                request.lfWidth =
+                    std::max<LONG>(to_long(round_to_pixel(metrics.tmAveCharWidth * factor)), 1);
+            }
+            // Without the sized font the text keeps its own size.
+            if (HFONT sized = CreateFontIndirectA(&request); sized != nullptr)
+                scope.replace(sized);
+        }
+        if (RenderPickMode != 0 &&
+            !may_touch_pick_box(*drawing, x1, y1, x2, y2,
+                                glyph_reach(em, record.tx_Text) +
+                                    static_cast<int64_t>(std::max(run, 0.0))))
+            return;
+    }
+    const Pixel64 origin = place_anchor(anchor, anchor.at_second ? second : first, turn);
+    draw_or_pick_text(drawing, scope.font(), clamp_text_coordinate(origin.x),
+                      clamp_text_coordinate(origin.y), record.tx_Text, length);
 }
 
 void DrawBlockLabelText(double x, double y, double angle, const ItemRec* insert,

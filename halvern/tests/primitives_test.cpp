@@ -10,6 +10,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/primitives.h"
@@ -636,32 +637,65 @@ TEST_F(TextPrimitives, TextAsksForItsFontAndPutsTheDeviceContextBack)
     EXPECT_EQ(GetCurrentObject(m_dc, OBJ_FONT), font);
 }
 
+// Every alignment but baseline left refers to the second point, (80, 50) here, whatever
+// the first point says: the anchor is moved from it along and across the turned
+// baseline (the capitals of "HHH" 20 high are 20 pixels tall).
 TEST_F(TextPrimitives, AlignmentFlagsPlaceTheTextAtTheSecondPoint)
 {
     const int width = width_of("HHH", 20);
     ASSERT_GT(width, 10);
+    const auto turned = [&](double along, double across, double r) {
+        return std::pair{
+            80 + static_cast<int>(std::lround(along * std::cos(r) - across * std::sin(r))),
+            50 - static_cast<int>(std::lround(along * std::sin(r) + across * std::cos(r)))};
+    };
     struct Row {
         uint32_t flags;
         double rotation;
-        int x, y; // where TextOutA anchors the text
+        double x1, y1;              // the first point
+        std::pair<int, int> anchor; // where TextOutA anchors the text
         const char* why;
     };
     const Row rows[] = {
-        {0, 0.0, 20, 50, "left on the baseline: the first point"},
-        {DXFTextRight, 0.0, 80 - width, 50, "right: ends at the second point"},
-        {DXFTextCentre, 0.0, 80 - width / 2, 50, "centred on the second point"},
-        {DXFTextRight, kPi / 2, 80, 50 + width, "turned a quarter: ends at the second point"},
-        {DXFTextRight, kPi, 80 + width, 50, "upside down: ends at the second point"},
-        {DXFTextRight, 3 * kPi / 2, 80, 50 - width, "turned three quarters"},
+        {0, 0.0, 20, 50, {20, 50}, "left on the baseline: the first point"},
+        {0, kPi / 6, 20, 30, {20, 70}, "left, turned: the first point still"},
+        {DXFTextRight, 0.0, 20, 50, {80 - width, 50}, "right: ends at the second point"},
+        {DXFTextRight, 0.0, 20, 30, {80 - width, 50}, "right: on the second point's baseline"},
+        {DXFTextCentre, 0.0, 20, 50, {80 - width / 2, 50}, "centred on the second point"},
+        {DXFTextRight,
+         kPi / 2,
+         20,
+         50,
+         {80, 50 + width},
+         "turned a quarter: ends at the second point"},
+        {DXFTextRight, kPi, 20, 50, {80 + width, 50}, "upside down: ends at the second point"},
+        {DXFTextRight, 3 * kPi / 2, 20, 50, {80, 50 - width}, "turned three quarters"},
+        {DXFTextRight, kPi / 6, 30, 20, turned(-width, 0, kPi / 6),
+         "turned 30 degrees: ends there"},
+        {DXFTextCentre, 2.5, 30, 20, turned(-width / 2.0, 0, 2.5), "turned 143 degrees: centred"},
+        {DXFTextTop, 0.0, 20, 30, {80, 70}, "top left: hangs from the second point"},
+        {DXFTextTop,
+         kPi / 2,
+         20,
+         30,
+         {100, 50},
+         "top left turned a quarter: the baseline to the right"},
+        {DXFTextRight | DXFTextMiddle, kPi / 6, 30, 20, turned(-width, -10, kPi / 6),
+         "middle right turned 30 degrees"},
+        {DXFTextAligned, 0.0, 20, 30, {20, 70}, "aligned: on the first point's baseline"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         platform_recording_dc_clear(m_dc);
-        halvern::DrawTextItem(20, 50, 80, 50, text("HHH", 20, row.flags, row.rotation),
+        halvern::DrawTextItem(row.x1, row.y1, 80, 50, text("HHH", 20, row.flags, row.rotation),
                               drawing.get());
         char expected[64];
-        std::snprintf(expected, sizeof expected, "TextOutA(%d, %d, \"HHH\")", row.x, row.y);
+        std::snprintf(expected, sizeof expected, "TextOutA(%d, %d, \"HHH\")", row.anchor.first,
+                      row.anchor.second);
         EXPECT_EQ(calls("TextOutA"), std::vector<std::string>{expected});
+        const std::vector<std::string> aligns = calls("SetTextAlign");
+        EXPECT_EQ(std::count(aligns.begin(), aligns.end(), "SetTextAlign(8)"), 0)
+            << "anchored on the baseline, not the cell's bottom";
     }
 }
 
@@ -713,6 +747,22 @@ TEST_F(TextPrimitives, TextCentredOnThePointStraddlesIt)
     EXPECT_GT(box.bottom, 50);
     EXPECT_LT(box.left, 50);
     EXPECT_GT(box.right, 50);
+}
+
+// A fitted text is as long as its points are apart, however short its letters: a
+// pick finds its second H of four in the box (30, 20)-(70, 60), 450 pixels and more
+// from either point.
+TEST_F(TextPrimitives, PickFindsAFittedTextAlongItsWholeRun)
+{
+    drawing->dxf_ViewSize = RectangleRec{30, 20, 70, 60};
+    SetDXFDrawingSize(drawing.get(), 30, 20, 70, 60); // keeps one pixel per unit
+    set_window(30, 20, 70, 60);
+    halvern::RenderPickMode = 1;
+    halvern::DrawTextItem(-400, 30, 800, 30, text("HHHH", 20, DXFTextFit), drawing.get());
+    EXPECT_EQ(halvern::RenderHit, 1);
+    halvern::RenderHit = 0;
+    halvern::DrawTextItem(-400, 30, 800, 30, text("HHHH", 20, 0), drawing.get());
+    EXPECT_EQ(halvern::RenderHit, 0) << "not fitted, it ends far before the box";
 }
 
 TEST_F(TextPrimitives, PickModeTestsTheGlyphsNotTheInsertionPoint)

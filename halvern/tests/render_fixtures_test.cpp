@@ -1,8 +1,9 @@
 // Drawings as CAD programs write them (AutoCAD-style ASCII DXF under
 // tests/data/render_*.dxf), read and drawn: how tall texts are and where their
-// alignments put them, the colours and layers block members take from their INSERT,
-// unclamped and periodic splines, and circles and arcs with a negative radius. Every
-// case compares the drawn pixels with what the format defines.
+// alignments put them at any rotation, in blocks and in the lines of an MTEXT, the
+// colours and layers block members take from their INSERT, unclamped and periodic
+// splines, and circles and arcs with a negative radius. Every case compares the drawn
+// pixels with what the format defines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,6 +189,322 @@ TEST_P(TextAlignment, PickingHitsTheCapitalsAsDrawn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, TextAlignment, testing::Values(1.0, 2.5));
+
+// ---- Turned texts ------------------------------------------------------------------------
+
+// render_text_rotation.dxf, written as AutoCAD writes TEXT: at each rotation of
+// kTurnDegrees one TEXT 24 units high per alignment of kTurnAlignments, in that order,
+// every one referring to the point (150, 150): the first point of a baseline-left
+// text, the second point of every other; an aligned or fitted text runs from 45 units
+// before it to 45 units after it along its direction. The first points of the others
+// are where AutoCAD's own font puts the baseline's start, so they disagree with the face
+// drawn, as they do in any file. Then an INSERT of block TXT (base point (10, 5),
+// texts 16 units high) at (150, 150), turned 30 degrees and scaled 1.5, and two MTEXTs
+// of two lines at (150, 150), 20 units high: top centre turned 30 degrees, and bottom
+// right turned 143.7 degrees.
+constexpr double kTurnDegrees[] = {0.0, 30.0, 90.0, 180.0, 270.0, 143.7};
+constexpr double kTurnPoint = 150.0;
+constexpr double kTurnRun = 45.0;
+
+// Where the ink lies along the text's direction from the point: it starts there (left),
+// its centroid is on the point's perpendicular (centred), it ends there (right), or it
+// runs from run units before the point to run units after it (aligned and fitted).
+enum class Along {
+    Starts,
+    Centred,
+    Ends,
+    Runs
+};
+// Where it lies across: the capitals' bottom on the point (baseline), their top or
+// middle, the lowest descender, or the letter cell's middle (middle both ways), which
+// lies within a few hundredths of an em of the capitals' middle.
+enum class Across {
+    Baseline,
+    CapTop,
+    CapMiddle,
+    Descender,
+    CellMiddle
+};
+
+struct TurnedAlignment {
+    const char* name;
+    uint32_t flags;
+    const char* text;
+    Along along;
+    Across across;
+};
+
+constexpr TurnedAlignment kTurnAlignments[] = {
+    {"baseline left", 0, "HH", Along::Starts, Across::Baseline},
+    {"centre", DXFTextCentre, "HH", Along::Centred, Across::Baseline},
+    {"right", DXFTextRight, "HH", Along::Ends, Across::Baseline},
+    {"middle", DXFTextCentreMiddle, "HH", Along::Centred, Across::CellMiddle},
+    {"top left", DXFTextTop, "HH", Along::Starts, Across::CapTop},
+    {"middle centre", DXFTextCentre | DXFTextMiddle, "HH", Along::Centred, Across::CapMiddle},
+    {"top right", DXFTextRight | DXFTextTop, "HH", Along::Ends, Across::CapTop},
+    {"bottom centre", DXFTextCentre | DXFTextBottom, "HgH", Along::Centred, Across::Descender},
+    {"bottom right", DXFTextRight | DXFTextBottom, "HgH", Along::Ends, Across::Descender},
+    {"aligned", DXFTextAligned, "HH", Along::Runs, Across::Baseline},
+    {"fit", DXFTextFit, "HH", Along::Runs, Across::Baseline},
+};
+constexpr int32_t kTurnedTexts =
+    static_cast<int32_t>(std::size(kTurnDegrees) * std::size(kTurnAlignments));
+
+// One drawn text and where its ink must be: the point it refers to and its direction
+// in drawing units, the height of its capitals, and for an aligned or fitted text half
+// its run; offset moves the point across the text (a later line of an MTEXT).
+struct TurnedCase {
+    std::string name;
+    double x, y;
+    double degrees;
+    double cap;
+    Along along;
+    Across across;
+    double offset = 0.0;
+    double run = 0.0;
+    bool descends = false;
+};
+
+// The ink of one text measured along its direction and across it (upwards) from a
+// point, in pixels: the extremes reach the far edges of the extreme pixels.
+struct TurnedInk {
+    double along_min = 1e9, along_max = -1e9, along_mean = 0.0;
+    double across_min = 1e9, across_max = -1e9;
+    double centre_x = 0.0, centre_y = 0.0; // the centroid on the surface
+};
+
+TurnedInk measure_turned(const std::vector<std::pair<int, int>>& pixels, double x, double y,
+                         double degrees)
+{
+    const double r = degrees * 3.141592653589793 / 180.0;
+    // The surface's y grows downwards.
+    const double along_x = std::cos(r), along_y = -std::sin(r);
+    const double up_x = -std::sin(r), up_y = -std::cos(r);
+    TurnedInk ink;
+    for (const auto& [px, py] : pixels) {
+        const double dx = px + 0.5 - x;
+        const double dy = py + 0.5 - y;
+        const double along = dx * along_x + dy * along_y;
+        const double across = dx * up_x + dy * up_y;
+        ink.along_min = std::min(ink.along_min, along - 0.5);
+        ink.along_max = std::max(ink.along_max, along + 0.5);
+        ink.across_min = std::min(ink.across_min, across - 0.5);
+        ink.across_max = std::max(ink.across_max, across + 0.5);
+        ink.along_mean += along;
+        ink.centre_x += px + 0.5;
+        ink.centre_y += py + 0.5;
+    }
+    const auto count = static_cast<double>(pixels.size());
+    ink.along_mean /= count;
+    ink.centre_x /= count;
+    ink.centre_y /= count;
+    return ink;
+}
+
+// The drawing of render_text_rotation.dxf, one text at a time.
+struct TurnedTexts : Shown {
+    TurnedTexts() : Shown(fixture("render_text_rotation.dxf"), 300, 300) {}
+
+    // Shows the top-level item alone, or with member >= 0 the INSERT with only that
+    // member of its block.
+    void show_alone(int32_t index, int32_t member = -1)
+    {
+        ItemBufferRec& items = drawing->dxf_ItemBuffer;
+        for (int32_t i = 0; i < items.ib_N; ++i)
+            set_hidden(*items.ib_Items[i], i != index);
+        ItemBufferRec& blocks = drawing->dxf_BlockItemBuffer;
+        for (int32_t i = 0, m = 0; i < blocks.ib_N; ++i) {
+            ItemRec& item = *blocks.ib_Items[i];
+            if (item.it_Header.ih_ItemType == DXFItemText)
+                set_hidden(item, m++ != member);
+        }
+        show();
+    }
+    // A pick box of an even size keeps the view's scale, so its glyphs are the very
+    // pixels drawn: this one covers (x - 2, y - 2) to (x + 1, y + 1).
+    bool picked_near(int x, int y, int32_t index)
+    {
+        PickDXF(surface.dc(), drawing.get(), x, y, 4, 4);
+        const bool picked = (item(index)->it_Header.ih_Flags & DXFItemPicked) != 0;
+        ClearDXFPick(drawing.get());
+        return picked;
+    }
+    static void set_hidden(ItemRec& item, bool hidden)
+    {
+        if (hidden)
+            item.it_Header.ih_Flags |= DXFItemHidden;
+        else
+            item.it_Header.ih_Flags &= ~static_cast<uint32_t>(DXFItemHidden);
+    }
+
+    // Checks the ink of the text shown against the case, and that a pick finds the ink
+    // and nothing beside it; picks mark the top-level item index.
+    void check(const TurnedCase& c, int32_t index)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::pair<int, int>> pixels = ink(pixel_of_number(7));
+        ASSERT_FALSE(pixels.empty());
+        const double r = c.degrees * 3.141592653589793 / 180.0;
+        const double x = px(c.x) - std::sin(r) * c.offset * scale;
+        const double y = py(c.y) - std::cos(r) * c.offset * scale;
+        const TurnedInk at = measure_turned(pixels, x, y, c.degrees);
+        const double cap = c.cap * scale;
+        // Rasterising a turned edge may cost a pixel and a half either way.
+        const double slack = 1.5;
+        // An "H" keeps a side bearing of a few hundredths of its em from its advance.
+        const double bearing = 0.15 * cap + slack;
+        if (c.along != Along::Runs && !c.descends) {
+            EXPECT_NEAR(at.across_max - at.across_min, cap, slack) << "capitals' height";
+        }
+        switch (c.along) {
+        case Along::Starts:
+            EXPECT_GE(at.along_min, -slack) << "starts at the point";
+            EXPECT_LE(at.along_min, bearing) << "starts at the point";
+            break;
+        case Along::Centred:
+            EXPECT_NEAR(at.along_mean, 0.0, slack) << "centred on the point";
+            break;
+        case Along::Ends:
+            EXPECT_LE(at.along_max, slack) << "ends at the point";
+            EXPECT_GE(at.along_max, -bearing) << "ends at the point";
+            break;
+        case Along::Runs: {
+            // The letters' size comes in whole pixels: a few hundredths of the run.
+            const double run = c.run * scale;
+            const double fit = 0.04 * 2.0 * run + 0.15 * (at.across_max - at.across_min) + slack;
+            EXPECT_NEAR(at.along_min, -run, fit) << "starts at the first point";
+            EXPECT_NEAR(at.along_max, run, fit) << "ends at the second point";
+            EXPECT_NEAR(at.along_mean, 0.0, 0.04 * run + slack) << "between the points";
+            break;
+        }
+        }
+        switch (c.across) {
+        case Across::Baseline:
+            EXPECT_NEAR(at.across_min, 0.0, slack) << "on the baseline";
+            break;
+        case Across::CapTop:
+            EXPECT_NEAR(at.across_max, 0.0, slack) << "capitals' top";
+            break;
+        case Across::CapMiddle:
+            EXPECT_NEAR((at.across_min + at.across_max) / 2.0, 0.0, slack) << "capitals' middle";
+            break;
+        case Across::Descender:
+            EXPECT_NEAR(at.across_min, 0.0, slack) << "descender";
+            break;
+        case Across::CellMiddle:
+            EXPECT_NEAR((at.across_min + at.across_max) / 2.0, 0.0, slack + 0.05 * cap)
+                << "cell's middle";
+            break;
+        }
+
+        // The pick box on the ink nearest its centroid hits; moved off the ink across
+        // the text it misses.
+        const auto nearest = std::min_element(pixels.begin(), pixels.end(), [&](auto& p, auto& q) {
+            return std::hypot(p.first + 0.5 - at.centre_x, p.second + 0.5 - at.centre_y) <
+                   std::hypot(q.first + 0.5 - at.centre_x, q.second + 0.5 - at.centre_y);
+        });
+        EXPECT_TRUE(picked_near(nearest->first, nearest->second, index)) << "pick on the ink";
+        const double away = (at.across_max - at.across_min) / 2.0 + 0.5 * cap + 4.0;
+        const int off_x = static_cast<int>(std::lround(at.centre_x - std::sin(r) * away));
+        const int off_y = static_cast<int>(std::lround(at.centre_y - std::cos(r) * away));
+        EXPECT_FALSE(picked_near(off_x, off_y, index)) << "pick beside the ink";
+    }
+};
+
+TEST(TurnedText, EveryAlignmentPlacesTheInkAtItsPointAtEveryRotation)
+{
+    TurnedTexts shown;
+    ASSERT_EQ(shown.result, 0);
+    ASSERT_GE(shown.drawing->dxf_ItemBuffer.ib_N, kTurnedTexts);
+    int32_t index = 0;
+    for (const double degrees : kTurnDegrees) {
+        for (const TurnedAlignment& alignment : kTurnAlignments) {
+            const TextRec& text = shown.item(index)->it_Text;
+            ASSERT_EQ(text.tx_Flags, alignment.flags) << index;
+            ASSERT_NEAR(text.tx_Rotation * 180.0 / 3.141592653589793, degrees, 1e-9) << index;
+            ASSERT_STREQ(text.tx_Text, alignment.text) << index;
+            TurnedCase c{std::string(alignment.name) + " at " + std::to_string(degrees),
+                         kTurnPoint,
+                         kTurnPoint,
+                         degrees,
+                         24.0,
+                         alignment.along,
+                         alignment.across};
+            c.descends = std::strchr(alignment.text, 'g') != nullptr;
+            if (alignment.along == Along::Runs)
+                c.run = kTurnRun;
+            shown.show_alone(index);
+            shown.check(c, index);
+            ++index;
+        }
+    }
+}
+
+// The block's texts as the INSERT places them: the point moved, turned 30 degrees and
+// scaled 1.5 about the block's base point, the text turned with it and its capitals
+// 1.5 times as tall.
+TEST(TurnedText, AlignedTextsInATurnedAndScaledInsertFollowIt)
+{
+    struct Member {
+        const char* name;
+        double x, y; // the point in the block
+        double degrees;
+        Along along;
+        Across across;
+    };
+    const Member members[] = {
+        {"centre", 10, 5, 0, Along::Centred, Across::Baseline},
+        {"right", 30, 25, 60, Along::Ends, Across::Baseline},
+        {"top left", -15, 20, 0, Along::Starts, Across::CapTop},
+        {"middle centre", 0, -20, 90, Along::Centred, Across::CapMiddle},
+        {"aligned", 35, -15, 20, Along::Runs, Across::Baseline},
+    };
+    TurnedTexts shown;
+    ASSERT_EQ(shown.result, 0);
+    const int32_t insert = kTurnedTexts;
+    ASSERT_EQ(shown.item(insert)->it_Header.ih_ItemType, DXFItemInsert);
+    const double turn = 30.0 * 3.141592653589793 / 180.0;
+    for (int32_t m = 0; m < static_cast<int32_t>(std::size(members)); ++m) {
+        const Member& member = members[m];
+        const double dx = 1.5 * (member.x - 10.0);
+        const double dy = 1.5 * (member.y - 5.0);
+        TurnedCase c{std::string("inserted ") + member.name,
+                     kTurnPoint + dx * std::cos(turn) - dy * std::sin(turn),
+                     kTurnPoint + dx * std::sin(turn) + dy * std::cos(turn),
+                     member.degrees + 30.0,
+                     1.5 * 16.0,
+                     member.along,
+                     member.across};
+        if (member.along == Along::Runs)
+            c.run = 1.5 * kTurnRun;
+        shown.show_alone(insert, m);
+        shown.check(c, insert);
+    }
+}
+
+// Each line of a multi-line MTEXT is a TEXT aligned on the MTEXT's column: a top centre
+// MTEXT centres every line on the perpendicular through its point, the first line's
+// capitals hanging from it; a bottom right one ends every line there, the last line
+// on its point. Lines lie 5/3 of the height apart.
+TEST(TurnedText, LinesOfATurnedMTextKeepToItsColumn)
+{
+    TurnedTexts shown;
+    ASSERT_EQ(shown.result, 0);
+    ASSERT_EQ(shown.drawing->dxf_ItemBuffer.ib_N, kTurnedTexts + 5);
+    const double spacing = 20.0 * 5.0 / 3.0;
+    const TurnedCase lines[] = {
+        {"top centre, first line", 150, 150, 30, 20, Along::Centred, Across::CapTop, 0.0},
+        {"top centre, second line", 150, 150, 30, 20, Along::Centred, Across::CapTop, -spacing},
+        {"bottom right, first line", 150, 150, 143.7, 20, Along::Ends, Across::Baseline, spacing},
+        {"bottom right, second line", 150, 150, 143.7, 20, Along::Ends, Across::Baseline, 0.0},
+    };
+    for (int32_t i = 0; i < 4; ++i) {
+        const int32_t index = kTurnedTexts + 1 + i;
+        ASSERT_EQ(shown.item(index)->it_Header.ih_ItemType, DXFItemText);
+        shown.show_alone(index);
+        shown.check(lines[i], index);
+    }
+}
 
 // ---- Colours and layers of block members ---------------------------------------------------
 

@@ -249,6 +249,26 @@ TEST(RenderPipeline, RectangularArrayDrawsItsBlockForEveryCell)
     EXPECT_DOUBLE_EQ(placed.bk_Offset.y, 30.0);
 }
 
+// An aligned text grows to run between its points: "ii" 2 units high, aligned from
+// (20, 10) to (80, 10), stands some 90 units tall. A view of (0, 40)-(100, 140) shows
+// its stems, and the INSERT is not culled as if the text stayed 2 units high.
+TEST(RenderPipeline, AlignedTextsInABlockAreDrawnAsTallAsTheyGrow)
+{
+    Scene scene;
+    ItemRec* text = halvern_test::make_text(scene.drawing.pool(), "ii");
+    text->it_Text.tx_Point = Point3DRec{0, 0, 0};
+    text->it_Text.tx_Point2 = Point3DRec{60, 0, 0};
+    text->it_Text.tx_Height = 2;
+    text->it_Text.tx_Flags = DXFTextAligned;
+    add_block_definition(scene.drawing, "B", {text});
+    scene.add(make_block_insert(scene.drawing, "B", Point3DRec{20, 10, 0}));
+    scene.set_window(0, 40, 100, 140);
+
+    scene.show();
+
+    EXPECT_GT(scene.lit(), 100);
+}
+
 // An INSERT that would enter a block being drawn already is passed over: a block that
 // inserts itself, directly or through another block, is drawn once on each path.
 TEST(RenderPipeline, BlockCyclesDrawEveryBlockOncePerPath)
