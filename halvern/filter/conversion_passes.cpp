@@ -113,10 +113,14 @@ struct PolylineProgress {
     }
 };
 
-// Bits of a POLYLINE's group 70: closed, and the two kinds of mesh.
+// Bits of a POLYLINE's group 70: closed, spline-fit, and the two kinds of mesh.
 constexpr int32_t kPolylineClosed = 1;
+constexpr int32_t kPolylineSplineFit = 4;
 constexpr int32_t kPolygonMesh = 16;
 constexpr int32_t kPolyfaceMesh = 64;
+// Bits of a VERTEX's group 70: made by spline fitting, and a control point of the frame.
+constexpr int32_t kVertexSplineFitted = 8;
+constexpr int32_t kVertexFrameControlPoint = 16;
 
 // Group 70 of the collected POLYLINE's own groups (its VERTEX entities carry their own
 // 70, which says nothing of the polyline), or of an LWPOLYLINE; 0 without one.
@@ -133,17 +137,39 @@ int32_t polyline_flags(DXFFilterContext& context) noexcept
     return 0;
 }
 
-// One vertex per VERTEX sub-entity, each from its own groups 10, 20, 30 and 42.
-bool read_polyline_vertices(DXFFilterContext& context, PolylineProgress& progress) noexcept
+// Whether some VERTEX of the collected POLYLINE was made by spline fitting.
+bool has_spline_fitted_vertices(DXFFilterContext& context) noexcept
+{
+    const uint32_t count = PagedArrayGetCount(context.groups);
+    bool in_vertex = false;
+    for (uint32_t i = 1; i < count; ++i) {
+        const DXFGroupRec& group = *FilterGroup(context, i);
+        if (group.dg_Code == 0)
+            in_vertex = group.dg_Value != nullptr && std::strcmp(group.dg_Value, "VERTEX") == 0;
+        else if (in_vertex && group.dg_Code == 70 && group.dg_Value != nullptr &&
+                 (StrToLong(group.dg_Value, nullptr, 10) & kVertexSplineFitted) != 0)
+            return true;
+    }
+    return false;
+}
+
+// One vertex per VERTEX sub-entity, each from its own groups 10, 20, 30 and 42. A
+// spline-fit polyline carries the control points of its frame among the vertices of its
+// curve: the curve is the fitted vertices, so the frame's points are left out.
+bool read_polyline_vertices(DXFFilterContext& context, PolylineProgress& progress,
+                            bool skip_frame_points) noexcept
 {
     VertexListRec& list = context.vertices;
     const uint32_t count = PagedArrayGetCount(context.groups);
     bool in_vertex = false;
     VertexRec vertex{};
+    const auto vertex_kept = [&] {
+        return !skip_frame_points || (vertex.vx_Flags & kVertexFrameControlPoint) == 0;
+    };
     for (uint32_t i = 1; i < count; ++i) {
         const DXFGroupRec& group = *FilterGroup(context, i);
         if (group.dg_Code == 0) {
-            if (in_vertex &&
+            if (in_vertex && vertex_kept() &&
                 !FilterAppendVertex(context, list, vertex.vx_Point, vertex.vx_Bulge, 0))
                 return false;
             in_vertex = group.dg_Value != nullptr && std::strcmp(group.dg_Value, "VERTEX") == 0;
@@ -167,11 +193,17 @@ bool read_polyline_vertices(DXFFilterContext& context, PolylineProgress& progres
         case 42:
             vertex.vx_Bulge = value_real(group);
             break;
+        case 70:
+            vertex.vx_Flags = group.dg_Value != nullptr
+                                  ? static_cast<uint32_t>(StrToLong(group.dg_Value, nullptr, 10))
+                                  : 0;
+            break;
         default:
             break;
         }
     }
-    return !in_vertex || FilterAppendVertex(context, list, vertex.vx_Point, vertex.vx_Bulge, 0);
+    return !in_vertex || !vertex_kept() ||
+           FilterAppendVertex(context, list, vertex.vx_Point, vertex.vx_Bulge, 0);
 }
 
 // Vertex k of an LWPOLYLINE: the k-th 10 and 20, the first 30 from its 10 on, and a 42
@@ -537,8 +569,11 @@ int32_t FilterPolylinePass(DXFFilterContext* context) noexcept
     PolylineProgress progress{c, PagedArrayGetCount(c.groups) > kLongPolylineGroups};
     VertexListRec& list = c.vertices;
     list.vl_N = 0;
-    const bool read =
-        lightweight ? read_lwpolyline_vertices(c, progress) : read_polyline_vertices(c, progress);
+    // Without fitted vertices (a file that left them out) the frame is all there is.
+    const bool read = lightweight ? read_lwpolyline_vertices(c, progress)
+                                  : read_polyline_vertices(c, progress,
+                                                           (polyline & kPolylineSplineFit) != 0 &&
+                                                               has_spline_fitted_vertices(c));
     if (!read)
         return 1;
     if (list.vl_N > 0 && (polyline & kPolylineClosed) != 0) {

@@ -75,6 +75,44 @@ int32_t evaluate_spline(const ItemRec& item, double t, Point3DRec& out) noexcept
     }
 }
 
+// The parameters over which the curve is defined: from knot degree to knot count of
+// points, where degree + 1 basis functions add up to one. A clamped spline's domain is
+// all of its knots; an unclamped (or periodic) one ends inside them. Start and end
+// parameters narrow it when they make a range; an item built without them has 0 and 0.
+std::pair<double, double> spline_domain(const SplineRec& spline) noexcept
+{
+    double first = spline.sp_Knots[spline.sp_Degree];
+    double last = spline.sp_Knots[spline.sp_NumPoints];
+    if (spline.sp_StartParam < spline.sp_EndParam) {
+        first = std::max(first, spline.sp_StartParam);
+        last = std::min(last, spline.sp_EndParam);
+    }
+    return {first, last};
+}
+
+// The curve's point at one end of its domain. The control point where the spline is
+// clamped there (exactly the end the curve has), the evaluated point where it is not,
+// and the control point again when it cannot be evaluated.
+int32_t spline_end_point(const ItemRec& item, bool at_start, Point3DRec& out) noexcept
+{
+    const SplineRec& spline = item.it_Spline;
+    if (spline.sp_NumPoints <= 0)
+        return 0;
+    const Point3DRec& control =
+        at_start ? spline.sp_Points[0] : spline.sp_Points[spline.sp_NumPoints - 1];
+    if (!spline_is_well_formed(spline)) {
+        out = control;
+        return 1;
+    }
+    const auto [first, last] = spline_domain(spline);
+    const double end = at_start ? first : last;
+    const bool clamped =
+        at_start ? end <= spline.sp_Knots[0] : end >= spline.sp_Knots[spline.sp_NumKnots - 1];
+    if (clamped || !(first <= last) || evaluate_spline(item, end, out) == 0)
+        out = control;
+    return 1;
+}
+
 bool point_on_polyline(const PolylineRec& polyline, const Point3DRec& point) noexcept
 {
     const int32_t count = polyline_segment_count(polyline);
@@ -108,14 +146,19 @@ void reverse_spline(SplineRec& spline) noexcept
     if (spline.sp_Weights != nullptr && spline.sp_NumWeights > 0)
         std::reverse(spline.sp_Weights, spline.sp_Weights + spline.sp_NumWeights);
     if (spline.sp_Knots != nullptr && spline.sp_NumKnots > 0) {
-        // Mirrored within their own range: the first and the last knot stay, so the
-        // parameter range (and sp_StartParam, sp_EndParam) do not move.
+        // Mirrored within their own range: the first and the last knot stay, and the
+        // start and end parameters trade places mirrored, so that the domain stays.
         double* knots = spline.sp_Knots;
         const int32_t count = spline.sp_NumKnots;
         const double sum = knots[0] + knots[count - 1];
         std::reverse(knots, knots + count);
         for (int32_t i = 0; i < count; ++i)
             knots[i] = sum - knots[i];
+        if (spline.sp_StartParam < spline.sp_EndParam) {
+            const double start = spline.sp_StartParam;
+            spline.sp_StartParam = sum - spline.sp_EndParam;
+            spline.sp_EndParam = sum - start;
+        }
     }
     // The curve now leaves from its old end, against the old end tangent.
     const Point3DRec start_tangent = spline.sp_StartTangent;
@@ -173,10 +216,7 @@ HALVERN_API int32_t DXFItemStart(const ItemRec* item, Point3DRec* out) noexcept
         *out = item->it_Polyline.pl_Vertices[0].vx_Point;
         return 1;
     case DXFItemSpline:
-        if (item->it_Spline.sp_NumPoints <= 0)
-            return 0;
-        *out = item->it_Spline.sp_Points[0];
-        return 1;
+        return spline_end_point(*item, true, *out);
     default: return 0;
     }
 }
@@ -200,13 +240,8 @@ HALVERN_API int32_t DXFItemEnd(const ItemRec* item, Point3DRec* out) noexcept
         *out = polyline.pl_Vertices[polyline.pl_NumVertices - 1].vx_Point;
         return 1;
     }
-    case DXFItemSpline: {
-        const SplineRec& spline = item->it_Spline;
-        if (spline.sp_NumPoints <= 0)
-            return 0;
-        *out = spline.sp_Points[spline.sp_NumPoints - 1];
-        return 1;
-    }
+    case DXFItemSpline:
+        return spline_end_point(*item, false, *out);
     default: return 0;
     }
 }
@@ -229,7 +264,9 @@ HALVERN_API int32_t DXFItemStartEndParameter(const ItemRec* item, double* start,
         const SplineRec& spline = item->it_Spline;
         if (spline.sp_Knots == nullptr || spline.sp_NumKnots <= 0)
             return 0;
-        range = {spline.sp_Knots[0], spline.sp_Knots[spline.sp_NumKnots - 1]};
+        range = spline_is_well_formed(spline)
+                    ? spline_domain(spline)
+                    : std::pair{spline.sp_Knots[0], spline.sp_Knots[spline.sp_NumKnots - 1]};
         break;
     }
     case DXFItemPolyline: {

@@ -401,22 +401,7 @@ struct FilteredAcad {
     }
 };
 
-// A polyface mesh of a square face at height 0 and a square face at height 2 whose last
-// edge is hidden, a polygon mesh of 3 rows of 4 vertices, closed in M.
-std::string acad_polyface()
-{
-    return filter_test::acad_polyface(0x200, "MESH",
-                                      {{10, 10, 0},
-                                       {30, 10, 0},
-                                       {30, 30, 0},
-                                       {10, 30, 0},
-                                       {40, 10, 2},
-                                       {60, 10, 2},
-                                       {60, 30, 2},
-                                       {40, 30, 2}},
-                                      {{1, 2, 3, 4}, {5, 6, 7, -8}});
-}
-
+// A polygon mesh of 3 rows of 4 vertices, closed in M.
 std::string acad_polygon_mesh()
 {
     std::vector<std::vector<double>> vertices;
@@ -431,19 +416,32 @@ std::string acad_polygon_mesh()
     return mesh;
 }
 
-// An open 2D POLYLINE from (0, -10) by (20, -10) to (20, -20).
-std::string acad_2d_polyline()
+struct AcadVertex {
+    double x, y;
+    const char* flags; // its 70, or none
+};
+
+// A 2D POLYLINE with its own groups after 30 (its 70 and any more) and its VERTEX
+// entities; handles from handle on. By default an open one from (0, -10) by (20, -10)
+// to (20, -20).
+std::string acad_2d_polyline(int handle = 0x400,
+                             const std::string& own_groups = acad_group(70, "0"),
+                             const std::vector<AcadVertex>& vertices = {
+                                 {0, -10, nullptr}, {20, -10, nullptr}, {20, -20, nullptr}})
 {
     const auto g = acad_group;
-    std::string text = g(0, "POLYLINE") + g(5, "400") + g(330, "1F") + g(100, "AcDbEntity") +
+    const std::string owner = filter_test::hex(handle);
+    std::string text = g(0, "POLYLINE") + g(5, owner) + g(330, "1F") + g(100, "AcDbEntity") +
                        g(8, "0") + g(100, "AcDb2dPolyline") + g(66, "1") + g(10, "0.0") +
-                       g(20, "0.0") + g(30, "0.0") + g(70, "0");
-    int handle = 0x401;
-    for (const auto& [x, y] : {std::pair{0.0, -10.0}, {20.0, -10.0}, {20.0, -20.0}})
-        text += g(0, "VERTEX") + g(5, filter_test::hex(handle++)) + g(330, "400") +
+                       g(20, "0.0") + g(30, "0.0") + own_groups;
+    for (const AcadVertex& v : vertices) {
+        text += g(0, "VERTEX") + g(5, filter_test::hex(++handle)) + g(330, owner) +
                 g(100, "AcDbEntity") + g(8, "0") + g(100, "AcDbVertex") + g(100, "AcDb2dVertex") +
-                g(10, number(x)) + g(20, number(y)) + g(30, "0.0");
-    return text + g(0, "SEQEND") + g(5, filter_test::hex(handle)) + g(330, "400") +
+                g(10, number(v.x)) + g(20, number(v.y)) + g(30, "0.0");
+        if (v.flags != nullptr)
+            text += g(70, v.flags);
+    }
+    return text + g(0, "SEQEND") + g(5, filter_test::hex(++handle)) + g(330, owner) +
            g(100, "AcDbEntity") + g(8, "0");
 }
 
@@ -473,7 +471,7 @@ TEST(FilterConversion, MeshesGoThroughThePolylinePassAsTheyAre)
     const Case cases[] = {
         {2, 2, 0}, {4, 2, 0}, {10, 0, 1}, {8, 0, 0}, {0x80000002, 2, 1},
     };
-    const std::string meshes = acad_polyface() + acad_polygon_mesh();
+    const std::string meshes = filter_test::acad_two_face_mesh(0x200) + acad_polygon_mesh();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         Tags tags;
@@ -523,6 +521,41 @@ TEST(FilterConversion, APolylineIsClosedByItsOwnFlagsOnly)
     const auto lines = back.items_of(DXFItemLine);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NEAR(lines[1]->it_Line.ln_End.y, 10.0, 1e-9);
+}
+
+TEST(FilterConversion, ASplineFitPolylineIsCutAlongItsCurveNotItsFrame)
+{
+    // AutoCAD's spline-fit POLYLINE (70 4, quadratic 75 5): the frame's control points
+    // (VERTEX 70 16) stand among the vertices of the curve (70 8). Read as one chain
+    // they made a zigzag up to the frame's apex at (10, 20). The pass runs for the plain
+    // 2D polyline beside it (the reader makes a SPLINE item of the spline-fit one). The
+    // curve's vertices are the frame's quadratic at t = 0, 1/4, 1/2, 3/4 and 1.
+    const std::string spline_fit =
+        acad_2d_polyline(0x500, acad_group(70, "4") + acad_group(75, "5"),
+                         {{0, 0, "16"},
+                          {10, 20, "16"},
+                          {20, 0, "16"},
+                          {0, 0, "8"},
+                          {5, 7.5, "8"},
+                          {10, 10, "8"},
+                          {15, 7.5, "8"},
+                          {20, 0, "8"}});
+    Tags tags;
+    tags.add(DXFF_PolylineFlags, 2);
+    FilteredAcad out(spline_fit + acad_2d_polyline(), tags);
+    ASSERT_EQ(out.result, 0);
+    ReadBack back(out.output);
+    ASSERT_EQ(back.result, 0);
+    const auto lines = back.items_of(DXFItemLine);
+    ASSERT_EQ(lines.size(), 4u + 2u);
+    for (size_t i = 0; i < 4; ++i) {
+        const LineRec& line = lines[i]->it_Line;
+        EXPECT_NEAR(line.ln_End.x - line.ln_Start.x, 5.0, 1e-9) << i;
+        EXPECT_LE(line.ln_Start.y, 10.0 + 1e-9) << i;
+        EXPECT_LE(line.ln_End.y, 10.0 + 1e-9) << i;
+    }
+    EXPECT_NEAR(lines[0]->it_Line.ln_Start.x, 0.0, 1e-9);
+    EXPECT_NEAR(lines[3]->it_Line.ln_End.x, 20.0, 1e-9);
 }
 
 // A SPLINE as AutoCAD writes it, without weights or fit points.

@@ -389,24 +389,7 @@ TEST(FilterRules, MembersOfClosedChainsAreSeenAsStored)
 // ---- Entities of several items ---------------------------------------------------------
 // A mesh is read as one POLYLINE item per run of its edges, all with the entity's line;
 // an MTEXT as one TEXT item per line. Rules must not decide such an entity by its first
-// item alone.
-
-// A polyface mesh of two faces: a square from (10, 10) at height 0, whose item starts
-// at x 10, and a square from (40, 10) at height 2 with its last edge hidden, whose item
-// starts at x 40. handle: the first of its 12 handles.
-std::string two_face_mesh(int handle)
-{
-    return filter_test::acad_polyface(handle, "MESH",
-                                      {{10, 10, 0},
-                                       {30, 10, 0},
-                                       {30, 30, 0},
-                                       {10, 30, 0},
-                                       {40, 10, 2},
-                                       {60, 10, 2},
-                                       {60, 30, 2},
-                                       {40, 30, 2}},
-                                      {{1, 2, 3, 4}, {5, 6, 7, -8}});
-}
+// item alone. The two-face mesh's items start at x 10 and at x 40.
 
 // A closed LWPOLYLINE square, as AutoCAD writes it.
 std::string acad_square(const char* handle, double x, double y, double side)
@@ -454,7 +437,7 @@ size_t items_on(const ReadBack& back, int32_t type, const char* layer)
 TEST(FilterPass, DeleteRulesTakeAMeshOnlyWhenTheyHoldForEveryEdge)
 {
     FilterFolder folder;
-    const std::string mesh = two_face_mesh(0x200);
+    const std::string mesh = filter_test::acad_two_face_mesh(0x200);
     const std::string input = folder.write(
         "in.dxf", filter_test::acad_dxf(mesh + filter_test::acad_line("300", 0, 0, 5, 0)));
     struct Case {
@@ -492,9 +475,12 @@ TEST(FilterPass, DuplicateRemovalKeepsEveryEdgeOfAMesh)
         size_t mesh_edges, squares;
     };
     const Case cases[] = {
-        {"square after the mesh", two_face_mesh(0x200) + acad_square("300", 10, 10, 20), 2, 1},
-        {"square before the mesh", acad_square("300", 10, 10, 20) + two_face_mesh(0x200), 2, 0},
-        {"the mesh twice", two_face_mesh(0x200) + two_face_mesh(0x220), 2, 0},
+        {"square after the mesh",
+         filter_test::acad_two_face_mesh(0x200) + acad_square("300", 10, 10, 20), 2, 1},
+        {"square before the mesh",
+         acad_square("300", 10, 10, 20) + filter_test::acad_two_face_mesh(0x200), 2, 0},
+        {"the mesh twice",
+         filter_test::acad_two_face_mesh(0x200) + filter_test::acad_two_face_mesh(0x220), 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -513,7 +499,7 @@ TEST(FilterPass, DuplicateRemovalKeepsEveryEdgeOfAMesh)
 TEST(FilterPass, ModifyRulesLeaveAMeshAsItIs)
 {
     FilterFolder folder;
-    const std::string mesh = two_face_mesh(0x200);
+    const std::string mesh = filter_test::acad_two_face_mesh(0x200);
     const std::string input =
         folder.write("in.dxf", filter_test::acad_dxf(mesh + acad_square("300", 100, 0, 5)));
     const std::string output = folder.path("out.dxf");

@@ -163,6 +163,22 @@ inline std::string acad_polyface(int handle, const std::string& layer,
            g(8, layer);
 }
 
+// A polyface mesh on layer "MESH" of two faces: a square from (10, 10) at height 0 and a
+// square from (40, 10) at height 2 whose last edge is hidden; 12 handles from handle on.
+inline std::string acad_two_face_mesh(int handle)
+{
+    return acad_polyface(handle, "MESH",
+                         {{10, 10, 0},
+                          {30, 10, 0},
+                          {30, 30, 0},
+                          {10, 30, 0},
+                          {40, 10, 2},
+                          {60, 10, 2},
+                          {60, 30, 2},
+                          {40, 30, 2}},
+                         {{1, 2, 3, 4}, {5, 6, 7, -8}});
+}
+
 // A polygon mesh (POLYLINE 70 16) of m rows of n vertices, stored row by row (VERTEX
 // 70 64), as AutoCAD writes it; handles from handle on.
 inline std::string acad_polygon_mesh(int handle, const std::string& layer, int m, int n,

@@ -193,6 +193,73 @@ TEST(ItemGeometry, SplineWithTooFewKnotsIsNotEvaluated)
     expect_point(out, kUntouched);
 }
 
+// A spline starts and ends where its curve does: on its end control points when clamped,
+// inside its control polygon when its knots run on past the domain (unclamped, periodic)
+// or its start and end parameters trim it; reversed, it runs between the same two points.
+TEST(ItemGeometry, SplineEndsAreTheEndsOfItsDomain)
+{
+    Drawing drawing;
+    const std::vector<Point3DRec> points{{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}, {6, 1, 0}};
+    // A uniform cubic meets (P[i] + 4 P[i+1] + P[i+2]) / 6 at its inner knots.
+    const Point3DRec at_3{7.0 / 6, 10.0 / 6, 0};
+    const Point3DRec at_5{25.0 / 6, 0.5, 0};
+    struct Row {
+        const char* name;
+        std::vector<double> knots;
+        double start_param;
+        double end_param;
+        double first;
+        double last;
+        Point3DRec start;
+        Point3DRec end;
+    } rows[] = {
+        {"clamped", {0, 0, 0, 0, 1, 2, 2, 2, 2}, 0, 2, 0, 2, points[0], points[4]},
+        {"unclamped, as a file gives it", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 0, 8, 3, 5, at_3, at_5},
+        {"unclamped, built without parameters",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8},
+         0,
+         0,
+         3,
+         5,
+         at_3,
+         at_5},
+        {"trimmed by its parameters",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8},
+         3,
+         4,
+         3,
+         4,
+         at_3,
+         {17.0 / 6, 10.0 / 6, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ItemRec* item = make_spline(drawing.pool(), points, row.knots, {1, 1, 1, 1, 1});
+        item->it_Spline.sp_StartParam = row.start_param;
+        item->it_Spline.sp_EndParam = row.end_param;
+        double first = -1;
+        double last = -1;
+        ASSERT_EQ(DXFItemStartEndParameter(item, &first, &last), 1);
+        EXPECT_NEAR(first, row.first, kNear);
+        EXPECT_NEAR(last, row.last, kNear);
+        Point3DRec start = kUntouched;
+        Point3DRec end = kUntouched;
+        Point3DRec on_curve = kUntouched;
+        ASSERT_EQ(DXFItemStart(item, &start), 1);
+        ASSERT_EQ(DXFItemEnd(item, &end), 1);
+        expect_point(start, row.start);
+        expect_point(end, row.end);
+        ASSERT_EQ(DXFItemEvaluate(item, first, &on_curve), 1);
+        expect_point(on_curve, row.start);
+
+        ASSERT_EQ(DXFItemReverse(item), 1);
+        ASSERT_EQ(DXFItemStart(item, &start), 1);
+        ASSERT_EQ(DXFItemEnd(item, &end), 1);
+        expect_point(start, row.end);
+        expect_point(end, row.start);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Reversal
 

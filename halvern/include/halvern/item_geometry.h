@@ -8,7 +8,9 @@
  *   LINE       0 (start) to 1 (end)
  *   ARC        angles: the smaller and the larger of the two normalised end angles,
  *   ELLIPSE    whatever the direction (a full circle from 0 to 2*pi has the range 0 to 0)
- *   SPLINE     the first to the last knot
+ *   SPLINE     its domain: knot degree to knot count of points (all the knots of a
+ *              clamped spline), narrowed by its start and end parameters when they make
+ *              a range; the first to the last knot when it has too few knots
  *   POLYLINE   0 to the sum over its segments of 1 for a straight segment and the
  *              angle range of the arc for a bulged one
  * Segment k of a polyline runs from vertex k-1 to vertex k; it is straight when the
@@ -32,8 +34,8 @@ HALVERN_BEGIN_DECLS
 
 /* ---- Items as curves ----------------------------------------------------------------- */
 
-/* The start point of a POINT, LINE, ARC, POLYLINE, ELLIPSE or SPLINE (the first control
- * point). 1, or 0 with out unwritten for NULL arguments, other types and a POLYLINE or
+/* The start point of a POINT, LINE, ARC, POLYLINE, ELLIPSE or SPLINE (where the curve
+ * starts: the first control point of a spline clamped there or with too few knots). 1, or 0 with out unwritten for NULL arguments, other types and a POLYLINE or
  * SPLINE without points. */
 HALVERN_API int32_t DXFItemStart(const ItemRec* item, Point3DRec* out) HALVERN_NOEXCEPT;
 /* The end point, as DXFItemStart. */
@@ -57,8 +59,8 @@ HALVERN_API int32_t DXFItemEvaluate(const ItemRec* item, double t,
  * same curve: LINE ends exchanged; ARC and ELLIPSE start and end exchanged, direction
  * negated; POLYLINE vertices in reverse order with each segment's bulge moved to its new
  * first vertex and negated; SPLINE points, weights and the two end tangents (negated) in
- * reverse order and the knots mirrored within their range. 1, or 0 for NULL and other
- * types. */
+ * reverse order, the knots mirrored within their range and the start and end parameters
+ * with them. 1, or 0 for NULL and other types. */
 HALVERN_API int32_t DXFItemReverse(ItemRec* item) HALVERN_NOEXCEPT;
 
 /* 1 when point lies on the LINE, ARC or POLYLINE within 1e-6; 0 otherwise (other types
