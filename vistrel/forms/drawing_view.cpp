@@ -227,12 +227,7 @@ void TfrmBaseVector::Draw_RecalcDxfDrawingSize()
 {
     if (!CheckStruct())
         return;
-    DXFDrawingRec* record = fStruct->pInternal();
-    record->dxf_ItemFlags[DXFItemText] = DXF_ITEM_TYPE_HIDDEN;
-    record->dxf_ItemFlags[DXFItemPoint] = DXF_ITEM_TYPE_HIDDEN;
-    CalcDXFDrawingSize(record);
-    if (fStruct->ShowText())
-        record->dxf_ItemFlags[DXFItemText] = 0;
+    fStruct->MeasureDrawing();
 }
 
 void TfrmBaseVector::Draw_Redraw()

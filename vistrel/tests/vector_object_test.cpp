@@ -137,8 +137,8 @@ TEST(VectorObject, CreatedEmptyWithADrawingRecord)
     EXPECT_EQ(object.PlyList(), nullptr);
 }
 
-// Extents leave points and texts out; the window grows by (extent + 1) / 100 at each
-// end, so a drawing of one point still gets a window 0.02 wide.
+// Extents leave points and texts out, unless there is nothing else; the window grows by
+// (extent + 1) / 100 at each end, so a drawing of one point still gets a window 0.02 wide.
 TEST(VectorObject, BoundsAndPaddedWindow)
 {
     const struct {
@@ -160,6 +160,21 @@ TEST(VectorObject, BoundsAndPaddedWindow)
                                               {40, "2.5"},
                                               {1, "Far"}},
          {-10, -20, 10, 20}},
+        {"texts and points alone are measured",
+         Groups{{0, "TEXT"},
+                {8, "0"},
+                {10, "150"},
+                {20, "150"},
+                {40, "24"},
+                {1, "HH"},
+                {72, "1"},
+                {11, "160"},
+                {21, "150"},
+                {0, "POINT"},
+                {8, "0"},
+                {10, "100"},
+                {20, "120"}},
+         {100, 120, 160, 150}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -287,7 +287,7 @@ bool Tqxp_VectorObject::Load_Bitmap(const QString& FName)
 
 // ---- Measuring and editing -----------------------------------------------------------
 
-void Tqxp_VectorObject::Dxf_GetBounds()
+void Tqxp_VectorObject::MeasureDrawing()
 {
     if (m_drawing == nullptr)
         return;
@@ -295,12 +295,28 @@ void Tqxp_VectorObject::Dxf_GetBounds()
     m_drawing->dxf_ItemFlags[DXFItemText] = DXF_ITEM_TYPE_HIDDEN;
     m_drawing->dxf_ItemFlags[DXFItemPoint] = DXF_ITEM_TYPE_HIDDEN;
     CalcDXFDrawingSize(m_drawing);
+    // Nothing measured gives (0, 0)-(0, 0): a drawing of texts and points alone would be
+    // shown about the origin, away from all it holds. It is measured with them.
+    const Rectangle2DRec& extents = m_drawing->dxf_DrwgSize;
+    if (extents.min.x == 0.0 && extents.min.y == 0.0 && extents.max.x == 0.0 &&
+        extents.max.y == 0.0) {
+        m_drawing->dxf_ItemFlags[DXFItemText] = 0;
+        m_drawing->dxf_ItemFlags[DXFItemPoint] = 0;
+        CalcDXFDrawingSize(m_drawing);
+        m_drawing->dxf_ItemFlags[DXFItemPoint] = DXF_ITEM_TYPE_HIDDEN;
+    }
+    m_drawing->dxf_ItemFlags[DXFItemText] = fShowText ? 0 : DXF_ITEM_TYPE_HIDDEN;
+}
+
+void Tqxp_VectorObject::Dxf_GetBounds()
+{
+    if (m_drawing == nullptr)
+        return;
+    MeasureDrawing();
     const Rectangle2DRec& extents = m_drawing->dxf_DrwgSize;
     fBounds = {extents.min.x, extents.min.y, extents.max.x, extents.max.y};
     fBoundsLength = fBounds.x2 - fBounds.x1;
     fBoundsWidth = fBounds.y1 - fBounds.y2;
-    if (fShowText)
-        m_drawing->dxf_ItemFlags[DXFItemText] = 0;
     PadDrawing();
 }
 

@@ -105,7 +105,10 @@ public:
     bool Load_Bitmap(const QString& FName);
 
     // ---- Measuring and editing.
-    // The extents of the drawing without points and texts into fBounds, then PadDrawing.
+    // The extents of the drawing without points and texts into its window (with them
+    // when it has nothing else); texts are shown after it as ShowText says, points hidden.
+    void MeasureDrawing();
+    // MeasureDrawing's extents into fBounds, then PadDrawing.
     void Dxf_GetBounds();
     // Grows the drawing window at both ends of each axis by 1/100 of (extent + 1).
     void PadDrawing();
