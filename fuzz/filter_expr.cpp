@@ -66,10 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             halvern::ExprEvaluateCondition(&drawing, item, text.c_str(), &error, &position);
         check(value == 0 || value == 1);
         check((error == 0) == (position == -1));
-        check(error == 0 || (error >= DXFExprSyntax && error <= DXFExprNoItem));
+        check(error == 0 || (error >= DXFExprSyntax && error <= DXFExprTooDeep));
         check(position <= static_cast<int32_t>(text.size()) + 1);
         halvern::ExprRunStatement(&drawing, item, text.c_str(), &error, &position);
-        check(error == 0 || (error >= DXFExprSyntax && error <= DXFExprNoItem));
+        check(error == 0 || (error >= DXFExprSyntax && error <= DXFExprTooDeep));
     }
     FreeDXFDrawing(&drawing);
     return 0;

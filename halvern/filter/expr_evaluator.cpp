@@ -253,8 +253,15 @@ private:
         DXFExprValue value;
         switch (m_scanner.token()) {
         case DXFTokenOpen:
+            if (m_depth >= kExprMaxDepth) {
+                m_scanner.record_error_at(DXFExprTooDeep,
+                                          m_scanner.position() - m_scanner.token_length());
+                return value;
+            }
+            ++m_depth;
             m_scanner.next();
             value = expression();
+            --m_depth;
             if (m_scanner.failed())
                 return value;
             if (m_scanner.token() != DXFTokenClose)
@@ -287,6 +294,7 @@ private:
     }
 
     DXFExprScanner& m_scanner;
+    int32_t m_depth = 0; // of the parentheses open around the current token
 };
 
 // After an expression: anything but the end is left over.

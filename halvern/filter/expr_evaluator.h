@@ -11,6 +11,8 @@
 //   primary    := "(" expression ")" | identifier | integer | real | string
 // A ")" where a primary should stand is an empty primary, the integer 0, and is left
 // for the caller. Identifiers are properties of the item (expr_properties.cpp).
+// Parentheses are the grammar's only recursion; nested deeper than kExprMaxDepth they
+// record 1009 at the "(" that goes too deep, so no rule can exhaust the stack.
 //
 // Errors are recorded, never raised: the first one is kept with its position and
 // parsing consumes no token after it. Evaluations share nothing: each has its own
@@ -26,6 +28,9 @@
 #include "halvern/items.h"
 
 namespace halvern {
+
+// The deepest nesting of parentheses an expression may have.
+constexpr int32_t kExprMaxDepth = 256;
 
 // A value: a 32-bit integer, a double or an owned string. Empty is the integer 0.
 struct DXFExprValue {

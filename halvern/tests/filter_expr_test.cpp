@@ -12,6 +12,7 @@
 #include "filter/filter_context.h"
 #include "filter_test_support.h"
 #include "halvern/filter.h"
+#include "osmark/errors.h"
 
 namespace {
 
@@ -216,6 +217,60 @@ TEST_F(FilterExpr, ConditionsOnALine)
     }
 }
 
+std::string repeat(const std::string& part, size_t count)
+{
+    std::string text;
+    text.reserve(part.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        text += part;
+    return text;
+}
+
+// Parentheses nest at most 256 deep; past that the "(" that goes too deep is 1009, and
+// the parser stops there, however deep the text would go.
+TEST_F(FilterExpr, ParenthesesNestOnlySoDeep)
+{
+    const size_t limit = halvern::kExprMaxDepth;
+    ASSERT_EQ(limit, 256u);
+    const auto nested = [](size_t depth, const std::string& inner) {
+        return repeat("(", depth) + inner + repeat(")", depth);
+    };
+    struct Case {
+        std::string name;
+        std::string text;
+        int32_t value;
+        int32_t error;
+        int32_t position;
+    };
+    const Case cases[] = {
+        {"at the limit", nested(limit, "x1 > 5"), 1, 0, -1},
+        {"one past it", nested(limit + 1, "x1 > 5"), 0, 1009, 256},
+        {"past it on the right", "1 = " + nested(limit + 1, "1"), 0, 1009, 260},
+        {"100000 open", repeat("(", 100000), 0, 1009, 256},
+        {"negations at the limit", repeat("-(", limit) + "1" + repeat(")", limit), 1, 0, -1},
+        {"negations past it", repeat("-(", 100000) + "1", 0, 1009, 513},
+        {"many sums of depth 1", repeat("(1) + ", 100000) + "(1) = 100001", 1, 0, -1},
+        {"siblings at the limit", nested(limit, "1") + " & " + nested(limit, "1"), 1, 0, -1},
+        // One prefix operator at most: a chain stops at its second operator.
+        {"100000 minus", repeat("-", 100000) + "1", 0, 1000, 2},
+        {"100000 not", repeat("!", 100000) + "1", 0, 1000, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = condition(m_line, c.text.c_str());
+        EXPECT_EQ(result.value, c.value);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.position, c.position);
+    }
+    // Statements nest alike; a refused one leaves the item alone.
+    ASSERT_EQ(statement(m_line, ("x1 = " + nested(limit, "2.5")).c_str()).error, 0);
+    EXPECT_DOUBLE_EQ(m_line->it_Line.ln_Start.x, 2.5);
+    const Result deep = statement(m_line, ("x1 = " + nested(100000, "7.5")).c_str());
+    EXPECT_EQ(deep.error, 1009);
+    EXPECT_EQ(deep.position, 5 + 256);
+    EXPECT_DOUBLE_EQ(m_line->it_Line.ln_Start.x, 2.5);
+}
+
 TEST_F(FilterExpr, ComparisonsOfRealsHaveATolerance)
 {
     m_line->it_Line.ln_Start.x = 5.0000005;
@@ -386,4 +441,39 @@ TEST(FilterScan, AnswersTheFailingIndex)
     EXPECT_EQ(ScanDXFFilter(nullptr), -1);
 }
 
+// A delete rule nested far past the limit once overflowed the stack inside FilterDXF.
+TEST(FilterScan, RulesNestedTooDeepAreRejectedNotRun)
+{
+    filter_test::FilterFolder folder;
+    const std::string input = folder.write(
+        "in.dxf", filter_test::dxf(filter_test::line(6, 0, 7, 0) + filter_test::point(1, 1)));
+    const std::string output = folder.path("out.dxf");
+    const std::string deep = repeat("(", 100000) + "x1 > 5" + repeat(")", 100000);
+    int32_t code = 0;
+    int32_t position = 0;
+    {
+        const DXFDeleteRule rule{DXFItemLine, deep.c_str()};
+        filter_test::Tags tags;
+        tags.add(DXFF_ErrorCode, &code).add(DXFF_ErrorPosition, &position).add(DXFF_Delete, &rule);
+        EXPECT_EQ(FilterDXF(input.c_str(), output.c_str(), tags.get()), IoErrRequiredArgMissing);
+        EXPECT_EQ(code, DXFExprTooDeep);
+        EXPECT_EQ(position, 256);
+        EXPECT_FALSE(test_support::exists(output));
+        EXPECT_TRUE(folder.temporary_files().empty());
+    }
+    // Rules of any type and statements are not tried beforehand: on every item the
+    // condition is in error, so false, and the statement is ignored.
+    const DXFDeleteRule any{DXFF_ANY_TYPE, deep.c_str()};
+    const std::string statement = "x1 = " + deep;
+    const DXFModifyRule modify{DXFItemLine, "1", statement.c_str()};
+    filter_test::Tags tags;
+    tags.add(DXFF_Delete, &any).add(DXFF_Modify, &modify);
+    ASSERT_EQ(FilterDXF(input.c_str(), output.c_str(), tags.get()), 0);
+    filter_test::ReadBack back(output);
+    ASSERT_EQ(back.result, 0);
+    const std::vector<ItemRec*> lines = back.items_of(DXFItemLine);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(lines[0]->it_Line.ln_Start.x, 6.0);
+    EXPECT_EQ(back.items_of(DXFItemPoint).size(), 1u);
+}
 }

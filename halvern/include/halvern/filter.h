@@ -179,7 +179,8 @@ enum DXFExprError {
     DXFExprUnterminated = 1005,    /* the text ends inside a string literal */
     DXFExprNewlineInString = 1006, /* a newline inside a string literal */
     DXFExprNoMemory = 1007,        /* memory failed: the token buffer, a new layer */
-    DXFExprNoItem = 1008           /* no drawing or no item */
+    DXFExprNoItem = 1008,          /* no drawing or no item */
+    DXFExprTooDeep = 1009          /* parentheses nested more than 256 deep */
 };
 
 /*
