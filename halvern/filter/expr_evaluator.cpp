@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "halvern/tables.h"
 #include "osmark/strings.h"
@@ -97,13 +98,40 @@ DXFExprValue real_operation(double a, int32_t op, double b)
     }
 }
 
+// The first occurrence of b (not empty) in a, or npos. Knuth-Morris-Pratt: a rule may
+// subtract long strings, and a plain search takes the product of their lengths.
+size_t find_first(const std::string& a, const std::string& b)
+{
+    // border[i]: the length of the longest proper border of b[0..i].
+    std::vector<size_t> border(b.size(), 0);
+    for (size_t i = 1, k = 0; i < b.size(); ++i) {
+        while (k > 0 && b[i] != b[k])
+            k = border[k - 1];
+        if (b[i] == b[k])
+            ++k;
+        border[i] = k;
+    }
+    for (size_t i = 0, k = 0; i < a.size(); ++i) {
+        while (k > 0 && a[i] != b[k])
+            k = border[k - 1];
+        if (a[i] == b[k])
+            ++k;
+        if (k == b.size())
+            return i + 1 - k;
+    }
+    return std::string::npos;
+}
+
 DXFExprValue string_operation(std::string a, int32_t op, const std::string& b)
 {
-    if (op == DXFTokenPlus)
-        return DXFExprValue::of_string(a + b);
+    if (op == DXFTokenPlus) {
+        // Appended in place: a chain of sums grows one buffer instead of copying it.
+        a += b;
+        return DXFExprValue::of_string(std::move(a));
+    }
     if (op == DXFTokenMinus) {
         if (!b.empty() && b.size() <= a.size()) {
-            const size_t found = a.find(b);
+            const size_t found = find_first(a, b);
             if (found != std::string::npos)
                 a.erase(found, b.size());
         }

@@ -96,7 +96,10 @@ bool DXFExprScanner::append(int character)
 {
     if (m_text.size() + 1 > m_text.capacity()) {
         try {
-            m_text.reserve((m_text.size() / 256 + 1) * 256);
+            // Whole steps of 256 bytes, at least doubling, so that a long token is
+            // copied a bounded number of times.
+            const size_t wanted = std::max(m_text.capacity() * 2, m_text.size() + 1);
+            m_text.reserve((wanted + 255) / 256 * 256);
         } catch (const std::bad_alloc&) {
             record_error(DXFExprNoMemory);
             return false;
