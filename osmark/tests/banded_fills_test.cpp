@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -142,4 +143,44 @@ TEST(DitheredBands, ThePortsPensAndPatternStay)
     }
     SetAfPt(canvas.rp, nullptr);
     FreeBitMap(pattern);
+}
+
+TEST(BandedFills, APortShowsOfAFillWhatItWouldOfTheWholeFill)
+{
+    // Lines and seams off the port are not drawn, but bands, colours and seams keep their
+    // places: a 10 x 10 port shows of a box moved 32 up and left (the patterns' period)
+    // what a 64 x 64 port shows of the box where it was, either way round and along.
+    const Colour colours[3] = {0x0000FF, kWhite, kBlack};
+    const uint32_t kinds[] = {DITHER_ALONG_X, DITHER_ALONG_Y, DITHER_ALONG_X | DITHER_SMOOTH,
+                              DITHER_ALONG_Y | DITHER_SMOOTH};
+    for (const uint32_t flags : kinds) {
+        for (const bool reversed : {false, true}) {
+            const RectangleBox whole =
+                reversed ? RectangleBox{50, 50, 0, 0} : RectangleBox{0, 0, 50, 50};
+            const RectangleBox moved{whole.x0 - 32, whole.y0 - 32, whole.x1 - 32, whole.y1 - 32};
+            Canvas big(64, 64);
+            Canvas small(10, 10);
+            DitherRastPort(big.rp, &whole, colours, 3, flags);
+            DitherRastPort(small.rp, &moved, colours, 3, flags);
+            for (int32_t y = 0; y < 10; ++y)
+                for (int32_t x = 0; x < 10; ++x)
+                    ASSERT_EQ(small.at(x, y), big.at(x + 32, y + 32))
+                        << flags << (reversed ? " reversed " : " ") << x << "," << y;
+        }
+    }
+}
+
+TEST(BandedFills, AFillOverTheWholeRangeDrawsOnlyWhatShows)
+{
+    // 2^32 lines of a gradient, or bands 2^32 / 5 wide: what lies on the port is drawn
+    // and nothing else is walked. The port's columns lie half way: a mid grey.
+    const Colour colours[2] = {kBlack, kWhite};
+    const RectangleBox everything{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    Canvas gradient(4, 2);
+    DitherRastPort(gradient.rp, &everything, colours, 2, DITHER_ALONG_X | DITHER_SMOOTH);
+    for (int32_t x = 0; x < 4; ++x)
+        EXPECT_EQ(gradient.at(x, 1), 0x7F7F7Fu) << x;
+    Canvas bands(4, 40);
+    DitherRastPort(bands.rp, &everything, colours, 2, DITHER_ALONG_Y);
+    EXPECT_EQ(bands.whites(0, 4, 40), 80) << "the middle band: half of each colour";
 }

@@ -403,6 +403,82 @@ TEST_F(FrameFileTest, CommandsCompileIntoTheirRecords)
     free_unadded(frame);
 }
 
+TEST_F(FrameFileTest, FarCoordinatesDrawWhatFits)
+{
+    // Offsets at the ends of the 32-bit range move the anchored points past the range's
+    // ends; spans and percentages reach further still. What lies on the port is drawn as
+    // the same shape with near points would draw it.
+    struct Case {
+        const char* what;
+        const char* far;
+        const char* near; // the same shape within range; NULL: nothing to compare
+    };
+    const Case cases[] = {
+        {"a filled rectangle over everything",
+         "PD\nR 0 1 -2147483648 -2147483648 3 2147483647 "
+         "2147483647 2",
+         "PD\nR 0 1 -100 -100 3 100 100 2"},
+        {"a line through the middle", "M 0 6 -2147483648 0 0\nPD\nM 0 8 2147483647 0 0",
+         "M 0 6 -100 0 0\nPD\nM 0 8 100 0 0"},
+        {"a rectangle outline from the far corners", "PD\nR 0 3 2147483647 2147483647 1 1 1 0",
+         "PD\nR 0 3 100 100 1 1 1 0"},
+        {"a polygon whose points are 255 % of a far span",
+         "PD\nP 0 1 0 0 3 2147483647 2147483647 2 3 0 0 255 0 0 255", nullptr},
+        {"a dithered fill and outline",
+         "PD\nRD 0 1 -2147483648 0 3 2147483647 0 0 1 0 2\n"
+         "RD 0 1 -2147483648 0 3 2147483647 0 0 1 0 0",
+         nullptr},
+        {"arcs and round corners",
+         "PD\nA 0 1 -2147483648 -2147483648 3 2147483647 2147483647 0 "
+         "36000 2\nA 0 4 -2147483648 0 2 2147483647 0 4500 9000 0\n"
+         "RR 0 1 0 0 3 0 0 2147483647 -2147483648 2",
+         nullptr},
+    };
+    auto frame_of = [&](const char* program) {
+        return load(std::string("$VER: far 1.0\nT1 far\n#PALETTE\n0\n0xFF\n#NORMAL\nAP 0\nBP 0\n") +
+                    program + "\n");
+    };
+    for (const Case& c : cases) {
+        Frame* far = frame_of(c.far);
+        ASSERT_NE(far, nullptr) << c.what;
+        const std::vector<Colour> far_pixels = drawn(far, 0, 0x100F);
+        if (c.near != nullptr) {
+            Frame* near = frame_of(c.near);
+            ASSERT_NE(near, nullptr) << c.what;
+            EXPECT_FALSE(all_white(far_pixels)) << c.what;
+            EXPECT_EQ(far_pixels, drawn(near, 0, 0x100F)) << c.what;
+            free_unadded(near);
+        }
+        free_unadded(far);
+    }
+}
+
+TEST_F(FrameFileTest, ALongDashedLineDrawsWhatIsVisibleInPhase)
+{
+    // Two dashed lines across the whole coordinate range, the second carrying on the
+    // pattern position where the first ended. Drawn point by point they would take
+    // seconds; only what lies on the port is walked.
+    Frame* frame = load("$VER: dash 1.0\nT1 dash\n#PALETTE\n0\n0xFF\n#NORMAL\n"
+                        "DM -2\nDP 0xF0F0F0F0\nAP 0\nBP 1\n"
+                        "M 0 6 -2147483648 0 0\nPD\nM 0 8 2147483625 0 0\n"
+                        "PU\nM 0 7 0 -2147483648 0\nPD\nM 0 9 0 2147483631 0\n");
+    ASSERT_NE(frame, nullptr);
+    const std::vector<Colour> pixels = drawn(frame, 0, 0x000F);
+    free_unadded(frame);
+    // The box is 2, 2, 20, 14: the first line runs along y 9 from x 2 - 2^31 to 2^31 - 1
+    // (22 + 2147483625), 2^32 - 3 points; the second down x 12 from y 2 - 2^31 to 2^31 - 1
+    // (16 + 2147483631), starting at position (2^32 - 3) mod 32 = 29.
+    auto dash = [](int64_t position) {
+        return (position % 32) % 8 < 4 ? Colour{0} : Colour{0x0000FF};
+    };
+    std::vector<Colour> expected(24 * 18, kWhite);
+    for (int64_t x = 0; x < 24; ++x)
+        expected[static_cast<size_t>(9 * 24 + x)] = dash(x - (2 - 2147483648LL));
+    for (int64_t y = 0; y < 18; ++y)
+        expected[static_cast<size_t>(y * 24 + 12)] = dash(29 + y - (2 - 2147483648LL));
+    EXPECT_EQ(pixels, expected);
+}
+
 TEST_F(FrameFileTest, AnAddedFrameHidesTheBuiltInForGood)
 {
     Frame* built_in = GetFrame(2);

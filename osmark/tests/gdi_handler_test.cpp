@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,113 @@ TEST(GdiHandler, LinePatternDrawsFourOnFourOff)
     Move(port.rp, 0, 1);
     Draw(port.rp, 16, 1);
     EXPECT_EQ(port.row(1, 16), "####....####....");
+}
+
+namespace {
+
+// What the unclipped dashed walk paints: every point of LineDDA takes the pattern bit at
+// the position (set: A pen '#', clear: B pen 'r' in opaque mode), the position moving on
+// by one per point from one segment to the next. Points off the picture are dropped.
+struct DashReference {
+    std::vector<std::string> rows;
+    uint32_t pattern;
+    uint32_t position = 0;
+    RECT visible;
+
+    void segment(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+    {
+        LineDDA(
+            x0, y0, x1, y1,
+            [](int x, int y, LPARAM data) {
+                auto& self = *reinterpret_cast<DashReference*>(data);
+                const uint32_t byte = (self.pattern >> (8 * (self.position / 8))) & 0xFFu;
+                const bool set = ((byte >> (7 - self.position % 8)) & 1u) != 0;
+                if (x >= self.visible.left && x < self.visible.right && y >= self.visible.top &&
+                    y < self.visible.bottom)
+                    self.rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = set ? '#' : 'r';
+                self.position = (self.position + 1) % 32;
+            },
+            reinterpret_cast<LPARAM>(this));
+    }
+};
+
+}
+
+TEST(GdiHandler, DashedLinesClippedToThePortDrawTheWalksPixels)
+{
+    // Polylines on a 12 x 8 port that start off it, in every octant, with the pattern
+    // position carried over from segments that never reach the port; some within a clip.
+    struct Case {
+        const char* what;
+        std::vector<int32_t> points;
+        uint32_t pattern;
+        RectangleBox clip; // empty: no clip
+    };
+    const Case cases[] = {
+        {"shallow, left to right", {-40, -3, 30, 6}, 0xF0F0F0F0u, {}},
+        {"shallow, right to left", {50, 9, -20, 1}, 0xF0F0F0F0u, {}},
+        {"steep, downwards", {-5, -60, 9, 20}, 0x0F3355CCu, {}},
+        {"steep, upwards", {14, 45, 2, -30}, 0x0F3355CCu, {}},
+        {"diagonal both ways", {-10, -10, 20, 20, 40, -20}, 0x12345678u, {}},
+        {"horizontal and vertical", {-100, 4, 100, 4, 7, -50, 7, 50}, 0xAAAA0F0Fu, {}},
+        {"segments off the port move the phase",
+         {-90, -9, -20, -9, -13, 2, 25, 3},
+         0x0000FFFFu,
+         {}},
+        {"a line that misses the port", {-30, 12, 40, 30, -5, 3, 20, 3}, 0xF0F0F0F0u, {}},
+        {"within a clip", {-40, -3, 30, 6, 5, -20, 9, 30}, 0xE0E0E0E0u, {3, 2, 9, 6}},
+    };
+    constexpr int32_t kWidth = 12;
+    constexpr int32_t kHeight = 8;
+    for (const Case& c : cases) {
+        BitmapPort port(kWidth, kHeight);
+        SetABDrMd(port.rp, 0, kRed, -2);
+        const bool clipped = c.clip.x1 > c.clip.x0;
+        if (clipped)
+            PushClipRect(port.rp, &c.clip, RegionOpIntersection);
+        SetDrPt(port.rp, c.pattern);
+        DashReference expected{std::vector<std::string>(kHeight, std::string(kWidth, '.')),
+                               c.pattern, 0,
+                               clipped ? RECT{c.clip.x0, c.clip.y0, c.clip.x1, c.clip.y1}
+                                       : RECT{0, 0, kWidth, kHeight}};
+        Move(port.rp, c.points[0], c.points[1]);
+        for (size_t i = 2; i + 1 < c.points.size(); i += 2) {
+            Draw(port.rp, c.points[i], c.points[i + 1]);
+            expected.segment(c.points[i - 2], c.points[i - 1], c.points[i], c.points[i + 1]);
+        }
+        EXPECT_EQ(port.rp->rp_LinePtrnPos, expected.position) << c.what;
+        std::vector<std::string> rows;
+        for (int32_t y = 0; y < kHeight; ++y)
+            rows.push_back(port.row(y, kWidth));
+        EXPECT_EQ(rows, expected.rows) << c.what;
+    }
+}
+
+TEST(GdiHandler, FarCoordinatesDrawWhatFits)
+{
+    // Sums of far coordinates (a box's right edge less one, a corner's width, an arc's
+    // far corner, a fill's width) stay in range: what lies on the port is drawn.
+    BitmapPort outline(6, 4);
+    const RectangleBox far_left{3, 2, INT_MIN, INT_MIN};
+    DrawRect(outline.rp, &far_left);
+    EXPECT_EQ(outline.row(0, 6), "...#..");
+    EXPECT_EQ(outline.row(2, 6), "####..");
+    EXPECT_EQ(outline.row(3, 6), "......");
+
+    BitmapPort inverted(6, 2);
+    SetDrMd(inverted.rp, -3);
+    const RectangleBox everything{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    RectFill(inverted.rp, &everything, 0xFFFFFF);
+    EXPECT_EQ(inverted.row(0, 6), "######");
+    EXPECT_EQ(inverted.row(1, 6), "######");
+
+    BitmapPort curves(6, 6);
+    SetBPen(curves.rp, 0);
+    AreaRectRound(curves.rp, 0, 0, 6, 6, INT_MAX, INT_MAX);
+    DrawArc(curves.rp, INT_MAX - 4, 0, 100, 100, 0, 9000);
+    DrawArc(curves.rp, INT_MAX - 4, 0, INT_MAX, INT_MAX, 0, 36000);
+    AreaArc(curves.rp, INT_MIN, INT_MIN, INT_MAX, -INT_MAX, 4500, 9000);
+    EXPECT_EQ(curves.at(3, 3), 0u) << "the round rectangle's inside";
 }
 
 TEST(GdiHandler, ExclusiveOrFillTwiceRestores)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,32 @@ TEST(RastPort, OriginReachesTheHandlerAndPenPositionComesBackWithout)
     EXPECT_EQ(pen[0], 5);
     EXPECT_EQ(pen[1], 5);
     EXPECT_EQ(GetRPPixel(port.rp, 1, 2), 33u);
+}
+
+TEST(RastPort, FarCoordinatesStayFarThroughTheOrigin)
+{
+    // The origin added to a far coordinate, and the extents of far boxes, are held to the
+    // 32-bit range instead of wrapping round to the other side.
+    Port port;
+    SetRastPortOrigin(port.rp, 10, -20);
+    Move(port.rp, INT_MAX - 5, INT_MIN + 5);
+    int32_t pen[2] = {};
+    GetPenPos(port.rp, pen);
+    EXPECT_EQ(pen[0], INT_MAX - 10) << "the pen is where the far point was held";
+    EXPECT_EQ(pen[1], INT_MIN + 20);
+    Draw(port.rp, INT_MIN, INT_MAX);
+    const RectangleBox everything{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    RectFill(port.rp, &everything, 0);
+    DrawRect(port.rp, &everything);
+    DrawRectRound(port.rp, INT_MIN, 0, INT_MAX, 10, INT_MAX, INT_MAX);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{
+                           "move(2147483647,-2147483648)", "draw(-2147483638,2147483627)",
+                           "fill(-2147483638,-2147483648)(2147483647,2147483627)",
+                           // The outline falls back on lines; its far corners are one in.
+                           "move(-2147483638,-2147483648)", "draw(-2147483638,2147483626)",
+                           "draw(2147483646,2147483626)", "draw(2147483646,-2147483648)",
+                           "draw(-2147483638,-2147483648)", "move(-2147483638,2147483627)",
+                           "round(2147483647,5)"}));
 }
 
 TEST(RastPort, SettersCallTheHandlerOnlyForAChange)

@@ -13,6 +13,9 @@
 
 namespace {
 
+using osmark::graphics::add_coordinates;
+using osmark::graphics::clamp_coordinate;
+
 constexpr int kPatternSide = 32;
 
 // Rows of the five patterns (most significant bit leftmost), repeating from the top:
@@ -39,13 +42,21 @@ struct SavedPens {
     BitMap* pattern;
 };
 
-// Extent along the bands and across them.
+// Beyond any 32-bit coordinate: no limit.
+constexpr int64_t kUnbounded = int64_t{1} << 40;
+
+// Extent along the bands and across them, and the lines and the points across them that
+// the port can show (right ends exclusive; unbounded when the port cannot tell).
 struct Layout {
     bool along_y;
     int32_t start;
     int32_t end;
     int32_t cross_min;
     int32_t cross_max;
+    int64_t shown_low = -kUnbounded;
+    int64_t shown_high = kUnbounded;
+    int64_t cross_low = -kUnbounded;
+    int64_t cross_high = kUnbounded;
 };
 
 RectangleBox band_box(const Layout& layout, int32_t from, int32_t to)
@@ -56,10 +67,17 @@ RectangleBox band_box(const Layout& layout, int32_t from, int32_t to)
                           : RectangleBox{low, layout.cross_min, high, layout.cross_max};
 }
 
-// Every fourth pixel of one line inside a band, from `first` across.
+// Every fourth pixel of one line inside a band, from `first` across; those the port
+// cannot show are skipped.
 void seam(RastPort* rp, const Layout& layout, int32_t line, int32_t first, Colour colour)
 {
-    for (int64_t cross = first; cross < layout.cross_max; cross += 4) {
+    if (line < layout.shown_low || line >= layout.shown_high)
+        return;
+    int64_t cross = first;
+    if (cross < layout.cross_low)
+        cross += (layout.cross_low - cross + 3) / 4 * 4;
+    const int64_t end = std::min<int64_t>(layout.cross_max, layout.cross_high);
+    for (; cross < end; cross += 4) {
         const auto c = static_cast<int32_t>(cross);
         if (layout.along_y)
             SetRPPixel(rp, c, line, colour);
@@ -94,10 +112,10 @@ void dithered_bands(RastPort* rp, const Layout& layout, const Colour* colours, i
     }
     const bool upwards = step > 0;
     // The start and far lines inside a band from `from` to `to`.
-    auto start_line = [&](int32_t from) { return upwards ? from : from - 1; };
-    auto far_line = [&](int32_t to) { return upwards ? to - 1 : to; };
+    auto start_line = [&](int32_t from) { return upwards ? from : add_coordinates(from, -1); };
+    auto far_line = [&](int32_t to) { return upwards ? add_coordinates(to, -1) : to; };
     int32_t from = layout.start;
-    int32_t to = layout.start + static_cast<int32_t>(std::trunc(step));
+    int32_t to = add_coordinates(layout.start, static_cast<int64_t>(std::trunc(step)));
     double end = to;
     for (int32_t k = 0; k + 1 < count; ++k) {
         SetAPen(rp, ColourToRGB(static_cast<int32_t>(colours[k])));
@@ -110,7 +128,7 @@ void dithered_bands(RastPort* rp, const Layout& layout, const Colour* colours, i
                 seam(rp, layout, far_line(to), layout.cross_min + 1, colours[k + 1]);
             }
             from = to;
-            to = static_cast<int32_t>(std::trunc(end + step));
+            to = clamp_coordinate(static_cast<int64_t>(std::trunc(end + step)));
             end += step;
         }
     }
@@ -161,6 +179,14 @@ void smooth_gradient(RastPort* rp, const Layout& layout, const Colour* colours, 
             Draw(rp, p, layout.cross_max);
         }
     };
+    // Draws the lines j = 0 .. n - 1 from the position on that the port can show; the
+    // others are only counted, so a far box costs what is seen of it.
+    auto lines = [&](int64_t from, int64_t n, auto&& colour_of) {
+        const int64_t low = forwards ? layout.shown_low - from : from - (layout.shown_high - 1);
+        const int64_t high = forwards ? layout.shown_high - from : from - layout.shown_low + 1;
+        for (int64_t j = std::max<int64_t>(0, low); j < std::min(n, high); ++j)
+            line_at(from + direction * j, colour_of(j));
+    };
     const auto per_segment = static_cast<int64_t>(std::floor(step));
     // Lines that no segment reaches take the first colour when no line was drawn.
     Colour last_drawn = ColourToRGB(static_cast<int32_t>(colours[0]));
@@ -168,14 +194,13 @@ void smooth_gradient(RastPort* rp, const Layout& layout, const Colour* colours, 
     for (int32_t k = 0; k + 1 < count; ++k) {
         const uint32_t c0 = ColourToRGB(static_cast<int32_t>(colours[k]));
         const uint32_t c1 = ColourToRGB(static_cast<int32_t>(colours[k + 1]));
-        for (int64_t j = 0; j < per_segment; ++j) {
-            last_drawn = blend(c0, c1, step, j);
-            line_at(position, last_drawn);
-            position += direction;
-        }
+        lines(position, per_segment, [&](int64_t j) { return blend(c0, c1, step, j); });
+        if (per_segment > 0)
+            last_drawn = blend(c0, c1, step, per_segment - 1);
+        position += direction * per_segment;
     }
-    for (; forwards ? position <= last : position >= last; position += direction)
-        line_at(position, last_drawn);
+    lines(position, forwards ? last - position + 1 : position - last + 1,
+          [&](int64_t) { return last_drawn; });
 }
 
 }
@@ -217,6 +242,12 @@ OSMARK_API void DitherRastPort(RastPort* rp, const RectangleBox* box, const Colo
     layout.end = layout.along_y ? box->y1 : box->x1;
     layout.cross_min = layout.along_y ? std::min(box->x0, box->x1) : std::min(box->y0, box->y1);
     layout.cross_max = layout.along_y ? std::max(box->x0, box->x1) : std::max(box->y0, box->y1);
+    if (RectangleBox shown{}; osmark::graphics::reachable_box(rp, shown)) {
+        layout.shown_low = layout.along_y ? shown.y0 : shown.x0;
+        layout.shown_high = layout.along_y ? shown.y1 : shown.x1;
+        layout.cross_low = layout.along_y ? shown.x0 : shown.y0;
+        layout.cross_high = layout.along_y ? shown.x1 : shown.y1;
+    }
     if ((flags & DITHER_SMOOTH) != 0)
         smooth_gradient(rp, layout, colours, count);
     else

@@ -269,39 +269,45 @@ struct Box {
     int32_t width;
     int32_t height;
 
+    // The anchored point plus the command's offsets. Offsets come from files as they
+    // stand: the sum is taken in 64 bits and held to the coordinate range.
     void anchor(uint16_t word, int32_t dx, int32_t dy, int32_t& x, int32_t& y) const
     {
+        const int64_t l = left;
+        const int64_t t = top;
+        int64_t ax;
+        int64_t ay;
         switch (word & 0xF0) {
         case 0x30:
-            x = left, y = top;
+            ax = l, ay = t;
             break;
         case 0x60:
-            x = left + width, y = top;
+            ax = l + width, ay = t;
             break;
         case 0x90:
-            x = left + width, y = top + height;
+            ax = l + width, ay = t + height;
             break;
         case 0xC0:
-            x = left, y = top + height;
+            ax = l, ay = t + height;
             break;
         case 0x10:
-            x = left, y = top + height / 2;
+            ax = l, ay = t + height / 2;
             break;
         case 0x20:
-            x = left + width / 2, y = top;
+            ax = l + width / 2, ay = t;
             break;
         case 0x40:
-            x = left + width, y = top + height / 2;
+            ax = l + width, ay = t + height / 2;
             break;
         case 0x80:
-            x = left + width / 2, y = top + height;
+            ax = l + width / 2, ay = t + height;
             break;
         default:
-            x = left + width / 2, y = top + height / 2;
+            ax = l + width / 2, ay = t + height / 2;
             break;
         }
-        x += dx;
-        y += dy;
+        x = clamp_coordinate(ax + dx);
+        y = clamp_coordinate(ay + dy);
     }
 };
 
@@ -412,7 +418,8 @@ private:
             if (!drawn(anchor_word) || field<uint16_t>(record, 0) < 40)
                 break;
             both_points();
-            (filled ? AreaArc : DrawArc)(m_target, x1, y1, x2 - x1, y2 - y1,
+            (filled ? AreaArc : DrawArc)(m_target, x1, y1, add_coordinates(x2, -int64_t{x1}),
+                                         add_coordinates(y2, -int64_t{y1}),
                                          field<int32_t>(record, 32), field<int32_t>(record, 36));
             break;
         case OpRect: {
@@ -450,14 +457,17 @@ private:
             const uint8_t count = record[32];
             if (field<uint16_t>(record, 0) < 35u + 2u * count)
                 break;
+            // Percentages up to 255 reach 2.55 times the span: the points are placed in
+            // 64 bits and held to the coordinate range.
+            auto placed = [](int32_t from, int32_t to, uint8_t percent) {
+                const double span = static_cast<double>(int64_t{to} - from);
+                return add_coordinates(from,
+                                       static_cast<int64_t>(std::trunc(percent * span / 100.0)));
+            };
             std::vector<int32_t> points(2u * count);
             for (uint8_t i = 0; i < count; ++i) {
-                points[2u * i] =
-                    x1 + static_cast<int32_t>(
-                             std::trunc(record[33 + 2 * i] * static_cast<double>(x2 - x1) / 100.0));
-                points[2u * i + 1] =
-                    y1 + static_cast<int32_t>(
-                             std::trunc(record[34 + 2 * i] * static_cast<double>(y2 - y1) / 100.0));
+                points[2u * i] = placed(x1, x2, record[33 + 2 * i]);
+                points[2u * i + 1] = placed(y1, y2, record[34 + 2 * i]);
             }
             (filled ? AreaPoly : DrawPoly)(m_target, count, points.data());
             break;
@@ -513,6 +523,14 @@ private:
         SetRast(m_target, 0xFFFFFF);
     }
 
+    // The box on the caller's port, where a layer's image comes from and goes back to.
+    RectangleBox caller_area() const
+    {
+        return RectangleBox{m_caller_box.left, m_caller_box.top,
+                            add_coordinates(m_caller_box.left, m_caller_box.width),
+                            add_coordinates(m_caller_box.top, m_caller_box.height)};
+    }
+
     void end_mask()
     {
         if (m_maps.image == nullptr)
@@ -528,9 +546,7 @@ private:
         SetDrMd(m_image_port, GetDrMd(m_caller));
         SetDrPt(m_image_port, GetDrPt(m_caller));
         const RectangleBox whole{0, 0, m_caller_box.width, m_caller_box.height};
-        const RectangleBox there{m_caller_box.left, m_caller_box.top,
-                                 m_caller_box.left + m_caller_box.width,
-                                 m_caller_box.top + m_caller_box.height};
+        const RectangleBox there = caller_area();
         ClipBlit(m_image_port, &whole, m_caller, &there, 0xCC0020);
         m_target = m_image_port;
         m_masking = false;
@@ -553,9 +569,7 @@ private:
         m_mask_port = nullptr;
         m_image_port = nullptr;
         if (image) {
-            const RectangleBox there{m_caller_box.left, m_caller_box.top,
-                                     m_caller_box.left + m_caller_box.width,
-                                     m_caller_box.top + m_caller_box.height};
+            const RectangleBox there = caller_area();
             BltBitMapRastPortMask(m_caller, &there, m_maps.image, &whole, m_maps.mask);
         }
         m_target = m_caller;
@@ -786,8 +800,9 @@ OSMARK_API int32_t DrawFrame(RastPort* rp, const SizeBox* box, Frame* frame, uin
         osmark::set_io_error(IoErrRequiredArgMissing);
         return 0;
     }
-    const Box anchor_box{box->sb_Left + frame->fr_XOffset, box->sb_Top + frame->fr_YOffset,
-                         box->sb_Width, box->sb_Height};
+    const Box anchor_box{add_coordinates(box->sb_Left, frame->fr_XOffset),
+                         add_coordinates(box->sb_Top, frame->fr_YOffset), box->sb_Width,
+                         box->sb_Height};
     // Substitute palettes over the first entries for the call.
     Colour saved_palette[kPaletteSize];
     const uint32_t substituted =

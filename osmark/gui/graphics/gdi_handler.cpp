@@ -7,6 +7,7 @@
 #include "platform/system_metrics.h"
 #include "platform/user_paint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -29,16 +30,59 @@ bool solid_pattern(const RastPort* rp)
     return rp->rp_LinePtrn == 0xFFFFFFFFu;
 }
 
-// ---- Dashed lines -------------------------------------------------------------------
+// ---- What the context can reach ------------------------------------------------------
 
-struct DashWalk {
-    RastPort* rp;
+// A box of handler coordinates in 64 bits, right and bottom exclusive.
+struct Reach {
+    int64_t x0;
+    int64_t y0;
+    int64_t x1;
+    int64_t y1;
 };
 
-void dash_point(int x, int y, LPARAM data)
+// The context's clip box (its surface within its clip) grown by the margin on every
+// side; false when nothing can be drawn through the context.
+bool reach_of(HDC dc, int64_t margin, Reach& reach)
 {
-    RastPort* rp = reinterpret_cast<DashWalk*>(data)->rp;
-    const uint32_t position = rp->rp_LinePtrnPos;
+    RECT box{};
+    const int kind = GetClipBox(dc, &box);
+    if (kind == RGN_ERROR || kind == NULLREGION || box.left >= box.right || box.top >= box.bottom)
+        return false;
+    reach = Reach{box.left - margin, box.top - margin, box.right + margin, box.bottom + margin};
+    return true;
+}
+
+// Cuts the span from a to b (either way round) to the reach from low to high, keeping its
+// direction; false when nothing of it is left.
+bool clip_span(int32_t& a, int32_t& b, int64_t low, int64_t high)
+{
+    int32_t& from = a <= b ? a : b;
+    int32_t& to = a <= b ? b : a;
+    if (to <= low || from >= high)
+        return false;
+    from = static_cast<int32_t>(std::max<int64_t>(from, low));
+    to = static_cast<int32_t>(std::min<int64_t>(to, high));
+    return true;
+}
+
+// A box cut to what the context can reach (grown by the margin): its parts beyond are
+// off the surface, and far edges would make widths that no 32-bit value holds. False
+// when nothing of the box can show.
+bool clip_box(HDC dc, int64_t margin, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1)
+{
+    Reach reach{};
+    return reach_of(dc, margin, reach) && clip_span(x0, x1, reach.x0, reach.x1) &&
+           clip_span(y0, y1, reach.y0, reach.y1);
+}
+
+// ---- Dashed lines -------------------------------------------------------------------
+
+using Wide = __int128;
+
+// The pattern bit at the position paints the point in the A pen, a clear bit in the B
+// pen in opaque mode only.
+void dash_point(RastPort* rp, uint32_t position, int32_t x, int32_t y)
+{
     const uint32_t byte = (rp->rp_LinePtrn >> (8 * (position / 8))) & 0xFFu;
     const bool set = ((byte >> (7 - position % 8)) & 1u) != 0;
     Colour colour = ColourNone;
@@ -48,13 +92,81 @@ void dash_point(int x, int y, LPARAM data)
         colour = rp->rp_BPen;
     if (colour != ColourNone)
         SetPixelV(dc_of(rp), x, y, rgb(colour));
-    rp->rp_LinePtrnPos = static_cast<uint8_t>((position + 1) % 32);
 }
 
+// The points of LineDDA from the start to the end (end excluded), one pattern position
+// each. Point i lies at (major0 + i, minor0 + q(i)) along the line's major and minor
+// axes, each with its sign, where q(i) = floor((2 i dk + bias) / (2 dm)) and ties go to
+// the smaller coordinate. Only the points within the DC's clip box are visited: the
+// others would paint nothing, so the pattern position just steps over them, and a long
+// line costs what is visible of it.
 void dashed_line(RastPort* rp, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
-    DashWalk walk{rp};
-    LineDDA(x0, y0, x1, y1, dash_point, reinterpret_cast<LPARAM>(&walk));
+    const int64_t dx = int64_t{x1} - x0;
+    const int64_t dy = int64_t{y1} - y0;
+    const bool x_major = std::llabs(dx) >= std::llabs(dy);
+    const int64_t dm = x_major ? std::llabs(dx) : std::llabs(dy);
+    const int64_t dk = x_major ? std::llabs(dy) : std::llabs(dx);
+    if (dm == 0)
+        return;
+    const int64_t major_sign = (x_major ? dx : dy) > 0 ? 1 : -1;
+    const int64_t minor_sign = (x_major ? dy : dx) >= 0 ? 1 : -1;
+    const int64_t bias = minor_sign > 0 ? dm - 1 : dm;
+    const int64_t major0 = x_major ? x0 : y0;
+    const int64_t minor0 = x_major ? y0 : x0;
+    const uint32_t position0 = rp->rp_LinePtrnPos;
+    // The range of i whose points lie in the box, empty when first > last.
+    int64_t first = 0;
+    int64_t last = -1;
+    Reach box{};
+    if (reach_of(dc_of(rp), 0, box)) {
+        const int64_t major_low = x_major ? box.x0 : box.y0;
+        const int64_t major_high = (x_major ? box.x1 : box.y1) - 1;
+        const int64_t minor_low = x_major ? box.y0 : box.x0;
+        const int64_t minor_high = (x_major ? box.y1 : box.x1) - 1;
+        // Along the major axis the point moves one step per i.
+        first = major_sign > 0 ? major_low - major0 : major0 - major_high;
+        last = major_sign > 0 ? major_high - major0 : major0 - major_low;
+        // Across it q(i) rises from 0 to at most dk.
+        const int64_t q_low =
+            std::max<int64_t>(0, minor_sign > 0 ? minor_low - minor0 : minor0 - minor_high);
+        const int64_t q_high =
+            std::min<int64_t>(dk, minor_sign > 0 ? minor_high - minor0 : minor0 - minor_low);
+        if (q_low > q_high) {
+            last = -1;
+        } else if (dk > 0) {
+            // q(i) >= q_low from i = ceil((2 dm q_low - bias) / 2 dk) on; q(i) <= q_high
+            // up to i = floor((2 dm (q_high + 1) - bias - 1) / 2 dk).
+            const Wide from = Wide{2} * dm * q_low - bias;
+            const Wide to = Wide{2} * dm * (q_high + 1) - bias - 1;
+            if (from > 0)
+                first = std::max(first, static_cast<int64_t>((from + 2 * dk - 1) / (2 * dk)));
+            last = std::min(last, static_cast<int64_t>(to / (2 * dk)));
+        } else if (q_low > 0) {
+            last = -1; // q stays 0
+        }
+        first = std::max<int64_t>(first, 0);
+        last = std::min(last, dm - 1);
+    }
+    if (first <= last) {
+        const int64_t step = 2 * dm;
+        const Wide start = Wide{2} * first * dk + bias;
+        int64_t q = static_cast<int64_t>(start / step);
+        int64_t rest = static_cast<int64_t>(start % step);
+        for (int64_t i = first; i <= last; ++i) {
+            const int64_t major = major0 + major_sign * i;
+            const int64_t minor = minor0 + minor_sign * q;
+            dash_point(rp, static_cast<uint32_t>((position0 + static_cast<uint64_t>(i)) % 32),
+                       static_cast<int32_t>(x_major ? major : minor),
+                       static_cast<int32_t>(x_major ? minor : major));
+            rest += 2 * dk;
+            if (rest >= step) {
+                rest -= step;
+                ++q;
+            }
+        }
+    }
+    rp->rp_LinePtrnPos = static_cast<uint8_t>((position0 + static_cast<uint64_t>(dm)) % 32);
 }
 
 // ---- Operations -----------------------------------------------------------------------
@@ -299,19 +411,30 @@ void op_polygon(RastPort* rp, int32_t fill, int32_t count, const int32_t* points
         dashed_line(rp, points[2 * last], points[2 * last + 1], points[0], points[1]);
 }
 
+// Rectangle() over the part of the box that can show: edges beyond the reach by more
+// than the pen's width move in and stay unseen.
+void visible_rectangle(RastPort* rp, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    HDC dc = dc_of(rp);
+    if (clip_box(dc, int64_t{rp->rp_PenWidth} + 2, x0, y0, x1, y1))
+        Rectangle(dc, x0, y0, x1, y1);
+}
+
 void op_rectangle(RastPort* rp, int32_t fill, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     HDC dc = dc_of(rp);
-    const POINT outline[5] = {{x0, y0}, {x0, y1 - 1}, {x1 - 1, y1 - 1}, {x1 - 1, y0}, {x0, y0}};
+    const int32_t right = add_coordinates(x1, -1);
+    const int32_t bottom = add_coordinates(y1, -1);
+    const POINT outline[5] = {{x0, y0}, {x0, bottom}, {right, bottom}, {right, y0}, {x0, y0}};
     if (solid_pattern(rp)) {
         if (fill != 0)
-            Rectangle(dc, x0, y0, x1, y1);
+            visible_rectangle(rp, x0, y0, x1, y1);
         else
             Polyline(dc, outline, 5);
         return;
     }
     if (fill != 0)
-        without_pen(dc, [&] { Rectangle(dc, x0, y0, x1, y1); });
+        without_pen(dc, [&] { visible_rectangle(rp, x0, y0, x1, y1); });
     for (int k = 0; k < 4; ++k)
         dashed_line(rp, outline[k].x, outline[k].y, outline[k + 1].x, outline[k + 1].y);
 }
@@ -320,10 +443,15 @@ void op_round_rectangle(RastPort* rp, int32_t fill, int32_t x0, int32_t y0, int3
                         int32_t radius_x, int32_t radius_y)
 {
     HDC dc = dc_of(rp);
+    // A corner wider or higher than the box rounds it as one as wide or high would.
+    const int32_t corner_width =
+        clamp_coordinate(std::min(2 * std::llabs(radius_x), std::llabs(int64_t{x1} - x0)));
+    const int32_t corner_height =
+        clamp_coordinate(std::min(2 * std::llabs(radius_y), std::llabs(int64_t{y1} - y0)));
     if (fill != 0)
-        RoundRect(dc, x0, y0, x1, y1, 2 * radius_x, 2 * radius_y);
+        RoundRect(dc, x0, y0, x1, y1, corner_width, corner_height);
     else
-        without_brush(dc, [&] { RoundRect(dc, x0, y0, x1, y1, 2 * radius_x, 2 * radius_y); });
+        without_brush(dc, [&] { RoundRect(dc, x0, y0, x1, y1, corner_width, corner_height); });
 }
 
 void op_arc(RastPort* rp, int32_t fill, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -332,36 +460,46 @@ void op_arc(RastPort* rp, int32_t fill, int32_t x, int32_t y, int32_t width, int
     HDC dc = dc_of(rp);
     if (width == 0 || height == 0)
         return;
+    const int32_t right = add_coordinates(x, width);
+    const int32_t bottom = add_coordinates(y, height);
     if (sweep % 36000 == 0) {
         if (fill != 0)
-            Ellipse(dc, x, y, x + width, y + height);
+            Ellipse(dc, x, y, right, bottom);
         else
-            without_brush(dc, [&] { Ellipse(dc, x, y, x + width, y + height); });
+            without_brush(dc, [&] { Ellipse(dc, x, y, right, bottom); });
         return;
     }
-    const int32_t odd_width = width % 2 == 0 ? width + 1 : width;
-    const int32_t odd_height = height % 2 == 0 ? height + 1 : height;
+    const int64_t odd_width = width % 2 == 0 ? int64_t{width} + 1 : width;
+    const int64_t odd_height = height % 2 == 0 ? int64_t{height} + 1 : height;
     const int64_t cx = int64_t{x} + odd_width / 2;
     const int64_t cy = int64_t{y} + odd_height / 2;
     const double radial = 32766.0 - static_cast<double>(std::max(std::llabs(cx), std::llabs(cy)));
     constexpr double kRadiansPerDegree = 0.0174532925199433;
     const double a = start / 100.0 * kRadiansPerDegree;
     const double b = a + sweep / 100.0 * kRadiansPerDegree;
-    const auto xa = static_cast<int>(cx + static_cast<int64_t>(std::trunc(radial * std::cos(a))));
-    const auto ya = static_cast<int>(cy - static_cast<int64_t>(std::trunc(radial * std::sin(a))));
-    const auto xb = static_cast<int>(cx + static_cast<int64_t>(std::trunc(radial * std::cos(b))));
-    const auto yb = static_cast<int>(cy - static_cast<int64_t>(std::trunc(radial * std::sin(b))));
+    const int32_t xa =
+        clamp_coordinate(cx + static_cast<int64_t>(std::trunc(radial * std::cos(a))));
+    const int32_t ya =
+        clamp_coordinate(cy - static_cast<int64_t>(std::trunc(radial * std::sin(a))));
+    const int32_t xb =
+        clamp_coordinate(cx + static_cast<int64_t>(std::trunc(radial * std::cos(b))));
+    const int32_t yb =
+        clamp_coordinate(cy - static_cast<int64_t>(std::trunc(radial * std::sin(b))));
     const bool forward = sweep / 100.0 > -0.000001;
     auto draw = fill != 0 ? Pie : Arc;
     if (forward)
-        draw(dc, x, y, x + width, y + height, xa, ya, xb, yb);
+        draw(dc, x, y, right, bottom, xa, ya, xb, yb);
     else
-        draw(dc, x, y, x + width, y + height, xb, yb, xa, ya);
+        draw(dc, x, y, right, bottom, xb, yb, xa, ya);
 }
 
 void op_fill_rectangle(RastPort* rp, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Colour colour)
 {
     HDC dc = dc_of(rp);
+    // Only the part on the surface is filled: patterns keep their grid, and the width of
+    // a far box stays a 32-bit value.
+    if (!clip_box(dc, 0, x0, y0, x1, y1))
+        return;
     if (rp->rp_AreaPtrn != nullptr && EmptyBitMap(rp->rp_AreaPtrn) == 0) {
         const Colour b_pen = rp->rp_BPen;
         SetBPen(rp, colour);
@@ -692,6 +830,21 @@ const RastPortOps g_os_ops = {
 }
 
 RastPortHandler g_os_handler = {"OS RastPort Handler", 0, &g_os_handler_hook, &g_os_ops};
+
+bool reachable_box(const RastPort* rp, RectangleBox& box)
+{
+    if (rp->rp_Handler != &g_os_handler || rp->rp_OSHandle == nullptr)
+        return false;
+    Reach reach{};
+    if (!reach_of(rp->rp_OSHandle, 0, reach)) {
+        box = RectangleBox{0, 0, 0, 0};
+        return true;
+    }
+    box = RectangleBox{
+        clamp_coordinate(reach.x0 - rp->rp_OriginX), clamp_coordinate(reach.y0 - rp->rp_OriginY),
+        clamp_coordinate(reach.x1 - rp->rp_OriginX), clamp_coordinate(reach.y1 - rp->rp_OriginY)};
+    return true;
+}
 
 }
 

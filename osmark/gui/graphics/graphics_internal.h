@@ -8,7 +8,25 @@
 #include "osmark/regions.h"
 #include "platform/gdi.h"
 
+#include <cstdint>
+
 namespace osmark::graphics {
+
+// ---- Coordinates ------------------------------------------------------------------
+
+// A coordinate worked out in 64 bits, held to the 32-bit range: a far point (from a
+// file, or an origin added to one) stays far off the surface instead of wrapping round
+// onto it.
+constexpr int32_t clamp_coordinate(int64_t value)
+{
+    return value < INT32_MIN   ? INT32_MIN
+           : value > INT32_MAX ? INT32_MAX
+                               : static_cast<int32_t>(value);
+}
+constexpr int32_t add_coordinates(int32_t a, int64_t b)
+{
+    return clamp_coordinate(int64_t{a} + b);
+}
 
 // ---- Raster ports ----------------------------------------------------------------
 
@@ -28,6 +46,9 @@ int32_t font_y_size(const RastPort* rp);
 // ---- The OS handler ------------------------------------------------------------------
 
 extern RastPortHandler g_os_handler;
+// The box of port coordinates that drawing on a port of the OS handler can reach (its
+// surface within its clip; empty when nothing can be drawn); false for other ports.
+bool reachable_box(const RastPort* rp, RectangleBox& box);
 // The handler's transparent blit and pattern fills tile through this (blits).
 void tile_pattern(RastPort* rp, BitMap* pattern, const RectangleBox& box, Colour transparent,
                   uint32_t flags, int32_t phase_x, int32_t phase_y);

@@ -23,6 +23,16 @@ bool has(const RastPort* rp, Slot RastPortOps::*slot)
     return rp->rp_Ops != nullptr && rp->rp_Ops->*slot != nullptr;
 }
 
+// A port coordinate in handler coordinates: the origin added, held to the 32-bit range.
+int32_t at_x(const RastPort* rp, int32_t x)
+{
+    return add_coordinates(x, rp->rp_OriginX);
+}
+int32_t at_y(const RastPort* rp, int32_t y)
+{
+    return add_coordinates(y, rp->rp_OriginY);
+}
+
 int32_t text_length(const char* text, int32_t length)
 {
     return length < 0 ? static_cast<int32_t>(std::strlen(text)) : length;
@@ -42,8 +52,8 @@ int32_t* shifted_points(const RastPort* rp, int32_t count, const int32_t* points
         return nullptr;
     }
     for (int32_t i = 0; i < count; ++i) {
-        copy[2 * i] = points[2 * i] + rp->rp_OriginX;
-        copy[2 * i + 1] = points[2 * i + 1] + rp->rp_OriginY;
+        copy[2 * i] = at_x(rp, points[2 * i]);
+        copy[2 * i + 1] = at_y(rp, points[2 * i + 1]);
     }
     return copy;
 }
@@ -56,8 +66,8 @@ OSMARK_API void Move(RastPort* rp, int32_t x, int32_t y) noexcept
 {
     if (!drawable(rp))
         return;
-    x += rp->rp_OriginX;
-    y += rp->rp_OriginY;
+    x = at_x(rp, x);
+    y = at_y(rp, y);
     if (has(rp, &RastPortOps::rpo_Move))
         rp->rp_Ops->rpo_Move(rp, x, y);
     rp->rp_PenX = x;
@@ -68,8 +78,8 @@ OSMARK_API void Draw(RastPort* rp, int32_t x, int32_t y) noexcept
 {
     if (!drawable(rp))
         return;
-    x += rp->rp_OriginX;
-    y += rp->rp_OriginY;
+    x = at_x(rp, x);
+    y = at_y(rp, y);
     if (has(rp, &RastPortOps::rpo_Draw))
         rp->rp_Ops->rpo_Draw(rp, x, y);
     rp->rp_PenX = x;
@@ -80,8 +90,8 @@ OSMARK_API void StepDraw(RastPort* rp, int32_t x, int32_t y, StepDrawFunc func, 
 {
     if (!drawable(rp))
         return;
-    x += rp->rp_OriginX;
-    y += rp->rp_OriginY;
+    x = at_x(rp, x);
+    y = at_y(rp, y);
     if (has(rp, &RastPortOps::rpo_StepDraw))
         rp->rp_Ops->rpo_StepDraw(rp, x, y, func, data);
     rp->rp_PenX = x;
@@ -93,8 +103,8 @@ OSMARK_API int32_t GetPenPos(const RastPort* rp, int32_t* xy) noexcept
     if (rp == nullptr)
         return 0;
     if (xy != nullptr) {
-        xy[0] = rp->rp_PenX - rp->rp_OriginX;
-        xy[1] = rp->rp_PenY - rp->rp_OriginY;
+        xy[0] = add_coordinates(rp->rp_PenX, -int64_t{rp->rp_OriginX});
+        xy[1] = add_coordinates(rp->rp_PenY, -int64_t{rp->rp_OriginY});
     }
     return 1;
 }
@@ -104,14 +114,14 @@ OSMARK_API Colour GetRPPixel(RastPort* rp, int32_t x, int32_t y) noexcept
     if (rp == nullptr || !has(rp, &RastPortOps::rpo_ReadPixel))
         return ColourNone;
     Colour colour = ColourNone;
-    rp->rp_Ops->rpo_ReadPixel(rp, x + rp->rp_OriginX, y + rp->rp_OriginY, &colour);
+    rp->rp_Ops->rpo_ReadPixel(rp, at_x(rp, x), at_y(rp, y), &colour);
     return colour;
 }
 
 OSMARK_API void SetRPPixel(RastPort* rp, int32_t x, int32_t y, Colour colour) noexcept
 {
     if (drawable(rp) && has(rp, &RastPortOps::rpo_WritePixel))
-        rp->rp_Ops->rpo_WritePixel(rp, x + rp->rp_OriginX, y + rp->rp_OriginY, colour);
+        rp->rp_Ops->rpo_WritePixel(rp, at_x(rp, x), at_y(rp, y), colour);
 }
 
 OSMARK_API void DrawPoly(RastPort* rp, int32_t count, const int32_t* points) noexcept
@@ -148,17 +158,19 @@ OSMARK_API void DrawRect(RastPort* rp, const RectangleBox* box) noexcept
 {
     if (!drawable(rp) || box == nullptr)
         return;
-    const int32_t x0 = box->x0 + rp->rp_OriginX;
-    const int32_t y0 = box->y0 + rp->rp_OriginY;
-    const int32_t x1 = box->x1 + rp->rp_OriginX;
-    const int32_t y1 = box->y1 + rp->rp_OriginY;
+    const int32_t x0 = at_x(rp, box->x0);
+    const int32_t y0 = at_y(rp, box->y0);
+    const int32_t x1 = at_x(rp, box->x1);
+    const int32_t y1 = at_y(rp, box->y1);
     if (has(rp, &RastPortOps::rpo_Rectangle)) {
         rp->rp_Ops->rpo_Rectangle(rp, 0, x0, y0, x1, y1);
     } else if (has(rp, &RastPortOps::rpo_Move) && has(rp, &RastPortOps::rpo_Draw)) {
         rp->rp_Ops->rpo_Move(rp, x0, y0);
-        rp->rp_Ops->rpo_Draw(rp, x0, y1 - 1);
-        rp->rp_Ops->rpo_Draw(rp, x1 - 1, y1 - 1);
-        rp->rp_Ops->rpo_Draw(rp, x1 - 1, y0);
+        const int32_t right = add_coordinates(x1, -1);
+        const int32_t bottom = add_coordinates(y1, -1);
+        rp->rp_Ops->rpo_Draw(rp, x0, bottom);
+        rp->rp_Ops->rpo_Draw(rp, right, bottom);
+        rp->rp_Ops->rpo_Draw(rp, right, y0);
         rp->rp_Ops->rpo_Draw(rp, x0, y0);
         rp->rp_Ops->rpo_Move(rp, rp->rp_PenX, rp->rp_PenY);
     }
@@ -168,16 +180,16 @@ OSMARK_API void AreaRect(RastPort* rp, const RectangleBox* box) noexcept
 {
     if (!drawable(rp) || box == nullptr || !has(rp, &RastPortOps::rpo_Rectangle))
         return;
-    rp->rp_Ops->rpo_Rectangle(rp, 1, box->x0 + rp->rp_OriginX, box->y0 + rp->rp_OriginY,
-                              box->x1 + rp->rp_OriginX, box->y1 + rp->rp_OriginY);
+    rp->rp_Ops->rpo_Rectangle(rp, 1, at_x(rp, box->x0), at_y(rp, box->y0), at_x(rp, box->x1),
+                              at_y(rp, box->y1));
 }
 
 OSMARK_API void RectFill(RastPort* rp, const RectangleBox* box, Colour colour) noexcept
 {
     if (!drawable(rp) || box == nullptr || !has(rp, &RastPortOps::rpo_FillRectangle))
         return;
-    rp->rp_Ops->rpo_FillRectangle(rp, box->x0 + rp->rp_OriginX, box->y0 + rp->rp_OriginY,
-                                  box->x1 + rp->rp_OriginX, box->y1 + rp->rp_OriginY, colour);
+    rp->rp_Ops->rpo_FillRectangle(rp, at_x(rp, box->x0), at_y(rp, box->y0), at_x(rp, box->x1),
+                                  at_y(rp, box->y1), colour);
 }
 
 OSMARK_API void RectangleFill(RastPort* rp, const RectangleBox* box) noexcept
@@ -212,9 +224,9 @@ OSMARK_API void ClearEOL(RastPort* rp) noexcept
 {
     if (!drawable(rp))
         return;
-    const int32_t x = rp->rp_PenX - rp->rp_OriginX;
-    const int32_t y = rp->rp_PenY - rp->rp_OriginY;
-    EraseRect(rp, x, y, rp->rp_Width - rp->rp_OriginX, y + font_y_size(rp));
+    const int32_t x = add_coordinates(rp->rp_PenX, -int64_t{rp->rp_OriginX});
+    const int32_t y = add_coordinates(rp->rp_PenY, -int64_t{rp->rp_OriginY});
+    EraseRect(rp, x, y, rp->rp_Width - rp->rp_OriginX, add_coordinates(y, font_y_size(rp)));
 }
 
 OSMARK_API void ClearScreen(RastPort* rp) noexcept
@@ -222,10 +234,10 @@ OSMARK_API void ClearScreen(RastPort* rp) noexcept
     if (!drawable(rp))
         return;
     ClearEOL(rp);
-    const int32_t bottom = rp->rp_PenY + font_y_size(rp);
+    const int32_t bottom = add_coordinates(rp->rp_PenY, font_y_size(rp));
     if (rp->rp_Height > bottom)
-        EraseRect(rp, -rp->rp_OriginX, bottom - rp->rp_OriginY, rp->rp_Width - rp->rp_OriginX,
-                  rp->rp_Height - rp->rp_OriginY);
+        EraseRect(rp, -rp->rp_OriginX, add_coordinates(bottom, -int64_t{rp->rp_OriginY}),
+                  rp->rp_Width - rp->rp_OriginX, rp->rp_Height - rp->rp_OriginY);
 }
 
 OSMARK_API void DrawRectRound(RastPort* rp, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
@@ -233,14 +245,14 @@ OSMARK_API void DrawRectRound(RastPort* rp, int32_t x0, int32_t y0, int32_t x1, 
 {
     if (!drawable(rp) || !has(rp, &RastPortOps::rpo_RoundRectangle))
         return;
-    const int32_t width = x1 - x0;
-    const int32_t height = y1 - y0;
+    const int64_t width = int64_t{x1} - x0;
+    const int64_t height = int64_t{y1} - y0;
     if (2 * int64_t{radius_x} > width)
-        radius_x = width / 2;
+        radius_x = clamp_coordinate(width / 2);
     if (2 * int64_t{radius_y} > height)
-        radius_y = height / 2;
-    rp->rp_Ops->rpo_RoundRectangle(rp, 0, x0 + rp->rp_OriginX, y0 + rp->rp_OriginY,
-                                   x1 + rp->rp_OriginX, y1 + rp->rp_OriginY, radius_x, radius_y);
+        radius_y = clamp_coordinate(height / 2);
+    rp->rp_Ops->rpo_RoundRectangle(rp, 0, at_x(rp, x0), at_y(rp, y0), at_x(rp, x1), at_y(rp, y1),
+                                   radius_x, radius_y);
 }
 
 OSMARK_API void AreaRectRound(RastPort* rp, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
@@ -248,30 +260,28 @@ OSMARK_API void AreaRectRound(RastPort* rp, int32_t x0, int32_t y0, int32_t x1, 
 {
     if (!drawable(rp) || !has(rp, &RastPortOps::rpo_RoundRectangle))
         return;
-    rp->rp_Ops->rpo_RoundRectangle(rp, 1, x0 + rp->rp_OriginX, y0 + rp->rp_OriginY,
-                                   x1 + rp->rp_OriginX, y1 + rp->rp_OriginY, radius_x, radius_y);
+    rp->rp_Ops->rpo_RoundRectangle(rp, 1, at_x(rp, x0), at_y(rp, y0), at_x(rp, x1), at_y(rp, y1),
+                                   radius_x, radius_y);
 }
 
 OSMARK_API void DrawArc(RastPort* rp, int32_t x, int32_t y, int32_t width, int32_t height,
                         int32_t start, int32_t sweep) noexcept
 {
     if (drawable(rp) && has(rp, &RastPortOps::rpo_Arc))
-        rp->rp_Ops->rpo_Arc(rp, 0, x + rp->rp_OriginX, y + rp->rp_OriginY, width, height, start,
-                            sweep);
+        rp->rp_Ops->rpo_Arc(rp, 0, at_x(rp, x), at_y(rp, y), width, height, start, sweep);
 }
 
 OSMARK_API void AreaArc(RastPort* rp, int32_t x, int32_t y, int32_t width, int32_t height,
                         int32_t start, int32_t sweep) noexcept
 {
     if (drawable(rp) && has(rp, &RastPortOps::rpo_Arc))
-        rp->rp_Ops->rpo_Arc(rp, 1, x + rp->rp_OriginX, y + rp->rp_OriginY, width, height, start,
-                            sweep);
+        rp->rp_Ops->rpo_Arc(rp, 1, at_x(rp, x), at_y(rp, y), width, height, start, sweep);
 }
 
 OSMARK_API void Flood(RastPort* rp, int32_t x, int32_t y, Colour colour, int32_t mode) noexcept
 {
     if (drawable(rp) && has(rp, &RastPortOps::rpo_Flood))
-        rp->rp_Ops->rpo_Flood(rp, x + rp->rp_OriginX, y + rp->rp_OriginY, colour, mode);
+        rp->rp_Ops->rpo_Flood(rp, at_x(rp, x), at_y(rp, y), colour, mode);
 }
 
 OSMARK_API void ScrollRaster(RastPort* rp, int32_t dx, int32_t dy, const RectangleBox* scroll,
@@ -280,8 +290,8 @@ OSMARK_API void ScrollRaster(RastPort* rp, int32_t dx, int32_t dy, const Rectang
     if (!drawable(rp) || !has(rp, &RastPortOps::rpo_Scroll))
         return;
     auto shifted = [rp](const RectangleBox* box) {
-        return RectangleBox{box->x0 + rp->rp_OriginX, box->y0 + rp->rp_OriginY,
-                            box->x1 + rp->rp_OriginX, box->y1 + rp->rp_OriginY};
+        return RectangleBox{at_x(rp, box->x0), at_y(rp, box->y0), at_x(rp, box->x1),
+                            at_y(rp, box->y1)};
     };
     RectangleBox scroll_box{};
     RectangleBox clip_box{};
