@@ -821,9 +821,9 @@ TLqGroups::~TLqGroups()
     Clear(true);
 }
 
-bool TLqGroups::accepts(TLqCollectionItem* item) const
+bool TLqGroups::accepts(TLqCollectionItemClass item_class) const
 {
-    return dynamic_cast<TLqGroup*>(item) != nullptr;
+    return LqItemKindOf(item_class) == TLqItemKind::Group;
 }
 
 TLqGroup* TLqGroups::VisibleGroup(int index) const

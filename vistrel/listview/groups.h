@@ -277,7 +277,7 @@ public:
     TLqItem* AdjacentItem(TLqItem* item, TLqAdjacentCellDir direction) const;
 
 protected:
-    bool accepts(TLqCollectionItem* item) const override;
+    bool accepts(TLqCollectionItemClass item_class) const override;
 
 private:
     TLqGroup* insert_class(int index, TLqCollectionItemClass group_class, fw::TObject* data);

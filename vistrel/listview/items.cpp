@@ -1116,9 +1116,9 @@ TLqItems::~TLqItems()
     Clear(true);
 }
 
-bool TLqItems::accepts(TLqCollectionItem* item) const
+bool TLqItems::accepts(TLqCollectionItemClass item_class) const
 {
-    return dynamic_cast<TLqItem*>(item) != nullptr;
+    return LqItemKindOf(item_class) == TLqItemKind::Item;
 }
 
 TLqItem* TLqItems::insert_class(int index, TLqCollectionItemClass item_class, TObject* data)

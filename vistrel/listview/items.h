@@ -283,7 +283,7 @@ public:
     void DoStructureChange() override;
 
 protected:
-    bool accepts(TLqCollectionItem* item) const override;
+    bool accepts(TLqCollectionItemClass item_class) const override;
 
 private:
     TLqItem* insert_class(int index, TLqCollectionItemClass item_class, fw::TObject* data);

@@ -354,9 +354,12 @@ void TCustomLqListview::LoadFromStream(TStream* S)
     const uint8_t view = stream_io::ReadByte(S);
     if (view >= kLqListStyleCount)
         throw EReadError(QStringLiteral("Stream read error"));
-    SetView(static_cast<TLqListStyle>(view));
+    // The groups and columns read wait until both lists have been read whole.
+    TLqStreamLoad load(this);
     m_groups->LoadFromStream(S, version);
     m_header->LoadFromStream(S, version);
+    SetView(static_cast<TLqListStyle>(view));
+    load.Commit();
     m_groups->Rebuild(true);
 }
 

@@ -42,6 +42,7 @@ class TLqGlobalImageManager;
 class TLqCellSizes;
 class TLqSortManager;
 class TLqIncrementalSearchManager;
+class TLqStreamLoad;
 struct TLqHintInfoRec;
 
 class TCustomLqListview : public TLqCommonCanvasControl, public TLqListviewEvents {
@@ -161,8 +162,13 @@ public:
     virtual void CopyToClipboard();
     virtual void CutToClipboard();
     virtual void PasteFromClipboard();
+    // Reads the saved state; a stream refused part-way raises its error and leaves the
+    // control as it was.
     virtual void LoadFromStream(fw::TStream* S);
     virtual void SaveToStream(fw::TStream* S);
+    // The read of saved state under way, which the lists read join; nullptr: none.
+    TLqStreamLoad* StreamLoad() const { return m_stream_load; }
+    void SetStreamLoad(TLqStreamLoad* load) { m_stream_load = load; }
     void LoadFromFile(const QString& file_name, uint16_t mode);
     void SaveToFile(const QString& file_name, uint16_t mode);
     virtual bool AllowDragImage() { return true; }
@@ -467,6 +473,7 @@ private:
     std::unique_ptr<TLqSelectionManager> m_selection;
     std::unique_ptr<TLqGroups> m_groups;
     std::unique_ptr<TLqHeader> m_header;
+    TLqStreamLoad* m_stream_load = nullptr;
     std::unique_ptr<TLqEditManager> m_edit_manager;
     std::unique_ptr<TLqGlobalImageManager> m_global_images;
     std::unique_ptr<TLqHintInfo> m_hint_info;

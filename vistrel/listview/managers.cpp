@@ -91,6 +91,12 @@ class TLqColumns : public TLqCollection {
 public:
     using TLqCollection::TLqCollection;
     ~TLqColumns() override { Clear(true); }
+
+protected:
+    bool accepts(TLqCollectionItemClass item_class) const override
+    {
+        return LqItemKindOf(item_class) == TLqItemKind::Column;
+    }
 };
 
 }

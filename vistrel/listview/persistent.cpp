@@ -9,6 +9,9 @@
 #include "platform/drag_and_accessibility.h"
 #include "platform/files.h"
 
+#include <mutex>
+#include <unordered_map>
+
 using namespace fw;
 
 namespace vistrel::listview {
@@ -127,16 +130,18 @@ TLqCollectionItem* TLqCollection::VisibleItems(int index) const
     return static_cast<TLqCollectionItem*>(m_visible_list.Items(index));
 }
 
+bool TLqCollection::accepts(TLqCollectionItemClass item_class) const
+{
+    return LqItemKindOf(item_class) != TLqItemKind::Unknown;
+}
+
 TLqCollectionItem* TLqCollection::make_item(TLqCollectionItemClass item_class)
 {
-    if (item_class == nullptr)
+    // An object of another list's class would take this list for its own: it is never
+    // made.
+    if (item_class == nullptr || !accepts(item_class))
         return nullptr;
-    TLqCollectionItem* item = item_class->Create<TLqCollectionItem, TLqCollection*>(this);
-    if (item != nullptr && !accepts(item)) {
-        Free(item);
-        return nullptr;
-    }
-    return item;
+    return item_class->Create<TLqCollectionItem, TLqCollection*>(this);
 }
 
 TLqCollectionItem* TLqCollection::put_new(TLqCollectionItem* item, int index)
@@ -333,25 +338,146 @@ void TLqCollection::WriteItems(TStream* stream)
 
 void TLqCollection::ReadItems(TStream* stream)
 {
-    Clear(true);
+    TLqStreamLoad load(OwnerListview());
+    const int list = load.Begin(this);
     int version = stream_io::ReadInt32(stream);
     // Every object takes at least its 2-byte state.
     const int32_t count = stream_io::ReadCount(stream, 2);
+    TLqCollectionItemClass item_class = m_item_class;
     for (int32_t i = 0; i < count; ++i) {
         if (version >= 5) {
             const QString name = QString::fromStdString(stream_io::ReadAnsiString(stream));
-            TPersistentClass found = GetClass(name);
-            if (found == nullptr)
+            item_class = GetClass(name);
+            if (item_class == nullptr)
                 throw EAssertionFailed(QStringLiteral(
                     "If using custom item types for Item, Groups or Columns you must register "
                     "them with the streaming system with RegisterClass(TMyLqClassItemType)"));
-            m_item_class = found;
+            if (!accepts(item_class))
+                throw EReadError(QStringLiteral("Stream read error"));
+            load.SetItemClass(list, item_class);
         }
-        TLqCollectionItem* item = Add(nullptr);
+        TLqCollectionItem* item = make_item(item_class);
         if (item == nullptr)
             throw EReadError(QStringLiteral("Stream read error"));
+        load.Add(list, item);
         item->LoadFromStream(stream, version);
     }
+    load.Commit();
+}
+
+// ---- TLqStreamLoad ----------------------------------------------------------------------------
+
+namespace {
+
+std::mutex g_item_kinds_lock;
+std::unordered_map<TLqCollectionItemClass, TLqItemKind>& item_kinds()
+{
+    static std::unordered_map<TLqCollectionItemClass, TLqItemKind> kinds;
+    return kinds;
+}
+
+}
+
+void LqSetItemKind(TLqCollectionItemClass item_class, TLqItemKind kind)
+{
+    const std::lock_guard<std::mutex> lock(g_item_kinds_lock);
+    item_kinds()[item_class] = kind;
+}
+
+TLqItemKind LqItemKindOf(TLqCollectionItemClass item_class)
+{
+    const std::lock_guard<std::mutex> lock(g_item_kinds_lock);
+    const auto found = item_kinds().find(item_class);
+    return found != item_kinds().end() ? found->second : TLqItemKind::Unknown;
+}
+
+TLqStreamLoad::TLqStreamLoad(TCustomLqListview* owner) : m_owner(owner)
+{
+    if (m_owner == nullptr)
+        return;
+    m_outer = m_owner->StreamLoad();
+    if (m_outer == nullptr)
+        m_owner->SetStreamLoad(this);
+}
+
+TLqStreamLoad::~TLqStreamLoad()
+{
+    if (m_outer != nullptr)
+        return;
+    if (m_owner != nullptr && m_owner->StreamLoad() == this)
+        m_owner->SetStreamLoad(nullptr);
+    // What was not put in place never showed: it goes without the notifications of its
+    // states, only its Freeing is raised. A group's items go before the group.
+    for (auto list = m_lists.rbegin(); list != m_lists.rend(); ++list)
+        for (auto item = list->items.rbegin(); item != list->items.rend(); ++item) {
+            if (*item == nullptr)
+                continue;
+            (*item)->m_state = LqStateBit(esosDestroying);
+            try {
+                Free(*item);
+            } catch (...) {
+                // The read's own error is on its way; a handler's error while the
+                // rest is freed must not end the program.
+            }
+        }
+}
+
+int TLqStreamLoad::Begin(TLqCollection* collection)
+{
+    TLqStreamLoad& load = target();
+    load.m_lists.push_back(List{collection, nullptr, {}});
+    return static_cast<int>(load.m_lists.size()) - 1;
+}
+
+void TLqStreamLoad::Add(int list, TLqCollectionItem* item)
+{
+    std::vector<TLqCollectionItem*>& items = target().m_lists[list].items;
+    try {
+        items.push_back(item);
+    } catch (...) {
+        Free(item);
+        throw;
+    }
+}
+
+void TLqStreamLoad::SetItemClass(int list, TLqCollectionItemClass item_class)
+{
+    target().m_lists[list].item_class = item_class;
+}
+
+void TLqStreamLoad::KeepState(TLqCollectionItem* item, uint16_t state)
+{
+    target().m_states.emplace_back(item, state);
+}
+
+void TLqStreamLoad::Commit()
+{
+    if (m_outer != nullptr)
+        return;
+    // From here on the objects are the control's: a handler that fails below leaves
+    // what is in place, and the destructor frees only what is not.
+    if (m_owner != nullptr)
+        m_owner->SetStreamLoad(nullptr);
+    for (List& list : m_lists) {
+        TLqCollection* collection = list.collection;
+        collection->Clear(true);
+        if (list.item_class != nullptr)
+            collection->set_item_class(list.item_class);
+        for (TLqCollectionItem*& waiting : list.items) {
+            TLqCollectionItem* item = std::exchange(waiting, nullptr);
+            try {
+                collection->put_new(item, collection->Count());
+            } catch (...) {
+                if (collection->m_list.IndexOf(item) < 0)
+                    Free(item);
+                throw;
+            }
+            collection->DoStructureChange();
+        }
+    }
+    const auto states = std::move(m_states);
+    for (const auto& [item, state] : states)
+        item->SetStoredState(state);
 }
 
 // ---- TLqCollectionItem ----------------------------------------------------------------------
@@ -672,6 +798,15 @@ void TLqCollectionItem::LoadFromStream(TStream* S, int& version)
         version = 2;
     }
     const uint16_t state = stream_io::ReadUInt16(S);
+    TCustomLqListview* owner = OwnerListview();
+    if (owner != nullptr && owner->StreamLoad() != nullptr)
+        owner->StreamLoad()->KeepState(this, state);
+    else
+        SetStoredState(state);
+}
+
+void TLqCollectionItem::SetStoredState(uint16_t state)
+{
     auto has = [state](TLqStorageObjectState bit) { return (state & LqStateBit(bit)) != 0; };
     SetSelected(has(esosSelected));
     SetEnabled(has(esosEnabled));
@@ -679,5 +814,4 @@ void TLqCollectionItem::LoadFromStream(TStream* S, int& version)
     SetChecked(has(esosChecked));
     SetBold(has(esosBold));
 }
-
 }

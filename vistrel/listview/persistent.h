@@ -18,6 +18,9 @@
 
 #include <atomic>
 #include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace fw {
 class TCanvas;
@@ -128,6 +131,56 @@ public:
 // constructor takes the collection.
 using TLqCollectionItemClass = const fw::TClassInfo*;
 
+// Which of the control's lists a collection-item class belongs in, as LqItemClass
+// recorded it when the class was first asked for. A class it never saw is unknown.
+enum class TLqItemKind {
+    Unknown,
+    Item,
+    Group,
+    Column,
+    Other
+};
+void LqSetItemKind(TLqCollectionItemClass item_class, TLqItemKind kind);
+TLqItemKind LqItemKindOf(TLqCollectionItemClass item_class);
+
+// One reading of saved state. The objects read wait outside their lists, with the
+// states their records give kept aside, until the whole read has succeeded; then each
+// list read is emptied and given its new objects, and the states are set through their
+// setters in the order they were read. A read that fails frees the waiting objects and
+// leaves the lists as they were. A read begun while another is open for the same
+// control (a group's items inside the groups, the columns after the groups) joins it.
+class TLqStreamLoad {
+public:
+    explicit TLqStreamLoad(TCustomLqListview* owner);
+    ~TLqStreamLoad();
+    TLqStreamLoad(const TLqStreamLoad&) = delete;
+    TLqStreamLoad& operator=(const TLqStreamLoad&) = delete;
+
+    // Opens the new contents of a collection; the result names them below.
+    int Begin(TLqCollection* collection);
+    // Takes over a new object made for the collection of the list.
+    void Add(int list, TLqCollectionItem* item);
+    // The class the collection makes its objects of after the read.
+    void SetItemClass(int list, TLqCollectionItemClass item_class);
+    // The states an object's record gave it.
+    void KeepState(TLqCollectionItem* item, uint16_t state);
+    // Ends this part of the read; the outermost puts everything in place.
+    void Commit();
+
+private:
+    struct List {
+        TLqCollection* collection;
+        TLqCollectionItemClass item_class;
+        std::vector<TLqCollectionItem*> items;
+    };
+    TLqStreamLoad& target() { return m_outer != nullptr ? *m_outer : *this; }
+
+    TCustomLqListview* m_owner;
+    TLqStreamLoad* m_outer = nullptr;
+    std::vector<List> m_lists;
+    std::vector<std::pair<TLqCollectionItem*, uint16_t>> m_states;
+};
+
 class TLqCollection : public TLqOwnedPersistent {
 public:
     explicit TLqCollection(TCustomLqListview* owner);
@@ -169,6 +222,8 @@ public:
     virtual void Clear(bool free_items = true);
     virtual void EndUpdate(bool invalidate = true);
     virtual void MakeAllVisible();
+    // Replaces the objects by those the stream holds; a stream refused part-way raises
+    // its error and leaves the list as it was.
     virtual void ReadItems(fw::TStream* stream);
     virtual void WriteItems(fw::TStream* stream);
 
@@ -183,11 +238,13 @@ protected:
     // Makes an object of the class, puts it at index with its Data and ends the structure
     // change; NULL when the class makes nothing.
     TLqCollectionItem* insert_new(int index, TLqCollectionItemClass item_class, fw::TObject* data);
-    // Whether an object of a class found in a stream belongs in this list.
-    virtual bool accepts(TLqCollectionItem* /*item*/) const { return true; }
+    // Whether objects of the class belong in this list: asked before one is made.
+    virtual bool accepts(TLqCollectionItemClass item_class) const;
     void set_item_class(TLqCollectionItemClass item_class) { m_item_class = item_class; }
 
 private:
+    friend class TLqStreamLoad;
+
     bool m_hide_from_dfm = false;
     fw::TList m_list;
     int m_reindex_count = 0;
@@ -323,8 +380,11 @@ public:
     virtual bool SelectionHitPt(fw::TPoint viewport_point, TLqSelectHitType type) = 0;
     // The record of every object: marker, version, the stored states. A record without
     // the marker is read as version 2. The reader raises EReadError when the stream
-    // ends early.
+    // ends early. Inside a read of the control's state the states wait for its end.
     virtual void LoadFromStream(fw::TStream* S, int& version);
+    // Sets the states a record keeps through their setters: Selected, Enabled, Visible,
+    // Checked, Bold.
+    void SetStoredState(uint16_t state);
     virtual void MakeVisible(TLqMakeVisiblePos position);
     virtual void SaveToStream(fw::TStream* S, int version);
 
@@ -345,6 +405,8 @@ protected:
     void base_destruction();
 
 private:
+    friend class TLqStreamLoad;
+
     fw::TInterfacePtr<fw::IUnknown> m_accessible;
     TLqCollection* m_collection;
     fw::TObject* m_data = nullptr;
@@ -360,13 +422,19 @@ private:
 };
 
 // The collection-item class registered under T's name, with its constructor taking
-// the collection.
+// the collection and the list it belongs in. Custom item, group and column classes
+// that streams name are registered through it: RegisterClass(LqItemClass<T>()).
 template <typename T>
 TLqCollectionItemClass LqItemClass()
 {
+    static_assert(std::is_base_of_v<TLqCollectionItem, T>);
     static const TLqCollectionItemClass info = [] {
         fw::TClassInfo& found = fw::ClassOf<T>();
         found.template AddConstructor<T, TLqCollection*>();
+        LqSetItemKind(&found, std::is_base_of_v<TLqItem, T>     ? TLqItemKind::Item
+                              : std::is_base_of_v<TLqGroup, T>  ? TLqItemKind::Group
+                              : std::is_base_of_v<TLqColumn, T> ? TLqItemKind::Column
+                                                                : TLqItemKind::Other);
         return &found;
     }();
     return info;
