@@ -87,6 +87,7 @@ void check_drawing(const DXFDrawingRec& drawing)
                 drawing.dxf_LineTypeTable.lt_LineTypes);
     check_table(drawing.dxf_LayerTable.lt_N, drawing.dxf_LayerTable.lt_Max,
                 drawing.dxf_LayerTable.lt_Layers);
+    check_items(drawing, drawing.dxf_BlockItemBuffer);
     const BlockIdentifierBufferRec& identifiers = drawing.dxf_BlockIdentifierBuffer;
     check(identifiers.bib_N >= 0 && identifiers.bib_N <= identifiers.bib_Max &&
           (identifiers.bib_N == 0 || identifiers.bib_Blocks != nullptr));
@@ -95,7 +96,6 @@ void check_drawing(const DXFDrawingRec& drawing)
         check(identifier != nullptr && identifier->bi_Name != nullptr);
         check(identifier->bi_BlockData == -1 || is_block_at(drawing, identifier->bi_BlockData));
     }
-    check_items(drawing, drawing.dxf_BlockItemBuffer);
     check_items(drawing, drawing.dxf_ItemBuffer);
 }
 
