@@ -1,11 +1,15 @@
 # Fuzz targets. Each target is one LLVMFuzzerTestOneInput and builds two ways:
 #  - always (with the tests): <name>_replay, a program that ctest runs over every saved
 #    input in fuzz/corpus/<name>/, so every input ever found stays a regression test;
-#  - with TARVEK_FUZZ=ON (clang and libFuzzer, see fuzz/run.sh): the fuzzer <name>.
+#  - with TARVEK_FUZZ=ON (clang and libFuzzer, see fuzz/run.sh and fuzz/run_all.sh): the
+#    fuzzer <name>.
 option(TARVEK_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 
 if(TARVEK_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour stops the run as a crash does (as in the test build): a report
+  # that is only printed scrolls away and the input that caused it is lost.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
   # Readers may skip checksums in fuzzing builds, so that mutated inputs get past them.
   add_compile_definitions(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)

@@ -2,18 +2,31 @@
 // every file in every folder named. Exits non-zero when a folder or file cannot be
 // read; a crash or sanitizer report in the target fails the run as it would fail
 // the fuzzer.
+//
+// Each input is handed over as libFuzzer hands it: in a heap block of its own exact
+// size (so that a read past its end is caught), never a NULL pointer, not even for an
+// empty input.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
+
+void replay(const uint8_t* data, size_t size)
+{
+    const std::unique_ptr<uint8_t[]> copy(new uint8_t[size]);
+    std::copy_n(data, size, copy.get());
+    LLVMFuzzerTestOneInput(copy.get(), size);
+}
 
 bool replay_file(const std::filesystem::path& path)
 {
@@ -23,7 +36,7 @@ bool replay_file(const std::filesystem::path& path)
         return false;
     }
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    replay(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     return true;
 }
 
@@ -49,7 +62,7 @@ int main(int argc, char** argv)
         }
     }
     // An empty input is always worth one run.
-    LLVMFuzzerTestOneInput(nullptr, 0);
+    replay(nullptr, 0);
     std::printf("replayed %zu inputs\n", replayed);
     return ok ? 0 : 1;
 }
