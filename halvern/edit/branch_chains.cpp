@@ -7,12 +7,22 @@
 // item that would only run back over the item just appended is never offered, and when
 // nothing touches the end, items that overlap it (the end lies on them) may continue it.
 // A chain that cannot grow at its end is turned round once and grows from its start.
+//
+// Every step of a chain asks which candidates meet its end, lead on from a choice's far
+// end or overlap the last item; the builder indexes the candidates' ends, the directions
+// of their lines and the centres of their arcs, so that it only looks at those that can,
+// in the order of a look at them all. Without the memory for the index it looks at them
+// all.
 #include "edit/chain_internal.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <utility>
+#include <vector>
+
+#include "edit/box_tree.h"
 
 #include "geometry/item_geometry_internal.h"
 #include "osmark/memory.h"
@@ -79,23 +89,27 @@ bool DXFTouchingEnd(const Point3DRec& start, const Point3DRec& end, double t,
     return true;
 }
 
+// true when the other candidate meets far within t and its other end is not at near: far
+// leads on through it.
+bool DXFLeadsElsewhere(const DXFChainCandidate& other, const Point3DRec& far,
+                       const Point3DRec& near, double t) noexcept
+{
+    int32_t reverse = 0;
+    if (!DXFTouchingEnd(other.start, other.end, t, far, &reverse))
+        return false;
+    const Point3DRec& other_end = reverse != 0 ? other.start : other.end;
+    return !DXFPointNear(other_end, near, t);
+}
+
 // true when every other candidate (used or not) that meets far within t has its other
 // end at near: the far end of a choice then leads nowhere but back to where it began.
 bool DXFEndLeadsOnlyTo(PagedArray* candidates, const Point3DRec& far, uint32_t own,
                        const Point3DRec& near, double t) noexcept
 {
     const uint32_t count = PagedArrayGetCount(candidates);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (i == own)
-            continue;
-        const DXFChainCandidate& other = *DXFCandidateAt(candidates, i);
-        int32_t reverse = 0;
-        if (!DXFTouchingEnd(other.start, other.end, t, far, &reverse))
-            continue;
-        const Point3DRec& other_end = reverse != 0 ? other.start : other.end;
-        if (!DXFPointNear(other_end, near, t))
+    for (uint32_t i = 0; i < count; ++i)
+        if (i != own && DXFLeadsElsewhere(*DXFCandidateAt(candidates, i), far, near, t))
             return false;
-    }
     return true;
 }
 
@@ -255,9 +269,11 @@ bool DXFOverlapContinues(const ItemRec& candidate, const ItemRec& last, const Po
 // The position of the choice to take, or -1 when there is none. A choice whose far end
 // continues elsewhere wins over one whose far end leads nowhere: an overlapping one at
 // once, a touching one when its near end is the closest to end (ties keep the earlier).
-// When no choice continues, the last one wins.
-int32_t DXFChooseContinuation(PagedArray* candidates, double t, const Point3DRec& end,
-                              PagedArray* choices) noexcept
+// When no choice continues, the last one wins. leads_only_to(far, own, near) is
+// DXFEndLeadsOnlyTo over the candidates.
+template <typename LeadsOnlyTo>
+int32_t DXFChooseContinuation(PagedArray* candidates, const Point3DRec& end, PagedArray* choices,
+                              LeadsOnlyTo&& leads_only_to) noexcept
 {
     int32_t picked = -1;
     bool continuing_seen = false;
@@ -269,7 +285,7 @@ int32_t DXFChooseContinuation(PagedArray* candidates, double t, const Point3DRec
         const DXFChainCandidate& candidate = *DXFCandidateAt(candidates, own);
         const Point3DRec& near = choice.reverse != 0 ? candidate.end : candidate.start;
         const Point3DRec& far = choice.reverse != 0 ? candidate.start : candidate.end;
-        if (DXFEndLeadsOnlyTo(candidates, far, own, near, t)) {
+        if (leads_only_to(far, own, near)) {
             if (!continuing_seen)
                 picked = static_cast<int32_t>(i);
             continue;
@@ -285,6 +301,162 @@ int32_t DXFChooseContinuation(PagedArray* candidates, double t, const Point3DRec
     }
     return picked;
 }
+
+// ---------------------------------------------------------------------------------------
+// Where the candidates lie
+
+// Coordinates beyond this are not put in the trees: the tests' arithmetic may overflow
+// there. Such candidates are looked at on every search.
+constexpr double kLargestIndexed = 1e100;
+
+bool is_indexable(double value) noexcept
+{
+    return std::fabs(value) <= kLargestIndexed; // false for values that are not numbers
+}
+
+// The candidates' ends (the copies the candidates hold) and the first segments of their
+// items, for the searches of the builder. The ends never change; an item changes only
+// once its candidate is used, and the overlap search only cares for free candidates.
+// Building it throws std::bad_alloc; searching allocates nothing.
+class CandidateIndex {
+public:
+    CandidateIndex(PagedArray* candidates, ItemRec* const* items, int32_t item_count)
+        : m_ends(end_boxes(candidates))
+    {
+        index_segments(candidates, items, item_count);
+        // Room for every result, so that no search needs memory.
+        m_found.reserve(2 * static_cast<size_t>(PagedArrayGetCount(candidates)) + 1);
+    }
+
+    // The candidates (used or not) with an end that may lie within t of point: a
+    // superset of those DXFPointNear finds, ascending, each once. Valid until the next
+    // search.
+    const std::vector<uint32_t>& ends_near(const Point3DRec& point, double t) noexcept
+    {
+        m_found.clear();
+        // Wider than t by the rounding of the differences that DXFPointNear takes.
+        const double reach = t + 1e-9 * (t + std::max(std::fabs(point.x), std::fabs(point.y)));
+        const BoxTree::Box area{point.x - reach, point.y - reach, point.x + reach, point.y + reach,
+                                -1};
+        m_ends.for_each_meeting(area,
+                                [&](int32_t k) { m_found.push_back(static_cast<uint32_t>(k)); });
+        m_found.insert(m_found.end(), m_far_ends.begin(), m_far_ends.end());
+        return sorted_found();
+    }
+
+    // The free candidates that DXFOverlapContinues may accept against last, whose first
+    // segment is given: LINEs along the same line, ARCs about the same centre. A
+    // superset, ascending, each once. Valid until the next search.
+    const std::vector<uint32_t>& may_overlap(const ItemRec& last_segment) noexcept
+    {
+        m_found.clear();
+        if (last_segment.it_Header.ih_ItemType == DXFItemLine) {
+            const LineRec& line = last_segment.it_Line;
+            const double key = line_key(line);
+            if (!std::isnan(key)) {
+                // Directions that agree within 1e-6, or differ by pi within it.
+                lines_between(key - kKeyReach, key + kKeyReach);
+                if (key - kKeyReach < 0.0)
+                    lines_between(key - kKeyReach + kPi, kPi);
+                if (key + kKeyReach >= kPi)
+                    lines_between(0.0, key + kKeyReach - kPi);
+            }
+        } else if (last_segment.it_Header.ih_ItemType == DXFItemArc) {
+            const Point3DRec& centre = last_segment.it_Arc.ar_Centre;
+            const double reach = 1e-5 + 1e-9 * std::max(std::fabs(centre.x), std::fabs(centre.y));
+            m_arc_centres.for_each_meeting(
+                BoxTree::Box{centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach,
+                             -1},
+                [&](int32_t k) { m_found.push_back(static_cast<uint32_t>(k)); });
+            m_found.insert(m_found.end(), m_far_arcs.begin(), m_far_arcs.end());
+        }
+        return sorted_found();
+    }
+
+private:
+    const std::vector<uint32_t>& sorted_found() noexcept
+    {
+        std::sort(m_found.begin(), m_found.end());
+        m_found.erase(std::unique(m_found.begin(), m_found.end()), m_found.end());
+        return m_found;
+    }
+
+    // An end that is not a number is near nothing.
+    std::vector<BoxTree::Box> end_boxes(PagedArray* candidates)
+    {
+        std::vector<BoxTree::Box> boxes;
+        const uint32_t count = PagedArrayGetCount(candidates);
+        boxes.reserve(2 * static_cast<size_t>(count));
+        for (uint32_t k = 0; k < count; ++k) {
+            const DXFChainCandidate& c = *DXFCandidateAt(candidates, k);
+            for (const Point3DRec& end : {c.start, c.end}) {
+                if (is_indexable(end.x) && is_indexable(end.y))
+                    boxes.push_back(
+                        BoxTree::Box{end.x, end.y, end.x, end.y, static_cast<int32_t>(k)});
+                else if (std::isfinite(end.x) && std::isfinite(end.y))
+                    m_far_ends.push_back(k);
+            }
+        }
+        return boxes;
+    }
+
+    // A line's direction folded into [0, pi): lines along one line have keys within
+    // 1e-6 of each other, counted round the end of the range. NaN for none.
+    static double line_key(const LineRec& line) noexcept
+    {
+        const double key = std::fmod(DXFPointDirection(&line.ln_Start, &line.ln_End), kPi);
+        return key < 0.0 ? key + kPi : key;
+    }
+
+    void lines_between(double low, double high) noexcept
+    {
+        const auto first = std::lower_bound(m_line_keys.begin(), m_line_keys.end(),
+                                            std::pair<double, uint32_t>{low, 0});
+        for (auto k = first; k != m_line_keys.end() && k->first <= high; ++k)
+            m_found.push_back(k->second);
+    }
+
+    // Only the LINE or ARC that a free candidate's item is, or a POLYLINE starts with,
+    // can overlap the chain's end: the lines by their direction, the arcs by their centre.
+    void index_segments(PagedArray* candidates, ItemRec* const* items, int32_t item_count)
+    {
+        std::vector<BoxTree::Box> centres;
+        const uint32_t count = PagedArrayGetCount(candidates);
+        for (uint32_t k = 0; k < count; ++k) {
+            const DXFChainCandidate& c = *DXFCandidateAt(candidates, k);
+            if (c.flags != kCandidateFree || c.index < 0 || c.index >= item_count ||
+                items[c.index] == nullptr)
+                continue;
+            ItemRec segment{};
+            const ItemRec& first = first_segment(*items[c.index], segment);
+            if (first.it_Header.ih_ItemType == DXFItemLine) {
+                const double key = line_key(first.it_Line);
+                if (!std::isnan(key))
+                    m_line_keys.emplace_back(key, k);
+            } else if (first.it_Header.ih_ItemType == DXFItemArc) {
+                // A centre that is not a number is the same as no other.
+                const Point3DRec& centre = first.it_Arc.ar_Centre;
+                if (is_indexable(centre.x) && is_indexable(centre.y))
+                    centres.push_back(BoxTree::Box{centre.x, centre.y, centre.x, centre.y,
+                                                   static_cast<int32_t>(k)});
+                else if (std::isfinite(centre.x) && std::isfinite(centre.y))
+                    m_far_arcs.push_back(k);
+            }
+        }
+        std::sort(m_line_keys.begin(), m_line_keys.end());
+        m_arc_centres = BoxTree(std::move(centres));
+    }
+
+    // Keys of lines along one line differ by less than 1e-6; the rest is rounding.
+    static constexpr double kKeyReach = 1e-5;
+
+    std::vector<uint32_t> m_far_ends; // ends too far out to be indexed
+    std::vector<uint32_t> m_far_arcs; // arc centres too far out to be indexed
+    BoxTree m_ends;
+    std::vector<std::pair<double, uint32_t>> m_line_keys; // ascending
+    BoxTree m_arc_centres{std::vector<BoxTree::Box>{}};
+    std::vector<uint32_t> m_found;
+};
 
 // ---------------------------------------------------------------------------------------
 // The builder
@@ -311,10 +483,12 @@ private:
     void use(DXFChainCandidate& c) noexcept;
 
     bool scan(double t) noexcept;
+    void scan_indexed(double t) noexcept;
     bool report_alone(DXFChainCandidate& c, ItemRec* item) noexcept;
     void start_chain(DXFChainCandidate& c, ItemRec* item) noexcept;
     void add_choice(uint32_t k, int32_t reverse, int32_t kind) noexcept;
     void collect_overlaps() noexcept;
+    int32_t choose(double t) noexcept;
     bool take(const DXFChainChoice& choice) noexcept;
     void flip() noexcept;
     bool finish() noexcept;
@@ -335,6 +509,11 @@ private:
     PagedArrayOwner m_choices;
     ArrayOwner m_chain;
     ArrayOwner m_alone; // an item closed by itself, reported on its own
+    std::unique_ptr<CandidateIndex> m_index; // none: every search looks at every candidate
+    // Once a scan has been through all candidates, every item closed by itself has been
+    // reported, and the first free candidate only moves on.
+    bool m_scanned_all = false;
+    uint32_t m_first_free = 0;
     uint32_t m_used = 0;
     bool m_in_progress = false;
     bool m_flipped = false;
@@ -381,6 +560,11 @@ bool BranchChainBuilder::prepare() noexcept
         if (c.flags != kCandidateFree)
             ++m_used;
     }
+    try {
+        m_index = std::make_unique<CandidateIndex>(m_candidates, m_items, m_item_count);
+    } catch (const std::bad_alloc&) {
+        m_index.reset();
+    }
     return true;
 }
 
@@ -398,10 +582,10 @@ void BranchChainBuilder::run() noexcept
         }
         if (!m_in_progress)
             return;
-        int32_t picked = DXFChooseContinuation(m_candidates, t, m_end, m_choices.get());
+        int32_t picked = choose(t);
         if (picked < 0) {
             collect_overlaps();
-            picked = DXFChooseContinuation(m_candidates, t, m_end, m_choices.get());
+            picked = choose(t);
         }
         if (picked >= 0) {
             const auto choice = *static_cast<const DXFChainChoice*>(
@@ -423,6 +607,10 @@ void BranchChainBuilder::run() noexcept
 // end within t become choices. false when the caller cancelled.
 bool BranchChainBuilder::scan(double t) noexcept
 {
+    if (m_index && m_scanned_all) {
+        scan_indexed(t);
+        return true;
+    }
     for (uint32_t k = 0; k < m_count; ++k) {
         DXFChainCandidate& c = candidate(k);
         if (c.flags != kCandidateFree)
@@ -446,7 +634,33 @@ bool BranchChainBuilder::scan(double t) noexcept
             !DXFSameItemReversed(*item, *last_item(), reverse))
             add_choice(k, reverse, kChoiceTouches);
     }
+    m_scanned_all = true;
     return true;
+}
+
+// The scan once no item closed by itself is left: the first free candidate starts a
+// chain when none is in progress (those before it are all used), and the free
+// candidates that touch the chain's end become choices, in the order of the full scan.
+void BranchChainBuilder::scan_indexed(double t) noexcept
+{
+    if (!m_in_progress) {
+        while (m_first_free < m_count && candidate(m_first_free).flags != kCandidateFree)
+            ++m_first_free;
+        if (m_first_free == m_count)
+            return;
+        DXFChainCandidate& first = candidate(m_first_free);
+        start_chain(first, item_of(first));
+    }
+    const ItemRec& last = *last_item();
+    for (const uint32_t k : m_index->ends_near(m_end, t)) {
+        const DXFChainCandidate& c = candidate(k);
+        if (c.flags != kCandidateFree)
+            continue;
+        int32_t reverse = 0;
+        if (DXFTouchingEnd(c.start, c.end, t, m_end, &reverse) &&
+            !DXFSameItemReversed(*item_of(c), last, reverse))
+            add_choice(k, reverse, kChoiceTouches);
+    }
 }
 
 bool BranchChainBuilder::report_alone(DXFChainCandidate& c, ItemRec* item) noexcept
@@ -485,16 +699,38 @@ void BranchChainBuilder::collect_overlaps() noexcept
 {
     PagedArrayClear(m_choices.get());
     const ItemRec& last = *last_item();
-    for (uint32_t k = 0; k < m_count; ++k) {
+    const auto offer = [&](uint32_t k) {
         const DXFChainCandidate& c = candidate(k);
         if (c.flags != kCandidateFree)
-            continue;
+            return;
         const ItemRec& item = *item_of(c);
         int32_t reverse = 0;
         if (DXFOverlapContinues(item, last, m_end, &reverse) &&
             !DXFSameItemReversed(item, last, reverse))
             add_choice(k, reverse, kChoiceOverlaps);
+    };
+    if (m_index) {
+        ItemRec segment{};
+        for (const uint32_t k : m_index->may_overlap(first_segment(last, segment)))
+            offer(k);
+        return;
     }
+    for (uint32_t k = 0; k < m_count; ++k)
+        offer(k);
+}
+
+int32_t BranchChainBuilder::choose(double t) noexcept
+{
+    return DXFChooseContinuation(m_candidates, m_end, m_choices.get(),
+                                 [&](const Point3DRec& far, uint32_t own, const Point3DRec& near) {
+                                     if (!m_index)
+                                         return DXFEndLeadsOnlyTo(m_candidates, far, own, near, t);
+                                     for (const uint32_t k : m_index->ends_near(far, t))
+                                         if (k != own &&
+                                             DXFLeadsElsewhere(candidate(k), far, near, t))
+                                             return false;
+                                     return true;
+                                 });
 }
 
 // Appends the chosen candidate, closing the chain when it comes back to its start. false

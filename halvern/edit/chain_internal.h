@@ -287,6 +287,12 @@ int32_t DXFContourRelation(const DXFDrawingRec* drawing,
 int32_t DXFContoursCross(const DXFDrawingRec* drawing,
                                               DXFPointBufferRec* points, int32_t i,
                                               int32_t j) noexcept;
+// The nesting of every contour of the table, as asking DXFContourRelation about every
+// pair i < j would give it: each relation 2 adds 1 to cd_ContourLevel of i and each 3 to
+// that of j; then each contour above level 0 gets as cd_ParentContourID the first
+// contour in index order one level lower that holds it (relation 2). Expects the levels
+// at 0 and the parents at -1. Without a point buffer nothing holds anything.
+void DXFContourLevels(DXFDrawingRec* drawing, DXFPointBufferRec* points) noexcept;
 
 }
 

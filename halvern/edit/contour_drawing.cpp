@@ -80,31 +80,10 @@ void reset_contour_ids(ItemBufferRec& buffer) noexcept
 // another: the failure is noted.
 void compute_levels(DXFDrawingRec& drawing, DXFProgressRec& progress) noexcept
 {
-    ContourTableRec& table = drawing.dxf_ContourTable;
     const PointBufferOwner points(DXFPointBufferCreate());
     if (!points)
         DXFNoteMemoryFailure(&progress);
-    for (int32_t i = 0; i < table.ct_N; ++i) {
-        for (int32_t j = i + 1; j < table.ct_N; ++j) {
-            const int32_t relation = DXFContourRelation(&drawing, points.get(), i, j);
-            if (relation == 2)
-                ++table.ct_Contours[i].cd_ContourLevel;
-            else if (relation == 3)
-                ++table.ct_Contours[j].cd_ContourLevel;
-        }
-    }
-    for (int32_t i = 0; i < table.ct_N; ++i) {
-        ContourDataRec& contour = table.ct_Contours[i];
-        if (contour.cd_ContourLevel == 0)
-            continue;
-        for (int32_t j = 0; j < table.ct_N; ++j) {
-            if (table.ct_Contours[j].cd_ContourLevel + 1 == contour.cd_ContourLevel &&
-                DXFContourRelation(&drawing, points.get(), i, j) == 2) {
-                contour.cd_ParentContourID = j;
-                break;
-            }
-        }
-    }
+    DXFContourLevels(&drawing, points.get());
 }
 
 // ---------------------------------------------------------------------------------------

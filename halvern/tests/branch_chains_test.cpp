@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "edit/chain_internal.h"
@@ -12,6 +15,7 @@
 #include "halvern/contours.h"
 #include "halvern/item_geometry.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_failure.h"
 
 namespace {
 
@@ -497,4 +501,188 @@ TEST_F(BranchChains, SurvivesEveryAllocationFailure)
     }
 }
 
+
+// ---------------------------------------------------------------------------------------
+// Searching among many candidates
+
+// Random tangles of items on a small grid: lines between grid points, arcs about them,
+// lines lying along others, short polylines and copies of earlier items either way
+// round; the ends meet exactly, within 3e-7 or within 1e-4.
+std::vector<ItemRec*> tangle(uint32_t seed, Pool* pool)
+{
+    std::mt19937 random(seed);
+    const auto pick = [&](uint32_t n) { return static_cast<int32_t>(random() % n); };
+    const double jitter = seed % 3 == 0 ? 0.0 : seed % 3 == 1 ? 3e-7 : 1e-4;
+    const auto near = [&](double value) { return value + jitter * (pick(3) - 1); };
+    std::vector<ItemRec*> items;
+    const int32_t count = 5 + pick(60);
+    for (int32_t k = 0; k < count; ++k) {
+        const double x = pick(6);
+        const double y = pick(6);
+        switch (pick(7)) {
+        case 0:
+        case 1:
+        case 2:
+            items.push_back(make_line(pool, near(x), near(y), near(pick(6)), near(pick(6))));
+            break;
+        case 3: {
+            const double start = pick(4) * kHalfPi;
+            const double sweep = pick(5) == 0 ? kTwoPi : (1 + pick(3)) * kHalfPi;
+            items.push_back(make_arc(pool, Point3DRec{near(x), near(y), 0}, 1 + pick(2), start,
+                                     start + sweep, pick(2) == 0 ? 1 : -1));
+            break;
+        }
+        case 4: // a line and a shorter one along it
+            items.push_back(make_line(pool, x, y, x + 1 + pick(3), y));
+            items.push_back(make_line(pool, x + 0.5, near(y), x + 1.5, near(y)));
+            break;
+        case 5:
+            if (pick(2) == 0)
+                items.push_back(make_polyline(pool, {vertex(x, y), vertex(x + 1, y, pick(2) * 0.5),
+                                                     vertex(x + 1, y + 1), vertex(x, y)}));
+            else
+                items.push_back(
+                    make_polyline(pool, {vertex(x, y), vertex(x + 2, y), vertex(x + 2, y + 1)}));
+            break;
+        default:
+            if (!items.empty()) {
+                ItemRec* copy = CopyItem(
+                    items[static_cast<size_t>(pick(static_cast<uint32_t>(items.size())))], pool);
+                if (pick(2) == 0)
+                    DXFItemReverse(copy);
+                items.push_back(copy);
+            }
+            break;
+        }
+    }
+    return items;
+}
+
+// The chains as a flat list that the callback fills without taking memory (the builder
+// runs while allocations fail): per chain its closed flag, its length and the positions
+// of its items.
+struct ChainLog {
+    const std::vector<ItemRec*>* items = nullptr;
+    std::vector<int32_t> entries;
+    bool full = false;
+};
+
+void log_chain(DXFDrawingRec*, Array* chain, int32_t closed, void* user)
+{
+    ChainLog& log = *static_cast<ChainLog*>(user);
+    const uint32_t count = ArrayGetCount(chain);
+    if (log.entries.size() + 2 + count > log.entries.capacity()) {
+        log.full = true;
+        return;
+    }
+    log.entries.push_back(closed);
+    log.entries.push_back(static_cast<int32_t>(count));
+    for (uint32_t i = 0; i < count; ++i) {
+        const auto* item = reinterpret_cast<const ItemRec*>(ArrayGet(chain, i));
+        int32_t position = -1;
+        for (size_t k = 0; k < log.items->size(); ++k)
+            if ((*log.items)[k] == item)
+                position = static_cast<int32_t>(k);
+        log.entries.push_back(position);
+    }
+}
+
+// The geometry of each item, exactly, as text.
+std::vector<std::string> geometry_of(const std::vector<ItemRec*>& items)
+{
+    std::vector<std::string> result;
+    for (const ItemRec* item : items) {
+        std::string text;
+        const auto add = [&](double value) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%a ", value);
+            text += number;
+        };
+        switch (item->it_Header.ih_ItemType) {
+        case DXFItemLine:
+            for (const Point3DRec& p : {item->it_Line.ln_Start, item->it_Line.ln_End}) {
+                add(p.x);
+                add(p.y);
+            }
+            break;
+        case DXFItemArc: {
+            const ArcRec& arc = item->it_Arc;
+            for (const double value : {arc.ar_Centre.x, arc.ar_Centre.y, arc.ar_Radius,
+                                       arc.ar_Start, arc.ar_End, static_cast<double>(arc.ar_Dir)})
+                add(value);
+            break;
+        }
+        case DXFItemPolyline:
+            for (int32_t k = 0; k < item->it_Polyline.pl_NumVertices; ++k) {
+                const VertexRec& v = item->it_Polyline.pl_Vertices[k];
+                add(v.vx_Point.x);
+                add(v.vx_Point.y);
+                add(v.vx_Bulge);
+            }
+            break;
+        default:
+            break;
+        }
+        result.push_back(text);
+    }
+    return result;
+}
+
+// The builder searches the candidates through an index, and looks at every candidate
+// when there is no memory for it: a memory failure that the builder does not report
+// must not change a chain, an item or their order, whatever the tangle.
+TEST(BranchChainSearch, ChainsAreTheSameWithoutMemoryForTheIndex)
+{
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const double tolerance = seed / 3 % 3 == 0 ? 1e-6 : seed / 3 % 3 == 1 ? 1e-3 : 0.6;
+        const int32_t snap = static_cast<int32_t>(seed / 9 % 2);
+        // Runs the builder on a fresh tangle; false when it reported a memory failure.
+        const auto run = [&](ChainLog& log, std::vector<std::string>& geometry, uint32_t failing,
+                             bool& reached_the_end) {
+            Drawing drawing;
+            const std::vector<ItemRec*> items = tangle(seed, drawing.pool());
+            const auto count = static_cast<int32_t>(items.size());
+            PagedArray* candidates =
+                PagedArrayCreate(sizeof(halvern::DXFChainCandidate), static_cast<uint32_t>(count));
+            EXPECT_EQ(halvern::DXFCollectCandidates(items.data(), count, -1, candidates), count);
+            log.items = &items;
+            log.entries.reserve(4 * items.size() + 16);
+            DXFProgressRec progress{nullptr, 0.0,     100.0, -1, count, DXFProgressContouring,
+                                    0,       nullptr, 0};
+            {
+                const test_support::NewJoinsCountdown joins;
+                if (failing != UINT32_MAX)
+                    osmark_testing_fail_allocations(failing, 1);
+                halvern::DXFBuildBranchChains(drawing.get(), candidates, items.data(), count,
+                                              tolerance, snap, &progress, log_chain, &log);
+                // A failure still pending means the call needed fewer allocations.
+                for (uint32_t probe = 0;
+                     failing != UINT32_MAX && probe <= failing && !reached_the_end; ++probe)
+                    reached_the_end = osmark_testing_allocation_fails() != 0;
+                osmark_testing_fail_allocations(0, 0);
+            }
+            PagedArrayDelete(candidates);
+            geometry = geometry_of(items);
+            log.items = nullptr;
+            EXPECT_FALSE(log.full);
+            return progress.failed == 0;
+        };
+        ChainLog whole;
+        std::vector<std::string> whole_geometry;
+        bool unused = false;
+        ASSERT_TRUE(run(whole, whole_geometry, UINT32_MAX, unused));
+        bool reached_the_end = false;
+        for (uint32_t failing = 0; failing < 500 && !reached_the_end; ++failing) {
+            SCOPED_TRACE("allocation " + std::to_string(failing));
+            ChainLog log;
+            std::vector<std::string> geometry;
+            if (!run(log, geometry, failing, reached_the_end))
+                continue;
+            EXPECT_TRUE(log.entries == whole.entries);
+            EXPECT_TRUE(geometry == whole_geometry);
+        }
+        EXPECT_TRUE(reached_the_end);
+    }
+}
 }

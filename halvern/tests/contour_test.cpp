@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "edit/chain_internal.h"
@@ -955,6 +957,205 @@ TEST_F(Relations, RelationOfTwoContours)
     drawing()->dxf_ContourTable.ct_Contours[ids[0]].cd_Flags |= 1u;
     EXPECT_EQ(halvern::DXFContourRelation(drawing().get(), points, ids[1], ids[0]), 0);
     EXPECT_EQ(halvern::DXFContourRelation(drawing().get(), points, ids[0], ids[1]), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Nesting of many contours
+
+// Random drawings of squares, circles, closed polylines, open chains, ellipses and hidden
+// items, on a coarse grid so that many boxes touch or are equal, some in block
+// definitions (one of which lacks its ENDBLK), some far out.
+class RandomDrawing {
+public:
+    explicit RandomDrawing(uint32_t seed) : m_random(seed) {}
+
+    void fill(Drawing& target)
+    {
+        const int32_t shapes = 10 + pick(40);
+        std::vector<ItemRec*> block;
+        bool in_block = false;
+        for (int32_t k = 0; k < shapes; ++k) {
+            if (pick(12) == 0) { // a block definition starts or ends here
+                if (in_block)
+                    close_block(target, block);
+                in_block = !in_block;
+            }
+            for (ItemRec* item : shape(target.pool())) {
+                if (pick(25) == 0)
+                    item->it_Header.ih_Flags |= DXFItemHidden;
+                if (in_block)
+                    block.push_back(item);
+                else
+                    AddItem(target.get(), &target->dxf_ItemBuffer, item);
+            }
+        }
+        if (in_block)
+            close_block(target, block);
+    }
+
+private:
+    int32_t pick(int32_t n) { return static_cast<int32_t>(m_random() % static_cast<uint32_t>(n)); }
+    double coordinate() { return pick(4) == 0 ? pick(4000) / 200.0 : pick(21); }
+
+    std::vector<ItemRec*> shape(Pool* pool)
+    {
+        const double x = coordinate();
+        const double y = coordinate();
+        const double size = pick(4) == 0 ? 0.5 : 1.0 + pick(12);
+        std::vector<ItemRec*> items;
+        switch (pick(8)) {
+        case 0:
+        case 1: // a square of LINEs, stored in any order
+            for (const Segment& side : square(x, y, size))
+                items.push_back(make_line(pool, side.x1, side.y1, side.x2, side.y2));
+            if (pick(2) == 0)
+                std::swap(items[0], items[2]);
+            break;
+        case 2: // a full circle
+            items.push_back(make_arc(pool, {x, y, 0}, size, 0, kTwoPi, 1));
+            break;
+        case 3: // a circle of two half circles
+            items.push_back(make_arc(pool, {x, y, 0}, size, 0, kPi, 1));
+            items.push_back(make_arc(pool, {x, y, 0}, size, kPi, kTwoPi, 1));
+            break;
+        case 4: { // a closed POLYLINE whose right side may bulge out
+            const double bulge = pick(2) * 0.5;
+            ItemRec* polyline = make_polyline(pool, {vertex(x, y), vertex(x + size, y, bulge),
+                                                     vertex(x + size, y + size),
+                                                     vertex(x, y + size), vertex(x, y)});
+            polyline->it_Polyline.pl_Min = Point3DRec{x, y, 0};
+            polyline->it_Polyline.pl_Max = Point3DRec{x + size * (1 + bulge / 2), y + size, 0};
+            items.push_back(polyline);
+            break;
+        }
+        case 5: // an open chain
+            items.push_back(make_line(pool, x, y, x + size, y + size));
+            items.push_back(make_line(pool, x + size, y + size, x + 2 * size, y));
+            break;
+        case 6: { // a full ellipse: closed, yet no crossing is ever found on it
+            ItemRec* ellipse = CreateItem(DXFItemEllipse, 0, 0, 0, 0, pool);
+            ellipse->it_Ellipse = EllipseRec{{x, y, 0}, {size, 0, 0}, 0.5, 0, kTwoPi, 0, 1};
+            items.push_back(ellipse);
+            break;
+        }
+        default: // a square far out, or a single line
+            if (pick(3) == 0) {
+                for (const Segment& side : square(x * 1e99, y, size * 1e99))
+                    items.push_back(make_line(pool, side.x1, side.y1, side.x2, side.y2));
+            } else {
+                items.push_back(make_line(pool, x, y, x + size, y));
+            }
+            break;
+        }
+        return items;
+    }
+
+    void close_block(Drawing& target, std::vector<ItemRec*>& members)
+    {
+        ItemBufferRec& blocks = target->dxf_BlockItemBuffer;
+        const int32_t index = blocks.ib_N;
+        AddItem(target.get(), &blocks, CreateItem(DXFItemBlock, 0, 0, 0, 0, target.pool()));
+        for (ItemRec* member : members)
+            AddItem(target.get(), &blocks, member);
+        if (pick(3) != 0)
+            AddItem(target.get(), &blocks, CreateItem(DXFItemEndBlock, 0, 0, 0, 0, target.pool()));
+        const std::string name = "B" + std::to_string(index);
+        AddBlockIdentifier(&target->dxf_BlockIdentifierBuffer, name.c_str(), index, 0);
+        members.clear();
+    }
+
+    std::mt19937 m_random;
+};
+
+// The nesting by its definition: the relation of every pair i < j, then for each
+// contour above level 0 the first holder one level lower.
+std::vector<std::pair<int32_t, int32_t>> nesting_of_every_pair(DXFDrawingRec* drawing)
+{
+    const ContourTableRec& table = drawing->dxf_ContourTable;
+    DXFPointBufferRec* points = DXFPointBufferCreate();
+    std::vector<std::pair<int32_t, int32_t>> nesting(static_cast<size_t>(table.ct_N), {0, -1});
+    for (int32_t i = 0; i < table.ct_N; ++i) {
+        for (int32_t j = i + 1; j < table.ct_N; ++j) {
+            const int32_t relation = halvern::DXFContourRelation(drawing, points, i, j);
+            if (relation == 2)
+                ++nesting[static_cast<size_t>(i)].first;
+            else if (relation == 3)
+                ++nesting[static_cast<size_t>(j)].first;
+        }
+    }
+    for (int32_t i = 0; i < table.ct_N; ++i) {
+        auto& [level, parent] = nesting[static_cast<size_t>(i)];
+        for (int32_t j = 0; j < table.ct_N && level != 0; ++j) {
+            if (nesting[static_cast<size_t>(j)].first + 1 == level &&
+                halvern::DXFContourRelation(drawing, points, i, j) == 2) {
+                parent = j;
+                break;
+            }
+        }
+    }
+    DXFPointBufferDelete(points);
+    return nesting;
+}
+
+TEST_F(Contours, ParentIsTheFirstOfTheHoldersOneLevelUp)
+{
+    // Two squares open at the corner at the origin by less than the tolerance: closed
+    // contours, each inside a square of its own that crosses the other. A line from
+    // outside ends inside both through the gaps, crossing the outer squares: it lies in
+    // both inner squares alone, at level 2, with two holders at level 1.
+    const auto rectangle = [](double x1, double y1, double x2, double y2) {
+        return std::vector<Segment>{
+            {x1, y1, x2, y1}, {x2, y1, x2, y2}, {x2, y2, x1, y2}, {x1, y2, x1, y1}};
+    };
+    const auto gapped = [](double width, double height) {
+        return std::vector<Segment>{{0.4, 0, width, 0},
+                                    {width, 0, width, height},
+                                    {width, height, 0, height},
+                                    {0, height, 0, 0.4}};
+    };
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "layers swapped" : "layers in order");
+        fresh();
+        const int32_t first = GetLayer(&drawing()->dxf_LayerTable, "FIRST");
+        const int32_t second = GetLayer(&drawing()->dxf_LayerTable, "SECOND");
+        const std::vector<ItemRec*> wide = lines(gapped(10, 10), swapped ? second : first);
+        const std::vector<ItemRec*> tall = lines(gapped(8, 12), swapped ? first : second);
+        lines(rectangle(-1, -2, 11, 11)); // holds the wide one, crosses the tall one
+        lines(rectangle(-2, -1, 9, 13));  // the other way round
+        ItemRec* path = line({-5, -5, 2, 2});
+        ASSERT_EQ(ContourDXFDrawing(drawing().get(), 0.5, 0, kTwoRun, nullptr, nullptr), 0);
+        const int32_t wide_id = wide[0]->it_Header.ih_ContourID;
+        const int32_t tall_id = tall[0]->it_Header.ih_ContourID;
+        const int32_t path_id = path->it_Header.ih_ContourID;
+        ASSERT_NE(wide_id, tall_id);
+        EXPECT_FALSE(is_open(wide_id));
+        EXPECT_EQ(contour(wide_id).cd_ContourLevel, 1);
+        EXPECT_EQ(contour(tall_id).cd_ContourLevel, 1);
+        EXPECT_EQ(contour(path_id).cd_ContourLevel, 2);
+        EXPECT_EQ(contour(path_id).cd_ParentContourID, std::min(wide_id, tall_id));
+    }
+}
+
+TEST(ContourNesting, AgreesWithAskingEveryPair)
+{
+    int32_t nested = 0;
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Drawing drawing;
+        RandomDrawing(seed).fill(drawing);
+        ASSERT_EQ(ContourDXFDrawingEx(drawing.get(), 1e-6, 0, seed % 2, 1, nullptr, nullptr), 0);
+        const ContourTableRec& table = drawing->dxf_ContourTable;
+        const auto expected = nesting_of_every_pair(drawing.get());
+        for (int32_t i = 0; i < table.ct_N; ++i) {
+            SCOPED_TRACE("contour " + std::to_string(i));
+            EXPECT_EQ(table.ct_Contours[i].cd_ContourLevel, expected[static_cast<size_t>(i)].first);
+            EXPECT_EQ(table.ct_Contours[i].cd_ParentContourID,
+                      expected[static_cast<size_t>(i)].second);
+            nested += table.ct_Contours[i].cd_ContourLevel > 0 ? 1 : 0;
+        }
+    }
+    // The drawings hold nests to be found.
+    EXPECT_GT(nested, 100);
 }
 
 TEST(ContourSamples, EachItemTypeGivesItsSamplesInOrder)

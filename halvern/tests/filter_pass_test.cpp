@@ -322,6 +322,63 @@ TEST(FilterRules, DeleteRulesSeeItemsAsRead)
     }
 }
 
+// Separate LINEs that cross one another in a band (the drawing whose nesting once took
+// time cubic in its lines), inside a frame of four LINEs that also holds a circle; one
+// LINE runs out through the frame, one lies inside the circle. The contours as the
+// filter finds them before its rules, and a rule on their levels.
+TEST(FilterRules, OverlappingSeparateLinesNestAsTheyLie)
+{
+    const std::string input =
+        std::string(TARVEK_FILTER_CORPUS_DIR) + "/acad_overlapping_lines_levels.dxf";
+    {
+        ReadBack read(input);
+        ASSERT_EQ(read.result, 0);
+        const std::vector<ItemRec*> items = read.items();
+        ASSERT_EQ(items.size(), 13u); // the frame, the circle, eight lines
+        ASSERT_EQ(ContourDXFDrawing(&read.drawing, 1e-6, 1, 0, nullptr, nullptr), 0);
+        const ContourTableRec& table = read.drawing.dxf_ContourTable;
+        ASSERT_EQ(table.ct_N, 10);
+        const auto id = [&](size_t k) { return items[k]->it_Header.ih_ContourID; };
+        for (size_t k = 1; k < 4; ++k)
+            EXPECT_EQ(id(k), id(0)) << "frame side " << k;
+        struct Row {
+            size_t item;
+            bool closed;
+            int32_t level;
+            int parent; // the item of the parent contour, -1 for none
+        };
+        const Row rows[] = {
+            {0, true, 0, -1},                      // the frame
+            {4, true, 1, 0},                       // the circle
+            {5, false, 1, 0},                      // two lines crossing each other
+            {6, false, 1, 0},  {7, false, 1, 0},   // two lines crossing those and the circle
+            {8, false, 1, 0},  {9, false, 1, 0},   // two more crossing each other
+            {10, false, 1, 0}, {11, false, 0, -1}, // out through the frame
+            {12, false, 2, 4},                     // inside the circle, crossing a line
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE("item " + std::to_string(row.item));
+            ASSERT_GE(id(row.item), 0);
+            const ContourDataRec& contour = table.ct_Contours[id(row.item)];
+            EXPECT_EQ((contour.cd_Flags & 1u) == 0, row.closed);
+            EXPECT_EQ(contour.cd_ContourLevel, row.level);
+            EXPECT_EQ(contour.cd_ParentContourID,
+                      row.parent < 0 ? -1 : id(static_cast<size_t>(row.parent)));
+        }
+    }
+    FilterFolder folder;
+    const std::string output = folder.path("out.dxf");
+    const DXFDeleteRule rule{DXFItemLine, "contour_level = 1"};
+    Tags tags;
+    tags.add(DXFF_Delete, &rule);
+    ASSERT_EQ(FilterDXF(input.c_str(), output.c_str(), tags.get()), 0);
+    ReadBack result(output);
+    ASSERT_EQ(result.result, 0);
+    // The frame, the line through it and the one in the circle; the circle.
+    EXPECT_EQ(result.items_of(DXFItemLine).size(), 6u);
+    EXPECT_EQ(result.items_of(DXFItemArc).size(), 1u);
+}
+
 TEST(FilterRules, ModifyRulesChangeItemsAsRead)
 {
     FilterFolder folder;
