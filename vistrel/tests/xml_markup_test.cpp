@@ -162,6 +162,8 @@ TEST(XmlMarkup, ParseErrorsTellWhere)
         {"<!DOCTYPE r [\n <!ENTITY a 'x'>\n <!ELEMENT 'a b' ANY>]><r/>",
          "Illegal character in node name \"'a b'\"", 3, 12},
         {deep, "Elements nested too deeply in element a", 1, 512 * 3 + 1},
+        // A NUL in a name does not cut the message short of its place.
+        {std::string("<r><a\0b>", 8), "Missing close tag in element a\uFFFDb", 1, 9},
         // The document: no root element anywhere, told at the end.
         {"<!-- only -->", "No root element found in xml", 1, 14},
         {"", "No root element found in xml", 1, 1},

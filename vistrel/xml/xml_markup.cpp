@@ -260,7 +260,11 @@ bool ReadStringFromStreamWithQuotes(fw::TStream* stream, char terminator, std::s
 
 void AppendTextPosition(fw::Exception& error, TxdTextPosition where)
 {
-    error.SetMessage(error.Message() +
+    // A name from the text may hold a NUL, which would end the message's C string
+    // before the place: it is shown as the replacement character.
+    QString message = error.Message();
+    message.replace(QChar(u'\0'), QChar::ReplacementCharacter);
+    error.SetMessage(message +
                      QStringLiteral(" (line %1, column %2)").arg(where.line).arg(where.column));
 }
 
