@@ -5,7 +5,8 @@
  *
  * A read appends to whatever the drawing already holds; it never clears the record.
  * Every reader returns 0 on success or a negative Osmark error code (osmark/errors.h):
- * -4 for a NULL argument, -12 when the file or image cannot be opened, -1 when an item
+ * -4 for a NULL argument, -12 when the file or image cannot be opened, -25 when nothing
+ * of it is DXF (an empty file among them; the drawing stays as it was), -1 when an item
  * could not be created or added (the items read so far stay in the drawing). A
  * truncated or damaged file ends the group sequence; what was read until then stays.
  *
