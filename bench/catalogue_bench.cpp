@@ -38,14 +38,11 @@ fs::path g_folder;
 // The folder's drawings, in a mix of kinds and sizes; false when they cannot be written.
 bool write_folder(std::string& error)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                          "/tarvek-catalogue-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
+    g_folder = dxf_bench::make_temp_folder("tarvek-catalogue-bench");
+    if (g_folder.empty()) {
         error = "cannot make a temporary folder";
         return false;
     }
-    g_folder = pattern;
     const fs::path samples(TARVEK_SAMPLES_DIR);
     const DxfForm forms[] = {DxfForm::Ascii, DxfForm::Binary16, DxfForm::Binary8};
     for (int k = 0; k < kDrawings; ++k) {

@@ -28,6 +28,7 @@
 
 #include <unistd.h>
 
+#include "dxf_generator.h"
 #include "halvern/contours.h"
 #include "halvern/drawing.h"
 #include "halvern/dxf_reader.h"
@@ -192,14 +193,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tarvek-contour-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
+    g_folder = dxf_bench::make_temp_folder("tarvek-contour-bench");
+    if (g_folder.empty()) {
         std::fprintf(stderr, "contour_bench: cannot make a temporary folder\n");
         return 1;
     }
-    g_folder = pattern;
     g_output = g_folder + "/filtered.dxf";
     // The filter's own temporary files go into the same folder.
     SetVar("TMP", g_folder.c_str(), -1, 0);

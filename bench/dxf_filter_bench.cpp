@@ -205,14 +205,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tarvek-filter-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
+    g_folder = dxf_bench::make_temp_folder("tarvek-filter-bench");
+    if (g_folder.empty()) {
         std::fprintf(stderr, "dxf_filter_bench: cannot make a temporary folder\n");
         return 1;
     }
-    g_folder = pattern;
     g_input = g_folder + "/drawing.dxf";
     g_output = g_folder + "/filtered.dxf";
     // The filter's own temporary files go into the same folder.

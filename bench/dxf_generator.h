@@ -41,6 +41,10 @@ bool write_dxf_file(const std::string& path, DxfForm form, uint64_t target_bytes
 std::string make_dxf(DxfForm form, uint64_t target_bytes, DxfContents& contents,
                      uint64_t entity_limit = 0);
 
+// A new folder "<name>-XXXXXX" under $TMPDIR (or /tmp) for a benchmark's files; empty
+// when it cannot be made.
+std::string make_temp_folder(const char* name);
+
 // "ascii", "binary" (two-byte codes) or "binary8"; false for any other name.
 bool parse_dxf_form(const std::string& name, DxfForm& form);
 const char* dxf_form_name(DxfForm form);

@@ -49,12 +49,8 @@ std::vector<std::unique_ptr<DrawingFile>> g_inputs;
 
 bool make_folder()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tarvek-dxf-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        return false;
-    g_folder = pattern;
-    return true;
+    g_folder = dxf_bench::make_temp_folder("tarvek-dxf-bench");
+    return !g_folder.empty();
 }
 
 void remove_folder()

@@ -47,14 +47,11 @@ dxf_bench::DxfContents g_contents;
 
 bool write_input(uint64_t megabytes, std::string& error)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tarvek-render-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
+    g_folder = dxf_bench::make_temp_folder("tarvek-render-bench");
+    if (g_folder.empty()) {
         error = "cannot make a temporary folder";
         return false;
     }
-    g_folder = pattern;
     g_path = g_folder + "/drawing.dxf";
     return dxf_bench::write_dxf_file(g_path, dxf_bench::DxfForm::Ascii,
                                      static_cast<uint64_t>(megabytes * kMegabyte), g_contents, error);
