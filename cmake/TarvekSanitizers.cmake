@@ -4,6 +4,17 @@ option(TARVEK_SANITIZE_THREAD "Build with ThreadSanitizer (instead of TARVEK_SAN
 if(TARVEK_SANITIZE AND TARVEK_SANITIZE_THREAD)
   message(FATAL_ERROR "TARVEK_SANITIZE and TARVEK_SANITIZE_THREAD exclude each other")
 endif()
+if(TARVEK_SANITIZE OR TARVEK_SANITIZE_THREAD)
+  # Line tables are all a sanitizer report needs (file and line of every frame); full
+  # debug information doubles the objects and most of the link time. A debugger on this
+  # build still steps by line but shows no local variables: configure with
+  # -DTARVEK_FULL_DEBUG_INFO=ON for them.
+  option(TARVEK_FULL_DEBUG_INFO "Full debug information in sanitizer builds" OFF)
+  if(NOT TARVEK_FULL_DEBUG_INFO)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_C_FLAGS_DEBUG "${CMAKE_C_FLAGS_DEBUG}")
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_DEBUG "${CMAKE_CXX_FLAGS_DEBUG}")
+  endif()
+endif()
 if(TARVEK_SANITIZE)
   set(TARVEK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
       -fno-omit-frame-pointer)

@@ -1,24 +1,30 @@
-# Test support: GoogleTest executables registered with ctest, each test process in a
+# Test support: GoogleTest executables registered with ctest, each test program in a
 # fresh sandbox folder (HOME, XDG_*, TMPDIR), since Osmark starts up at load time and
 # reads and writes its settings there.
 if(TARVEK_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
-  include(GoogleTest)
 endif()
 
 set(TARVEK_TEST_SANDBOX ${CMAKE_SOURCE_DIR}/cmake/test_sandbox.sh)
 
-# tarvek_add_test(<name> SOURCES <file>... [LINKS <target>...] [TWINS <library>...] [QT])
+# tarvek_add_test(<name> SOURCES <file>... [LINKS <target>...] [TWINS <library>...] [QT]
+#                 [SHARDS <n>])
 # TWINS: libraries whose internals the test reaches, linked as their static twins
 # (the shared libraries export their C interface only).
 # QT: the test uses Qt in its own code (the framework and the viewer): it compiles
 # position-independent, as Qt requires, with a precompiled header of its own kind.
+#
+# The program is one ctest test (or SHARDS tests, each running its share of the
+# program's tests through GoogleTest's sharding): a process a test would spend most of
+# the run starting programs under the sanitizers. ctest -R picks programs; the
+# environment variable GTEST_FILTER picks tests inside them, e.g.
+#   GTEST_FILTER='FilterDriver.*' ctest --test-dir build/test -R halvern_test
 function(tarvek_add_test name)
   if(NOT TARVEK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LINKS;TWINS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "SHARDS" "SOURCES;LINKS;TWINS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main GTest::gmock
     tarvek_test_support tarvek_warnings)
@@ -35,7 +41,18 @@ function(tarvek_add_test name)
   # ENVIRONMENT property does not survive gtest_discover_tests.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "${TARVEK_TEST_SANDBOX};env;${TARVEK_SANITIZER_ENV};QT_QPA_PLATFORM=offscreen")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # Only failures are printed in full.
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  else()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}_${shard} COMMAND ${name} --gtest_brief=1)
+      set_tests_properties(${name}_${shard} PROPERTIES TIMEOUT 900
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  endif()
 endfunction()
 
 # tarvek_add_test_program(<name> SOURCES <file>... [LINKS <target>...])

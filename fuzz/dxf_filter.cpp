@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "halvern/halvern.h"
+#include "osmark/directories.h"
 #include "osmark/testing.h"
 #include "osmark/variables.h"
 
@@ -38,7 +39,7 @@ bool set_up()
     g_folder = std::filesystem::temp_directory_path(error) /
                ("dxf_filter_fuzz_" + std::to_string(getpid()));
     std::filesystem::create_directories(g_folder / "tmp", error);
-    if (error || chdir(g_folder.c_str()) != 0)
+    if (error || CurrentDir(g_folder.c_str()) != 1)
         std::abort();
     SetVar("TMP", (g_folder / "tmp").c_str(), -1, 0);
     return true;

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "halvern/halvern.h"
+#include "osmark/directories.h"
 #include "osmark/errors.h"
 #include "osmark/testing.h"
 
@@ -106,7 +107,7 @@ bool set_up()
     const auto folder = std::filesystem::temp_directory_path(error) /
                         ("dxf_reader_fuzz_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder, error);
-    if (!error && chdir(folder.c_str()) != 0)
+    if (!error && CurrentDir(folder.c_str()) != 1)
         std::abort();
     return true;
 }

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Checks the C and C++ lines changed since the last commit (staged, unstaged and in new
-# files) against .clang-format and prints the needed changes as a diff. Lines that no
-# change touches are left as they are: the code is not reformatted wholesale, so a
-# clean checkout has nothing to check.
+# Checks the C and C++ lines changed since the merge base against .clang-format and
+# prints the needed changes as a diff. Lines that no change touches are left as they
+# are: the code is not reformatted wholesale.
+#
+# The changes are everything since the base, committed or not (new files count whole).
+# The base is the merge base of HEAD with TARVEK_FORMAT_BASE when that is set, else with
+# the branch HEAD tracks when HEAD is ahead of it; on a clone of the main line itself
+# (CI's clean clone, where both are HEAD) it is the merge base with the commit below, from
+# which on every changed line has been checked.
 #   scripts/check_format.sh          check; non-zero when a changed line is off
 #   scripts/check_format.sh --fix    rewrite the changed lines in place
 set -euo pipefail
@@ -16,12 +21,38 @@ fi
 # Outside a repository, or before the first commit, there is no change to check.
 git rev-parse --verify --quiet HEAD >/dev/null 2>&1 || exit 0
 
+readonly checked_since=852fa2544e7f80ddf93ca6cb7ccba4e235c302a0
+
+base_of_changes() {
+  local head upstream base
+  head=$(git rev-parse HEAD)
+  if [ -n "${TARVEK_FORMAT_BASE:-}" ]; then
+    git merge-base HEAD "$TARVEK_FORMAT_BASE"
+    return
+  fi
+  if upstream=$(git rev-parse --verify --quiet '@{upstream}' 2>/dev/null); then
+    base=$(git merge-base HEAD "$upstream")
+    if [ "$base" != "$head" ]; then
+      echo "$base"
+      return
+    fi
+  fi
+  if git cat-file -e "$checked_since^{commit}" 2>/dev/null; then
+    git merge-base HEAD "$checked_since"
+    return
+  fi
+  # A shallow clone without that commit: the last commit's changes at least.
+  echo "check_format: $checked_since is not in this clone; checking the last commit" >&2
+  git rev-parse --verify --quiet HEAD~1 || echo "$head"
+}
+base=$(base_of_changes)
+
 readonly sources=('*.c' '*.cpp' '*.h')
 
-# Every change as a diff without context: tracked files against HEAD, and each new
+# Every change as a diff without context: tracked files against the base, and each new
 # (untracked, not ignored) file as added whole.
 changes() {
-  git diff -U0 --no-color HEAD -- "${sources[@]}"
+  git diff -U0 --no-color -M "$base" -- "${sources[@]}"
   git ls-files --others --exclude-standard -z -- "${sources[@]}" |
     while IFS= read -r -d '' file; do
       git diff --no-index -U0 --no-color /dev/null "$file" || true

@@ -2,12 +2,12 @@
 # Part of ./test.sh: builds with ThreadSanitizer into build/tsan and runs the tests that
 # read and draw on several threads at once: the readers and renderers, and the
 # catalogue's listing on several threads while the DWG converter runs. Given a ctest
-# pattern, it builds everything and runs the tests whose names match instead.
+# pattern, it builds everything and runs the test programs whose names match instead.
 #   scripts/tsan_test.sh [ctest -R pattern]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
-pattern=${1:-'DrawingsOnTwoThreads|VectorCatalogueThreads'}
+pattern=${1:-'^(halvern_threads_test|vistrel_catalogue_test)$'}
 build_dir=build/tsan
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$PWD"
@@ -23,4 +23,8 @@ else
   cmake --build "$build_dir"
 fi
 export QT_QPA_PLATFORM=offscreen
+# Of the catalogue's tests, those that list on several threads.
+if [ -z "${1:-}" ]; then
+  export GTEST_FILTER='DrawingsOnTwoThreads.*:VectorCatalogueThreads.*'
+fi
 ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -R "$pattern"

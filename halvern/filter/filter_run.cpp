@@ -61,7 +61,7 @@ int32_t create_exclusively(char* name, size_t size)
     const size_t length = std::strlen(expanded);
     if (length >= size) {
         FreeExpandedPath(expanded);
-        SetIoErr(IoErrLineTooLong);
+        SetIoErr(make_error(IoErrLineTooLong));
         return -1;
     }
     std::memcpy(name, expanded, length + 1);

@@ -55,7 +55,7 @@ TEST(CommandLine, ProcessLineBeginsWithTheProgram)
 {
     const char* line = GetCommandLineA();
     ASSERT_NE(line, nullptr);
-    EXPECT_NE(std::strstr(line, "platform_kernel_test"), nullptr);
+    EXPECT_NE(std::strstr(line, "platform_test"), nullptr);
     EXPECT_EQ(GetCommandLineA(), line) << "one buffer for the life of the process";
 }
 
@@ -79,7 +79,7 @@ TEST(Modules, ProgramFileNameAndItsCut)
     ASSERT_GT(length, 0u);
     EXPECT_EQ(std::strlen(path), length);
     EXPECT_EQ(path[0], '/');
-    EXPECT_NE(std::strstr(path, "platform_kernel_test"), nullptr);
+    EXPECT_NE(std::strstr(path, "platform_test"), nullptr);
 
     char small[6];
     EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), sizeof small);

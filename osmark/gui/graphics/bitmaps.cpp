@@ -3,6 +3,8 @@
 
 #include "graphics_internal.h"
 
+#include "core/runtime/make_error.h"
+
 #include "osmark/blits.h"
 #include "osmark/errors.h"
 #include "platform/user_paint.h"
@@ -27,7 +29,7 @@ uint32_t row_bytes_for_depth(int32_t width, int32_t depth)
     case 32:
         return static_cast<uint32_t>(w * 4);
     default:
-        SetIoErr(IoErrWrongType);
+        osmark::set_io_error(IoErrWrongType);
         return 0;
     }
 }
@@ -164,7 +166,7 @@ OSMARK_API void* AllocBits(int32_t width, int32_t height, uint32_t flags, int32_
         return nullptr;
     const uint64_t size = uint64_t{row} * static_cast<uint32_t>(height);
     if (height < 0 || size > 0x7FFFFFFFu) {
-        SetIoErr(IoErrNoMemory);
+        osmark::set_io_error(IoErrNoMemory);
         return nullptr;
     }
     void* bits = AllocVec(static_cast<uint32_t>(size));
@@ -194,7 +196,7 @@ OSMARK_API BitMap* AllocBitMask(uint32_t width, uint32_t height, const void* ini
     if (height == 0)
         height = 1;
     if (width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
-        SetIoErr(IoErrNoMemory);
+        osmark::set_io_error(IoErrNoMemory);
         return nullptr;
     }
     BitMap* bitmap =

@@ -3,6 +3,8 @@
 
 #include "graphics_internal.h"
 
+#include "core/runtime/make_error.h"
+
 #include "osmark/clipboard.h"
 #include "osmark/directories.h"
 #include "osmark/errors.h"
@@ -384,7 +386,7 @@ OSMARK_API int32_t WriteClip(const char* unit, int32_t format, const void* data,
 {
     const ClipFormat* clip_format = format_of(format);
     if (clip_format == nullptr) {
-        SetIoErr(IoErrRequiredArgMissing);
+        osmark::set_io_error(IoErrRequiredArgMissing);
         return 0;
     }
     const int32_t id = OpenClip(unit);
@@ -444,7 +446,7 @@ OSMARK_API void* ReadClip(const char* unit, int32_t format, uint32_t* size) noex
 {
     const ClipFormat* clip_format = format_of(format);
     if (clip_format == nullptr) {
-        SetIoErr(IoErrRequiredArgMissing);
+        osmark::set_io_error(IoErrRequiredArgMissing);
         return nullptr;
     }
     const int32_t id = OpenClip(unit);
@@ -498,7 +500,7 @@ OSMARK_API int32_t ClipHasFormat(const char* unit, int32_t format) noexcept
 {
     const ClipFormat* clip_format = format_of(format);
     if (clip_format == nullptr) {
-        SetIoErr(IoErrRequiredArgMissing);
+        osmark::set_io_error(IoErrRequiredArgMissing);
         return 0;
     }
     if (is_system(unit))

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# House rules that a grep can check, over the files git tracks (and new files not yet
+# added). Each rule prints the lines that break it and the reason; the exit status is
+# non-zero when any rule is broken. ./test.sh runs it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+broken=0
+
+# rule <reason> <perl regex> <pathspec>...: every line matching the regex in the given
+# files breaks the rule.
+rule() {
+  local reason=$1 pattern=$2
+  shift 2
+  local found
+  found=$(git grep --untracked --line-number --perl-regexp "$pattern" -- "$@" || true)
+  if [ -n "$found" ]; then
+    {
+      echo "check_rules: $reason:"
+      printf '%s\n' "$found" | sed 's/^/  /'
+    } >&2
+    broken=1
+  fi
+}
+
+readonly code=('*.c' '*.cpp' '*.h')
+
+# A failure code stored or returned as a bare literal skips the library's error funnel
+# (make_error, set_io_error, make_win32_error), so TARVEK_TRACE_ERRORS cannot name the
+# check that fired. The end of a listing (no more entries, no more files) is not a
+# failure and leaves no error site.
+rule "a failure code is handed out only through the library's error funnel" \
+  'SetIoErr\(\s*(IoErr(?!None\b|Code\b|NoMoreEntries\b)\w+|-[0-9]+)|SetLastError\(\s*(ERROR_(?!SUCCESS\b|ALREADY_EXISTS\b|NO_MORE_FILES\b)\w+|[1-9][0-9]*\s*\))|return\s+-([2-9]|[1-9][0-9]+)\s*;' \
+  "${code[@]}" ':!*/tests/*' ':!fuzz/*' ':!bench/*' \
+  ':!*/make_error.cpp' ':!*/make_win32_error.cpp' ':!*/io_err.cpp' ':!*/errors.h'
+
+# Paths that climb out of a folder tie code to where another library keeps its files;
+# shared helpers live in test_support/ and are linked by name.
+rule 'no #include "../": include through a library or test_support target instead' \
+  '#\s*include\s*"\.\./' "${code[@]}"
+
+# A FileHandle filled in by hand misses what Osmark's own handles keep consistent;
+# memory-backed handles come from OpenMemory.
+rule "no FileHandle count set outside Osmark: use OpenMemory for bytes in memory" \
+  'fh_Count\s*=(?!=)' "${code[@]}" ':!osmark/*'
+
+# The current folder belongs to the whole process: only the platform changes it, through
+# its wrappers (Osmark's CurrentDir, the framework's SetCurrentDir).
+rule "no chdir or SetCurrentDirectory outside platform and the wrappers over it" \
+  '\bf?chdir\s*\(|\bSetCurrentDirectory[AW]?\s*\(' "${code[@]}" ':!platform/*' \
+  ':!framework/runtime/files.cpp' ':!osmark/core/files/current_dir.cpp'
+
+exit "$broken"
