@@ -37,6 +37,15 @@ function(tarvek_add_test name)
   endif()
   # Compiled with -fPIC like the precompiled headers: Qt adds it to whatever links Qt.
   target_compile_options(${name} PRIVATE -fPIC)
+  # Test sources compile in batches: most of a test file's compile time goes to what
+  # every test file instantiates again (GoogleTest's and the standard library's
+  # templates), which a batch instantiates once.
+  # Each test file keeps its names in a namespace of its own (namespace <file>_tests),
+  # as its helpers' anonymous namespace would clash with another file's in a batch.
+  # GCC does not warn of a type that derives from one in an anonymous namespace in the
+  # main file, and a batched file is in effect one.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   # The environment goes through the sandbox command itself: a list-valued
   # ENVIRONMENT property does not survive gtest_discover_tests.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR

@@ -36,7 +36,8 @@ __attribute__((section(\".note.tarvek.version\"), used, aligned(4)))
 static const struct tarvek_version_note tarvek_version_note = {
     7, 16, 1, \"Tarvek\", {${high}u, ${low}u, ${high}u, ${low}u}};
 ")
-  # C, so a C++ target's precompiled header does not apply to it.
-  set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  # C, so a C++ target's precompiled header and batches of C++ sources do not apply to it.
+  set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON
+    SKIP_UNITY_BUILD_INCLUSION ON)
   target_sources(${target} PRIVATE ${source})
 endfunction()

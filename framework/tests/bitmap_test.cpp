@@ -8,6 +8,8 @@
 
 #include <set>
 
+namespace bitmap_tests {
+
 using namespace fw;
 
 namespace {
@@ -207,4 +209,6 @@ TEST(Picture, HoldsACopyAndTellsOfChanges)
     EXPECT_EQ(out.Width(), 9);
     EXPECT_THROW(picture.LoadFromFile(QStringLiteral("picture.gif")), EInvalidGraphic);
     EXPECT_EQ(picture.Width(), 9) << "a failed load keeps the picture";
+}
+
 }

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace canvas_tests {
+
 using namespace fw;
 
 namespace {
@@ -405,4 +407,6 @@ TEST(Canvas, DrawsThroughTheWindowOriginOfItsDc)
             inked = inked || pixel(*bitmap, x, y) == 0;
     }
     EXPECT_TRUE(inked) << "text inside the moved rectangle";
+}
+
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace components_tests {
+
 using namespace fw;
 
 namespace {
@@ -231,8 +233,8 @@ TEST(Classes, RegistryFindsClassesByNameAndMakesTheirObjects)
 TEST(Classes, ARegisteredNameCannotGoToAnotherClass)
 {
     class TCustomItem {}; // same plain name, another class
-    static_assert(!std::is_same_v<TCustomItem, ::TCustomItem>);
-    RegisterClass<::TCustomItem, TComponent*>();
+    static_assert(!std::is_same_v<TCustomItem, components_tests::TCustomItem>);
+    RegisterClass<components_tests::TCustomItem, TComponent*>();
     try {
         RegisterClass(&ClassOf<TOtherItem>());
         RegisterClass(&ClassInfoOf(typeid(TCustomItem)));
@@ -240,7 +242,7 @@ TEST(Classes, ARegisteredNameCannotGoToAnotherClass)
     } catch (const EFilerError& error) {
         EXPECT_EQ(error.Message(), QStringLiteral("A class named TCustomItem already exists"));
     }
-    UnRegisterClass(&ClassOf<::TCustomItem>());
+    UnRegisterClass(&ClassOf<components_tests::TCustomItem>());
     UnRegisterClass(&ClassOf<TOtherItem>());
 }
 
@@ -357,4 +359,6 @@ TEST(Interfaces, UnknownInterfacesAreRefused)
     EXPECT_FALSE(Supports<IFirst>(static_cast<IUnknown*>(plain.get())));
     EXPECT_FALSE(Supports<IFirst>(static_cast<IUnknown*>(nullptr)));
     EXPECT_EQ(plain->RefCount(), 1);
+}
+
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace control_messages_tests {
+
 using namespace fw;
 
 namespace {
@@ -483,6 +485,8 @@ TEST_F(ShownForm, AHintComesAfterThePauseWithWhatCmHintShowMadeOfIt)
     platform::test::AdvanceClock(500);
     Application->ProcessMessages();
     EXPECT_EQ(Application->HintWindow(), nullptr);
+}
+
 }
 
 }

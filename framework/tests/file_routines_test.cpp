@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+namespace file_routines_tests {
+
 using namespace fw;
 using test_support::TempFolder;
 
@@ -123,4 +125,6 @@ TEST(Files, FileDatesUnpackToDaysSince1899)
     EXPECT_DOUBLE_EQ(FileDateToDateTime(packed), 45351.0 + (13 * 3600 + 45 * 60 + 30) / 86400.0);
     EXPECT_DOUBLE_EQ(FileDateToDateTime((0 << 9 | 1 << 5 | 1) << 16), 29221.0); // 1980-01-01
     EXPECT_EQ(FileDateToDateTime(0), 0);                                        // month 0: no date
+}
+
 }

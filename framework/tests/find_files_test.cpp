@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace find_files_tests {
+
 using namespace fw;
 using test_support::TempFolder;
 
@@ -119,4 +121,6 @@ TEST(FindFiles, MissingFoldersAndEmptyResultsGiveWin32Errors)
     EXPECT_TRUE(
         scan(base + QStringLiteral("/only/*"), faArchive, &first).empty()); // all filtered out
     EXPECT_EQ(first, 18);
+}
+
 }

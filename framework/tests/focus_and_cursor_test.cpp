@@ -12,6 +12,8 @@
 
 #include <vector>
 
+namespace focus_and_cursor_tests {
+
 using namespace fw;
 
 namespace {
@@ -111,6 +113,8 @@ TEST_F(FocusForm, DrawingOutsidePaintingReachesTheWindowAndTheDCGoesBackAfterThe
     const QImage surface = platform::test::WindowSurface(target->Handle());
     ASSERT_FALSE(surface.isNull());
     EXPECT_EQ(surface.pixel(21, 21) & 0xFFFFFF, 0xFF0000u);
+}
+
 }
 
 }

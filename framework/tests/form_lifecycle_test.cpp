@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace form_lifecycle_tests {
+
 using namespace fw;
 
 namespace {
@@ -162,6 +164,8 @@ TEST(ApplicationLoop, RunShowsTheMainFormAndEndsWhenItCloses)
     EXPECT_TRUE(main->Visible()); // the main form's close ends the loop; it stays
     Free(main);
     EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
 }
 
 }

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace format_tests {
+
 using namespace fw;
 
 TEST(Format, SpecifiersTakeTheirArgumentsInOrderOrByIndex)
@@ -101,4 +103,6 @@ TEST(Format, ExceptionsFormatTheirMessagesAndKeepAUtf8Copy)
         EXPECT_EQ(failure.Message(), QStringLiteral("100%1 sure (%2.cpp, line 7)"));
     }
     EXPECT_NO_THROW(Assert(true, QString()));
+}
+
 }

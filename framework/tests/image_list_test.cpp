@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace image_list_tests {
+
 using namespace fw;
 
 namespace {
@@ -80,4 +82,6 @@ TEST(ImageList, ResizingEmptiesAndNothingAddsNothing)
     EXPECT_EQ(list.Count(), 2);
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
+}
+
 }

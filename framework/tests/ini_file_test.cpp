@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace ini_file_tests {
+
 using namespace fw;
 using test_support::TempFolder;
 
@@ -163,4 +165,6 @@ TEST(IniFile, SettingsWrittenInWindows1252AreReadAndRewrittenAsUtf8)
     ini.WriteInteger(QStringLiteral("Dirs"), QStringLiteral("N"), 1);
     EXPECT_EQ(test_support::read_file(folder.path("old.ini")),
               "[Dirs]\nLastvectorDir=C:\\Teile f\xC3\xBCr A\nN=1\n");
+}
+
 }

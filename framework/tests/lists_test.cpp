@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace lists_tests {
+
 using namespace fw;
 
 namespace {
@@ -178,4 +180,6 @@ TEST(Lists, ThreadListGuardsItsListAndItsDuplicates)
     list.Clear(); // the lock may be taken again by its holder
     EXPECT_EQ(locked->Count(), 0);
     list.UnlockList();
+}
+
 }

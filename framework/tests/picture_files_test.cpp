@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 
+namespace picture_files_tests {
+
 using namespace fw;
 using fw::graphics::DecodedImage;
 using picture_files::Picture;
@@ -313,4 +315,6 @@ TEST(PictureClasses, LoadFilesAndHandThemToBitmaps)
     EXPECT_EQ(static_cast<const uint32_t*>(target.ScanLine(0))[0] & 0xFFFFFF, 0xFFFFFFu) << "clear";
     EXPECT_EQ(static_cast<const uint32_t*>(target.ScanLine(1))[2] & 0xFFFFFF, picture.at(2, 1))
         << "opaque";
+}
+
 }

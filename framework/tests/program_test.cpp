@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace program_tests {
+
 using namespace fw;
 
 TEST(Program, CommandLinesSplitByTheWin32Rules)
@@ -55,4 +57,6 @@ TEST(Program, ShowMessageWithoutADisplayGoesToStandardError)
     ShowMessage(QStringLiteral("Could not change directory to\r\n/X"));
     const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("Could not change directory to\r\n/X"), std::string::npos) << out;
+}
+
 }

@@ -21,6 +21,8 @@
 
 #include <vector>
 
+namespace qt_controls_tests {
+
 using namespace fw;
 
 namespace {
@@ -208,6 +210,8 @@ TEST(Controls, ImagesPlaceTheirPictureAndTakeItsSize)
     image.SetAutoSize(true);
     EXPECT_EQ(image.Width(), 20);
     EXPECT_EQ(image.Height(), 10);
+}
+
 }
 
 }

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+namespace streams_tests {
+
 using namespace fw;
 using test_support::TempFolder;
 
@@ -152,4 +154,6 @@ TEST(Streams, FilesThatCannotBeMadeOrOpenedRaiseWithTheirNames)
     const QString path = QString::fromStdString(folder.path("saved.bin"));
     memory.SaveToFile(path);
     EXPECT_EQ(test_support::read_file(folder.path("saved.bin")), "abc");
+}
+
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace string_lists_tests {
+
 using namespace fw;
 using test_support::TempFolder;
 
@@ -199,4 +201,6 @@ TEST(TextDecoding, OnlyWellFormedUtf8CountsAsUtf8)
               QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D\u0178"));
     EXPECT_EQ(detail::decode_text(bytes_of(std::string("\xFF\xFE", 2))), QString());
     EXPECT_EQ(detail::decode_text({}), QString());
+}
+
 }

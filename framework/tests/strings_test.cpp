@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace strings_tests {
+
 using namespace fw;
 
 namespace {
@@ -168,4 +170,6 @@ TEST(Numbers, RoundingTakesHalvesToEvenAndTruncDropsTheFraction)
         EXPECT_EQ(RoundHalfEven(row.value), row.rounded);
         EXPECT_EQ(Trunc(row.value), row.truncated);
     }
+}
+
 }

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <type_traits>
 
+namespace types_tests {
+
 using namespace fw;
 
 // Rectangles, points and sizes go to the platform's drawing calls as RECT, POINT and
@@ -112,4 +114,6 @@ TEST(Types, SystemColoursBecomeThePlatformsColours)
         EXPECT_EQ(static_cast<DWORD>(ColorToRGB(row.color)), GetSysColor(row.index));
         EXPECT_EQ(static_cast<uint32_t>(ColorToRGB(row.color)) & 0xFF000000u, 0u);
     }
+}
+
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace unit_registry_tests {
+
 using namespace fw;
 
 TEST(UnitRegistry, FinalisesInReverseOnceEvenWhenAFinalisationRaises)
@@ -57,4 +59,6 @@ TEST(UnitRegistry, TheDestructorFinalisesWhatIsLeft)
         units.InitializeAll();
     }
     EXPECT_EQ(log, (std::vector<std::string>{"-b", "-a"}));
+}
+
 }

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace window_tree_tests {
+
 using namespace fw;
 
 namespace fw {
@@ -290,6 +292,8 @@ TEST(Layout, SameSideControlsKeepTheirOrderAndMarginsAndConstraintsHold)
     form->SetWidth(400);
     EXPECT_EQ(anchored->BoundsRect(), Rect(360, 5, 390, 15));
     Free(form);
+}
+
 }
 
 }

@@ -12,6 +12,8 @@
 #include "drawing_fixture.h"
 #include "halvern/halvern.h"
 
+namespace block_labels_tests {
+
 namespace {
 
 using gdi_test::recording_log;
@@ -485,6 +487,8 @@ TEST(BlockLabelRefusals, TextThatCannotBeCopiedLeavesNoLabel)
     EXPECT_EQ(result, -1);
     EXPECT_EQ(scene.identifier(0)->bi_Label, nullptr);
     EXPECT_TRUE(has_no_references(insert));
+}
+
 }
 
 }

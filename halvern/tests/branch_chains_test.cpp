@@ -17,6 +17,8 @@
 #include "osmark/testing.h"
 #include "test_support/allocation_failure.h"
 
+namespace branch_chains_tests {
+
 namespace {
 
 using halvern::DXFProgressRec;
@@ -685,4 +687,6 @@ TEST(BranchChainSearch, ChainsAreTheSameWithoutMemoryForTheIndex)
         EXPECT_TRUE(reached_the_end);
     }
 }
+}
+
 }

@@ -22,6 +22,8 @@
 #include "osmark/testing.h"
 #include "test_support/allocation_failure.h"
 
+namespace contour_tests {
+
 namespace {
 
 using halvern::kHalfPi;
@@ -1291,4 +1293,6 @@ TEST_F(Contours, ContourSizeMeasuresOneContourOrAll)
     EXPECT_EQ(all.max.x, drawing()->dxf_DrwgSize.max.x);
     EXPECT_EQ(all.max.y, 10.0);
 }
+}
+
 }

@@ -11,6 +11,8 @@
 #include "drawing_fixture.h"
 #include "halvern/halvern.h"
 
+namespace drawing_regions_tests {
+
 namespace {
 
 using halvern_test::Drawing;
@@ -392,6 +394,8 @@ TEST(ShowRegions, EachRegionShowsItsWindowInItsRectangle)
     ShowDXFDrawingRegion(surface.dc(), nullptr, 2, regions);
     ShowDXFDrawingRegion(surface.dc(), drawing.get(), 2, nullptr);
     EXPECT_EQ(surface.snapshot(), before);
+}
+
 }
 
 }

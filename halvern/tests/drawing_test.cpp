@@ -12,6 +12,8 @@
 #include "osmark/memory.h"
 #include "osmark/testing.h"
 
+namespace drawing_tests {
+
 namespace {
 
 using halvern_test::Drawing;
@@ -471,6 +473,8 @@ TEST(HalvernLibrary, ExportsItsOwnVersionStrings)
     EXPECT_EQ(dlsym(library, "DXFDetectBinary"), nullptr);
     EXPECT_NE(dlsym(library, "DXFLineCounter"), nullptr);
     dlclose(library);
+}
+
 }
 
 }

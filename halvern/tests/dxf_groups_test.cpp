@@ -11,6 +11,8 @@
 #include "osmark/errors.h"
 #include "test_support/temp_folder.h"
 
+namespace dxf_groups_tests {
+
 namespace {
 
 using dxf_test::Group;
@@ -320,6 +322,8 @@ TEST(StepReadDxf, ReportsMissingArgumentsAndFiles)
     EXPECT_EQ(StepReadDXF("a.dxf", nullptr, &log), IoErrRequiredArgMissing);
     EXPECT_EQ(StepReadDXF("/nonexistent/folder/a.dxf", log_group, &log), IoErrObjectNotFound);
     EXPECT_TRUE(log.groups.empty());
+}
+
 }
 
 }

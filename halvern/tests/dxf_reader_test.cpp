@@ -29,6 +29,8 @@
 #include "test_support/allocation_failure.h"
 #include "test_support/temp_folder.h"
 
+namespace dxf_reader_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -1675,6 +1677,8 @@ TEST(DxfGroupStream, NumbersAreWhatTheirTextGivesThroughBuffersOfEverySize)
             }
         }
     }
+}
+
 }
 
 }

@@ -30,6 +30,8 @@
 #include "test_support/child_process.h"
 #include "test_support/temp_folder.h"
 
+namespace dxf_writer_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -1395,6 +1397,8 @@ TEST(DxfWriterRoundTrip, ExplodedInsertsKeepTheDrawingsExtents)
         EXPECT_EQ(read->dxf_ItemBuffer.ib_N, 10);
         expect_same_extents(read.get(), original.get());
     }
+}
+
 }
 
 }

@@ -14,6 +14,8 @@
 #include "dxf_test_support.h"
 #include "osmark/testing.h"
 
+namespace entity_parser_tests {
+
 namespace {
 
 using dxf_test::Group;
@@ -767,6 +769,8 @@ TEST(DxfPolylineCorners, IncludeEveryVertexAndTheArcsExtremes)
     halvern::DXFPolylineCorners(vertices, 0, &min, &max);
     expect_point(min, 0, 0, 0);
     expect_point(max, 0, 0, 0);
+}
+
 }
 
 }

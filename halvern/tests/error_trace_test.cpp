@@ -18,6 +18,8 @@
 #include "osmark/errors.h"
 #include "osmark/files.h"
 
+namespace error_trace_tests {
+
 namespace {
 
 using halvern::ErrorTrace;
@@ -140,6 +142,8 @@ TEST_F(HalvernErrorTrace, SuccessLeavesTheSiteAlone)
     Drawing drawing;
     EXPECT_EQ(ReadAPackedDXFFileMem(nullptr, 0, drawing.get()), 0);
     EXPECT_EQ(ErrorTrace::last_site().file, nullptr);
+}
+
 }
 
 }

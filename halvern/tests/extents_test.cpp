@@ -23,6 +23,8 @@
 #include "osmark/testing.h"
 #include "test_support/temp_folder.h"
 
+namespace extents_tests {
+
 namespace {
 
 using halvern_test::Drawing;
@@ -785,6 +787,8 @@ TEST(DrawingExtents, AsciiAndBinaryFilesOfOneDrawingHaveTheSameExtents)
         CalcDXFBlockSize(drawing.get(), "b");
         expect_box(drawing->dxf_DrwgSize, {-1, -1, 5, 1});
     }
+}
+
 }
 
 }

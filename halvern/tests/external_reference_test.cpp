@@ -15,6 +15,8 @@
 #include "dxf_test_support.h"
 #include "halvern/halvern.h"
 
+namespace external_reference_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -226,6 +228,8 @@ TEST_F(ExternalReferences, NoReadChangesTheCurrentDirectoryWhileItRuns)
     reading.store(false);
     watcher.join();
     EXPECT_EQ(changes.load(), 0);
+}
+
 }
 
 }

@@ -14,6 +14,8 @@
 #include "test_support/allocation_failure.h"
 #include "test_support/files.h"
 
+namespace filter_contour_edit_tests {
+
 namespace {
 
 using filter_test::dxf;
@@ -370,4 +372,6 @@ TEST(FilterContours, AMeshIsDecidedByAllItsEdges)
         EXPECT_EQ(back.items_of(DXFItemSpline).size(), c.splines);
     }
 }
+}
+
 }

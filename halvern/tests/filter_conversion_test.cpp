@@ -12,6 +12,8 @@
 #include "halvern/filter.h"
 #include "test_support/files.h"
 
+namespace filter_conversion_tests {
+
 namespace {
 
 using filter_test::dxf;
@@ -726,6 +728,8 @@ TEST(FilterConversion, ASplineWrittenAsPolylineGoesOnThroughThePolylinePass)
     ReadBack back(out.output);
     EXPECT_EQ(back.items_of(DXFItemLine).size(), 2u);
     EXPECT_TRUE(back.items_of(DXFItemPolyline).empty());
+}
+
 }
 
 }

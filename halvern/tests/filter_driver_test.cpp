@@ -21,6 +21,8 @@
 #include "test_support/child_process.h"
 #include "test_support/files.h"
 
+namespace filter_driver_tests {
+
 namespace {
 
 using filter_test::dxf;
@@ -570,4 +572,6 @@ TEST(FilterDriver, AllocationFailuresNeverCutTheResult)
         EXPECT_GT(failed_runs, 0);
     }
 }
+}
+
 }

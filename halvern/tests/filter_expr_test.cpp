@@ -14,6 +14,8 @@
 #include "halvern/filter.h"
 #include "osmark/errors.h"
 
+namespace filter_expr_tests {
+
 namespace {
 
 using halvern::DXFExprScanner;
@@ -479,4 +481,6 @@ TEST(FilterScan, RulesNestedTooDeepAreRejectedNotRun)
     EXPECT_DOUBLE_EQ(lines[0]->it_Line.ln_Start.x, 6.0);
     EXPECT_EQ(back.items_of(DXFItemPoint).size(), 1u);
 }
+}
+
 }

@@ -10,6 +10,8 @@
 #include "halvern/filter.h"
 #include "test_support/files.h"
 
+namespace filter_insert_text_tests {
+
 namespace {
 
 using filter_test::block;
@@ -225,6 +227,8 @@ TEST(FilterTexts, TheJoinedTextTakesTheBottomPointAndTheTopsLook)
     EXPECT_NEAR(joined.tx_Height, 3.0, 1e-6);
     const LayerDataRec* layer = back.drawing.dxf_LayerTable.lt_Layers[texts[0]->it_Header.ih_Layer];
     EXPECT_STREQ(layer->ld_Name, "L");
+}
+
 }
 
 }

@@ -15,6 +15,8 @@
 #include "osmark/paged_array.h"
 #include "test_support/files.h"
 
+namespace filter_pass_tests {
+
 namespace {
 
 using filter_test::dxf;
@@ -634,6 +636,8 @@ TEST(FilterPass, FindItemFollowsTheFileAndSkipsJoinedPolylines)
     halvern::FilterResetItemSearch(context);
     EXPECT_EQ(halvern::FilterFindItem(context, all.back()->it_Header.ih_Line), nullptr);
     FreeDXFDrawing(&context.drawing);
+}
+
 }
 
 }

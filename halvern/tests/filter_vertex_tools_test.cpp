@@ -19,6 +19,8 @@
 #include "osmark/paged_array.h"
 #include "test_support/files.h"
 
+namespace filter_vertex_tools_tests {
+
 namespace {
 
 using filter_test::FilterFolder;
@@ -501,6 +503,8 @@ TEST(FilterVertexTools, NeedlessVerticesGo)
         for (uint32_t i = 0; i < count; ++i)
             EXPECT_NEAR(vertices[i].vx_Point.x, c.kept_x[i], 1e-9);
     }
+}
+
 }
 
 }

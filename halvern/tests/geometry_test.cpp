@@ -15,6 +15,8 @@
 #include "osmark/memory.h"
 #include "osmark/testing.h"
 
+namespace geometry_tests {
+
 namespace {
 
 using namespace halvern;
@@ -874,6 +876,8 @@ TEST(GeometryNurbs, EvaluateSurfaceLeavesTheOutputAloneWhenItCannot) {
     NURBEvaluate2(&good, nullptr, nullptr, 0.5, 0.5, &point);
     osmark_testing_fail_allocations(0, 0);
     expect_point(point, 7, 8, 9);
+}
+
 }
 
 }

@@ -21,6 +21,8 @@
 #include "osmark/testing.h"
 #include "test_support/temp_folder.h"
 
+namespace iges_tests {
+
 namespace {
 
 using halvern_test::Drawing;
@@ -901,6 +903,8 @@ TEST(IgesDamage, RunningOutOfMemoryGivesMinusOneNeverSuccessWithLostItems)
         }
     }
     EXPECT_TRUE(completed);
+}
+
 }
 
 }

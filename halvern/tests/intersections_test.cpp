@@ -8,6 +8,8 @@
 #include "geometry/geometry_internal.h"
 #include "halvern/geometry.h"
 
+namespace intersections_tests {
+
 namespace {
 
 using halvern::kHalfPi;
@@ -330,6 +332,8 @@ TEST(Intersections, CircleArcAndArcArc) {
                                  nullptr),
               0);
     EXPECT_EQ(DXFIntersectCircleArc(&kOrigin, 1.0, nullptr, 1.0, 0.0, kPi, 1, nullptr, nullptr), 0);
+}
+
 }
 
 }

@@ -12,6 +12,8 @@
 #include "halvern/item_geometry.h"
 #include "osmark/testing.h"
 
+namespace item_geometry_tests {
+
 namespace {
 
 using halvern::kHalfPi;
@@ -639,6 +641,8 @@ TEST(PointBuffer, FailedGrowthKeepsThePoints)
     osmark_testing_fail_allocations(0, 0);
     EXPECT_EQ(DXFPointBufferGetCount(buffer.get()), 100) << "the count becomes the capacity";
     expect_point(*DXFPointBufferGet(buffer.get(), 99), {0, 0, 0});
+}
+
 }
 
 }

@@ -11,6 +11,8 @@
 #include "drawing_fixture.h"
 #include "halvern/item_intersections.h"
 
+namespace item_intersections_tests {
+
 namespace {
 
 using halvern::kHalfPi;
@@ -350,6 +352,8 @@ TEST(ItemIntersections, ArcsAndBulgedSegments)
     Buffer against(DXFPointBufferCreate());
     expect_points(DXFIntersect(second, ring, against.get()), against.get(),
                   {{0.5, -kRoot3Half}, {0.5, kRoot3Half}});
+}
+
 }
 
 }

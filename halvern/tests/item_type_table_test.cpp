@@ -11,6 +11,8 @@
 #include "edit/item_type_table.h"
 #include "halvern/edits.h"
 
+namespace item_type_table_tests {
+
 namespace {
 
 using halvern::lists_every_item_type_once;
@@ -84,6 +86,8 @@ TEST(ItemTypeTables, TypesOutsideTheEnumerationChangeNothing)
         EXPECT_EQ(DXFSameItems(item, other), 0);
         EXPECT_EQ(std::memcmp(before.data(), item, before.size()), 0);
     }
+}
+
 }
 
 }

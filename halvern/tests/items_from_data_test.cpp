@@ -16,6 +16,8 @@
 #include "osmark/testing.h"
 #include "test_support/allocation_failure.h"
 
+namespace items_from_data_tests {
+
 namespace {
 
 using dxf_test::Group;
@@ -566,6 +568,8 @@ TEST(CreateItemFromData, MemoryThatRunsOutGivesNullAndLeavesNothingBehind)
         }
         DeletePool(pool);
     }
+}
+
 }
 
 }

@@ -15,6 +15,8 @@
 #include "osmark/paged_array.h"
 #include "osmark/testing.h"
 
+namespace items_tests {
+
 namespace {
 
 using halvern_test::Drawing;
@@ -668,6 +670,8 @@ TEST_F(Groups, CutsTheValueToTheCallersBuffer)
     char value[8] = "stale";
     EXPECT_EQ(DXFFindGroup(nullptr, 8, 0, value, sizeof value), -1);
     EXPECT_STREQ(value, "");
+}
+
 }
 
 }

@@ -11,6 +11,8 @@
 #include "halvern/edits.h"
 #include "halvern/item_geometry.h"
 
+namespace mirror_tests {
+
 namespace {
 
 using halvern::kHalfPi;
@@ -373,6 +375,8 @@ TEST(Mirror, OtherTypesAndNullArgumentsChangeNothing)
     EXPECT_EQ(DXFMirror(line, nullptr, kLineAngle), 0);
     expect_point(line->it_Line.ln_Start, {1, 1, 0});
     EXPECT_EQ(DXFMirror(nullptr, &kLinePoint, kLineAngle), 0);
+}
+
 }
 
 }

@@ -19,6 +19,8 @@
 #include "osmark/testing.h"
 #include "test_support/temp_folder.h"
 
+namespace packed_tests {
+
 namespace {
 
 using halvern_test::Drawing;
@@ -687,6 +689,8 @@ TEST(PackedFile, RunningOutOfMemoryGivesMinusOneNeverSuccessWithLostItems)
         }
     }
     EXPECT_TRUE(completed);
+}
+
 }
 
 }

@@ -7,6 +7,8 @@
 #include "render/render_state.h"
 #include "halvern/palette.h"
 
+namespace palette_tests {
+
 namespace {
 
 TEST(Palette, NumbersMapToTheirEntryAndEverythingElseToRed)
@@ -96,3 +98,5 @@ TEST_F(DisplayColour, KeepsColoursApartFromTheBackground)
 }
 
 } // namespace
+
+}

@@ -12,6 +12,8 @@
 #include "render_test_support.h"
 #include "halvern/halvern.h"
 
+namespace pick_tests {
+
 namespace {
 
 using halvern_test::add_block_definition;
@@ -389,6 +391,8 @@ TEST(Pick, ExpansionStackMadeOrGrownByAPickStaysWithTheDrawing)
     EXPECT_NE(scene.drawing->dxf_BlockStack, small);
     scene.show(); // draws through the grown stack
     EXPECT_NE(scene.surface.count(0), kSide * kSide);
+}
+
 }
 
 }

@@ -21,6 +21,8 @@
 #include "platform/gdi.h"
 #include "platform/gdi_support.h"
 
+namespace primitives_tests {
+
 namespace {
 
 using halvern_test::Drawing;
@@ -1089,3 +1091,5 @@ TEST_F(Primitives, SegmentEndsLandOnThePixelsOfRound)
 }
 
 } // namespace
+
+}

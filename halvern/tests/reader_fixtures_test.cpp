@@ -13,6 +13,8 @@
 #include "halvern/halvern.h"
 #include "test_support/temp_folder.h"
 
+namespace reader_fixtures_tests {
+
 namespace {
 
 using halvern_test::Drawing;
@@ -400,6 +402,8 @@ TEST(ReaderFixtures, IgesCopiousDataIsReadInItsOwnLayout)
     EXPECT_TRUE(picture.is_drawn_near(25, 10)) << "the triples' top edge";
     EXPECT_TRUE(picture.is_drawn_near(10, 25)) << "the sextuples";
     EXPECT_FALSE(picture.is_drawn_near(16, 15)) << "triples read as pairs";
+}
+
 }
 
 }

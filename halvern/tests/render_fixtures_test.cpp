@@ -18,6 +18,8 @@
 #include "render_test_support.h"
 #include "test_support/temp_folder.h"
 
+namespace render_fixtures_tests {
+
 namespace {
 
 using halvern_test::Drawing;
@@ -795,6 +797,8 @@ TEST(NegativeRadius, CirclesAndArcsAreDrawnPickedAndMeasuredAlike)
     EXPECT_TRUE(shown.picked_at(static_cast<int>(shown.px(70)), static_cast<int>(shown.py(30)), 2));
     EXPECT_FALSE(
         shown.picked_at(static_cast<int>(shown.px(90)), static_cast<int>(shown.py(30)), 2));
+}
+
 }
 
 }

@@ -19,6 +19,8 @@
 #include "halvern/halvern.h"
 #include "osmark/memory.h"
 
+namespace render_tests {
+
 namespace {
 
 using halvern_test::add_block_definition;
@@ -971,6 +973,8 @@ TEST(RenderGolden, EveryItemTypeMatchesTheStoredImage)
         }
     }
     EXPECT_EQ(differing, 0) << "first differing pixel at " << first;
+}
+
 }
 
 }

@@ -10,6 +10,8 @@
 #include "halvern/edits.h"
 #include "halvern/item_geometry.h"
 
+namespace snap_tests {
+
 namespace {
 
 using halvern::kHalfPi;
@@ -273,6 +275,8 @@ TEST(SnapEnd, OtherTypesAreLeftAlone)
         EXPECT_EQ(std::memcmp(before.data(), item, before.size()), 0);
     }
     EXPECT_EQ(DXFSnapEnd(nullptr, 1), 0);
+}
+
 }
 
 }

@@ -10,6 +10,8 @@
 #include "osmark/testing.h"
 #include "drawing_fixture.h"
 
+namespace tables_tests {
+
 namespace {
 
 // A drawing's tables, empty as NewDXFDrawing leaves them, released at the end.
@@ -201,6 +203,8 @@ TEST(BlockIdentifiers, WithoutMemoryNothingIsAdded)
     EXPECT_EQ(FreeBlockIdentifierBuffer(tables.blocks()), 0);
     EXPECT_EQ(tables.blocks()->bib_Blocks, nullptr);
     EXPECT_EQ(tables.blocks()->bib_Size, 50);
+}
+
 }
 
 }

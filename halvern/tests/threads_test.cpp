@@ -20,6 +20,8 @@
 #include "test_support/files.h"
 #include "test_support/temp_folder.h"
 
+namespace threads_tests {
+
 namespace {
 
 using dxf_test::Group;
@@ -401,6 +403,8 @@ TEST_F(DrawingsOnTwoThreads, GiveWhatTheyGiveOneAfterTheOther)
             expect_same(outcomes[i][static_cast<size_t>(round)], expected[i]);
         }
     }
+}
+
 }
 
 }

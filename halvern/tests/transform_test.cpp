@@ -8,6 +8,8 @@
 #include "drawing_fixture.h"
 #include "halvern/halvern.h"
 
+namespace transform_tests {
+
 namespace {
 
 using halvern_test::Drawing;
@@ -361,6 +363,8 @@ TEST(DxfTransform, ANegativeFactorIsAHalfTurnThatKeepsLengthsPositive)
     expect_point(polyline->it_Polyline.pl_Min, -2, 0, 0);
     expect_point(polyline->it_Polyline.pl_Max, 0, 1, 0);
     EXPECT_EQ(polyline->it_Polyline.pl_Vertices[0].vx_Bulge, 1.0);
+}
+
 }
 
 }

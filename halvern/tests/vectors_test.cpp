@@ -6,6 +6,8 @@
 
 #include "geometry/geometry_internal.h"
 
+namespace vectors_tests {
+
 namespace {
 
 using namespace halvern;
@@ -73,6 +75,8 @@ TEST(GeometryVectors, ZeroNormaliseAndAngle) {
         expect_point(unit, row.unit.x, row.unit.y, row.unit.z);
         EXPECT_NEAR(DXFVectorAngle(&row.vector), row.angle, kNear);
     }
+}
+
 }
 
 }

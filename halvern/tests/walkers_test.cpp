@@ -13,6 +13,8 @@
 #include "drawing_fixture.h"
 #include "halvern/halvern.h"
 
+namespace walkers_tests {
+
 namespace {
 
 using halvern_test::Drawing;
@@ -744,6 +746,8 @@ TEST(StepDxfItemType, PassesOnlyItemsOfOneType)
     lines.drawing = drawing.get();
     StepDXFItemType(drawing.get(), DXFItemLine, record, &lines);
     EXPECT_EQ(lines.types(), std::vector<int32_t>(3, DXFItemLine));
+}
+
 }
 
 }

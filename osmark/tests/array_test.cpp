@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace array_tests {
+
 namespace {
 
 constexpr uintptr_t A = 0xA1;
@@ -313,6 +315,8 @@ TEST(Array, SortOrdersTheRangeOnly)
             }
         }
     }
+}
+
 }
 
 }

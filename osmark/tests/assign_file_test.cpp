@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace assign_file_tests {
+
 namespace {
 
 using settings_test::env_folder;
@@ -291,6 +293,8 @@ TEST_F(AssignStartUp, AFreshHomeGetsItsEnvFolderUnderTheDataFolder)
                         "/home/.local/share/Osmark",
                         "/home/.local/share/Osmark/Env",
                     }));
+}
+
 }
 
 }

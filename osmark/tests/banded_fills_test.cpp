@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace banded_fills_tests {
+
 namespace {
 
 constexpr Colour kBlack = 0x000000;
@@ -183,4 +185,6 @@ TEST(BandedFills, AFillOverTheWholeRangeDrawsOnlyWhatShows)
     Canvas bands(4, 40);
     DitherRastPort(bands.rp, &everything, colours, 2, DITHER_ALONG_Y);
     EXPECT_EQ(bands.whites(0, 4, 40), 80) << "the middle band: half of each colour";
+}
+
 }

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+namespace bitmaps_tests {
+
 using bitmap_files::BmpSpec;
 
 namespace {
@@ -302,4 +304,6 @@ TEST(BitMapResources, LoadedFromWhatAModuleRegistered)
     EXPECT_EQ(mask->bm_Flags, BMF_MASK);
     EXPECT_EQ(pixels(mask.get()), (std::vector<Colour>{kWhite, 0, kWhite}));
     EXPECT_EQ(LoadBitMapResource(module, 8), nullptr);
+}
+
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace blits_tests {
+
 namespace {
 
 constexpr Colour kWhite = 0xFFFFFF;
@@ -218,4 +220,6 @@ TEST(Blits, ButtonStatesPlaceThePicture)
     BltBitMapRastPortState(plain.rp, &box, picture, nullptr, 18);
     EXPECT_EQ(plain.row(10), std::vector<Colour>(20, kWhite));
     FreeBitMap(picture);
+}
+
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace character_outlines_tests {
+
 namespace {
 
 // GGO_NATIVE data built by hand, in whole units.
@@ -285,4 +287,6 @@ TEST(DrawCharacter, CubicsBecomeOnePolylinePerSegment)
     EXPECT_EQ(g_calls[1], "move(0,40)");
     EXPECT_EQ(g_calls[2].substr(g_calls[2].find("from")), "from(0,40)to(40,40)");
     FreeRastPort(rp);
+}
+
 }

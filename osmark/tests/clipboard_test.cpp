@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace clipboard_tests {
+
 namespace {
 
 std::string read_text(const char* unit)
@@ -232,4 +234,6 @@ TEST(Beep, FlashesBeepsAndSleepsOnTheMessageClock)
     platform::test::AdvanceClock(0);
     Window* window = GetFirstWindow();
     EXPECT_EQ(DisplayBeep(window), 0); // the hidden window is not active
+}
+
 }

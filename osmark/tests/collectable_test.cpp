@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+namespace collectable_tests {
+
 namespace {
 
 // Destructors record the objects they were called with, in order.
@@ -143,6 +145,8 @@ TEST(Collectable, FailedAllocationsAreReported)
     g_destroyed.clear();
     EXPECT_EQ(CollectableDelete(bag), 0);
     EXPECT_EQ(g_destroyed, "");
+}
+
 }
 
 }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace combination_tests {
+
 using namespace geometry_test;
 
 namespace {
@@ -175,6 +177,8 @@ TEST(Combination, FailingMemoryLeavesNothingBehind)
         EXPECT_EQ(live_after, live_before);
     }
     EXPECT_TRUE(whole);
+}
+
 }
 
 }

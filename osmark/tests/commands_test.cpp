@@ -18,6 +18,8 @@
 #include <optional>
 #include <string>
 
+namespace commands_tests {
+
 namespace {
 
 std::optional<std::string> local_variable(const char* name)
@@ -196,6 +198,8 @@ TEST(GetVersionFromRegistry, FindsVersionPastValuesTooBigForItsBuffers)
     RegCloseKey(key);
     EXPECT_DOUBLE_EQ(GetVersionFromRegistry("Software\\TarvekTest\\Raw"), 3.5)
         << "data without NUL ends";
+}
+
 }
 
 }

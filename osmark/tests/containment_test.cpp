@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace containment_tests {
+
 using namespace geometry_test;
 
 namespace {
@@ -69,6 +71,8 @@ TEST(Containment, ProfilesAgainstEachOther)
     };
     for (const auto& row : rows)
         EXPECT_EQ(ProfileInProfile(row.a, row.b), row.relation) << row.name;
+}
+
 }
 
 }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace contouring_tests {
+
 using namespace geometry_test;
 
 namespace {
@@ -261,6 +263,8 @@ TEST(Contouring, EmptySourcesAndFailingMemory)
         EXPECT_EQ(live_after, live_before);
     }
     EXPECT_TRUE(whole);
+}
+
 }
 
 }

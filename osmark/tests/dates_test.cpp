@@ -15,6 +15,8 @@
 #include <limits>
 #include <string>
 
+namespace dates_tests {
+
 namespace {
 
 constexpr DateStampRec kTuesdayAfternoon = {20130305, ((14 * 60 + 7) * 60 + 9) * 1000};
@@ -560,6 +562,8 @@ TEST(Delay, CounterThatStopsAnsweringFinishesOnTheClock)
     platform_set_performance_counter_for_testing(1);
     EXPECT_GE(measured, 20.0);
     EXPECT_LT(wall, 5000.0);
+}
+
 }
 
 }

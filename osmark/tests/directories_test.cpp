@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace directories_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -759,6 +761,8 @@ TEST_F(EveryByteTest, NamesWithEveryByteAreListedAndExamined)
         ASSERT_EQ(Examine(path("bytes/" + name).c_str(), &fib), 1);
         EXPECT_EQ(fib.fib_Name, name);
     }
+}
+
 }
 
 }

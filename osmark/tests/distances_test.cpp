@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace distances_tests {
+
 using namespace geometry_test;
 
 namespace {
@@ -196,6 +198,8 @@ TEST(Distances, ProfilesAlongAnAxis)
     EXPECT_EQ(distance, 0.0);
     EXPECT_EQ(DistanceProfileProfile(a.get(), far_above.get(), DistanceAlongX, &distance), 0);
     EXPECT_EQ(distance, 0.0);
+}
+
 }
 
 }

@@ -17,6 +17,8 @@
 #include "osmark/settings.h"
 #include "test_support/temp_folder.h"
 
+namespace error_trace_tests {
+
 namespace {
 
 using osmark::ErrorTrace;
@@ -131,6 +133,8 @@ TEST_F(OsmarkErrorTrace, TracingOffKeepsAndPrintsNothingButIoErrStillWorks)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(IoErr(), IoErrRequiredArgMissing);
     EXPECT_EQ(ErrorTrace::last_site().file, nullptr);
+}
+
 }
 
 }

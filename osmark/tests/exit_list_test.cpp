@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace exit_list_tests {
+
 namespace {
 
 std::string g_trace;
@@ -66,6 +68,8 @@ TEST(ExitList, FailuresRegisterNothing)
     EXPECT_EQ(g_trace, "");
     CallAllExitProcs(nullptr);
     EXPECT_EQ(IoErr(), IoErrRequiredArgMissing);
+}
+
 }
 
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+namespace fault_tests {
+
 namespace {
 
 TEST(Fault, WritesTheTextWhenItFits)
@@ -76,6 +78,8 @@ TEST(Fault, FollowsTheCatalogue)
     EXPECT_LT(std::strlen(buffer), long_word.size());
     EXPECT_EQ(std::string(buffer), std::string(std::strlen(buffer), 'w'));
     SetGUIMsg(-403, "error code");
+}
+
 }
 
 }

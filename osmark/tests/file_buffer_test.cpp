@@ -11,6 +11,8 @@
 
 #include "test_support/temp_folder.h"
 
+namespace file_buffer_tests {
+
 namespace {
 
 // Every byte the handle gives through the buffer interface, taking at most step bytes
@@ -146,6 +148,8 @@ TEST_F(FileBuffer, AHandleThatCanHaveNoBufferFailsItsRefill)
     EXPECT_NE(fh->fh_Flags & FileFlagError, 0u) << "told apart from the end of the file";
     EXPECT_EQ(fh->fh_Flags & FileFlagEndOfFile, 0u);
     Close(fh);
+}
+
 }
 
 }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace file_systems_tests {
+
 namespace {
 
 std::vector<std::string> child_names(FileSystemNode* node)
@@ -263,6 +265,8 @@ TEST(FileSystemNetwork, ScriptedDomainsServersAndShares)
     EXPECT_NE(FileSystemFromPath(tree, "\\\\srv\\data\\", &found), nullptr);
     EXPECT_EQ(found, share);
     EXPECT_EQ(DeleteFileSystem(tree, nullptr), 1);
+}
+
 }
 
 }

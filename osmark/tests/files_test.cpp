@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace files_tests {
+
 namespace {
 
 using test_support::read_file;
@@ -419,6 +421,8 @@ TEST_F(Files, PrintFaultWritesTheTextToTheCurrentOutput)
     SelectOutput(previous);
     Close(&fh);
     EXPECT_EQ(m_recorder.written, "hdr: object not founderror code-41");
+}
+
 }
 
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace fonts_tests {
+
 namespace {
 
 TextAttr request(const char* name, int16_t size, uint32_t style = 0, uint32_t flags = 0,
@@ -224,4 +226,6 @@ TEST(Fonts, FamilyCoding)
     }
     EXPECT_EQ(EncodeFontFamily(0x36), 0x36) << "larger values are the byte itself";
     EXPECT_EQ(DecodeFontFamily(0x60), 0);
+}
+
 }

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace format_file_tests {
+
 namespace {
 
 using test_support::read_file;
@@ -89,6 +91,8 @@ TEST(FormatFile, NullHandleOrFormatIsRefused)
     EXPECT_EQ(VFPrintf(fh, nullptr, nullptr), -1);
     EXPECT_EQ(IoErr(), IoErrRequiredArgMissing);
     Close(fh);
+}
+
 }
 
 }

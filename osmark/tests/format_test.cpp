@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace format_tests {
+
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -481,6 +483,8 @@ TEST(EasyRequest, FormatsItsBodyWithTheArgumentsThatFollow)
     EXPECT_GT(body.size(), 100u);
     EXPECT_EQ(body, std::string(body.size(), 'w'));
     osmark_testing_script_requester(-3);
+}
+
 }
 
 }

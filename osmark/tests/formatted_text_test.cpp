@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace formatted_text_tests {
+
 namespace {
 
 constexpr int32_t kCharWidth = 10;
@@ -259,4 +261,6 @@ TEST_F(FTextTest, FittingWithAZeroAverageWidthDoesNotDivideByZero)
     draw("abcdef", box, FT_CLIP);
     font->tf_AvgWidth = average;
     EXPECT_EQ(texts(), (std::vector<std::string>{"abc"}));
+}
+
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace frames_tests {
+
 namespace {
 
 constexpr Colour kWhite = 0xFFFFFF;
@@ -499,4 +501,6 @@ TEST_F(FrameFileTest, AnAddedFrameHidesTheBuiltInForGood)
     ASSERT_EQ(AddFrame(built_in), 1); // back for the other tests
     EXPECT_EQ(AddFrame(nullptr), 0);
     EXPECT_EQ(IoErr(), -4);
+}
+
 }

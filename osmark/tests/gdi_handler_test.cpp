@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace gdi_handler_tests {
+
 namespace {
 
 constexpr Colour kWhite = 0xFFFFFF;
@@ -289,4 +291,6 @@ TEST(GdiHandler, ColourToRgbResolvesSystemColours)
     SetRPPixel(port.rp, 0, 0, 0x80000005u);
     EXPECT_EQ(port.at(0, 0), GetSysColor(5));
     EXPECT_EQ(GetRPPixel(port.rp, 5, 5), ColourNone);
+}
+
 }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace geometry_file_tests {
+
 using namespace geometry_test;
 
 namespace {
@@ -244,6 +246,8 @@ TEST_F(GeometryFile, AFailedWriteIsReported)
     DrawingOwner drawing = drawing_of({square(0, 0, 1).release()});
     EXPECT_EQ(ProfileDrawingWrite(&fh, drawing.get()), -24);
     Close(&fh);
+}
+
 }
 
 }

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace graph_tests {
+
 namespace {
 
 using Edges = std::vector<std::pair<const char*, const char*>>;
@@ -338,6 +340,8 @@ TEST(Graph, LongChainIsMarkedOnASmallStack)
     }
     EXPECT_EQ(deepest, static_cast<int32_t>(kLength - 1));
     GraphDelete(graph);
+}
+
 }
 
 }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+namespace gui_msgs_tests {
+
 namespace {
 
 constexpr const char* kMissing = "?????";
@@ -71,10 +73,14 @@ TEST(SetGUIMsg, AddsReplacesAndKeepsTheOrder)
 
 TEST(SetGUIMsg, OffsetStaysAboveEveryId)
 {
-    EXPECT_EQ(GetGUIMsgOffset(), 1) << "only negative ids so far";
+    // Other tests of the program may have set small positive ids already; with none
+    // set the offset is 1.
+    const int32_t start = GetGUIMsgOffset();
+    ASSERT_GE(start, 1);
+    ASSERT_LE(start, 1000);
     SetGUIMsg(-5000, "negative");
     SetGUIMsg(0, "zero");
-    EXPECT_EQ(GetGUIMsgOffset(), 1);
+    EXPECT_EQ(GetGUIMsgOffset(), start) << "negative ids and zero leave it";
     SetGUIMsg(5000, "x");
     EXPECT_EQ(GetGUIMsgOffset(), 5001);
     SetGUIMsg(20, "lower");
@@ -164,6 +170,8 @@ TEST(SetGUIMsg, FailingAllocationKeepsTheCatalogueAsItWas)
     EXPECT_EQ(live_after, live_before) << "nothing leaked";
     EXPECT_EQ(gui_counters().broadcast_gadget_change, before.broadcast_gadget_change)
         << "a change that did not happen is not told";
+}
+
 }
 
 }

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace hash_tests {
+
 namespace {
 
 // A hash that is deleted at the end of the test.
@@ -248,6 +250,8 @@ TEST(Hash, DeleteFreesEveryKeyCopy)
     uint32_t live_after = 0;
     osmark_testing_allocation_counts(&live_after, nullptr);
     EXPECT_EQ(live_after, live_before);
+}
+
 }
 
 }

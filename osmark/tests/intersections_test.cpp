@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+namespace intersections_tests {
+
 using namespace geometry_test;
 
 namespace {
@@ -369,6 +371,8 @@ TEST(StickTo, CirclesAndArcs)
         StickToArc(&row.point, &centre, 1, 0, kPi / 2, 1, &out);
         EXPECT_TRUE(near_point(out, row.on_arc));
     }
+}
+
 }
 
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <thread>
 
+namespace io_err_tests {
+
 namespace {
 
 TEST(IoErr, ReturnsTheCodeOnceThenZero)
@@ -91,6 +93,8 @@ TEST(SetIoErrFromWin32, TranslatesByTheTable)
         EXPECT_EQ(SetIoErrFromWin32(row.system_error), IoErrBadTemplate) << "returns what SetIoErr returns";
         EXPECT_EQ(IoErr(), row.code);
     }
+}
+
 }
 
 }

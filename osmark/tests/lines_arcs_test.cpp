@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+namespace lines_arcs_tests {
+
 using namespace geometry_test;
 
 namespace {
@@ -391,6 +393,8 @@ TEST(ArcFitting, CentrePointSpanAndDirection)
     EXPECT_EQ(FitArcCentrePointSpanDir(&centre, &point, 1, 0, &out_centre, &radius, &start_angle,
                                        &end_angle, &direction),
               0);
+}
+
 }
 
 }

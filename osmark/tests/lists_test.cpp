@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace lists_tests {
+
 namespace {
 
 struct NamedNodes {
@@ -128,6 +130,8 @@ TEST(Lists, NullArgumentsLeaveRequiredArgumentMissing)
     Enqueue(&list, nullptr);
     EXPECT_EQ(IoErr(), IoErrRequiredArgMissing);
     EXPECT_TRUE(IsListEmpty(&list));
+}
+
 }
 
 }

@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace locale_defaults_tests {
+
 namespace {
 
 static_assert(std::is_standard_layout_v<Locale> && std::is_trivially_copyable_v<Locale>);
@@ -145,6 +147,8 @@ TEST(LocaleDefaults, StepRunsBeforeTheArgumentString)
     ASSERT_NE(defaults, ran.end());
     ASSERT_NE(arguments, ran.end());
     EXPECT_LT(defaults, arguments);
+}
+
 }
 
 }

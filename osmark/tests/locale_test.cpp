@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace locale_tests {
+
 namespace {
 
 std::string text(const char* s)
@@ -484,6 +486,8 @@ TEST_F(SystemLocale, AdaptDateFormatCutsLongFormatsAndKeepsCharactersWhole)
     adapted = AdaptDateFormat(edge.c_str());
     EXPECT_EQ(text(adapted), std::string(253, '-'));
     FreeStr(adapted);
+}
+
 }
 
 }

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace locks_tests {
+
 namespace {
 
 using test_support::run_in_child;
@@ -209,6 +211,8 @@ TEST(Locks, NullRecordsLeaveRequiredArgMissing)
         row.run();
         EXPECT_EQ(IoErr(), IoErrRequiredArgMissing);
     }
+}
+
 }
 
 }

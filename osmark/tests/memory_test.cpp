@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace memory_tests {
+
 namespace {
 
 struct Counts {
@@ -142,6 +144,8 @@ TEST(Remember, FreesRecordsAndOptionallyTheirBlocks)
     EXPECT_EQ(AllocRemember(&key, 8), nullptr);
     EXPECT_EQ(key, nullptr);
     EXPECT_EQ(counts().live, before.live) << "the record is freed again";
+}
+
 }
 
 }

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace modules_tests {
+
 // Looked up by name in the program itself.
 extern "C" __attribute__((visibility("default"))) int osmark_modules_test_symbol(void)
 {
@@ -124,6 +126,8 @@ TEST(Modules, FailingAllocationLoadsNothingAndLeaksNothing)
     uint32_t live_after = 0;
     osmark_testing_allocation_counts(&live_after, nullptr);
     EXPECT_EQ(live_after, live_before);
+}
+
 }
 
 }

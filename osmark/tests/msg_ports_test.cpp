@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace msg_ports_tests {
+
 namespace {
 
 std::string unique_name(const char* what)
@@ -307,6 +309,8 @@ TEST(MsgPorts, UnknownRecordsAreRefused)
     message.header.pm_Port = port;
     EXPECT_EQ(ReplyPortMsg(&message.header), 0);
     EXPECT_EQ(IoErr(), IoErrObjectInvalid);
+}
+
 }
 
 }

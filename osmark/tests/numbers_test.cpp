@@ -8,6 +8,8 @@
 #include <numbers>
 #include <vector>
 
+namespace numbers_tests {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -290,6 +292,8 @@ TEST(BSearch, FindsEveryElementAndNothingElse)
     EXPECT_EQ(BSearch(&five, one, 0, sizeof(int32_t), compare_ints), nullptr);
     EXPECT_EQ(BSearch(&five, one, 1, 0, compare_ints), nullptr);
     EXPECT_EQ(BSearch(&five, one, 1, sizeof(int32_t), nullptr), nullptr);
+}
+
 }
 
 }

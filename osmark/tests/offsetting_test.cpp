@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace offsetting_tests {
+
 using namespace geometry_test;
 
 namespace {
@@ -437,6 +439,8 @@ TEST(Offsetting, FailingMemoryLeavesNothingBehind)
         EXPECT_EQ(live_after, live_before);
     }
     EXPECT_TRUE(whole);
+}
+
 }
 
 }

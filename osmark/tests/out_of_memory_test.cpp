@@ -20,6 +20,8 @@
 #include <cstring>
 #include <string>
 
+namespace out_of_memory_tests {
+
 namespace {
 
 // Longer than the short-string buffer, so that a std::string of it takes a heap block.
@@ -189,6 +191,8 @@ TEST(OutOfMemory, EveryAllocationFailureGivesTheFailureResult)
 
     CloseHandle(context.file);
     AssignPath(kAssign, nullptr);
+}
+
 }
 
 }

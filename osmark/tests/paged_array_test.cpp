@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace paged_array_tests {
+
 namespace {
 
 struct Record {
@@ -353,6 +355,8 @@ TEST(PagedArray, SortMatchesAReferenceSort)
     Records part({6, 5, 4, 3, 2, 1});
     PagedArraySort(part.array, 1, 3, by_key);
     EXPECT_EQ(part.keys(), (std::vector<int32_t>{6, 3, 4, 5, 2, 1}));
+}
+
 }
 
 }

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace paths_tests {
+
 namespace {
 
 // Puts the Windows path conventions into the live locale for one test.
@@ -331,6 +333,8 @@ TEST_F(Assigns, AssignsThatReferToEachOtherFailInsteadOfLooping)
     EXPECT_EQ(AssignExpand("A:z", buffer, sizeof buffer), 0);
     EXPECT_EQ(IoErr(), IoErrSystemLimit);
     EXPECT_EQ(AllocExpandedPath("A:z"), nullptr);
+}
+
 }
 
 }

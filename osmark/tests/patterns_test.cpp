@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace patterns_tests {
+
 namespace {
 
 // A compiled pattern whose token buffer is freed at the end of the test.
@@ -370,6 +372,8 @@ TEST(Patterns, EveryByteInPatternsAndNames)
             }
         }
     }
+}
+
 }
 
 }

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace point_buffers_tests {
+
 using namespace geometry_test;
 
 namespace {
@@ -204,6 +206,8 @@ TEST(PointBuffers, UnloadFreesTheBuffersOfBothLists)
     ASSERT_TRUE(WIFEXITED(child.status));
     EXPECT_EQ(WEXITSTATUS(child.status), 0) << child.err;
     EXPECT_NE(child.err.find("Information: ALLOCATIONS: 0, "), std::string::npos) << child.err;
+}
+
 }
 
 }

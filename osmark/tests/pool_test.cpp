@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace pool_tests {
+
 namespace {
 
 uint32_t live_blocks()
@@ -248,6 +250,8 @@ TEST(Pool, FailedPuddleAllocationReturnsNull)
     EXPECT_EQ(AllocVecPooled(pool, 128), nullptr);
     EXPECT_NE(AllocVecPooled(pool, 128), nullptr);
     DeletePool(pool);
+}
+
 }
 
 }

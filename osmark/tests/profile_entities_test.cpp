@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+namespace profile_entities_tests {
+
 using namespace geometry_test;
 
 namespace {
@@ -346,6 +348,8 @@ TEST(ProfileEntities, RepeatedIntersectionsAllocateNothing)
     osmark_testing_allocation_counts(nullptr, &after);
     EXPECT_EQ(after, before);
     EXPECT_EQ(PointBufferGetCount(output), 4u);
+}
+
 }
 
 }

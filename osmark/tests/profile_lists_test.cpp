@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace profile_lists_tests {
+
 using namespace geometry_test;
 
 namespace {
@@ -153,6 +155,8 @@ TEST(ProfileLists, ADrawingIsWholeOrNotMade)
         made = true;
     }
     EXPECT_TRUE(made);
+}
+
 }
 
 }

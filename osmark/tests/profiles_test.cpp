@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 
+namespace profiles_tests {
+
 using namespace geometry_test;
 
 namespace {
@@ -393,6 +395,8 @@ TEST(Profiles, ProfileAgainstAProfile)
     EXPECT_EQ(ProfileProfileIntersect(square.get(), shifted.get(), 0, buffer), 1);
     EXPECT_EQ(ProfileProfileIntersect(square.get(), apart.get(), 1, buffer), 0);
     EXPECT_EQ(ProfileProfileIntersect(square.get(), nullptr, 1, buffer), 0);
+}
+
 }
 
 }

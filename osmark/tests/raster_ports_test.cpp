@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace raster_ports_tests {
+
 namespace {
 
 std::vector<std::string> g_calls;
@@ -289,4 +291,6 @@ TEST(RastPort, DefaultPortIsAHiddenWindowsPort)
     GetRastPortSize(rp, &width, &height);
     EXPECT_GT(width, 0);
     EXPECT_GT(height, 0);
+}
+
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace read_args_tests {
+
 namespace {
 
 constexpr uintptr_t kUntouched = 0xC0FFEE;
@@ -247,6 +249,8 @@ TEST(ReadArgs, BlocksOverTheProgramsArguments)
     ASSERT_EQ(ReadArgs("A,B,C", slots, block), block);
     EXPECT_STREQ(reinterpret_cast<const char*>(slots[2]), "freed");
     FreeDosObject(DosObjectArgBlock, block); // frees the parse as FreeArgs does
+}
+
 }
 
 }

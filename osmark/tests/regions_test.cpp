@@ -9,7 +9,13 @@
 #include <memory>
 #include <vector>
 
-bool operator==(const RectangleBox& a, const RectangleBox& b);
+// Found by argument lookup for RectangleBox, which lives in the global namespace.
+bool operator==(const RectangleBox& a, const RectangleBox& b)
+{
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+namespace regions_tests {
 
 namespace {
 
@@ -52,12 +58,6 @@ int64_t covered_pixels(const Region* region, bool& overlapping)
     return area;
 }
 
-}
-
-// Found by argument lookup for RectangleBox, which lives in the global namespace.
-bool operator==(const RectangleBox& a, const RectangleBox& b)
-{
-    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
 }
 
 TEST(Rectangles, UnionAndIntersection)
@@ -187,4 +187,6 @@ TEST(Regions, RegionPortScanDoesNotStretchOverAWhiteRow)
     FreeRegionRastPort(rp, region.get());
     EXPECT_EQ(PointInRegion(region.get(), 0, 1), 0);
     EXPECT_EQ(PointInRegion(region.get(), 0, 2), 1);
+}
+
 }

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <string>
 
+namespace settings_tests {
+
 namespace {
 
 using settings_test::env_folder;
@@ -268,6 +270,8 @@ TEST_F(Settings, APathFromTheRootIsUsedAsItStands)
     EXPECT_EQ(WriteEnvString(path.c_str(), "A", "a", "1"), 1);
     EXPECT_EQ(read_file(path), "[A]\r\na=1\r\n\r\n");
     EXPECT_EQ(read(path, "A", "a"), "1");
+}
+
 }
 
 }

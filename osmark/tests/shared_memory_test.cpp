@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+namespace shared_memory_tests {
+
 namespace {
 
 std::string unique_name(const char* what)
@@ -184,6 +186,8 @@ TEST(AllocVecShared, FailingAllocationLeavesNothingBehind)
     osmark_testing_allocation_counts(&live_after, nullptr);
     EXPECT_EQ(live_after, live_before);
     EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()), nullptr) << "no mapping was made";
+}
+
 }
 
 }

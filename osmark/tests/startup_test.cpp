@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace startup_tests {
+
 namespace {
 
 // The whole start-up sequence of the library, in its order.
@@ -171,6 +173,8 @@ TEST(ProcessStartup, NoReportWithoutTheDebugFlag)
 {
     const ChildResult child = run_probe({"argstr"});
     EXPECT_EQ(child.err.find("ALLOCATIONS"), std::string::npos) << child.err;
+}
+
 }
 
 }

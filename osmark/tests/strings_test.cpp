@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace strings_tests {
+
 namespace {
 
 int sign(int32_t value)
@@ -934,6 +936,8 @@ TEST(AnsiCase, ConvertsAsciiAndLatinLettersInPlace)
     EXPECT_STREQ(AnsiStrLower(cut.data()), "a\xC3");
     EXPECT_EQ(AnsiStrLower(nullptr), nullptr);
     EXPECT_EQ(AnsiFileNameStrUpper(nullptr), nullptr);
+}
+
 }
 
 }

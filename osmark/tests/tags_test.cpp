@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace tags_tests {
+
 namespace {
 
 constexpr Tag kA = TagUser + 1;
@@ -154,6 +156,8 @@ TEST(Hooks, CallHookPassesTheInlineWordsAsTheMessage)
     Hook no_entry{};
     EXPECT_EQ(CallHookA(&no_entry, nullptr, nullptr), static_cast<uintptr_t>(-1));
     EXPECT_EQ(CallHookA(nullptr, nullptr, nullptr), static_cast<uintptr_t>(-1));
+}
+
 }
 
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace transforms_tests {
+
 using namespace geometry_test;
 
 namespace {
@@ -163,6 +165,8 @@ TEST(Transforms, ProfilesAreNewAndTheSourceStays)
     ProfileRotate(source.get(), nullptr, 1, &raw);
     EXPECT_EQ(raw, nullptr);
     ProfileReflect(source.get(), 0, 1, nullptr); // nothing to store into
+}
+
 }
 
 }

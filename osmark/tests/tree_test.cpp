@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tree_tests {
+
 namespace {
 
 // A record with a tree node at its start, as callers embed it.
@@ -191,6 +193,8 @@ TEST(Tree, NullArgumentsAreRejected)
     InsertTreeNode(&f.tree, f['a'], f['b'], TreeNodeLast);
     cursor = f['a'];
     EXPECT_EQ(WalkTree(nullptr, &cursor, nullptr), f['b']);
+}
+
 }
 
 }

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <string>
 
+namespace variables_tests {
+
 namespace {
 
 using settings_test::env_folder;
@@ -261,6 +263,8 @@ TEST_F(VariableImport, AFolderLinkedToItselfEndsTheWalk)
     EXPECT_TRUE(WIFEXITED(child.status)) << child.err;
     EXPECT_EQ(child.out, "[1]1");
     EXPECT_EQ(run_probe({"getvar", "loop/loop/x", "0x100"}).out, "[1]1") << "walked as far as names reach";
+}
+
 }
 
 }

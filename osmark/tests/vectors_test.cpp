@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 
+namespace vectors_tests {
+
 using namespace geometry_test;
 
 namespace {
@@ -208,6 +210,8 @@ TEST(Extents, Relations)
         EXPECT_EQ(ExtentsCmp(&rows[i].a, &rows[i].b), rows[i].relation);
         EXPECT_EQ(ExtentsIntersect(&rows[i].a, &rows[i].b), rows[i].intersect);
     }
+}
+
 }
 
 }

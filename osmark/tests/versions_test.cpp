@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace versions_tests {
+
 namespace {
 
 using test_support::TempFolder;
@@ -252,6 +254,8 @@ TEST_F(RegistrySearch, ReadsStringsAndExpandsExpandableOnes)
     EXPECT_EQ(RegFileSearch(HKEY_CURRENT_USER, "x", "v", nullptr, 10), nullptr);
     unsetenv("TARVEK_REGISTRY_TEST");
     unsetenv("TARVEK_REGISTRY_LONG");
+}
+
 }
 
 }

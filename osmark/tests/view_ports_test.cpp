@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace view_ports_tests {
+
 using namespace geometry_test;
 
 namespace {
@@ -327,4 +329,6 @@ TEST(ViewPort, HugeArcsAndAnglesEndInBoundedWork)
     ProfileAddArc(scene.profile, 5, 5, 4, 0, 1e300, 1, 0);
     const auto drawn = segments_of(scene.render());
     EXPECT_GE(drawn.size(), 1u);
+}
+
 }

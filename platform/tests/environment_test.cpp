@@ -15,6 +15,8 @@
 
 extern char** environ;
 
+namespace environment_tests {
+
 namespace {
 
 // Sets environment variables for one test and puts the old values back.
@@ -195,6 +197,8 @@ TEST_F(ShellFolders, RefusesAPathTooLongForMaxPath)
     const std::string deep = m_folder.path() + "/" + std::string(300, 'd');
     m_environment.set("XDG_DATA_HOME", deep.c_str());
     EXPECT_EQ(folder(CSIDL_COMMON_APPDATA), "<none:>");
+}
+
 }
 
 }

@@ -13,6 +13,8 @@
 #include "src/make_win32_error.h"
 #include "test_support/temp_folder.h"
 
+namespace error_trace_tests {
+
 namespace {
 
 using platform::ErrorTrace;
@@ -121,6 +123,8 @@ TEST_F(PlatformErrorTrace, TracingOffKeepsAndPrintsNothing)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     EXPECT_EQ(ErrorTrace::last_site().file, nullptr);
+}
+
 }
 
 }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace file_names_tests {
+
 namespace {
 
 using files_test::invalid_handle;
@@ -514,6 +516,8 @@ TEST(FilesByName, ReadOnlyAttributeRoundTrips)
     EXPECT_EQ(GetFileAttributesA(path.c_str()), FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_FALSE(SetFileAttributesA(folder.path("missing").c_str(), FILE_ATTRIBUTE_NORMAL));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 }
 
 }

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+namespace files_tests {
+
 namespace {
 
 using files_test::invalid_handle;
@@ -678,6 +680,8 @@ TEST(NamedPipes, DirectionsInstancesAndNames)
     }
     EXPECT_EQ(open_file(pipe_name("nobody"), kReadWrite, OPEN_EXISTING), invalid_handle());
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 }
 
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace find_file_tests {
+
 namespace {
 
 using files_test::invalid_handle;
@@ -186,6 +188,8 @@ TEST(FindFile, TheRootHasNoDotEntries)
         EXPECT_EQ(std::count(names.begin(), names.end(), ".."), 0);
         EXPECT_EQ(std::count(names.begin(), names.end(), "tmp"), 1);
     }
+}
+
 }
 
 }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+namespace gdi_blit_tests {
+
 using gdi_test::MemorySurface;
 using gdi_test::Selected;
 
@@ -431,4 +433,6 @@ TEST(GdiText, ExtentExCountsTheCharactersThatFit)
     EXPECT_EQ(fit, 3);
     EXPECT_EQ(widths[2], three.cx);
     EXPECT_EQ(size.cx, whole.cx);
+}
+
 }

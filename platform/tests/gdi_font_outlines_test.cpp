@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace gdi_font_outlines_tests {
+
 namespace {
 
 using gdi_test::MemorySurface;
@@ -260,4 +262,6 @@ TEST(FontEnumeration, FacesByNameByCharacterSetAndAll)
         EnumFontFamiliesExA(surface.dc(), &filter, collect, reinterpret_cast<LPARAM>(&two), 0), 0);
     EXPECT_EQ(two.fonts.size(), 2u);
     EXPECT_EQ(EnumFontFamiliesExA(surface.dc(), &filter, nullptr, 0, 0), 0);
+}
+
 }

@@ -7,6 +7,8 @@
 #include <set>
 #include <utility>
 
+namespace gdi_lines_tests {
+
 namespace {
 
 using gdi_test::kWhitePixel;
@@ -366,6 +368,8 @@ TEST(Clipping, NothingIsWrittenOutsideACallersBuffer)
     DeleteObject(brush);
     DeleteObject(wide);
     DeleteDC(dc);
+}
+
 }
 
 }

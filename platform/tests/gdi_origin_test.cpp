@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace gdi_origin_tests {
+
 namespace {
 
 using gdi_test::kWhitePixel;
@@ -456,6 +458,8 @@ TEST(TextMetrics, TheWideFormGivesTheSameMeasures)
     EXPECT_EQ(wide.tmPitchAndFamily, narrow.tmPitchAndFamily);
     EXPECT_FALSE(GetTextMetricsW(canvas.dc(), nullptr));
     EXPECT_FALSE(GetTextMetricsW(nullptr, &wide));
+}
+
 }
 
 }

@@ -2,6 +2,8 @@
 
 #include "gdi_test_support.h"
 
+namespace gdi_paths_tests {
+
 namespace {
 
 using gdi_test::kWhitePixel;
@@ -261,6 +263,8 @@ TEST_F(PathTest, WidePensCoverTheirWidthAndBothEnds)
     EXPECT_EQ(m_surface.count(0), 9) << "width 0 is the one-pixel pen";
     SelectObject(dc(), old);
     DeleteObject(zero);
+}
+
 }
 
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+namespace gdi_rectangles_tests {
+
 namespace {
 
 using gdi_test::kWhitePixel;
@@ -152,4 +154,6 @@ TEST(FontFaces, WindowsFacesAreDrawnInTheirInstalledTwins)
     for (const auto& c : cases)
         EXPECT_EQ(text_width(surface.dc(), c.asked), text_width(surface.dc(), c.drawn)) << c.asked;
     EXPECT_NE(text_width(surface.dc(), "Courier New"), text_width(surface.dc(), "Arial"));
+}
+
 }

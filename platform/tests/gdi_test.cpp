@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace gdi_tests {
+
 namespace {
 
 using gdi_test::MemorySurface;
@@ -611,6 +613,8 @@ TEST(DeviceContexts, DrawOnTheBitmapSelectedNow)
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_TRUE(DeleteObject(first));
     EXPECT_TRUE(DeleteObject(second));
+}
+
 }
 
 }

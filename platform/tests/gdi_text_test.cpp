@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace gdi_text_tests {
+
 namespace {
 
 using gdi_test::kWhitePixel;
@@ -451,6 +453,8 @@ TEST_F(TextTest, EachTextDrawsAsOnAFreshDc)
         draw(dc(), c.second, -20, c.escapement);
         EXPECT_EQ(m_surface.snapshot(), fresh.snapshot()) << "drawn again";
     }
+}
+
 }
 
 }

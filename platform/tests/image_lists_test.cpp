@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace image_lists_tests {
+
 namespace {
 
 using gdi_test::MemorySurface;
@@ -243,6 +245,8 @@ TEST(ImageLists, AnImageStretchedOntoASmallerTarget)
     EXPECT_EQ(target.at(4, 4), kRed);
     EXPECT_EQ(target.at(5, 5), kGrey);
     DeleteObject(image);
+}
+
 }
 
 }

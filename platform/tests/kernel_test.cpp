@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace kernel_tests {
+
 namespace {
 
 std::string build_line(const std::vector<const char*>& arguments)
@@ -234,6 +236,8 @@ TEST(MessageBox, HeadlessAnswersTheDefaultButton)
         EXPECT_EQ(MessageBoxA(nullptr, "body", "Caption", row.type), row.answer);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "Caption: body\n");
     }
+}
+
 }
 
 }

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+namespace locale_tests {
+
 namespace {
 
 // Restores the platform's own answers however a test ends.
@@ -208,6 +210,8 @@ TEST(LocaleInfo, DateFormatRejectsWhatItCannotFormat)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(GetDateFormatA(0, 0, &date, "dd.MM.yyyy", nullptr, 0), 11);
     EXPECT_GT(GetDateFormatA(0, 0, nullptr, "yyyy", buffer, sizeof buffer), 0) << "today";
+}
+
 }
 
 }

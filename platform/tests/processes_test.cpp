@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+namespace processes_tests {
+
 namespace {
 
 std::string build_line(const std::vector<std::string>& arguments)
@@ -449,6 +451,8 @@ TEST_F(MsgWait, RefusesBadRequests)
                   WAIT_FAILED);
         EXPECT_EQ(GetLastError(), row.error);
     }
+}
+
 }
 
 }

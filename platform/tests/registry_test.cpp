@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace registry_tests {
+
 namespace {
 
 // Every test gets a registry of its own: XDG_CONFIG_HOME points into a fresh folder.
@@ -309,6 +311,8 @@ TEST_F(Registry, ConcurrentWritersLoseNoValue)
             EXPECT_EQ(get_string(HKEY_CURRENT_USER, "shared", name.c_str()), "1") << name;
         }
     }
+}
+
 }
 
 }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace shell_tests {
+
 using test_support::TempFolder;
 
 namespace {
@@ -301,4 +303,6 @@ TEST(VersionNote, DamagedFilesGiveNothing)
         note(std::string("Tarvak\0", 7), 1, words({1, 2, 3, 4}, false), false), true, false)));
     EXPECT_FALSE(find_in(elf_with_notes(
         note(std::string("Tarvek\0", 7), 1, words({1, 2, 3}, false), false), true, false)));
+}
+
 }

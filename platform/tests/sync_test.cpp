@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+namespace sync_tests {
+
 // Looked up by name in the program itself.
 extern "C" __attribute__((visibility("default"))) int platform_sync_test_symbol(void)
 {
@@ -453,6 +455,8 @@ TEST(ModuleLoading, FreeLibraryDropsOnlyReferencesItTook)
     int local = 0;
     EXPECT_EQ(GetProcAddress(reinterpret_cast<HMODULE>(&local), "platform_test_module_answer"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
 }
 
 }

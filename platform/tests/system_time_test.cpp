@@ -8,6 +8,8 @@
 #include <ctime>
 #include <string>
 
+namespace system_time_tests {
+
 namespace {
 
 SYSTEMTIME make_time(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0, WORD second = 0,
@@ -169,6 +171,8 @@ TEST_F(TimeZone, UtcIsUnchanged)
     FILETIME local{};
     ASSERT_TRUE(FileTimeToLocalFileTime(&time, &local));
     EXPECT_EQ(files_test::ticks_of(local), files_test::ticks_of(time));
+}
+
 }
 
 }

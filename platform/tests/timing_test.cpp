@@ -7,6 +7,8 @@
 #include <ctime>
 #include <thread>
 
+namespace timing_tests {
+
 namespace {
 
 int64_t counter_now()
@@ -90,6 +92,8 @@ TEST(Timing, ThreadPriorityIsKeptPerThread)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     EXPECT_EQ(GetThreadPriority(nullptr), THREAD_PRIORITY_ERROR_RETURN);
     EXPECT_TRUE(SetThreadPriority(self, THREAD_PRIORITY_NORMAL));
+}
+
 }
 
 }

@@ -7,6 +7,8 @@
 #include "platform/system_metrics.h"
 #include "user_test_support.h"
 
+namespace user_input_tests {
+
 namespace {
 
 using user_test::Recorded;
@@ -192,6 +194,8 @@ TEST_F(WindowTest, DragAndDropRegistrationsAreKept)
     EXPECT_EQ(DoDragDrop(nullptr, nullptr, DROPEFFECT_COPY, &effect), DRAGDROP_S_CANCEL);
     EXPECT_EQ(effect, DROPEFFECT_NONE);
     EXPECT_EQ(LresultFromObject(nullptr, 0, nullptr), 0);
+}
+
 }
 
 }

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace user_memory_tests {
+
 namespace {
 
 using user_test::recorder;
@@ -213,6 +215,8 @@ TEST_F(WindowMemoryTest, CallsThatNeedMemoryRefuseWithoutIt)
     }
     EXPECT_TRUE(shown);
     DestroyWindow(hidden);
+}
+
 }
 
 }

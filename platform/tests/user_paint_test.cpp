@@ -7,6 +7,8 @@
 
 #include <QtGui/QImage>
 
+namespace user_paint_tests {
+
 namespace {
 
 using user_test::Recorded;
@@ -333,6 +335,8 @@ TEST_F(PaintTest, BitBltCopiesABackBufferIntoTheWindowClipped)
     SelectObject(buffer, old);
     DeleteObject(bitmap);
     DeleteDC(buffer);
+}
+
 }
 
 }

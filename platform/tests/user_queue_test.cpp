@@ -10,6 +10,8 @@
 #include <memory>
 #include <thread>
 
+namespace user_queue_tests {
+
 namespace {
 
 using user_test::Recorded;
@@ -258,6 +260,8 @@ TEST_F(WindowTest, TranslatedKeysTypeCharactersAheadOfLaterInput)
     EXPECT_EQ(recorder().of(WM_CHAR).front().lparam, key_data);
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
     EXPECT_FALSE(TranslateMessage(&message)); // the last one was a WM_CHAR
+}
+
 }
 
 }

@@ -6,6 +6,8 @@
 
 #include <set>
 
+namespace user_windows_tests {
+
 namespace {
 
 using user_test::Recorded;
@@ -278,6 +280,8 @@ TEST_F(WindowTest, MessagesOfADestroyedWindowAreDropped)
     stale.message = WM_USER;
     EXPECT_EQ(DispatchMessageW(&stale), 0);
     EXPECT_TRUE(recorder().of(WM_USER).size() == 1u);
+}
+
 }
 
 }

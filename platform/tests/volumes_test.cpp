@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+namespace volumes_tests {
+
 namespace {
 
 TEST(Volumes, OneDriveWhoseRootIsTheRoot)
@@ -173,4 +175,6 @@ TEST(TestSeams, AScriptedNetwork)
               static_cast<DWORD>(ERROR_NO_MORE_ITEMS));
     WNetCloseEnum(enumeration);
 }
+}
+
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace wide_calls_tests {
+
 namespace {
 
 using gdi_test::kWhitePixel;
@@ -159,6 +161,8 @@ TEST(ClipboardFormats, WideNamesShareTheNumbersOfTheirUtf8Forms)
     EXPECT_EQ(RegisterClipboardFormatW(u"\u00c4rger"), RegisterClipboardFormatA("\xc3\x84rger"));
     EXPECT_EQ(RegisterClipboardFormatW(nullptr), 0u);
     EXPECT_EQ(RegisterClipboardFormatW(u""), 0u);
+}
+
 }
 
 }

@@ -11,6 +11,8 @@
 #include "trennic/elements.h"
 #include "trennic_test_support.h"
 
+namespace element_to_item_tests {
+
 namespace {
 
 using trennic_test::Drawing;
@@ -277,6 +279,8 @@ TEST(ElementToItem, FailsOnlyWhenTheItemCannotBeMadeOrAdded)
         }
         EXPECT_TRUE(result == 0 || result == 1) << successes;
     }
+}
+
 }
 
 }

@@ -11,6 +11,8 @@
 #include "part_file_writer.h"
 #include "trennic_test_support.h"
 
+namespace error_trace_tests {
+
 namespace {
 
 using platform::ErrorTracing;
@@ -79,6 +81,8 @@ TEST_F(TrennicErrorTrace, TracingOffKeepsAndPrintsNothing)
     EXPECT_EQ(trennic::make_error(-24), -24);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(ErrorTrace::last_site().file, nullptr);
+}
+
 }
 
 }

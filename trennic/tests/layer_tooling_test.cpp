@@ -6,6 +6,8 @@
 #include "trennic/elements.h"
 #include "trennic_test_support.h"
 
+namespace layer_tooling_tests {
+
 namespace {
 
 using trennic_test::Geometry;
@@ -107,6 +109,8 @@ TEST_F(LayerTooling, RecordTooShortForItsWordMarksNothing)
     const QXElementRec record = record_of(kzv::tooling_with_word(1).layer(9001).length(47));
     MarkLayerTooling(geometry.get(), &record);
     EXPECT_EQ(tooling_of(0, 0), 0u);
+}
+
 }
 
 }

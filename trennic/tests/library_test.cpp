@@ -12,6 +12,8 @@
 #include "platform/kernel.h"
 #include "test_support/child_process.h"
 
+namespace library_tests {
+
 namespace {
 
 TEST(TrennicLibrary, ExportsItsOwnVersionStrings)
@@ -68,6 +70,8 @@ TEST(TrennicLibrary, UnloadRunsTheExitListLastRegisteredFirst)
     ASSERT_TRUE(WIFEXITED(result.status)) << result.err;
     EXPECT_EQ(WEXITSTATUS(result.status), 0) << result.err;
     EXPECT_EQ(result.out, "main\nsecond\nfirst\n");
+}
+
 }
 
 }

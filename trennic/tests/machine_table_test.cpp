@@ -12,6 +12,8 @@
 #include "trennic/machines.h"
 #include "trennic_test_support.h"
 
+namespace machine_table_tests {
+
 namespace {
 
 using trennic_test::FailingAllocations;
@@ -242,6 +244,8 @@ TEST(MachineTable, MachineNameWithoutNulEndsAtItsField)
     ASSERT_EQ(geometry.load(bytes, QXLoadMachines), 0);
     ASSERT_EQ(geometry->kz_NumMachines, 1);
     EXPECT_EQ(std::string(geometry->kz_Machines[0].km_MachineName), std::string(81, 'M'));
+}
+
 }
 
 }

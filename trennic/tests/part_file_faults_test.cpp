@@ -12,6 +12,8 @@
 #include "test_support/allocation_failure.h"
 #include "trennic_test_support.h"
 
+namespace part_file_faults_tests {
+
 namespace {
 
 using trennic_test::FailingAllocations;
@@ -238,6 +240,8 @@ TEST(PartFileFaults, LoadingAgainIntoTheSameRecordLeaksNothing)
         EXPECT_STREQ(geometry->kz_MaterialName, "S235JR");
     }
     EXPECT_EQ(live_blocks(), baseline);
+}
+
 }
 
 }

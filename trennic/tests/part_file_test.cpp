@@ -13,6 +13,8 @@
 #include "test_support/temp_folder.h"
 #include "trennic_test_support.h"
 
+namespace part_file_tests {
+
 namespace {
 
 using trennic_test::Geometry;
@@ -392,6 +394,8 @@ TEST(PartFile, EverySampleLoads)
             EXPECT_EQ(geometry.load(bytes, flags), 0) << flags;
         }
     }
+}
+
 }
 
 }

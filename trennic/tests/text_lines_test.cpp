@@ -8,6 +8,8 @@
 #include "part_file_writer.h"
 #include "trennic_test_support.h"
 
+namespace text_lines_tests {
+
 namespace {
 
 using trennic_test::Geometry;
@@ -153,6 +155,8 @@ TEST(TextLines, EveryLineEndAndLongLines)
     EXPECT_EQ(machine(geometry, 1).km_Current, 1);
     EXPECT_EQ(std::string(machine(geometry, 2).km_MachineName), std::string(500, 'L'));
     EXPECT_EQ(machine(geometry, 2).km_Current, 1);
+}
+
 }
 
 }

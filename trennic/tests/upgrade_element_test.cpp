@@ -10,6 +10,8 @@
 #include "trennic/elements.h"
 #include "trennic_test_support.h"
 
+namespace upgrade_element_tests {
+
 namespace {
 
 using kzv::Layout;
@@ -149,6 +151,8 @@ TEST(UpgradeElement, WorksInPlace)
     ASSERT_EQ(UpgradeElement(&record, &record), 226);
     const std::vector<uint8_t> expected = array.bytes(Layout::Current);
     EXPECT_EQ(std::vector<uint8_t>(record.qe_Bytes, record.qe_Bytes + 226), expected);
+}
+
 }
 
 }

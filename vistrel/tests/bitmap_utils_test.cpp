@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace bitmap_utils_tests {
+
 using namespace vistrel;
 
 namespace {
@@ -169,4 +171,6 @@ TEST(BitmapUtils, FittedDrawCentresTheCopyInTheRectangleAndFramesIt)
     DrawBitmapFitted(nullptr, target->Canvas(), fw::Rect(0, 0, 5, 5), true);
     DrawBitmapFitted(source.get(), target->Canvas(), fw::Rect(5, 5, 5, 9), true);
     EXPECT_EQ(pixel(*target, 5, 5) & 0xFFFFFF, 0xFFFFFFu) << "an empty rectangle draws nothing";
+}
+
 }

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace listview_data_tests {
+
 using namespace fw;
 using namespace vistrel::listview;
 
@@ -268,6 +270,8 @@ TEST_F(DataTest, WhileReIndexingIsOffNewItemsKeepTheirOldIndex)
     group->Items()->SetReIndexDisable(true);
     group->Items()->SetReIndexDisable(false);
     EXPECT_EQ(group->Item(1)->Index(), 1);
+}
+
 }
 
 }

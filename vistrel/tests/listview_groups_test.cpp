@@ -14,6 +14,8 @@
 
 #include <vector>
 
+namespace listview_groups_tests {
+
 using namespace fw;
 using namespace vistrel::listview;
 
@@ -285,6 +287,8 @@ TEST_F(GroupsTest, RectangleWalksPassThroughEmptyGroupsAndStopAtTheFarEdge)
     const TRect lower = Rect(0, 100, 240, 400);
     EXPECT_EQ(lv->Groups()->FirstItemInRect(lower), a->Item(3));
     EXPECT_EQ(lv->Groups()->NextItemInRect(a->Item(5), lower), c->Item(0));
+}
+
 }
 
 }

@@ -21,6 +21,8 @@
 
 #include <vector>
 
+namespace listview_input_tests {
+
 using namespace fw;
 using namespace vistrel::listview;
 
@@ -720,6 +722,8 @@ TEST_F(InputTest, AToolTipShowsOnlyACaptionThatDoesNotFit)
 
     group->Item(1)->SetFocused(true);
     EXPECT_FALSE(lv->CaptionNeedsTip(group->Item(1), text)) << "the focused item shows it all";
+}
+
 }
 
 }

@@ -22,6 +22,8 @@
 #include <functional>
 #include <vector>
 
+namespace listview_item_views_tests {
+
 using namespace fw;
 using namespace vistrel::listview;
 
@@ -700,6 +702,8 @@ TEST_F(ItemViewsTest, AnImageInsideItsBoundsLeavesTheCallersClipAlone)
     EXPECT_NE(pixel(cell.Right - 2, cell.Top + 2), rgb(clBlue)) << "the clip still holds";
     SelectClipRgn(dc, nullptr);
     lv->SetImagesLarge(nullptr);
+}
+
 }
 
 }

@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+namespace listview_items_tests {
+
 using namespace fw;
 using namespace vistrel::listview;
 
@@ -322,6 +324,8 @@ TEST_F(ItemRecords, AClassOfAnotherKindOrUnknownNameIsRefused)
     i32(1);
     text("TNoSuchItem");
     EXPECT_THROW(read(), EAssertionFailed);
+}
+
 }
 
 }

@@ -29,6 +29,8 @@
 #include <memory>
 #include <vector>
 
+namespace listview_layout_tests {
+
 using namespace fw;
 using namespace vistrel::listview;
 
@@ -872,6 +874,8 @@ TEST_F(LayoutTest, AutoFitSwitchesTheCurrentViewsCellToTheCaptions)
         EXPECT_TRUE(lv->CellSizes()->ForView(view)->AutoSizeCaption()) << view;
     }
     EXPECT_FALSE(lv->CellSizes()->Report()->AutoSizeCaption());
+}
+
 }
 
 }

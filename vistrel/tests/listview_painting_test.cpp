@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace listview_painting_tests {
+
 using namespace fw;
 using namespace vistrel::listview;
 
@@ -962,6 +964,8 @@ TEST_F(PaintingTest, EraseBackgroundAnswersOneAndLeavesThePixels)
                                         reinterpret_cast<WPARAM>(bitmap.Canvas()->Handle()), 0);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(Picture(bitmap).at(5, 5), pixel_of(kMarker));
+}
+
 }
 
 }

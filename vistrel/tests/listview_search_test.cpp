@@ -18,6 +18,8 @@
 
 #include <vector>
 
+namespace listview_search_tests {
+
 using namespace fw;
 using namespace vistrel::listview;
 
@@ -222,6 +224,8 @@ TEST_F(HintTest, TheCustomInfoHandlerChangesTheTextThatIsMeasuredAndShown)
     };
     EXPECT_EQ(window->CalcHintRect(800, record.HintStr, &record), Rect(0, 0, 50, 40));
     EXPECT_EQ(record.HintType, ehtCustomDraw);
+}
+
 }
 
 }

@@ -15,6 +15,8 @@
 
 #include <vector>
 
+namespace listview_selection_tests {
+
 using namespace fw;
 using namespace vistrel::listview;
 
@@ -363,6 +365,8 @@ TEST_F(SelectionTest, InvalidateVisibleSelectedAndColourSettersRepaint)
     ValidateRect(lv->Handle(), nullptr);
     sel()->SetGradient(true);
     EXPECT_FALSE(GetUpdateRect(lv->Handle(), nullptr, FALSE)) << "an unchanged value does nothing";
+}
+
 }
 
 }

@@ -17,6 +17,8 @@
 
 #include <vector>
 
+namespace listview_shell_tests {
+
 using namespace fw;
 using namespace vistrel::listview;
 
@@ -305,6 +307,8 @@ TEST(Listview, StructureChangesInsideAnUpdateAreRaisedOnceAtTheEnd)
     EXPECT_FALSE(lv->States().Contains(ebcsItemStructureUpdatePending));
     lv->Items()->Add(nullptr);
     EXPECT_EQ(items, 2);
+}
+
 }
 
 }

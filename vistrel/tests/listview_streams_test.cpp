@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace listview_streams_tests {
+
 using namespace fw;
 using namespace vistrel::listview;
 
@@ -266,6 +268,8 @@ TEST_F(ListviewStreams, AListNeverMakesAnObjectOfAnotherListsClass)
     EXPECT_EQ(lv->Groups()->AddCustom(LqItemClass<test::TestColumn>(), nullptr), nullptr);
     EXPECT_EQ(picture(), before);
     EXPECT_TRUE(heard.empty()) << "no object was made to be freed";
+}
+
 }
 
 }

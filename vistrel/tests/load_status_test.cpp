@@ -18,6 +18,8 @@
 #include <iterator>
 #include <string>
 
+namespace load_status_tests {
+
 using namespace vistrel;
 using namespace drawing_files;
 using test_support::TempFolder;
@@ -269,6 +271,8 @@ TEST(LoadStatus, BadFilesOfEachKindSayWhyAndDamagedOnesShowWhatWasRead)
     // The next load starts afresh.
     ASSERT_TRUE(object.Load_Dxf(q(folder.path("whole.dxf"))));
     EXPECT_FALSE(object.LoadStatus().Failed());
+}
+
 }
 
 }

@@ -26,6 +26,8 @@
 #include <functional>
 #include <string>
 
+namespace main_window_tests {
+
 using namespace fw;
 using namespace vistrel;
 using namespace drawing_files;
@@ -593,6 +595,8 @@ TEST_F(MainWindowFolder, ThumbnailsAreDrawnAtTheCornerAndMissingOnesAsText)
             inked += canvas->Pixels(x, y) != 0x00FF00u ? 1 : 0;
     EXPECT_GT(inked, 0);
     EXPECT_EQ(canvas->Pixels(cell.Left, cell.Top), 0x00FF00u);
+}
+
 }
 
 }

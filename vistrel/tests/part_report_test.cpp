@@ -9,6 +9,8 @@
 #include "test_support/temp_folder.h"
 #include "units/vector_catalogue.h"
 
+namespace part_report_tests {
+
 namespace {
 
 using namespace vistrel::catalogue;
@@ -249,6 +251,8 @@ TEST(PartReport, ReportBesidePartFileIsReadWithTheCatalogue)
         EXPECT_EQ(file->Density, 0.0);
         EXPECT_EQ(file->Machines.Count(), 0);
     }
+}
+
 }
 
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace ruler_ticks_tests {
+
 using namespace vistrel;
 
 namespace {
@@ -189,4 +191,6 @@ TEST(RulerTicks, RepositionTextHeightIsKeptWithinEightToTwenty)
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(RepositionTextHeight(c.scale), c.height) << c.scale;
+}
+
 }

@@ -14,6 +14,8 @@
 #include "osmark/memory.h"
 #include "trennic/geometry.h"
 
+namespace samples_tests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -98,6 +100,8 @@ TEST(Samples, EveryDrawingOpensWithWhatItShows)
         }
     }
     EXPECT_GE(drawings, 18);
+}
+
 }
 
 }

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace shell_utils_tests {
+
 using namespace vistrel;
 using test_support::TempFolder;
 
@@ -241,4 +243,6 @@ TEST(ShellUtils, RunProgramAndWaitIsFalseWhenTheProgramDoesNotStart)
     EXPECT_EQ(testing::internal::GetCapturedStderr().find("Could not change directory"),
               std::string::npos);
     EXPECT_EQ(fw::GetCurrentDir(), before);
+}
+
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace string_utils_tests {
+
 using namespace vistrel;
 
 // Shows QStrings as text in failure messages (found by argument-dependent lookup).
@@ -267,4 +269,6 @@ TEST(StringUtils, CommandLineParamsOfAQuotedProgram)
     QString param = q("unchanged");
     GetCommandLineParam(0, param); // the test's own program path has no quote
     EXPECT_TRUE(param == q("unchanged") || !param.isEmpty());
+}
+
 }

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace units_display_manager_tests {
+
 using namespace vistrel;
 
 namespace {
@@ -319,4 +321,6 @@ TEST(UnitsManager, OneManagerUntilItIsFreed)
     FreeUnitsDisplayManager();
     EXPECT_EQ(UnitsDisplayManager()->DisplayUnits(), fMetric);
     FreeUnitsDisplayManager();
+}
+
 }

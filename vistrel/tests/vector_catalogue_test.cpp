@@ -16,6 +16,8 @@
 #include "test_support/temp_folder.h"
 #include "units/part_report.h"
 
+namespace vector_catalogue_tests {
+
 namespace {
 
 using namespace vistrel::catalogue;
@@ -377,4 +379,6 @@ TEST(VectorCatalogueThreads, ARelativeFolderListsTheSameWhileTheConverterRuns)
     }
     EXPECT_EQ(outputs.size(), runs.size());
 }
+}
+
 }

@@ -17,6 +17,8 @@
 #include <map>
 #include <set>
 
+namespace vector_drawing_tests {
+
 using namespace vistrel;
 using namespace drawing_files;
 using test_support::TempFile;
@@ -225,4 +227,6 @@ TEST(VectorDrawing, APictureObjectDrawsItsPictureFitted)
     EXPECT_FALSE(object.Load_Bitmap(q(other.path())));
     EXPECT_EQ(object.VectorType(), vtNone);
     EXPECT_FALSE(object.Load_Bitmap(q(file.path() + ".png")));
+}
+
 }

@@ -28,6 +28,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace vector_object_tests {
+
 using namespace vistrel;
 using namespace drawing_files;
 using test_support::TempFile;
@@ -551,4 +553,6 @@ TEST(VectorObjectDwg, AMissingFileClearsTheObject)
     EXPECT_EQ(object.VectorType(), vtNone);
     EXPECT_EQ(object.NumLayers(), 0);
     EXPECT_EQ(converter.arguments(), ""); // not run
+}
+
 }

@@ -11,6 +11,8 @@
 #include "halvern/extents.h"
 #include "halvern/render.h"
 
+namespace view_navigation_tests {
+
 namespace {
 
 using vistrel::ViewNavigation;
@@ -274,6 +276,8 @@ TEST(ViewNavigation, DrawingRectLeavesRoomForTheRulers)
     EXPECT_EQ(vistrel::DrawingRectOf(false, client, true), (fw::TRect{}));
     EXPECT_EQ(vistrel::DrawingRectOf(true, client, false), (fw::TRect{40, 1, 401, 300}));
     EXPECT_EQ(vistrel::DrawingRectOf(true, client, true), (fw::TRect{40, 1, 400, 283}));
+}
+
 }
 
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace xml_encodings_tests {
+
 using namespace vistrel;
 
 namespace {
@@ -213,4 +215,6 @@ TEST(XmlEncodings, DatesAndBooleans)
     EXPECT_EQ(message_of([] { StringToBool(""); }), "Cannot convert value to bool");
     EXPECT_EQ(message_of([] { StringToBool("1"); }), "Cannot convert value to bool");
     EXPECT_EQ(BoolToString(true), "True");
+}
+
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace xml_markup_tests {
+
 using namespace vistrel;
 
 namespace {
@@ -477,4 +479,6 @@ TEST(XmlHostileInput, StaysBounded)
     document.ReadFromString(laughs);
     EXPECT_EQ(message_of([&] { document.ResolveEntityReferences(); }),
               "Too many entity expansions");
+}
+
 }

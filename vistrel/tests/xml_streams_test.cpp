@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace xml_streams_tests {
+
 using namespace vistrel;
 
 namespace {
@@ -300,4 +302,6 @@ TEST(XmlCodecStream, StepsBackInsideACharacterOfSeveralBytes)
     TxdStringStream bytes("<!DOCTYPE r [\xFF\xFE]><r/>");
     document.LoadFromStream(&bytes);
     EXPECT_EQ(document.Root()->Name(), "r");
+}
+
 }

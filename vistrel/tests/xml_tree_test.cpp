@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace xml_tree_tests {
+
 using namespace vistrel;
 
 namespace {
@@ -329,4 +331,6 @@ TEST(XmlDocumentOptions, AssignCopiesOptionsAndTree)
     copy.Assign(source.Root());
     EXPECT_EQ(copy.RootNodeList()->Name(), "r");
     copy.CopyFrom(nullptr);
+}
+
 }

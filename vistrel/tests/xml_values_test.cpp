@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace xml_values_tests {
+
 using namespace vistrel;
 
 namespace {
@@ -266,4 +268,6 @@ TEST(XmlValues, ColoursFontsPensAndBrushes)
     node->ReadBrush("brush", &brush_read);
     EXPECT_EQ(pen_read.Mode(), fw::pmCopy);
     EXPECT_EQ(brush_read.Style(), fw::bsSolid);
+}
+
 }

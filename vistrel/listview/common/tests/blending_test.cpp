@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace blending_tests {
+
 using namespace vistrel::listview;
 
 namespace {
@@ -172,4 +174,6 @@ TEST(BlendBitmaps, RefusesBitmapsThatAreNotThirtyTwoBitSections)
     EXPECT_EQ(width, 0);
     EXPECT_EQ(height, 0);
     DeleteDC(no_section);
+}
+
 }

@@ -8,6 +8,8 @@
 
 #include <set>
 
+namespace drawing_tests {
+
 using namespace vistrel::listview;
 
 namespace {
@@ -135,4 +137,6 @@ TEST(CheckBoundManager, MeasuresEachSizeOnce)
     // Larger fonts give larger cells, and the smallest stays usable.
     EXPECT_GT(GlyphFontCellSize(12).Right, GlyphFontCellSize(8).Right);
     EXPECT_EQ(GlyphFontCellSize(0), fw::Rect(0, 0, 6, 6));
+}
+
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace input_and_rect_tests {
+
 using namespace vistrel::listview;
 
 TEST(DropEffects, ConvertBothWays)
@@ -169,4 +171,6 @@ TEST_F(Window, DetectDragGivesTheQuitMessageBack)
     EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(message.wParam, 3u);
     EXPECT_FALSE(DetectDrag(nullptr, fw::Point(1, 1))) << "no window, no screen point";
+}
+
 }

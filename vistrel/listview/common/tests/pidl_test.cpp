@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace pidl_tests {
+
 using namespace vistrel::listview;
 
 namespace {
@@ -310,4 +312,6 @@ TEST(PIDLManager, StreamFormOfOneList)
     stream.SetPosition(0);
     EXPECT_EQ(manager.LoadFromStream(&stream), nullptr);
     EXPECT_EQ(manager.LoadFromStream(nullptr), nullptr);
+}
+
 }

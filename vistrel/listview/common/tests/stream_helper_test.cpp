@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+namespace stream_helper_tests {
+
 using namespace vistrel::listview;
 
 namespace {
@@ -205,4 +207,6 @@ TEST(ExtendedForm, AgreesWithTheProcessorsOwnConversion)
             }
         }
     }
+}
+
 }

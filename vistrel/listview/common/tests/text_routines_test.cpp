@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace text_routines_tests {
+
 using namespace vistrel::listview;
 
 namespace {
@@ -273,4 +275,6 @@ TEST(TextCompare, IgnoresCaseAndComparesPrefixes)
     EXPECT_NE(CompareTextPrefix(QStringLiteral("He"), QStringLiteral("hel")), 0);
     EXPECT_EQ(CompareTextPrefix(QStringLiteral("anything"), QString()), 0);
     EXPECT_EQ(LowerCaseWide(QStringLiteral("\u00c4B\u00df")), QStringLiteral("\u00e4b\u00df"));
+}
+
 }

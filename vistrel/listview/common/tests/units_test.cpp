@@ -17,6 +17,8 @@
 
 #include <set>
 
+namespace units_tests {
+
 using namespace vistrel::listview;
 
 TEST(CommonUnits, StartAndStopOnceWhateverTheNesting)
@@ -165,4 +167,6 @@ TEST(CallbackStubs, ReachTheObjectsMethod)
     EXPECT_EQ(stub(3), 5);
     FreeCallbackStub(stub);
     EXPECT_FALSE(stub);
+}
+
 }
