@@ -26,7 +26,7 @@
 
 #include <unistd.h>
 
-#include "../platform/tests/memory_surface.h"
+#include "test_support/memory_surface.h"
 #include "dxf_generator.h"
 #include "halvern/drawing.h"
 #include "halvern/dxf_reader.h"

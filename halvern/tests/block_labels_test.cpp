@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/tests/gdi_test_support.h"
-#include "drawing_fixture.h"
+#include "test_support/gdi_test_support.h"
+#include "test_support/drawing_fixture.h"
 #include "halvern/halvern.h"
 
 namespace block_labels_tests {

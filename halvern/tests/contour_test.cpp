@@ -15,7 +15,7 @@
 
 #include "edit/chain_internal.h"
 #include "chain_test_support.h"
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "halvern/contours.h"
 #include "halvern/extents.h"
 #include "halvern/item_geometry.h"

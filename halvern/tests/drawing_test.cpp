@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "osmark/memory.h"
 #include "osmark/testing.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "dxf_test_support.h"
 #include "halvern/dxf_reader.h"
 #include "halvern/halvern.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "dxf/dxf_entity_parser.h"
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "halvern/halvern.h"
 #include "osmark/errors.h"
 #include "osmark/files.h"

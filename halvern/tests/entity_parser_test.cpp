@@ -10,7 +10,7 @@
 
 #include "dxf/dxf_entity_reader.h"
 #include "geometry/geometry_internal.h"
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "dxf_test_support.h"
 #include "osmark/testing.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "halvern/packed.h"
 #include "iges/iges_reader.h"
 #include "model/make_error.h"

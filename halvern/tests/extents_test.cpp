@@ -17,7 +17,7 @@
 
 #include "edit/extents_internal.h"
 #include "dxf/dxf_entity_parser.h"
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "dxf_test_support.h"
 #include "halvern/halvern.h"
 #include "osmark/testing.h"

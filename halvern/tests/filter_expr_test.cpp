@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "filter/expr_evaluator.h"
 #include "filter/expr_scanner.h"
 #include "filter/filter_context.h"

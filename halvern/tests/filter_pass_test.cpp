@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "filter/filter_context.h"
 #include "filter_test_support.h"
 #include "halvern/filter.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "iges/iges_reader.h"
-#include "iges_writer.h"
+#include "test_support/iges_writer.h"
 #include "model/memory_handle.h"
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "halvern/drawing.h"
 #include "halvern/tables.h"
 #include "osmark/errors.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "geometry/geometry_internal.h"
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "halvern/item_intersections.h"
 
 namespace item_intersections_tests {

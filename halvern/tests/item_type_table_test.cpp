@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "edit/item_type_table.h"
 #include "halvern/edits.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "dxf_test_support.h"
 #include "halvern/items_from_data.h"
 #include "osmark/paged_array.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "model/vertex_list_internal.h"
 #include "halvern/drawing.h"
 #include "osmark/memory.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "halvern/drawing.h"
 #include "halvern/tables.h"
 #include "osmark/errors.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "render/render_state.h"
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "render_test_support.h"
 #include "halvern/halvern.h"
 

@@ -15,7 +15,7 @@
 
 #include "render/primitives.h"
 #include "render/render_state.h"
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "osmark/numbers.h"
 #include "osmark/testing.h"
 #include "platform/gdi.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "halvern/halvern.h"
 #include "render_test_support.h"
 #include "test_support/temp_folder.h"

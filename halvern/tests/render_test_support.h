@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../../platform/tests/gdi_test_support.h"
-#include "drawing_fixture.h"
+#include "test_support/gdi_test_support.h"
+#include "test_support/drawing_fixture.h"
 #include "halvern/halvern.h"
 
 namespace halvern_test {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "geometry/geometry_internal.h"
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "halvern/edits.h"
 #include "halvern/item_geometry.h"
 

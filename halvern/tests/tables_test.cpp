@@ -8,7 +8,7 @@
 #include "halvern/drawing.h"
 #include "osmark/memory.h"
 #include "osmark/testing.h"
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 
 namespace tables_tests {
 

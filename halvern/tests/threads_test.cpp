@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../platform/tests/memory_surface.h"
+#include "test_support/memory_surface.h"
 #include "dxf/dxf_group_reader.h"
 #include "dxf_test_support.h"
 #include "halvern/halvern.h"

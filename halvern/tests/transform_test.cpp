@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "halvern/halvern.h"
 
 namespace transform_tests {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "geometry/geometry_internal.h"
-#include "drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "halvern/halvern.h"
 
 namespace walkers_tests {

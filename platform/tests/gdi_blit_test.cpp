@@ -1,7 +1,7 @@
 // Stretching blits, monochrome bitmaps and their colour rules, DIB rows of every depth,
 // clip regions and the figures and fills the raster ports draw with.
 
-#include "gdi_test_support.h"
+#include "test_support/gdi_test_support.h"
 #include "platform/user_paint.h"
 
 #include <gtest/gtest.h>

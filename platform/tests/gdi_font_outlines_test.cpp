@@ -1,7 +1,7 @@
 // Outline metrics, glyph outlines and the enumeration of faces. No metric is pinned:
 // the tests compare what the calls give with each other.
 
-#include "gdi_test_support.h"
+#include "test_support/gdi_test_support.h"
 
 #include <cstring>
 #include <string>

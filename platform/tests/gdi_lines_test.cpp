@@ -1,6 +1,6 @@
 // Cosmetic lines, pixels, ROP2 modes and clipping at the surface edges.
 
-#include "gdi_test_support.h"
+#include "test_support/gdi_test_support.h"
 
 #include <climits>
 #include <random>

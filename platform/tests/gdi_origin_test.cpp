@@ -1,7 +1,7 @@
 // The window origin, clip rectangles, GetClipRgn, rounded regions, AngleArc and the
 // wide text metrics.
 
-#include "gdi_test_support.h"
+#include "test_support/gdi_test_support.h"
 #include "platform/user_paint.h"
 
 #include <cmath>

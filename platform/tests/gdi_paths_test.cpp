@@ -1,6 +1,6 @@
 // Paths, regions made from paths, arcs and wide pens.
 
-#include "gdi_test_support.h"
+#include "test_support/gdi_test_support.h"
 
 namespace gdi_paths_tests {
 

@@ -1,6 +1,6 @@
 // Rectangle, RoundRect, StretchBlt, GetClipBox and the faces that stand for others.
 
-#include "gdi_test_support.h"
+#include "test_support/gdi_test_support.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,7 @@
 // GDI objects and device contexts: stock objects, creation, selection and deletion
 // rules, DIB sections, regions, DCs over a caller's pixels and the recording DC.
 
-#include "gdi_test_support.h"
+#include "test_support/gdi_test_support.h"
 
 #include "platform/kernel.h"
 

@@ -1,6 +1,6 @@
 // Fonts and text. Metrics are never pinned: the tests measure and compare.
 
-#include "gdi_test_support.h"
+#include "test_support/gdi_test_support.h"
 
 #include <clocale>
 #include <cmath>

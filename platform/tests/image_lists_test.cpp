@@ -1,6 +1,6 @@
 // Image lists: adding images with masks, transparent, blended and overlaid drawing.
 
-#include "gdi_test_support.h"
+#include "test_support/gdi_test_support.h"
 #include "platform/image_lists.h"
 #include "platform/system_metrics.h"
 

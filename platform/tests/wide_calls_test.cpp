@@ -1,6 +1,6 @@
 // The UTF-16 forms of text and clipboard calls, and the description of DIB sections.
 
-#include "gdi_test_support.h"
+#include "test_support/gdi_test_support.h"
 #include "platform/clipboard.h"
 
 #include <cstring>

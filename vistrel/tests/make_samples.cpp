@@ -16,7 +16,7 @@
 #include "halvern/drawing.h"
 #include "halvern/dxf_reader.h"
 #include "halvern/dxf_writer.h"
-#include "iges_writer.h"
+#include "test_support/iges_writer.h"
 #include "osmark/memory.h"
 #include "part_file_samples.h"
 #include "part_file_writer.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "../../halvern/tests/drawing_fixture.h"
-#include "../../platform/tests/memory_surface.h"
+#include "test_support/drawing_fixture.h"
+#include "test_support/memory_surface.h"
 #include "halvern/extents.h"
 #include "halvern/render.h"
 

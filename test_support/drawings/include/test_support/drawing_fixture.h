@@ -1,6 +1,6 @@
 // Drawings and items built in tests.
-#ifndef HALVERN_TESTS_DRAWING_FIXTURE_H
-#define HALVERN_TESTS_DRAWING_FIXTURE_H
+#ifndef TEST_SUPPORT_DRAWING_FIXTURE_H
+#define TEST_SUPPORT_DRAWING_FIXTURE_H
 
 #include <gtest/gtest.h>
 

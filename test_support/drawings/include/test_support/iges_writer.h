@@ -1,7 +1,7 @@
 // A writer of IGES files in the fixed 80-column form, from entities given as their
 // directory fields and parameter text: for the reader's tests and the viewer's samples.
-#ifndef HALVERN_TESTS_IGES_WRITER_H
-#define HALVERN_TESTS_IGES_WRITER_H
+#ifndef TEST_SUPPORT_IGES_WRITER_H
+#define TEST_SUPPORT_IGES_WRITER_H
 
 #include <cstdint>
 #include <cstdio>

@@ -1,9 +1,9 @@
-// Test support for the GDI tests: the memory surface (memory_surface.h), selected
-// objects and the recording DC's log.
-#ifndef PLATFORM_TESTS_GDI_TEST_SUPPORT_H
-#define PLATFORM_TESTS_GDI_TEST_SUPPORT_H
+// Test support for tests that draw through the GDI: the memory surface
+// (memory_surface.h), selected objects and the recording DC's log.
+#ifndef TEST_SUPPORT_GDI_TEST_SUPPORT_H
+#define TEST_SUPPORT_GDI_TEST_SUPPORT_H
 
-#include "memory_surface.h"
+#include "test_support/memory_surface.h"
 #include "platform/gdi.h"
 #include "platform/gdi_support.h"
 

@@ -1,8 +1,8 @@
 // A memory DC over a 32-bit top-down DIB section whose pixels the caller reads and
 // writes directly. Free of the test framework, so the benchmarks draw into the same
 // surface as the tests.
-#ifndef PLATFORM_TESTS_MEMORY_SURFACE_H
-#define PLATFORM_TESTS_MEMORY_SURFACE_H
+#ifndef TEST_SUPPORT_MEMORY_SURFACE_H
+#define TEST_SUPPORT_MEMORY_SURFACE_H
 
 #include "platform/gdi.h"
 
