@@ -72,9 +72,12 @@ endfunction()
 
 # tarvek_link_static_twin(<target> <library>...)
 # Links the static twins whole: the libraries start up from constructors in objects
-# that nothing references by name, and an archive would leave those out.
+# that nothing references by name, and an archive would leave those out. The target's
+# TARVEK_TWINS property lists them, so that helpers linked into it (test_support) take
+# the twin instead of the shared library.
 function(tarvek_link_static_twin target)
   foreach(library IN LISTS ARGN)
     target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}_static>")
+    set_property(TARGET ${target} APPEND PROPERTY TARVEK_TWINS ${library})
   endforeach()
 endfunction()

@@ -1,7 +1,7 @@
 // Fuzz target of the version notes of program files: any bytes as an ELF file whose
 // note sections are searched for the version note.
 
-#include "src/version_note.h"
+#include "shell/version_note.h"
 
 #include <cstddef>
 #include <cstdint>

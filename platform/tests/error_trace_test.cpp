@@ -10,7 +10,7 @@
 
 #include "platform/kernel.h"
 #include "platform/registry.h"
-#include "src/make_win32_error.h"
+#include "kernel/make_win32_error.h"
 #include "test_support/temp_folder.h"
 
 namespace error_trace_tests {
@@ -85,14 +85,14 @@ TEST_F(PlatformErrorTrace, FailingCallsNameTheirCheck)
               ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(GetLastError(), kUntouched)
         << "the registry returns its error and leaves the last error";
-    EXPECT_TRUE(ends_with(ErrorTrace::last_site().file, "platform/src/registry.cpp"))
+    EXPECT_TRUE(ends_with(ErrorTrace::last_site().file, "platform/registry/registry.cpp"))
         << ErrorTrace::last_site().file;
     EXPECT_EQ(ErrorTrace::last_site().code, ERROR_FILE_NOT_FOUND);
 
     ErrorTrace::clear_last_site();
     EXPECT_FALSE(CloseHandle(reinterpret_cast<HANDLE>(uintptr_t{0x7FFF0})));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-    EXPECT_TRUE(ends_with(ErrorTrace::last_site().file, "platform/src/sync_handles.cpp"))
+    EXPECT_TRUE(ends_with(ErrorTrace::last_site().file, "platform/sync/sync_handles.cpp"))
         << ErrorTrace::last_site().file;
     EXPECT_EQ(ErrorTrace::last_site().code, ERROR_INVALID_HANDLE);
 }
@@ -108,7 +108,7 @@ TEST_F(PlatformErrorTrace, DamageInARegistryStoreIsTracedAndPassedOver)
     const std::string printed = testing::internal::GetCapturedStderr();
     RegCloseKey(key);
     const platform::ErrorSite site = ErrorTrace::last_site();
-    EXPECT_TRUE(ends_with(site.file, "platform/src/registry_store.cpp")) << site.file;
+    EXPECT_TRUE(ends_with(site.file, "platform/registry/registry_store.cpp")) << site.file;
     EXPECT_EQ(site.code, 1015) << "ERROR_REGISTRY_CORRUPT";
     EXPECT_NE(printed.find("registry_store.cpp:" + std::to_string(site.line) + ": "),
               std::string::npos)

@@ -1,6 +1,6 @@
 // Message boxes: the dialog shown on a display, and the answer without one.
 
-#include "src/message_box_dialog.h"
+#include "user/message_box_dialog.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>

@@ -7,7 +7,7 @@
 #include "platform/processes.h"
 #include "platform/sync.h"
 #include "test_support/child_process.h"
-#include "src/command_line_split.h"
+#include "kernel/command_line_split.h"
 #include "test_support/temp_folder.h"
 
 #include <gtest/gtest.h>

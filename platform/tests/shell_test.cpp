@@ -7,7 +7,7 @@
 #include "platform/shell_folders.h"
 #include "platform/version_info.h"
 #include "test_support/temp_folder.h"
-#include "src/version_note.h"
+#include "shell/version_note.h"
 
 #include <gtest/gtest.h>
 

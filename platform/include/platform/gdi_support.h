@@ -27,8 +27,9 @@ PLATFORM_API HDC platform_create_dc_for_pixels(void* pixels, int width, int heig
                                                ptrdiff_t stride, DWORD flags) PLATFORM_NOEXCEPT;
 
 /*
- * A memory DC for tests that logs every GDI call made on it, one line per call:
- * the function's name and its arguments, e.g. "LineTo(5, 0)", "SetTextColor(0x0000FF)",
+ * Test support (exported by builds with tests only, as are the calls below): a memory DC
+ * that logs every GDI call made on it, one line per call: the function's name and its
+ * arguments, e.g. "LineTo(5, 0)", "SetTextColor(0x0000FF)",
  * "SelectObject(pen PS_SOLID 1 0x0000FF)", "TextOutA(3, 4, \"abc\")". Colours are
  * written as 0xBBGGRR, objects by their kind and record (a stock object by its name).
  * It draws into its own cleared 32-bit surface of width by height pixels (with 0 on

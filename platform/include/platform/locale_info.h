@@ -140,10 +140,10 @@ PLATFORM_API int GetDateFormatA(LCID locale, DWORD flags, const SYSTEMTIME* date
                                 LPSTR buffer, int size) PLATFORM_NOEXCEPT;
 
 /*
- * Test seam: answers of an injected locale. The record and everything it points to
- * must stay valid until the seam is reset; NULL restores the platform's own answers.
- * A type missing from values cannot be read; a value with read_fails set reports its
- * size but fails when it is read.
+ * Test seam (exported by builds with tests only): answers of an injected locale. The
+ * record and everything it points to must stay valid until the seam is reset; NULL
+ * restores the platform's own answers. A type missing from values cannot be read; a
+ * value with read_fails set reports its size but fails when it is read.
  */
 typedef struct PlatformLocaleValue {
     LCTYPE type;

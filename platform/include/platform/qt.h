@@ -55,6 +55,10 @@ PLATFORM_API HDC CreateImageDC(QImage* image) noexcept;
  * lives as long as the bitmap. NULL for another bitmap (bottom-up DIBs included). */
 PLATFORM_API QImage* BitmapImage(HBITMAP bitmap) noexcept;
 
+/*
+ * Test hooks: exported by builds with tests only (but ConsumeMenuChoice, which popup
+ * menus call).
+ */
 namespace test {
 
 /* Moves the message clock forward (timers fall due); from the first call on, the clock

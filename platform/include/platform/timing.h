@@ -52,8 +52,8 @@ PLATFORM_API BOOL SetThreadPriority(HANDLE thread, int priority) PLATFORM_NOEXCE
 /* THREAD_PRIORITY_ERROR_RETURN for a handle that is not the pseudo handle. */
 PLATFORM_API int GetThreadPriority(HANDLE thread) PLATFORM_NOEXCEPT;
 
-/* Test seam: 0 switches the performance counter off (as on a machine without one),
- * nonzero back on. */
+/* Test seam (exported by builds with tests only): 0 switches the performance counter
+ * off (as on a machine without one), nonzero back on. */
 PLATFORM_API void platform_set_performance_counter_for_testing(int available) PLATFORM_NOEXCEPT;
 
 PLATFORM_END_DECLS

@@ -8,7 +8,8 @@
  * enumeration lists no resources, and no path is on a network drive.
  *
  * Test seams lay further drives over folders and script a network
- * (platform_set_drive_for_testing, platform_set_network_for_testing).
+ * (platform_set_drive_for_testing, platform_set_network_for_testing); builds with
+ * tests export them, a product build does not.
  */
 #ifndef PLATFORM_VOLUMES_H
 #define PLATFORM_VOLUMES_H
@@ -131,7 +132,7 @@ PLATFORM_API DWORD WNetCloseEnum(HANDLE enumeration) PLATFORM_NOEXCEPT;
 PLATFORM_API DWORD WNetGetUniversalNameA(LPCSTR local_path, DWORD info_level, LPVOID buffer,
                                          LPDWORD buffer_size) PLATFORM_NOEXCEPT;
 
-/* ---- Test seams ------------------------------------------------------------------ */
+/* ---- Test seams (exported by builds with tests only) ------------------------------ */
 
 /*
  * Lays the drive letter (A-Z but C, either case) over a Linux folder with a drive type:
