@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer
 # into build/test, runs every test, runs the tests that read and draw on several threads
-# under ThreadSanitizer (scripts/tsan_test.sh, build/tsan) and checks the layout of the
-# lines changed since the last commit (scripts/check_format.sh). Exits non-zero on any
-# failure.
+# under ThreadSanitizer (scripts/tsan_test.sh, build/tsan), checks the layout of the
+# lines changed since the merge base (scripts/check_format.sh) and the house rules
+# (scripts/check_rules.sh). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -18,7 +18,9 @@ ctest --test-dir build/test --output-on-failure --parallel "$(nproc)" "$@" || te
 # build under ThreadSanitizer would double the time.
 threads=0
 scripts/tsan_test.sh || threads=$?
-# After the tests, so that a layout slip does not hide their results.
+# After the tests, so that a layout slip or a broken rule does not hide their results.
 layout=0
 scripts/check_format.sh || layout=$?
-[ "$tests" -eq 0 ] && [ "$threads" -eq 0 ] && [ "$layout" -eq 0 ]
+rules=0
+scripts/check_rules.sh || rules=$?
+[ "$tests" -eq 0 ] && [ "$threads" -eq 0 ] && [ "$layout" -eq 0 ] && [ "$rules" -eq 0 ]

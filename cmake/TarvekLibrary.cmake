@@ -1,3 +1,11 @@
+# The standard headers that the libraries' sources include most, precompiled once per
+# library.
+set(TARVEK_STANDARD_PCH_HEADERS)
+foreach(header algorithm array atomic cmath cstddef cstdint cstdio cstdlib cstring limits memory
+    mutex new string string_view utility vector)
+  list(APPEND TARVEK_STANDARD_PCH_HEADERS "$<$<COMPILE_LANGUAGE:CXX>:<${header}$<ANGLE-R>>")
+endforeach()
+
 # tarvek_add_shared_library(<name> FOLDERS <dir>... [LINKS <target>...]
 #                           [PRIVATE_LINKS <target>...] [C_INTERFACE_ONLY])
 #
@@ -31,6 +39,8 @@ function(tarvek_add_shared_library name)
 
   add_library(${name}_objects OBJECT ${sources})
   set_target_properties(${name}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # Most of a source's compile time at -O0 is the standard headers it parses.
+  target_precompile_headers(${name}_objects PRIVATE ${TARVEK_STANDARD_PCH_HEADERS})
   target_compile_definitions(${name}_objects PRIVATE ${upper}_BUILDING=1)
   target_include_directories(${name}_objects
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include

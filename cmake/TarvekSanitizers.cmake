@@ -28,7 +28,9 @@ elseif(TARVEK_SANITIZE_THREAD)
   # ThreadSanitizer (scripts/tsan_test.sh, which ./test.sh runs): it cannot share a
   # build with the address sanitizer. Any report fails the test; the suppressions name third-party
   # libraries only.
-  set(TARVEK_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  # At -O1, as ThreadSanitizer is meant to run: it compiles no slower than -O0 and
+  # the threads tests run faster.
+  set(TARVEK_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer -O1)
   add_compile_options(${TARVEK_SANITIZER_FLAGS})
   add_link_options(-fsanitize=thread)
   set(TARVEK_SANITIZER_ENV
