@@ -2,7 +2,9 @@
 // a prepared registry, ENV folder and environment. Each mode prints one answer.
 //   assign NAME            the path of an assign, or <none>
 //   expand PATH            the path with its assign expanded
-//   getvar NAME FLAGS      [value]length of a variable, or <missing>
+//   getvar NAME FLAGS...   [value]length of a variable, or <missing>; with several
+//                          NAME FLAGS pairs, one answer per line (one start-up serves
+//                          every question about the same settings)
 //   regvalue cu|lm KEY VALUE   a registry value as RegFileSearch reads it
 
 #include "osmark/assigns.h"
@@ -31,17 +33,22 @@ int main(int argc, char** argv)
         FreeExpandedPath(expanded);
         return 0;
     }
-    if (mode == "getvar" && argc == 4) {
-        const auto flags = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0));
-        const int32_t size = GetVar(argv[2], nullptr, 0, flags);
-        if (size < 0) {
-            std::printf("<missing>");
-            return 0;
+    if (mode == "getvar" && argc >= 4 && argc % 2 == 0) {
+        for (int pair = 2; pair < argc; pair += 2) {
+            if (pair > 2)
+                std::printf("\n");
+            const char* name = argv[pair];
+            const auto flags = static_cast<uint32_t>(std::strtoul(argv[pair + 1], nullptr, 0));
+            const int32_t size = GetVar(name, nullptr, 0, flags);
+            if (size < 0) {
+                std::printf("<missing>");
+                continue;
+            }
+            std::string value(static_cast<size_t>(size), '\0');
+            const int32_t length = GetVar(name, value.data(), size, flags);
+            value.resize(static_cast<size_t>(length));
+            std::printf("[%s]%d", value.c_str(), length);
         }
-        std::string value(static_cast<size_t>(size), '\0');
-        const int32_t length = GetVar(argv[2], value.data(), size, flags);
-        value.resize(static_cast<size_t>(length));
-        std::printf("[%s]%d", value.c_str(), length);
         return 0;
     }
     if (mode == "regvalue" && argc == 5) {

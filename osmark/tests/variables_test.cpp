@@ -235,9 +235,8 @@ TEST_F(VariableImport, EnvironmentHidesTheSavedFile)
 {
     write_file(m_vars + "/PATH", "/from/file");
     const std::map<std::string, std::string> environment{{"PATH", "/from/environment"}};
-    EXPECT_EQ(run_probe({"getvar", "PATH", "0"}, environment).out, "[/from/environment]17");
-    EXPECT_EQ(run_probe({"getvar", "PATH", "0x100"}, environment).out, "[/from/file]10");
-    EXPECT_EQ(run_probe({"getvar", "path", "0x200"}, environment).out, "[/from/environment]17");
+    EXPECT_EQ(run_probe({"getvar", "PATH", "0", "PATH", "0x100", "path", "0x200"}, environment).out,
+              "[/from/environment]17\n[/from/file]10\n[/from/environment]17");
 }
 
 TEST_F(VariableImport, FilesBecomeGlobalVariables)
@@ -246,12 +245,17 @@ TEST_F(VariableImport, FilesBecomeGlobalVariables)
     write_file(m_vars + "/Empty", "");
     write_file(m_vars + "/Paths/Jobs", "C:\\Jobs");
     write_file(m_vars + "/Binary", std::string("a\0b", 3));
-    EXPECT_EQ(run_probe({"getvar", "Colour", "0x100"}).out, "[red]3");
-    EXPECT_EQ(run_probe({"getvar", "Empty", "0"}).out, "[]0") << "an empty file is an empty value";
-    // The name is the path below "ENV:vars", joined with this platform's separator.
-    EXPECT_EQ(run_probe({"getvar", "Paths/Jobs", "0x100"}).out, "[C:\\Jobs]7");
-    EXPECT_EQ(run_probe({"getvar", "Binary", "0x100"}).out, "[a]3");
-    EXPECT_EQ(run_probe({"getvar", "Missing", "0"}).out, "<missing>");
+    // One start-up answers every question, a line each.
+    const std::string answers = run_probe({"getvar", "Colour", "0x100", "Empty", "0", "Paths/Jobs",
+                                           "0x100", "Binary", "0x100", "Missing", "0"})
+                                    .out;
+    EXPECT_EQ(answers, "[red]3\n"
+                       "[]0\n" // an empty file is an empty value
+                       // The name is the path below "ENV:vars", joined with this platform's
+                       // separator.
+                       "[C:\\Jobs]7\n"
+                       "[a]3\n"
+                       "<missing>");
     DeleteVar("Colour", 0);
 }
 
