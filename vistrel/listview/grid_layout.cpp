@@ -9,6 +9,7 @@
 #include "listview/listview.h"
 #include "listview/managers.h"
 #include "listview/selection.h"
+#include "listview/view_styles.h"
 #include "platform/system_metrics.h"
 #include "platform/user_paint.h"
 
@@ -81,6 +82,32 @@ TLqItem* last_in_line(TLqGroup* group, int line, int across)
     return group->VisibleItem((count - 1 - line) / across * across + line);
 }
 
+// The nearest visible group with visible items after (forward) or before the group.
+TLqGroup* group_beyond(TLqGroups* groups, TLqGroup* group, bool forward)
+{
+    return forward ? groups->NextVisibleGroupWithVisibleItems(group)
+                   : groups->PrevVisibleGroupWithVisibleItems(group);
+}
+
+// Leaving a group across its lines (the columns of a row-filled grid, the rows of a
+// column-filled one): searching from the item's line down to line 0, the item in that
+// line of the first line (forward) or of the last line of the nearest group beyond that
+// has more visible items than the line number; nil when there is none. `across` gives
+// the number of lines of a group's grid.
+TLqItem* line_beyond(TLqGroups* groups, TLqGroup* group, int line, bool forward,
+                     int (TLqGridGroup::*across)() const)
+{
+    for (; line >= 0; --line)
+        for (TLqGroup* other = group_beyond(groups, group, forward); other != nullptr;
+             other = group_beyond(groups, other, forward)) {
+            if (other->VisibleCount() <= line)
+                continue;
+            return forward ? other->VisibleItem(line)
+                           : last_in_line(other, line, (other->Grid()->*across)());
+        }
+    return nullptr;
+}
+
 // The items of a group that the layout does not place.
 void unplace_items(TLqGroup* group)
 {
@@ -126,29 +153,6 @@ const TLqGridGroupClassInfo TLqGridReportGroup::Class{"TLqGridReportGroup",
 const TLqGridGroupClassInfo TLqGridGridGroup::Class{"TLqGridGridGroup",
                                                     &make_grid<TLqGridGridGroup>};
 
-TLqGridGroupClass LqDefaultGridClass(TLqListStyle style)
-{
-    switch (style) {
-    case elsIcon:
-        return &TLqGridIconGroup::Class;
-    case elsSmallIcon:
-        return &TLqGridSmallIconGroup::Class;
-    case elsList:
-        return &TLqGridListGroup::Class;
-    case elsReport:
-        return &TLqGridReportGroup::Class;
-    case elsThumbnail:
-        return &TLqGridThumbnailGroup::Class;
-    case elsTile:
-        return &TLqGridTileGroup::Class;
-    case elsFilmStrip:
-        return &TLqGridFilmStripGroup::Class;
-    case elsGrid:
-        return &TLqGridGridGroup::Class;
-    }
-    return &TLqGridIconGroup::Class;
-}
-
 std::unique_ptr<TLqGridGroup> LqCreateGrid(TLqGridGroupClass grid_class, TCustomLqListview* owner,
                                            TLqGroup* owner_group)
 {
@@ -164,6 +168,13 @@ std::unique_ptr<TLqGridGroup> LqCreateGrid(TLqGridGroupClass grid_class, TCustom
 TLqGridGroup::TLqGridGroup(TCustomLqListview* owner, TLqGroup* owner_group)
     : TLqOwnedPersistent(owner), m_owner_group(owner_group)
 {
+}
+
+TLqGridGroup::TLqGridGroup(TCustomLqListview* owner, TLqGroup* owner_group, TLqListStyle style)
+    : TLqOwnedPersistent(owner), m_owner_group(owner_group), m_view_style(style)
+{
+    if (const LqViewStyleRow* row = LqViewStyleOf(style))
+        m_layout = row->layout;
 }
 
 TLqGridGroup::~TLqGridGroup() = default;
@@ -193,65 +204,12 @@ int TLqGridGroup::margin_bottom() const
     return m_owner_group->MarginBottomSize();
 }
 
-TLqCellSize* TLqGridIconGroup::CellSize() const
-{
-    return OwnerListview()->CellSizes()->Icon();
-}
-
-TLqCellSize* TLqGridSmallIconGroup::CellSize() const
-{
-    return OwnerListview()->CellSizes()->SmallIcon();
-}
-
-TLqCellSize* TLqGridThumbnailGroup::CellSize() const
-{
-    return OwnerListview()->CellSizes()->Thumbnail();
-}
-
-TLqCellSize* TLqGridTileGroup::CellSize() const
-{
-    return OwnerListview()->CellSizes()->Tile();
-}
-
-TLqCellSize* TLqGridListGroup::CellSize() const
-{
-    return OwnerListview()->CellSizes()->List();
-}
-
-TLqCellSize* TLqGridFilmStripGroup::CellSize() const
-{
-    return OwnerListview()->CellSizes()->FilmStrip();
-}
-
-TLqCellSize* TLqGridReportGroup::CellSize() const
-{
-    return OwnerListview()->CellSizes()->Report();
-}
-
-TLqCellSize* TLqGridGridGroup::CellSize() const
-{
-    return OwnerListview()->CellSizes()->Grid();
-}
-
-TLqGridListGroup::TLqGridListGroup(TCustomLqListview* owner, TLqGroup* owner_group)
-    : TLqGridGroup(owner, owner_group)
-{
-    set_layout(eglHorz);
-}
-
-TLqGridReportGroup::TLqGridReportGroup(TCustomLqListview* owner, TLqGroup* owner_group)
-    : TLqGridGroup(owner, owner_group)
-{
-    set_layout(eglGrid);
-}
-
-TLqGridGridGroup::TLqGridGridGroup(TCustomLqListview* owner, TLqGroup* owner_group)
-    : TLqGridGroup(owner, owner_group)
-{
-    set_layout(eglGrid);
-}
-
 // ---- Common operations ---------------------------------------------------------------------
+
+TLqCellSize* TLqGridGroup::CellSize() const
+{
+    return OwnerListview()->CellSizes()->ForView(m_view_style);
+}
 
 void TLqGridGroup::SetCellSize(TLqCellSize* value)
 {
@@ -509,7 +467,6 @@ TLqItem* TLqGridListGroup::AdjacentItem(TLqItem* item, TLqAdjacentCellDir direct
 TLqItem* TLqGridListGroup::column_neighbour(TLqItem* item, bool forward)
 {
     TLqGroup* group = OwnerGroup();
-    TLqGroups* groups = OwnerGroups();
     const int rows = RowCount();
     if (rows < 1)
         return nullptr;
@@ -517,52 +474,31 @@ TLqItem* TLqGridListGroup::column_neighbour(TLqItem* item, bool forward)
     const int target = forward ? index + rows : index - rows;
     if (target >= 0 && target < group->VisibleCount())
         return group->VisibleItem(target);
-    for (int row = index % rows; row >= 0; --row) {
-        for (TLqGroup* other = forward ? groups->NextVisibleGroupWithVisibleItems(group)
-                                       : groups->PrevVisibleGroupWithVisibleItems(group);
-             other != nullptr; other = forward ? groups->NextVisibleGroupWithVisibleItems(other)
-                                               : groups->PrevVisibleGroupWithVisibleItems(other)) {
-            if (other->VisibleCount() <= row)
-                continue;
-            return forward ? other->VisibleItem(row)
-                           : last_in_line(other, row, other->Grid()->RowCount());
-        }
-    }
-    return nullptr;
+    return line_beyond(OwnerGroups(), group, index % rows, forward, &TLqGridGroup::RowCount);
 }
 
 // ---- Neighbours in the vertical flow -------------------------------------------------------
 
-TLqItem* TLqGridGroup::step_across_groups(TLqItem* item, int position, bool forward, bool by_column)
+TLqItem* TLqGridGroup::step_across_groups(TLqItem* item, TLqAdjacentCellDir direction)
 {
-    TLqGroups* groups = OwnerGroups();
     TLqGroup* group = m_owner_group;
+    const bool forward = direction == acdRight || direction == acdDown;
+    const bool by_column = direction == acdUp || direction == acdDown;
+    const int step = by_column ? m_column_count : 1;
+    const int position = item->VisibleIndexInGroup() + (forward ? step : -step);
+    if (position >= 0 && position < group->VisibleCount())
+        return group->VisibleItem(position);
     if (!by_column) {
         // The neighbour in index order, across groups.
-        if (position >= 0 && position < group->VisibleCount())
-            return group->VisibleItem(position);
-        TLqGroup* other = forward ? groups->NextVisibleGroupWithVisibleItems(group)
-                                  : groups->PrevVisibleGroupWithVisibleItems(group);
+        TLqGroup* other = group_beyond(OwnerGroups(), group, forward);
         if (other == nullptr)
             return item;
         return forward ? other->VisibleItem(0) : other->VisibleItem(other->VisibleCount() - 1);
     }
-    if (position >= 0 && position < group->VisibleCount())
-        return group->VisibleItem(position);
     if (m_column_count < 1)
         return nullptr;
-    for (int column = item->VisibleIndexInGroup() % m_column_count; column >= 0; --column) {
-        for (TLqGroup* other = forward ? groups->NextVisibleGroupWithVisibleItems(group)
-                                       : groups->PrevVisibleGroupWithVisibleItems(group);
-             other != nullptr; other = forward ? groups->NextVisibleGroupWithVisibleItems(other)
-                                               : groups->PrevVisibleGroupWithVisibleItems(other)) {
-            if (other->VisibleCount() <= column)
-                continue;
-            return forward ? other->VisibleItem(column)
-                           : last_in_line(other, column, other->Grid()->ColumnCount());
-        }
-    }
-    return nullptr;
+    return line_beyond(OwnerGroups(), group, item->VisibleIndexInGroup() % m_column_count, forward,
+                       &TLqGridGroup::ColumnCount);
 }
 
 TLqItem* TLqGridGroup::page_search(TLqItem* item, bool down)
@@ -604,16 +540,12 @@ TLqItem* TLqGridGroup::AdjacentItem(TLqItem* item, TLqAdjacentCellDir direction)
     if (item == nullptr)
         return nullptr;
     refuse_invisible(item);
-    const int index = item->VisibleIndexInGroup();
     switch (direction) {
     case acdLeft:
-        return step_across_groups(item, index - 1, false, false);
     case acdRight:
-        return step_across_groups(item, index + 1, true, false);
     case acdUp:
-        return step_across_groups(item, index - m_column_count, false, true);
     case acdDown:
-        return step_across_groups(item, index + m_column_count, true, true);
+        return step_across_groups(item, direction);
     case acdPageDown:
         return page_search(item, true);
     case acdPageUp:

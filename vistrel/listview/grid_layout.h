@@ -39,6 +39,7 @@ TLqGridGroupClass LqDefaultGridClass(TLqListStyle style);
 
 class TLqGridGroup : public TLqOwnedPersistent {
 public:
+    // A grid of the vertical flow over the icon view's cell size.
     TLqGridGroup(TCustomLqListview* owner, TLqGroup* owner_group);
     ~TLqGridGroup() override;
 
@@ -52,8 +53,10 @@ public:
 
     // The neighbour of a visible item; an invisible one raises EAssertionFailed.
     virtual TLqItem* AdjacentItem(TLqItem* item, TLqAdjacentCellDir direction);
+    // The view style whose cell size and layout the grid takes.
+    TLqListStyle ViewStyle() const { return m_view_style; }
     // The control's cell size of the grid's view.
-    virtual TLqCellSize* CellSize() const = 0;
+    virtual TLqCellSize* CellSize() const;
     // Copies the size's width and height into the view's cell size.
     virtual void SetCellSize(TLqCellSize* value);
     // How many cells fit across the view width, margins taken off.
@@ -71,7 +74,8 @@ public:
     virtual void Rebuild(TLqGroup* prev_group, int& next_visible_item_index);
 
 protected:
-    void set_layout(TLqGridLayout layout) { m_layout = layout; }
+    // A grid of the style's layout over its cell size.
+    TLqGridGroup(TCustomLqListview* owner, TLqGroup* owner_group, TLqListStyle style);
     void set_counts(int columns, int rows)
     {
         m_column_count = columns;
@@ -86,7 +90,8 @@ protected:
 private:
     friend std::unique_ptr<TLqGridGroup> LqCreateGrid(TLqGridGroupClass, TCustomLqListview*,
                                                       TLqGroup*);
-    TLqItem* step_across_groups(TLqItem* item, int position, bool forward, bool by_column);
+    // The neighbour left, right, up or down, in the group or across groups.
+    TLqItem* step_across_groups(TLqItem* item, TLqAdjacentCellDir direction);
     TLqItem* page_search(TLqItem* item, bool down);
 
     int m_column_count = 0;
@@ -94,47 +99,64 @@ private:
     TLqGroup* m_owner_group;
     int m_row_count = 0;
     TLqGridGroupClass m_class = nullptr;
+    TLqListStyle m_view_style = elsIcon;
 };
 
 class TLqGridIconGroup : public TLqGridGroup {
 public:
     static const TLqGridGroupClassInfo Class;
-    using TLqGridGroup::TLqGridGroup;
-    TLqCellSize* CellSize() const override;
+    TLqGridIconGroup(TCustomLqListview* owner, TLqGroup* group)
+        : TLqGridGroup(owner, group, elsIcon)
+    {
+    }
     void AutoSizeCells() override {}
 };
 
 class TLqGridSmallIconGroup : public TLqGridGroup {
 public:
     static const TLqGridGroupClassInfo Class;
-    using TLqGridGroup::TLqGridGroup;
-    TLqCellSize* CellSize() const override;
+    TLqGridSmallIconGroup(TCustomLqListview* owner, TLqGroup* group)
+        : TLqGridGroup(owner, group, elsSmallIcon)
+    {
+    }
 };
 
 class TLqGridThumbnailGroup : public TLqGridGroup {
 public:
     static const TLqGridGroupClassInfo Class;
-    using TLqGridGroup::TLqGridGroup;
-    TLqCellSize* CellSize() const override;
+    TLqGridThumbnailGroup(TCustomLqListview* owner, TLqGroup* group)
+        : TLqGridGroup(owner, group, elsThumbnail)
+    {
+    }
     void AutoSizeCells() override {}
 };
 
 class TLqGridTileGroup : public TLqGridGroup {
 public:
     static const TLqGridGroupClassInfo Class;
-    using TLqGridGroup::TLqGridGroup;
-    TLqCellSize* CellSize() const override;
+    TLqGridTileGroup(TCustomLqListview* owner, TLqGroup* group)
+        : TLqGridGroup(owner, group, elsTile)
+    {
+    }
     void FindInsertPosition(fw::TPoint, TLqGroup*&, int&) override {}
 };
 
 class TLqGridListGroup : public TLqGridGroup {
 public:
     static const TLqGridGroupClassInfo Class;
-    TLqGridListGroup(TCustomLqListview* owner, TLqGroup* owner_group);
+    TLqGridListGroup(TCustomLqListview* owner, TLqGroup* group)
+        : TLqGridListGroup(owner, group, elsList)
+    {
+    }
     TLqItem* AdjacentItem(TLqItem* item, TLqAdjacentCellDir direction) override;
-    TLqCellSize* CellSize() const override;
     void FindInsertPosition(fw::TPoint, TLqGroup*&, int&) override {}
     void Rebuild(TLqGroup* prev_group, int& next_visible_item_index) override;
+
+protected:
+    TLqGridListGroup(TCustomLqListview* owner, TLqGroup* group, TLqListStyle style)
+        : TLqGridGroup(owner, group, style)
+    {
+    }
 
 private:
     TLqItem* column_neighbour(TLqItem* item, bool forward);
@@ -143,17 +165,21 @@ private:
 class TLqGridFilmStripGroup : public TLqGridListGroup {
 public:
     static const TLqGridGroupClassInfo Class;
-    using TLqGridListGroup::TLqGridListGroup;
-    TLqCellSize* CellSize() const override;
+    TLqGridFilmStripGroup(TCustomLqListview* owner, TLqGroup* group)
+        : TLqGridListGroup(owner, group, elsFilmStrip)
+    {
+    }
     void AutoSizeCells() override {}
 };
 
 class TLqGridReportGroup : public TLqGridGroup {
 public:
     static const TLqGridGroupClassInfo Class;
-    TLqGridReportGroup(TCustomLqListview* owner, TLqGroup* owner_group);
+    TLqGridReportGroup(TCustomLqListview* owner, TLqGroup* group)
+        : TLqGridGroup(owner, group, elsReport)
+    {
+    }
     TLqItem* AdjacentItem(TLqItem* item, TLqAdjacentCellDir direction) override;
-    TLqCellSize* CellSize() const override;
     void FindInsertPosition(fw::TPoint, TLqGroup*&, int&) override {}
     void Rebuild(TLqGroup* prev_group, int& next_visible_item_index) override;
 
@@ -164,8 +190,10 @@ private:
 class TLqGridGridGroup : public TLqGridGroup {
 public:
     static const TLqGridGroupClassInfo Class;
-    TLqGridGridGroup(TCustomLqListview* owner, TLqGroup* owner_group);
-    TLqCellSize* CellSize() const override;
+    TLqGridGridGroup(TCustomLqListview* owner, TLqGroup* group)
+        : TLqGridGroup(owner, group, elsGrid)
+    {
+    }
     void Rebuild(TLqGroup* prev_group, int& next_visible_item_index) override;
 };
 

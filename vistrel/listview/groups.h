@@ -5,8 +5,10 @@
 #ifndef VISTREL_LISTVIEW_GROUPS_H
 #define VISTREL_LISTVIEW_GROUPS_H
 
+#include "listview/data_sources.h"
 #include "listview/events.h"
 #include "listview/persistent.h"
+#include "listview/typed_collection.h"
 
 #include <memory>
 #include <vector>
@@ -68,17 +70,14 @@ public:
     TLqItem* ItemByPoint(fw::TPoint viewport_point) const;
     bool HitTestAt(fw::TPoint viewport_point, TLqGroupHitTestInfoSet& hit_info);
 
-    bool CanChangeBold(bool value) override;
     bool CanChangeCheck(bool value) override;
     bool CanChangeEnable(bool value) override;
     bool CanChangeFocus(bool value) override;
-    bool CanChangeHotTracking(bool value) override;
     bool CanChangeSelection(bool value) override;
     bool CanChangeVisibility(bool value) override;
     TLqPaintInfoBasic* GetDefaultPaintInfo() const override;
     fw::TCustomImageList* GetDefaultImageList(TLqImageSize size) const override;
     void Freeing() override;
-    void GainingBold() override;
     void GainingCheck() override;
     void GainingEnable() override;
     void GainingFocus() override;
@@ -87,7 +86,6 @@ public:
     void GainingHotTracking(fw::TPoint mouse_pos) override;
     void GainingSelection() override;
     void GainingVisibility() override;
-    void LosingBold() override;
     void LosingGhosted() override;
     void LosingHotTracking() override;
     void Initialize() override;
@@ -118,27 +116,13 @@ private:
     fw::TList m_visible_items;
 };
 
-class TLqBaseGroupStored : public TLqGroup {
+class TLqBaseGroupStored : public TLqStoredData<TLqGroup, TLqDynamicDataHelper> {
 public:
-    explicit TLqBaseGroupStored(TLqCollection* collection);
-    ~TLqBaseGroupStored() override;
+    using TLqStoredData::TLqStoredData;
 
-    TLqDynamicDataHelper* DataHelper() const { return m_data_helper.get(); }
-    QString GetCaptions(int column) const override;
-    void SetCaptions(int column, const QString& value) override;
-    int GetImageIndexes(int column) const override;
-    void SetImageIndexes(int column, int value) override;
-    int GetImageOverlayIndexes(int column) const override;
-    void SetImageOverlayIndexes(int column, int value) override;
+    // The control's shared group CaptionLines.
     int DetailCount() const override;
     void SetDetailCount(int value) override;
-    int GetDetails(int line) const override;
-    void SetDetails(int line, int value) override;
-    void LoadFromStream(fw::TStream* S, int& version) override;
-    void SaveToStream(fw::TStream* S, int version) override;
-
-private:
-    std::unique_ptr<TLqDynamicDataHelper> m_data_helper;
 };
 
 class TLqGroupStored : public TLqBaseGroupStored {
@@ -146,63 +130,49 @@ public:
     using TLqBaseGroupStored::TLqBaseGroupStored;
 };
 
+// Asks the control's events at every access; one caption and image for every column.
 class TLqGroupVirtual : public TLqGroup {
 public:
     using TLqGroup::TLqGroup;
     QString GetCaptions(int column) const override;
     void SetCaptions(int column, const QString& value) override;
-    int GetImageIndexes(int column) const override;
-    void SetImageIndexes(int column, int value) override;
-    int GetImageOverlayIndexes(int column) const override;
-    void SetImageOverlayIndexes(int column, int value) override;
     fw::TCustomImageList* GetImageList(int column, TLqImageSize size) override;
     int DetailCount() const override;
     void SetDetailCount(int value) override;
     int GetDetails(int line) const override;
     void SetDetails(int line, int value) override;
+
+protected:
+    int image_index(int column, TLqImageKind kind) const override;
+    void set_image_index(int column, TLqImageKind kind, int value) override;
 };
 
-class TLqGroupInterfaced : public TLqGroup {
+// Asks its data object's interfaces at every access.
+class TLqGroupInterfaced : public TLqInterfacedData<TLqGroup> {
 public:
-    using TLqGroup::TLqGroup;
-    QString GetCaptions(int column) const override;
-    void SetCaptions(int column, const QString& value) override;
-    int GetImageIndexes(int column) const override;
-    void SetImageIndexes(int column, int value) override;
-    int GetImageOverlayIndexes(int column) const override;
-    void SetImageOverlayIndexes(int column, int value) override;
-    fw::TCustomImageList* GetImageList(int column, TLqImageSize size) override;
+    using TLqInterfacedData::TLqInterfacedData;
+    // 0 without the interface.
     int DetailCount() const override;
-    void SetDetailCount(int value) override;
-    int GetDetails(int line) const override;
-    void SetDetails(int line, int value) override;
-    void ImageDraw(int column, fw::TCanvas* canvas, const TLqRectArrayObject& rects,
-                   TLqAlphaBlender* blender) override;
-    void ImageDrawGetSize(int column, int& width, int& height) override;
-    void ImageDrawIsCustom(int column, bool& is_custom) override;
+
+protected:
+    // A write the data object takes repaints the group.
+    void set_image_index(int column, TLqImageKind kind, int value) override;
 };
 
-class TLqGroups : public TLqCollection {
+class TLqGroups : public TLqTypedCollection<TLqGroup, TLqGroupStored, TLqGroupVirtual,
+                                            TLqGroupInterfaced, TLqItemKind::Group> {
 public:
     explicit TLqGroups(TCustomLqListview* owner);
     ~TLqGroups() override;
 
-    TLqGroup* Groups(int index) const { return static_cast<TLqGroup*>(Items(index)); }
+    TLqGroup* Groups(int index) const { return Items(index); }
     bool Rebuilding() const { return m_rebuilding; }
     bool StreamGroups() const { return m_stream_groups; }
     void SetStreamGroups(bool value) { m_stream_groups = value; }
     // nullptr outside 0 .. VisibleCount - 1.
     TLqGroup* VisibleGroup(int index) const;
 
-    TLqGroup* Add(fw::TObject* data);
-    TLqGroup* Insert(int index, fw::TObject* data);
-    TLqGroup* AddVirtual(fw::TObject* data);
-    TLqGroup* InsertVirtual(int index, fw::TObject* data);
-    TLqGroup* AddCustom(TLqCollectionItemClass custom_group, fw::TObject* data);
-    TLqGroup* InsertCustom(int index, TLqCollectionItemClass custom_group, fw::TObject* data);
-    TLqGroup* AddInterfaced(const fw::TInterfacePtr<fw::IUnknown>& data_inf, fw::TObject* data);
-    TLqGroup* InsertInterfaced(int index, const fw::TInterfacePtr<fw::IUnknown>& data_inf,
-                               fw::TObject* data);
+    // Inside one selection batch: at most one OnItemSelectionsChanged.
     void Clear(bool free_items = true) override;
     void DeleteGroup(TLqGroup* group);
     // Deletes the item wherever it is, also in a collapsed or disabled group.
@@ -276,11 +246,7 @@ public:
     TLqItem* ItemByPoint(fw::TPoint viewport_point) const;
     TLqItem* AdjacentItem(TLqItem* item, TLqAdjacentCellDir direction) const;
 
-protected:
-    bool accepts(TLqCollectionItemClass item_class) const override;
-
 private:
-    TLqGroup* insert_class(int index, TLqCollectionItemClass group_class, fw::TObject* data);
     enum class Kind {
         Any,
         Visible,
