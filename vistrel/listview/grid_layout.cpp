@@ -477,6 +477,102 @@ TLqItem* TLqGridListGroup::column_neighbour(TLqItem* item, bool forward)
     return line_beyond(OwnerGroups(), group, index % rows, forward, &TLqGridGroup::RowCount);
 }
 
+// ---- The first item in a rectangle, by arithmetic ----------------------------------------
+
+namespace {
+
+int floor_div(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+int ceil_div(int a, int b)
+{
+    return -floor_div(-a, b);
+}
+
+// The cells along one axis that meet the open span (low, high): cell i covers
+// [origin + i * size, origin + (i + 1) * size).
+struct CellSpan {
+    int first;
+    int last;
+};
+CellSpan cells_meeting(int origin, int size, int low, int high)
+{
+    return CellSpan{floor_div(low - origin, size), ceil_div(high - origin, size) - 1};
+}
+
+// The cells of a flow: `per_line` cells to a line, the lines being rows (vertical flow)
+// or columns (horizontal flow).
+struct FlowCells {
+    TRect first;
+    int per_line;
+    bool rows;
+
+    TRect cell(int k) const
+    {
+        const int along = k % per_line;
+        const int line = k / per_line;
+        const int column = rows ? along : line;
+        const int row = rows ? line : along;
+        return LqOffset(first, column * first.Width(), row * first.Height());
+    }
+};
+
+}
+
+std::optional<TLqItem*> TLqGridGroup::FirstItemInRectByCells(const TRect& viewport_rect) const
+{
+    const LqViewStyleRow* style = LqViewStyleOf(m_view_style);
+    if (style == nullptr || style->grid != m_class || m_layout == eglGrid)
+        return std::nullopt;
+    TLqGroup* group = m_owner_group;
+    const int count = group->VisibleCount();
+    if (count == 0 || viewport_rect.IsEmpty())
+        return nullptr;
+    const bool rows = m_layout == eglVert;
+    const TRect first = group->VisibleItem(0)->ViewRect();
+    if (first.IsEmpty())
+        return std::nullopt;
+    // A vertical flow fills rows of ColumnCount cells; a horizontal one fills each column
+    // as far down as its first column reaches.
+    int per_line = m_column_count;
+    if (!rows) {
+        const int bottom = group->ViewRect().Bottom - m_owner_group->MarginBottomSize();
+        per_line = std::max(1, (bottom - first.Top) / first.Height());
+    }
+    if (per_line < 1)
+        return std::nullopt;
+    const FlowCells cells{first, per_line, rows};
+    // The layout stands as the arithmetic says where a line turns and at the end.
+    const int turn = std::min(per_line, count - 1);
+    if (group->VisibleItem(turn)->ViewRect() != cells.cell(turn) ||
+        group->VisibleItem(count - 1)->ViewRect() != cells.cell(count - 1))
+        return std::nullopt;
+
+    const CellSpan x =
+        cells_meeting(first.Left, first.Width(), viewport_rect.Left, viewport_rect.Right);
+    const CellSpan y =
+        cells_meeting(first.Top, first.Height(), viewport_rect.Top, viewport_rect.Bottom);
+    // The lines run down (rows) or right (columns); within a line the cells go the
+    // other way. The first item is the first cell of the first line that meets.
+    CellSpan line = rows ? y : x;
+    CellSpan along = rows ? x : y;
+    line.first = std::max(line.first, 0);
+    along.first = std::max(along.first, 0);
+    along.last = std::min(along.last, per_line - 1);
+    if (line.first > line.last || along.first > along.last)
+        return nullptr;
+    const int64_t k = static_cast<int64_t>(line.first) * per_line + along.first;
+    if (k >= count)
+        return nullptr;
+    TLqItem* item = group->VisibleItem(static_cast<int>(k));
+    if (!item->Visible() || item->VisibleIndexInGroup() != k ||
+        item->ViewRect() != cells.cell(static_cast<int>(k)))
+        return std::nullopt;
+    return item;
+}
+
 // ---- Neighbours in the vertical flow -------------------------------------------------------
 
 TLqItem* TLqGridGroup::step_across_groups(TLqItem* item, TLqAdjacentCellDir direction)

@@ -14,6 +14,7 @@
 #include "listview/persistent.h"
 
 #include <memory>
+#include <optional>
 
 namespace vistrel::listview {
 
@@ -72,6 +73,14 @@ public:
     // Places the group after prev_group (nullptr for the first) and its items; the
     // counter runs over the visible items of all groups.
     virtual void Rebuild(TLqGroup* prev_group, int& next_visible_item_index);
+
+    // The first visible item of the group (in index order) whose cell meets the
+    // rectangle, found by arithmetic from the cells of the flow that the last Rebuild
+    // laid out: visible item k of the group stands in cell k, row by row (vertical flow)
+    // or column by column (horizontal flow). nullopt where the grid cannot tell that way:
+    // the column grids, a grid of a class of no view style, or items that do not stand
+    // where the layout puts them; the caller then walks the items.
+    std::optional<TLqItem*> FirstItemInRectByCells(const fw::TRect& viewport_rect) const;
 
 protected:
     // A grid of the style's layout over its cell size.

@@ -782,8 +782,11 @@ void TLqGroups::Rebuild(bool force)
     if (owner == nullptr)
         return;
     if (!((owner->UpdateCount() == 0 || force) && !owner->ComponentState().Contains(csLoading) &&
-          owner->HandleAllocated()))
+          owner->HandleAllocated())) {
+        m_layout_current = false;
         return;
+    }
+    m_layout_current = false;
     m_rebuilding = true;
     struct Done {
         bool& flag;
@@ -809,6 +812,7 @@ void TLqGroups::Rebuild(bool force)
         view.Top = 0;
         group->Items()->ReIndexItems(false);
     }
+    m_layout_current = true;
     if (owner->Selection()->GroupSelections())
         owner->Selection()->RebuildSelectionGroups(false);
     owner->Scrollbars()->SetViewRect(view, true);

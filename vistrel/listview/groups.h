@@ -42,6 +42,8 @@ public:
     void SetKey(uint32_t key) { m_key = key; }
 
     TLqGridGroup* Grid();
+    // The grid as it is, without asking for the current one (nullptr before the first).
+    TLqGridGroup* current_grid() const { return m_grid.get(); }
     TLqGridGroupClass GridClass();
     virtual TLqGridGroupClass GetDefaultGridClass();
     TLqViewGroup* View();
@@ -167,6 +169,9 @@ public:
 
     TLqGroup* Groups(int index) const { return Items(index); }
     bool Rebuilding() const { return m_rebuilding; }
+    // Every change that moves groups or items asks for a rebuild; true while the last
+    // one asked for has run (the items stand where their grids put them).
+    bool LayoutCurrent() const { return m_layout_current; }
     bool StreamGroups() const { return m_stream_groups; }
     void SetStreamGroups(bool value) { m_stream_groups = value; }
     // nullptr outside 0 .. VisibleCount - 1.
@@ -258,7 +263,9 @@ private:
     TLqItem* walk(TLqItem* item, Kind kind, int step) const;
     bool has_kind(TLqItem* item, Kind kind) const;
     fw::TRect item_test_rect(TLqItem* item) const;
+    TLqItem* first_item_in_group_rect(TLqGroup* group, const fw::TRect& viewport_rect) const;
 
+    bool m_layout_current = false;
     bool m_rebuilding = false;
     bool m_stream_groups = true;
 };

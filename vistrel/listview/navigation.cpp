@@ -339,11 +339,25 @@ TLqItem* TLqGroups::FirstItemInRect(const TRect& viewport_rect) const
          group = NextGroupInRect(group, viewport_rect)) {
         if (group->ItemCount() == 0 || !group->Expanded())
             continue;
-        for (int i = 0; i < group->ItemCount(); ++i) {
-            TLqItem* item = group->Item(i);
-            if (item->Visible() && LqIntersects(item_test_rect(item), viewport_rect))
-                return item;
-        }
+        if (TLqItem* item = first_item_in_group_rect(group, viewport_rect))
+            return item;
+    }
+    return nullptr;
+}
+
+TLqItem* TLqGroups::first_item_in_group_rect(TLqGroup* group, const TRect& viewport_rect) const
+{
+    // A flow's cells give the item at once while the layout is the one they came from;
+    // the report view tests whole rows and walks.
+    TCustomLqListview* owner = OwnerListview();
+    TLqGridGroup* grid = group->current_grid();
+    if (m_layout_current && grid != nullptr && owner != nullptr && owner->View() != elsReport)
+        if (const std::optional<TLqItem*> found = grid->FirstItemInRectByCells(viewport_rect))
+            return *found;
+    for (int i = 0; i < group->ItemCount(); ++i) {
+        TLqItem* item = group->Item(i);
+        if (item->Visible() && LqIntersects(item_test_rect(item), viewport_rect))
+            return item;
     }
     return nullptr;
 }
