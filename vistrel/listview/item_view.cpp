@@ -86,6 +86,36 @@ int TextHeight(TCanvas* canvas)
     return metrics.tmHeight;
 }
 
+SelectionExtent SelectionExtentOf(const TLqSelectionManager* selection)
+{
+    if (selection->FullCellPaint())
+        return SelectionExtent::Cell;
+    return selection->FullItemPaint() ? SelectionExtent::CaptionAndImage : SelectionExtent::Caption;
+}
+
+TRect FirstColumnSpan(TCustomLqListview* owner, TRect r)
+{
+    if (owner->View() == elsReport)
+        if (TLqColumn* first = owner->Header()->FirstVisibleColumn()) {
+            r.Left = ColumnDisplayRect(first).Left;
+            r.Right = r.Left + ColumnWidth(first);
+        }
+    return r;
+}
+
+TRect FocusedArea(TCustomLqListview* owner, TLqItem* item, const TLqRectArrayObject& rects)
+{
+    switch (SelectionExtentOf(owner->Selection())) {
+    case SelectionExtent::Cell:
+        return FirstColumnSpan(owner, LqUnion(item->ViewRect(), rects.FullFocusSelRect));
+    case SelectionExtent::CaptionAndImage:
+        return LqUnion(rects.FullFocusSelRect, rects.IconRect);
+    case SelectionExtent::Caption:
+        break;
+    }
+    return rects.FullFocusSelRect;
+}
+
 bool ControlFocused(TCustomLqListview* owner)
 {
     return owner != nullptr && owner->Focused();
@@ -491,20 +521,7 @@ void TLqViewItem::PaintFocusRect(TLqItem* item, TLqColumn* column, const QString
         return;
     if (!item->Focused() || !ControlFocused(owner) || ColumnIndex(column) >= 1)
         return;
-    TLqSelectionManager* selection = owner->Selection();
-    TRect r;
-    if (selection->FullCellPaint()) {
-        r = LqUnion(item->ViewRect(), rects.FullFocusSelRect);
-        if (owner->View() == elsReport)
-            if (TLqColumn* first = owner->Header()->FirstVisibleColumn()) {
-                r.Left = ColumnDisplayRect(first).Left;
-                r.Right = r.Left + ColumnWidth(first);
-            }
-    } else {
-        r = rects.FullFocusSelRect;
-        if (selection->FullItemPaint())
-            r = LqUnion(r, rects.IconRect);
-    }
+    TRect r = FocusedArea(owner, item, rects);
     AfterFocusRectCalc(item, column, caption, r);
     canvas->Brush()->SetColor(owner->Color());
     canvas->Font()->SetColor(clBlack);
