@@ -45,17 +45,19 @@ class TLqInterfacedData : public Base {
 public:
     using Base::Base;
 
+    // ILqDataCaptions, ILqDataCaptionsWrite
     QString GetCaptions(int column) const override;
     void SetCaptions(int column, const QString& value) override;
+    // ILqDataImageList, ILqDataCustomImage (IsCustom starts False and stays so without it)
     fw::TCustomImageList* GetImageList(int column, TLqImageSize size) override;
-    int GetDetails(int line) const override;
-    void SetDetails(int line, int value) override;
-    void SetDetailCount(int value) override;
+    void ImageDrawIsCustom(int column, bool& is_custom) override;
     void ImageDraw(int column, fw::TCanvas* canvas, const TLqRectArrayObject& rects,
                    TLqAlphaBlender* blender) override;
     void ImageDrawGetSize(int column, int& width, int& height) override;
-    // IsCustom starts False and stays so without the interface.
-    void ImageDrawIsCustom(int column, bool& is_custom) override;
+    // ILqDataDetails, ILqDataDetailsWrite
+    int GetDetails(int line) const override;
+    void SetDetails(int line, int value) override;
+    void SetDetailCount(int value) override;
 
 protected:
     int image_index(int column, TLqImageKind kind) const override;

@@ -21,12 +21,6 @@ namespace vistrel::listview {
 
 namespace {
 
-template <typename T>
-TLqGridGroup* make_grid(TCustomLqListview* owner, TLqGroup* owner_group)
-{
-    return new T(owner, owner_group);
-}
-
 // A canvas on the screen's device context, for measuring; released at the end.
 class ScreenCanvas {
 public:
@@ -134,25 +128,6 @@ void reset_group(TLqGroup* group, const TRect& rect)
 
 }
 
-// ---- Classes -------------------------------------------------------------------------------
-
-const TLqGridGroupClassInfo TLqGridIconGroup::Class{"TLqGridIconGroup",
-                                                    &make_grid<TLqGridIconGroup>};
-const TLqGridGroupClassInfo TLqGridSmallIconGroup::Class{"TLqGridSmallIconGroup",
-                                                         &make_grid<TLqGridSmallIconGroup>};
-const TLqGridGroupClassInfo TLqGridThumbnailGroup::Class{"TLqGridThumbnailGroup",
-                                                         &make_grid<TLqGridThumbnailGroup>};
-const TLqGridGroupClassInfo TLqGridTileGroup::Class{"TLqGridTileGroup",
-                                                    &make_grid<TLqGridTileGroup>};
-const TLqGridGroupClassInfo TLqGridListGroup::Class{"TLqGridListGroup",
-                                                    &make_grid<TLqGridListGroup>};
-const TLqGridGroupClassInfo TLqGridFilmStripGroup::Class{"TLqGridFilmStripGroup",
-                                                         &make_grid<TLqGridFilmStripGroup>};
-const TLqGridGroupClassInfo TLqGridReportGroup::Class{"TLqGridReportGroup",
-                                                      &make_grid<TLqGridReportGroup>};
-const TLqGridGroupClassInfo TLqGridGridGroup::Class{"TLqGridGridGroup",
-                                                    &make_grid<TLqGridGridGroup>};
-
 std::unique_ptr<TLqGridGroup> LqCreateGrid(TLqGridGroupClass grid_class, TCustomLqListview* owner,
                                            TLqGroup* owner_group)
 {
@@ -182,6 +157,14 @@ TLqGridGroup::~TLqGridGroup() = default;
 TLqGroups* TLqGridGroup::OwnerGroups() const
 {
     return m_owner_group->OwnerGroups();
+}
+
+TLqGridGroup::FlowMeasures TLqGridGroup::measure_flow()
+{
+    AutoSizeCells();
+    const TLqCellSize* cell = CellSize();
+    return FlowMeasures{cell->SafeWidth(), cell->SafeHeight(), margin_left(),
+                        margin_top(),      margin_right(),     margin_bottom()};
 }
 
 int TLqGridGroup::margin_left() const
@@ -275,14 +258,7 @@ void TLqGridGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_index)
 {
     TCustomLqListview* owner = OwnerListview();
     TLqGroup* group = m_owner_group;
-    AutoSizeCells();
-    TLqCellSize* cell = CellSize();
-    const int cell_width = cell->SafeWidth();
-    const int cell_height = cell->SafeHeight();
-    const int left = margin_left();
-    const int top = margin_top();
-    const int right = margin_right();
-    const int bottom = margin_bottom();
+    const auto [cell_width, cell_height, left, top, right, bottom] = measure_flow();
     const bool vert_bar = owner->Scrollbars()->VertBarVisible();
     int view_width = owner->ClientWidth() - (vert_bar ? 1 : GetSystemMetrics(SM_CYVSCROLL) + 1);
     view_width = std::max(view_width, cell_width + left + right);
@@ -367,14 +343,7 @@ void TLqGridListGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_inde
 {
     TCustomLqListview* owner = OwnerListview();
     TLqGroup* group = OwnerGroup();
-    AutoSizeCells();
-    TLqCellSize* cell = CellSize();
-    const int cell_width = cell->SafeWidth();
-    const int cell_height = cell->SafeHeight();
-    const int left = margin_left();
-    const int top = margin_top();
-    const int right = margin_right();
-    const int bottom = margin_bottom();
+    const auto [cell_width, cell_height, left, top, right, bottom] = measure_flow();
     const int group_left = prev_group != nullptr ? prev_group->ViewRect().Right : 0;
     int height =
         owner->ClientHeight() - GetSystemMetrics(SM_CXHSCROLL) - owner->HeaderHeightInView();

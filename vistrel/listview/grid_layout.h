@@ -32,6 +32,13 @@ struct TLqGridGroupClassInfo {
     TLqGridGroup* (*Create)(TCustomLqListview* owner, TLqGroup* owner_group);
 };
 
+// The factory of the class record of grid class T.
+template <typename T>
+TLqGridGroup* LqMakeGrid(TCustomLqListview* owner, TLqGroup* owner_group)
+{
+    return new T(owner, owner_group);
+}
+
 // A new grid of the class for the group; it knows its class afterwards.
 std::unique_ptr<TLqGridGroup> LqCreateGrid(TLqGridGroupClass grid_class, TCustomLqListview* owner,
                                            TLqGroup* owner_group);
@@ -90,6 +97,17 @@ protected:
         m_column_count = columns;
         m_row_count = rows;
     }
+    // What a flow reads before it places anything: the cell size after the auto-size
+    // step, and the group margins' effective sizes.
+    struct FlowMeasures {
+        int cell_width;
+        int cell_height;
+        int left;
+        int top;
+        int right;
+        int bottom;
+    };
+    FlowMeasures measure_flow();
     // The group margins' effective sizes.
     int margin_left() const;
     int margin_top() const;
@@ -113,7 +131,7 @@ private:
 
 class TLqGridIconGroup : public TLqGridGroup {
 public:
-    static const TLqGridGroupClassInfo Class;
+    static constexpr TLqGridGroupClassInfo Class{"TLqGridIconGroup", &LqMakeGrid<TLqGridIconGroup>};
     TLqGridIconGroup(TCustomLqListview* owner, TLqGroup* group)
         : TLqGridGroup(owner, group, elsIcon)
     {
@@ -123,7 +141,8 @@ public:
 
 class TLqGridSmallIconGroup : public TLqGridGroup {
 public:
-    static const TLqGridGroupClassInfo Class;
+    static constexpr TLqGridGroupClassInfo Class{"TLqGridSmallIconGroup",
+                                                 &LqMakeGrid<TLqGridSmallIconGroup>};
     TLqGridSmallIconGroup(TCustomLqListview* owner, TLqGroup* group)
         : TLqGridGroup(owner, group, elsSmallIcon)
     {
@@ -132,7 +151,8 @@ public:
 
 class TLqGridThumbnailGroup : public TLqGridGroup {
 public:
-    static const TLqGridGroupClassInfo Class;
+    static constexpr TLqGridGroupClassInfo Class{"TLqGridThumbnailGroup",
+                                                 &LqMakeGrid<TLqGridThumbnailGroup>};
     TLqGridThumbnailGroup(TCustomLqListview* owner, TLqGroup* group)
         : TLqGridGroup(owner, group, elsThumbnail)
     {
@@ -142,7 +162,7 @@ public:
 
 class TLqGridTileGroup : public TLqGridGroup {
 public:
-    static const TLqGridGroupClassInfo Class;
+    static constexpr TLqGridGroupClassInfo Class{"TLqGridTileGroup", &LqMakeGrid<TLqGridTileGroup>};
     TLqGridTileGroup(TCustomLqListview* owner, TLqGroup* group)
         : TLqGridGroup(owner, group, elsTile)
     {
@@ -152,7 +172,7 @@ public:
 
 class TLqGridListGroup : public TLqGridGroup {
 public:
-    static const TLqGridGroupClassInfo Class;
+    static constexpr TLqGridGroupClassInfo Class{"TLqGridListGroup", &LqMakeGrid<TLqGridListGroup>};
     TLqGridListGroup(TCustomLqListview* owner, TLqGroup* group)
         : TLqGridListGroup(owner, group, elsList)
     {
@@ -173,7 +193,8 @@ private:
 
 class TLqGridFilmStripGroup : public TLqGridListGroup {
 public:
-    static const TLqGridGroupClassInfo Class;
+    static constexpr TLqGridGroupClassInfo Class{"TLqGridFilmStripGroup",
+                                                 &LqMakeGrid<TLqGridFilmStripGroup>};
     TLqGridFilmStripGroup(TCustomLqListview* owner, TLqGroup* group)
         : TLqGridListGroup(owner, group, elsFilmStrip)
     {
@@ -183,7 +204,8 @@ public:
 
 class TLqGridReportGroup : public TLqGridGroup {
 public:
-    static const TLqGridGroupClassInfo Class;
+    static constexpr TLqGridGroupClassInfo Class{"TLqGridReportGroup",
+                                                 &LqMakeGrid<TLqGridReportGroup>};
     TLqGridReportGroup(TCustomLqListview* owner, TLqGroup* group)
         : TLqGridGroup(owner, group, elsReport)
     {
@@ -198,7 +220,7 @@ private:
 
 class TLqGridGridGroup : public TLqGridGroup {
 public:
-    static const TLqGridGroupClassInfo Class;
+    static constexpr TLqGridGroupClassInfo Class{"TLqGridGridGroup", &LqMakeGrid<TLqGridGridGroup>};
     TLqGridGridGroup(TCustomLqListview* owner, TLqGroup* group)
         : TLqGridGroup(owner, group, elsGrid)
     {

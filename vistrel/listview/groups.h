@@ -226,21 +226,23 @@ public:
     TLqItem* NextVisibleInGroup(TLqGroup* group, TLqItem* item) const;
     TLqItem* PrevVisibleInGroup(TLqGroup* group, TLqItem* item) const;
 
-    // ---- Walks over the items of all groups
-    TLqItem* FirstItem() const;
-    TLqItem* LastItem() const;
-    TLqItem* FirstVisibleItem() const;
-    TLqItem* LastVisibleItem() const;
-    TLqItem* FirstInitializedItem() const;
-    TLqItem* LastInitializedItem() const;
-    TLqItem* NextItem(TLqItem* item) const;
-    TLqItem* PrevItem(TLqItem* item) const;
-    TLqItem* NextVisibleItem(TLqItem* item) const;
-    TLqItem* PrevVisibleItem(TLqItem* item) const;
-    TLqItem* NextInitializedItem(TLqItem* item) const;
-    TLqItem* PrevInitializedItem(TLqItem* item) const;
-    TLqItem* NextEditableItem(TLqItem* item) const;
-    TLqItem* PrevEditableItem(TLqItem* item) const;
+    // ---- Walks over the items of all groups (the next and previous pass over collapsed
+    // and disabled groups)
+    TLqItem* FirstItem() const { return first_of_kind(Kind::Any); }
+    TLqItem* LastItem() const { return last_of_kind(Kind::Any); }
+    TLqItem* FirstVisibleItem() const { return first_of_kind(Kind::Visible); }
+    TLqItem* LastVisibleItem() const { return last_of_kind(Kind::Visible); }
+    TLqItem* FirstInitializedItem() const { return first_of_kind(Kind::Initialized); }
+    TLqItem* LastInitializedItem() const { return last_of_kind(Kind::Initialized); }
+    TLqItem* NextItem(TLqItem* item) const { return walk(item, Kind::Any, 1); }
+    TLqItem* PrevItem(TLqItem* item) const { return walk(item, Kind::Any, -1); }
+    TLqItem* NextVisibleItem(TLqItem* item) const { return walk(item, Kind::Visible, 1); }
+    TLqItem* PrevVisibleItem(TLqItem* item) const { return walk(item, Kind::Visible, -1); }
+    TLqItem* NextInitializedItem(TLqItem* item) const { return walk(item, Kind::Initialized, 1); }
+    TLqItem* PrevInitializedItem(TLqItem* item) const { return walk(item, Kind::Initialized, -1); }
+    // Editable: visible, and OnItemEditBegin allows it.
+    TLqItem* NextEditableItem(TLqItem* item) const { return walk(item, Kind::Editable, 1); }
+    TLqItem* PrevEditableItem(TLqItem* item) const { return walk(item, Kind::Editable, -1); }
 
     // ---- Rectangles and points
     TLqGroup* FirstGroupInRect(const fw::TRect& viewport_rect) const;

@@ -233,32 +233,26 @@ void TLqViewSmallIconItem::lay_out_rects(TLqItem* item, TLqColumn* column, TCanv
 void TLqViewSmallIconItem::place_images(TLqItem* item, TLqColumn* column, const TRect& d,
                                         TLqRectArrayObject& rects)
 {
-    const TLqPaintInfoItem& info = *item->PaintInfo();
     const int column_index = ColumnIndex(column);
-    const TRect& check = rects.CheckRect;
-    if (PaintStateImage() && (item->GetStateImageIndexes(column_index) >= 0 ||
-                              GetStateImageList(column, item) != nullptr)) {
-        int state_w = 0;
-        int state_h = 0;
-        GetImageSize(item, column, state_w, state_h, eikState);
-        const int left = check.Right + info.ImageIndent();
-        const int top = d.Top + (d.Height() - state_h) / 2;
-        rects.StateRect = TRect{left, top, left + state_w, top + state_h};
-    } else {
-        rects.StateRect = TRect{check.Right, check.Top, check.Right, check.Bottom};
-    }
-
-    const TRect& state = rects.StateRect;
-    if (item->GetImageIndexes(column_index) < 0) {
-        rects.IconRect = TRect{state.Right, state.Top, state.Right, state.Bottom};
-        return;
-    }
-    int image_w = 0;
-    int image_h = 0;
-    GetImageSize(item, column, image_w, image_h, eikNormal);
-    const int left = state.Right + info.ImageIndent();
-    const int top = d.Top + (d.Height() - image_h) / 2;
-    rects.IconRect = TRect{left, top, left + image_w, top + image_h};
+    // An image of the kind after the rectangle before it, indented and centred in the
+    // height of d; without one, the zero-width rectangle at the right edge of that one.
+    auto image_after = [&](const TRect& before, bool shown, TLqImageKind kind) {
+        if (!shown)
+            return TRect{before.Right, before.Top, before.Right, before.Bottom};
+        int image_w = 0;
+        int image_h = 0;
+        GetImageSize(item, column, image_w, image_h, kind);
+        const int left = before.Right + item->PaintInfo()->ImageIndent();
+        const int top = d.Top + (d.Height() - image_h) / 2;
+        return TRect{left, top, left + image_w, top + image_h};
+    };
+    rects.StateRect =
+        image_after(rects.CheckRect,
+                    PaintStateImage() && (item->GetStateImageIndexes(column_index) >= 0 ||
+                                          GetStateImageList(column, item) != nullptr),
+                    eikState);
+    rects.IconRect =
+        image_after(rects.StateRect, item->GetImageIndexes(column_index) >= 0, eikNormal);
 }
 
 void TLqViewSmallIconItem::place_caption(TLqItem* item, TLqColumn* column, TCanvas* canvas,

@@ -65,44 +65,35 @@ void TLqDynamicDataHelper::SetCaption(int column, const QString& value)
 
 int TLqDynamicDataHelper::ImageIndexOfKind(TLqImageKind kind, int column) const
 {
-    switch (kind) {
-    case eikNormal:
-        return ImageIndex(column);
-    case eikOverlay:
-        return OverlayIndex(column);
-    case eikState:
-        break;
-    }
-    return -1;
+    const std::vector<int32_t>* images = images_of(kind);
+    return images != nullptr ? get(*images, column, -1) : -1;
 }
 
 void TLqDynamicDataHelper::SetImageIndexOfKind(TLqImageKind kind, int column, int value)
 {
+    // Only the arrays the helper keeps are written.
+    if (const std::vector<int32_t>* images = images_of(kind))
+        put(*const_cast<std::vector<int32_t>*>(images), column, value, -1);
+}
+
+const std::vector<int32_t>* TLqDynamicDataHelper::images_of(TLqImageKind kind) const
+{
     switch (kind) {
     case eikNormal:
-        SetImageIndex(column, value);
-        break;
+        return &m_image_indexes;
     case eikOverlay:
-        SetOverlayIndex(column, value);
-        break;
+        return &m_overlay_indexes;
     case eikState:
         break;
     }
+    return nullptr;
 }
 
-int TLqItemDynamicDataHelper::ImageIndexOfKind(TLqImageKind kind, int column) const
+const std::vector<int32_t>* TLqItemDynamicDataHelper::images_of(TLqImageKind kind) const
 {
-    return kind == eikState ? StateImageIndex(column)
-                            : TLqDynamicDataHelper::ImageIndexOfKind(kind, column);
+    return kind == eikState ? &m_state_images : TLqDynamicDataHelper::images_of(kind);
 }
 
-void TLqItemDynamicDataHelper::SetImageIndexOfKind(TLqImageKind kind, int column, int value)
-{
-    if (kind == eikState)
-        SetStateImageIndex(column, value);
-    else
-        TLqDynamicDataHelper::SetImageIndexOfKind(kind, column, value);
-}
 
 void TLqDynamicDataHelper::Clear()
 {

@@ -45,13 +45,15 @@ public:
         put(m_group_keys, column, static_cast<int32_t>(value), 0xFFFF);
     }
     int CaptionCount() const { return static_cast<int>(m_captions.size()); }
-    // The image or overlay index of a kind; a group's arrays keep no state images (-1).
-    virtual int ImageIndexOfKind(TLqImageKind kind, int column) const;
-    virtual void SetImageIndexOfKind(TLqImageKind kind, int column, int value);
+    // The image index of a kind; a group's arrays keep no state images (-1).
+    int ImageIndexOfKind(TLqImageKind kind, int column) const;
+    void SetImageIndexOfKind(TLqImageKind kind, int column, int value);
     // Empties the captions, details, image and overlay indexes.
     void Clear();
 
 protected:
+    // The array of the image indexes of a kind, nullptr where the helper keeps none.
+    virtual const std::vector<int32_t>* images_of(TLqImageKind kind) const;
     static int32_t get(const std::vector<int32_t>& array, int index, int32_t fallback);
     static void put(std::vector<int32_t>& array, int index, int32_t value, int32_t fill);
     static void read_array(fw::TStream* S, std::vector<int32_t>& array);
@@ -71,8 +73,9 @@ public:
     void SaveToStream(fw::TStream* S, int version) override;
     int StateImageIndex(int column) const { return get(m_state_images, column, -1); }
     void SetStateImageIndex(int column, int value) { put(m_state_images, column, value, -1); }
-    int ImageIndexOfKind(TLqImageKind kind, int column) const override;
-    void SetImageIndexOfKind(TLqImageKind kind, int column, int value) override;
+
+protected:
+    const std::vector<int32_t>* images_of(TLqImageKind kind) const override;
 
 private:
     std::vector<int32_t> m_state_images;
