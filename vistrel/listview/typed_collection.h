@@ -1,9 +1,9 @@
 // The typed list of one kind of the control's objects: the items of a group and the
-// control's groups are each a collection of one base class (T) with three ways of being
-// made. An object of the collection's item class (Add, Insert; the stored class unless
-// a stream named another), of its virtual class
-// (AddVirtual, InsertVirtual), of a class the caller names (AddCustom, InsertCustom) or of
-// its interfaced class bound to a data object (AddInterfaced, InsertInterfaced).
+// control's groups are each a collection of one base class (T) whose objects are made of
+// the collection's item class (Add, Insert; the stored class unless a stream named
+// another), of its virtual class (AddVirtual, InsertVirtual), of a class the caller names
+// (AddCustom, InsertCustom) or of its interfaced class bound to a data object
+// (AddInterfaced, InsertInterfaced).
 //
 // Each operation returns the new object, or nullptr where nothing is made: a nil class, a
 // nil data interface, or a class that belongs in another kind of list. An index outside
