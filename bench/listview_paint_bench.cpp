@@ -76,6 +76,7 @@ void BM_FilmStripFullPaintScrolledToTheEnd(benchmark::State& state)
 }
 BENCHMARK(BM_FilmStripFullPaintScrolledToTheEnd)
     ->Arg(50)
+    ->Arg(10000)
     ->Arg(20000)
     ->Unit(benchmark::kMicrosecond);
 

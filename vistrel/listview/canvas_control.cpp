@@ -384,6 +384,76 @@ void TLqCommonCanvasControl::paint_message(TMessage& message)
            canvas->Handle(), paint_rect.Left, paint_rect.Top, SRCCOPY);
 }
 
+namespace {
+
+// The window's frame in window coordinates: the whole window less a single border, and
+// the client area grown over the scroll bars.
+struct FrameRects {
+    TRect window;
+    TRect client;
+};
+
+FrameRects frame_rects(HWND window, bool single_border, bool ctl3d)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&outer), 2);
+    const POINT corner{outer.left, outer.top};
+    if (single_border) {
+        const int shrink = ctl3d ? 2 : 1;
+        outer.left += shrink;
+        outer.top += shrink;
+        outer.right -= shrink;
+        outer.bottom -= shrink;
+    }
+    FrameRects frame{
+        LqOffset(TRect{outer.left, outer.top, outer.right, outer.bottom}, -corner.x, -corner.y),
+        LqOffset(TRect{client.left, client.top, client.right, client.bottom}, -corner.x,
+                 -corner.y)};
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    const bool left_bar = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR) != 0;
+    if ((style & WS_VSCROLL) != 0) {
+        if (left_bar)
+            frame.client.Left -= GetSystemMetrics(SM_CYVSCROLL);
+        else
+            frame.client.Right += GetSystemMetrics(SM_CYVSCROLL);
+    }
+    if ((style & WS_HSCROLL) != 0)
+        frame.client.Bottom += GetSystemMetrics(SM_CYHSCROLL);
+    return frame;
+}
+
+// The square where both scroll bars meet, in the button face colour.
+void paint_scroll_corner(HWND window, TCanvas* canvas, const TRect& client)
+{
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    if ((style & WS_VSCROLL) == 0 || (style & WS_HSCROLL) == 0)
+        return;
+    const int bar = GetSystemMetrics(SM_CYVSCROLL);
+    const bool left_bar = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR) != 0;
+    const int left = left_bar ? client.Left : client.Right - bar;
+    canvas->Brush()->SetColor(clBtnFace);
+    canvas->FillRect(
+        TRect{left, client.Bottom - GetSystemMetrics(SM_CYHSCROLL), left + bar, client.Bottom});
+}
+
+// Only the frame between the window's edge and the client area is painted.
+void clip_to_frame(HDC dc, const FrameRects& frame)
+{
+    const TRect& rw = frame.window;
+    const TRect& rc = frame.client;
+    HRGN everything = CreateRectRgn(rw.Left, rw.Top, rw.Right, rw.Bottom);
+    HRGN inside = CreateRectRgn(rc.Left, rc.Top, rc.Right, rc.Bottom);
+    CombineRgn(everything, everything, inside, RGN_DIFF);
+    SelectClipRgn(dc, everything);
+    DeleteObject(inside);
+    DeleteObject(everything);
+}
+
+}
+
 void TLqCommonCanvasControl::nc_paint_message(TMessage& message)
 {
     DefaultHandler(message);
@@ -403,56 +473,21 @@ void TLqCommonCanvasControl::nc_paint_message(TMessage& message)
     } release{this, window, dc};
     m_nc_canvas->SetHandle(dc);
 
-    RECT client{};
-    GetClientRect(window, &client);
-    RECT outer{};
-    GetWindowRect(window, &outer);
-    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&outer), 2);
-    const POINT corner{outer.left, outer.top};
-    if (m_border_style == bsSingle) {
-        const int shrink = Ctl3D() ? 2 : 1;
-        outer.left += shrink;
-        outer.top += shrink;
-        outer.right -= shrink;
-        outer.bottom -= shrink;
-    }
-    TRect rw =
-        LqOffset(TRect{outer.left, outer.top, outer.right, outer.bottom}, -corner.x, -corner.y);
-    TRect rc =
-        LqOffset(TRect{client.left, client.top, client.right, client.bottom}, -corner.x, -corner.y);
-    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-    const LONG_PTR ex_style = GetWindowLongPtrW(window, GWL_EXSTYLE);
-    const bool vertical = (style & WS_VSCROLL) != 0;
-    const bool horizontal = (style & WS_HSCROLL) != 0;
-    if (vertical) {
-        if ((ex_style & WS_EX_LEFTSCROLLBAR) != 0)
-            rc.Left -= GetSystemMetrics(SM_CYVSCROLL);
-        else
-            rc.Right += GetSystemMetrics(SM_CYVSCROLL);
-    }
-    if (horizontal)
-        rc.Bottom += GetSystemMetrics(SM_CYHSCROLL);
-    if (vertical && horizontal) {
-        const int bar = GetSystemMetrics(SM_CYVSCROLL);
-        const int left = (ex_style & WS_EX_LEFTSCROLLBAR) != 0 ? rc.Left : rc.Right - bar;
-        TRect corner_square{left, rc.Bottom - GetSystemMetrics(SM_CYHSCROLL), left + bar,
-                            rc.Bottom};
-        m_nc_canvas->Brush()->SetColor(clBtnFace);
-        m_nc_canvas->FillRect(corner_square);
-    }
-    HRGN everything = CreateRectRgn(rw.Left, rw.Top, rw.Right, rw.Bottom);
-    HRGN inside = CreateRectRgn(rc.Left, rc.Top, rc.Right, rc.Bottom);
-    CombineRgn(everything, everything, inside, RGN_DIFF);
-    SelectClipRgn(dc, everything);
-    DeleteObject(inside);
-    DeleteObject(everything);
+    const FrameRects frame = frame_rects(window, m_border_style == bsSingle, Ctl3D());
+    paint_scroll_corner(window, m_nc_canvas.get(), frame.client);
+    clip_to_frame(dc, frame);
     m_nc_canvas->SetBrush(Brush());
-    m_nc_canvas->FillRect(rw);
+    m_nc_canvas->FillRect(frame.window);
     if (DrawWithThemes()) {
-        PaintThemedNCBkgnd(m_nc_canvas.get(), rc);
+        PaintThemedNCBkgnd(m_nc_canvas.get(), frame.client);
         return;
     }
-    m_nc_canvas->FillRect(rw);
+    m_nc_canvas->FillRect(frame.window);
+    paint_bevel(dc, frame.client);
+}
+
+void TLqCommonCanvasControl::paint_bevel(HDC dc, TRect rc)
+{
     if (BevelKind() == bkNone)
         return;
     auto grow = [&rc](int amount) {

@@ -93,6 +93,9 @@ protected:
 private:
     void paint_message(fw::TMessage& message);
     void nc_paint_message(fw::TMessage& message);
+    // The bevel around the client rectangle (window coordinates), as the bevel
+    // properties say; nothing for bkNone.
+    void paint_bevel(HDC dc, fw::TRect rc);
     void mouse_move_message(fw::TMessage& message);
     void mouse_timer_tick();
     void free_mouse_timer();

@@ -3,6 +3,7 @@
 #include "listview/groups.h"
 #include "listview/listview.h"
 #include "listview/stream_io.h"
+#include "listview/view_styles.h"
 #include "platform/system_metrics.h"
 #include "platform/user_paint.h"
 
@@ -187,51 +188,29 @@ void TLqCellSize::DefineProperties(TFiler* filer)
         Height() != defaults.cy);
 }
 
+namespace {
+
+// The order in which the eight objects are made and freed.
+constexpr TLqListStyle kMakingOrder[] = {elsIcon, elsSmallIcon, elsThumbnail, elsTile,
+                                         elsList, elsReport,    elsFilmStrip, elsGrid};
+
+}
+
 TLqCellSizes::TLqCellSizes(TCustomLqListview* owner) : TLqOwnedPersistent(owner)
 {
-    m_icon = std::make_unique<TLqCellSizeIcon>(owner);
-    m_small_icon = std::make_unique<TLqCellSizeSmallIcon>(owner);
-    m_thumbnail = std::make_unique<TLqCellSizeThumbnail>(owner);
-    m_tile = std::make_unique<TLqCellSizeTile>(owner);
-    m_list = std::make_unique<TLqCellSizeList>(owner);
-    m_report = std::make_unique<TLqCellSizeReport>(owner);
-    m_film_strip = std::make_unique<TLqCellSizeFilmStrip>(owner);
-    m_grid = std::make_unique<TLqCellGrid>(owner);
+    for (const TLqListStyle style : kMakingOrder)
+        m_sizes[style] = LqViewStyleOf(style)->make_cell_size(owner);
 }
 
 TLqCellSizes::~TLqCellSizes()
 {
-    m_icon.reset();
-    m_small_icon.reset();
-    m_thumbnail.reset();
-    m_tile.reset();
-    m_list.reset();
-    m_report.reset();
-    m_film_strip.reset();
-    m_grid.reset();
+    for (const TLqListStyle style : kMakingOrder)
+        m_sizes[style].reset();
 }
 
 TLqCellSize* TLqCellSizes::ForView(TLqListStyle style) const
 {
-    switch (style) {
-    case elsIcon:
-        return Icon();
-    case elsSmallIcon:
-        return SmallIcon();
-    case elsList:
-        return List();
-    case elsReport:
-        return Report();
-    case elsThumbnail:
-        return Thumbnail();
-    case elsTile:
-        return Tile();
-    case elsFilmStrip:
-        return FilmStrip();
-    case elsGrid:
-        return Grid();
-    }
-    return Icon();
+    return style < kLqListStyleCount ? m_sizes[style].get() : Icon();
 }
 
 void TLqCellSizes::DefineProperties(TFiler* filer)

@@ -130,15 +130,15 @@ public:
     explicit TLqCellSizes(TCustomLqListview* owner);
     ~TLqCellSizes() override;
 
-    TLqCellSizeFilmStrip* FilmStrip() const { return m_film_strip.get(); }
-    TLqCellSizeIcon* Icon() const { return m_icon.get(); }
-    TLqCellSizeSmallIcon* SmallIcon() const { return m_small_icon.get(); }
-    TLqCellGrid* Grid() const { return m_grid.get(); }
-    TLqCellSizeThumbnail* Thumbnail() const { return m_thumbnail.get(); }
-    TLqCellSizeTile* Tile() const { return m_tile.get(); }
-    TLqCellSizeList* List() const { return m_list.get(); }
-    TLqCellSizeReport* Report() const { return m_report.get(); }
-    // The cell size of a view.
+    TLqCellSizeFilmStrip* FilmStrip() const { return of<TLqCellSizeFilmStrip>(elsFilmStrip); }
+    TLqCellSizeIcon* Icon() const { return of<TLqCellSizeIcon>(elsIcon); }
+    TLqCellSizeSmallIcon* SmallIcon() const { return of<TLqCellSizeSmallIcon>(elsSmallIcon); }
+    TLqCellGrid* Grid() const { return of<TLqCellGrid>(elsGrid); }
+    TLqCellSizeThumbnail* Thumbnail() const { return of<TLqCellSizeThumbnail>(elsThumbnail); }
+    TLqCellSizeTile* Tile() const { return of<TLqCellSizeTile>(elsTile); }
+    TLqCellSizeList* List() const { return of<TLqCellSizeList>(elsList); }
+    TLqCellSizeReport* Report() const { return of<TLqCellSizeReport>(elsReport); }
+    // The cell size of a view (the icon view's outside the views).
     TLqCellSize* ForView(TLqListStyle style) const;
 
     // The eight objects' properties as "FilmStrip.Width" and so on, in the order
@@ -147,14 +147,15 @@ public:
     void DefineProperties(fw::TFiler* filer) override;
 
 private:
-    std::unique_ptr<TLqCellSizeFilmStrip> m_film_strip;
-    std::unique_ptr<TLqCellSizeIcon> m_icon;
-    std::unique_ptr<TLqCellSizeList> m_list;
-    std::unique_ptr<TLqCellSizeReport> m_report;
-    std::unique_ptr<TLqCellSizeSmallIcon> m_small_icon;
-    std::unique_ptr<TLqCellGrid> m_grid;
-    std::unique_ptr<TLqCellSizeThumbnail> m_thumbnail;
-    std::unique_ptr<TLqCellSizeTile> m_tile;
+    // The object of each view was made of the view's own class.
+    template <typename T>
+    T* of(TLqListStyle style) const
+    {
+        return static_cast<T*>(m_sizes[style].get());
+    }
+
+    // By view style.
+    std::unique_ptr<TLqCellSize> m_sizes[kLqListStyleCount];
 };
 
 }

@@ -9,6 +9,7 @@
 #include "listview/listview.h"
 #include "listview/managers.h"
 #include "listview/selection.h"
+#include "listview/view_styles.h"
 #include "platform/system_metrics.h"
 #include "platform/user_paint.h"
 
@@ -19,12 +20,6 @@ using namespace fw;
 namespace vistrel::listview {
 
 namespace {
-
-template <typename T>
-TLqGridGroup* make_grid(TCustomLqListview* owner, TLqGroup* owner_group)
-{
-    return new T(owner, owner_group);
-}
 
 // A canvas on the screen's device context, for measuring; released at the end.
 class ScreenCanvas {
@@ -81,6 +76,32 @@ TLqItem* last_in_line(TLqGroup* group, int line, int across)
     return group->VisibleItem((count - 1 - line) / across * across + line);
 }
 
+// The nearest visible group with visible items after (forward) or before the group.
+TLqGroup* group_beyond(TLqGroups* groups, TLqGroup* group, bool forward)
+{
+    return forward ? groups->NextVisibleGroupWithVisibleItems(group)
+                   : groups->PrevVisibleGroupWithVisibleItems(group);
+}
+
+// Leaving a group across its lines (the columns of a row-filled grid, the rows of a
+// column-filled one): searching from the item's line down to line 0, the item in that
+// line of the first line (forward) or of the last line of the nearest group beyond that
+// has more visible items than the line number; nil when there is none. `across` gives
+// the number of lines of a group's grid.
+TLqItem* line_beyond(TLqGroups* groups, TLqGroup* group, int line, bool forward,
+                     int (TLqGridGroup::*across)() const)
+{
+    for (; line >= 0; --line)
+        for (TLqGroup* other = group_beyond(groups, group, forward); other != nullptr;
+             other = group_beyond(groups, other, forward)) {
+            if (other->VisibleCount() <= line)
+                continue;
+            return forward ? other->VisibleItem(line)
+                           : last_in_line(other, line, (other->Grid()->*across)());
+        }
+    return nullptr;
+}
+
 // The items of a group that the layout does not place.
 void unplace_items(TLqGroup* group)
 {
@@ -107,48 +128,6 @@ void reset_group(TLqGroup* group, const TRect& rect)
 
 }
 
-// ---- Classes -------------------------------------------------------------------------------
-
-const TLqGridGroupClassInfo TLqGridIconGroup::Class{"TLqGridIconGroup",
-                                                    &make_grid<TLqGridIconGroup>};
-const TLqGridGroupClassInfo TLqGridSmallIconGroup::Class{"TLqGridSmallIconGroup",
-                                                         &make_grid<TLqGridSmallIconGroup>};
-const TLqGridGroupClassInfo TLqGridThumbnailGroup::Class{"TLqGridThumbnailGroup",
-                                                         &make_grid<TLqGridThumbnailGroup>};
-const TLqGridGroupClassInfo TLqGridTileGroup::Class{"TLqGridTileGroup",
-                                                    &make_grid<TLqGridTileGroup>};
-const TLqGridGroupClassInfo TLqGridListGroup::Class{"TLqGridListGroup",
-                                                    &make_grid<TLqGridListGroup>};
-const TLqGridGroupClassInfo TLqGridFilmStripGroup::Class{"TLqGridFilmStripGroup",
-                                                         &make_grid<TLqGridFilmStripGroup>};
-const TLqGridGroupClassInfo TLqGridReportGroup::Class{"TLqGridReportGroup",
-                                                      &make_grid<TLqGridReportGroup>};
-const TLqGridGroupClassInfo TLqGridGridGroup::Class{"TLqGridGridGroup",
-                                                    &make_grid<TLqGridGridGroup>};
-
-TLqGridGroupClass LqDefaultGridClass(TLqListStyle style)
-{
-    switch (style) {
-    case elsIcon:
-        return &TLqGridIconGroup::Class;
-    case elsSmallIcon:
-        return &TLqGridSmallIconGroup::Class;
-    case elsList:
-        return &TLqGridListGroup::Class;
-    case elsReport:
-        return &TLqGridReportGroup::Class;
-    case elsThumbnail:
-        return &TLqGridThumbnailGroup::Class;
-    case elsTile:
-        return &TLqGridTileGroup::Class;
-    case elsFilmStrip:
-        return &TLqGridFilmStripGroup::Class;
-    case elsGrid:
-        return &TLqGridGridGroup::Class;
-    }
-    return &TLqGridIconGroup::Class;
-}
-
 std::unique_ptr<TLqGridGroup> LqCreateGrid(TLqGridGroupClass grid_class, TCustomLqListview* owner,
                                            TLqGroup* owner_group)
 {
@@ -166,11 +145,26 @@ TLqGridGroup::TLqGridGroup(TCustomLqListview* owner, TLqGroup* owner_group)
 {
 }
 
+TLqGridGroup::TLqGridGroup(TCustomLqListview* owner, TLqGroup* owner_group, TLqListStyle style)
+    : TLqOwnedPersistent(owner), m_owner_group(owner_group), m_view_style(style)
+{
+    if (const LqViewStyleRow* row = LqViewStyleOf(style))
+        m_layout = row->layout;
+}
+
 TLqGridGroup::~TLqGridGroup() = default;
 
 TLqGroups* TLqGridGroup::OwnerGroups() const
 {
     return m_owner_group->OwnerGroups();
+}
+
+TLqGridGroup::FlowMeasures TLqGridGroup::measure_flow()
+{
+    AutoSizeCells();
+    const TLqCellSize* cell = CellSize();
+    return FlowMeasures{cell->SafeWidth(), cell->SafeHeight(), margin_left(),
+                        margin_top(),      margin_right(),     margin_bottom()};
 }
 
 int TLqGridGroup::margin_left() const
@@ -193,65 +187,12 @@ int TLqGridGroup::margin_bottom() const
     return m_owner_group->MarginBottomSize();
 }
 
-TLqCellSize* TLqGridIconGroup::CellSize() const
-{
-    return OwnerListview()->CellSizes()->Icon();
-}
-
-TLqCellSize* TLqGridSmallIconGroup::CellSize() const
-{
-    return OwnerListview()->CellSizes()->SmallIcon();
-}
-
-TLqCellSize* TLqGridThumbnailGroup::CellSize() const
-{
-    return OwnerListview()->CellSizes()->Thumbnail();
-}
-
-TLqCellSize* TLqGridTileGroup::CellSize() const
-{
-    return OwnerListview()->CellSizes()->Tile();
-}
-
-TLqCellSize* TLqGridListGroup::CellSize() const
-{
-    return OwnerListview()->CellSizes()->List();
-}
-
-TLqCellSize* TLqGridFilmStripGroup::CellSize() const
-{
-    return OwnerListview()->CellSizes()->FilmStrip();
-}
-
-TLqCellSize* TLqGridReportGroup::CellSize() const
-{
-    return OwnerListview()->CellSizes()->Report();
-}
-
-TLqCellSize* TLqGridGridGroup::CellSize() const
-{
-    return OwnerListview()->CellSizes()->Grid();
-}
-
-TLqGridListGroup::TLqGridListGroup(TCustomLqListview* owner, TLqGroup* owner_group)
-    : TLqGridGroup(owner, owner_group)
-{
-    set_layout(eglHorz);
-}
-
-TLqGridReportGroup::TLqGridReportGroup(TCustomLqListview* owner, TLqGroup* owner_group)
-    : TLqGridGroup(owner, owner_group)
-{
-    set_layout(eglGrid);
-}
-
-TLqGridGridGroup::TLqGridGridGroup(TCustomLqListview* owner, TLqGroup* owner_group)
-    : TLqGridGroup(owner, owner_group)
-{
-    set_layout(eglGrid);
-}
-
 // ---- Common operations ---------------------------------------------------------------------
+
+TLqCellSize* TLqGridGroup::CellSize() const
+{
+    return OwnerListview()->CellSizes()->ForView(m_view_style);
+}
 
 void TLqGridGroup::SetCellSize(TLqCellSize* value)
 {
@@ -317,14 +258,7 @@ void TLqGridGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_index)
 {
     TCustomLqListview* owner = OwnerListview();
     TLqGroup* group = m_owner_group;
-    AutoSizeCells();
-    TLqCellSize* cell = CellSize();
-    const int cell_width = cell->SafeWidth();
-    const int cell_height = cell->SafeHeight();
-    const int left = margin_left();
-    const int top = margin_top();
-    const int right = margin_right();
-    const int bottom = margin_bottom();
+    const auto [cell_width, cell_height, left, top, right, bottom] = measure_flow();
     const bool vert_bar = owner->Scrollbars()->VertBarVisible();
     int view_width = owner->ClientWidth() - (vert_bar ? 1 : GetSystemMetrics(SM_CYVSCROLL) + 1);
     view_width = std::max(view_width, cell_width + left + right);
@@ -409,14 +343,7 @@ void TLqGridListGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_inde
 {
     TCustomLqListview* owner = OwnerListview();
     TLqGroup* group = OwnerGroup();
-    AutoSizeCells();
-    TLqCellSize* cell = CellSize();
-    const int cell_width = cell->SafeWidth();
-    const int cell_height = cell->SafeHeight();
-    const int left = margin_left();
-    const int top = margin_top();
-    const int right = margin_right();
-    const int bottom = margin_bottom();
+    const auto [cell_width, cell_height, left, top, right, bottom] = measure_flow();
     const int group_left = prev_group != nullptr ? prev_group->ViewRect().Right : 0;
     int height =
         owner->ClientHeight() - GetSystemMetrics(SM_CXHSCROLL) - owner->HeaderHeightInView();
@@ -509,7 +436,6 @@ TLqItem* TLqGridListGroup::AdjacentItem(TLqItem* item, TLqAdjacentCellDir direct
 TLqItem* TLqGridListGroup::column_neighbour(TLqItem* item, bool forward)
 {
     TLqGroup* group = OwnerGroup();
-    TLqGroups* groups = OwnerGroups();
     const int rows = RowCount();
     if (rows < 1)
         return nullptr;
@@ -517,52 +443,127 @@ TLqItem* TLqGridListGroup::column_neighbour(TLqItem* item, bool forward)
     const int target = forward ? index + rows : index - rows;
     if (target >= 0 && target < group->VisibleCount())
         return group->VisibleItem(target);
-    for (int row = index % rows; row >= 0; --row) {
-        for (TLqGroup* other = forward ? groups->NextVisibleGroupWithVisibleItems(group)
-                                       : groups->PrevVisibleGroupWithVisibleItems(group);
-             other != nullptr; other = forward ? groups->NextVisibleGroupWithVisibleItems(other)
-                                               : groups->PrevVisibleGroupWithVisibleItems(other)) {
-            if (other->VisibleCount() <= row)
-                continue;
-            return forward ? other->VisibleItem(row)
-                           : last_in_line(other, row, other->Grid()->RowCount());
-        }
+    return line_beyond(OwnerGroups(), group, index % rows, forward, &TLqGridGroup::RowCount);
+}
+
+// ---- The first item in a rectangle, by arithmetic ----------------------------------------
+
+namespace {
+
+int floor_div(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+int ceil_div(int a, int b)
+{
+    return -floor_div(-a, b);
+}
+
+// The cells along one axis that meet the open span (low, high): cell i covers
+// [origin + i * size, origin + (i + 1) * size).
+struct CellSpan {
+    int first;
+    int last;
+};
+CellSpan cells_meeting(int origin, int size, int low, int high)
+{
+    return CellSpan{floor_div(low - origin, size), ceil_div(high - origin, size) - 1};
+}
+
+// The cells of a flow: `per_line` cells to a line, the lines being rows (vertical flow)
+// or columns (horizontal flow).
+struct FlowCells {
+    TRect first;
+    int per_line;
+    bool rows;
+
+    TRect cell(int k) const
+    {
+        const int along = k % per_line;
+        const int line = k / per_line;
+        const int column = rows ? along : line;
+        const int row = rows ? line : along;
+        return LqOffset(first, column * first.Width(), row * first.Height());
     }
-    return nullptr;
+};
+
+}
+
+std::optional<TLqItem*> TLqGridGroup::FirstItemInRectByCells(const TRect& viewport_rect) const
+{
+    const LqViewStyleRow* style = LqViewStyleOf(m_view_style);
+    if (style == nullptr || style->grid != m_class || m_layout == eglGrid)
+        return std::nullopt;
+    TLqGroup* group = m_owner_group;
+    const int count = group->VisibleCount();
+    if (count == 0 || viewport_rect.IsEmpty())
+        return nullptr;
+    const bool rows = m_layout == eglVert;
+    const TRect first = group->VisibleItem(0)->ViewRect();
+    if (first.IsEmpty())
+        return std::nullopt;
+    // A vertical flow fills rows of ColumnCount cells; a horizontal one fills each column
+    // as far down as its first column reaches.
+    int per_line = m_column_count;
+    if (!rows) {
+        const int bottom = group->ViewRect().Bottom - m_owner_group->MarginBottomSize();
+        per_line = std::max(1, (bottom - first.Top) / first.Height());
+    }
+    if (per_line < 1)
+        return std::nullopt;
+    const FlowCells cells{first, per_line, rows};
+    // The layout stands as the arithmetic says where a line turns and at the end.
+    const int turn = std::min(per_line, count - 1);
+    if (group->VisibleItem(turn)->ViewRect() != cells.cell(turn) ||
+        group->VisibleItem(count - 1)->ViewRect() != cells.cell(count - 1))
+        return std::nullopt;
+
+    const CellSpan x =
+        cells_meeting(first.Left, first.Width(), viewport_rect.Left, viewport_rect.Right);
+    const CellSpan y =
+        cells_meeting(first.Top, first.Height(), viewport_rect.Top, viewport_rect.Bottom);
+    // The lines run down (rows) or right (columns); within a line the cells go the
+    // other way. The first item is the first cell of the first line that meets.
+    CellSpan line = rows ? y : x;
+    CellSpan along = rows ? x : y;
+    line.first = std::max(line.first, 0);
+    along.first = std::max(along.first, 0);
+    along.last = std::min(along.last, per_line - 1);
+    if (line.first > line.last || along.first > along.last)
+        return nullptr;
+    const int64_t k = static_cast<int64_t>(line.first) * per_line + along.first;
+    if (k >= count)
+        return nullptr;
+    TLqItem* item = group->VisibleItem(static_cast<int>(k));
+    if (!item->Visible() || item->VisibleIndexInGroup() != k ||
+        item->ViewRect() != cells.cell(static_cast<int>(k)))
+        return std::nullopt;
+    return item;
 }
 
 // ---- Neighbours in the vertical flow -------------------------------------------------------
 
-TLqItem* TLqGridGroup::step_across_groups(TLqItem* item, int position, bool forward, bool by_column)
+TLqItem* TLqGridGroup::step_across_groups(TLqItem* item, TLqAdjacentCellDir direction)
 {
-    TLqGroups* groups = OwnerGroups();
     TLqGroup* group = m_owner_group;
+    const bool forward = direction == acdRight || direction == acdDown;
+    const bool by_column = direction == acdUp || direction == acdDown;
+    const int step = by_column ? m_column_count : 1;
+    const int position = item->VisibleIndexInGroup() + (forward ? step : -step);
+    if (position >= 0 && position < group->VisibleCount())
+        return group->VisibleItem(position);
     if (!by_column) {
         // The neighbour in index order, across groups.
-        if (position >= 0 && position < group->VisibleCount())
-            return group->VisibleItem(position);
-        TLqGroup* other = forward ? groups->NextVisibleGroupWithVisibleItems(group)
-                                  : groups->PrevVisibleGroupWithVisibleItems(group);
+        TLqGroup* other = group_beyond(OwnerGroups(), group, forward);
         if (other == nullptr)
             return item;
         return forward ? other->VisibleItem(0) : other->VisibleItem(other->VisibleCount() - 1);
     }
-    if (position >= 0 && position < group->VisibleCount())
-        return group->VisibleItem(position);
     if (m_column_count < 1)
         return nullptr;
-    for (int column = item->VisibleIndexInGroup() % m_column_count; column >= 0; --column) {
-        for (TLqGroup* other = forward ? groups->NextVisibleGroupWithVisibleItems(group)
-                                       : groups->PrevVisibleGroupWithVisibleItems(group);
-             other != nullptr; other = forward ? groups->NextVisibleGroupWithVisibleItems(other)
-                                               : groups->PrevVisibleGroupWithVisibleItems(other)) {
-            if (other->VisibleCount() <= column)
-                continue;
-            return forward ? other->VisibleItem(column)
-                           : last_in_line(other, column, other->Grid()->ColumnCount());
-        }
-    }
-    return nullptr;
+    return line_beyond(OwnerGroups(), group, item->VisibleIndexInGroup() % m_column_count, forward,
+                       &TLqGridGroup::ColumnCount);
 }
 
 TLqItem* TLqGridGroup::page_search(TLqItem* item, bool down)
@@ -604,16 +605,12 @@ TLqItem* TLqGridGroup::AdjacentItem(TLqItem* item, TLqAdjacentCellDir direction)
     if (item == nullptr)
         return nullptr;
     refuse_invisible(item);
-    const int index = item->VisibleIndexInGroup();
     switch (direction) {
     case acdLeft:
-        return step_across_groups(item, index - 1, false, false);
     case acdRight:
-        return step_across_groups(item, index + 1, true, false);
     case acdUp:
-        return step_across_groups(item, index - m_column_count, false, true);
     case acdDown:
-        return step_across_groups(item, index + m_column_count, true, true);
+        return step_across_groups(item, direction);
     case acdPageDown:
         return page_search(item, true);
     case acdPageUp:

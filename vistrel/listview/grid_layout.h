@@ -14,6 +14,7 @@
 #include "listview/persistent.h"
 
 #include <memory>
+#include <optional>
 
 namespace vistrel::listview {
 
@@ -31,6 +32,13 @@ struct TLqGridGroupClassInfo {
     TLqGridGroup* (*Create)(TCustomLqListview* owner, TLqGroup* owner_group);
 };
 
+// The factory of the class record of grid class T.
+template <typename T>
+TLqGridGroup* LqMakeGrid(TCustomLqListview* owner, TLqGroup* owner_group)
+{
+    return new T(owner, owner_group);
+}
+
 // A new grid of the class for the group; it knows its class afterwards.
 std::unique_ptr<TLqGridGroup> LqCreateGrid(TLqGridGroupClass grid_class, TCustomLqListview* owner,
                                            TLqGroup* owner_group);
@@ -39,6 +47,7 @@ TLqGridGroupClass LqDefaultGridClass(TLqListStyle style);
 
 class TLqGridGroup : public TLqOwnedPersistent {
 public:
+    // A grid of the vertical flow over the icon view's cell size.
     TLqGridGroup(TCustomLqListview* owner, TLqGroup* owner_group);
     ~TLqGridGroup() override;
 
@@ -52,8 +61,10 @@ public:
 
     // The neighbour of a visible item; an invisible one raises EAssertionFailed.
     virtual TLqItem* AdjacentItem(TLqItem* item, TLqAdjacentCellDir direction);
+    // The view style whose cell size and layout the grid takes.
+    TLqListStyle ViewStyle() const { return m_view_style; }
     // The control's cell size of the grid's view.
-    virtual TLqCellSize* CellSize() const = 0;
+    virtual TLqCellSize* CellSize() const;
     // Copies the size's width and height into the view's cell size.
     virtual void SetCellSize(TLqCellSize* value);
     // How many cells fit across the view width, margins taken off.
@@ -70,13 +81,33 @@ public:
     // counter runs over the visible items of all groups.
     virtual void Rebuild(TLqGroup* prev_group, int& next_visible_item_index);
 
+    // The first visible item of the group (in index order) whose cell meets the
+    // rectangle, found by arithmetic from the cells of the flow that the last Rebuild
+    // laid out: visible item k of the group stands in cell k, row by row (vertical flow)
+    // or column by column (horizontal flow). nullopt where the grid cannot tell that way:
+    // the column grids, a grid of a class of no view style, or items that do not stand
+    // where the layout puts them; the caller then walks the items.
+    std::optional<TLqItem*> FirstItemInRectByCells(const fw::TRect& viewport_rect) const;
+
 protected:
-    void set_layout(TLqGridLayout layout) { m_layout = layout; }
+    // A grid of the style's layout over its cell size.
+    TLqGridGroup(TCustomLqListview* owner, TLqGroup* owner_group, TLqListStyle style);
     void set_counts(int columns, int rows)
     {
         m_column_count = columns;
         m_row_count = rows;
     }
+    // What a flow reads before it places anything: the cell size after the auto-size
+    // step, and the group margins' effective sizes.
+    struct FlowMeasures {
+        int cell_width;
+        int cell_height;
+        int left;
+        int top;
+        int right;
+        int bottom;
+    };
+    FlowMeasures measure_flow();
     // The group margins' effective sizes.
     int margin_left() const;
     int margin_top() const;
@@ -86,7 +117,8 @@ protected:
 private:
     friend std::unique_ptr<TLqGridGroup> LqCreateGrid(TLqGridGroupClass, TCustomLqListview*,
                                                       TLqGroup*);
-    TLqItem* step_across_groups(TLqItem* item, int position, bool forward, bool by_column);
+    // The neighbour left, right, up or down, in the group or across groups.
+    TLqItem* step_across_groups(TLqItem* item, TLqAdjacentCellDir direction);
     TLqItem* page_search(TLqItem* item, bool down);
 
     int m_column_count = 0;
@@ -94,47 +126,66 @@ private:
     TLqGroup* m_owner_group;
     int m_row_count = 0;
     TLqGridGroupClass m_class = nullptr;
+    TLqListStyle m_view_style = elsIcon;
 };
 
 class TLqGridIconGroup : public TLqGridGroup {
 public:
-    static const TLqGridGroupClassInfo Class;
-    using TLqGridGroup::TLqGridGroup;
-    TLqCellSize* CellSize() const override;
+    static constexpr TLqGridGroupClassInfo Class{"TLqGridIconGroup", &LqMakeGrid<TLqGridIconGroup>};
+    TLqGridIconGroup(TCustomLqListview* owner, TLqGroup* group)
+        : TLqGridGroup(owner, group, elsIcon)
+    {
+    }
     void AutoSizeCells() override {}
 };
 
 class TLqGridSmallIconGroup : public TLqGridGroup {
 public:
-    static const TLqGridGroupClassInfo Class;
-    using TLqGridGroup::TLqGridGroup;
-    TLqCellSize* CellSize() const override;
+    static constexpr TLqGridGroupClassInfo Class{"TLqGridSmallIconGroup",
+                                                 &LqMakeGrid<TLqGridSmallIconGroup>};
+    TLqGridSmallIconGroup(TCustomLqListview* owner, TLqGroup* group)
+        : TLqGridGroup(owner, group, elsSmallIcon)
+    {
+    }
 };
 
 class TLqGridThumbnailGroup : public TLqGridGroup {
 public:
-    static const TLqGridGroupClassInfo Class;
-    using TLqGridGroup::TLqGridGroup;
-    TLqCellSize* CellSize() const override;
+    static constexpr TLqGridGroupClassInfo Class{"TLqGridThumbnailGroup",
+                                                 &LqMakeGrid<TLqGridThumbnailGroup>};
+    TLqGridThumbnailGroup(TCustomLqListview* owner, TLqGroup* group)
+        : TLqGridGroup(owner, group, elsThumbnail)
+    {
+    }
     void AutoSizeCells() override {}
 };
 
 class TLqGridTileGroup : public TLqGridGroup {
 public:
-    static const TLqGridGroupClassInfo Class;
-    using TLqGridGroup::TLqGridGroup;
-    TLqCellSize* CellSize() const override;
+    static constexpr TLqGridGroupClassInfo Class{"TLqGridTileGroup", &LqMakeGrid<TLqGridTileGroup>};
+    TLqGridTileGroup(TCustomLqListview* owner, TLqGroup* group)
+        : TLqGridGroup(owner, group, elsTile)
+    {
+    }
     void FindInsertPosition(fw::TPoint, TLqGroup*&, int&) override {}
 };
 
 class TLqGridListGroup : public TLqGridGroup {
 public:
-    static const TLqGridGroupClassInfo Class;
-    TLqGridListGroup(TCustomLqListview* owner, TLqGroup* owner_group);
+    static constexpr TLqGridGroupClassInfo Class{"TLqGridListGroup", &LqMakeGrid<TLqGridListGroup>};
+    TLqGridListGroup(TCustomLqListview* owner, TLqGroup* group)
+        : TLqGridListGroup(owner, group, elsList)
+    {
+    }
     TLqItem* AdjacentItem(TLqItem* item, TLqAdjacentCellDir direction) override;
-    TLqCellSize* CellSize() const override;
     void FindInsertPosition(fw::TPoint, TLqGroup*&, int&) override {}
     void Rebuild(TLqGroup* prev_group, int& next_visible_item_index) override;
+
+protected:
+    TLqGridListGroup(TCustomLqListview* owner, TLqGroup* group, TLqListStyle style)
+        : TLqGridGroup(owner, group, style)
+    {
+    }
 
 private:
     TLqItem* column_neighbour(TLqItem* item, bool forward);
@@ -142,18 +193,24 @@ private:
 
 class TLqGridFilmStripGroup : public TLqGridListGroup {
 public:
-    static const TLqGridGroupClassInfo Class;
-    using TLqGridListGroup::TLqGridListGroup;
-    TLqCellSize* CellSize() const override;
+    static constexpr TLqGridGroupClassInfo Class{"TLqGridFilmStripGroup",
+                                                 &LqMakeGrid<TLqGridFilmStripGroup>};
+    TLqGridFilmStripGroup(TCustomLqListview* owner, TLqGroup* group)
+        : TLqGridListGroup(owner, group, elsFilmStrip)
+    {
+    }
     void AutoSizeCells() override {}
 };
 
 class TLqGridReportGroup : public TLqGridGroup {
 public:
-    static const TLqGridGroupClassInfo Class;
-    TLqGridReportGroup(TCustomLqListview* owner, TLqGroup* owner_group);
+    static constexpr TLqGridGroupClassInfo Class{"TLqGridReportGroup",
+                                                 &LqMakeGrid<TLqGridReportGroup>};
+    TLqGridReportGroup(TCustomLqListview* owner, TLqGroup* group)
+        : TLqGridGroup(owner, group, elsReport)
+    {
+    }
     TLqItem* AdjacentItem(TLqItem* item, TLqAdjacentCellDir direction) override;
-    TLqCellSize* CellSize() const override;
     void FindInsertPosition(fw::TPoint, TLqGroup*&, int&) override {}
     void Rebuild(TLqGroup* prev_group, int& next_visible_item_index) override;
 
@@ -163,9 +220,11 @@ private:
 
 class TLqGridGridGroup : public TLqGridGroup {
 public:
-    static const TLqGridGroupClassInfo Class;
-    TLqGridGridGroup(TCustomLqListview* owner, TLqGroup* owner_group);
-    TLqCellSize* CellSize() const override;
+    static constexpr TLqGridGroupClassInfo Class{"TLqGridGridGroup", &LqMakeGrid<TLqGridGridGroup>};
+    TLqGridGridGroup(TCustomLqListview* owner, TLqGroup* group)
+        : TLqGridGroup(owner, group, elsGrid)
+    {
+    }
     void Rebuild(TLqGroup* prev_group, int& next_visible_item_index) override;
 };
 

@@ -208,52 +208,61 @@ void TLqViewGroup::GroupRectArray(TLqGroup* group, TLqGroupMarginEdge edge, cons
     }
 }
 
+namespace {
+
+// The band of a margin: the margin's full width and the band's thickness above the band
+// margin, or the band's length from the left and thickness plus margin high; moved right
+// by the band indent. Empty while the band is off.
+TRect band_rect(const TLqPaintInfoGroup* info, const TRect& area)
+{
+    if (!info->BandEnabled())
+        return TRect{};
+    const int margin = info->BandMargin();
+    const int thickness = info->BandThickness();
+    const TRect band =
+        info->BandFullWidth()
+            ? TRect{area.Left, area.Bottom - margin - thickness, area.Right, area.Bottom - margin}
+            : TRect{area.Left, area.Bottom - 2 * margin - thickness, area.Left + info->BandLength(),
+                    area.Bottom - margin};
+    return LqOffset(band, info->BandIndent(), 0);
+}
+
+// The caption's extent at the label's top left, cut to the label, then aligned in it
+// horizontally and in the margin above the band vertically.
+TRect place_caption(const TRect& label, const TRect& area, TSize extent, TAlignment alignment,
+                    TLqCommonVAlignment valignment, int band)
+{
+    TRect text{label.Left, label.Top, label.Left + extent.cx, label.Top + extent.cy};
+    text.Right = std::min(text.Right, label.Right);
+    text.Bottom = std::min(text.Bottom, label.Bottom);
+    const int spare_w = label.Width() - text.Width();
+    if (alignment == taRightJustify)
+        text = LqOffset(text, spare_w, 0);
+    else if (alignment == taCenter)
+        text = LqOffset(text, spare_w / 2, 0);
+    if (valignment == cvaBottom)
+        text = LqOffset(text, 0, area.Height() - text.Height() - band);
+    else if (valignment == cvaCenter)
+        text = LqOffset(text, 0, (area.Height() - (band + text.Height())) / 2);
+    return text;
+}
+
+}
+
 void TLqViewGroup::margin_rect_array(TLqGroup* group, TLqGroupMarginEdge edge,
                                      const TRect& obj_rect, TLqRectArrayObject& rects)
 {
     rects.GroupRect = obj_rect;
     TLqPaintInfoGroup* info = group->PaintInfo();
     TCustomLqListview* owner = group->OwnerListview();
-    const bool top_margin = edge == egmeTop;
     const MarginContent content = margin_content(group, edge);
     const TRect& area = rects.GroupRect;
-
+    const int band = band_space(info);
+    // The image's size is asked first (a custom image answers through events).
     int image_w = 0;
     int image_h = 0;
     GetImageSize(group, image_w, image_h);
-    int expand_w = 0;
-    int expand_h = 0;
-    GetExpandImageSize(group, expand_w, expand_h);
-    if (owner != nullptr && owner->HandleAllocated()) {
-        const int dpi = GetDeviceCaps(owner->Canvas()->Handle(), LOGPIXELSX);
-        expand_w += static_cast<int>(std::lround(dpi / 96.0));
-    }
-
-    const int band = band_space(info);
-    if (top_margin && info->Expandable()) {
-        const int left = area.Left + info->ExpandImageIndent();
-        rects.ExpandButtonRect = TRect{left, area.Top, left + expand_w, area.Bottom - band};
-    } else {
-        rects.ExpandButtonRect = TRect{area.Left, area.Top, area.Left, area.Bottom - band};
-    }
-
-    if (top_margin && info->CheckType() != ectNone) {
-        TRect box = GlobalCheckBoundManager != nullptr
-                        ? GlobalCheckBoundManager->CheckBound(info->CheckSize())
-                        : GlyphFontCellSize(info->CheckSize());
-        const int box_height = box.Height();
-        int top = obj_rect.Top + (obj_rect.Height() - (band + box_height)) / 2;
-        if (info->VAlignment() == cvaTop)
-            top = obj_rect.Top + 2;
-        else if (info->VAlignment() == cvaBottom)
-            top = obj_rect.Bottom - band - box_height - 2;
-        box = LqOffset(box, rects.ExpandButtonRect.Right + info->CheckIndent() - box.Left,
-                       top - box.Top);
-        rects.CheckRect = box;
-    } else {
-        rects.CheckRect = TRect{rects.ExpandButtonRect.Right, obj_rect.Top,
-                                rects.ExpandButtonRect.Right, obj_rect.Bottom};
-    }
+    place_controls(group, edge, obj_rect, rects);
 
     if (group->ImageIndex() < 0) {
         rects.IconRect = TRect{rects.CheckRect.Right, rects.CheckRect.Top, rects.CheckRect.Right,
@@ -265,39 +274,55 @@ void TLqViewGroup::margin_rect_array(TLqGroup* group, TLqGroupMarginEdge edge,
 
     rects.LabelRect = TRect{rects.IconRect.Right + info->CaptionIndent(),
                             rects.ExpandButtonRect.Top, area.Right, rects.ExpandButtonRect.Bottom};
-
     TSize extent{0, 0};
     if (owner != nullptr && owner->HandleAllocated()) {
         TCanvas* canvas = owner->Canvas();
         LoadTextFont(group, canvas);
         extent = TextExtentInFont(content.caption, canvas->Font());
     }
-    TRect text{rects.LabelRect.Left, rects.LabelRect.Top, rects.LabelRect.Left + extent.cx,
-               rects.LabelRect.Top + extent.cy};
-    text.Right = std::min(text.Right, rects.LabelRect.Right);
-    text.Bottom = std::min(text.Bottom, rects.LabelRect.Bottom);
-    const int spare_w = rects.LabelRect.Width() - text.Width();
-    if (content.alignment == taRightJustify)
-        text = LqOffset(text, spare_w, 0);
-    else if (content.alignment == taCenter)
-        text = LqOffset(text, spare_w / 2, 0);
-    if (content.valignment == cvaBottom)
-        text = LqOffset(text, 0, area.Height() - text.Height() - band);
-    else if (content.valignment == cvaCenter)
-        text = LqOffset(text, 0, (area.Height() - (band + text.Height())) / 2);
-    rects.TextRect = text;
+    rects.TextRect =
+        place_caption(rects.LabelRect, area, extent, content.alignment, content.valignment, band);
+    rects.BandRect = band_rect(info, area);
+}
 
-    if (info->BandEnabled()) {
-        const int margin = info->BandMargin();
-        const int thickness = info->BandThickness();
-        if (info->BandFullWidth())
-            rects.BandRect = TRect{area.Left, area.Bottom - margin - thickness, area.Right,
-                                   area.Bottom - margin};
-        else
-            rects.BandRect = TRect{area.Left, area.Bottom - 2 * margin - thickness,
-                                   area.Left + info->BandLength(), area.Bottom - margin};
-        rects.BandRect = LqOffset(rects.BandRect, info->BandIndent(), 0);
+void TLqViewGroup::place_controls(TLqGroup* group, TLqGroupMarginEdge edge, const TRect& obj_rect,
+                                  TLqRectArrayObject& rects)
+{
+    TLqPaintInfoGroup* info = group->PaintInfo();
+    TCustomLqListview* owner = group->OwnerListview();
+    const bool top_margin = edge == egmeTop;
+    const TRect& area = rects.GroupRect;
+    const int band = band_space(info);
+    int expand_w = 0;
+    int expand_h = 0;
+    GetExpandImageSize(group, expand_w, expand_h);
+    if (owner != nullptr && owner->HandleAllocated()) {
+        const int dpi = GetDeviceCaps(owner->Canvas()->Handle(), LOGPIXELSX);
+        expand_w += static_cast<int>(std::lround(dpi / 96.0));
     }
+    if (top_margin && info->Expandable()) {
+        const int left = area.Left + info->ExpandImageIndent();
+        rects.ExpandButtonRect = TRect{left, area.Top, left + expand_w, area.Bottom - band};
+    } else {
+        rects.ExpandButtonRect = TRect{area.Left, area.Top, area.Left, area.Bottom - band};
+    }
+
+    if (!(top_margin && info->CheckType() != ectNone)) {
+        rects.CheckRect = TRect{rects.ExpandButtonRect.Right, obj_rect.Top,
+                                rects.ExpandButtonRect.Right, obj_rect.Bottom};
+        return;
+    }
+    TRect box = GlobalCheckBoundManager != nullptr
+                    ? GlobalCheckBoundManager->CheckBound(info->CheckSize())
+                    : GlyphFontCellSize(info->CheckSize());
+    const int box_height = box.Height();
+    int top = obj_rect.Top + (obj_rect.Height() - (band + box_height)) / 2;
+    if (info->VAlignment() == cvaTop)
+        top = obj_rect.Top + 2;
+    else if (info->VAlignment() == cvaBottom)
+        top = obj_rect.Bottom - band - box_height - 2;
+    rects.CheckRect =
+        LqOffset(box, rects.ExpandButtonRect.Right + info->CheckIndent() - box.Left, top - box.Top);
 }
 
 // ---- Painting --------------------------------------------------------------------------------

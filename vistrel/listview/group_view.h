@@ -74,6 +74,9 @@ private:
     // The header and footer rectangles (step shared by every edge).
     void margin_rect_array(TLqGroup* group, TLqGroupMarginEdge edge, const fw::TRect& obj_rect,
                            TLqRectArrayObject& rects);
+    // The expand button (top margin of an expandable group) and the check box after it.
+    void place_controls(TLqGroup* group, TLqGroupMarginEdge edge, const fw::TRect& obj_rect,
+                        TLqRectArrayObject& rects);
     void paint_horizontal_band(TLqGroup* group, fw::TCanvas* canvas, const fw::TRect& obj_rect,
                                const TLqRectArrayObject& rects);
     void paint_bracket(TLqGroup* group, fw::TCanvas* canvas, const TLqRectArrayObject& rects,

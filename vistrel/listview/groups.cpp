@@ -339,17 +339,7 @@ bool TLqGroup::SelectionHitPt(TPoint viewport_point, TLqSelectHitType type)
 
 // ---- The change protocol of a group --------------------------------------------------------
 
-bool TLqGroup::CanChangeBold(bool)
-{
-    return true;
-}
-
 bool TLqGroup::CanChangeEnable(bool)
-{
-    return true;
-}
-
-bool TLqGroup::CanChangeHotTracking(bool)
 {
     return true;
 }
@@ -378,16 +368,6 @@ bool TLqGroup::CanChangeVisibility(bool)
     if (TCustomLqListview* owner = OwnerListview())
         owner->DoGroupVisibilityChanging(this, allow);
     return allow;
-}
-
-void TLqGroup::GainingBold()
-{
-    Invalidate(false);
-}
-
-void TLqGroup::LosingBold()
-{
-    Invalidate(false);
 }
 
 void TLqGroup::GainingGhosted()
@@ -546,46 +526,6 @@ void TLqGroup::LoadFromStream(TStream* S, int& version)
 
 // ---- Stored, virtual and interfaced groups -------------------------------------------------
 
-TLqBaseGroupStored::TLqBaseGroupStored(TLqCollection* collection)
-    : TLqGroup(collection), m_data_helper(std::make_unique<TLqDynamicDataHelper>())
-{
-}
-
-TLqBaseGroupStored::~TLqBaseGroupStored() = default;
-
-QString TLqBaseGroupStored::GetCaptions(int column) const
-{
-    return m_data_helper->Caption(column);
-}
-
-void TLqBaseGroupStored::SetCaptions(int column, const QString& value)
-{
-    m_data_helper->SetCaption(column, value);
-    Invalidate(false);
-}
-
-int TLqBaseGroupStored::GetImageIndexes(int column) const
-{
-    return m_data_helper->ImageIndex(column);
-}
-
-void TLqBaseGroupStored::SetImageIndexes(int column, int value)
-{
-    m_data_helper->SetImageIndex(column, value);
-    Invalidate(false);
-}
-
-int TLqBaseGroupStored::GetImageOverlayIndexes(int column) const
-{
-    return m_data_helper->OverlayIndex(column);
-}
-
-void TLqBaseGroupStored::SetImageOverlayIndexes(int column, int value)
-{
-    m_data_helper->SetOverlayIndex(column, value);
-    Invalidate(false);
-}
-
 int TLqBaseGroupStored::DetailCount() const
 {
     return OwnerListview() != nullptr ? OwnerListview()->GetPaintInfoGroup()->CaptionLines() : 0;
@@ -595,29 +535,6 @@ void TLqBaseGroupStored::SetDetailCount(int value)
 {
     if (OwnerListview() != nullptr)
         OwnerListview()->GetPaintInfoGroup()->SetCaptionLines(value);
-}
-
-int TLqBaseGroupStored::GetDetails(int line) const
-{
-    return m_data_helper->Detail(line);
-}
-
-void TLqBaseGroupStored::SetDetails(int line, int value)
-{
-    m_data_helper->SetDetail(line, value);
-    Invalidate(false);
-}
-
-void TLqBaseGroupStored::SaveToStream(TStream* S, int version)
-{
-    TLqGroup::SaveToStream(S, version);
-    m_data_helper->SaveToStream(S, version);
-}
-
-void TLqBaseGroupStored::LoadFromStream(TStream* S, int& version)
-{
-    TLqGroup::LoadFromStream(S, version);
-    m_data_helper->LoadFromStream(S, version);
 }
 
 QString TLqGroupVirtual::GetCaptions(int) const
@@ -635,33 +552,18 @@ void TLqGroupVirtual::SetCaptions(int, const QString& value)
     Invalidate(false);
 }
 
-int TLqGroupVirtual::GetImageIndexes(int) const
+int TLqGroupVirtual::image_index(int, TLqImageKind kind) const
 {
     int index = -1;
     if (TCustomLqListview* owner = OwnerListview())
-        owner->DoGroupGetImageIndex(const_cast<TLqGroupVirtual*>(this), eikNormal, index);
+        owner->DoGroupGetImageIndex(const_cast<TLqGroupVirtual*>(this), kind, index);
     return index;
 }
 
-void TLqGroupVirtual::SetImageIndexes(int, int value)
+void TLqGroupVirtual::set_image_index(int, TLqImageKind kind, int value)
 {
     if (TCustomLqListview* owner = OwnerListview())
-        owner->DoGroupSetImageIndex(this, eikNormal, value);
-    Invalidate(false);
-}
-
-int TLqGroupVirtual::GetImageOverlayIndexes(int) const
-{
-    int index = -1;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoGroupGetImageIndex(const_cast<TLqGroupVirtual*>(this), eikOverlay, index);
-    return index;
-}
-
-void TLqGroupVirtual::SetImageOverlayIndexes(int, int value)
-{
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoGroupSetImageIndex(this, eikOverlay, value);
+        owner->DoGroupSetImageIndex(this, kind, value);
     Invalidate(false);
 }
 
@@ -703,62 +605,6 @@ void TLqGroupVirtual::SetDetails(int line, int value)
     Invalidate(false);
 }
 
-QString TLqGroupInterfaced::GetCaptions(int column) const
-{
-    if (auto captions = Supports<ILqDataCaptions>(DataInf().get())) {
-        QVariant caption;
-        captions->GetCaption(column, caption);
-        return caption.toString();
-    }
-    return QString();
-}
-
-void TLqGroupInterfaced::SetCaptions(int column, const QString& value)
-{
-    if (auto captions = Supports<ILqDataCaptionsWrite>(DataInf().get())) {
-        captions->SetCaption(column, QVariant(value));
-        Invalidate(false);
-    }
-}
-
-int TLqGroupInterfaced::GetImageIndexes(int column) const
-{
-    if (auto images = Supports<ILqDataImages>(DataInf().get()))
-        return images->GetImageIndex(column, eikNormal);
-    return -1;
-}
-
-void TLqGroupInterfaced::SetImageIndexes(int column, int value)
-{
-    if (auto images = Supports<ILqDataImagesWrite>(DataInf().get())) {
-        images->SetImageIndex(column, eikNormal, value);
-        Invalidate(false);
-    }
-}
-
-int TLqGroupInterfaced::GetImageOverlayIndexes(int column) const
-{
-    if (auto images = Supports<ILqDataImages>(DataInf().get()))
-        return images->GetImageIndex(column, eikOverlay);
-    return -1;
-}
-
-void TLqGroupInterfaced::SetImageOverlayIndexes(int column, int value)
-{
-    if (auto images = Supports<ILqDataImagesWrite>(DataInf().get())) {
-        images->SetImageIndex(column, eikOverlay, value);
-        Invalidate(false);
-    }
-}
-
-TCustomImageList* TLqGroupInterfaced::GetImageList(int column, TLqImageSize size)
-{
-    TCustomImageList* list = nullptr;
-    if (auto lists = Supports<ILqDataImageList>(DataInf().get()))
-        list = lists->GetImageList(column, size);
-    return list != nullptr ? list : GetDefaultImageList(size);
-}
-
 int TLqGroupInterfaced::DetailCount() const
 {
     if (auto details = Supports<ILqDataDetails>(DataInf().get()))
@@ -766,54 +612,16 @@ int TLqGroupInterfaced::DetailCount() const
     return 0;
 }
 
-void TLqGroupInterfaced::SetDetailCount(int value)
+void TLqGroupInterfaced::set_image_index(int column, TLqImageKind kind, int value)
 {
-    if (auto details = Supports<ILqDataDetailsWrite>(DataInf().get())) {
-        details->SetDetailCount(value);
+    if (write_image_index(column, kind, value))
         Invalidate(false);
-    }
-}
-
-int TLqGroupInterfaced::GetDetails(int line) const
-{
-    if (auto details = Supports<ILqDataDetails>(DataInf().get()))
-        return details->GetDetail(line);
-    return 0;
-}
-
-void TLqGroupInterfaced::SetDetails(int line, int value)
-{
-    if (auto details = Supports<ILqDataDetailsWrite>(DataInf().get())) {
-        details->SetDetail(line, value);
-        Invalidate(false);
-    }
-}
-
-void TLqGroupInterfaced::ImageDraw(int column, TCanvas* canvas, const TLqRectArrayObject& rects,
-                                   TLqAlphaBlender* blender)
-{
-    if (auto image = Supports<ILqDataCustomImage>(DataInf().get()))
-        image->ImageDraw(column, canvas, rects, blender);
-}
-
-void TLqGroupInterfaced::ImageDrawGetSize(int column, int& width, int& height)
-{
-    if (auto image = Supports<ILqDataCustomImage>(DataInf().get()))
-        image->ImageGetSize(column, width, height);
-}
-
-void TLqGroupInterfaced::ImageDrawIsCustom(int column, bool& is_custom)
-{
-    is_custom = false;
-    if (auto image = Supports<ILqDataCustomImage>(DataInf().get()))
-        image->ImageDrawIsCustom(column, is_custom);
 }
 
 // ---- TLqGroups ---------------------------------------------------------------------------------
 
-TLqGroups::TLqGroups(TCustomLqListview* owner) : TLqCollection(owner)
+TLqGroups::TLqGroups(TCustomLqListview* owner) : TLqTypedCollection(owner)
 {
-    set_item_class(LqItemClass<TLqGroupStored>());
 }
 
 TLqGroups::~TLqGroups()
@@ -821,94 +629,15 @@ TLqGroups::~TLqGroups()
     Clear(true);
 }
 
-bool TLqGroups::accepts(TLqCollectionItemClass item_class) const
-{
-    return LqItemKindOf(item_class) == TLqItemKind::Group;
-}
-
 TLqGroup* TLqGroups::VisibleGroup(int index) const
 {
     return static_cast<TLqGroup*>(VisibleItems(index));
 }
 
-TLqGroup* TLqGroups::insert_class(int index, TLqCollectionItemClass group_class, TObject* data)
-{
-    return static_cast<TLqGroup*>(insert_new(index, group_class, data));
-}
-
-TLqGroup* TLqGroups::Add(TObject* data)
-{
-    return static_cast<TLqGroup*>(TLqCollection::Add(data));
-}
-
-TLqGroup* TLqGroups::Insert(int index, TObject* data)
-{
-    return static_cast<TLqGroup*>(TLqCollection::Insert(index, data));
-}
-
-TLqGroup* TLqGroups::AddVirtual(TObject* data)
-{
-    return insert_class(Count(), LqItemClass<TLqGroupVirtual>(), data);
-}
-
-TLqGroup* TLqGroups::InsertVirtual(int index, TObject* data)
-{
-    return insert_class(index, LqItemClass<TLqGroupVirtual>(), data);
-}
-
-TLqGroup* TLqGroups::AddCustom(TLqCollectionItemClass custom_group, TObject* data)
-{
-    return custom_group != nullptr ? insert_class(Count(), custom_group, data) : nullptr;
-}
-
-TLqGroup* TLqGroups::InsertCustom(int index, TLqCollectionItemClass custom_group, TObject* data)
-{
-    return custom_group != nullptr ? insert_class(index, custom_group, data) : nullptr;
-}
-
-TLqGroup* TLqGroups::AddInterfaced(const TInterfacePtr<IUnknown>& data_inf, TObject* data)
-{
-    return InsertInterfaced(Count(), data_inf, data);
-}
-
-TLqGroup* TLqGroups::InsertInterfaced(int index, const TInterfacePtr<IUnknown>& data_inf,
-                                      TObject* data)
-{
-    if (!data_inf)
-        return nullptr;
-    if (index < 0 || index > Count())
-        TList::Error(QStringLiteral("List index out of bounds (%d)"), index);
-    auto* group = new TLqGroupInterfaced(this);
-    try {
-        put_new(group, index);
-    } catch (...) {
-        Free(group);
-        throw;
-    }
-    group->SetDataInf(data_inf);
-    group->SetData(data);
-    DoStructureChange();
-    return group;
-}
-
 void TLqGroups::Clear(bool free_items)
 {
-    TLqSelectionManager* selection =
-        OwnerListview() != nullptr ? OwnerListview()->Selection() : nullptr;
-    if (selection == nullptr) {
-        TLqCollection::Clear(free_items);
-        return;
-    }
-    selection->IncMultiChangeCount();
-    selection->GroupSelectBeginUpdate();
-    struct Close {
-        TLqSelectionManager* selection;
-        ~Close() noexcept(false)
-        {
-            selection->DecMultiChangeCount();
-            selection->GroupSelectEndUpdate();
-        }
-    } close{selection};
+    SelectionBatch batch(OwnerListview() != nullptr ? OwnerListview()->Selection() : nullptr,
+                         SelectionBatch::Order::ChangesFirst);
     TLqCollection::Clear(free_items);
 }
 
@@ -935,17 +664,7 @@ void TLqGroups::DeleteItem(TLqItem* item)
 
 void TLqGroups::DeleteItems(const std::vector<TLqItem*>& items)
 {
-    TLqSelectionManager* selection = OwnerListview()->Selection();
-    selection->IncMultiChangeCount();
-    selection->GroupSelectBeginUpdate();
-    struct Close {
-        TLqSelectionManager* selection;
-        ~Close() noexcept(false)
-        {
-            selection->GroupSelectEndUpdate();
-            selection->DecMultiChangeCount();
-        }
-    } close{selection};
+    SelectionBatch batch(OwnerListview()->Selection(), SelectionBatch::Order::Nested);
     for (TLqItem* item : items) {
         item->SetFocused(false);
         item->SetSelected(false);
@@ -1063,8 +782,11 @@ void TLqGroups::Rebuild(bool force)
     if (owner == nullptr)
         return;
     if (!((owner->UpdateCount() == 0 || force) && !owner->ComponentState().Contains(csLoading) &&
-          owner->HandleAllocated()))
+          owner->HandleAllocated())) {
+        m_layout_current = false;
         return;
+    }
+    m_layout_current = false;
     m_rebuilding = true;
     struct Done {
         bool& flag;
@@ -1090,6 +812,7 @@ void TLqGroups::Rebuild(bool force)
         view.Top = 0;
         group->Items()->ReIndexItems(false);
     }
+    m_layout_current = true;
     if (owner->Selection()->GroupSelections())
         owner->Selection()->RebuildSelectionGroups(false);
     owner->Scrollbars()->SetViewRect(view, true);

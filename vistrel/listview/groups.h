@@ -5,8 +5,10 @@
 #ifndef VISTREL_LISTVIEW_GROUPS_H
 #define VISTREL_LISTVIEW_GROUPS_H
 
+#include "listview/data_sources.h"
 #include "listview/events.h"
 #include "listview/persistent.h"
+#include "listview/typed_collection.h"
 
 #include <memory>
 #include <vector>
@@ -40,6 +42,8 @@ public:
     void SetKey(uint32_t key) { m_key = key; }
 
     TLqGridGroup* Grid();
+    // The grid as it is, without asking for the current one (nullptr before the first).
+    TLqGridGroup* current_grid() const { return m_grid.get(); }
     TLqGridGroupClass GridClass();
     virtual TLqGridGroupClass GetDefaultGridClass();
     TLqViewGroup* View();
@@ -68,17 +72,14 @@ public:
     TLqItem* ItemByPoint(fw::TPoint viewport_point) const;
     bool HitTestAt(fw::TPoint viewport_point, TLqGroupHitTestInfoSet& hit_info);
 
-    bool CanChangeBold(bool value) override;
     bool CanChangeCheck(bool value) override;
     bool CanChangeEnable(bool value) override;
     bool CanChangeFocus(bool value) override;
-    bool CanChangeHotTracking(bool value) override;
     bool CanChangeSelection(bool value) override;
     bool CanChangeVisibility(bool value) override;
     TLqPaintInfoBasic* GetDefaultPaintInfo() const override;
     fw::TCustomImageList* GetDefaultImageList(TLqImageSize size) const override;
     void Freeing() override;
-    void GainingBold() override;
     void GainingCheck() override;
     void GainingEnable() override;
     void GainingFocus() override;
@@ -87,7 +88,6 @@ public:
     void GainingHotTracking(fw::TPoint mouse_pos) override;
     void GainingSelection() override;
     void GainingVisibility() override;
-    void LosingBold() override;
     void LosingGhosted() override;
     void LosingHotTracking() override;
     void Initialize() override;
@@ -118,27 +118,13 @@ private:
     fw::TList m_visible_items;
 };
 
-class TLqBaseGroupStored : public TLqGroup {
+class TLqBaseGroupStored : public TLqStoredData<TLqGroup, TLqDynamicDataHelper> {
 public:
-    explicit TLqBaseGroupStored(TLqCollection* collection);
-    ~TLqBaseGroupStored() override;
+    using TLqStoredData::TLqStoredData;
 
-    TLqDynamicDataHelper* DataHelper() const { return m_data_helper.get(); }
-    QString GetCaptions(int column) const override;
-    void SetCaptions(int column, const QString& value) override;
-    int GetImageIndexes(int column) const override;
-    void SetImageIndexes(int column, int value) override;
-    int GetImageOverlayIndexes(int column) const override;
-    void SetImageOverlayIndexes(int column, int value) override;
+    // The control's shared group CaptionLines.
     int DetailCount() const override;
     void SetDetailCount(int value) override;
-    int GetDetails(int line) const override;
-    void SetDetails(int line, int value) override;
-    void LoadFromStream(fw::TStream* S, int& version) override;
-    void SaveToStream(fw::TStream* S, int version) override;
-
-private:
-    std::unique_ptr<TLqDynamicDataHelper> m_data_helper;
 };
 
 class TLqGroupStored : public TLqBaseGroupStored {
@@ -146,63 +132,52 @@ public:
     using TLqBaseGroupStored::TLqBaseGroupStored;
 };
 
+// Asks the control's events at every access; one caption and image for every column.
 class TLqGroupVirtual : public TLqGroup {
 public:
     using TLqGroup::TLqGroup;
     QString GetCaptions(int column) const override;
     void SetCaptions(int column, const QString& value) override;
-    int GetImageIndexes(int column) const override;
-    void SetImageIndexes(int column, int value) override;
-    int GetImageOverlayIndexes(int column) const override;
-    void SetImageOverlayIndexes(int column, int value) override;
     fw::TCustomImageList* GetImageList(int column, TLqImageSize size) override;
     int DetailCount() const override;
     void SetDetailCount(int value) override;
     int GetDetails(int line) const override;
     void SetDetails(int line, int value) override;
+
+protected:
+    int image_index(int column, TLqImageKind kind) const override;
+    void set_image_index(int column, TLqImageKind kind, int value) override;
 };
 
-class TLqGroupInterfaced : public TLqGroup {
+// Asks its data object's interfaces at every access.
+class TLqGroupInterfaced : public TLqInterfacedData<TLqGroup> {
 public:
-    using TLqGroup::TLqGroup;
-    QString GetCaptions(int column) const override;
-    void SetCaptions(int column, const QString& value) override;
-    int GetImageIndexes(int column) const override;
-    void SetImageIndexes(int column, int value) override;
-    int GetImageOverlayIndexes(int column) const override;
-    void SetImageOverlayIndexes(int column, int value) override;
-    fw::TCustomImageList* GetImageList(int column, TLqImageSize size) override;
+    using TLqInterfacedData::TLqInterfacedData;
+    // 0 without the interface.
     int DetailCount() const override;
-    void SetDetailCount(int value) override;
-    int GetDetails(int line) const override;
-    void SetDetails(int line, int value) override;
-    void ImageDraw(int column, fw::TCanvas* canvas, const TLqRectArrayObject& rects,
-                   TLqAlphaBlender* blender) override;
-    void ImageDrawGetSize(int column, int& width, int& height) override;
-    void ImageDrawIsCustom(int column, bool& is_custom) override;
+
+protected:
+    // A write the data object takes repaints the group.
+    void set_image_index(int column, TLqImageKind kind, int value) override;
 };
 
-class TLqGroups : public TLqCollection {
+class TLqGroups : public TLqTypedCollection<TLqGroup, TLqGroupStored, TLqGroupVirtual,
+                                            TLqGroupInterfaced, TLqItemKind::Group> {
 public:
     explicit TLqGroups(TCustomLqListview* owner);
     ~TLqGroups() override;
 
-    TLqGroup* Groups(int index) const { return static_cast<TLqGroup*>(Items(index)); }
+    TLqGroup* Groups(int index) const { return Items(index); }
     bool Rebuilding() const { return m_rebuilding; }
+    // Every change that moves groups or items asks for a rebuild; true while the last
+    // one asked for has run (the items stand where their grids put them).
+    bool LayoutCurrent() const { return m_layout_current; }
     bool StreamGroups() const { return m_stream_groups; }
     void SetStreamGroups(bool value) { m_stream_groups = value; }
     // nullptr outside 0 .. VisibleCount - 1.
     TLqGroup* VisibleGroup(int index) const;
 
-    TLqGroup* Add(fw::TObject* data);
-    TLqGroup* Insert(int index, fw::TObject* data);
-    TLqGroup* AddVirtual(fw::TObject* data);
-    TLqGroup* InsertVirtual(int index, fw::TObject* data);
-    TLqGroup* AddCustom(TLqCollectionItemClass custom_group, fw::TObject* data);
-    TLqGroup* InsertCustom(int index, TLqCollectionItemClass custom_group, fw::TObject* data);
-    TLqGroup* AddInterfaced(const fw::TInterfacePtr<fw::IUnknown>& data_inf, fw::TObject* data);
-    TLqGroup* InsertInterfaced(int index, const fw::TInterfacePtr<fw::IUnknown>& data_inf,
-                               fw::TObject* data);
+    // Inside one selection batch: at most one OnItemSelectionsChanged.
     void Clear(bool free_items = true) override;
     void DeleteGroup(TLqGroup* group);
     // Deletes the item wherever it is, also in a collapsed or disabled group.
@@ -251,21 +226,23 @@ public:
     TLqItem* NextVisibleInGroup(TLqGroup* group, TLqItem* item) const;
     TLqItem* PrevVisibleInGroup(TLqGroup* group, TLqItem* item) const;
 
-    // ---- Walks over the items of all groups
-    TLqItem* FirstItem() const;
-    TLqItem* LastItem() const;
-    TLqItem* FirstVisibleItem() const;
-    TLqItem* LastVisibleItem() const;
-    TLqItem* FirstInitializedItem() const;
-    TLqItem* LastInitializedItem() const;
-    TLqItem* NextItem(TLqItem* item) const;
-    TLqItem* PrevItem(TLqItem* item) const;
-    TLqItem* NextVisibleItem(TLqItem* item) const;
-    TLqItem* PrevVisibleItem(TLqItem* item) const;
-    TLqItem* NextInitializedItem(TLqItem* item) const;
-    TLqItem* PrevInitializedItem(TLqItem* item) const;
-    TLqItem* NextEditableItem(TLqItem* item) const;
-    TLqItem* PrevEditableItem(TLqItem* item) const;
+    // ---- Walks over the items of all groups (the next and previous pass over collapsed
+    // and disabled groups)
+    TLqItem* FirstItem() const { return first_of_kind(Kind::Any); }
+    TLqItem* LastItem() const { return last_of_kind(Kind::Any); }
+    TLqItem* FirstVisibleItem() const { return first_of_kind(Kind::Visible); }
+    TLqItem* LastVisibleItem() const { return last_of_kind(Kind::Visible); }
+    TLqItem* FirstInitializedItem() const { return first_of_kind(Kind::Initialized); }
+    TLqItem* LastInitializedItem() const { return last_of_kind(Kind::Initialized); }
+    TLqItem* NextItem(TLqItem* item) const { return walk(item, Kind::Any, 1); }
+    TLqItem* PrevItem(TLqItem* item) const { return walk(item, Kind::Any, -1); }
+    TLqItem* NextVisibleItem(TLqItem* item) const { return walk(item, Kind::Visible, 1); }
+    TLqItem* PrevVisibleItem(TLqItem* item) const { return walk(item, Kind::Visible, -1); }
+    TLqItem* NextInitializedItem(TLqItem* item) const { return walk(item, Kind::Initialized, 1); }
+    TLqItem* PrevInitializedItem(TLqItem* item) const { return walk(item, Kind::Initialized, -1); }
+    // Editable: visible, and OnItemEditBegin allows it.
+    TLqItem* NextEditableItem(TLqItem* item) const { return walk(item, Kind::Editable, 1); }
+    TLqItem* PrevEditableItem(TLqItem* item) const { return walk(item, Kind::Editable, -1); }
 
     // ---- Rectangles and points
     TLqGroup* FirstGroupInRect(const fw::TRect& viewport_rect) const;
@@ -276,11 +253,7 @@ public:
     TLqItem* ItemByPoint(fw::TPoint viewport_point) const;
     TLqItem* AdjacentItem(TLqItem* item, TLqAdjacentCellDir direction) const;
 
-protected:
-    bool accepts(TLqCollectionItemClass item_class) const override;
-
 private:
-    TLqGroup* insert_class(int index, TLqCollectionItemClass group_class, fw::TObject* data);
     enum class Kind {
         Any,
         Visible,
@@ -292,7 +265,9 @@ private:
     TLqItem* walk(TLqItem* item, Kind kind, int step) const;
     bool has_kind(TLqItem* item, Kind kind) const;
     fw::TRect item_test_rect(TLqItem* item) const;
+    TLqItem* first_item_in_group_rect(TLqGroup* group, const fw::TRect& viewport_rect) const;
 
+    bool m_layout_current = false;
     bool m_rebuilding = false;
     bool m_stream_groups = true;
 };

@@ -15,6 +15,7 @@
 #include "listview/listview.h"
 #include "listview/managers.h"
 #include "listview/selection.h"
+#include "listview/view_styles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +84,36 @@ int TextHeight(TCanvas* canvas)
     if (!GetTextMetricsW(canvas->Handle(), &metrics))
         return 0;
     return metrics.tmHeight;
+}
+
+SelectionExtent SelectionExtentOf(const TLqSelectionManager* selection)
+{
+    if (selection->FullCellPaint())
+        return SelectionExtent::Cell;
+    return selection->FullItemPaint() ? SelectionExtent::CaptionAndImage : SelectionExtent::Caption;
+}
+
+TRect FirstColumnSpan(TCustomLqListview* owner, TRect r)
+{
+    if (owner->View() == elsReport)
+        if (TLqColumn* first = owner->Header()->FirstVisibleColumn()) {
+            r.Left = ColumnDisplayRect(first).Left;
+            r.Right = r.Left + ColumnWidth(first);
+        }
+    return r;
+}
+
+TRect FocusedArea(TCustomLqListview* owner, TLqItem* item, const TLqRectArrayObject& rects)
+{
+    switch (SelectionExtentOf(owner->Selection())) {
+    case SelectionExtent::Cell:
+        return FirstColumnSpan(owner, LqUnion(item->ViewRect(), rects.FullFocusSelRect));
+    case SelectionExtent::CaptionAndImage:
+        return LqUnion(rects.FullFocusSelRect, rects.IconRect);
+    case SelectionExtent::Caption:
+        break;
+    }
+    return rects.FullFocusSelRect;
 }
 
 bool ControlFocused(TCustomLqListview* owner)
@@ -155,6 +186,14 @@ TLqViewItem* make_view(TLqGroup* owner_group)
 
 const TLqViewItemClassInfo kViewItemClass{"TLqViewItem", nullptr, &make_view<TLqViewItem>};
 
+// A full-cell selection keeps 2 pixels clear of the cell's edge in the views that say so.
+void shrink_when_full_cell(const LqViewStyleRow* style, TCustomLqListview* owner, TRect& r)
+{
+    if (style != nullptr && style->shrinks_full_cell && owner != nullptr &&
+        owner->Selection()->FullCellPaint())
+        r = Shrink(r, 2);
+}
+
 // Puts the canvas's pen, brush and font back when a paint step ends, also on failure.
 class CanvasStateScope {
 public:
@@ -181,29 +220,6 @@ bool LqViewItemClassInheritsFrom(TLqViewItemClass cls, TLqViewItemClass base)
     return false;
 }
 
-TLqViewItemClass LqDefaultItemViewClass(TLqListStyle style)
-{
-    switch (style) {
-    case elsIcon:
-        return TLqViewIconItem::ClassInfo();
-    case elsSmallIcon:
-        return TLqViewSmallIconItem::ClassInfo();
-    case elsList:
-        return TLqViewListItem::ClassInfo();
-    case elsReport:
-        return TLqViewReportItem::ClassInfo();
-    case elsThumbnail:
-        return TLqViewThumbnailItem::ClassInfo();
-    case elsTile:
-        return TLqViewTileItem::ClassInfo();
-    case elsFilmStrip:
-        return TLqViewFilmStripItem::ClassInfo();
-    case elsGrid:
-        return TLqViewGridItem::ClassInfo();
-    }
-    return TLqViewItem::ClassInfo();
-}
-
 TLqAlphaBlender* LqSharedAlphaBlender()
 {
     static TLqAlphaBlender blender;
@@ -211,6 +227,15 @@ TLqAlphaBlender* LqSharedAlphaBlender()
 }
 
 // ---- TLqViewItem ---------------------------------------------------------------------------
+
+const LqViewStyleRow* TLqViewItem::style()
+{
+    if (!m_style_known) {
+        m_style = LqViewStyleOfClass(ClassType());
+        m_style_known = true;
+    }
+    return m_style;
+}
 
 TLqViewItemClass TLqViewItem::ClassInfo()
 {
@@ -227,28 +252,37 @@ bool TLqViewItem::PaintStateImage()
     return false;
 }
 
-void TLqViewItem::AfterFocusRectCalc(TLqItem*, TLqColumn*, const QString&, TRect&)
+void TLqViewItem::AfterFocusRectCalc(TLqItem*, TLqColumn*, const QString&, TRect& local_focus_rect)
 {
+    shrink_when_full_cell(style(), OwnerListview(), local_focus_rect);
 }
 
-void TLqViewItem::AfterSelRectCalc(TLqItem*, TLqColumn*, const QString&, TRect&)
+void TLqViewItem::AfterSelRectCalc(TLqItem*, TLqColumn*, const QString&, TRect& local_sel_rect)
 {
+    shrink_when_full_cell(style(), OwnerListview(), local_sel_rect);
 }
 
 TLqInsertMarkerDir TLqViewItem::DropMarkerDir()
 {
-    return dmdHorz;
+    const LqViewStyleRow* row = style();
+    return row != nullptr ? row->drop_marker : dmdHorz;
 }
 
 bool TLqViewItem::EditAreaHitPt(TLqItem* item, TPoint viewport_point)
 {
+    TLqRectArrayObject rects;
+    return hit_rects(item, HitColumn::First, rects) && LqContains(rects.TextRect, viewport_point);
+}
+
+bool TLqViewItem::hit_rects(TLqItem* item, HitColumn column, TLqRectArrayObject& rects)
+{
     TCustomLqListview* owner = OwnerListview();
     if (item == nullptr || owner == nullptr || !item->Enabled())
         return false;
-    TLqRectArrayObject rects;
-    ItemRectArray(item, owner->Header()->FirstVisibleColumn(), owner->ScratchCanvas(), QString(),
-                  rects);
-    return LqContains(rects.TextRect, viewport_point);
+    ItemRectArray(item,
+                  column == HitColumn::First ? owner->Header()->FirstVisibleColumn() : nullptr,
+                  owner->ScratchCanvas(), QString(), rects);
+    return true;
 }
 
 TRect TLqViewItem::ExpandIconR(TLqItem*, const TLqRectArrayObject& rects, TLqSelectHitType)
@@ -273,9 +307,15 @@ TCustomImageList* TLqViewItem::GetImageList(TLqColumn* column, TLqItem* item, TL
 {
     if (item == nullptr)
         return nullptr;
-    if (image == eikNormal)
-        return item->GetImageList(ColumnIndex(column), PaintImageSize());
-    return item->GetStateImageList(ColumnIndex(column));
+    const int column_index = ColumnIndex(column);
+    if (image != eikNormal)
+        return item->GetStateImageList(column_index);
+    const LqViewStyleRow* row = style();
+    if (row == nullptr || !row->extra_large_images)
+        return item->GetImageList(column_index, PaintImageSize());
+    // An item without extra-large images shows its large ones.
+    TCustomImageList* list = item->GetImageList(column_index, eisExtraLarge);
+    return list != nullptr ? list : item->GetImageList(column_index, eisLarge);
 }
 
 void TLqViewItem::GetImageSize(TLqItem* item, TLqColumn* column, int& image_w, int& image_h,
@@ -333,14 +373,21 @@ TRect TLqViewItem::ItemRect(TLqItem* item, TLqColumn* column, TLqCellRectType re
     return TRect{};
 }
 
-void TLqViewItem::ItemRectArray(TLqItem* item, TLqColumn*, TCanvas*, const QString&,
+void TLqViewItem::ItemRectArray(TLqItem* item, TLqColumn* column, TCanvas* canvas, const QString&,
                                 TLqRectArrayObject& rects)
 {
-    if (item == nullptr)
+    if (item == nullptr || ColumnPosition(column) < 0)
         return;
     item->SetInitialized(true);
     rects = TLqRectArrayObject{};
-    rects.BoundsRect = Shrink(item->ViewRect(), item->Border());
+    if (const TLqPaintInfoItem* info = item->PaintInfo())
+        lay_out_rects(item, column, canvas, *info, rects);
+}
+
+void TLqViewItem::lay_out_rects(TLqItem* item, TLqColumn*, TCanvas*, const TLqPaintInfoItem& info,
+                                TLqRectArrayObject& rects)
+{
+    rects.BoundsRect = Shrink(item->ViewRect(), info.Border());
     rects.IconRect = rects.BoundsRect;
     rects.LabelRect = rects.BoundsRect;
     rects.ClickSelectBoundsRect = rects.BoundsRect;
@@ -380,7 +427,8 @@ void TLqViewItem::LoadTextFont(TLqItem* item, int position, TCanvas* canvas, boo
 
 bool TLqViewItem::OverlappedFocus()
 {
-    return false;
+    const LqViewStyleRow* row = style();
+    return row != nullptr && row->overlapped_focus;
 }
 
 void TLqViewItem::Paint(TLqItem* item, TLqColumn* column, TCanvas* canvas,
@@ -439,7 +487,8 @@ void TLqViewItem::PaintBefore(TLqItem* item, TLqColumn*, const QString&, TCanvas
                               const TLqRectArrayObject& rects, bool& handled)
 {
     handled = false;
-    if (item->Border() <= 0)
+    // The views of the styles draw no frame of their own.
+    if (style() != nullptr || item->Border() <= 0)
         return;
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(item->BorderColor());
@@ -472,20 +521,7 @@ void TLqViewItem::PaintFocusRect(TLqItem* item, TLqColumn* column, const QString
         return;
     if (!item->Focused() || !ControlFocused(owner) || ColumnIndex(column) >= 1)
         return;
-    TLqSelectionManager* selection = owner->Selection();
-    TRect r;
-    if (selection->FullCellPaint()) {
-        r = LqUnion(item->ViewRect(), rects.FullFocusSelRect);
-        if (owner->View() == elsReport)
-            if (TLqColumn* first = owner->Header()->FirstVisibleColumn()) {
-                r.Left = ColumnDisplayRect(first).Left;
-                r.Right = r.Left + ColumnWidth(first);
-            }
-    } else {
-        r = rects.FullFocusSelRect;
-        if (selection->FullItemPaint())
-            r = LqUnion(r, rects.IconRect);
-    }
+    TRect r = FocusedArea(owner, item, rects);
     AfterFocusRectCalc(item, column, caption, r);
     canvas->Brush()->SetColor(owner->Color());
     canvas->Font()->SetColor(clBlack);
@@ -494,7 +530,8 @@ void TLqViewItem::PaintFocusRect(TLqItem* item, TLqColumn* column, const QString
 
 TLqImageSize TLqViewItem::PaintImageSize()
 {
-    return eisSmall;
+    const LqViewStyleRow* row = style();
+    return row != nullptr ? row->image_size : eisSmall;
 }
 
 TAlignment TLqViewItem::PaintTextAlignment(TLqItem*, TLqColumn*)
@@ -559,22 +596,18 @@ void TLqViewItem::ReSizeRectArray(TLqRectArrayObjectArray& rect_array)
 bool TLqViewItem::SelectionHit(TLqItem* item, const TRect& select_viewport_rect,
                                TLqSelectHitType select_type)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (item == nullptr || owner == nullptr || !item->Enabled())
-        return false;
     TLqRectArrayObject rects;
-    ItemRectArray(item, nullptr, owner->ScratchCanvas(), QString(), rects);
+    if (!hit_rects(item, selection_hit_column(), rects))
+        return false;
     return LqIntersects(select_viewport_rect, ExpandTextR(item, rects, select_type)) ||
            LqIntersects(select_viewport_rect, ExpandIconR(item, rects, select_type));
 }
 
 bool TLqViewItem::SelectionHitPt(TLqItem* item, TPoint viewport_point, TLqSelectHitType select_type)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (item == nullptr || owner == nullptr || !item->Enabled())
-        return false;
     TLqRectArrayObject rects;
-    ItemRectArray(item, nullptr, owner->ScratchCanvas(), QString(), rects);
+    if (!hit_rects(item, selection_hit_column(), rects))
+        return false;
     return LqContains(ExpandTextR(item, rects, select_type), viewport_point) ||
            LqContains(ExpandIconR(item, rects, select_type), viewport_point);
 }

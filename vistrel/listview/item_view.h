@@ -34,6 +34,10 @@ bool LqViewItemClassInheritsFrom(TLqViewItemClass cls, TLqViewItemClass base);
 // The item view of a view style.
 TLqViewItemClass LqDefaultItemViewClass(TLqListStyle style);
 
+struct LqViewStyleRow;
+
+// The base view answers as no view style does; the view of a style answers what its row
+// of the view-style table says (view_styles.h) and changes the rest by overriding.
 class TLqViewItem : public TLqOwnedPersistentGroupItem {
 public:
     explicit TLqViewItem(TLqGroup* owner_group) : TLqOwnedPersistentGroupItem(owner_group) {}
@@ -64,6 +68,9 @@ public:
                               TLqImageKind image);
     virtual fw::TCustomImageList* GetStateImageList(TLqColumn* column, TLqItem* item);
     virtual fw::TRect ItemRect(TLqItem* item, TLqColumn* column, TLqCellRectType rect_type);
+    // The start every layout shares, then lay_out_rects: nothing for a nil item or a
+    // column without a place in the header (a negative position); else the item is
+    // marked initialised and the record zeroed first.
     virtual void ItemRectArray(TLqItem* item, TLqColumn* column, fw::TCanvas* canvas,
                                const QString& caption, TLqRectArrayObject& rects);
     virtual void LoadTextFont(TLqItem* item, int position, fw::TCanvas* canvas, bool hilightable);
@@ -109,6 +116,30 @@ public:
     // clip to restore (0: none was set).
     void TestAndClipImage(fw::TCanvas* canvas, const TLqRectArrayObject& rects, HRGN& rgn);
     void TestAndUnClipImage(fw::TCanvas* canvas, const TLqRectArrayObject& rects, HRGN rgn);
+
+protected:
+    // The rectangles of the view's layout, on a zeroed record. Here: the bounds (the cell
+    // less the border) serve as image, label, text and every selection area.
+    virtual void lay_out_rects(TLqItem* item, TLqColumn* column, fw::TCanvas* canvas,
+                               const TLqPaintInfoItem& info, TLqRectArrayObject& rects);
+    enum class HitColumn {
+        None,
+        // The header's first visible column.
+        First
+    };
+    // The rectangles a hit test reads, on the control's scratch canvas; false, and
+    // nothing computed, for a nil or disabled item or without a control.
+    bool hit_rects(TLqItem* item, HitColumn column, TLqRectArrayObject& rects);
+    // The column whose rectangles SelectionHit and SelectionHitPt read.
+    virtual HitColumn selection_hit_column() const { return HitColumn::None; }
+
+private:
+    // The row of the style whose view class this view's class is or derives from
+    // (ClassType, through the records' parents); nullptr: the base view's answers.
+    const LqViewStyleRow* style();
+
+    const LqViewStyleRow* m_style = nullptr;
+    bool m_style_known = false;
 };
 
 class TLqViewIconItem : public TLqViewItem {
@@ -117,20 +148,11 @@ public:
     static TLqViewItemClass ClassInfo();
     TLqViewItemClass ClassType() const override { return ClassInfo(); }
 
-    void AfterFocusRectCalc(TLqItem* item, TLqColumn* column, const QString& caption,
-                            fw::TRect& local_focus_rect) override;
-    void AfterSelRectCalc(TLqItem* item, TLqColumn* column, const QString& caption,
-                          fw::TRect& local_sel_rect) override;
-    TLqInsertMarkerDir DropMarkerDir() override;
-    fw::TRect ExpandIconR(TLqItem* item, const TLqRectArrayObject& rects,
-                          TLqSelectHitType select_type) override;
-    void ItemRectArray(TLqItem* item, TLqColumn* column, fw::TCanvas* canvas,
-                       const QString& caption, TLqRectArrayObject& rects) override;
-    bool OverlappedFocus() override;
-    void PaintBefore(TLqItem* item, TLqColumn* column, const QString& caption, fw::TCanvas* canvas,
-                     const TLqRectArrayObject& rects, bool& handled) override;
-    TLqImageSize PaintImageSize() override;
     int PaintTextLineCount(TLqItem* item, TLqColumn* column) override;
+
+protected:
+    void lay_out_rects(TLqItem* item, TLqColumn* column, fw::TCanvas* canvas,
+                       const TLqPaintInfoItem& info, TLqRectArrayObject& rects) override;
 };
 
 class TLqViewSmallIconItem : public TLqViewItem {
@@ -146,13 +168,21 @@ public:
                           TLqSelectHitType select_type) override;
     fw::TRect ExpandTextR(TLqItem* item, const TLqRectArrayObject& rects,
                           TLqSelectHitType select_type) override;
-    void ItemRectArray(TLqItem* item, TLqColumn* column, fw::TCanvas* canvas,
-                       const QString& caption, TLqRectArrayObject& rects) override;
-    void PaintBefore(TLqItem* item, TLqColumn* column, const QString& caption, fw::TCanvas* canvas,
-                     const TLqRectArrayObject& rects, bool& handled) override;
     fw::TAlignment PaintTextAlignment(TLqItem* item, TLqColumn* column) override;
     int PaintTextLineCount(TLqItem* item, TLqColumn* column) override;
     TLqCommonVAlignment PaintTextVAlignment(TLqItem* item, TLqColumn* column) override;
+
+protected:
+    void lay_out_rects(TLqItem* item, TLqColumn* column, fw::TCanvas* canvas,
+                       const TLqPaintInfoItem& info, TLqRectArrayObject& rects) override;
+
+private:
+    // The state image and the image after the check box, centred in the height of d.
+    void place_images(TLqItem* item, TLqColumn* column, const fw::TRect& d,
+                      TLqRectArrayObject& rects);
+    // The caption's extent centred in the label and aligned as the column says.
+    void place_caption(TLqItem* item, TLqColumn* column, fw::TCanvas* canvas,
+                       TLqRectArrayObject& rects);
 };
 
 class TLqViewListItem : public TLqViewSmallIconItem {
@@ -174,10 +204,12 @@ public:
                           TLqSelectHitType select_type) override;
     bool FullRowSelect() override;
     bool PaintStateImage() override;
+    // False for an empty rectangle.
     bool SelectionHit(TLqItem* item, const fw::TRect& select_viewport_rect,
                       TLqSelectHitType select_type) override;
-    bool SelectionHitPt(TLqItem* item, fw::TPoint viewport_point,
-                        TLqSelectHitType select_type) override;
+
+protected:
+    HitColumn selection_hit_column() const override;
 };
 
 class TLqViewGridItem : public TLqViewSmallIconItem {
@@ -193,29 +225,24 @@ public:
     static TLqViewItemClass ClassInfo();
     TLqViewItemClass ClassType() const override { return ClassInfo(); }
 
-    void AfterFocusRectCalc(TLqItem* item, TLqColumn* column, const QString& caption,
-                            fw::TRect& local_focus_rect) override;
-    void AfterSelRectCalc(TLqItem* item, TLqColumn* column, const QString& caption,
-                          fw::TRect& local_sel_rect) override;
-    TLqInsertMarkerDir DropMarkerDir() override;
     fw::TRect ExpandTextR(TLqItem* item, const TLqRectArrayObject& rects,
                           TLqSelectHitType select_type) override;
-    fw::TCustomImageList* GetImageList(TLqColumn* column, TLqItem* item,
-                                       TLqImageKind image) override;
-    void ItemRectArray(TLqItem* item, TLqColumn* column, fw::TCanvas* canvas,
-                       const QString& caption, TLqRectArrayObject& rects) override;
-    bool OverlappedFocus() override;
     void PaintAfter(TLqItem* item, TLqColumn* column, const QString& caption, fw::TCanvas* canvas,
                     const TLqRectArrayObject& rects) override;
-    void PaintBefore(TLqItem* item, TLqColumn* column, const QString& caption, fw::TCanvas* canvas,
-                     const TLqRectArrayObject& rects, bool& handled) override;
-    TLqImageSize PaintImageSize() override;
     int PaintTextLineCount(TLqItem* item, TLqColumn* column) override;
     TLqCommonVAlignment PaintTextVAlignment(TLqItem* item, TLqColumn* column) override;
     bool SelectionHit(TLqItem* item, const fw::TRect& select_viewport_rect,
                       TLqSelectHitType select_type) override;
     bool SelectionHitPt(TLqItem* item, fw::TPoint viewport_point,
                         TLqSelectHitType select_type) override;
+
+protected:
+    void lay_out_rects(TLqItem* item, TLqColumn* column, fw::TCanvas* canvas,
+                       const TLqPaintInfoItem& info, TLqRectArrayObject& rects) override;
+
+private:
+    // A drag rectangle must touch the image less 10 % of its width on every side.
+    fw::TRect drag_select_icon(TLqItem* item, const TLqRectArrayObject& rects);
 };
 
 // The viewer's film strip shows its drawings in this view: the thumbnail view as it is.
@@ -232,26 +259,24 @@ public:
     static TLqViewItemClass ClassInfo();
     TLqViewItemClass ClassType() const override { return ClassInfo(); }
 
-    void AfterFocusRectCalc(TLqItem* item, TLqColumn* column, const QString& caption,
-                            fw::TRect& local_focus_rect) override;
-    void AfterSelRectCalc(TLqItem* item, TLqColumn* column, const QString& caption,
-                          fw::TRect& local_sel_rect) override;
-    TLqInsertMarkerDir DropMarkerDir() override;
     fw::TRect ExpandIconR(TLqItem* item, const TLqRectArrayObject& rects,
                           TLqSelectHitType select_type) override;
     fw::TRect ExpandTextR(TLqItem* item, const TLqRectArrayObject& rects,
                           TLqSelectHitType select_type) override;
-    fw::TCustomImageList* GetImageList(TLqColumn* column, TLqItem* item,
-                                       TLqImageKind image) override;
-    void ItemRectArray(TLqItem* item, TLqColumn* column, fw::TCanvas* canvas,
-                       const QString& caption, TLqRectArrayObject& rects) override;
-    void PaintBefore(TLqItem* item, TLqColumn* column, const QString& caption, fw::TCanvas* canvas,
-                     const TLqRectArrayObject& rects, bool& handled) override;
-    TLqImageSize PaintImageSize() override;
     void PaintText(TLqItem* item, TLqColumn* column, const QString& caption,
                    const TLqRectArrayObject& rects, fw::TCanvas* canvas,
                    int lines_to_draw) override;
     fw::TAlignment PaintTextAlignment(TLqItem* item, TLqColumn* column) override;
+
+protected:
+    void lay_out_rects(TLqItem* item, TLqColumn* column, fw::TCanvas* canvas,
+                       const TLqPaintInfoItem& info, TLqRectArrayObject& rects) override;
+
+private:
+    // The detail lines in the label (TextRects) and their union (TextRect), aligned
+    // vertically as the item says.
+    void place_detail_lines(TLqItem* item, TLqColumn* column, fw::TCanvas* canvas,
+                            TLqRectArrayObject& rects);
 };
 
 }

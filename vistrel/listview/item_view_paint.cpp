@@ -108,6 +108,155 @@ void mix_gradient(TBitmap* bitmap, TColor top, TColor bottom, bool blur)
     }
 }
 
+// Active (the control has the input focus, the item is hilighted while the control shows
+// itself active, or the selection is in popup mode): the selection's colours, the outline
+// silver for the focused item when a focus frame follows; else the inactive colours.
+SelectionColours selection_colours(TCustomLqListview* owner, TLqItem* item)
+{
+    TLqSelectionManager* selection = owner->Selection();
+    const bool active = ControlFocused(owner) || (item->Hilighted() && !owner->ShowInactive()) ||
+                        selection->PopupMode();
+    if (!active)
+        return SelectionColours{selection->InactiveTextColor(),
+                                selection->InactiveBorderColor(),
+                                selection->InactiveColor(),
+                                selection->InactiveColor(),
+                                owner->Color(),
+                                selection->InactiveColor()};
+    const bool focus_frame = selection->FocusedItem() == item && selection->UseFocusRect();
+    return SelectionColours{selection->TextColor(),
+                            focus_frame ? TColor(0xC0C0C0) : selection->BorderColor(),
+                            selection->Color(),
+                            selection->Color(),
+                            selection->GradientColorTop(),
+                            selection->GradientColorBottom()};
+}
+
+// How the background is laid down, from the selection's switches: gradient rows without
+// blending; with blending (and MMX) a rounded, a gradient or a plain tint; else solid.
+enum class SelectionRoad {
+    GradientRows,
+    BlendedRoundRect,
+    BlendedGradient,
+    Tint,
+    Solid
+};
+
+SelectionRoad selection_road(const TLqSelectionManager* selection)
+{
+    if (selection->Gradient() && !selection->AlphaBlend())
+        return SelectionRoad::GradientRows;
+    if (!HasMMX() || !selection->AlphaBlend())
+        return SelectionRoad::Solid;
+    if (selection->RoundRect())
+        return SelectionRoad::BlendedRoundRect;
+    return selection->Gradient() ? SelectionRoad::BlendedGradient : SelectionRoad::Tint;
+}
+
+// Where an item's selection background lies, in view coordinates: the run of a selection
+// group, a full row, the focused item's full caption, or the normal caption, each as far
+// as the selection's extent reaches.
+TRect selection_area(TCustomLqListview* owner, TLqViewItem* view, TLqItem* item,
+                     const TLqRectArrayObject& rects, bool marked)
+{
+    TLqSelectionManager* selection = owner->Selection();
+    const SelectionExtent extent = SelectionExtentOf(selection);
+    // A row starts at the caption unless the selection reaches over the image or cell.
+    auto row_from = [&](TRect row, int caption_left) {
+        if (extent == SelectionExtent::Caption)
+            row.Left = caption_left;
+        return row;
+    };
+    if (selection->GroupSelections() && owner->View() == elsReport && marked) {
+        TLqSelectionGroupList* group = item->SelectionGroup();
+        if (group == nullptr)
+            return row_from(item->ViewRect(), rects.SelectionRect.Left);
+        if (item->Hilighted())
+            return row_from(item->ViewRect(), rects.TextRect.Left);
+        if (group->FirstItem == item)
+            return row_from(group->DisplayRect, rects.SelectionRect.Left);
+        return TRect{};
+    }
+    if (view->FullRowSelect() && marked)
+        return row_from(item->ViewRect(), rects.SelectionRect.Left);
+    if (item->Focused() && (ControlFocused(owner) || selection->PopupMode()))
+        return FocusedArea(owner, item, rects);
+    switch (extent) {
+    case SelectionExtent::Cell:
+        return FirstColumnSpan(owner, item->ViewRect());
+    case SelectionExtent::CaptionAndImage:
+        return LqUnion(rects.SelectionRect, rects.IconRect);
+    case SelectionExtent::Caption:
+        break;
+    }
+    return rects.SelectionRect;
+}
+
+// The background's place in window coordinates (below the header band, inside the client
+// area), and the same back in view coordinates reaching right by the corner radius.
+struct SelectionPlaces {
+    TRect window;
+    TRect view;
+};
+
+SelectionPlaces selection_places(TCustomLqListview* owner, const TRect& r)
+{
+    TLqScrollbarManager* bars = owner->Scrollbars();
+    TRect w = bars->MapViewRectToWindowRect(r);
+    const int header_bottom = owner->HeaderHeightInView();
+    if (w.Top < header_bottom)
+        w.Top = std::min(header_bottom, w.Bottom);
+    w = LqIntersect(w, owner->ClientRect());
+    TRect c = bars->MapWindowRectToViewRect(w);
+    c.Right = std::min(c.Right + owner->Selection()->RoundRectRadius(), r.Right);
+    return SelectionPlaces{w, c};
+}
+
+// With rounded corners: the background under C is copied into a bitmap, outlined with
+// the pen in a rounded rectangle, mixed with the gradient or tinted, and copied back
+// through a rounded clip that keeps the header band out.
+void paint_blended_round_rect(TCustomLqListview* owner, TCanvas* canvas, const TRect& c,
+                              const SelectionColours& colours)
+{
+    if (c.IsEmpty())
+        return;
+    TLqSelectionManager* selection = owner->Selection();
+    const int radius = selection->RoundRectRadius();
+    std::unique_ptr<TBitmap> bitmap = copy_background(canvas, c.Left, c.Top, c.Width(), c.Height());
+    TCanvas* bits = bitmap->Canvas();
+    bits->Pen()->Assign(canvas->Pen());
+    bits->Brush()->SetStyle(bsClear);
+    bits->RoundRect(0, 0, c.Width(), c.Height(), radius, radius);
+    if (selection->Gradient())
+        mix_gradient(bitmap.get(), colours.gradient_top, colours.gradient_bottom,
+                     selection->BlurAlphaBkGnd());
+    else
+        BlendBitmaps(nullptr, bits->Handle(), TRect{0, 0, c.Width(), c.Height()}, TPoint{0, 0},
+                     cbmConstantAlphaAndColor, selection->BlendAlphaTextRect(),
+                     static_cast<int>(ColorToRGB(colours.fill)));
+    const TRect cw = owner->Scrollbars()->MapViewRectToWindowRect(c);
+    HRGN region = CreateRoundRectRgn(cw.Left, cw.Top, cw.Right + 1, cw.Bottom + 1, radius, radius);
+    SelectClipRgn(canvas->Handle(), region);
+    owner->ClipHeader(canvas, false);
+    BitBlt(canvas->Handle(), c.Left, c.Top, c.Width(), c.Height(), bits->Handle(), 0, 0, SRCCOPY);
+    owner->ClipHeader(canvas, true);
+    DeleteObject(region);
+}
+
+// With a gradient: the background under C mixed with the gradient, copied back at C's
+// top and the area's left edge.
+void paint_blended_gradient(TCustomLqListview* owner, TCanvas* canvas, const TRect& r,
+                            const TRect& c, const SelectionColours& colours)
+{
+    if (c.IsEmpty())
+        return;
+    std::unique_ptr<TBitmap> bitmap = copy_background(canvas, c.Left, c.Top, c.Width(), c.Height());
+    mix_gradient(bitmap.get(), colours.gradient_top, colours.gradient_bottom,
+                 owner->Selection()->BlurAlphaBkGnd());
+    BitBlt(canvas->Handle(), r.Left, c.Top, c.Width(), c.Height(), bitmap->Canvas()->Handle(), 0, 0,
+           SRCCOPY);
+}
+
 }
 
 void TLqViewItem::PaintSelectionRect(TLqItem* item, TLqColumn* column, const QString& caption,
@@ -123,86 +272,10 @@ void TLqViewItem::PaintSelectionRect(TLqItem* item, TLqColumn* column, const QSt
     if ((!marked || FullRowSelect()) && !force_selection_rect_draw)
         return;
 
-    const bool active = ControlFocused(owner) || (item->Hilighted() && !owner->ShowInactive()) ||
-                        selection->PopupMode();
-    SelectionColours colours{};
-    if (active) {
-        colours.font = selection->TextColor();
-        colours.pen = selection->FocusedItem() == item && selection->UseFocusRect()
-                          ? TColor(0xC0C0C0)
-                          : selection->BorderColor();
-        colours.brush = selection->Color();
-        colours.fill = selection->Color();
-        colours.gradient_top = selection->GradientColorTop();
-        colours.gradient_bottom = selection->GradientColorBottom();
-    } else {
-        colours.font = selection->InactiveTextColor();
-        colours.pen = selection->InactiveBorderColor();
-        colours.brush = selection->InactiveColor();
-        colours.fill = selection->InactiveColor();
-        colours.gradient_top = owner->Color();
-        colours.gradient_bottom = selection->InactiveColor();
-    }
-
-    // The first column's horizontal span in the report view.
-    auto first_column_span = [&](TRect r) {
-        if (owner->View() == elsReport)
-            if (TLqColumn* first = owner->Header()->FirstVisibleColumn()) {
-                r.Left = ColumnDisplayRect(first).Left;
-                r.Right = r.Left + ColumnWidth(first);
-            }
-        return r;
-    };
-    const bool full_cell = selection->FullCellPaint();
-    const bool full_item = selection->FullItemPaint();
-    TRect r;
-    if (selection->GroupSelections() && owner->View() == elsReport && marked) {
-        TLqSelectionGroupList* group = item->SelectionGroup();
-        if (group == nullptr) {
-            r = item->ViewRect();
-            if (!full_item && !full_cell)
-                r.Left = rects.SelectionRect.Left;
-        } else if (item->Hilighted()) {
-            r = item->ViewRect();
-            if (!full_item && !full_cell)
-                r.Left = rects.TextRect.Left;
-        } else if (group->FirstItem == item) {
-            r = group->DisplayRect;
-            if (!full_item && !full_cell)
-                r.Left = rects.SelectionRect.Left;
-        }
-    } else if (FullRowSelect() && marked) {
-        r = item->ViewRect();
-        if (!full_cell && !full_item)
-            r.Left = rects.SelectionRect.Left;
-    } else if (item->Focused() && (ControlFocused(owner) || selection->PopupMode())) {
-        if (full_cell) {
-            r = first_column_span(LqUnion(item->ViewRect(), rects.FullFocusSelRect));
-        } else {
-            r = rects.FullFocusSelRect;
-            if (full_item)
-                r = LqUnion(r, rects.IconRect);
-        }
-    } else if (full_cell) {
-        r = first_column_span(item->ViewRect());
-    } else {
-        r = rects.SelectionRect;
-        if (full_item)
-            r = LqUnion(r, rects.IconRect);
-    }
+    const SelectionColours colours = selection_colours(owner, item);
+    TRect r = selection_area(owner, this, item, rects, marked);
     AfterSelRectCalc(item, column, caption, r);
-
-    // W: the rectangle in window coordinates, below the header band and inside the client
-    // area; C: W back in view coordinates, reaching right by the corner radius.
-    TLqScrollbarManager* bars = owner->Scrollbars();
-    TRect w = bars->MapViewRectToWindowRect(r);
-    const int header_bottom = owner->HeaderHeightInView();
-    if (w.Top < header_bottom)
-        w.Top = std::min(header_bottom, w.Bottom);
-    w = LqIntersect(w, owner->ClientRect());
-    TRect c = bars->MapWindowRectToViewRect(w);
-    c.Right = std::min(c.Right + selection->RoundRectRadius(), r.Right);
-
+    const SelectionPlaces places = selection_places(owner, r);
     if (owner->GetPaintInfoItem()->GridLines())
         r.Bottom -= 1;
     if (r.IsEmpty())
@@ -213,66 +286,36 @@ void TLqViewItem::PaintSelectionRect(TLqItem* item, TLqColumn* column, const QSt
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(colours.brush);
     const int radius = selection->RoundRectRadius();
-
-    if (selection->Gradient() && !selection->AlphaBlend()) {
+    const TRect& c = places.view;
+    switch (selection_road(selection)) {
+    case SelectionRoad::GradientRows:
         if (c.Height() > 0)
             FillGradientRows(r.Left, c.Top, c.Right, c.Bottom, colours.gradient_top,
                              colours.gradient_bottom, c.Top, c.Bottom, canvas);
         canvas->FrameRect(r);
         return;
-    }
-    if (HasMMX() && selection->AlphaBlend()) {
-        if (selection->RoundRect()) {
-            if (c.IsEmpty())
-                return;
-            std::unique_ptr<TBitmap> bitmap =
-                copy_background(canvas, c.Left, c.Top, c.Width(), c.Height());
-            TCanvas* bits = bitmap->Canvas();
-            bits->Pen()->Assign(canvas->Pen());
-            bits->Brush()->SetStyle(bsClear);
-            bits->RoundRect(0, 0, c.Width(), c.Height(), radius, radius);
-            if (selection->Gradient())
-                mix_gradient(bitmap.get(), colours.gradient_top, colours.gradient_bottom,
-                             selection->BlurAlphaBkGnd());
-            else
-                BlendBitmaps(nullptr, bits->Handle(), TRect{0, 0, c.Width(), c.Height()},
-                             TPoint{0, 0}, cbmConstantAlphaAndColor,
-                             selection->BlendAlphaTextRect(),
-                             static_cast<int>(ColorToRGB(colours.fill)));
-            const TRect cw = bars->MapViewRectToWindowRect(c);
-            HRGN region =
-                CreateRoundRectRgn(cw.Left, cw.Top, cw.Right + 1, cw.Bottom + 1, radius, radius);
-            SelectClipRgn(canvas->Handle(), region);
-            owner->ClipHeader(canvas, false);
-            BitBlt(canvas->Handle(), c.Left, c.Top, c.Width(), c.Height(), bits->Handle(), 0, 0,
-                   SRCCOPY);
-            owner->ClipHeader(canvas, true);
-            DeleteObject(region);
-            return;
-        }
-        if (selection->Gradient()) {
-            if (c.IsEmpty())
-                return;
-            std::unique_ptr<TBitmap> bitmap =
-                copy_background(canvas, c.Left, c.Top, c.Width(), c.Height());
-            mix_gradient(bitmap.get(), colours.gradient_top, colours.gradient_bottom,
-                         selection->BlurAlphaBkGnd());
-            BitBlt(canvas->Handle(), r.Left, c.Top, c.Width(), c.Height(),
-                   bitmap->Canvas()->Handle(), 0, 0, SRCCOPY);
-            return;
-        }
+    case SelectionRoad::BlendedRoundRect:
+        paint_blended_round_rect(owner, canvas, c, colours);
+        return;
+    case SelectionRoad::BlendedGradient:
+        paint_blended_gradient(owner, canvas, r, c, colours);
+        return;
+    case SelectionRoad::Tint:
         // The tint works on the pixels of the bitmap selected into the canvas (the back
         // buffer), which is why it takes the window rectangle.
-        BlendBitmaps(nullptr, canvas->Handle(), w, TPoint{0, 0}, cbmConstantAlphaAndColor,
-                     selection->BlendAlphaTextRect(), static_cast<int>(ColorToRGB(colours.fill)));
+        BlendBitmaps(nullptr, canvas->Handle(), places.window, TPoint{0, 0},
+                     cbmConstantAlphaAndColor, selection->BlendAlphaTextRect(),
+                     static_cast<int>(ColorToRGB(colours.fill)));
         canvas->Brush()->SetStyle(bsClear);
         canvas->Rectangle(r);
         return;
+    case SelectionRoad::Solid:
+        if (selection->RoundRect())
+            canvas->RoundRect(r.Left, r.Top, r.Right, r.Bottom, radius, radius);
+        else
+            canvas->Rectangle(r);
+        return;
     }
-    if (selection->RoundRect())
-        canvas->RoundRect(r.Left, r.Top, r.Right, r.Bottom, radius, radius);
-    else
-        canvas->Rectangle(r);
 }
 
 void TLqViewItem::TestAndClipImage(TCanvas* canvas, const TLqRectArrayObject& rects, HRGN& rgn)
@@ -308,6 +351,72 @@ void TLqViewItem::TestAndUnClipImage(TCanvas* canvas, const TLqRectArrayObject& 
     SelectClipRgn(dc, nullptr);
     if (TCustomLqListview* owner = OwnerListview())
         owner->ClipHeader(canvas, false);
+}
+
+namespace {
+
+// How an image-list image is drawn: transparent, blended 50 % with the selection colour
+// for a selected item of an active control (or a hilighted one in the first column) when
+// the selection blends icons, with the disabled colour for a disabled, cut or ghosted
+// item or an inactive control; the overlay in the style's overlay bits.
+struct ImageStyle {
+    UINT style;
+    COLORREF foreground;
+};
+
+ImageStyle image_style(TCustomLqListview* owner, TLqItem* item, TLqColumn* column, int overlay)
+{
+    TLqSelectionManager* selection = owner->Selection();
+    ImageStyle result{ILD_TRANSPARENT, CLR_NONE};
+    const bool active = ControlFocused(owner) || selection->PopupMode();
+    if (selection->BlendIcon() &&
+        ((active && item->Selected()) || (item->Hilighted() && ColumnPosition(column) < 1))) {
+        result.foreground = selection->ForceDefaultBlend()
+                                ? CLR_DEFAULT
+                                : static_cast<COLORREF>(ColorToRGB(selection->Color()));
+        result.style |= ILD_BLEND50;
+    }
+    if (!item->Enabled() || item->Cut() || item->Ghosted() || owner->ShowInactive()) {
+        result.foreground = static_cast<COLORREF>(ColorToRGB(owner->DisabledBlendColor()));
+        result.style |= ILD_BLEND50;
+    }
+    if (overlay >= 0)
+        result.style |= static_cast<UINT>(overlay) << 8;
+    return result;
+}
+
+// The image centred in the target at its size when it fits; else drawn at its size into
+// a bitmap and shrunk in proportion onto the target, centred.
+void draw_image(TCustomImageList* list, int index, HDC dc, const TRect& target,
+                const ImageStyle& look)
+{
+    const int image_w = list->Width();
+    const int image_h = list->Height();
+    if (target.Width() >= image_w && target.Height() >= image_h) {
+        ImageList_DrawEx(list->Handle(), index, dc, target.Left + (target.Width() - image_w) / 2,
+                         target.Top + (target.Height() - image_h) / 2, 0, 0, CLR_NONE,
+                         look.foreground, look.style);
+        return;
+    }
+    if (image_w <= 0 || image_h <= 0 || target.IsEmpty())
+        return;
+    const double scale = std::min(static_cast<double>(target.Width()) / image_w,
+                                  static_cast<double>(target.Height()) / image_h);
+    const int scaled_w = static_cast<int>(std::lround(image_w * scale));
+    const int scaled_h = static_cast<int>(std::lround(image_h * scale));
+    const int x = target.Left + (target.Width() - scaled_w) / 2;
+    const int y = target.Top + (target.Height() - scaled_h) / 2;
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf32bit);
+    bitmap.SetSize(image_w, image_h);
+    HDC bits = bitmap.Canvas()->Handle();
+    // The picture under the target first, so that the image's transparent parts keep it.
+    StretchBlt(bits, 0, 0, image_w, image_h, dc, x, y, scaled_w, scaled_h, SRCCOPY);
+    ImageList_DrawEx(list->Handle(), index, bits, 0, 0, 0, 0, CLR_NONE, look.foreground,
+                     look.style);
+    StretchBlt(dc, x, y, scaled_w, scaled_h, bits, 0, 0, image_w, image_h, SRCCOPY);
+}
+
 }
 
 void TLqViewItem::PaintImage(TLqItem* item, TLqColumn* column, const QString&,
@@ -355,52 +464,8 @@ void TLqViewItem::PaintImage(TLqItem* item, TLqColumn* column, const QString&,
                 states->Handle(), state_index, dc, s.Left + (s.Width() - states->Width()) / 2,
                 s.Top + (s.Height() - states->Height()) / 2, 0, 0, CLR_NONE, CLR_NONE, ILD_NORMAL);
         }
-    if (list == nullptr || index < 0)
-        return;
-
-    TLqSelectionManager* selection = owner->Selection();
-    UINT style = ILD_TRANSPARENT;
-    COLORREF foreground = CLR_NONE;
-    const bool active = ControlFocused(owner) || selection->PopupMode();
-    if (selection->BlendIcon() &&
-        ((active && item->Selected()) || (item->Hilighted() && ColumnPosition(column) < 1))) {
-        foreground = selection->ForceDefaultBlend()
-                         ? CLR_DEFAULT
-                         : static_cast<COLORREF>(ColorToRGB(selection->Color()));
-        style |= ILD_BLEND50;
-    }
-    if (!item->Enabled() || item->Cut() || item->Ghosted() || owner->ShowInactive()) {
-        foreground = static_cast<COLORREF>(ColorToRGB(owner->DisabledBlendColor()));
-        style |= ILD_BLEND50;
-    }
-    if (overlay >= 0)
-        style |= static_cast<UINT>(overlay) << 8;
-
-    const int image_w = list->Width();
-    const int image_h = list->Height();
-    if (target.Width() >= image_w && target.Height() >= image_h) {
-        ImageList_DrawEx(list->Handle(), index, dc, target.Left + (target.Width() - image_w) / 2,
-                         target.Top + (target.Height() - image_h) / 2, 0, 0, CLR_NONE, foreground,
-                         style);
-        return;
-    }
-    if (image_w <= 0 || image_h <= 0 || target.IsEmpty())
-        return;
-    // Larger than its place: drawn at its size and shrunk in proportion, centred.
-    const double scale = std::min(static_cast<double>(target.Width()) / image_w,
-                                  static_cast<double>(target.Height()) / image_h);
-    const int scaled_w = static_cast<int>(std::lround(image_w * scale));
-    const int scaled_h = static_cast<int>(std::lround(image_h * scale));
-    const int x = target.Left + (target.Width() - scaled_w) / 2;
-    const int y = target.Top + (target.Height() - scaled_h) / 2;
-    TBitmap bitmap;
-    bitmap.SetPixelFormat(pf32bit);
-    bitmap.SetSize(image_w, image_h);
-    HDC bits = bitmap.Canvas()->Handle();
-    // The picture under the target first, so that the image's transparent parts keep it.
-    StretchBlt(bits, 0, 0, image_w, image_h, dc, x, y, scaled_w, scaled_h, SRCCOPY);
-    ImageList_DrawEx(list->Handle(), index, bits, 0, 0, 0, 0, CLR_NONE, foreground, style);
-    StretchBlt(dc, x, y, scaled_w, scaled_h, bits, 0, 0, image_w, image_h, SRCCOPY);
+    if (list != nullptr && index >= 0)
+        draw_image(list, index, dc, target, image_style(owner, item, column, overlay));
 }
 
 // ---- The check-box painter of every view -----------------------------------------------------

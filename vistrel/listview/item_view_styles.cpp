@@ -53,20 +53,6 @@ QString measured(const QString& caption)
     return caption.isEmpty() ? QStringLiteral(" ") : caption;
 }
 
-// Thumbnails and tiles show an item's extra-large image where it has one.
-TCustomImageList* extra_large_else_large(TLqItem* item, int column_index)
-{
-    if (TCustomImageList* list = item->GetImageList(column_index, eisExtraLarge))
-        return list;
-    return item->GetImageList(column_index, eisLarge);
-}
-
-void shrink_when_full_cell(TCustomLqListview* owner, TRect& r)
-{
-    if (owner != nullptr && owner->Selection()->FullCellPaint())
-        r = Shrink(r, 2);
-}
-
 // Locks a canvas for measuring; a canvas of the control's own is made while the control
 // has a window, else the one given is used.
 class MeasuringCanvas {
@@ -97,6 +83,48 @@ private:
     TCanvas* m_canvas = nullptr;
 };
 
+// ---- What the layouts share ---------------------------------------------------------------
+
+enum class CheckPlace {
+    // One pixel below the area's top edge.
+    BelowTop,
+    // Centred in the area's height.
+    Centred
+};
+
+// The check box at the area's left edge, indented by CheckIndent; without a box, the
+// zero-width rectangle along that edge over the area's height.
+TRect check_rect(const TLqPaintInfoItem& info, bool has_box, const TRect& area, CheckPlace place)
+{
+    if (!has_box)
+        return TRect{area.Left, area.Top, area.Left, area.Bottom};
+    const TRect box = CheckBoxBounds(info.CheckSize());
+    const int left = area.Left + info.CheckIndent();
+    const int top =
+        place == CheckPlace::BelowTop ? area.Top + 1 : area.Top + (area.Height() - box.Bottom) / 2;
+    return TRect{left, top, left + box.Right, top + box.Bottom};
+}
+
+// Measures the caption in the item's font into FullTextRect without a line limit and
+// into TextRect with the view's line count; both start as the label less its margin.
+void measure_caption(TLqViewItem& view, TLqItem* item, TLqColumn* column, TCanvas* canvas,
+                     const QString& text, DrawTextFlags flags, TLqRectArrayObject& rects)
+{
+    view.LoadTextFont(item, ColumnPosition(column), canvas, item->Selected());
+    DrawTextWithFlags(canvas->Handle(), text, rects.FullTextRect, flags, -1);
+    DrawTextWithFlags(canvas->Handle(), text, rects.TextRect, flags,
+                      view.PaintTextLineCount(item, column));
+}
+
+// The selection and focus backgrounds around the measured caption, and the editor's
+// place on it.
+void caption_rects(TLqRectArrayObject& rects)
+{
+    rects.SelectionRect = Grow(rects.TextRect, 2);
+    rects.FullFocusSelRect = Grow(rects.FullTextRect, 2);
+    rects.EditRect = rects.FullTextRect;
+}
+
 }
 
 // ---- Icon ----------------------------------------------------------------------------------
@@ -106,36 +134,9 @@ TLqViewItemClass TLqViewIconItem::ClassInfo()
     return &kIconClass;
 }
 
-void TLqViewIconItem::AfterFocusRectCalc(TLqItem*, TLqColumn*, const QString&,
-                                         TRect& local_focus_rect)
+void TLqViewIconItem::lay_out_rects(TLqItem* item, TLqColumn* column, TCanvas* canvas,
+                                    const TLqPaintInfoItem& info, TLqRectArrayObject& rects)
 {
-    shrink_when_full_cell(OwnerListview(), local_focus_rect);
-}
-
-void TLqViewIconItem::AfterSelRectCalc(TLqItem*, TLqColumn*, const QString&, TRect& local_sel_rect)
-{
-    shrink_when_full_cell(OwnerListview(), local_sel_rect);
-}
-
-TLqInsertMarkerDir TLqViewIconItem::DropMarkerDir()
-{
-    return dmdVert;
-}
-
-TRect TLqViewIconItem::ExpandIconR(TLqItem*, const TLqRectArrayObject& rects, TLqSelectHitType)
-{
-    return rects.IconRect;
-}
-
-void TLqViewIconItem::ItemRectArray(TLqItem* item, TLqColumn* column, TCanvas* canvas,
-                                    const QString&, TLqRectArrayObject& rects)
-{
-    if (item == nullptr || ColumnPosition(column) < 0)
-        return;
-    TCustomLqListview* owner = OwnerListview();
-    item->SetInitialized(true);
-    rects = TLqRectArrayObject{};
-    TLqPaintInfoItem* info = item->PaintInfo();
     int image_w = 0;
     int image_h = 0;
     GetImageSize(item, column, image_w, image_h, eikNormal);
@@ -146,49 +147,23 @@ void TLqViewIconItem::ItemRectArray(TLqItem* item, TLqColumn* column, TCanvas* c
     const int x = bounds.Left + (bounds.Width() - image_w) / 2;
     rects.IconRect = TRect{x, bounds.Top + 2, x + image_w, bounds.Top + 2 + image_h};
     rects.IconRect.Bottom += 4;
-    if (info->CheckType() != ectNone) {
-        const TRect box = CheckBoxBounds(info->CheckSize());
-        const int left = bounds.Left + info->CheckIndent();
-        const int top = rects.IconRect.Bottom + 1;
-        rects.CheckRect = TRect{left, top, left + box.Right, top + box.Bottom};
-    } else {
-        rects.CheckRect = TRect{bounds.Left, rects.IconRect.Bottom, bounds.Left, bounds.Bottom};
-    }
+    rects.CheckRect =
+        check_rect(info, info.CheckType() != ectNone,
+                   TRect{bounds.Left, rects.IconRect.Bottom, bounds.Right, bounds.Bottom},
+                   CheckPlace::BelowTop);
     rects.LabelRect =
         TRect{rects.CheckRect.Right, rects.IconRect.Bottom + 1, bounds.Right, bounds.Bottom};
     rects.TextRect = Shrink(rects.LabelRect, 2);
     rects.FullTextRect = rects.TextRect;
-    if (TCanvas* measure = MeasureCanvas(owner, canvas)) {
-        const QString text = measured(item->GetCaptions(ColumnIndex(column)));
-        LoadTextFont(item, ColumnPosition(column), measure, item->Selected());
-        const DrawTextFlags flags =
-            dtfCalcRect | dtfCalcRectKeepWidth | AlignmentFlag(taCenter) | VAlignmentFlag(cvaTop);
-        DrawTextWithFlags(measure->Handle(), text, rects.FullTextRect, flags, -1);
-        DrawTextWithFlags(measure->Handle(), text, rects.TextRect, flags,
-                          PaintTextLineCount(item, column));
-    }
-    rects.SelectionRect = Grow(rects.TextRect, 2);
-    rects.FullFocusSelRect = Grow(rects.FullTextRect, 2);
+    if (TCanvas* measure = MeasureCanvas(OwnerListview(), canvas))
+        measure_caption(
+            *this, item, column, measure, measured(item->GetCaptions(ColumnIndex(column))),
+            dtfCalcRect | dtfCalcRectKeepWidth | AlignmentFlag(taCenter) | VAlignmentFlag(cvaTop),
+            rects);
+    caption_rects(rects);
     rects.ClickSelectBoundsRect = LqUnion(rects.IconRect, rects.TextRect);
     rects.DragSelectBoundsRect = rects.ClickSelectBoundsRect;
     rects.FocusChangeInvalidRect = LqUnion(rects.IconRect, rects.FullFocusSelRect);
-    rects.EditRect = rects.FullTextRect;
-}
-
-bool TLqViewIconItem::OverlappedFocus()
-{
-    return true;
-}
-
-void TLqViewIconItem::PaintBefore(TLqItem*, TLqColumn*, const QString&, TCanvas*,
-                                  const TLqRectArrayObject&, bool& handled)
-{
-    handled = false;
-}
-
-TLqImageSize TLqViewIconItem::PaintImageSize()
-{
-    return eisLarge;
 }
 
 int TLqViewIconItem::PaintTextLineCount(TLqItem* item, TLqColumn*)
@@ -221,15 +196,10 @@ TRect TLqViewSmallIconItem::ExpandTextR(TLqItem*, const TLqRectArrayObject& rect
     return r;
 }
 
-void TLqViewSmallIconItem::ItemRectArray(TLqItem* item, TLqColumn* column, TCanvas* canvas,
-                                         const QString&, TLqRectArrayObject& rects)
+void TLqViewSmallIconItem::lay_out_rects(TLqItem* item, TLqColumn* column, TCanvas* canvas,
+                                         const TLqPaintInfoItem& info, TLqRectArrayObject& rects)
 {
-    if (item == nullptr || ColumnPosition(column) < 0)
-        return;
     TCustomLqListview* owner = OwnerListview();
-    item->SetInitialized(true);
-    rects = TLqRectArrayObject{};
-    TLqPaintInfoItem* info = item->PaintInfo();
     const int column_index = ColumnIndex(column);
 
     TLqColumn* display_column = column;
@@ -237,49 +207,61 @@ void TLqViewSmallIconItem::ItemRectArray(TLqItem* item, TLqColumn* column, TCanv
         display_column = ColumnAtPosition(owner->Header(), 0);
     const TRect d = CalculateDisplayRect(item, display_column);
     rects.BoundsRect = d;
+    rects.CheckRect =
+        check_rect(info, info.CheckType() != ectNone && column_index == 0, d, CheckPlace::Centred);
+    place_images(item, column, d, rects);
 
-    if (info->CheckType() != ectNone && column_index == 0) {
-        const TRect box = CheckBoxBounds(info->CheckSize());
-        const int left = d.Left + info->CheckIndent();
-        const int top = d.Top + (d.Height() - box.Bottom) / 2;
-        rects.CheckRect = TRect{left, top, left + box.Right, top + box.Bottom};
-    } else {
-        rects.CheckRect = TRect{d.Left, d.Top, d.Left, d.Bottom};
-    }
-
-    const TRect& check = rects.CheckRect;
-    if (PaintStateImage() && (item->GetStateImageIndexes(column_index) >= 0 ||
-                              GetStateImageList(column, item) != nullptr)) {
-        int state_w = 0;
-        int state_h = 0;
-        GetImageSize(item, column, state_w, state_h, eikState);
-        const int left = check.Right + info->ImageIndent();
-        const int top = d.Top + (d.Height() - state_h) / 2;
-        rects.StateRect = TRect{left, top, left + state_w, top + state_h};
-    } else {
-        rects.StateRect = TRect{check.Right, check.Top, check.Right, check.Bottom};
-    }
-
-    const TRect& state = rects.StateRect;
-    if (item->GetImageIndexes(column_index) < 0) {
-        rects.IconRect = TRect{state.Right, state.Top, state.Right, state.Bottom};
-    } else {
-        int image_w = 0;
-        int image_h = 0;
-        GetImageSize(item, column, image_w, image_h, eikNormal);
-        const int left = state.Right + info->ImageIndent();
-        const int top = d.Top + (d.Height() - image_h) / 2;
-        rects.IconRect = TRect{left, top, left + image_w, top + image_h};
-    }
-
-    const int label_left = rects.IconRect.Right + info->CaptionIndent();
+    const int label_left = rects.IconRect.Right + info.CaptionIndent();
     if (label_left < rects.BoundsRect.Right - 1)
         rects.LabelRect = TRect{label_left, d.Top, rects.BoundsRect.Right, d.Bottom};
+    place_caption(item, column, canvas, rects);
+    rects.FullTextRect = rects.TextRect;
+    caption_rects(rects);
 
+    if (FullRowSelect())
+        rects.ClickSelectBoundsRect =
+            TRect{d.Left, d.Top, rects.BoundsRect.Right, rects.BoundsRect.Bottom};
+    else
+        rects.ClickSelectBoundsRect = LqUnion(rects.IconRect, rects.SelectionRect);
+    const int cut = Percent(rects.ClickSelectBoundsRect.Width(), 15);
+    rects.DragSelectBoundsRect = rects.ClickSelectBoundsRect;
+    rects.DragSelectBoundsRect.Left += cut;
+    rects.DragSelectBoundsRect.Right -= cut;
+    rects.FocusChangeInvalidRect = LqUnion(rects.IconRect, rects.FullTextRect);
+}
+
+void TLqViewSmallIconItem::place_images(TLqItem* item, TLqColumn* column, const TRect& d,
+                                        TLqRectArrayObject& rects)
+{
+    const int column_index = ColumnIndex(column);
+    // An image of the kind after the rectangle before it, indented and centred in the
+    // height of d; without one, the zero-width rectangle at the right edge of that one.
+    auto image_after = [&](const TRect& before, bool shown, TLqImageKind kind) {
+        if (!shown)
+            return TRect{before.Right, before.Top, before.Right, before.Bottom};
+        int image_w = 0;
+        int image_h = 0;
+        GetImageSize(item, column, image_w, image_h, kind);
+        const int left = before.Right + item->PaintInfo()->ImageIndent();
+        const int top = d.Top + (d.Height() - image_h) / 2;
+        return TRect{left, top, left + image_w, top + image_h};
+    };
+    rects.StateRect =
+        image_after(rects.CheckRect,
+                    PaintStateImage() && (item->GetStateImageIndexes(column_index) >= 0 ||
+                                          GetStateImageList(column, item) != nullptr),
+                    eikState);
+    rects.IconRect =
+        image_after(rects.StateRect, item->GetImageIndexes(column_index) >= 0, eikNormal);
+}
+
+void TLqViewSmallIconItem::place_caption(TLqItem* item, TLqColumn* column, TCanvas* canvas,
+                                         TLqRectArrayObject& rects)
+{
     TSize extent{};
-    if (TCanvas* measure = MeasureCanvas(owner, canvas)) {
+    if (TCanvas* measure = MeasureCanvas(OwnerListview(), canvas)) {
         LoadTextFont(item, ColumnPosition(column), measure, item->Selected());
-        extent = TextExtentOnCanvas(measured(item->GetCaptions(column_index)), measure);
+        extent = TextExtentOnCanvas(measured(item->GetCaptions(ColumnIndex(column))), measure);
     }
     CenterRectInRect(Shrink(rects.LabelRect, 2), TRect{0, 0, extent.cx, extent.cy}, rects.TextRect);
     switch (PaintTextAlignment(item, column)) {
@@ -293,27 +275,6 @@ void TLqViewSmallIconItem::ItemRectArray(TLqItem* item, TLqColumn* column, TCanv
     case taCenter:
         break;
     }
-    rects.FullTextRect = rects.TextRect;
-    rects.SelectionRect = Grow(rects.TextRect, 2);
-    rects.FullFocusSelRect = rects.SelectionRect;
-
-    if (FullRowSelect())
-        rects.ClickSelectBoundsRect =
-            TRect{d.Left, d.Top, rects.BoundsRect.Right, rects.BoundsRect.Bottom};
-    else
-        rects.ClickSelectBoundsRect = LqUnion(rects.IconRect, rects.SelectionRect);
-    const int cut = Percent(rects.ClickSelectBoundsRect.Width(), 15);
-    rects.DragSelectBoundsRect = rects.ClickSelectBoundsRect;
-    rects.DragSelectBoundsRect.Left += cut;
-    rects.DragSelectBoundsRect.Right -= cut;
-    rects.FocusChangeInvalidRect = LqUnion(rects.IconRect, rects.FullTextRect);
-    rects.EditRect = rects.FullTextRect;
-}
-
-void TLqViewSmallIconItem::PaintBefore(TLqItem*, TLqColumn*, const QString&, TCanvas*,
-                                       const TLqRectArrayObject&, bool& handled)
-{
-    handled = false;
 }
 
 TAlignment TLqViewSmallIconItem::PaintTextAlignment(TLqItem*, TLqColumn* column)
@@ -406,28 +367,15 @@ bool TLqViewReportItem::PaintStateImage()
 bool TLqViewReportItem::SelectionHit(TLqItem* item, const TRect& select_viewport_rect,
                                      TLqSelectHitType select_type)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (item == nullptr || owner == nullptr || !item->Enabled() || select_viewport_rect.IsEmpty())
-        return false;
-    TLqRectArrayObject rects;
-    ItemRectArray(item, owner->Header()->FirstVisibleColumn(), owner->ScratchCanvas(), QString(),
-                  rects);
-    return LqIntersects(select_viewport_rect, ExpandTextR(item, rects, select_type)) ||
-           LqIntersects(select_viewport_rect, ExpandIconR(item, rects, select_type));
+    return !select_viewport_rect.IsEmpty() &&
+           TLqViewSmallIconItem::SelectionHit(item, select_viewport_rect, select_type);
 }
 
-bool TLqViewReportItem::SelectionHitPt(TLqItem* item, TPoint viewport_point,
-                                       TLqSelectHitType select_type)
+TLqViewItem::HitColumn TLqViewReportItem::selection_hit_column() const
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (item == nullptr || owner == nullptr || !item->Enabled())
-        return false;
-    TLqRectArrayObject rects;
-    ItemRectArray(item, owner->Header()->FirstVisibleColumn(), owner->ScratchCanvas(), QString(),
-                  rects);
-    return LqContains(ExpandTextR(item, rects, select_type), viewport_point) ||
-           LqContains(ExpandIconR(item, rects, select_type), viewport_point);
+    return HitColumn::First;
 }
+
 
 // ---- Thumbnail, film strip ------------------------------------------------------------------
 
@@ -441,23 +389,6 @@ TLqViewItemClass TLqViewFilmStripItem::ClassInfo()
     return &kFilmStripClass;
 }
 
-void TLqViewThumbnailItem::AfterFocusRectCalc(TLqItem*, TLqColumn*, const QString&,
-                                              TRect& local_focus_rect)
-{
-    shrink_when_full_cell(OwnerListview(), local_focus_rect);
-}
-
-void TLqViewThumbnailItem::AfterSelRectCalc(TLqItem*, TLqColumn*, const QString&,
-                                            TRect& local_sel_rect)
-{
-    shrink_when_full_cell(OwnerListview(), local_sel_rect);
-}
-
-TLqInsertMarkerDir TLqViewThumbnailItem::DropMarkerDir()
-{
-    return dmdVert;
-}
-
 TRect TLqViewThumbnailItem::ExpandTextR(TLqItem* item, const TLqRectArrayObject& rects,
                                         TLqSelectHitType select_type)
 {
@@ -466,46 +397,28 @@ TRect TLqViewThumbnailItem::ExpandTextR(TLqItem* item, const TLqRectArrayObject&
     return r;
 }
 
-TCustomImageList* TLqViewThumbnailItem::GetImageList(TLqColumn* column, TLqItem* item,
-                                                     TLqImageKind image)
+void TLqViewThumbnailItem::lay_out_rects(TLqItem* item, TLqColumn* column, TCanvas* canvas,
+                                         const TLqPaintInfoItem& info, TLqRectArrayObject& rects)
 {
-    if (item == nullptr)
-        return nullptr;
-    if (image != eikNormal)
-        return TLqViewItem::GetImageList(column, item, image);
-    return extra_large_else_large(item, ColumnIndex(column));
-}
-
-void TLqViewThumbnailItem::ItemRectArray(TLqItem* item, TLqColumn* column, TCanvas* canvas,
-                                         const QString&, TLqRectArrayObject& rects)
-{
-    if (item == nullptr || ColumnPosition(column) < 0)
-        return;
     TCustomLqListview* owner = OwnerListview();
-    item->SetInitialized(true);
-    rects = TLqRectArrayObject{};
-    TLqPaintInfoItem* info = item->PaintInfo();
     const bool hide_caption = owner != nullptr && owner->GetPaintInfoItem()->HideCaption();
+    const bool has_box = info.CheckType() != ectNone;
     MeasuringCanvas measure(owner, canvas);
 
     const TRect bounds = Shrink(item->ViewRect(), item->Border());
     rects.BoundsRect = bounds;
     rects.IconRect = bounds;
+    // Below the image: two lines of caption, or the check box alone.
     if (!hide_caption) {
         if (measure.Canvas() != nullptr)
             LoadTextFont(item, ColumnPosition(column), measure.Canvas(), item->Selected());
         rects.IconRect.Bottom -= 2 * TextHeight(measure.Canvas());
-    } else if (info->CheckType() != ectNone) {
-        rects.IconRect.Bottom -= CheckBoxBounds(info->CheckSize()).Bottom + 2;
+    } else if (has_box) {
+        rects.IconRect.Bottom -= CheckBoxBounds(info.CheckSize()).Bottom + 2;
     }
-    if (info->CheckType() != ectNone) {
-        const TRect box = CheckBoxBounds(info->CheckSize());
-        const int left = bounds.Left + info->CheckIndent();
-        const int top = rects.IconRect.Bottom + 1;
-        rects.CheckRect = TRect{left, top, left + box.Right, top + box.Bottom};
-    } else {
-        rects.CheckRect = TRect{bounds.Left, rects.IconRect.Bottom, bounds.Left, bounds.Bottom};
-    }
+    rects.CheckRect = check_rect(
+        info, has_box, TRect{bounds.Left, rects.IconRect.Bottom, bounds.Right, bounds.Bottom},
+        CheckPlace::BelowTop);
 
     if (hide_caption) {
         rects.SelectionRect = rects.IconRect;
@@ -520,26 +433,15 @@ void TLqViewThumbnailItem::ItemRectArray(TLqItem* item, TLqColumn* column, TCanv
                             rects.IconRect.Bottom + 1, bounds.Right, bounds.Bottom};
     rects.TextRect = Shrink(rects.LabelRect, 2);
     rects.FullTextRect = rects.TextRect;
-    if (measure.Canvas() != nullptr) {
-        const QString text = item->GetCaptions(ColumnIndex(column));
-        LoadTextFont(item, ColumnPosition(column), measure.Canvas(), item->Selected());
-        const DrawTextFlags flags = dtfCalcRect | dtfCalcRectKeepWidth | dtfCenter | dtfVCenter;
-        DrawTextWithFlags(measure.Canvas()->Handle(), text, rects.FullTextRect, flags, -1);
-        DrawTextWithFlags(measure.Canvas()->Handle(), text, rects.TextRect, flags,
-                          PaintTextLineCount(item, column));
-    }
-    rects.SelectionRect = Grow(rects.TextRect, 2);
-    rects.FullFocusSelRect = Grow(rects.FullTextRect, 2);
+    if (measure.Canvas() != nullptr)
+        measure_caption(*this, item, column, measure.Canvas(),
+                        item->GetCaptions(ColumnIndex(column)),
+                        dtfCalcRect | dtfCalcRectKeepWidth | dtfCenter | dtfVCenter, rects);
+    caption_rects(rects);
     rects.FocusChangeInvalidRect = LqUnion(rects.IconRect, rects.FullFocusSelRect);
     rects.ClickSelectBoundsRect =
         LqUnion(rects.IconRect, item->Focused() ? rects.FullFocusSelRect : rects.SelectionRect);
     rects.DragSelectBoundsRect = rects.TextRect;
-    rects.EditRect = rects.FullTextRect;
-}
-
-bool TLqViewThumbnailItem::OverlappedFocus()
-{
-    return true;
 }
 
 void TLqViewThumbnailItem::PaintAfter(TLqItem* item, TLqColumn*, const QString&, TCanvas* canvas,
@@ -561,17 +463,6 @@ void TLqViewThumbnailItem::PaintAfter(TLqItem* item, TLqColumn*, const QString&,
     canvas->FrameRect(rects.IconRect);
 }
 
-void TLqViewThumbnailItem::PaintBefore(TLqItem*, TLqColumn*, const QString&, TCanvas*,
-                                       const TLqRectArrayObject&, bool& handled)
-{
-    handled = false;
-}
-
-TLqImageSize TLqViewThumbnailItem::PaintImageSize()
-{
-    return eisExtraLarge;
-}
-
 int TLqViewThumbnailItem::PaintTextLineCount(TLqItem* item, TLqColumn*)
 {
     return item->Focused() && ControlFocused(OwnerListview()) ? -1 : 2;
@@ -587,13 +478,9 @@ bool TLqViewThumbnailItem::SelectionHit(TLqItem* item, const TRect& select_viewp
 {
     if (select_type != eshtDragSelect)
         return TLqViewItem::SelectionHit(item, select_viewport_rect, select_type);
-    TCustomLqListview* owner = OwnerListview();
-    if (item == nullptr || owner == nullptr || !item->Enabled())
-        return false;
     TLqRectArrayObject rects;
-    ItemRectArray(item, nullptr, owner->ScratchCanvas(), QString(), rects);
-    const TRect icon = ExpandIconR(item, rects, select_type);
-    return LqIntersects(select_viewport_rect, Shrink(icon, Percent(icon.Width(), 10)));
+    return hit_rects(item, HitColumn::None, rects) &&
+           LqIntersects(select_viewport_rect, drag_select_icon(item, rects));
 }
 
 bool TLqViewThumbnailItem::SelectionHitPt(TLqItem* item, TPoint viewport_point,
@@ -601,13 +488,15 @@ bool TLqViewThumbnailItem::SelectionHitPt(TLqItem* item, TPoint viewport_point,
 {
     if (select_type != eshtDragSelect)
         return TLqViewItem::SelectionHitPt(item, viewport_point, select_type);
-    TCustomLqListview* owner = OwnerListview();
-    if (item == nullptr || owner == nullptr || !item->Enabled())
-        return false;
     TLqRectArrayObject rects;
-    ItemRectArray(item, nullptr, owner->ScratchCanvas(), QString(), rects);
-    const TRect icon = ExpandIconR(item, rects, select_type);
-    return LqContains(Shrink(icon, Percent(icon.Width(), 10)), viewport_point);
+    return hit_rects(item, HitColumn::None, rects) &&
+           LqContains(drag_select_icon(item, rects), viewport_point);
+}
+
+TRect TLqViewThumbnailItem::drag_select_icon(TLqItem* item, const TLqRectArrayObject& rects)
+{
+    const TRect icon = ExpandIconR(item, rects, eshtDragSelect);
+    return Shrink(icon, Percent(icon.Width(), 10));
 }
 
 // ---- Tile ----------------------------------------------------------------------------------
@@ -615,22 +504,6 @@ bool TLqViewThumbnailItem::SelectionHitPt(TLqItem* item, TPoint viewport_point,
 TLqViewItemClass TLqViewTileItem::ClassInfo()
 {
     return &kTileClass;
-}
-
-void TLqViewTileItem::AfterFocusRectCalc(TLqItem*, TLqColumn*, const QString&,
-                                         TRect& local_focus_rect)
-{
-    shrink_when_full_cell(OwnerListview(), local_focus_rect);
-}
-
-void TLqViewTileItem::AfterSelRectCalc(TLqItem*, TLqColumn*, const QString&, TRect& local_sel_rect)
-{
-    shrink_when_full_cell(OwnerListview(), local_sel_rect);
-}
-
-TLqInsertMarkerDir TLqViewTileItem::DropMarkerDir()
-{
-    return dmdVert;
 }
 
 TRect TLqViewTileItem::ExpandIconR(TLqItem*, const TLqRectArrayObject&, TLqSelectHitType)
@@ -646,51 +519,43 @@ TRect TLqViewTileItem::ExpandTextR(TLqItem*, const TLqRectArrayObject& rects, TL
     return r;
 }
 
-TCustomImageList* TLqViewTileItem::GetImageList(TLqColumn* column, TLqItem* item,
-                                                TLqImageKind image)
+void TLqViewTileItem::lay_out_rects(TLqItem* item, TLqColumn* column, TCanvas* canvas,
+                                    const TLqPaintInfoItem& info, TLqRectArrayObject& rects)
 {
-    if (item == nullptr)
-        return nullptr;
-    if (image != eikNormal)
-        return TLqViewItem::GetImageList(column, item, image);
-    return extra_large_else_large(item, ColumnIndex(column));
-}
-
-void TLqViewTileItem::ItemRectArray(TLqItem* item, TLqColumn* column, TCanvas* canvas,
-                                    const QString&, TLqRectArrayObject& rects)
-{
-    if (item == nullptr || ColumnIndex(column) < 0)
-        return;
-    TCustomLqListview* owner = OwnerListview();
-    item->SetInitialized(true);
-    rects = TLqRectArrayObject{};
-    TLqPaintInfoItem* info = item->PaintInfo();
     int image_w = 0;
     int image_h = 0;
     GetImageSize(item, column, image_w, image_h, eikNormal);
-    constexpr DrawTextFlags kFlags = dtfCalcRect | dtfTop | dtfCalcRectKeepWidth | dtfEndEllipsis;
 
     const TRect bounds = Shrink(item->ViewRect(), item->Border());
     rects.BoundsRect = bounds;
-    if (info->CheckType() != ectNone) {
-        const TRect box = CheckBoxBounds(info->CheckSize());
-        const int left = bounds.Left + info->CheckIndent();
-        const int top = bounds.Top + (bounds.Height() - box.Bottom) / 2;
-        rects.CheckRect = TRect{left, top, left + box.Right, top + box.Bottom};
-    } else {
-        rects.CheckRect = TRect{bounds.Left, bounds.Top, bounds.Left, bounds.Bottom};
-    }
-    const int icon_left = rects.CheckRect.Right + info->ImageIndent();
+    rects.CheckRect = check_rect(info, info.CheckType() != ectNone, bounds, CheckPlace::Centred);
+    const int icon_left = rects.CheckRect.Right + info.ImageIndent();
     rects.IconRect = TRect{icon_left, bounds.Top, icon_left + image_w + 4, bounds.Bottom};
     rects.LabelRect = TRect{rects.IconRect.Right + item->CaptionIndent() + 2, bounds.Top,
                             bounds.Right - 2, bounds.Bottom};
     rects.TextRect = Shrink(rects.LabelRect, 2);
+    place_detail_lines(item, column, canvas, rects);
 
+    rects.FullTextRect = rects.TextRect;
+    caption_rects(rects);
+    rects.ClickSelectBoundsRect = rects.TextRect.IsEmpty()
+                                      ? rects.IconRect
+                                      : TRect{rects.IconRect.Left, rects.IconRect.Top,
+                                              rects.TextRect.Right, rects.IconRect.Bottom};
+    rects.DragSelectBoundsRect = rects.TextRect;
+    rects.DragSelectBoundsRect.Right -= Percent(rects.TextRect.Width(), 20);
+    rects.FocusChangeInvalidRect = LqUnion(rects.IconRect, rects.FullTextRect);
+}
+
+void TLqViewTileItem::place_detail_lines(TLqItem* item, TLqColumn* column, TCanvas* canvas,
+                                         TLqRectArrayObject& rects)
+{
+    constexpr DrawTextFlags kFlags = dtfCalcRect | dtfTop | dtfCalcRectKeepWidth | dtfEndEllipsis;
     // Detail lines one below the other while they fit the label; the first that does
     // not fit ends them.
     const TRect label = rects.LabelRect;
     const int count = item->DetailCount();
-    TCanvas* measure = MeasureCanvas(owner, canvas);
+    TCanvas* measure = MeasureCanvas(OwnerListview(), canvas);
     const int line_count = PaintTextLineCount(item, column);
     std::vector<TRect> lines;
     for (int line = 0; line < count; ++line) {
@@ -734,29 +599,6 @@ void TLqViewTileItem::ItemRectArray(TLqItem* item, TLqColumn* column, TCanvas* c
             r = LqOffset(r, 0, shift);
     }
     rects.TextRects = std::move(lines);
-
-    rects.FullTextRect = rects.TextRect;
-    rects.SelectionRect = Grow(rects.TextRect, 2);
-    rects.FullFocusSelRect = rects.SelectionRect;
-    rects.ClickSelectBoundsRect = rects.TextRect.IsEmpty()
-                                      ? rects.IconRect
-                                      : TRect{rects.IconRect.Left, rects.IconRect.Top,
-                                              rects.TextRect.Right, rects.IconRect.Bottom};
-    rects.DragSelectBoundsRect = rects.TextRect;
-    rects.DragSelectBoundsRect.Right -= Percent(rects.TextRect.Width(), 20);
-    rects.FocusChangeInvalidRect = LqUnion(rects.IconRect, rects.FullTextRect);
-    rects.EditRect = rects.FullTextRect;
-}
-
-void TLqViewTileItem::PaintBefore(TLqItem*, TLqColumn*, const QString&, TCanvas*,
-                                  const TLqRectArrayObject&, bool& handled)
-{
-    handled = false;
-}
-
-TLqImageSize TLqViewTileItem::PaintImageSize()
-{
-    return eisExtraLarge;
 }
 
 void TLqViewTileItem::PaintText(TLqItem* item, TLqColumn* column, const QString&,

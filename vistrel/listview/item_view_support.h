@@ -6,6 +6,7 @@
 #include "framework/types.h"
 #include "listview/common/common_types.h"
 #include "listview/lq_types.h"
+#include "listview/rect_array.h"
 
 namespace fw {
 class TCanvas;
@@ -14,6 +15,7 @@ class TCanvas;
 namespace vistrel::listview {
 
 class TLqHeader;
+class TLqSelectionManager;
 
 namespace item_view {
 
@@ -41,6 +43,21 @@ fw::TCanvas* MeasureCanvas(TCustomLqListview* owner, fw::TCanvas* canvas);
 fw::TRect CheckBoxBounds(int check_size);
 // The text height of the canvas's font (0 without a canvas).
 int TextHeight(fw::TCanvas* canvas);
+
+// How far a selection background or focus frame reaches across an item: its caption,
+// its caption and image (FullItemPaint), or its whole cell (FullCellPaint, which wins).
+enum class SelectionExtent {
+    Caption,
+    CaptionAndImage,
+    Cell
+};
+SelectionExtent SelectionExtentOf(const TLqSelectionManager* selection);
+// In the report view, the rectangle narrowed to the span of the header's first visible
+// column; elsewhere the rectangle.
+fw::TRect FirstColumnSpan(TCustomLqListview* owner, fw::TRect r);
+// Where the focused item is marked: the background of its full caption, reaching over
+// its image or its whole cell as far as the selection's extent says.
+fw::TRect FocusedArea(TCustomLqListview* owner, TLqItem* item, const TLqRectArrayObject& rects);
 
 // Whether the control has the input focus; whether it draws its selection as active.
 bool ControlFocused(TCustomLqListview* owner);

@@ -63,6 +63,38 @@ void TLqDynamicDataHelper::SetCaption(int column, const QString& value)
     m_captions[static_cast<size_t>(column)] = value;
 }
 
+int TLqDynamicDataHelper::ImageIndexOfKind(TLqImageKind kind, int column) const
+{
+    const std::vector<int32_t>* images = images_of(kind);
+    return images != nullptr ? get(*images, column, -1) : -1;
+}
+
+void TLqDynamicDataHelper::SetImageIndexOfKind(TLqImageKind kind, int column, int value)
+{
+    // Only the arrays the helper keeps are written.
+    if (const std::vector<int32_t>* images = images_of(kind))
+        put(*const_cast<std::vector<int32_t>*>(images), column, value, -1);
+}
+
+const std::vector<int32_t>* TLqDynamicDataHelper::images_of(TLqImageKind kind) const
+{
+    switch (kind) {
+    case eikNormal:
+        return &m_image_indexes;
+    case eikOverlay:
+        return &m_overlay_indexes;
+    case eikState:
+        break;
+    }
+    return nullptr;
+}
+
+const std::vector<int32_t>* TLqItemDynamicDataHelper::images_of(TLqImageKind kind) const
+{
+    return kind == eikState ? &m_state_images : TLqDynamicDataHelper::images_of(kind);
+}
+
+
 void TLqDynamicDataHelper::Clear()
 {
     m_captions.clear();
@@ -423,16 +455,6 @@ bool TLqItem::SelectionHitPt(TPoint viewport_point, TLqSelectHitType type)
 
 // ---- The change protocol of an item ------------------------------------------------------
 
-bool TLqItem::CanChangeBold(bool)
-{
-    return true;
-}
-
-bool TLqItem::CanChangeHotTracking(bool)
-{
-    return true;
-}
-
 bool TLqItem::CanChangeCheck(bool)
 {
     if (!Enabled())
@@ -475,16 +497,6 @@ bool TLqItem::CanChangeVisibility(bool value)
     if (TCustomLqListview* owner = OwnerListview())
         owner->DoItemVisibilityChanging(this, allow);
     return allow;
-}
-
-void TLqItem::GainingBold()
-{
-    Invalidate(false);
-}
-
-void TLqItem::LosingBold()
-{
-    Invalidate(false);
 }
 
 void TLqItem::GainingCheck()
@@ -705,57 +717,6 @@ void TLqItem::LoadFromStream(TStream* S, int& version)
 
 // ---- TLqItemStored -----------------------------------------------------------------------------
 
-TLqItemStored::TLqItemStored(TLqCollection* collection)
-    : TLqItem(collection), m_data_helper(std::make_unique<TLqItemDynamicDataHelper>())
-{
-}
-
-TLqItemStored::~TLqItemStored() = default;
-
-QString TLqItemStored::GetCaptions(int column) const
-{
-    return m_data_helper->Caption(column);
-}
-
-void TLqItemStored::SetCaptions(int column, const QString& value)
-{
-    m_data_helper->SetCaption(column, value);
-    Invalidate(false);
-}
-
-int TLqItemStored::GetImageIndexes(int column) const
-{
-    return m_data_helper->ImageIndex(column);
-}
-
-void TLqItemStored::SetImageIndexes(int column, int value)
-{
-    m_data_helper->SetImageIndex(column, value);
-    Invalidate(false);
-}
-
-int TLqItemStored::GetImageOverlayIndexes(int column) const
-{
-    return m_data_helper->OverlayIndex(column);
-}
-
-void TLqItemStored::SetImageOverlayIndexes(int column, int value)
-{
-    m_data_helper->SetOverlayIndex(column, value);
-    Invalidate(false);
-}
-
-int TLqItemStored::GetStateImageIndexes(int column) const
-{
-    return m_data_helper->StateImageIndex(column);
-}
-
-void TLqItemStored::SetStateImageIndexes(int column, int value)
-{
-    m_data_helper->SetStateImageIndex(column, value);
-    Invalidate(false);
-}
-
 TCustomImageList* TLqItemStored::GetStateImageList(int)
 {
     return OwnerListview() != nullptr ? OwnerListview()->ImagesState() : nullptr;
@@ -772,37 +733,14 @@ void TLqItemStored::SetDetailCount(int value)
         OwnerListview()->GetPaintInfoItem()->SetTileDetailCount(value);
 }
 
-int TLqItemStored::GetDetails(int line) const
-{
-    return m_data_helper->Detail(line);
-}
-
-void TLqItemStored::SetDetails(int line, int value)
-{
-    m_data_helper->SetDetail(line, value);
-    Invalidate(false);
-}
-
 uint32_t TLqItemStored::GetGroupKey(int column) const
 {
-    return m_data_helper->GroupKey(column);
+    return DataHelper()->GroupKey(column);
 }
 
 void TLqItemStored::SetGroupKey(int column, uint32_t key)
 {
-    m_data_helper->SetGroupKey(column, key);
-}
-
-void TLqItemStored::SaveToStream(TStream* S, int version)
-{
-    TLqItem::SaveToStream(S, version);
-    m_data_helper->SaveToStream(S, version);
-}
-
-void TLqItemStored::LoadFromStream(TStream* S, int& version)
-{
-    TLqItem::LoadFromStream(S, version);
-    m_data_helper->LoadFromStream(S, version);
+    DataHelper()->SetGroupKey(column, key);
 }
 
 // ---- TLqItemVirtual ---------------------------------------------------------------------------
@@ -835,36 +773,6 @@ void TLqItemVirtual::set_image_index(int column, TLqImageKind kind, int value)
     if (TCustomLqListview* owner = OwnerListview())
         owner->DoItemSetImageIndex(this, column, kind, value);
     Invalidate(false);
-}
-
-int TLqItemVirtual::GetImageIndexes(int column) const
-{
-    return image_index(column, eikNormal);
-}
-
-void TLqItemVirtual::SetImageIndexes(int column, int value)
-{
-    set_image_index(column, eikNormal, value);
-}
-
-int TLqItemVirtual::GetImageOverlayIndexes(int column) const
-{
-    return image_index(column, eikOverlay);
-}
-
-void TLqItemVirtual::SetImageOverlayIndexes(int column, int value)
-{
-    set_image_index(column, eikOverlay, value);
-}
-
-int TLqItemVirtual::GetStateImageIndexes(int column) const
-{
-    return image_index(column, eikState);
-}
-
-void TLqItemVirtual::SetStateImageIndexes(int column, int value)
-{
-    set_image_index(column, eikState, value);
 }
 
 TCustomImageList* TLqItemVirtual::GetImageList(int column, TLqImageSize size)
@@ -954,73 +862,9 @@ void TLqItemInterfaced::SetChecked(bool value)
     }
 }
 
-QString TLqItemInterfaced::GetCaptions(int column) const
-{
-    if (auto captions = Supports<ILqDataCaptions>(DataInf().get())) {
-        QVariant caption;
-        captions->GetCaption(column, caption);
-        return caption.toString();
-    }
-    return QString();
-}
-
-void TLqItemInterfaced::SetCaptions(int column, const QString& value)
-{
-    if (auto captions = Supports<ILqDataCaptionsWrite>(DataInf().get())) {
-        captions->SetCaption(column, QVariant(value));
-        Invalidate(false);
-    }
-}
-
-int TLqItemInterfaced::image_index(int column, TLqImageKind kind) const
-{
-    if (auto images = Supports<ILqDataImages>(DataInf().get()))
-        return images->GetImageIndex(column, kind);
-    return -1;
-}
-
 void TLqItemInterfaced::set_image_index(int column, TLqImageKind kind, int value)
 {
-    if (auto images = Supports<ILqDataImagesWrite>(DataInf().get()))
-        images->SetImageIndex(column, kind, value);
-}
-
-int TLqItemInterfaced::GetImageIndexes(int column) const
-{
-    return image_index(column, eikNormal);
-}
-
-void TLqItemInterfaced::SetImageIndexes(int column, int value)
-{
-    set_image_index(column, eikNormal, value);
-}
-
-int TLqItemInterfaced::GetImageOverlayIndexes(int column) const
-{
-    return image_index(column, eikOverlay);
-}
-
-void TLqItemInterfaced::SetImageOverlayIndexes(int column, int value)
-{
-    set_image_index(column, eikOverlay, value);
-}
-
-int TLqItemInterfaced::GetStateImageIndexes(int column) const
-{
-    return image_index(column, eikState);
-}
-
-void TLqItemInterfaced::SetStateImageIndexes(int column, int value)
-{
-    set_image_index(column, eikState, value);
-}
-
-TCustomImageList* TLqItemInterfaced::GetImageList(int column, TLqImageSize size)
-{
-    TCustomImageList* list = nullptr;
-    if (auto lists = Supports<ILqDataImageList>(DataInf().get()))
-        list = lists->GetImageList(column, size);
-    return list != nullptr ? list : GetDefaultImageList(size);
+    write_image_index(column, kind, value);
 }
 
 TCustomImageList* TLqItemInterfaced::GetStateImageList(int column)
@@ -1040,29 +884,6 @@ int TLqItemInterfaced::DetailCount() const
     return 1;
 }
 
-void TLqItemInterfaced::SetDetailCount(int value)
-{
-    if (auto details = Supports<ILqDataDetailsWrite>(DataInf().get())) {
-        details->SetDetailCount(value);
-        Invalidate(false);
-    }
-}
-
-int TLqItemInterfaced::GetDetails(int line) const
-{
-    if (auto details = Supports<ILqDataDetails>(DataInf().get()))
-        return details->GetDetail(line);
-    return 0;
-}
-
-void TLqItemInterfaced::SetDetails(int line, int value)
-{
-    if (auto details = Supports<ILqDataDetailsWrite>(DataInf().get())) {
-        details->SetDetail(line, value);
-        Invalidate(false);
-    }
-}
-
 uint32_t TLqItemInterfaced::GetGroupKey(int column) const
 {
     if (auto keys = Supports<ILqDataGroupKey>(DataInf().get()))
@@ -1076,26 +897,6 @@ void TLqItemInterfaced::SetGroupKey(int column, uint32_t key)
         keys->SetGroupKey(column, key);
 }
 
-void TLqItemInterfaced::ImageDraw(int column, TCanvas* canvas, const TLqRectArrayObject& rects,
-                                  TLqAlphaBlender* blender)
-{
-    if (auto image = Supports<ILqDataCustomImage>(DataInf().get()))
-        image->ImageDraw(column, canvas, rects, blender);
-}
-
-void TLqItemInterfaced::ImageDrawGetSize(int column, int& width, int& height)
-{
-    if (auto image = Supports<ILqDataCustomImage>(DataInf().get()))
-        image->ImageGetSize(column, width, height);
-}
-
-void TLqItemInterfaced::ImageDrawIsCustom(int column, bool& is_custom)
-{
-    is_custom = false;
-    if (auto image = Supports<ILqDataCustomImage>(DataInf().get()))
-        image->ImageDrawIsCustom(column, is_custom);
-}
-
 void TLqItemInterfaced::ThumbnailDraw(TCanvas* canvas, const TRect& rect, TLqAlphaBlender* blender,
                                       bool& do_default)
 {
@@ -1106,79 +907,13 @@ void TLqItemInterfaced::ThumbnailDraw(TCanvas* canvas, const TRect& rect, TLqAlp
 // ---- TLqItems ----------------------------------------------------------------------------------
 
 TLqItems::TLqItems(TCustomLqListview* owner, TLqGroup* owner_group)
-    : TLqCollection(owner), m_owner_group(owner_group)
+    : TLqTypedCollection(owner), m_owner_group(owner_group)
 {
-    set_item_class(LqItemClass<TLqItemStored>());
 }
 
 TLqItems::~TLqItems()
 {
     Clear(true);
-}
-
-bool TLqItems::accepts(TLqCollectionItemClass item_class) const
-{
-    return LqItemKindOf(item_class) == TLqItemKind::Item;
-}
-
-TLqItem* TLqItems::insert_class(int index, TLqCollectionItemClass item_class, TObject* data)
-{
-    return static_cast<TLqItem*>(insert_new(index, item_class, data));
-}
-
-TLqItem* TLqItems::Add(TObject* data)
-{
-    return static_cast<TLqItem*>(TLqCollection::Add(data));
-}
-
-TLqItem* TLqItems::Insert(int index, TObject* data)
-{
-    return static_cast<TLqItem*>(TLqCollection::Insert(index, data));
-}
-
-TLqItem* TLqItems::AddVirtual(TObject* data)
-{
-    return insert_class(Count(), LqItemClass<TLqItemVirtual>(), data);
-}
-
-TLqItem* TLqItems::InsertVirtual(int index, TObject* data)
-{
-    return insert_class(index, LqItemClass<TLqItemVirtual>(), data);
-}
-
-TLqItem* TLqItems::AddCustom(TLqCollectionItemClass custom_item, TObject* data)
-{
-    return custom_item != nullptr ? insert_class(Count(), custom_item, data) : nullptr;
-}
-
-TLqItem* TLqItems::InsertCustom(int index, TLqCollectionItemClass custom_item, TObject* data)
-{
-    return custom_item != nullptr ? insert_class(index, custom_item, data) : nullptr;
-}
-
-TLqItem* TLqItems::AddInterfaced(const TInterfacePtr<IUnknown>& data_inf, TObject* data)
-{
-    return InsertInterfaced(Count(), data_inf, data);
-}
-
-TLqItem* TLqItems::InsertInterfaced(int index, const TInterfacePtr<IUnknown>& data_inf,
-                                    TObject* data)
-{
-    if (!data_inf)
-        return nullptr;
-    if (index < 0 || index > Count())
-        TList::Error(kListIndexError, index);
-    auto* item = new TLqItemInterfaced(this);
-    try {
-        put_new(item, index);
-    } catch (...) {
-        Free(item);
-        throw;
-    }
-    item->SetDataInf(data_inf);
-    item->SetData(data);
-    DoStructureChange();
-    return item;
 }
 
 void TLqItems::Delete(int index)
@@ -1200,22 +935,8 @@ void TLqItems::Delete(int index)
 
 void TLqItems::Clear(bool free_items)
 {
-    TLqSelectionManager* selection =
-        OwnerListview() != nullptr ? OwnerListview()->Selection() : nullptr;
-    if (selection == nullptr) {
-        TLqCollection::Clear(free_items);
-        return;
-    }
-    selection->IncMultiChangeCount();
-    selection->GroupSelectBeginUpdate();
-    struct Close {
-        TLqSelectionManager* selection;
-        ~Close() noexcept(false)
-        {
-            selection->GroupSelectEndUpdate();
-            selection->DecMultiChangeCount();
-        }
-    } close{selection};
+    SelectionBatch batch(OwnerListview() != nullptr ? OwnerListview()->Selection() : nullptr,
+                         SelectionBatch::Order::Nested);
     TLqCollection::Clear(free_items);
 }
 

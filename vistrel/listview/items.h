@@ -6,8 +6,10 @@
 #ifndef VISTREL_LISTVIEW_ITEMS_H
 #define VISTREL_LISTVIEW_ITEMS_H
 
+#include "listview/data_sources.h"
 #include "listview/events.h"
 #include "listview/persistent.h"
+#include "listview/typed_collection.h"
 
 #include <QtCore/QVariant>
 
@@ -43,10 +45,15 @@ public:
         put(m_group_keys, column, static_cast<int32_t>(value), 0xFFFF);
     }
     int CaptionCount() const { return static_cast<int>(m_captions.size()); }
+    // The image index of a kind; a group's arrays keep no state images (-1).
+    int ImageIndexOfKind(TLqImageKind kind, int column) const;
+    void SetImageIndexOfKind(TLqImageKind kind, int column, int value);
     // Empties the captions, details, image and overlay indexes.
     void Clear();
 
 protected:
+    // The array of the image indexes of a kind, nullptr where the helper keeps none.
+    virtual const std::vector<int32_t>* images_of(TLqImageKind kind) const;
     static int32_t get(const std::vector<int32_t>& array, int index, int32_t fallback);
     static void put(std::vector<int32_t>& array, int index, int32_t value, int32_t fill);
     static void read_array(fw::TStream* S, std::vector<int32_t>& array);
@@ -66,6 +73,9 @@ public:
     void SaveToStream(fw::TStream* S, int version) override;
     int StateImageIndex(int column) const { return get(m_state_images, column, -1); }
     void SetStateImageIndex(int column, int value) { put(m_state_images, column, value, -1); }
+
+protected:
+    const std::vector<int32_t>* images_of(TLqImageKind kind) const override;
 
 private:
     std::vector<int32_t> m_state_images;
@@ -117,21 +127,21 @@ public:
     virtual void SetGroupKey(int column, uint32_t key);
     int StateImageIndex() const { return GetStateImageIndexes(0); }
     void SetStateImageIndex(int value) { SetStateImageIndexes(0, value); }
-    virtual int GetStateImageIndexes(int column) const = 0;
-    virtual void SetStateImageIndexes(int column, int value) = 0;
+    virtual int GetStateImageIndexes(int column) const { return image_index(column, eikState); }
+    virtual void SetStateImageIndexes(int column, int value)
+    {
+        set_image_index(column, eikState, value);
+    }
     virtual fw::TCustomImageList* GetStateImageList(int column) = 0;
 
     bool AllowDrag(fw::TPoint viewport_point) override;
-    bool CanChangeBold(bool value) override;
     bool CanChangeCheck(bool value) override;
     bool CanChangeEnable(bool value) override;
     bool CanChangeFocus(bool value) override;
-    bool CanChangeHotTracking(bool value) override;
     bool CanChangeSelection(bool value) override;
     bool CanChangeVisibility(bool value) override;
     TLqPaintInfoBasic* GetDefaultPaintInfo() const override;
     void Freeing() override;
-    void GainingBold() override;
     void GainingCheck() override;
     void GainingEnable() override;
     void GainingFocus() override;
@@ -140,7 +150,6 @@ public:
     void GainingHotTracking(fw::TPoint mouse_pos) override;
     void GainingSelection() override;
     void GainingVisibility() override;
-    void LosingBold() override;
     void LosingGhosted() override;
     void LosingHotTracking() override;
     void Initialize() override;
@@ -171,46 +180,25 @@ private:
     int m_visible_index_in_group = -1;
 };
 
-class TLqItemStored : public TLqItem {
+class TLqItemStored : public TLqStoredData<TLqItem, TLqItemDynamicDataHelper> {
 public:
-    explicit TLqItemStored(TLqCollection* collection);
-    ~TLqItemStored() override;
+    using TLqStoredData::TLqStoredData;
 
-    TLqItemDynamicDataHelper* DataHelper() const { return m_data_helper.get(); }
-    QString GetCaptions(int column) const override;
-    void SetCaptions(int column, const QString& value) override;
-    int GetImageIndexes(int column) const override;
-    void SetImageIndexes(int column, int value) override;
-    int GetImageOverlayIndexes(int column) const override;
-    void SetImageOverlayIndexes(int column, int value) override;
-    int GetStateImageIndexes(int column) const override;
-    void SetStateImageIndexes(int column, int value) override;
     fw::TCustomImageList* GetStateImageList(int column) override;
+    // The control's shared TileDetailCount.
     int DetailCount() const override;
     void SetDetailCount(int value) override;
-    int GetDetails(int line) const override;
-    void SetDetails(int line, int value) override;
     uint32_t GetGroupKey(int column) const override;
     void SetGroupKey(int column, uint32_t key) override;
-    void LoadFromStream(fw::TStream* S, int& version) override;
-    void SaveToStream(fw::TStream* S, int version) override;
-
-private:
-    std::unique_ptr<TLqItemDynamicDataHelper> m_data_helper;
 };
 
+// Asks the control's events at every access.
 class TLqItemVirtual : public TLqItem {
 public:
     using TLqItem::TLqItem;
 
     QString GetCaptions(int column) const override;
     void SetCaptions(int column, const QString& value) override;
-    int GetImageIndexes(int column) const override;
-    void SetImageIndexes(int column, int value) override;
-    int GetImageOverlayIndexes(int column) const override;
-    void SetImageOverlayIndexes(int column, int value) override;
-    int GetStateImageIndexes(int column) const override;
-    void SetStateImageIndexes(int column, int value) override;
     fw::TCustomImageList* GetImageList(int column, TLqImageSize size) override;
     fw::TCustomImageList* GetStateImageList(int column) override;
     int DetailCount() const override;
@@ -220,74 +208,48 @@ public:
     uint32_t GetGroupKey(int column) const override;
     void SetGroupKey(int column, uint32_t key) override;
 
-private:
-    int image_index(int column, TLqImageKind kind) const;
-    void set_image_index(int column, TLqImageKind kind, int value);
+protected:
+    int image_index(int column, TLqImageKind kind) const override;
+    void set_image_index(int column, TLqImageKind kind, int value) override;
 };
 
-class TLqItemInterfaced : public TLqItem {
+// Asks its data object's interfaces at every access; its check is the data object's.
+class TLqItemInterfaced : public TLqInterfacedData<TLqItem> {
 public:
-    using TLqItem::TLqItem;
+    using TLqInterfacedData::TLqInterfacedData;
 
     // The object behind the data interface when it offers one (ILqDataObject).
     fw::TObject* ExtractObject() const;
     bool Checked() const override;
     void SetChecked(bool value) override;
-    QString GetCaptions(int column) const override;
-    void SetCaptions(int column, const QString& value) override;
-    int GetImageIndexes(int column) const override;
-    void SetImageIndexes(int column, int value) override;
-    int GetImageOverlayIndexes(int column) const override;
-    void SetImageOverlayIndexes(int column, int value) override;
-    int GetStateImageIndexes(int column) const override;
-    void SetStateImageIndexes(int column, int value) override;
-    fw::TCustomImageList* GetImageList(int column, TLqImageSize size) override;
     fw::TCustomImageList* GetStateImageList(int column) override;
+    // 1 without the interface.
     int DetailCount() const override;
-    void SetDetailCount(int value) override;
-    int GetDetails(int line) const override;
-    void SetDetails(int line, int value) override;
     uint32_t GetGroupKey(int column) const override;
     void SetGroupKey(int column, uint32_t key) override;
-    void ImageDraw(int column, fw::TCanvas* canvas, const TLqRectArrayObject& rects,
-                   TLqAlphaBlender* blender) override;
-    void ImageDrawGetSize(int column, int& width, int& height) override;
-    void ImageDrawIsCustom(int column, bool& is_custom) override;
     void ThumbnailDraw(fw::TCanvas* canvas, const fw::TRect& rect, TLqAlphaBlender* blender,
                        bool& do_default) override;
 
-private:
-    int image_index(int column, TLqImageKind kind) const;
-    void set_image_index(int column, TLqImageKind kind, int value);
+protected:
+    // The data object keeps the index; nothing is repainted.
+    void set_image_index(int column, TLqImageKind kind, int value) override;
 };
 
 // The items of one group.
-class TLqItems : public TLqCollection {
+class TLqItems : public TLqTypedCollection<TLqItem, TLqItemStored, TLqItemVirtual,
+                                           TLqItemInterfaced, TLqItemKind::Item> {
 public:
     TLqItems(TCustomLqListview* owner, TLqGroup* owner_group);
     ~TLqItems() override;
 
     TLqGroup* OwnerGroup() const { return m_owner_group; }
-    TLqItem* Items(int index) const { return static_cast<TLqItem*>(TLqCollection::Items(index)); }
-    TLqItem* Add(fw::TObject* data);
-    TLqItem* Insert(int index, fw::TObject* data);
-    TLqItem* AddVirtual(fw::TObject* data);
-    TLqItem* InsertVirtual(int index, fw::TObject* data);
-    TLqItem* AddCustom(TLqCollectionItemClass custom_item, fw::TObject* data);
-    TLqItem* InsertCustom(int index, TLqCollectionItemClass custom_item, fw::TObject* data);
-    TLqItem* AddInterfaced(const fw::TInterfacePtr<fw::IUnknown>& data_inf, fw::TObject* data);
-    TLqItem* InsertInterfaced(int index, const fw::TInterfacePtr<fw::IUnknown>& data_inf,
-                              fw::TObject* data);
+    // The focus moves on to the next visible item (the previous one after the last).
     void Delete(int index) override;
+    // Inside one selection batch: at most one OnItemSelectionsChanged.
     void Clear(bool free_items = true) override;
     void DoStructureChange() override;
 
-protected:
-    bool accepts(TLqCollectionItemClass item_class) const override;
-
 private:
-    TLqItem* insert_class(int index, TLqCollectionItemClass item_class, fw::TObject* data);
-
     TLqGroup* m_owner_group;
 };
 

@@ -32,26 +32,6 @@ bool any_button(TLqCommonKeyStates keys)
     return keys.Contains(cksLButton) || keys.Contains(cksRButton) || keys.Contains(cksMButton);
 }
 
-// Closes a selection batch on every way out.
-class SelectionBatch {
-public:
-    explicit SelectionBatch(TLqSelectionManager* selection) : m_selection(selection)
-    {
-        m_selection->IncMultiChangeCount();
-        m_selection->GroupSelectBeginUpdate();
-    }
-    ~SelectionBatch() noexcept(false)
-    {
-        m_selection->GroupSelectEndUpdate();
-        m_selection->DecMultiChangeCount();
-    }
-    SelectionBatch(const SelectionBatch&) = delete;
-    SelectionBatch& operator=(const SelectionBatch&) = delete;
-
-private:
-    TLqSelectionManager* m_selection;
-};
-
 class UpdateLock {
 public:
     explicit UpdateLock(TCustomLqListview* owner) : m_owner(owner) { m_owner->BeginUpdate(); }
@@ -427,7 +407,7 @@ void TCustomLqListview::HandleMouseDown(TLqCommonMouseButton button, const TWMMo
                     return;
                 }
                 const bool editing = m_edit_manager->Editing();
-                SelectionBatch batch(selection);
+                SelectionBatch batch(selection, SelectionBatch::Order::Nested);
                 if (!item->SelectionHitPt(P, eshtClickSelect)) {
                     if (m_drag_rect->MouseButton().Contains(button) && button_state_set() &&
                         !editing)

@@ -225,76 +225,6 @@ TLqItem* TLqGroups::walk(TLqItem* item, Kind kind, int step) const
     return nullptr;
 }
 
-TLqItem* TLqGroups::FirstItem() const
-{
-    return first_of_kind(Kind::Any);
-}
-
-TLqItem* TLqGroups::LastItem() const
-{
-    return last_of_kind(Kind::Any);
-}
-
-TLqItem* TLqGroups::FirstVisibleItem() const
-{
-    return first_of_kind(Kind::Visible);
-}
-
-TLqItem* TLqGroups::LastVisibleItem() const
-{
-    return last_of_kind(Kind::Visible);
-}
-
-TLqItem* TLqGroups::FirstInitializedItem() const
-{
-    return first_of_kind(Kind::Initialized);
-}
-
-TLqItem* TLqGroups::LastInitializedItem() const
-{
-    return last_of_kind(Kind::Initialized);
-}
-
-TLqItem* TLqGroups::NextItem(TLqItem* item) const
-{
-    return walk(item, Kind::Any, 1);
-}
-
-TLqItem* TLqGroups::PrevItem(TLqItem* item) const
-{
-    return walk(item, Kind::Any, -1);
-}
-
-TLqItem* TLqGroups::NextVisibleItem(TLqItem* item) const
-{
-    return walk(item, Kind::Visible, 1);
-}
-
-TLqItem* TLqGroups::PrevVisibleItem(TLqItem* item) const
-{
-    return walk(item, Kind::Visible, -1);
-}
-
-TLqItem* TLqGroups::NextInitializedItem(TLqItem* item) const
-{
-    return walk(item, Kind::Initialized, 1);
-}
-
-TLqItem* TLqGroups::PrevInitializedItem(TLqItem* item) const
-{
-    return walk(item, Kind::Initialized, -1);
-}
-
-TLqItem* TLqGroups::NextEditableItem(TLqItem* item) const
-{
-    return walk(item, Kind::Editable, 1);
-}
-
-TLqItem* TLqGroups::PrevEditableItem(TLqItem* item) const
-{
-    return walk(item, Kind::Editable, -1);
-}
-
 // ---- Rectangles and points --------------------------------------------------------------------
 
 TLqGroup* TLqGroups::FirstGroupInRect(const TRect& viewport_rect) const
@@ -339,11 +269,25 @@ TLqItem* TLqGroups::FirstItemInRect(const TRect& viewport_rect) const
          group = NextGroupInRect(group, viewport_rect)) {
         if (group->ItemCount() == 0 || !group->Expanded())
             continue;
-        for (int i = 0; i < group->ItemCount(); ++i) {
-            TLqItem* item = group->Item(i);
-            if (item->Visible() && LqIntersects(item_test_rect(item), viewport_rect))
-                return item;
-        }
+        if (TLqItem* item = first_item_in_group_rect(group, viewport_rect))
+            return item;
+    }
+    return nullptr;
+}
+
+TLqItem* TLqGroups::first_item_in_group_rect(TLqGroup* group, const TRect& viewport_rect) const
+{
+    // A flow's cells give the item at once while the layout is the one they came from;
+    // the report view tests whole rows and walks.
+    TCustomLqListview* owner = OwnerListview();
+    TLqGridGroup* grid = group->current_grid();
+    if (m_layout_current && grid != nullptr && owner != nullptr && owner->View() != elsReport)
+        if (const std::optional<TLqItem*> found = grid->FirstItemInRectByCells(viewport_rect))
+            return *found;
+    for (int i = 0; i < group->ItemCount(); ++i) {
+        TLqItem* item = group->Item(i);
+        if (item->Visible() && LqIntersects(item_test_rect(item), viewport_rect))
+            return item;
     }
     return nullptr;
 }

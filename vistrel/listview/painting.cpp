@@ -10,6 +10,7 @@
 #include "listview/group_view.h"
 #include "listview/groups.h"
 #include "listview/item_view.h"
+#include "listview/item_view_support.h"
 #include "listview/items.h"
 #include "listview/managers.h"
 #include "listview/selection.h"
@@ -113,12 +114,21 @@ void paint_column_backgrounds(const PaintRun& run)
     }
 }
 
+// How a cell of a report row is painted: as itself, or as the first cell carrying the
+// selection of the whole row, unclipped (selection groups) or clipped to the item.
+enum class CellPaint {
+    Cell,
+    WholeRow,
+    WholeRowClipped
+};
+
 // One cell of a report row; the column moves on to the next one in the rectangle.
-void paint_cell(const PaintRun& run, TLqColumn*& column, TLqItem* item, bool whole_row, bool clip)
+void paint_cell(const PaintRun& run, TLqColumn*& column, TLqItem* item, CellPaint how)
 {
+    const bool whole_row = how != CellPaint::Cell;
     run.control->ClipHeader(run.canvas, true);
     run.view_origin();
-    if (clip) {
+    if (how == CellPaint::WholeRowClipped) {
         const TRect cell = LqIntersect(item->ViewRect(), run.viewport);
         IntersectClipRect(run.dc, cell.Left, cell.Top, cell.Right, cell.Bottom);
     }
@@ -133,12 +143,12 @@ void paint_report_row(const PaintRun& run, TLqItem* item)
     TLqColumn* column = control->Header()->FirstColumnInRect(run.viewport);
     if (item->Selected() || item->Hilighted()) {
         if (selection->GroupSelections())
-            paint_cell(run, column, item, true, false);
+            paint_cell(run, column, item, CellPaint::WholeRow);
         else if (selection->FullRowSelect())
-            paint_cell(run, column, item, true, true);
+            paint_cell(run, column, item, CellPaint::WholeRowClipped);
     }
     while (column != nullptr)
-        paint_cell(run, column, item, false, false);
+        paint_cell(run, column, item, CellPaint::Cell);
     if (!(selection->FullRowSelect() && control->Focused() && selection->UseFocusRect() &&
           item->Focused() && !run.selected_only))
         return;
@@ -150,7 +160,7 @@ void paint_report_row(const PaintRun& run, TLqItem* item)
     item->View()->ItemRectArray(item, control->Header()->ColumnByPosition(0), run.canvas,
                                 item->Caption(), rects);
     TRect focus = item->ViewRect();
-    if (!selection->FullCellPaint() && !selection->FullItemPaint())
+    if (item_view::SelectionExtentOf(selection) == item_view::SelectionExtent::Caption)
         focus.Left = rects.SelectionRect.Left;
     run.canvas->DrawFocusRect(focus);
 }

@@ -168,6 +168,22 @@ TLqCollectionItem* TLqCollection::Insert(int index, TObject* data)
 TLqCollectionItem* TLqCollection::insert_new(int index, TLqCollectionItemClass item_class,
                                              TObject* data)
 {
+    return insert_made(index, item_class, nullptr, data);
+}
+
+TLqCollectionItem* TLqCollection::insert_interfaced(int index, TLqCollectionItemClass item_class,
+                                                    const TInterfacePtr<IUnknown>& data_inf,
+                                                    TObject* data)
+{
+    if (!data_inf)
+        return nullptr;
+    return insert_made(index, item_class, &data_inf, data);
+}
+
+TLqCollectionItem* TLqCollection::insert_made(int index, TLqCollectionItemClass item_class,
+                                              const TInterfacePtr<IUnknown>* data_inf,
+                                              TObject* data)
+{
     if (index < 0 || index > Count())
         TList::Error(QStringLiteral("List index out of bounds (%d)"), index);
     TLqCollectionItem* item = make_item(item_class);
@@ -179,6 +195,9 @@ TLqCollectionItem* TLqCollection::insert_new(int index, TLqCollectionItemClass i
         Free(item);
         throw;
     }
+    // A data object learns of the object (AttachItem) once it stands in the list.
+    if (data_inf != nullptr)
+        item->SetDataInf(*data_inf);
     item->SetData(data);
     DoStructureChange();
     return item;

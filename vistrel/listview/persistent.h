@@ -238,12 +238,20 @@ protected:
     // Makes an object of the class, puts it at index with its Data and ends the structure
     // change; NULL when the class makes nothing.
     TLqCollectionItem* insert_new(int index, TLqCollectionItemClass item_class, fw::TObject* data);
+    // The same with the data object bound (DataInf) before Data is set; NULL for a nil
+    // data interface.
+    TLqCollectionItem* insert_interfaced(int index, TLqCollectionItemClass item_class,
+                                         const fw::TInterfacePtr<fw::IUnknown>& data_inf,
+                                         fw::TObject* data);
     // Whether objects of the class belong in this list: asked before one is made.
     virtual bool accepts(TLqCollectionItemClass item_class) const;
     void set_item_class(TLqCollectionItemClass item_class) { m_item_class = item_class; }
 
 private:
     friend class TLqStreamLoad;
+    TLqCollectionItem* insert_made(int index, TLqCollectionItemClass item_class,
+                                   const fw::TInterfacePtr<fw::IUnknown>* data_inf,
+                                   fw::TObject* data);
 
     bool m_hide_from_dfm = false;
     fw::TList m_list;
@@ -329,17 +337,18 @@ public:
     void GetDisplayName(QString& name) const;
 
     virtual bool AllowDrag(fw::TPoint viewport_point);
-    virtual bool CanChangeBold(bool value) = 0;
+    // Bold and hot tracking change whenever asked; a change of bold repaints.
+    virtual bool CanChangeBold(bool /*value*/) { return true; }
     virtual bool CanChangeCheck(bool value) = 0;
     virtual bool CanChangeEnable(bool value) = 0;
     virtual bool CanChangeFocus(bool value) = 0;
-    virtual bool CanChangeHotTracking(bool value) = 0;
+    virtual bool CanChangeHotTracking(bool /*value*/) { return true; }
     virtual bool CanChangeSelection(bool value) = 0;
     virtual bool CanChangeVisibility(bool value) = 0;
     virtual fw::TCustomImageList* GetDefaultImageList(TLqImageSize size) const;
     virtual TLqPaintInfoBasic* GetDefaultPaintInfo() const = 0;
     virtual void Freeing() = 0;
-    virtual void GainingBold() = 0;
+    virtual void GainingBold() { Invalidate(false); }
     virtual void GainingCheck() = 0;
     virtual void GainingEnable() = 0;
     virtual void GainingFocus() = 0;
@@ -349,8 +358,9 @@ public:
     virtual void GainingSelection() = 0;
     virtual void GainingVisibility() = 0;
     virtual QString GetCaptions(int column) const = 0;
-    virtual int GetImageIndexes(int column) const = 0;
-    virtual int GetImageOverlayIndexes(int column) const = 0;
+    // The image and overlay indexes of a column go to image_index of their kind.
+    virtual int GetImageIndexes(int column) const { return image_index(column, eikNormal); }
+    virtual int GetImageOverlayIndexes(int column) const { return image_index(column, eikOverlay); }
     virtual fw::TCustomImageList* GetImageList(int column, TLqImageSize size) = 0;
     virtual int DetailCount() const { return 0; }
     virtual int GetDetails(int /*line*/) const { return 0; }
@@ -358,7 +368,7 @@ public:
                            TLqAlphaBlender* blender) = 0;
     virtual void ImageDrawGetSize(int column, int& width, int& height) = 0;
     virtual void ImageDrawIsCustom(int column, bool& is_custom) = 0;
-    virtual void LosingBold() = 0;
+    virtual void LosingBold() { Invalidate(false); }
     virtual void LosingGhosted() = 0;
     virtual void LosingHotTracking() = 0;
     virtual void ThumbnailDraw(fw::TCanvas* canvas, const fw::TRect& rect, TLqAlphaBlender* blender,
@@ -373,8 +383,14 @@ public:
     virtual void SetCaptions(int column, const QString& value) = 0;
     virtual void SetDetailCount(int value) = 0;
     virtual void SetDetails(int line, int value) = 0;
-    virtual void SetImageIndexes(int column, int value) = 0;
-    virtual void SetImageOverlayIndexes(int column, int value) = 0;
+    virtual void SetImageIndexes(int column, int value)
+    {
+        set_image_index(column, eikNormal, value);
+    }
+    virtual void SetImageOverlayIndexes(int column, int value)
+    {
+        set_image_index(column, eikOverlay, value);
+    }
     virtual bool EditAreaHitPt(fw::TPoint viewport_point) = 0;
     virtual bool SelectionHit(const fw::TRect& rect, TLqSelectHitType type) = 0;
     virtual bool SelectionHitPt(fw::TPoint viewport_point, TLqSelectHitType type) = 0;
@@ -389,6 +405,10 @@ public:
     virtual void SaveToStream(fw::TStream* S, int version);
 
 protected:
+    // The object's image index of a kind for a column, wherever its data comes from: -1
+    // and nothing here.
+    virtual int image_index(int /*column*/, TLqImageKind /*kind*/) const { return -1; }
+    virtual void set_image_index(int /*column*/, TLqImageKind /*kind*/, int /*value*/) {}
     void set_bit(TLqStorageObjectState state, bool value)
     {
         if (value)

@@ -129,17 +129,8 @@ void TLqSelectionManager::change_all(Change action, TLqItem* except_item)
 {
     if (!m_enabled || OwnerListview() == nullptr)
         return;
-    IncMultiChangeCount();
-    GroupSelectBeginUpdate();
     {
-        struct Close {
-            TLqSelectionManager* self;
-            ~Close() noexcept(false)
-            {
-                self->GroupSelectEndUpdate();
-                self->DecMultiChangeCount();
-            }
-        } close{this};
+        SelectionBatch batch(this, SelectionBatch::Order::Nested);
         TLqGroups* groups = OwnerListview()->Groups();
         for (int g = 0; g < groups->Count(); ++g) {
             TLqGroup* group = groups->Groups(g);
@@ -275,37 +266,41 @@ void TLqSelectionManager::SetGroupSelections(bool value)
     owner->Groups()->Rebuild(true);
 }
 
-namespace {
+SelectionBatch::SelectionBatch(TLqSelectionManager* selection, Order order)
+    : m_selection(selection), m_order(order)
+{
+    if (m_selection == nullptr)
+        return;
+    if (m_order == Order::GroupUpdateFirst) {
+        m_selection->GroupSelectBeginUpdate();
+        m_selection->IncMultiChangeCount();
+    } else {
+        m_selection->IncMultiChangeCount();
+        m_selection->GroupSelectBeginUpdate();
+    }
+}
 
-// Opens a change batch and a group-selection update and closes both, group update
-// first, however the block is left.
-class SelectionBatch {
-public:
-    SelectionBatch(TLqSelectionManager* manager, bool group_update_first) : m_manager(manager)
-    {
-        if (group_update_first) {
-            m_manager->GroupSelectBeginUpdate();
-            m_manager->IncMultiChangeCount();
-        } else {
-            m_manager->IncMultiChangeCount();
-            m_manager->GroupSelectBeginUpdate();
+SelectionBatch::~SelectionBatch() noexcept(false)
+{
+    if (m_selection == nullptr)
+        return;
+    const bool changes_first = m_order == Order::ChangesFirst;
+    // The second closes even when the first raises.
+    struct Second {
+        TLqSelectionManager* selection;
+        bool changes_first;
+        ~Second() noexcept(false)
+        {
+            if (changes_first)
+                selection->GroupSelectEndUpdate();
+            else
+                selection->DecMultiChangeCount();
         }
-    }
-    ~SelectionBatch() noexcept(false)
-    {
-        struct DecChange {
-            TLqSelectionManager* manager;
-            ~DecChange() noexcept(false) { manager->DecMultiChangeCount(); }
-        } dec{m_manager};
-        m_manager->GroupSelectEndUpdate();
-    }
-    SelectionBatch(const SelectionBatch&) = delete;
-    SelectionBatch& operator=(const SelectionBatch&) = delete;
-
-private:
-    TLqSelectionManager* m_manager;
-};
-
+    } second{m_selection, changes_first};
+    if (changes_first)
+        m_selection->DecMultiChangeCount();
+    else
+        m_selection->GroupSelectEndUpdate();
 }
 
 void TLqSelectionManager::SelectRange(TLqItem* from_item, TLqItem* to_item, bool rect_select,
@@ -313,7 +308,7 @@ void TLqSelectionManager::SelectRange(TLqItem* from_item, TLqItem* to_item, bool
 {
     if (!m_enabled || !m_multi_select || OwnerListview() == nullptr)
         return;
-    SelectionBatch batch(this, false);
+    SelectionBatch batch(this, SelectionBatch::Order::Nested);
     if (clear_first)
         ClearAll();
     if (from_item == nullptr || to_item == nullptr)
@@ -341,7 +336,7 @@ void TLqSelectionManager::SelectRect(const TRect& viewport_sel_rect, bool clear_
 {
     if (!m_enabled || !m_multi_select || OwnerListview() == nullptr)
         return;
-    SelectionBatch batch(this, true);
+    SelectionBatch batch(this, SelectionBatch::Order::GroupUpdateFirst);
     if (clear_first)
         ClearAll();
     TLqGroups* groups = OwnerListview()->Groups();
@@ -354,7 +349,7 @@ void TLqSelectionManager::SelectGroupItems(TLqGroup* group, bool clear_other_ite
 {
     if (!m_enabled || !m_multi_select || group == nullptr || OwnerListview() == nullptr)
         return;
-    SelectionBatch batch(this, false);
+    SelectionBatch batch(this, SelectionBatch::Order::Nested);
     if (clear_other_items) {
         TLqGroups* groups = OwnerListview()->Groups();
         for (int g = 0; g < groups->Count(); ++g) {
@@ -493,7 +488,7 @@ void TLqSelectionManager::TrackDragRect(TLqCommonKeyStates key_state)
     TCustomLqListview* owner = OwnerListview();
     if (!m_enabled || !m_multi_select || owner == nullptr)
         return;
-    SelectionBatch batch(this, false);
+    SelectionBatch batch(this, SelectionBatch::Order::Nested);
     TRect now = owner->DragRect()->SelectionRect();
     TRect before = owner->DragRect()->PrevRect();
     TRect both = LqUnion(before, now);

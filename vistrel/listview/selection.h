@@ -243,6 +243,30 @@ private:
     bool m_use_focus_rect = true;
 };
 
+// A change batch and a group-selection update of the selection manager, open for a scope
+// (no manager: nothing), so that the selection changes of a bulk operation end in at
+// most one OnItemSelectionsChanged and one rebuild of the selection groups. Both close
+// however the scope is left, in the order the operation keeps.
+class SelectionBatch {
+public:
+    enum class Order {
+        // The change batch opens first and closes last.
+        Nested,
+        // The group update opens first and closes first.
+        GroupUpdateFirst,
+        // The change batch opens first and closes first.
+        ChangesFirst
+    };
+    SelectionBatch(TLqSelectionManager* selection, Order order);
+    ~SelectionBatch() noexcept(false);
+    SelectionBatch(const SelectionBatch&) = delete;
+    SelectionBatch& operator=(const SelectionBatch&) = delete;
+
+private:
+    TLqSelectionManager* m_selection;
+    Order m_order;
+};
+
 }
 
 #endif

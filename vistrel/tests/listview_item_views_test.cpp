@@ -147,6 +147,30 @@ TEST_F(ItemViewsTest, EachStyleMakesItsOwnViewClassAndACustomClassReplacesIt)
 
 namespace {
 
+TEST_F(ItemViewsTest, NoViewLaysAnItemOutForAColumnWithoutAPlaceInTheHeader)
+{
+    TLqItem* item = add(QStringLiteral("a"));
+    // A column of the header's kind that the header does not hold has no position.
+    vistrel::listview::test::TestColumn outside(lv->Header()->Columns());
+    ASSERT_LT(outside.Position(), 0);
+    const TRect untouched{1, 2, 3, 4};
+    for (const TLqListStyle style : {elsIcon, elsSmallIcon, elsList, elsReport, elsThumbnail,
+                                     elsTile, elsFilmStrip, elsGrid}) {
+        SCOPED_TRACE(style);
+        lv->SetView(style);
+        item->SetInitialized(false);
+        TLqRectArrayObject rects;
+        rects.BoundsRect = untouched;
+        item->View()->ItemRectArray(item, &outside, lv->ScratchCanvas(), QString(), rects);
+        EXPECT_EQ(rects.BoundsRect, untouched) << "nothing is computed";
+        EXPECT_FALSE(item->Initialized());
+        // Without a column the same item is laid out.
+        item->View()->ItemRectArray(item, nullptr, lv->ScratchCanvas(), QString(), rects);
+        EXPECT_NE(rects.BoundsRect, untouched);
+        EXPECT_TRUE(item->Initialized());
+    }
+}
+
 TEST_F(ItemViewsTest, AFilmStripItemLiesInItsCellByTheBorderAndTwoTextLines)
 {
     TLqItem* item = add(QStringLiteral("Drawing"));

@@ -27,6 +27,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace listview_layout_tests {
@@ -415,6 +416,128 @@ TEST_F(LayoutTest, TheListViewFillsColumnsAndAnEmptyGroupIsAsWideAsItsCaption)
     canvas->Font()->Assign(lv->GroupFont());
     EXPECT_GE(empty->ViewRect().Right, 400 + canvas->TextWidth(empty->Caption()));
     EXPECT_EQ(empty->Grid()->ColumnCount(), 0);
+}
+
+// ---- The first item in a rectangle -----------------------------------------------------------
+
+// What the arithmetic stands in for: the first visible item, in group and index order,
+// whose cell meets the rectangle.
+TLqItem* first_item_by_walk(TLqGroups* groups, const TRect& rect)
+{
+    for (TLqGroup* group = groups->FirstGroupInRect(rect); group != nullptr;
+         group = groups->NextGroupInRect(group, rect)) {
+        if (!group->Expanded())
+            continue;
+        for (int i = 0; i < group->ItemCount(); ++i) {
+            TLqItem* item = group->Item(i);
+            if (item->Visible() && LqIntersects(item->ViewRect(), rect))
+                return item;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(LayoutTest, TheFirstItemInARectangleIsTheOneTheWalkFinds)
+{
+    const struct {
+        const char* name;
+        TLqListStyle view;
+        int width;
+        int height;
+        std::vector<int> groups; // items per group
+        bool margins;
+    } layouts[] = {
+        // 150 high: one row of 80 x 108 cells.
+        {"film strip", elsFilmStrip, 600, 150, {40}, false},
+        // 5 rows of 17 fit 5 * 17 + 17 + 1 pixels; the middle group is empty.
+        {"list of columns", elsList, 600, 5 * 17 + 17 + 1, {23, 0, 7}, false},
+        {"icon rows", elsIcon, 3 * 75 + 40, 400, {10, 0, 4}, false},
+        {"one column", elsIcon, 50, 400, {5, 3}, false},
+        {"inside margins", elsIcon, 3 * 75 + 40, 400, {8, 5}, true},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        lv.reset(new TLqListview(nullptr));
+        make(layout.width, layout.height, layout.view);
+        lv->CellSizes()->FilmStrip()->SetSize(80, 108);
+        if (layout.margins) {
+            lv->SetShowGroupMargins(true);
+            lv->GetPaintInfoGroup()->MarginLeft()->SetVisible(true);
+            lv->GetPaintInfoGroup()->MarginLeft()->SetSize(10);
+        }
+        lv->BeginUpdate();
+        for (const int items : layout.groups)
+            group_with(items);
+        // A hidden item takes no cell; the next visible one takes its place.
+        lv->Groups()->Groups(0)->Item(3)->SetVisible(false);
+        lv->EndUpdate();
+        TLqGroup* first = lv->Groups()->Groups(0);
+        const TRect cell = first->Item(0)->ViewRect();
+        const TRect view = lv->Groups()->ViewRect();
+        const TRect last = first->VisibleItem(first->VisibleCount() - 1)->ViewRect();
+        const struct {
+            const char* name;
+            TRect rect;
+        } rects[] = {
+            {"top left", Rect(0, 0, 30, 30)},
+            {"the whole view", view},
+            {"middle",
+             Rect(view.Width() / 3, view.Height() / 3, view.Width() / 2, view.Height() / 2)},
+            {"past the end",
+             Rect(view.Right + 1, view.Bottom + 1, view.Right + 90, view.Bottom + 90)},
+            {"before the start", Rect(-90, -90, -1, -1)},
+            {"a row partly shown", Rect(0, cell.Bottom - 3, view.Right, cell.Bottom + 4)},
+            {"a column partly shown", Rect(cell.Right - 3, 0, cell.Right + 4, view.Bottom)},
+            {"touching a cell's far edges only",
+             Rect(cell.Right, cell.Bottom, cell.Right + 1, cell.Bottom + 1)},
+            {"the last item's last pixel",
+             Rect(last.Right - 1, last.Bottom - 1, last.Right, last.Bottom)},
+            {"after the last item", Rect(last.Right, last.Top, last.Right + 5, last.Bottom)},
+            {"empty", Rect(cell.Left + 5, cell.Top + 5, cell.Left + 5, cell.Bottom)},
+        };
+        for (const auto& r : rects) {
+            SCOPED_TRACE(r.name);
+            EXPECT_EQ(lv->Groups()->FirstItemInRect(r.rect),
+                      first_item_by_walk(lv->Groups(), r.rect));
+        }
+        // Every group answers by its cells, and every rectangle of a sweep over the
+        // view and around it finds what the walk finds.
+        for (int g = 0; g < lv->Groups()->Count(); ++g)
+            EXPECT_TRUE(lv->Groups()->Groups(g)->Grid()->FirstItemInRectByCells(cell).has_value());
+        for (int x = -40; x < view.Right + 40; x += 23)
+            for (int y = -40; y < view.Bottom + 40; y += 19)
+                for (const int size : {1, 37, 160}) {
+                    const TRect rect = Rect(x, y, x + size, y + size / 2 + 1);
+                    ASSERT_EQ(lv->Groups()->FirstItemInRect(rect),
+                              first_item_by_walk(lv->Groups(), rect))
+                        << rect.Left << "," << rect.Top << " " << size;
+                }
+    }
+}
+
+TEST_F(LayoutTest, AFirstItemIsLookedForByWalkingWhereTheCellsCannotTell)
+{
+    make(600, 150, elsFilmStrip);
+    TLqGroup* group = group_with(6);
+    const TRect rect = Rect(0, 0, 600, 150);
+    EXPECT_EQ(group->Grid()->FirstItemInRectByCells(rect), std::optional<TLqItem*>(group->Item(0)));
+
+    // Changed inside an update: the items no longer stand where the grid put them.
+    lv->BeginUpdate();
+    group->Items()->Exchange(0, 1);
+    EXPECT_EQ(lv->Groups()->FirstItemInRect(rect), group->Item(0)) << "index order, as the walk";
+    lv->EndUpdate();
+    EXPECT_EQ(lv->Groups()->FirstItemInRect(rect), group->Item(0));
+
+    // A custom grid class lays out as it likes.
+    lv->OnCustomGrid = [](TCustomLqListview*, TLqGroup*, TLqListStyle, TLqGridGroupClass& grid) {
+        static const TLqGridGroupClassInfo custom{"CustomFilmStrip",
+                                                  TLqGridFilmStripGroup::Class.Create};
+        grid = &custom;
+    };
+    lv->Groups()->Rebuild(true);
+    EXPECT_FALSE(group->Grid()->FirstItemInRectByCells(rect).has_value());
+    EXPECT_EQ(lv->Groups()->FirstItemInRect(rect), group->Item(0));
 }
 
 // ---- Column grids --------------------------------------------------------------------------
