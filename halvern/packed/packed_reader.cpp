@@ -17,7 +17,6 @@
 #include "halvern/tables.h"
 #include "dxf/dxf_entity_parser.h"
 #include "model/make_error.h"
-#include "model/memory_handle.h"
 #include "packed/packed_format.h"
 #include "osmark/errors.h"
 #include "osmark/files.h"
@@ -599,11 +598,12 @@ HALVERN_API int32_t ReadAPackedDXFFileMem(const void* buffer, uint32_t length,
         return halvern::make_error(IoErrRequiredArgMissing);
     if (length > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
         return halvern::make_error(IoErrObjectNotFound);
-    FileHandle handle;
-    if (halvern::DXFMakeMemoryHandle(buffer, &handle, static_cast<int32_t>(length)) == nullptr)
-        return halvern::make_error(IoErrObjectNotFound);
-    const int32_t result = ReadAPackedDXFFileFP(&handle, drawing);
-    Close(&handle);
+    // With the buffer and its length checked, a stream is missing only for want of memory.
+    FileHandle* handle = OpenMemory(buffer, length);
+    if (handle == nullptr)
+        return halvern::make_error(IoErrNoMemory);
+    const int32_t result = ReadAPackedDXFFileFP(handle, drawing);
+    Close(handle);
     return result;
 }
 
