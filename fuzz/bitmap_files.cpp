@@ -13,14 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 1 << 20)
         return 0;
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    FileHandle stream{};
-    stream.fh_Flags = FileFlagRead | FileFlagMemory;
-    stream.fh_Buffer = reinterpret_cast<uint8_t*>(bytes.data());
-    stream.fh_Position = stream.fh_Buffer;
-    stream.fh_Count = static_cast<int32_t>(size);
-    stream.fh_BufferSize = static_cast<int32_t>(size);
-    stream.fh_Seek = [](uintptr_t, int32_t, int32_t) -> int32_t { return -1; };
-    BitMap* bitmap = __LoadBitMapFromFile(&stream);
+    FileHandle* stream = OpenMemory(bytes.data(), bytes.size());
+    if (stream == nullptr)
+        __builtin_trap();
+    BitMap* bitmap = __LoadBitMapFromFile(stream);
+    Close(stream);
     if (bitmap != nullptr) {
         FileHandle* nil = Open("NIL:", FileModeWrite);
         __SaveBitMapToFile(nil, bitmap);

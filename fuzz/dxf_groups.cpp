@@ -9,6 +9,7 @@
 
 #include "dxf/dxf_entity_parser.h"
 #include "halvern/halvern.h"
+#include "osmark/files.h"
 #include "osmark/memory.h"
 
 namespace {
@@ -26,32 +27,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // The stream may write a byte back into its buffer: give it a copy.
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    FileHandle stream{};
-    stream.fh_Flags = FileFlagRead | FileFlagMemory;
-    stream.fh_Buffer = reinterpret_cast<uint8_t*>(bytes.data());
-    stream.fh_Position = stream.fh_Buffer;
-    stream.fh_Count = static_cast<int32_t>(size);
-    stream.fh_BufferSize = static_cast<int32_t>(size);
-    stream.fh_Seek = [](uintptr_t, int32_t, int32_t) -> int32_t { return -1; };
+    FileHandle* stream = OpenMemory(bytes.data(), bytes.size());
+    if (stream == nullptr)
+        __builtin_trap();
 
     DXFDrawingRec drawing{};
     NewDXFDrawing(&drawing);
     drawing.dxf_Pool = CreatePool(0x4000, 0x4000);
     halvern::DXFLineCounter = 0;
-    const int32_t encoding = halvern::DXFDetectBinary(&stream);
+    const int32_t encoding = halvern::DXFDetectBinary(stream);
     VertexListRec vertices{};
     char value[DXF_GROUP_VALUE_SIZE];
     int32_t code = 0;
     int32_t ok = 0;
     int32_t result = 0;
-    bool have = halvern::DXFReadGroup(&stream, encoding, &code, value, DXF_GROUP_VALUE_SIZE, &ok) != 0;
+    bool have =
+        halvern::DXFReadGroup(stream, encoding, &code, value, DXF_GROUP_VALUE_SIZE, &ok) != 0;
     while (have) {
-        if (code == 0 && halvern::DXFReadEntity(&drawing, encoding, value, 0, 0, 0, &vertices, &result,
-                                                &drawing.dxf_ItemBuffer, &stream) == 1)
+        if (code == 0 && halvern::DXFReadEntity(&drawing, encoding, value, 0, 0, 0, &vertices,
+                                                &result, &drawing.dxf_ItemBuffer, stream) == 1)
             continue;
-        have = halvern::DXFReadGroup(&stream, encoding, &code, value, DXF_GROUP_VALUE_SIZE, &ok) != 0;
+        have =
+            halvern::DXFReadGroup(stream, encoding, &code, value, DXF_GROUP_VALUE_SIZE, &ok) != 0;
     }
     DXFVertexListFree(&vertices);
+    Close(stream);
     StepDXFDrawing(&drawing, DXFWalkAll, ignore_item, nullptr);
     FreeDXFDrawing(&drawing);
     return 0;

@@ -14,16 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // The stream may write a byte back into its buffer: give it a copy.
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    FileHandle stream{};
-    stream.fh_Flags = FileFlagRead | FileFlagMemory;
-    stream.fh_Buffer = reinterpret_cast<uint8_t*>(bytes.data());
-    stream.fh_Position = stream.fh_Buffer;
-    stream.fh_Count = static_cast<int32_t>(size);
-    stream.fh_BufferSize = static_cast<int32_t>(size);
-    stream.fh_Seek = [](uintptr_t, int32_t, int32_t) -> int32_t { return -1; };
+    FileHandle* stream = OpenMemory(bytes.data(), bytes.size());
+    if (stream == nullptr)
+        __builtin_trap();
 
     ProfileDrawing* drawing = ProfileDrawingCreate();
-    ProfileDrawingRead(&stream, drawing);
+    ProfileDrawingRead(stream, drawing);
+    Close(stream);
     FileHandle* nil = Open("NIL:", FileModeWrite);
     ProfileDrawingWrite(nil, drawing);
     Close(nil);

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "iges/iges_reader.h"
-#include "model/memory_handle.h"
 #include "halvern/halvern.h"
+#include "osmark/files.h"
 #include "osmark/memory.h"
 
 namespace {
@@ -37,13 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int32_t units = data[0] & 3;
     const int32_t top_level = (data[0] >> 2) & 1;
-    FileHandle stream;
-    halvern::DXFMakeMemoryHandle(data + 1, &stream, static_cast<int32_t>(size - 1));
+    FileHandle* stream = OpenMemory(data + 1, size - 1);
+    if (stream == nullptr)
+        __builtin_trap();
 
     DXFDrawingRec drawing{};
     NewDXFDrawing(&drawing);
-    const int32_t result = halvern::ReadIGESStream(&stream, &drawing, units, top_level, ignore_type, nullptr);
-    Close(&stream);
+    const int32_t result =
+        halvern::ReadIGESStream(stream, &drawing, units, top_level, ignore_type, nullptr);
+    Close(stream);
     if (result > 1)
         __builtin_trap();
     if (drawing.dxf_Pool != nullptr) {

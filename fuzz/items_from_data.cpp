@@ -12,6 +12,7 @@
 
 #include "dxf/dxf_group_reader.h"
 #include "halvern/halvern.h"
+#include "osmark/files.h"
 #include "osmark/memory.h"
 #include "osmark/paged_array.h"
 
@@ -24,20 +25,17 @@ struct ReadGroup {
 
 std::vector<ReadGroup> read_groups(std::string& bytes)
 {
-    FileHandle stream{};
-    stream.fh_Flags = FileFlagRead | FileFlagMemory;
-    stream.fh_Buffer = reinterpret_cast<uint8_t*>(bytes.data());
-    stream.fh_Position = stream.fh_Buffer;
-    stream.fh_Count = static_cast<int32_t>(bytes.size());
-    stream.fh_BufferSize = static_cast<int32_t>(bytes.size());
-    stream.fh_Seek = [](uintptr_t, int32_t, int32_t) -> int32_t { return -1; };
-    const int32_t encoding = halvern::DXFDetectBinary(&stream);
+    FileHandle* stream = OpenMemory(bytes.data(), bytes.size());
+    if (stream == nullptr)
+        __builtin_trap();
+    const int32_t encoding = halvern::DXFDetectBinary(stream);
     std::vector<ReadGroup> groups;
     char value[DXF_GROUP_VALUE_SIZE];
     int32_t code = 0;
     int32_t ok = 0;
-    while (halvern::DXFReadGroup(&stream, encoding, &code, value, DXF_GROUP_VALUE_SIZE, &ok) != 0)
+    while (halvern::DXFReadGroup(stream, encoding, &code, value, DXF_GROUP_VALUE_SIZE, &ok) != 0)
         groups.push_back(ReadGroup{code, std::make_unique<std::string>(value)});
+    Close(stream);
     return groups;
 }
 

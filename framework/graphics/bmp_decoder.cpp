@@ -7,24 +7,21 @@
 #include <cstring>
 #include <new>
 
+#include "platform/internal/byte_cursor.h"
+#include "platform/internal/dib_header.h"
+
 namespace fw::graphics {
 namespace {
 
-constexpr uint32_t kRgb = 0;
-constexpr uint32_t kBitFields = 3;
 constexpr size_t kFileHeaderSize = 14;
-constexpr uint32_t kCoreHeaderSize = 12;
-constexpr uint32_t kInfoHeaderSize = 40;
-
-uint32_t u16(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
-}
-
-uint32_t u32(const uint8_t* p)
-{
-    return u16(p) | u16(p + 2) << 16;
-}
+// The offset of the pixel data in the file header.
+constexpr size_t kPixelOffsetField = 10;
+// Pictures come with the core header of old files, the info header and the longer ones
+// after it; the planes field is not looked at.
+constexpr platform::DibHeaderRules kHeaderRules{
+    .core_header = true, .longer_info_headers = true, .one_plane_only = false};
+static_assert(kMaxImageSide == platform::kMaxDibSide && kMaxImagePixels == platform::kMaxDibPixels,
+              "a BMP file is refused where any other picture of its size is");
 
 // One channel of a bit-field pixel, scaled to 0..255.
 struct Channel {
@@ -51,73 +48,46 @@ struct Channel {
 
 bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& image)
 {
-    if (data == nullptr || size < kFileHeaderSize + kCoreHeaderSize || data[0] != 'B' ||
-        data[1] != 'M')
+    if (data == nullptr || size < kFileHeaderSize + platform::kDibCoreHeaderSize ||
+        data[0] != 'B' || data[1] != 'M')
         return false;
-    const uint32_t pixel_offset = u32(data + 10);
-    const uint32_t header_size = u32(data + 14);
-    if (header_size > size - kFileHeaderSize)
+    const uint32_t pixel_offset = platform::load_le_u32(data + kPixelOffsetField);
+    platform::DibHeader header;
+    if (platform::read_dib_header({data + kFileHeaderSize, size - kFileHeaderSize}, kHeaderRules,
+                                  header) != platform::DibHeaderError::None)
         return false;
-    const uint8_t* header = data + kFileHeaderSize;
-    int64_t width = 0;
-    int64_t height = 0;
-    uint32_t bits = 0;
-    uint32_t compression = kRgb;
-    uint32_t colours_used = 0;
-    size_t palette_entry = 4;
-    size_t palette_at = kFileHeaderSize + header_size;
+    const int64_t width = header.width;
+    const int64_t height = header.height;
+    const bool top_down = header.top_down;
+    const uint32_t bits = header.bit_count;
+    const size_t palette_entry = header.is_core() ? 3 : 4;
+    size_t palette_at = kFileHeaderSize + header.header_size;
     uint32_t masks[3] = {0, 0, 0};
-    if (header_size == kCoreHeaderSize) {
-        width = u16(header + 4);
-        height = u16(header + 6);
-        bits = u16(header + 10);
-        palette_entry = 3;
-    } else if (header_size >= kInfoHeaderSize) {
-        width = static_cast<int32_t>(u32(header + 4));
-        height = static_cast<int32_t>(u32(header + 8));
-        bits = u16(header + 14);
-        compression = u32(header + 16);
-        colours_used = u32(header + 32);
-        if (compression == kBitFields) {
-            // The masks follow a plain info header; later headers hold them.
-            size_t masks_at = kFileHeaderSize + kInfoHeaderSize;
-            if (header_size == kInfoHeaderSize)
-                palette_at += 12;
-            if (masks_at + 12 > size)
-                return false;
-            for (int i = 0; i < 3; ++i)
-                masks[i] = u32(data + masks_at + 4 * i);
-        }
-    } else {
-        return false;
-    }
-    const bool top_down = height < 0;
-    height = std::abs(height);
-    if (!is_acceptable_size(width, height))
-        return false;
-    const bool palette_bits = bits == 1 || bits == 4 || bits == 8;
-    if (compression == kRgb) {
-        if (!palette_bits && bits != 16 && bits != 24 && bits != 32)
+    if (header.compression == platform::kDibBitFields) {
+        // The masks follow a plain info header; later headers hold them.
+        const size_t masks_at = kFileHeaderSize + platform::kDibInfoHeaderSize;
+        if (header.header_size == platform::kDibInfoHeaderSize)
+            palette_at += 12;
+        if (masks_at + 12 > size)
             return false;
-        if (bits == 16) {
-            masks[0] = 0x7C00;
-            masks[1] = 0x03E0;
-            masks[2] = 0x001F;
-        } else if (bits == 32) {
-            masks[0] = 0x00FF0000;
-            masks[1] = 0x0000FF00;
-            masks[2] = 0x000000FF;
-        }
-    } else if (compression != kBitFields || (bits != 16 && bits != 32)) {
-        return false;
+        platform::ByteCursor fields({data + masks_at, 12});
+        for (uint32_t& mask : masks)
+            mask = fields.u32();
+    } else if (bits == 16) {
+        masks[0] = 0x7C00;
+        masks[1] = 0x03E0;
+        masks[2] = 0x001F;
+    } else if (bits == 32) {
+        masks[0] = 0x00FF0000;
+        masks[1] = 0x0000FF00;
+        masks[2] = 0x000000FF;
     }
 
     // The palette: as many entries as the header says, at most what the bit count can
     // index; indices past it are black.
     uint32_t palette[256] = {};
-    if (palette_bits) {
-        const uint32_t possible = uint32_t{1} << bits;
-        uint32_t count = colours_used == 0 ? possible : std::min(colours_used, possible);
+    if (header.has_palette()) {
+        uint32_t count = header.palette_entries();
         // Some writers store fewer entries than they announce: the palette cannot run
         // into the pixels.
         if (pixel_offset >= palette_at)
@@ -131,7 +101,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& image)
         }
     }
 
-    const int64_t stride = (width * bits + 31) / 32 * 4;
+    const auto stride = static_cast<int64_t>(header.stride);
     if (pixel_offset > size ||
         static_cast<uint64_t>(size - pixel_offset) / static_cast<uint64_t>(stride) <
             static_cast<uint64_t>(height))
@@ -168,12 +138,12 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& image)
                 pixel = uint32_t{in[3 * x + 2]} << 16 | uint32_t{in[3 * x + 1]} << 8 | in[3 * x];
                 break;
             case 16: {
-                const uint32_t value = u16(in + 2 * x);
+                const uint32_t value = platform::load_le_u16(in + 2 * x);
                 pixel = red.value(value) << 16 | green.value(value) << 8 | blue.value(value);
                 break;
             }
             default: {
-                const uint32_t value = u32(in + 4 * x);
+                const uint32_t value = platform::load_le_u32(in + 4 * x);
                 pixel = red.value(value) << 16 | green.value(value) << 8 | blue.value(value);
                 break;
             }

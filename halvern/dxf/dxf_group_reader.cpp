@@ -17,6 +17,7 @@
 
 #include "dxf/dxf_group_reader_numbers.h"
 #include "model/make_error.h"
+#include "platform/internal/byte_cursor.h"
 
 #include "osmark/errors.h"
 #include "osmark/file_buffer.h"
@@ -341,20 +342,6 @@ bool read_exact(FileHandle* fh, uint8_t* bytes, int32_t count)
     return read_exact_slowly(fh, bytes, count);
 }
 
-// Little-endian fields, assembled byte by byte.
-uint64_t little_endian(const uint8_t* bytes, int32_t count)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        uint64_t value = 0;
-        std::memcpy(&value, bytes, static_cast<size_t>(count));
-        return value;
-    }
-    uint64_t value = 0;
-    for (int32_t i = count - 1; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
 // Longest "%15.15lf" text: 309 integer digits, sign, point and 15 decimals.
 constexpr int32_t kNumberText = 400;
 
@@ -567,7 +554,7 @@ bool DXFGroupStream::next_binary() noexcept
         if (m_encoding == DXFEncodingBinary2) {
             if (!read_exact(&fh, bytes, 2))
                 return end();
-            code = static_cast<int16_t>(little_endian(bytes, 2));
+            code = platform::load_le_i16(bytes);
         } else {
             if (!read_exact(&fh, bytes, 1))
                 return end();
@@ -576,7 +563,7 @@ bool DXFGroupStream::next_binary() noexcept
             if (code == kWideCodeEscape) {
                 if (!read_exact(&fh, bytes, 2))
                     return end();
-                code = static_cast<int16_t>(little_endian(bytes, 2));
+                code = platform::load_le_i16(bytes);
             }
         }
         count_one();
@@ -594,13 +581,13 @@ bool DXFGroupStream::next_binary() noexcept
         case BinaryForm::Real:
             complete = read_exact(&fh, bytes, 8);
             if (complete)
-                m_real = std::bit_cast<double>(little_endian(bytes, 8));
+                m_real = platform::load_le_f64(bytes);
             m_form = Form::Real;
             break;
         case BinaryForm::Int16:
             complete = read_exact(&fh, bytes, 2);
             if (complete)
-                m_integer = static_cast<int16_t>(little_endian(bytes, 2));
+                m_integer = platform::load_le_i16(bytes);
             m_form = Form::Integer;
             break;
         case BinaryForm::Boolean:
@@ -612,13 +599,13 @@ bool DXFGroupStream::next_binary() noexcept
         case BinaryForm::Int32:
             complete = read_exact(&fh, bytes, 4);
             if (complete)
-                m_integer = static_cast<int32_t>(little_endian(bytes, 4));
+                m_integer = platform::load_le_i32(bytes);
             m_form = Form::Integer;
             break;
         case BinaryForm::Int64:
             complete = read_exact(&fh, bytes, 8);
             if (complete)
-                store_integer64(m_value, m_size, static_cast<int64_t>(little_endian(bytes, 8)));
+                store_integer64(m_value, m_size, platform::load_le_i64(bytes));
             m_form = Form::Text;
             break;
         case BinaryForm::Chunk:

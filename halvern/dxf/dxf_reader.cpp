@@ -9,10 +9,10 @@
 
 #include "dxf/dxf_reader_internal.h"
 #include "model/make_error.h"
-#include "model/memory_handle.h"
 #include "model/read_stream.h"
 #include "osmark/assigns.h"
 #include "osmark/errors.h"
+#include "osmark/files.h"
 #include "osmark/locale.h"
 #include "osmark/memory.h"
 #include "osmark/paths.h"
@@ -178,13 +178,14 @@ HALVERN_API int32_t ReadADXFFileMem(const void* image, uint32_t size, const char
         return make_error(IoErrRequiredArgMissing);
     if (size > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
         return make_error(IoErrObjectNotFound);
-    FileHandle handle;
-    if (halvern::DXFMakeMemoryHandle(image, &handle, static_cast<int32_t>(size)) == nullptr)
-        return make_error(IoErrObjectNotFound);
+    // With the image and its size checked, a stream is missing only for want of memory.
+    FileHandle* handle = OpenMemory(image, size);
+    if (handle == nullptr)
+        return make_error(IoErrNoMemory);
     // With a path the image stands for that file: its references resolve in its folder.
     halvern::DXFReadContext context(path, nullptr);
-    const int32_t result = halvern::ReadDXFStream(handle, *drawing, noWarnings == 0, context);
-    Close(&handle);
+    const int32_t result = halvern::ReadDXFStream(*handle, *drawing, noWarnings == 0, context);
+    Close(handle);
     return result;
 }
 

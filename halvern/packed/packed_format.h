@@ -1,6 +1,6 @@
 // The byte layout of packed drawing files, shared by their writer and reader: record
-// kinds and lengths, and little-endian field access that never casts a struct over
-// file bytes.
+// kinds and lengths, and the writer's little-endian fields (never a struct cast over
+// file bytes; the reader takes them with platform's ByteCursor).
 #ifndef HALVERN_MODEL_PACKED_FORMAT_H
 #define HALVERN_MODEL_PACKED_FORMAT_H
 
@@ -85,61 +85,6 @@ private:
     }
 
     std::vector<uint8_t>& m_bytes;
-};
-
-// Reads little-endian fields from a block of bytes. The cursor is sticky: once a read
-// runs past the end, it and every later read give 0 and ok() stays false, so a record
-// is read field by field and checked once.
-class ByteReader {
-public:
-    explicit ByteReader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
-
-    uint8_t u8() { return static_cast<uint8_t>(unsigned_value(1)); }
-    uint16_t u16() { return static_cast<uint16_t>(unsigned_value(2)); }
-    uint32_t u32() { return static_cast<uint32_t>(unsigned_value(4)); }
-    double f64() { return std::bit_cast<double>(unsigned_value(8)); }
-    // Moves on by count bytes.
-    void skip(size_t count)
-    {
-        if (!m_ok || count > remaining()) {
-            m_ok = false;
-            return;
-        }
-        m_offset += count;
-    }
-    // The next count bytes as a view (empty after a failure), moving past them.
-    std::span<const uint8_t> take(size_t count)
-    {
-        if (!m_ok || count > remaining()) {
-            m_ok = false;
-            return {};
-        }
-        const auto part = m_bytes.subspan(m_offset, count);
-        m_offset += count;
-        return part;
-    }
-
-    bool ok() const { return m_ok; }
-    size_t offset() const { return m_offset; }
-    size_t remaining() const { return m_bytes.size() - m_offset; }
-
-private:
-    uint64_t unsigned_value(size_t width)
-    {
-        if (!m_ok || width > remaining()) {
-            m_ok = false;
-            return 0;
-        }
-        uint64_t value = 0;
-        for (size_t i = 0; i < width; ++i)
-            value |= uint64_t{m_bytes[m_offset + i]} << (8 * i);
-        m_offset += width;
-        return value;
-    }
-
-    std::span<const uint8_t> m_bytes;
-    size_t m_offset = 0;
-    bool m_ok = true;
 };
 
 }

@@ -17,8 +17,8 @@
 #include "halvern/tables.h"
 #include "dxf/dxf_entity_parser.h"
 #include "model/make_error.h"
-#include "model/memory_handle.h"
 #include "packed/packed_format.h"
+#include "platform/internal/byte_cursor.h"
 #include "osmark/errors.h"
 #include "osmark/files.h"
 #include "osmark/format.h"
@@ -27,8 +27,8 @@
 
 namespace {
 
-using halvern::packed::ByteReader;
 using halvern::packed::SectionKind;
+using platform::ByteCursor;
 namespace packed = halvern::packed;
 
 // The pool that a reader creates for a drawing that has none.
@@ -168,7 +168,7 @@ bool are_table_names(const PackedFile& file, std::span<const uint16_t> names, bo
 
 bool parse_line_types(PackedFile& file, std::span<const uint8_t> bytes, uint32_t count)
 {
-    ByteReader reader(bytes);
+    ByteCursor reader(bytes);
     std::vector<uint16_t> names;
     while (reader.remaining() > 0) {
         if (file.line_types.size() >= count)
@@ -188,7 +188,7 @@ bool parse_layers(PackedFile& file, std::span<const uint8_t> bytes, uint32_t cou
 {
     if (bytes.size() != uint64_t{count} * packed::kLayerRecordSize)
         return false;
-    ByteReader reader(bytes);
+    ByteCursor reader(bytes);
     std::vector<uint16_t> names;
     for (uint32_t i = 0; i < count; ++i) {
         LayerRecord layer{};
@@ -211,7 +211,7 @@ constexpr size_t kVertexCountOffset = 10;
 
 uint16_t u16_at(std::span<const uint8_t> record, size_t offset)
 {
-    ByteReader reader(record.subspan(offset));
+    ByteCursor reader(record.subspan(offset));
     return reader.u16();
 }
 
@@ -219,7 +219,7 @@ uint16_t u16_at(std::span<const uint8_t> record, size_t offset)
 // the strings and table entries it names exist.
 bool is_item_record(const PackedFile& file, std::span<const uint8_t> record)
 {
-    ByteReader reader(record);
+    ByteCursor reader(record);
     reader.skip(2);
     const uint8_t type = reader.u8();
     const uint8_t layer = reader.u8();
@@ -266,7 +266,7 @@ int32_t load(FileHandle* stream, PackedFile& file)
     uint8_t head[packed::kFileHeadSize];
     if (Read(stream, head, sizeof head) != static_cast<int32_t>(sizeof head))
         return halvern::make_error(IoErrObjectInvalid);
-    ByteReader head_reader(head);
+    ByteCursor head_reader(head);
     if (head_reader.u32() != DXF_PACKED_MAGIC)
         return halvern::make_error(IoErrObjectInvalid);
     const uint16_t table_size = head_reader.u16();
@@ -279,7 +279,7 @@ int32_t load(FileHandle* stream, PackedFile& file)
         uint8_t section_head[packed::kSectionHeadSize];
         if (Read(stream, section_head, sizeof section_head) != static_cast<int32_t>(sizeof section_head))
             return halvern::make_error(IoErrObjectInvalid);
-        ByteReader reader(section_head);
+        ByteCursor reader(section_head);
         const uint8_t kind = reader.u8();
         const uint32_t total = reader.u32();
         const uint32_t count = reader.u32();
@@ -313,7 +313,7 @@ private:
     int32_t apply_line_types();
     int32_t apply_layers();
     int32_t unpack(std::span<const uint8_t> record, ItemBufferRec& target);
-    int32_t unpack_insert(ItemRec& item, ByteReader& reader);
+    int32_t unpack_insert(ItemRec& item, ByteCursor& reader);
     void resolve_pending_inserts();
 
     DXFDrawingRec& m_drawing;
@@ -355,7 +355,7 @@ int32_t Unpacker::apply_line_types()
         auto* lengths = static_cast<double*>(AllocVec(static_cast<uint32_t>(dashes * sizeof(double))));
         if (lengths == nullptr)
             return halvern::make_error(IoErrNoMemory);
-        ByteReader reader(record.dashes);
+        ByteCursor reader(record.dashes);
         for (size_t d = 0; d < dashes; ++d)
             lengths[d] = reader.f64();
         LineTypeDataRec* line_type = m_drawing.dxf_LineTypeTable.lt_LineTypes[index];
@@ -404,7 +404,7 @@ bool SetItemUIDComment(ItemRec& item, Pool* pool, uint32_t uid)
     return true;
 }
 
-int32_t Unpacker::unpack_insert(ItemRec& item, ByteReader& reader)
+int32_t Unpacker::unpack_insert(ItemRec& item, ByteCursor& reader)
 {
     const char* name = m_file.strings[reader.u16()];
     BlockIdentifierBufferRec* blocks = &m_drawing.dxf_BlockIdentifierBuffer;
@@ -433,7 +433,7 @@ int32_t Unpacker::unpack_insert(ItemRec& item, ByteReader& reader)
 // Makes the item of one checked record and appends it to target; 0 or -1.
 int32_t Unpacker::unpack(std::span<const uint8_t> record, ItemBufferRec& target)
 {
-    ByteReader reader(record);
+    ByteCursor reader(record);
     reader.skip(2);
     const uint8_t type = reader.u8();
     const uint8_t layer = reader.u8();
@@ -599,11 +599,12 @@ HALVERN_API int32_t ReadAPackedDXFFileMem(const void* buffer, uint32_t length,
         return halvern::make_error(IoErrRequiredArgMissing);
     if (length > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
         return halvern::make_error(IoErrObjectNotFound);
-    FileHandle handle;
-    if (halvern::DXFMakeMemoryHandle(buffer, &handle, static_cast<int32_t>(length)) == nullptr)
-        return halvern::make_error(IoErrObjectNotFound);
-    const int32_t result = ReadAPackedDXFFileFP(&handle, drawing);
-    Close(&handle);
+    // With the buffer and its length checked, a stream is missing only for want of memory.
+    FileHandle* handle = OpenMemory(buffer, length);
+    if (handle == nullptr)
+        return halvern::make_error(IoErrNoMemory);
+    const int32_t result = ReadAPackedDXFFileFP(handle, drawing);
+    Close(handle);
     return result;
 }
 

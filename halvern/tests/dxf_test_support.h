@@ -18,34 +18,25 @@
 
 namespace dxf_test {
 
-// A read-only stream over bytes, as the readers of in-memory drawings build one.
+// A read-only stream over its own copy of the bytes, as the readers of in-memory
+// drawings open one.
 class MemoryStream {
 public:
-    explicit MemoryStream(std::string bytes) : m_bytes(std::move(bytes))
+    explicit MemoryStream(std::string bytes)
+        : m_bytes(std::move(bytes)), m_handle(OpenMemory(m_bytes.data(), m_bytes.size()))
     {
-        auto* data = reinterpret_cast<uint8_t*>(m_bytes.data());
-        m_handle.fh_Flags = FileFlagRead | FileFlagMemory;
-        m_handle.fh_Buffer = data;
-        m_handle.fh_Position = data;
-        m_handle.fh_Count = static_cast<int32_t>(m_bytes.size());
-        m_handle.fh_BufferSize = static_cast<int32_t>(m_bytes.size());
-        m_handle.fh_Close = [](uintptr_t) -> int32_t { return 1; };
-        m_handle.fh_Read = [](uintptr_t, void*, int32_t, int32_t* done) -> int32_t {
-            *done = 0;
-            return 0;
-        };
-        m_handle.fh_Seek = [](uintptr_t, int32_t, int32_t) -> int32_t { return -1; };
     }
+    ~MemoryStream() { Close(m_handle); }
     MemoryStream(const MemoryStream&) = delete;
     MemoryStream& operator=(const MemoryStream&) = delete;
 
-    FileHandle* get() { return &m_handle; }
+    FileHandle* get() { return m_handle; }
     // Bytes not read yet.
-    int32_t remaining() const { return m_handle.fh_Count; }
+    int32_t remaining() const { return m_handle->fh_Count; }
 
 private:
     std::string m_bytes;
-    FileHandle m_handle{};
+    FileHandle* m_handle;
 };
 
 struct Group {
@@ -290,10 +281,9 @@ inline std::vector<Group> read_all(const std::string& bytes)
 // Reads a group stream as the drawing reader reads a section: every 0 group goes to
 // the entity parser with the offset and the target buffer, anything else is skipped.
 // Returns the result code the parser leaves.
-inline int32_t parse_entities(DXFDrawingRec* drawing, const std::string& bytes,
-                              ItemBufferRec* target, Point3DRec offset = {})
+inline int32_t parse_entities(DXFDrawingRec* drawing, MemoryStream& stream, ItemBufferRec* target,
+                              Point3DRec offset = {})
 {
-    MemoryStream stream(bytes);
     halvern::DXFLineCounter = 0;
     const int32_t encoding = halvern::DXFDetectBinary(stream.get());
     VertexListRec vertices{};
@@ -311,6 +301,13 @@ inline int32_t parse_entities(DXFDrawingRec* drawing, const std::string& bytes,
     }
     DXFVertexListFree(&vertices);
     return result;
+}
+
+inline int32_t parse_entities(DXFDrawingRec* drawing, const std::string& bytes,
+                              ItemBufferRec* target, Point3DRec offset = {})
+{
+    MemoryStream stream(bytes);
+    return parse_entities(drawing, stream, target, offset);
 }
 
 // Whether describe_item includes the id and the source line (an item made from a

@@ -675,10 +675,11 @@ TEST(DxfReadEntity, AnItemThatCannotBeAddedSetsTheResultAndReadingGoesOn)
     Drawing drawing;
     const std::string text = dxf_test::ascii({{0, "LINE"}, {10, "1"}, {0, "LINE"}, {10, "2"}, {0, "EOF"}});
     int32_t result = 0;
+    dxf_test::MemoryStream stream(text);
     {
         // The first growth of the item buffer fails.
         const FailingAllocations failing(0, 1);
-        result = dxf_test::parse_entities(drawing.get(), text, &drawing->dxf_ItemBuffer);
+        result = dxf_test::parse_entities(drawing.get(), stream, &drawing->dxf_ItemBuffer);
     }
     EXPECT_EQ(result, -1);
     ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 1);

@@ -14,7 +14,6 @@
 #include "halvern/packed.h"
 #include "iges/iges_reader.h"
 #include "model/make_error.h"
-#include "model/memory_handle.h"
 #include "osmark/errors.h"
 #include "osmark/files.h"
 
@@ -53,10 +52,9 @@ int32_t read_packed(const std::vector<uint8_t>& bytes, DXFDrawingRec* drawing)
 
 int32_t read_iges(std::string_view text, DXFDrawingRec* drawing)
 {
-    FileHandle handle;
-    halvern::DXFMakeMemoryHandle(text.data(), &handle, static_cast<int32_t>(text.size()));
-    const int32_t result = halvern::ReadIGESStream(&handle, drawing, 0, 1, nullptr, nullptr);
-    Close(&handle);
+    FileHandle* handle = OpenMemory(text.data(), text.size());
+    const int32_t result = halvern::ReadIGESStream(handle, drawing, 0, 1, nullptr, nullptr);
+    Close(handle);
     return result;
 }
 

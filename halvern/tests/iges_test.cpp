@@ -12,7 +12,6 @@
 
 #include "iges/iges_reader.h"
 #include "test_support/iges_writer.h"
-#include "model/memory_handle.h"
 #include "test_support/drawing_fixture.h"
 #include "halvern/drawing.h"
 #include "halvern/tables.h"
@@ -38,10 +37,10 @@ using namespace iges_writer;
 int32_t read_text(const std::string& text, DXFDrawingRec* drawing, int32_t units = 0, int32_t top_level = 1,
                   IGESEntityCallback callback = nullptr, void* user = nullptr)
 {
-    FileHandle handle;
-    halvern::DXFMakeMemoryHandle(text.data(), &handle, static_cast<int32_t>(text.size()));
-    const int32_t result = halvern::ReadIGESStream(&handle, drawing, units, top_level, callback, user);
-    Close(&handle);
+    FileHandle* handle = OpenMemory(text.data(), text.size());
+    const int32_t result =
+        halvern::ReadIGESStream(handle, drawing, units, top_level, callback, user);
+    Close(handle);
     return result;
 }
 
@@ -890,9 +889,14 @@ TEST(IgesDamage, RunningOutOfMemoryGivesMinusOneNeverSuccessWithLostItems)
         Drawing drawing;
         int32_t result = 0;
         {
+            // The stream is open before the countdown starts: only the reader's own
+            // allocations fail.
+            FileHandle* stream = OpenMemory(text.data(), text.size());
+            ASSERT_NE(stream, nullptr);
             osmark_testing_fail_allocations(successes, 1000000);
-            result = read_text(text, drawing.get());
+            result = halvern::ReadIGESStream(stream, drawing.get(), 0, 1, nullptr, nullptr);
             osmark_testing_fail_allocations(0, 0);
+            Close(stream);
         }
         if (result == 0) {
             completed = true;

@@ -1,4 +1,5 @@
 #include "osmark/errors.h"
+#include "osmark/file_buffer.h"
 #include "osmark/files.h"
 #include "osmark/gui_msgs.h"
 #include "osmark/memory.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -160,6 +162,128 @@ TEST_F(Files, UnGetcPushesBackAndMinusOneRereads)
     EXPECT_EQ(UnGetc(&fh, 'x'), 'x');
     EXPECT_EQ(FGetc(&fh), 'x');
     EXPECT_EQ(UnGetc(nullptr, 'x'), -1);
+}
+
+// The bytes lie in read-only memory: a call that stored into them would fault.
+constexpr char kReadOnlyImage[] = "ab\r\ncd\nlast";
+constexpr size_t kReadOnlyImageSize = sizeof kReadOnlyImage - 1;
+
+uint32_t live_blocks()
+{
+    uint32_t live = 0;
+    uint32_t total = 0;
+    osmark_testing_allocation_counts(&live, &total);
+    return live;
+}
+
+TEST_F(Files, OpenMemoryReadsTheCallersBytesInPlace)
+{
+    const uint32_t blocks_before = live_blocks();
+    FileHandle* fh = OpenMemory(kReadOnlyImage, kReadOnlyImageSize);
+    ASSERT_NE(fh, nullptr);
+    EXPECT_EQ(fh->fh_Flags, uint32_t{FileFlagRead | FileFlagMemory});
+    EXPECT_EQ(read_lines(fh, 80), (std::vector<std::string>{"ab", "cd", "last"}));
+    EXPECT_EQ(FGetc(fh), -1);
+    EXPECT_EQ(Seek(fh, 0, 1), static_cast<int32_t>(kReadOnlyImageSize));
+
+    EXPECT_EQ(Seek(fh, 0, 0), 0);
+    EXPECT_EQ(FGetc(fh), 'a');
+    EXPECT_EQ(UnGetc(fh, 'a'), 'a');
+    EXPECT_EQ(FGetc(fh), 'a');
+    EXPECT_NE(UnGetc(fh, -1), -1);
+    EXPECT_EQ(FGetc(fh), 'a');
+
+    int32_t count = 0;
+    EXPECT_EQ(FileBufferPeek(fh, &count), reinterpret_cast<const uint8_t*>(kReadOnlyImage) + 1)
+        << "the buffer is the caller's bytes, not a copy";
+    EXPECT_EQ(count, static_cast<int32_t>(kReadOnlyImageSize) - 1);
+    char buffer[64];
+    EXPECT_EQ(Read(fh, buffer, sizeof buffer), count);
+    EXPECT_EQ(Read(fh, buffer, sizeof buffer), 0);
+    EXPECT_EQ(FileBufferRefill(fh), 0) << "nothing is ever refilled";
+    EXPECT_EQ(fh->fh_Flags & FileFlagError, 0u);
+
+    EXPECT_EQ(Seek(fh, 0, 0), 0);
+    EXPECT_EQ(FRead(fh, buffer, 4, 10), 2) << "whole items only";
+    EXPECT_EQ(Seek(fh, -4, 2), 7);
+    EXPECT_STREQ(FGets(fh, buffer, sizeof buffer), "last");
+    EXPECT_EQ(Seek(fh, 100, 0), static_cast<int32_t>(kReadOnlyImageSize)) << "clamped";
+    EXPECT_EQ(Seek(fh, -100, 1), 0) << "clamped";
+    EXPECT_EQ(Seek(fh, 0, 7), -1);
+    EXPECT_EQ(SetVBuf(fh, nullptr, 0, 16), 0) << "the content stays the buffer";
+    EXPECT_EQ(FGetc(fh), 'a');
+
+    EXPECT_EQ(Close(fh), 0);
+    EXPECT_EQ(live_blocks(), blocks_before) << "Close frees the handle";
+}
+
+TEST_F(Files, OpenMemoryOfNoBytesIsAnEmptyStream)
+{
+    for (const char* image : {static_cast<const char*>(nullptr), kReadOnlyImage}) {
+        SCOPED_TRACE(image == nullptr ? "NULL" : "no bytes of an image");
+        FileHandle* fh = OpenMemory(image, 0);
+        ASSERT_NE(fh, nullptr);
+        char buffer[8];
+        EXPECT_EQ(FGetc(fh), -1);
+        EXPECT_EQ(FGets(fh, buffer, sizeof buffer), nullptr);
+        EXPECT_EQ(Read(fh, buffer, sizeof buffer), 0);
+        EXPECT_EQ(UnGetc(fh, 'x'), -1) << "nothing to step back over";
+        EXPECT_EQ(Seek(fh, 0, 2), 0);
+        EXPECT_EQ(Close(fh), 0);
+    }
+}
+
+TEST_F(Files, OpenMemoryRefusesWhatItCannotHold)
+{
+    struct Row {
+        const char* name;
+        const void* image;
+        size_t size;
+        IoErrCode error;
+    };
+    const Row rows[] = {
+        {"bytes without an image", nullptr, 1, IoErrRequiredArgMissing},
+        {"one byte more than the count holds", kReadOnlyImage, size_t{INT32_MAX} + 1,
+         IoErrSystemLimit},
+        {"a size that a 32-bit count would cut to 5", kReadOnlyImage, (size_t{1} << 32) + 5,
+         IoErrSystemLimit},
+        {"the largest size", kReadOnlyImage, SIZE_MAX, IoErrSystemLimit},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetIoErr(0);
+        EXPECT_EQ(OpenMemory(row.image, row.size), nullptr);
+        EXPECT_EQ(IoErr(), row.error);
+    }
+    // The largest size the count holds is taken (and no byte is read here).
+    FileHandle* largest = OpenMemory(kReadOnlyImage, INT32_MAX);
+    ASSERT_NE(largest, nullptr);
+    EXPECT_EQ(largest->fh_Count, INT32_MAX);
+    EXPECT_EQ(largest->fh_BufferSize, INT32_MAX);
+    Close(largest);
+
+    osmark_testing_fail_allocations(0, 1);
+    SetIoErr(0);
+    EXPECT_EQ(OpenMemory(kReadOnlyImage, kReadOnlyImageSize), nullptr);
+    EXPECT_EQ(IoErr(), IoErrNoMemory);
+    osmark_testing_fail_allocations(0, 0);
+}
+
+TEST_F(Files, MemoryStreamsTakeNoRecordOfTheTable)
+{
+    std::vector<FileHandle*> streams;
+    for (int i = 0; i < MaxFileHandles + 10; ++i) {
+        streams.push_back(OpenMemory(kReadOnlyImage, kReadOnlyImageSize));
+        ASSERT_NE(streams.back(), nullptr);
+    }
+    const std::string path = write_temporary_file("one.txt", "x");
+    FileHandle* file = Open(path.c_str(), FileModeRead);
+    EXPECT_NE(file, nullptr);
+    Close(file);
+    for (FileHandle* stream : streams) {
+        EXPECT_EQ(FGetc(stream), 'a');
+        Close(stream);
+    }
 }
 
 TEST_F(Files, LineBufferedWriteSendsWholeLines)

@@ -10,7 +10,8 @@
 #include <string_view>
 
 #include "elements/element_layout.h"
-#include "library/byte_reader.h"
+#include "library/byte_fields.h"
+#include "platform/internal/byte_cursor.h"
 #include "trennic/elements.h"
 
 namespace trennic {
@@ -23,7 +24,7 @@ public:
     {
         if (record == nullptr)
             return;
-        const uint32_t length = load_u32(record->qe_Bytes);
+        const uint32_t length = platform::load_le_u32(record->qe_Bytes);
         if (length < element::kMinLength || length > element::kMaxLength)
             return;
         m_bytes = record->qe_Bytes;
@@ -51,13 +52,13 @@ public:
     uint32_t u32(size_t offset) const
     {
         assert(offset + 4 <= m_length);
-        return load_u32(m_bytes + offset);
+        return platform::load_le_u32(m_bytes + offset);
     }
     int32_t i32(size_t offset) const { return static_cast<int32_t>(u32(offset)); }
     double f64(size_t offset) const
     {
         assert(offset + 8 <= m_length);
-        return load_f64(m_bytes + offset);
+        return platform::load_le_f64(m_bytes + offset);
     }
 
     // The NUL-terminated text at offset, at most field bytes and never past the record's

@@ -4,14 +4,13 @@
 #include <cstring>
 
 #include "elements/element_layout.h"
-#include "library/byte_reader.h"
+#include "library/byte_fields.h"
+#include "platform/internal/byte_cursor.h"
 #include "trennic/elements.h"
 
 namespace {
 
 using namespace trennic::element;
-using trennic::load_i32;
-using trennic::load_u32;
 using trennic::store_u32;
 
 // Writes the current layout of an old record of a kind whose name field grew. Every
@@ -59,13 +58,14 @@ TRENNIC_API int32_t UpgradeElement(const QXElementRec* oldRecord, QXElementRec* 
 {
     if (oldRecord == nullptr || newRecord == nullptr)
         return 0;
-    const uint32_t old_length = load_u32(oldRecord->qe_Bytes);
+    const uint32_t old_length = platform::load_le_u32(oldRecord->qe_Bytes);
     if (old_length < kMinLength || old_length > kMaxLength)
         return 0;
     // The two records may be one buffer: work from a copy of the old bytes.
     uint8_t old_bytes[kMaxLength];
     std::memcpy(old_bytes, oldRecord->qe_Bytes, old_length);
-    const int32_t kind = old_length >= kKindOffset + 4 ? load_i32(old_bytes + kKindOffset) : 0;
+    const int32_t kind =
+        old_length >= kKindOffset + 4 ? platform::load_le_i32(old_bytes + kKindOffset) : 0;
     const UpgradeRow* row = upgrade_row(kind);
     if (row == nullptr) {
         std::memcpy(newRecord->qe_Bytes, old_bytes, old_length);

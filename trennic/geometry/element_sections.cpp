@@ -25,10 +25,10 @@ bool is_complete_record(ElementBytes record, ElementLayout layout)
     if (record.size() < element::kHeadLength)
         return false;
     const uint32_t flags =
-        element::normalised_flags(load_u32(record.data() + element::kFlagsOffset));
+        element::normalised_flags(platform::load_le_u32(record.data() + element::kFlagsOffset));
     if (element::state_of(flags) == element::kStateDeleted)
         return true;
-    const int32_t kind = load_i32(record.data() + element::kKindOffset);
+    const int32_t kind = platform::load_le_i32(record.data() + element::kKindOffset);
     const uint32_t needed = layout == ElementLayout::Current ? element::min_length(kind)
                                                              : element::min_old_length(kind);
     return record.size() >= needed;
@@ -78,7 +78,7 @@ int32_t end_block(DXFDrawingRec& drawing)
 
 }
 
-int32_t read_element_section(ByteReader& reader, ElementLayout layout,
+int32_t read_element_section(platform::ByteCursor& reader, ElementLayout layout,
                              std::vector<ElementBytes>& records)
 {
     const uint32_t marker = reader.u32();
@@ -91,8 +91,8 @@ int32_t read_element_section(ByteReader& reader, ElementLayout layout,
     auto length_word = reader.take(4);
     if (!reader.ok())
         return make_error(IoErrBadIO);
-    for (uint32_t length = load_u32(length_word.data()); length != 0;
-         length = load_u32(length_word.data())) {
+    for (uint32_t length = platform::load_le_u32(length_word.data()); length != 0;
+         length = platform::load_le_u32(length_word.data())) {
         if (length < element::kMinLength || length > element::kMaxLength)
             return make_error(IoErrBadIO);
         reader.take(length - 4);
@@ -120,7 +120,7 @@ bool current_record(ElementBytes bytes, ElementLayout layout, QXElementRec& reco
         std::memcpy(record.qe_Bytes, bytes.data(), bytes.size());
     }
     uint8_t* flags_word = record.qe_Bytes + element::kFlagsOffset;
-    const uint32_t flags = element::normalised_flags(load_u32(flags_word));
+    const uint32_t flags = element::normalised_flags(platform::load_le_u32(flags_word));
     store_u32(flags_word, flags);
     return element::state_of(flags) != element::kStateDeleted;
 }

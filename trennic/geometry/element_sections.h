@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "halvern/drawing.h"
-#include "library/byte_reader.h"
+#include "library/byte_fields.h"
+#include "platform/internal/byte_cursor.h"
 #include "trennic/elements.h"
 #include "trennic/machines.h"
 
@@ -29,7 +30,7 @@ using ElementBytes = std::span<const uint8_t>;
 // to 1024, or a record that is not deleted and too short for the fields of its kind
 // (or shorter than the 24 bytes of the head that every record needs); -25 for a
 // marker other than 0x55AA55AA.
-int32_t read_element_section(ByteReader& reader, ElementLayout layout,
+int32_t read_element_section(platform::ByteCursor& reader, ElementLayout layout,
                              std::vector<ElementBytes>& records);
 
 // A record in the current layout with state 15 read as 2; false (nothing written)

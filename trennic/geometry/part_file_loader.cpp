@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "geometry/drawing_transaction.h"
-#include "geometry/memory_handle.h"
 #include "geometry/part_file.h"
 #include "halvern/extents.h"
 #include "halvern/tables.h"
@@ -210,10 +209,12 @@ TRENNIC_API int32_t QX_LoadGeometryInfoMem(const void* buffer, uint32_t size,
         return trennic::make_error(IoErrRequiredArgMissing);
     if (size > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
         return trennic::make_error(IoErrBadIO);
-    FileHandle handle;
-    trennic::make_memory_handle(handle, buffer, static_cast<int32_t>(size));
-    const int32_t result = QX_LoadGeometryInfoFP(&handle, geometry, flags);
-    Close(&handle);
+    // With the buffer and its size checked, a stream is missing only for want of memory.
+    FileHandle* handle = OpenMemory(buffer, size);
+    if (handle == nullptr)
+        return trennic::make_error(IoErrNoMemory);
+    const int32_t result = QX_LoadGeometryInfoFP(handle, geometry, flags);
+    Close(handle);
     return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "library/make_error.h"
 #include "osmark/errors.h"
+#include "platform/internal/byte_cursor.h"
 #include "trennic/geometry.h"
 
 namespace trennic {
@@ -29,44 +30,44 @@ constexpr uint64_t kSectionBRecordLength = 60;
 constexpr uint64_t kShortSectionCRecordLength = 44;
 constexpr uint64_t kSectionCRecordLength = 81;
 
-int32_t read_header(ByteReader& reader, PartFile& file)
+int32_t read_header(platform::ByteCursor& reader, PartFile& file)
 {
     const auto header = reader.take(kGeometryHeaderLength);
     if (!reader.ok())
         return make_error(IoErrBadIO);
-    if (CheckFormatID(load_u32(header.data() + kFormatIdOffset)) != 0)
+    if (CheckFormatID(platform::load_le_u32(header.data() + kFormatIdOffset)) != 0)
         return make_error(IoErrObjectInvalid);
-    if (load_u32(header.data() + kFileKindOffset) != QX_FILE_KIND_PART)
+    if (platform::load_le_u32(header.data() + kFileKindOffset) != QX_FILE_KIND_PART)
         return make_error(IoErrWrongType);
-    file.version.major = load_i32(header.data() + kMajorOffset);
-    file.version.minor = load_i32(header.data() + kMinorOffset);
+    file.version.major = platform::load_le_i32(header.data() + kMajorOffset);
+    file.version.minor = platform::load_le_i32(header.data() + kMinorOffset);
     if (file.version.major >= kFirstMaintainedMajor)
-        file.version.maintenance = load_i32(header.data() + kMaintenanceOffset);
+        file.version.maintenance = platform::load_le_i32(header.data() + kMaintenanceOffset);
     return 0;
 }
 
-int32_t read_material(ByteReader& reader, PartFile& file)
+int32_t read_material(platform::ByteCursor& reader, PartFile& file)
 {
     const auto header = reader.take(kMaterialHeaderLength);
     if (!reader.ok())
         return make_error(IoErrBadIO);
-    if (CheckFormatID(load_u32(header.data() + kFormatIdOffset)) != 0)
+    if (CheckFormatID(platform::load_le_u32(header.data() + kFormatIdOffset)) != 0)
         return make_error(IoErrObjectInvalid);
     QXMaterialHeaderRec& material = file.material;
     // The name ends at its field even without a NUL.
     const std::string_view name =
         field_text(header.subspan(kMaterialNameOffset, kMaterialNameFieldLength));
     std::memcpy(material.name, name.data(), name.size());
-    material.thickness = load_f64(header.data() + kThicknessOffset);
-    material.options = load_u32(header.data() + kOptionsOffset);
-    material.clearance = load_f64(header.data() + kClearanceOffset);
-    material.rotation_angle_tolerance = load_u16(header.data() + kToleranceOffset);
+    material.thickness = platform::load_le_f64(header.data() + kThicknessOffset);
+    material.options = platform::load_le_u32(header.data() + kOptionsOffset);
+    material.clearance = platform::load_le_f64(header.data() + kClearanceOffset);
+    material.rotation_angle_tolerance = platform::load_le_u16(header.data() + kToleranceOffset);
     file.has_material = true;
     return 0;
 }
 
 // A section's marker and count: 0, -24 or -25.
-int32_t read_section_head(ByteReader& reader, bool may_be_section_a, uint32_t& count)
+int32_t read_section_head(platform::ByteCursor& reader, bool may_be_section_a, uint32_t& count)
 {
     const uint32_t marker = reader.u32();
     if (!reader.ok())
@@ -77,7 +78,7 @@ int32_t read_section_head(ByteReader& reader, bool may_be_section_a, uint32_t& c
     return reader.ok() ? 0 : make_error(IoErrBadIO);
 }
 
-int32_t read_layer_definitions(ByteReader& reader, PartFile& file)
+int32_t read_layer_definitions(platform::ByteCursor& reader, PartFile& file)
 {
     uint32_t count = 0;
     if (const int32_t result = read_section_head(reader, true, count); result != 0)
@@ -98,7 +99,7 @@ int32_t read_layer_definitions(ByteReader& reader, PartFile& file)
 }
 
 // A section whose records the reader steps over: every record must be there.
-int32_t skip_section(ByteReader& reader, uint64_t record_length)
+int32_t skip_section(platform::ByteCursor& reader, uint64_t record_length)
 {
     uint32_t count = 0;
     if (const int32_t result = read_section_head(reader, false, count); result != 0)
@@ -111,7 +112,7 @@ int32_t skip_section(ByteReader& reader, uint64_t record_length)
 
 int32_t read_part_file(std::span<const uint8_t> image, PartFile& file)
 {
-    ByteReader reader(image);
+    platform::ByteCursor reader(image);
     int32_t result = read_header(reader, file);
     if (result == 0 && file.version.at_least(kVersionMaterialHeader))
         result = read_material(reader, file);

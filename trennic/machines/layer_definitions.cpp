@@ -7,7 +7,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "library/byte_reader.h"
+#include "library/byte_fields.h"
+#include "platform/internal/byte_cursor.h"
 
 namespace trennic {
 
@@ -50,9 +51,9 @@ QXLayerDefRec read_layer_definition(std::span<const uint8_t> record, LayerDefini
 {
     assert(record.size() == layer_definition_length(layout));
     QXLayerDefRec definition{};
-    definition.flags = load_u32(record.data() + kFlagsOffset);
-    definition.id = load_i32(record.data() + kIdOffset);
-    definition.angle = load_f64(record.data() + kAngleOffset);
+    definition.flags = platform::load_le_u32(record.data() + kFlagsOffset);
+    definition.id = platform::load_le_i32(record.data() + kIdOffset);
+    definition.angle = platform::load_le_f64(record.data() + kAngleOffset);
     const size_t name_offset =
         layout == LayerDefinitionLayout::Current ? kMachineNameOffset : kOldMachineNameOffset;
     const std::string_view name = field_text(record.subspan(name_offset, kMachineNameFieldLength));

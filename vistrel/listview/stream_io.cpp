@@ -1,6 +1,7 @@
 #include "listview/stream_io.h"
 
 #include "framework/classes.h"
+#include "platform/internal/byte_cursor.h"
 
 using namespace fw;
 
@@ -26,16 +27,14 @@ int32_t ReadInt32(TStream* S)
 {
     uint8_t bytes[4];
     S->ReadBuffer(bytes, 4);
-    return static_cast<int32_t>(
-        static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-        (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
+    return platform::load_le_i32(bytes);
 }
 
 uint16_t ReadUInt16(TStream* S)
 {
     uint8_t bytes[2];
     S->ReadBuffer(bytes, 2);
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+    return platform::load_le_u16(bytes);
 }
 
 uint8_t ReadByte(TStream* S)

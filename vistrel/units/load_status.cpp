@@ -4,6 +4,7 @@
 #include "framework/sysutils.h"
 
 #include "osmark/errors.h"
+#include "platform/internal/byte_cursor.h"
 #include "trennic/geometry.h"
 
 #include <array>
@@ -50,8 +51,7 @@ int32_t part_format(const QString& path)
     std::array<char, 4> head{};
     if (read_head(path, head) < 4)
         return 1;
-    const auto byte = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(head[i])); };
-    return CheckFormatID(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
+    return CheckFormatID(platform::load_le_u32(reinterpret_cast<const uint8_t*>(head.data())));
 }
 
 // The status of a failure that a reader's code says all about, or Failed.

@@ -34,6 +34,9 @@ void set_os_file_operations(FileHandle* fh);
 // A handle closed by Close is no longer a tracked DOS object.
 void untrack_file_handle(FileHandle* fh);
 
+// Whether OpenMemory made the handle: Close frees such a record.
+bool is_memory_stream(const FileHandle* fh);
+
 }
 
 #endif

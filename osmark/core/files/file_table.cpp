@@ -451,6 +451,7 @@ OSMARK_API int32_t Close(FileHandle* fh) noexcept
         return 0;
     }
     osmark::untrack_file_handle(fh);
+    const bool memory_stream = osmark::is_memory_stream(fh);
     int32_t result = 0;
     // Only a busy record is given back: closing a closed one twice must not free a
     // record that another thread has claimed since.
@@ -470,6 +471,8 @@ OSMARK_API int32_t Close(FileHandle* fh) noexcept
     clear_state(fh);
     if (was_busy)
         release_file_handle(fh);
+    if (memory_stream)
+        FreeVec(fh);
     return result;
 }
 

@@ -6,6 +6,8 @@
 
 #include "osmark/errors.h"
 #include "osmark/files.h"
+#include "platform/internal/byte_cursor.h"
+#include "platform/internal/dib_header.h"
 #include "platform/user_caret.h"
 
 #include <algorithm>
@@ -16,19 +18,11 @@ namespace {
 using namespace osmark::graphics;
 
 constexpr uint32_t kFileHeaderSize = 14;
-// The largest picture read: 16384 x 16384 pixels, each side at most 65536.
-constexpr int64_t kMaxSide = 65536;
-constexpr int64_t kMaxPixels = int64_t{1} << 28;
-
-uint32_t u32(const uint8_t* p)
-{
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
-uint16_t u16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+// The offset of the pixel data in the file header.
+constexpr size_t kDataOffsetField = 10;
+// BMP files come with the core or the info header, and one plane.
+constexpr platform::DibHeaderRules kFileHeaderRules{
+    .core_header = true, .longer_info_headers = false, .one_plane_only = true};
 
 void put32(uint8_t* p, uint32_t value)
 {
@@ -45,6 +39,27 @@ struct DibInfo {
 bool read_exactly(FileHandle* file, void* buffer, uint32_t size)
 {
     return size == 0 || FRead(file, buffer, size, 1) == 1;
+}
+
+// The file header and the DIB header after it: false when either is cut short, is not
+// a BMP header or is refused.
+bool read_headers(FileHandle* file, uint32_t& data_offset, platform::DibHeader& dib)
+{
+    uint8_t file_header[kFileHeaderSize];
+    if (!read_exactly(file, file_header, kFileHeaderSize) || file_header[0] != 'B' ||
+        file_header[1] != 'M')
+        return false;
+    data_offset = platform::load_le_u32(file_header + kDataOffsetField);
+    uint8_t header_bytes[platform::kDibInfoHeaderSize] = {};
+    if (!read_exactly(file, header_bytes, 4))
+        return false;
+    // Only the two header sizes are read on, so no other size decides how much is read.
+    const uint32_t header_size = platform::load_le_u32(header_bytes);
+    if (header_size != platform::kDibCoreHeaderSize && header_size != platform::kDibInfoHeaderSize)
+        return false;
+    return read_exactly(file, header_bytes + 4, header_size - 4) &&
+           platform::read_dib_header({header_bytes, header_size}, kFileHeaderRules, dib) ==
+               platform::DibHeaderError::None;
 }
 
 struct Buffer {
@@ -103,56 +118,24 @@ OSMARK_API BitMap* __LoadBitMapFromFile(FileHandle* file) noexcept
 {
     if (file == nullptr)
         return nullptr;
-    uint8_t file_header[kFileHeaderSize];
-    if (!read_exactly(file, file_header, kFileHeaderSize) || file_header[0] != 'B' ||
-        file_header[1] != 'M')
+    uint32_t data_offset = 0;
+    platform::DibHeader dib;
+    if (!read_headers(file, data_offset, dib))
         return nullptr;
-    const uint32_t data_offset = u32(file_header + 10);
-    uint8_t header[40] = {};
-    if (!read_exactly(file, header, 4))
-        return nullptr;
-    const uint32_t header_size = u32(header);
     DibInfo info{};
-    uint64_t consumed = kFileHeaderSize;
-    bool core = false;
-    if (header_size == 12) {
-        if (!read_exactly(file, header + 4, 8))
-            return nullptr;
-        info.header.biWidth = u16(header + 4);
-        info.header.biHeight = u16(header + 6);
-        info.header.biPlanes = u16(header + 8);
-        info.header.biBitCount = u16(header + 10);
-        core = true;
-        consumed += 12;
-    } else if (header_size == 40) {
-        if (!read_exactly(file, header + 4, 36))
-            return nullptr;
-        info.header.biWidth = static_cast<int32_t>(u32(header + 4));
-        info.header.biHeight = static_cast<int32_t>(u32(header + 8));
-        info.header.biPlanes = u16(header + 12);
-        info.header.biBitCount = u16(header + 14);
-        info.header.biCompression = u32(header + 16);
-        info.header.biClrUsed = u32(header + 32);
-        consumed += 40;
-    } else {
-        return nullptr;
-    }
     info.header.biSize = sizeof(BITMAPINFOHEADER);
-    const int bits = info.header.biBitCount;
-    const uint32_t compression = info.header.biCompression;
-    if (info.header.biPlanes != 1)
-        return nullptr;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return nullptr;
-    // Compressed rows are not read; bit fields only come with 16 and 32 bits.
-    if (compression != BI_RGB && !(compression == BI_BITFIELDS && (bits == 16 || bits == 32)))
-        return nullptr;
-    const int64_t width = info.header.biWidth;
-    const int64_t height =
-        info.header.biHeight < 0 ? -int64_t{info.header.biHeight} : info.header.biHeight;
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-        width * height > kMaxPixels)
-        return nullptr;
+    info.header.biWidth = static_cast<LONG>(dib.width);
+    info.header.biHeight = static_cast<LONG>(dib.top_down ? -dib.height : dib.height);
+    info.header.biPlanes = dib.planes;
+    info.header.biBitCount = dib.bit_count;
+    info.header.biCompression = dib.compression;
+    info.header.biClrUsed = dib.colours_used;
+    uint64_t consumed = kFileHeaderSize + dib.header_size;
+    const bool core = dib.is_core();
+    const int bits = dib.bit_count;
+    const uint32_t compression = dib.compression;
+    const int64_t width = dib.width;
+    const int64_t height = dib.height;
 
     // The colour table: what the header counts (all of 1 to 8 bits by default), of which
     // at most 256 entries are kept; the rest is passed over up to the pixel data.
@@ -187,9 +170,8 @@ OSMARK_API BitMap* __LoadBitMapFromFile(FileHandle* file) noexcept
     else if (compression != BI_BITFIELDS)
         info.header.biClrUsed = 0;
 
-    const uint64_t stride =
-        (static_cast<uint64_t>(bits) * static_cast<uint64_t>(width) + 31) / 32 * 4;
-    const uint64_t image_size = stride * static_cast<uint64_t>(height);
+    const uint64_t stride = dib.stride;
+    const uint64_t image_size = dib.pixel_bytes;
     if (image_size > 0x7FFFFFFFu || consumed > data_offset)
         return nullptr;
     while (consumed < data_offset) {

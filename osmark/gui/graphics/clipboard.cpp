@@ -16,6 +16,8 @@
 #include "osmark/patterns.h"
 #include "osmark/strings.h"
 #include "platform/clipboard.h"
+#include "platform/internal/byte_cursor.h"
+#include "platform/internal/dib_header.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -151,10 +153,7 @@ bool file_has_format(const std::string& path, int32_t format)
     if (file == nullptr)
         return false;
     uint8_t id[4];
-    const bool match =
-        FRead(file, id, 4, 1) == 1 &&
-        static_cast<int32_t>(uint32_t{id[0]} | (uint32_t{id[1]} << 8) | (uint32_t{id[2]} << 16) |
-                             (uint32_t{id[3]} << 24)) == format;
+    const bool match = FRead(file, id, 4, 1) == 1 && platform::load_le_i32(id) == format;
     Close(file);
     return match;
 }
@@ -219,10 +218,9 @@ void clean_up_clipboard()
     g_started = false;
 }
 
-uint32_t u32(const uint8_t* p)
-{
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
+// A packed DIB on the clipboard: an info header of 40 bytes, whatever it says of planes.
+constexpr platform::DibHeaderRules kPackedDibRules{
+    .core_header = false, .longer_info_headers = false, .one_plane_only = false};
 
 void put32(uint8_t* p, uint32_t value)
 {
@@ -236,37 +234,30 @@ namespace osmark::graphics {
 
 BitMap* bitmap_from_packed_dib(const uint8_t* data, uint32_t size)
 {
-    constexpr uint32_t kHeader = 40;
-    if (data == nullptr || size < kHeader || u32(data) != kHeader)
+    if (data == nullptr)
+        return nullptr;
+    platform::DibHeader dib;
+    if (platform::read_dib_header({data, size}, kPackedDibRules, dib) !=
+        platform::DibHeaderError::None)
         return nullptr;
     struct {
         BITMAPINFOHEADER header;
         uint32_t table[256];
     } info{};
     info.header.biSize = sizeof(BITMAPINFOHEADER);
-    info.header.biWidth = static_cast<int32_t>(u32(data + 4));
-    info.header.biHeight = static_cast<int32_t>(u32(data + 8));
-    info.header.biPlanes = static_cast<WORD>(data[12] | (data[13] << 8));
-    info.header.biBitCount = static_cast<WORD>(data[14] | (data[15] << 8));
-    info.header.biCompression = u32(data + 16);
-    const uint32_t used = u32(data + 32);
-    const int bits = info.header.biBitCount;
-    const uint32_t compression = info.header.biCompression;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return nullptr;
-    // Compressed rows are refused; bit fields come with 16 and 32 bits.
-    if (compression != BI_RGB && !(compression == BI_BITFIELDS && (bits == 16 || bits == 32)))
-        return nullptr;
-    const int64_t width = info.header.biWidth;
-    const int64_t height =
-        info.header.biHeight < 0 ? -int64_t{info.header.biHeight} : info.header.biHeight;
-    if (width <= 0 || height <= 0 || width > 65536 || height > 65536 ||
-        width * height > (int64_t{1} << 28))
-        return nullptr;
+    info.header.biWidth = static_cast<LONG>(dib.width);
+    info.header.biHeight = static_cast<LONG>(dib.top_down ? -dib.height : dib.height);
+    info.header.biPlanes = dib.planes;
+    info.header.biBitCount = dib.bit_count;
+    info.header.biCompression = dib.compression;
+    const uint32_t used = dib.colours_used;
+    const int bits = dib.bit_count;
+    const uint32_t compression = dib.compression;
+    const int64_t width = dib.width;
+    const int64_t height = dib.height;
     uint64_t table_bytes = 0;
-    if (bits <= 8) {
-        const uint32_t full = 1u << bits;
-        const uint32_t entries = used == 0 ? full : std::min(used, full);
+    if (dib.has_palette()) {
+        const uint32_t entries = dib.palette_entries();
         table_bytes = uint64_t{entries} * 4;
         info.header.biClrUsed = entries;
     } else if (compression == BI_BITFIELDS) {
@@ -275,13 +266,12 @@ BitMap* bitmap_from_packed_dib(const uint8_t* data, uint32_t size)
         // A table that 16 to 32 bits do not use may still be there.
         table_bytes = uint64_t{std::min<uint32_t>(used, 256)} * 4;
     }
-    const uint64_t stride =
-        (static_cast<uint64_t>(bits) * static_cast<uint64_t>(width) + 31) / 32 * 4;
-    if (kHeader + table_bytes + stride * static_cast<uint64_t>(height) > size)
+    if (platform::kDibInfoHeaderSize + table_bytes + dib.pixel_bytes > size)
         return nullptr;
     if (bits <= 8 || compression == BI_BITFIELDS)
-        std::memcpy(info.table, data + kHeader, static_cast<size_t>(table_bytes));
-    const uint8_t* rows = data + kHeader + table_bytes;
+        std::memcpy(info.table, data + platform::kDibInfoHeaderSize,
+                    static_cast<size_t>(table_bytes));
+    const uint8_t* rows = data + platform::kDibInfoHeaderSize + table_bytes;
 
     HDC dc = CreateCompatibleDC(nullptr);
     if (dc == nullptr)
@@ -475,7 +465,7 @@ OSMARK_API void* ReadClip(const char* unit, int32_t format, uint32_t* size) noex
             if (file != nullptr) {
                 FileInfoBlock info{};
                 uint8_t header[4];
-                if (FRead(file, header, 4, 1) == 1 && static_cast<int32_t>(u32(header)) == format &&
+                if (FRead(file, header, 4, 1) == 1 && platform::load_le_i32(header) == format &&
                     ExamineFH(file, &info) != 0 && info.fib_Size > 4) {
                     const uint32_t bytes = info.fib_Size - 4;
                     result = AllocVec(bytes);

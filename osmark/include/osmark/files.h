@@ -2,11 +2,11 @@
  * Buffered file handles: files, pipes, the standard streams, the null device "NIL:"
  * and memory-backed handles.
  *
- * The FileHandle layout, its flag values and its operation slots are shared with the
- * libraries that build memory-backed handles themselves: a cleared record with flags
- * FileFlagRead | FileFlagMemory, the whole content as the buffer (count and buffer
- * size = its length) and their own operations. Every operation receives the record's
- * system-handle word as its first argument, never the record.
+ * The FileHandle layout, its flag values and its operation slots are shared with other
+ * libraries. A memory-backed handle is a cleared record with flags FileFlagRead |
+ * FileFlagMemory and the whole content as the buffer (count and buffer size = its
+ * length); OpenMemory makes one. Every operation receives the record's system-handle
+ * word as its first argument, never the record.
  *
  * Positions and sizes are 32-bit signed, as the layout has them.
  */
@@ -85,6 +85,17 @@ OSMARK_API FileHandle* DupFile(FileHandle* fh, int32_t mode) OSMARK_NOEXCEPT;
 OSMARK_API int32_t OpenPipe(int32_t mode, FileHandle** read_end, FileHandle** write_end)
     OSMARK_NOEXCEPT;
 OSMARK_API FileHandle* OpenConsole(void) OSMARK_NOEXCEPT;
+/* A memory-backed handle that reads the size bytes at image (NULL with size 0: an
+ * empty stream), for FGetc, FGets, UnGetc, Read, FRead, Seek and the file-buffer calls;
+ * at the end it reports end of file. The bytes stay the caller's and must outlive the
+ * handle; of the reading calls only UnGetc stores into them, and only a byte that
+ * differs from the one it steps back over (a byte read and pushed back leaves them
+ * untouched). It is for reading only: the writing calls do not test the direction and
+ * must not be given it. Close frees the handle and returns 0, as for every
+ * memory-backed handle. Memory handles do not count against MaxFileHandles.
+ * NULL with IoErr -4 for a NULL image of a nonzero size, -35 for a size above
+ * INT32_MAX (the count is 32-bit), -1 when memory runs out. */
+OSMARK_API FileHandle* OpenMemory(const void* image, size_t size) OSMARK_NOEXCEPT;
 
 /* Current streams; Select* set one when fh is not NULL and return the previous one. */
 OSMARK_API FileHandle* Input(void) OSMARK_NOEXCEPT;

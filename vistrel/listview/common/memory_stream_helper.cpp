@@ -1,6 +1,7 @@
 #include "listview/common/memory_stream_helper.h"
 
 #include "framework/sysutils.h"
+#include "platform/internal/byte_cursor.h"
 
 #include <algorithm>
 #include <bit>
@@ -102,10 +103,9 @@ std::array<uint8_t, 10> DoubleToExtended(double value)
 
 double ExtendedToDouble(const std::array<uint8_t, 10>& bytes)
 {
-    uint64_t mantissa = 0;
-    for (int i = 7; i >= 0; --i)
-        mantissa = (mantissa << 8) | bytes[i];
-    const unsigned top = bytes[8] | (static_cast<unsigned>(bytes[9]) << 8);
+    platform::ByteCursor fields(bytes);
+    const uint64_t mantissa = fields.u64();
+    const unsigned top = fields.u16();
     const bool negative = (top & 0x8000u) != 0;
     const int exponent = static_cast<int>(top & 0x7FFFu);
     const uint64_t sign = negative ? uint64_t{1} << 63 : 0;
@@ -139,15 +139,6 @@ std::array<uint8_t, N> read_fixed(fw::TStream* stream)
     std::array<uint8_t, N> bytes{};
     stream->Read(bytes.data(), static_cast<int32_t>(N));
     return bytes;
-}
-
-template <typename T, size_t N>
-T little_endian(const std::array<uint8_t, N>& bytes)
-{
-    uint64_t value = 0;
-    for (size_t i = N; i-- > 0;)
-        value = (value << 8) | bytes[i];
-    return static_cast<T>(value);
 }
 
 template <typename T>
@@ -195,17 +186,17 @@ bool TLqCommonMemoryStreamHelper::ReadBoolean(fw::TStream* S)
 
 fw::TColor TLqCommonMemoryStreamHelper::ReadColor(fw::TStream* S)
 {
-    return little_endian<fw::TColor>(read_fixed<4>(S));
+    return platform::ByteCursor(read_fixed<4>(S)).i32();
 }
 
 int32_t TLqCommonMemoryStreamHelper::ReadInteger(fw::TStream* S)
 {
-    return little_endian<int32_t>(read_fixed<4>(S));
+    return platform::ByteCursor(read_fixed<4>(S)).i32();
 }
 
 int64_t TLqCommonMemoryStreamHelper::ReadInt64(fw::TStream* S)
 {
-    return little_endian<int64_t>(read_fixed<8>(S));
+    return platform::ByteCursor(read_fixed<8>(S)).i64();
 }
 
 double TLqCommonMemoryStreamHelper::ReadExtended(fw::TStream* S)
@@ -234,7 +225,7 @@ QString TLqCommonMemoryStreamHelper::ReadWideString(fw::TStream* S)
     read_pieces(S, int64_t{length} * 2, [&text](const uint8_t* bytes, int32_t count) {
         // Pieces hold whole characters: both the piece and the total are even.
         for (int32_t i = 0; i + 1 < count; i += 2)
-            text.append(QChar(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8))));
+            text.append(QChar(platform::load_le_u16(bytes + i)));
     });
     return text;
 }

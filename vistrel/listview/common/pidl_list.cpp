@@ -1,6 +1,7 @@
 #include "listview/common/pidl_list.h"
 
 #include "framework/sysutils.h"
+#include "platform/internal/byte_cursor.h"
 
 #include <array>
 
@@ -54,9 +55,7 @@ bool TLqCommonPIDLList::LoadFromStream(fw::TStream* Stream)
     try {
         std::array<uint8_t, 4> header{};
         Stream->ReadBuffer(header.data(), 4);
-        const auto count =
-            static_cast<int32_t>(static_cast<uint32_t>(header[0]) | (header[1] << 8) |
-                                 (header[2] << 16) | (static_cast<uint32_t>(header[3]) << 24));
+        const int32_t count = platform::load_le_i32(header.data());
         if (count < 0)
             return false;
         // Every list takes at least its 4-byte size in the stream.

@@ -3,6 +3,7 @@
 #include "listview/common/pidl_list.h"
 
 #include "framework/sysutils.h"
+#include "platform/internal/byte_cursor.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +52,7 @@ PItemIDList list_at(uint8_t* bytes)
 // The byte count at the start of an item (read byte by byte: items need not be aligned).
 uint16_t count_at(const uint8_t* item)
 {
-    return static_cast<uint16_t>(item[0] | (item[1] << 8));
+    return platform::load_le_u16(item);
 }
 
 void set_count_at(uint8_t* item, uint16_t count)
@@ -301,9 +302,7 @@ PItemIDList TLqCommonPIDLManager::LoadFromStream(fw::TStream* Stream) const
         return nullptr;
     uint8_t header[4] = {};
     Stream->ReadBuffer(header, 4);
-    const auto size =
-        static_cast<int32_t>(static_cast<uint32_t>(header[0]) | (header[1] << 8) |
-                             (header[2] << 16) | (static_cast<uint32_t>(header[3]) << 24));
+    const int32_t size = platform::load_le_i32(header);
     if (size <= 0)
         return nullptr;
     const int64_t stream_size = Stream->Size();
