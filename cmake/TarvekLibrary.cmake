@@ -39,7 +39,8 @@ function(tarvek_add_shared_library name)
 
   add_library(${name}_objects OBJECT ${sources})
   set_target_properties(${name}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  # Most of a source's compile time at -O0 is the standard headers it parses.
+  # The standard headers most sources include, parsed once per library instead of once
+  # per source (a small gain at -O0: about a tenth of an Osmark source's compile).
   target_precompile_headers(${name}_objects PRIVATE ${TARVEK_STANDARD_PCH_HEADERS})
   target_compile_definitions(${name}_objects PRIVATE ${upper}_BUILDING=1)
   target_include_directories(${name}_objects
