@@ -21,13 +21,14 @@ if [ ${#programs[@]} -eq 0 ]; then
   mapfile -t programs < <(sed -n 's/^tarvek_add_benchmark(\([a-z_]*\).*/\1/p' bench/CMakeLists.txt)
 fi
 for program in "${programs[@]}"; do
-  # CSV rows: "name",iterations,real_time,cpu_time,time_unit,...; the median rows only.
+  # Console rows "name_median  time unit  cpu unit  iterations ...": the median rows
+  # only (the CSV reporter refuses benchmarks whose counters differ).
   "$build_dir/bin/$program" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
-    --benchmark_format=csv 2>/dev/null |
-    awk -F, -v program="$program" '
-      $1 ~ /_median"$/ {
+    --benchmark_color=false 2>/dev/null |
+    awk -v program="$program" '
+      $1 ~ /_median$/ {
         name = $1
-        gsub(/^"|_median"$/, "", name)
-        printf "| %s | %s | %.4g | %s |\n", program, name, $3, $5
+        sub(/_median$/, "", name)
+        printf "| %s | %s | %.4g | %s |\n", program, name, $2, $3
       }'
 done
