@@ -38,21 +38,6 @@ std::vector<ItemRec*> make_path(Pool* pool, std::initializer_list<Point2DRec> po
     return lines;
 }
 
-int32_t add_block(Drawing& drawing, const char* name, const std::vector<ItemRec*>& members,
-                  Point3DRec base = {})
-{
-    ItemBufferRec& blocks = drawing->dxf_BlockItemBuffer;
-    ItemRec* block = CreateItem(DXFItemBlock, 0, 0, 0, 0, drawing.pool());
-    block->it_Block.bk_Base = base;
-    const int32_t index = blocks.ib_N;
-    AddItem(drawing.get(), &blocks, block);
-    for (ItemRec* member : members)
-        AddItem(drawing.get(), &blocks, member);
-    AddItem(drawing.get(), &blocks, CreateItem(DXFItemEndBlock, 0, 0, 0, 0, drawing.pool()));
-    AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, name, index, 0);
-    return index;
-}
-
 LOGFONTA arial(LONG height)
 {
     LOGFONTA font{};
@@ -128,9 +113,9 @@ TEST(BlockLabelPlacement, DefaultOrderAnchorsAtTheEndPointNearestTheLeftEdge)
 {
     LabelScene scene;
     Pool* pool = scene.drawing.pool();
-    add_block(scene.drawing, "FRAME",
-              make_path(pool, {{30, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 20}}),
-              Point3DRec{7, 3, 0});
+    add_block_definition(scene.drawing, "FRAME",
+                         make_path(pool, {{30, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 20}}),
+                         Point3DRec{7, 3, 0});
     ItemRec* insert = scene.add_insert("FRAME");
     ItemRec* line = make_line(pool, 0, 0, 100, 100);
     AddItem(scene.drawing.get(), &scene.drawing->dxf_ItemBuffer, line);
@@ -170,8 +155,9 @@ TEST(BlockLabelPlacement, EveryPlaceCodeOtherThanOneToFourIsTheCentre)
     for (const int32_t code : {0, 5, -1}) {
         SCOPED_TRACE(code);
         LabelScene scene;
-        add_block(scene.drawing, "B",
-                  make_path(scene.drawing.pool(), {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}}));
+        add_block_definition(
+            scene.drawing, "B",
+            make_path(scene.drawing.pool(), {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}}));
         SetBlockLabelOrder(scene.drawing.get(), code, code, code, code, code);
 
         ASSERT_EQ(scene.place("B", "Centre"), 0);
@@ -190,7 +176,7 @@ TEST(BlockLabelPlacement, TouchTestSkipsBoxesAcrossItemsOfABlockNoInsertUses)
     std::vector<ItemRec*> members =
         make_path(scene.drawing.pool(), {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}});
     members.push_back(make_line(scene.drawing.pool(), 7, 3, 7, 9));
-    add_block(scene.drawing, "B", members);
+    add_block_definition(scene.drawing, "B", members);
 
     ASSERT_EQ(scene.place("B", "AB"), 0);
 
@@ -218,8 +204,9 @@ TEST(BlockLabelPlacement, CornerCodesShiftTheLabelIntoTheBlock)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.code);
         LabelScene scene;
-        add_block(scene.drawing, "B",
-                  make_path(scene.drawing.pool(), {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}}));
+        add_block_definition(
+            scene.drawing, "B",
+            make_path(scene.drawing.pool(), {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}}));
         SetBlockLabelOrder(scene.drawing.get(), row.code, 0, 0, 0, 0);
 
         ASSERT_EQ(scene.place("B", "AB"), 0);
@@ -261,7 +248,7 @@ TEST(BlockLabelPlacement, NoPlaceLeavesTheBlockWithoutALabel)
             SetBlockLabelOrder(scene.drawing.get(), 0, 5, -1, 0, 0);
             members.push_back(make_line(pool, 0, 30, 100, 30));
         }
-        add_block(scene.drawing, "B", members);
+        add_block_definition(scene.drawing, "B", members);
         ItemRec* insert = scene.add_insert("B");
         // An old label goes whatever comes of the new one.
         Point2DRec old_position{1, 1};
@@ -282,7 +269,7 @@ TEST(BlockLabelPlacement, NoPlaceLeavesTheBlockWithoutALabel)
 TEST(BlockLabelFont, HeightFollowsTheViewWhenDrawnLater)
 {
     LabelScene scene;
-    add_block(scene.drawing, "B", {make_point_item(scene.drawing.pool(), 0, 0)});
+    add_block_definition(scene.drawing, "B", {make_point_item(scene.drawing.pool(), 0, 0)});
     ItemRec* insert = scene.add_insert("B", Point3DRec{10, 10, 0});
     LOGFONTA styled = arial(-12);
     styled.lfWeight = FW_BOLD;
@@ -318,7 +305,7 @@ TEST(BlockLabelFont, HeightFollowsTheViewWhenDrawnLater)
 TEST(BlockLabelFont, GivenPositionWithoutDeviceContextOrViewPort)
 {
     LabelScene scene;
-    add_block(scene.drawing, "B", {make_point_item(scene.drawing.pool(), 0, 0)});
+    add_block_definition(scene.drawing, "B", {make_point_item(scene.drawing.pool(), 0, 0)});
     ItemRec* insert = scene.add_insert("B");
     Point2DRec position{2, 4};
 
@@ -347,10 +334,10 @@ TEST(BlockLabelReferences, OnlyInsertsTheWalkPassesGetThem)
 {
     LabelScene scene;
     Pool* pool = scene.drawing.pool();
-    add_block(scene.drawing, "B", {make_point_item(pool, 0, 0)});
+    add_block_definition(scene.drawing, "B", {make_point_item(pool, 0, 0)});
     ItemRec* nested = make_block_insert(scene.drawing, "B", Point3DRec{5, 5, 0});
-    add_block(scene.drawing, "OUTER", {nested});
-    add_block(scene.drawing, "b", {make_point_item(pool, 1, 1)});
+    add_block_definition(scene.drawing, "OUTER", {nested});
+    add_block_definition(scene.drawing, "b", {make_point_item(pool, 1, 1)});
     ItemRec* visible = scene.add_insert("B");
     ItemRec* hidden = scene.add_insert("B");
     hidden->it_Header.ih_Flags |= DXFItemHidden;
@@ -376,9 +363,9 @@ TEST(BlockLabelReferences, RemovalReachesHiddenInserts)
 {
     LabelScene scene;
     Pool* pool = scene.drawing.pool();
-    add_block(scene.drawing, "B", {make_point_item(pool, 0, 0)});
+    add_block_definition(scene.drawing, "B", {make_point_item(pool, 0, 0)});
     ItemRec* nested = make_block_insert(scene.drawing, "B", Point3DRec{5, 5, 0});
-    add_block(scene.drawing, "OUTER", {nested});
+    add_block_definition(scene.drawing, "OUTER", {nested});
     ItemRec* top = scene.add_insert("B", Point3DRec{20, 20, 0});
     ItemRec* outer = scene.add_insert("OUTER", Point3DRec{40, 40, 0});
     Point2DRec position{1, 1};
@@ -406,7 +393,7 @@ TEST(BlockLabelReferences, RemovalReachesHiddenInserts)
 TEST(BlockLabelReferences, ReplacingCopiesTheNewLabelAndPointsTheInsertsAgain)
 {
     LabelScene scene;
-    add_block(scene.drawing, "B", {make_point_item(scene.drawing.pool(), 0, 0)});
+    add_block_definition(scene.drawing, "B", {make_point_item(scene.drawing.pool(), 0, 0)});
     ItemRec* insert = scene.add_insert("B");
     Point2DRec first{1, 2};
     Point2DRec second{3, 4};
@@ -434,7 +421,7 @@ TEST(BlockLabelReferences, ReplacingCopiesTheNewLabelAndPointsTheInsertsAgain)
 TEST(BlockLabelRefusals, BadArgumentsChangeNothing)
 {
     LabelScene scene;
-    add_block(scene.drawing, "B", {make_point_item(scene.drawing.pool(), 0, 0)});
+    add_block_definition(scene.drawing, "B", {make_point_item(scene.drawing.pool(), 0, 0)});
     ItemRec* insert = scene.add_insert("B");
     Point2DRec position{1, 2};
     ASSERT_EQ(SetBlockLabel(scene.dc(), scene.drawing.get(), &scene.view, "B", "Kept", &position),
@@ -472,7 +459,7 @@ TEST(BlockLabelRefusals, BadArgumentsChangeNothing)
 TEST(BlockLabelRefusals, TextThatCannotBeCopiedLeavesNoLabel)
 {
     LabelScene scene;
-    add_block(scene.drawing, "B", {make_point_item(scene.drawing.pool(), 0, 0)});
+    add_block_definition(scene.drawing, "B", {make_point_item(scene.drawing.pool(), 0, 0)});
     ItemRec* insert = scene.add_insert("B");
     Point2DRec position{1, 2};
     ASSERT_EQ(SetBlockLabel(scene.dc(), scene.drawing.get(), &scene.view, "B", "Old", &position),

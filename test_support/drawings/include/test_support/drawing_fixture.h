@@ -158,8 +158,7 @@ inline ItemRec* make_point_item(Pool* pool, double x, double y)
 // A block definition (BLOCK, the members, ENDBLK) appended to dxf_BlockItemBuffer and
 // registered under name; returns the index of its BLOCK item.
 inline int32_t add_block_definition(Drawing& drawing, const char* name,
-                                    std::initializer_list<ItemRec*> members,
-                                    Point3DRec base = {})
+                                    const std::vector<ItemRec*>& members, Point3DRec base = {})
 {
     ItemBufferRec& blocks = drawing->dxf_BlockItemBuffer;
     ItemRec* block = CreateItem(DXFItemBlock, 0, 0, 0, 0, drawing.pool());
@@ -171,6 +170,12 @@ inline int32_t add_block_definition(Drawing& drawing, const char* name,
     AddItem(drawing.get(), &blocks, CreateItem(DXFItemEndBlock, 0, 0, 0, 0, drawing.pool()));
     AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, name, index, 0);
     return index;
+}
+
+inline int32_t add_block_definition(Drawing& drawing, const char* name,
+                                    std::initializer_list<ItemRec*> members, Point3DRec base = {})
+{
+    return add_block_definition(drawing, name, std::vector<ItemRec*>(members), base);
 }
 
 // A plain INSERT of the named block at point, resolved through the identifier table.
