@@ -1,5 +1,6 @@
 #include "listview/data_sources.h"
 
+#include "listview/columns.h"
 #include "listview/data_interfaces.h"
 #include "listview/groups.h"
 #include "listview/items.h"
@@ -76,6 +77,7 @@ void TLqStoredData<Base, Helper>::LoadFromStream(TStream* S, int& version)
 
 template class TLqStoredData<TLqItem, TLqItemDynamicDataHelper>;
 template class TLqStoredData<TLqGroup, TLqDynamicDataHelper>;
+template class TLqStoredData<TLqColumn, TLqDynamicDataHelper>;
 
 // ---- Interfaced data ---------------------------------------------------------------------------
 
@@ -177,5 +179,6 @@ void TLqInterfacedData<Base>::ImageDrawIsCustom(int column, bool& is_custom)
 
 template class TLqInterfacedData<TLqItem>;
 template class TLqInterfacedData<TLqGroup>;
+template class TLqInterfacedData<TLqColumn>;
 
 }

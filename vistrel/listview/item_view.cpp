@@ -7,7 +7,7 @@
 #include "listview/common/drawing.h"
 #include "listview/common/rect_routines.h"
 #include "listview/common/text_routines.h"
-#include "listview/column_placeholders.h"
+#include "listview/columns.h"
 #include "listview/groups.h"
 #include "listview/item_view_support.h"
 #include "listview/items.h"

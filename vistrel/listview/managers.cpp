@@ -1,6 +1,6 @@
 #include "listview/managers.h"
 
-#include "listview/column_placeholders.h"
+#include "listview/columns.h"
 #include "listview/groups.h"
 #include "listview/items.h"
 #include "listview/listview.h"
@@ -84,25 +84,8 @@ TLqEditManager::TLqEditManager(TCustomLqListview* owner)
 
 TLqEditManager::~TLqEditManager() = default;
 
-namespace {
-
-// The header's columns: column objects come with the columns' own classes.
-class TLqColumns : public TLqCollection {
-public:
-    using TLqCollection::TLqCollection;
-    ~TLqColumns() override { Clear(true); }
-
-protected:
-    bool accepts(TLqCollectionItemClass item_class) const override
-    {
-        return LqItemKindOf(item_class) == TLqItemKind::Column;
-    }
-};
-
-}
-
 TLqHeader::TLqHeader(TCustomLqListview* owner)
-    : TLqOwnedPersistent(owner), m_columns(std::make_unique<TLqColumns>(owner)),
+    : TLqOwnedPersistent(owner), m_columns(std::make_unique<TLqColumns>(owner, this)),
       m_font(std::make_unique<TFont>()),
       m_drag_manager(std::make_unique<TLqDragManagerState>(owner))
 {
@@ -181,15 +164,6 @@ void TLqHeader::PaintTo(TCanvas* canvas, const TRect& rect)
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(clBtnFace);
     canvas->FillRect(TRect{rect.Left, 0, rect.Right, m_height});
-}
-
-void TLqColumn::SetBkGndColor(TColor value)
-{
-    if (value == m_bk_gnd_color)
-        return;
-    m_bk_gnd_color = value;
-    if (OwnerListview() != nullptr)
-        OwnerListview()->SafeInvalidateRect(nullptr, false);
 }
 
 void TLqBackgroundManager::PaintTo(TCanvas* canvas, const TRect& rect, bool)

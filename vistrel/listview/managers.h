@@ -7,6 +7,7 @@
 
 #include "framework/controls.h"
 #include "framework/graphics.h"
+#include "listview/columns.h"
 #include "listview/common/common_types.h"
 #include "listview/hints.h"
 #include "listview/incremental_search.h"
@@ -14,6 +15,7 @@
 #include "listview/persistent.h"
 #include "listview/rect_array.h"
 #include "listview/scrollbars.h"
+#include "listview/sorting.h"
 
 #include <memory>
 
@@ -292,18 +294,6 @@ private:
     bool m_timer_running = false;
 };
 
-class TLqSortManager : public TLqOwnedPersistent {
-public:
-    using TLqOwnedPersistent::TLqOwnedPersistent;
-    bool AutoSort() const { return m_auto_sort; }
-    void SetAutoSort(bool value) { m_auto_sort = value; }
-    // Sorting comes with the sort manager's own work; nothing to do yet.
-    void SortAll(bool /*force*/) {}
-
-private:
-    bool m_auto_sort = false;
-};
-
 // The header with its columns: the columns collection, font and images, and the
 // header's place in the view; its layout and painting come with the columns' own work.
 class TLqHeader : public TLqOwnedPersistent {
@@ -311,7 +301,8 @@ public:
     explicit TLqHeader(TCustomLqListview* owner);
     ~TLqHeader() override;
 
-    TLqCollection* Columns() const { return m_columns.get(); }
+    TLqColumns* Columns() const { return m_columns.get(); }
+    fw::TColor Color() const { return m_color; }
     fw::TFont* Font() const { return m_font.get(); }
     fw::TCustomImageList* Images() const { return m_images; }
     void SetImages(fw::TCustomImageList* images) { m_images = images; }
@@ -347,7 +338,8 @@ public:
     void SaveToStream(fw::TStream* S, int version) override;
 
 private:
-    std::unique_ptr<TLqCollection> m_columns;
+    fw::TColor m_color = fw::clBtnFace;
+    std::unique_ptr<TLqColumns> m_columns;
     std::unique_ptr<fw::TFont> m_font;
     fw::TCustomImageList* m_images = nullptr;
     bool m_show_in_all_views = false;

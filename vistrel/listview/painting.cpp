@@ -6,7 +6,7 @@
 
 #include "listview/listview.h"
 
-#include "listview/column_placeholders.h"
+#include "listview/columns.h"
 #include "listview/group_view.h"
 #include "listview/groups.h"
 #include "listview/item_view.h"

@@ -3,7 +3,7 @@
 #ifndef VISTREL_TESTS_LISTVIEW_HEADER_DOUBLE_H
 #define VISTREL_TESTS_LISTVIEW_HEADER_DOUBLE_H
 
-#include "listview/column_placeholders.h"
+#include "listview/columns.h"
 #include "listview/listview.h"
 #include "listview/managers.h"
 

@@ -150,9 +150,9 @@ namespace {
 TEST_F(ItemViewsTest, NoViewLaysAnItemOutForAColumnWithoutAPlaceInTheHeader)
 {
     TLqItem* item = add(QStringLiteral("a"));
-    // A column of the header's kind that the header does not hold has no position.
+    // A column of the header's kind that the header has not placed.
     vistrel::listview::test::TestColumn outside(lv->Header()->Columns());
-    ASSERT_LT(outside.Position(), 0);
+    outside.set_position_raw(-1);
     const TRect untouched{1, 2, 3, 4};
     for (const TLqListStyle style : {elsIcon, elsSmallIcon, elsList, elsReport, elsThumbnail,
                                      elsTile, elsFilmStrip, elsGrid}) {

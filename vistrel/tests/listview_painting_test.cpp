@@ -4,7 +4,7 @@
 // column bands, grid lines, insert mark), checked on the pixels of memory canvases.
 
 #include "framework/classes.h"
-#include "listview/column_placeholders.h"
+#include "listview/columns.h"
 #include "listview/common/text_routines.h"
 #include "listview/group_view.h"
 #include "listview/groups.h"
