@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace listview_column_view_tests {
@@ -68,6 +69,69 @@ protected:
         return r;
     }
 };
+
+// ---- Paint information ---------------------------------------------------------------------
+
+TEST_F(ColumnViewTest, TheColumnPaintInfoStartsWithItsDefaultsAndRepaintsAsItsSettersSay)
+{
+    TLqPaintInfoColumn* p = info();
+    EXPECT_EQ(p->Color(), clBtnFace);
+    EXPECT_FALSE(p->HilightFocused());
+    EXPECT_EQ(p->HilightFocusedColor(), TColor(0xF7F7F7));
+    EXPECT_TRUE(p->HotTrack());
+    EXPECT_EQ(p->ImagePosition(), ehpLeft);
+    EXPECT_EQ(p->SortGlyphAlign(), esgaRight);
+    EXPECT_EQ(p->SortGlyphIndent(), 2);
+    EXPECT_EQ(p->Style(), ehbsThick);
+    EXPECT_FALSE(p->BkGndColorFillsWindow());
+    EXPECT_EQ(p->CaptionIndent(), 4);
+    EXPECT_EQ(p->CheckType(), ectNone);
+    EXPECT_EQ(p->VAlignment(), cvaCenter);
+
+    const auto repainted = [&] {
+        RECT pending{};
+        const bool any = GetUpdateRect(lv->Handle(), &pending, FALSE) != FALSE;
+        ValidateRect(lv->Handle(), nullptr);
+        return any;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool repaints;
+    } cases[] = {
+        {"Color", [&] { p->SetColor(clRed); }, true},
+        {"ImagePosition", [&] { p->SetImagePosition(ehpTop); }, true},
+        {"SortGlyphAlign", [&] { p->SetSortGlyphAlign(esgaLeft); }, true},
+        {"SortGlyphIndent", [&] { p->SetSortGlyphIndent(5); }, true},
+        {"Style", [&] { p->SetStyle(ehbsFlat); }, true},
+        {"HilightFocused", [&] { p->SetHilightFocused(true); }, true},
+        {"HilightFocusedColor", [&] { p->SetHilightFocusedColor(clYellow); }, true},
+        {"BkGndColorFillsWindow", [&] { p->SetBkGndColorFillsWindow(true); }, true},
+        {"HotTrack", [&] { p->SetHotTrack(false); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        repainted();
+        c.change();
+        EXPECT_EQ(repainted(), c.repaints);
+        c.change();
+        EXPECT_FALSE(repainted()) << "an unchanged value does nothing";
+    }
+    // Under the update lock the header's settings wait; the others repaint at once.
+    TOwned<TLqListview> fresh{new TLqListview(nullptr)};
+    fresh->SetBounds(0, 0, 100, 50);
+    fresh->HandleNeeded();
+    TLqPaintInfoColumn* q = fresh->GetPaintInfoColumn();
+    ValidateRect(fresh->Handle(), nullptr);
+    fresh->BeginUpdate();
+    q->SetStyle(ehbsPlate);
+    RECT pending{};
+    EXPECT_FALSE(GetUpdateRect(fresh->Handle(), &pending, FALSE))
+        << "the header waits for the end of the update";
+    q->SetHilightFocused(true);
+    EXPECT_TRUE(GetUpdateRect(fresh->Handle(), &pending, FALSE)) << "the whole control at once";
+    fresh->EndUpdate();
+}
 
 // ---- Rectangles --------------------------------------------------------------------------
 
