@@ -120,6 +120,11 @@ TEST(WindowOrigin, EveryDrawingCallLandsWhereTheOriginSays)
              EXPECT_EQ(rect.left, 5 + dx) << "the adjusted rectangle stays logical";
              EXPECT_EQ(rect.bottom, 23 + dy);
          }},
+        {"DrawFrameControl",
+         [](HDC dc, int dx, int dy) {
+             RECT rect{3 + dx, 4 + dy, 20 + dx, 21 + dy};
+             DrawFrameControl(dc, &rect, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | DFCS_FLAT | DFCS_PUSHED);
+         }},
         {"DrawTextW",
          [&](HDC dc, int dx, int dy) {
              RECT rect{4 + dx, 4 + dy, 30 + dx, 20 + dy};

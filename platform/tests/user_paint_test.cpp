@@ -3,6 +3,7 @@
 
 #include "platform/qt.h"
 #include "platform/system_metrics.h"
+#include "test_support/memory_surface.h"
 #include "user_test_support.h"
 
 #include <QtGui/QImage>
@@ -229,6 +230,72 @@ TEST_F(PaintTest, EdgesAndFramesUseTheSystemColours)
     EXPECT_EQ(GetPixel(dc, 17, 14), GetSysColor(COLOR_WINDOWFRAME));
     EXPECT_EQ(GetPixel(dc, 14, 14), RGB(255, 255, 255));
     ReleaseDC(window, dc);
+}
+
+// A combo-box button 15 x 15 at (2, 3) of a white surface: the face, the frame, and an
+// arrow of four rows (7, 5, 3, 1 pixels) centred; pushed moves it right and down.
+TEST(FrameControl, TheComboBoxButtonDrawsItsFaceFrameAndArrow)
+{
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    const COLORREF text = GetSysColor(COLOR_BTNTEXT);
+    const struct {
+        const char* name;
+        UINT state;
+        COLORREF frame;
+        COLORREF arrow;
+        int arrow_left; // of the arrow's top row
+        int arrow_top;
+    } cases[] = {
+        {"flat", DFCS_FLAT, shadow, text, 6, 8},
+        {"flat and hot", DFCS_FLAT | DFCS_HOT, shadow, text, 6, 8},
+        {"flat and inactive", DFCS_FLAT | DFCS_INACTIVE, shadow, shadow, 6, 8},
+        {"flat and pushed", DFCS_FLAT | DFCS_PUSHED, shadow, text, 7, 9},
+        {"raised", 0, GetSysColor(COLOR_3DLIGHT), text, 6, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gdi_test::MemorySurface surface(20, 20);
+        surface.fill(gdi_test::kWhitePixel);
+        HDC dc = surface.dc();
+        RECT rect{2, 3, 17, 18};
+        ASSERT_TRUE(DrawFrameControl(dc, &rect, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | c.state));
+        EXPECT_EQ(rect.left, 2) << "the rectangle is not changed";
+
+        const RECT ink = surface.ink(gdi_test::kWhitePixel);
+        EXPECT_EQ(ink.left, 2);
+        EXPECT_EQ(ink.top, 3);
+        EXPECT_EQ(ink.right, 16);
+        EXPECT_EQ(ink.bottom, 17);
+        EXPECT_EQ(GetPixel(dc, 2, 10), c.frame);
+        EXPECT_EQ(GetPixel(dc, 9, 3), c.frame);
+        EXPECT_EQ(GetPixel(dc, 4, 5), face);
+
+        // Row by row the arrow narrows by a pixel on each side down to its point.
+        int arrow_pixels = 0;
+        for (int y = 4; y < 17; ++y)
+            for (int x = 3; x < 16; ++x)
+                arrow_pixels += GetPixel(dc, x, y) == c.arrow ? 1 : 0;
+        for (int row = 0; row < 4; ++row) {
+            const int y = c.arrow_top + row;
+            EXPECT_NE(GetPixel(dc, c.arrow_left + row - 1, y), c.arrow) << "row " << row;
+            for (int x = c.arrow_left + row; x < c.arrow_left + 7 - row; ++x)
+                EXPECT_EQ(GetPixel(dc, x, y), c.arrow) << "row " << row << ", x " << x;
+            EXPECT_NE(GetPixel(dc, c.arrow_left + 7 - row, y), c.arrow) << "row " << row;
+        }
+        EXPECT_EQ(arrow_pixels, 16) << "nothing else is drawn in the arrow's colour";
+    }
+}
+
+TEST(FrameControl, OtherKindsOfControlAreRefusedAndDrawNothing)
+{
+    gdi_test::MemorySurface surface(20, 20);
+    surface.fill(gdi_test::kWhitePixel);
+    RECT rect{0, 0, 16, 16};
+    EXPECT_FALSE(DrawFrameControl(surface.dc(), &rect, DFC_SCROLL, 0 /* an up arrow */));
+    EXPECT_FALSE(DrawFrameControl(surface.dc(), &rect, 4 /* a button */, DFCS_SCROLLCOMBOBOX));
+    EXPECT_FALSE(DrawFrameControl(surface.dc(), nullptr, DFC_SCROLL, DFCS_SCROLLCOMBOBOX));
+    EXPECT_TRUE(surface.marked(gdi_test::kWhitePixel).empty());
 }
 
 // The box of the pixels that are not white.

@@ -1,5 +1,5 @@
 // The drawing calls of the user interface (FillRect, FrameRect, DrawFocusRect,
-// DrawEdge, DrawTextW) and the rectangle helpers.
+// DrawEdge, DrawFrameControl, DrawTextW) and the rectangle helpers.
 
 #include "gdi/gdi_objects.h"
 #include "kernel/make_win32_error.h"
@@ -62,6 +62,51 @@ void frame(const Surface& surface, const RECT& rect, COLORREF colour)
     fill(surface, rect.left, rect.bottom - 1, rect.right, rect.bottom, colour);
     fill(surface, rect.left, rect.top, rect.left + 1, rect.bottom, colour);
     fill(surface, rect.right - 1, rect.top, rect.right, rect.bottom, colour);
+}
+
+// One ring of an edge on all four sides, top-left and bottom-right colours; the
+// rectangle shrinks to its inside.
+void edge_ring(const Surface& surface, RECT& inside, COLORREF top_left, COLORREF bottom_right)
+{
+    if (inside.right <= inside.left || inside.bottom <= inside.top)
+        return;
+    fill(surface, inside.left, inside.top, inside.left + 1, inside.bottom, top_left);
+    fill(surface, inside.left, inside.top, inside.right, inside.top + 1, top_left);
+    fill(surface, inside.right - 1, inside.top, inside.right, inside.bottom, bottom_right);
+    fill(surface, inside.left, inside.bottom - 1, inside.right, inside.bottom, bottom_right);
+    ++inside.left;
+    ++inside.top;
+    --inside.right;
+    --inside.bottom;
+}
+
+// The combo-box button of DrawFrameControl on device coordinates.
+void combo_box_button(const Surface& surface, const RECT& box, UINT state)
+{
+    const LONG width = box.right - box.left;
+    const LONG height = box.bottom - box.top;
+    if (width <= 0 || height <= 0)
+        return;
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    fill(surface, box.left, box.top, box.right, box.bottom, face);
+    RECT inside = box;
+    if ((state & (DFCS_FLAT | DFCS_PUSHED)) != 0) {
+        edge_ring(surface, inside, shadow, shadow);
+    } else {
+        edge_ring(surface, inside, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+        edge_ring(surface, inside, GetSysColor(COLOR_BTNHIGHLIGHT), shadow);
+    }
+    // A triangle of n rows, 2n - 1 pixels wide at its base, about a quarter of the
+    // button's smaller side high.
+    const int rows = std::max<int>(1, (std::min(width, height) + 1) / 4);
+    const int base = 2 * rows - 1;
+    const int shift = (state & DFCS_PUSHED) != 0 ? 1 : 0;
+    const int x = box.left + (width - base) / 2 + shift;
+    const int y = box.top + (height - rows) / 2 + shift;
+    const COLORREF ink = (state & DFCS_INACTIVE) != 0 ? shadow : GetSysColor(COLOR_BTNTEXT);
+    for (int row = 0; row < rows; ++row)
+        fill(surface, x + row, y + row, x + base - row, y + row + 1, ink);
 }
 
 void invert(const Surface& surface, int x, int y)
@@ -438,6 +483,26 @@ PLATFORM_API BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) noexcept
         *rect = RECT{rect->left + (inside.left - box_left), rect->top + (inside.top - box_top),
                      rect->right + (inside.right - box_right),
                      rect->bottom + (inside.bottom - box_bottom)};
+    return TRUE;
+}
+
+PLATFORM_API BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state) noexcept
+{
+    DeviceContext* dc = platform::gdi::object_of_kind<DeviceContext>(hdc);
+    if (dc == nullptr || rect == nullptr)
+        return FALSE;
+    if (type != DFC_SCROLL || (state & 0xFFu) != DFCS_SCROLLCOMBOBOX) {
+        platform::make_win32_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    dc->record("DrawFrameControl(%d, %d, %d, %d, %u, 0x%X)", rect->left, rect->top, rect->right,
+               rect->bottom, type, state);
+    RECT box = *rect;
+    if (!dc->to_device(box)) {
+        platform::make_win32_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    combo_box_button(dc->surface(), box, state);
     return TRUE;
 }
 

@@ -52,6 +52,14 @@ private:
     bool m_visible = false;
 };
 
+// The bar at the left edge of a column that a dragged column would be dropped before:
+// pure blue.
+constexpr fw::TColor kLqColumnDropMarkColor = 0xFF0000;
+
+// Lays out and paints a column's cell: in the cell less 2 pixels on every side the check
+// box, the image (placed by the paint information's ImagePosition), the caption and the
+// sort glyph that follows the measured caption, and on the hot column a drop-down
+// arrow at the right end.
 class TLqViewColumn : public TLqOwnedPersistentView {
 public:
     using TLqOwnedPersistentView::TLqOwnedPersistentView;

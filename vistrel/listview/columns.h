@@ -80,6 +80,9 @@ public:
     void SetClickable(bool value) { m_clickable = value; }
     bool Clicking() const { return Has(esosClicking); }
     void SetClicking(bool value);
+    // A dragged column hovers over this one: the cell shows where it would go.
+    bool DropTarget() const { return Has(esosDropTarget); }
+    void SetDropTarget(bool value) { set_plain(esosDropTarget, value); }
     // The face colour: the paint information's (shared by every column without its own).
     fw::TColor Color() const;
     void SetColor(fw::TColor value);

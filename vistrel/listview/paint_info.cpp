@@ -44,6 +44,15 @@ void TLqPaintInfoBasic::invalidate_control()
         OwnerListview()->SafeInvalidateRect(nullptr, false);
 }
 
+// ---- TLqPaintInfoBaseColumn ------------------------------------------------------------------
+
+void TLqPaintInfoBaseColumn::invalidate_header()
+{
+    TCustomLqListview* owner = OwnerListview();
+    if (owner != nullptr && owner->UpdateCount() == 0)
+        owner->SafeInvalidateRect(nullptr, false);
+}
+
 // ---- Margins ---------------------------------------------------------------------------------
 
 void TLqMargin::Assign(TPersistent* source)

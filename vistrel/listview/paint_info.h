@@ -11,6 +11,7 @@
 
 #include "framework/controls.h"
 #include "framework/graphics.h"
+#include "listview/columns.h"
 #include "listview/common/common_types.h"
 #include "listview/persistent.h"
 
@@ -127,22 +128,50 @@ public:
 
 // ---- Columns ---------------------------------------------------------------------------------
 
-// What the control's painting reads of the column paint information: the fill of the
-// focused column's band and whether the last group's bands reach the window's bottom.
-class TLqPaintInfoColumn : public TLqPaintInfoBasic {
+// Where a column's image sits in its cell, and on which side of the caption the sort
+// glyph takes its room.
+enum TLqHeaderImagePosition : uint8_t {
+    ehpLeft,
+    ehpTop,
+    ehpRight,
+    ehpBottom
+};
+enum TLqSortGlyphAlign : uint8_t {
+    esgaLeft,
+    esgaRight
+};
+
+// What every column's cell is drawn with: the face colour and button style without
+// themes, the image position and the sort glyph's place; and what the control's
+// painting reads of the columns (the fill of the focused column's band).
+class TLqPaintInfoBaseColumn : public TLqPaintInfoBasic {
 public:
     using TLqPaintInfoBasic::TLqPaintInfoBasic;
 
-    bool BkGndColorFillsWindow() const { return m_bk_gnd_color_fills_window; }
+    fw::TColor Color() const { return m_color; }
     bool HilightFocused() const { return m_hilight_focused; }
     fw::TColor HilightFocusedColor() const { return m_hilight_focused_color; }
-    void SetBkGndColorFillsWindow(bool value) { set_column(m_bk_gnd_color_fills_window, value); }
-    void SetHilightFocused(bool value) { set_column(m_hilight_focused, value); }
-    void SetHilightFocusedColor(fw::TColor value) { set_column(m_hilight_focused_color, value); }
+    bool HotTrack() const { return m_hot_track; }
+    TLqHeaderImagePosition ImagePosition() const { return m_image_position; }
+    TLqSortGlyphAlign SortGlyphAlign() const { return m_sort_glyph_align; }
+    int SortGlyphIndent() const { return m_sort_glyph_indent; }
+    TLqHeaderButtonStyle Style() const { return m_style; }
 
-private:
+    // The header's look: these repaint the header.
+    void SetColor(fw::TColor value) { set_header(m_color, value); }
+    void SetImagePosition(TLqHeaderImagePosition value) { set_header(m_image_position, value); }
+    void SetSortGlyphAlign(TLqSortGlyphAlign value) { set_header(m_sort_glyph_align, value); }
+    void SetSortGlyphIndent(int value) { set_header(m_sort_glyph_indent, value); }
+    void SetStyle(TLqHeaderButtonStyle value) { set_header(m_style, value); }
+    // The bands of the items: these repaint the whole control.
+    void SetHilightFocused(bool value) { set_control(m_hilight_focused, value); }
+    void SetHilightFocusedColor(fw::TColor value) { set_control(m_hilight_focused_color, value); }
+    // Only stored: the header reads it at the next mouse move.
+    void SetHotTrack(bool value) { m_hot_track = value; }
+
+protected:
     template <typename T>
-    void set_column(T& field, T value)
+    void set_control(T& field, T value)
     {
         if (field == value)
             return;
@@ -150,9 +179,45 @@ private:
         invalidate_control();
     }
 
-    bool m_bk_gnd_color_fills_window = false;
+private:
+    template <typename T>
+    void set_header(T& field, T value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        invalidate_header();
+    }
+    // The header band is part of the client area: the whole control, unless its
+    // update lock is held.
+    void invalidate_header();
+
+    fw::TColor m_color = fw::clBtnFace;
     bool m_hilight_focused = false;
     fw::TColor m_hilight_focused_color = 0xF7F7F7;
+    bool m_hot_track = true;
+    TLqHeaderImagePosition m_image_position = ehpLeft;
+    TLqSortGlyphAlign m_sort_glyph_align = esgaRight;
+    int m_sort_glyph_indent = 2;
+    TLqHeaderButtonStyle m_style = ehbsThick;
+};
+
+class TCustomLqPaintInfoBaseColumn : public TLqPaintInfoBaseColumn {
+public:
+    using TLqPaintInfoBaseColumn::TLqPaintInfoBaseColumn;
+};
+
+// The control's column paint information; a column reads it unless it has its own.
+class TLqPaintInfoColumn : public TCustomLqPaintInfoBaseColumn {
+public:
+    using TCustomLqPaintInfoBaseColumn::TCustomLqPaintInfoBaseColumn;
+
+    // Whether the last group's column bands reach down to the window's bottom.
+    bool BkGndColorFillsWindow() const { return m_bk_gnd_color_fills_window; }
+    void SetBkGndColorFillsWindow(bool value) { set_control(m_bk_gnd_color_fills_window, value); }
+
+private:
+    bool m_bk_gnd_color_fills_window = false;
 };
 
 // ---- Group margins ---------------------------------------------------------------------------

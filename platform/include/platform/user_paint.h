@@ -5,7 +5,7 @@
  * Provided here: InvalidateRect, ValidateRect, GetUpdateRect, UpdateWindow,
  * RedrawWindow, BeginPaint, EndPaint, GetDC, GetWindowDC, ReleaseDC, WindowFromDC;
  * the drawing calls of the user interface FillRect, FrameRect, DrawFocusRect,
- * DrawEdge and DrawTextW; and the rectangle helpers.
+ * DrawEdge, DrawFrameControl and DrawTextW; and the rectangle helpers.
  *
  * Every window keeps a retained 32-bit surface of its whole rectangle. A window DC
  * draws into it: GetDC and BeginPaint with the client area's top-left corner as
@@ -135,6 +135,23 @@ PLATFORM_API BOOL DrawFocusRect(HDC dc, const RECT* rect) PLATFORM_NOEXCEPT;
  * button face; BF_ADJUST shrinks *rect to the inside. Diagonal edges are not drawn.
  */
 PLATFORM_API BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags) PLATFORM_NOEXCEPT;
+
+#define DFC_SCROLL 3u
+#define DFCS_SCROLLCOMBOBOX 0x0005u
+#define DFCS_INACTIVE 0x0100u
+#define DFCS_PUSHED 0x0200u
+#define DFCS_HOT 0x1000u
+#define DFCS_FLAT 0x4000u
+
+/*
+ * A frame control in the classic look. Only the combo-box button (DFC_SCROLL with
+ * DFCS_SCROLLCOMBOBOX) is provided: the rectangle filled with the button face, framed
+ * by raised edges (one shadow-coloured ring with DFCS_FLAT or DFCS_PUSHED), and a
+ * down-pointing arrow centred in it, in the button text colour, in the shadow colour
+ * with DFCS_INACTIVE, moved one pixel right and down with DFCS_PUSHED. DFCS_HOT looks as
+ * the normal state (hot looks belong to themes). FALSE for any other kind of control.
+ */
+PLATFORM_API BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state) PLATFORM_NOEXCEPT;
 
 #define DT_TOP 0x00000000u
 #define DT_LEFT 0x00000000u
