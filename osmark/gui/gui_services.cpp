@@ -27,7 +27,9 @@ OsmarkGuiCounters g_counters = {};
 // Below -2: no scripted answer.
 constexpr int32_t kNoScriptedAnswer = -3;
 int32_t g_scripted_answer = kNoScriptedAnswer;
+char g_last_requester_title[256] = "";
 char g_last_requester_body[1024] = "";
+char g_last_requester_buttons[256] = "";
 
 // Clean-ups of components whose resources come with the window system; in the
 // meantime each holds its place on the exit list.
@@ -76,11 +78,6 @@ OSMARK_API void InitialiseMsgs(void) noexcept
     AddExitProc(&LibraryExitList, release_nothing);
 }
 
-OSMARK_API void InitialiseClasses(void) noexcept
-{
-    AddExitProc(&LibraryExitList, release_nothing);
-}
-
 OSMARK_API void InitialisePopups(void) noexcept
 {
     AddExitProc(&LibraryExitList, release_nothing);
@@ -123,6 +120,9 @@ OSMARK_API int32_t EasyRequest(struct Window* /*window*/, const char* title, con
     ++g_counters.easy_request;
     if (format == nullptr || count_buttons(buttons) == 0)
         return osmark::make_error(-2);
+    std::snprintf(g_last_requester_title, sizeof g_last_requester_title, "%s",
+                  title != nullptr ? title : "");
+    std::snprintf(g_last_requester_buttons, sizeof g_last_requester_buttons, "%s", buttons);
     // The arguments are C variable arguments, so the formatter reads each with the C
     // type of its conversion; the body is cut to the buffer and always terminated.
     struct BodyText {
@@ -161,6 +161,16 @@ OSMARK_TESTING_API void osmark_testing_script_requester(int32_t answer) noexcept
 OSMARK_TESTING_API const char* osmark_testing_last_requester_body(void) noexcept
 {
     return g_last_requester_body;
+}
+
+OSMARK_TESTING_API const char* osmark_testing_last_requester_title(void) noexcept
+{
+    return g_last_requester_title;
+}
+
+OSMARK_TESTING_API const char* osmark_testing_last_requester_buttons(void) noexcept
+{
+    return g_last_requester_buttons;
 }
 
 }

@@ -8,6 +8,7 @@
 #include "osmark/modules.h"
 
 #include "core/runtime/make_error.h"
+#include "osmark/assigns.h"
 #include "osmark/errors.h"
 #include "osmark/memory.h"
 #include "platform/kernel.h"
@@ -62,12 +63,6 @@ bool remove_open_module(Module* module)
     return false;
 }
 
-// FIXME: expand the path's assign with AllocExpandedPath once assigns exist.
-char* expanded_path(const char* path)
-{
-    return AllocStr(0, path);
-}
-
 }
 
 extern "C" {
@@ -78,7 +73,7 @@ OSMARK_API Module* OpenModuleA(const char* path, const TagItem* /*tags*/) noexce
         osmark::set_io_error(IoErrRequiredArgMissing);
         return nullptr;
     }
-    char* expanded = expanded_path(path);
+    char* expanded = AllocExpandedPath(path);
     if (expanded == nullptr)
         return nullptr;
     auto* module = static_cast<Module*>(CAllocVec(1, sizeof(Module)));
@@ -94,7 +89,7 @@ OSMARK_API Module* OpenModuleA(const char* path, const TagItem* /*tags*/) noexce
             module = nullptr;
         }
     }
-    FreeStr(expanded);
+    FreeExpandedPath(expanded);
     if (module != nullptr)
         add_open_module(module);
     return module;

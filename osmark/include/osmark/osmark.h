@@ -8,6 +8,7 @@
 #include "osmark/assigns.h"
 #include "osmark/bitmaps.h"
 #include "osmark/blits.h"
+#include "osmark/classes.h"
 #include "osmark/clipboard.h"
 #include "osmark/collectable.h"
 #include "osmark/combination.h"

@@ -51,8 +51,11 @@ typedef struct OsmarkGuiCounters {
 
 OSMARK_TESTING_API void osmark_testing_gui_counters(OsmarkGuiCounters* counters) OSMARK_NOEXCEPT;
 OSMARK_TESTING_API void osmark_testing_script_requester(int32_t answer) OSMARK_NOEXCEPT;
-/* The body of the last requester shown, formatted; valid until the next one. */
+/* The title, the formatted body and the button texts of the last requester shown;
+ * valid until the next one. */
 OSMARK_TESTING_API const char* osmark_testing_last_requester_body(void) OSMARK_NOEXCEPT;
+OSMARK_TESTING_API const char* osmark_testing_last_requester_title(void) OSMARK_NOEXCEPT;
+OSMARK_TESTING_API const char* osmark_testing_last_requester_buttons(void) OSMARK_NOEXCEPT;
 
 OSMARK_END_DECLS
 

@@ -1,0 +1,116 @@
+// The set-ups of the built-in classes that are not built yet: each leaves its class
+// out. A class's set-up moves to the class's own source when the class is built.
+
+#include "gui/classes/class_setups.h"
+
+namespace osmark {
+
+void SetupICClass() noexcept
+{
+}
+
+void SetupModelClass() noexcept
+{
+}
+
+void SetupNotifyClass() noexcept
+{
+}
+
+void SetupTimerClass() noexcept
+{
+}
+
+void SetupFileNotifyClass() noexcept
+{
+}
+
+void SetupFrameIClass() noexcept
+{
+}
+
+void SetupTextIClass() noexcept
+{
+}
+
+void SetupLabelIClass() noexcept
+{
+}
+
+void SetupFrTextIClass() noexcept
+{
+}
+
+void SetupGadgetClass() noexcept
+{
+}
+
+void SetupButtonGClass() noexcept
+{
+}
+
+void SetupFrButtonClass() noexcept
+{
+}
+
+void SetupStrGClass() noexcept
+{
+}
+
+void SetupGroupGClass() noexcept
+{
+}
+
+void SetupDragGClass() noexcept
+{
+}
+
+void SetupPropGClass() noexcept
+{
+}
+
+void SetupScrollGClass() noexcept
+{
+}
+
+void SetupLabelButtonGClass() noexcept
+{
+}
+
+void SetupCycleGClass() noexcept
+{
+}
+
+void SetupSliderGClass() noexcept
+{
+}
+
+void SetupCheckGClass() noexcept
+{
+}
+
+void SetupListGClass() noexcept
+{
+}
+
+void SetupTreeGClass() noexcept
+{
+}
+
+void SetupMXGClass() noexcept
+{
+}
+
+void SetupPopupGClass() noexcept
+{
+}
+
+void SetupPopupListGClass() noexcept
+{
+}
+
+void SetupThreadClass() noexcept
+{
+}
+
+}

@@ -1,0 +1,115 @@
+// "rootclass": the one class without a superclass. It allocates and frees objects,
+// links them to lists and answers the attributes every object has; every other root
+// method it accepts and ignores.
+
+#include "gui/classes/class_setups.h"
+#include "osmark/lists.h"
+#include "osmark/memory.h"
+
+#include <cstddef>
+
+namespace {
+
+// Static, so that it lives whatever becomes of the class table.
+constinit Class g_root_class = {};
+
+uintptr_t new_object(Class* true_class)
+{
+    const uint64_t size =
+        uint64_t{sizeof(ObjectHeader)} + true_class->cl_InstOffset + true_class->cl_InstSize;
+    if (size > UINT32_MAX)
+        return 0;
+    auto* header = static_cast<ObjectHeader*>(CAllocVec(1, static_cast<uint32_t>(size)));
+    if (header == nullptr)
+        return 0;
+    header->oh_Node.mln_Succ = &header->oh_Node;
+    header->oh_Node.mln_Pred = &header->oh_Node;
+    header->oh_Class = true_class;
+    ++true_class->cl_ObjectCount;
+    return reinterpret_cast<uintptr_t>(ObjectOfHeader(header));
+}
+
+void dispose_object(Object* object)
+{
+    if (object == nullptr)
+        return;
+    ObjectHeader* header = ObjectHeaderOf(object);
+    Class* true_class = header->oh_Class;
+    if (true_class == nullptr)
+        return;
+    if (true_class->cl_ObjectCount != 0)
+        --true_class->cl_ObjectCount;
+    header->oh_Class = nullptr;
+    FreeVec(header);
+}
+
+uintptr_t get_attribute(const GetAttrMsg* message)
+{
+    uintptr_t value = 0;
+    switch (message->gm_AttrID) {
+    case OBJA_AlwaysOne:
+        value = 1;
+        break;
+    case OBJA_AlwaysZero:
+        value = 0;
+        break;
+    default:
+        return 0;
+    }
+    if (message->gm_Storage != nullptr)
+        *message->gm_Storage = value;
+    return 1;
+}
+
+Node* node_of(Object* object)
+{
+    return reinterpret_cast<Node*>(ObjectHeaderOf(object));
+}
+
+uintptr_t dispatch_root(Class* /*cl*/, Object* object, Msg* message)
+{
+    switch (message->MethodID) {
+    case OM_NEW:
+        return new_object(reinterpret_cast<Class*>(object));
+    case OM_DISPOSE:
+        dispose_object(object);
+        return 0;
+    case OM_GET:
+        return get_attribute(reinterpret_cast<GetAttrMsg*>(message));
+    case OM_ADDTAIL: {
+        List* list = reinterpret_cast<AddTailMsg*>(message)->atm_List;
+        if (list != nullptr)
+            AddTail(list, node_of(object));
+        return 0;
+    }
+    case OM_REMOVE: {
+        // Linked to itself again, so that a second removal changes nothing.
+        ObjectHeader* header = ObjectHeaderOf(object);
+        Remove(node_of(object));
+        header->oh_Node.mln_Succ = &header->oh_Node;
+        header->oh_Node.mln_Pred = &header->oh_Node;
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+}
+
+namespace osmark {
+
+Class* root_class() noexcept
+{
+    return &g_root_class;
+}
+
+void SetupRootClass() noexcept
+{
+    g_root_class = Class{};
+    g_root_class.cl_Dispatcher = dispatch_root;
+    g_root_class.cl_ID = "rootclass";
+    AddClass(&g_root_class);
+}
+
+}
