@@ -14,7 +14,6 @@
 #include "listview/managers.h"
 #include "listview/paint_info.h"
 #include "listview/selection.h"
-#include "listview_header_double.h"
 #include "listview_test_images.h"
 #include "platform/gdi.h"
 #include "platform/user_messages.h"
@@ -695,14 +694,17 @@ protected:
         lv->SetView(elsReport);
         lv->Header()->SetVisible(true);
         header = lv->Header()->Height();
-        vistrel::listview::test::AddHeaderColumns(lv.get(), {100, 150});
+        // Two columns in place of the one the control made itself at its first size change.
+        lv->BeginUpdate();
+        TLqColumns* columns = lv->Header()->Columns();
+        columns->Clear(true);
+        columns->Add(nullptr)->SetWidth(100);
+        columns->Add(nullptr)->SetWidth(150);
+        lv->EndUpdate();
         group = group_with(30);
         lv->Groups()->Rebuild(true);
     }
-    TLqColumn* column(int index) const
-    {
-        return static_cast<TLqColumn*>(lv->Header()->Columns()->Items(index));
-    }
+    TLqColumn* column(int index) const { return lv->Header()->Columns()->Items(index); }
     void tag_items(TColor color)
     {
         for (int i = 0; i < group->ItemCount(); ++i)
