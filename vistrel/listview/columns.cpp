@@ -1,12 +1,11 @@
 #include "listview/columns.h"
 
 #include "listview/column_view.h"
-#include "listview/common/check_bound_manager.h"
-#include "listview/common/common_units.h"
 #include "listview/data_interfaces.h"
 #include "listview/groups.h"
 #include "listview/header.h"
 #include "listview/item_view.h"
+#include "listview/item_view_support.h"
 #include "listview/items.h"
 #include "listview/listview.h"
 #include "listview/managers.h"
@@ -267,8 +266,7 @@ void TLqColumn::AutoSizeToFit()
             if (state_w > 0)
                 width += state_w;
             if (info->CheckType() != ectNone)
-                width += GlobalCheckBoundManager->CheckBound(info->CheckSize()).Width() +
-                         info->CheckIndent();
+                width += item_view::CheckBoxBounds(info->CheckSize()).Width() + info->CheckIndent();
             widest = std::max(widest, width);
         }
     }
@@ -434,16 +432,32 @@ void TLqColumn::LosingSelection()
         owner->DoColumnSelectionChanged(this);
 }
 
+namespace {
+
+// The event inside an update of the control, whose end lays the header out again.
+void visibility_changed(TLqColumn* column)
+{
+    TCustomLqListview* owner = column->OwnerListview();
+    if (owner == nullptr)
+        return;
+    owner->BeginUpdate();
+    struct EndUpdate {
+        TCustomLqListview* owner;
+        ~EndUpdate() noexcept(false) { owner->EndUpdate(true); }
+    } end_update{owner};
+    owner->DoColumnVisibilityChanged(column);
+}
+
+}
+
 void TLqColumn::GainingVisibility()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnVisibilityChanged(this);
+    visibility_changed(this);
 }
 
 void TLqColumn::LosingVisibility()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnVisibilityChanged(this);
+    visibility_changed(this);
 }
 
 void TLqColumn::Initialize()

@@ -6,6 +6,7 @@
 #define VISTREL_LISTVIEW_COLUMNS_H
 
 #include "framework/classes.h"
+#include "framework/controls.h"
 #include "listview/data_sources.h"
 #include "listview/events.h"
 #include "listview/persistent.h"
