@@ -283,9 +283,11 @@ void TLqColumn::AutoSizeToFit()
 void TLqColumn::Invalidate(bool immediate_update)
 {
     TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr || owner->UpdateCount() > 0 || !owner->HandleAllocated())
+    const TLqHeader* header = OwnerHeader();
+    if (owner == nullptr || header == nullptr || owner->UpdateCount() > 0 ||
+        !owner->HandleAllocated())
         return;
-    TRect band{0, 0, owner->ClientWidth(), owner->Header()->Height()};
+    TRect band{0, 0, owner->ClientWidth(), header->Height()};
     owner->SafeInvalidateRect(&band, immediate_update);
 }
 

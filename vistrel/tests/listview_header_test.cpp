@@ -14,6 +14,7 @@
 #include "listview/items.h"
 #include "listview/listview.h"
 #include "listview/managers.h"
+#include "listview/scrollbars.h"
 #include "listview/selection.h"
 #include "platform/gdi.h"
 #include "platform/qt.h"
@@ -616,6 +617,19 @@ TEST_F(HeaderTest, TheRightButtonRaisesItsEventsAndTheHeadersMenu)
     EXPECT_EQ(heard, (std::vector<QString>{QStringLiteral("menu 2 at 200 with"),
                                            QStringLiteral("popup")}));
     EXPECT_TRUE(control_menu.empty()) << "the header's menu is not the control's";
+
+    // Rows scrolled up under the band leave the band's columns where they are.
+    heard.clear();
+    TLqGroup* group = lv->Groups()->Add(nullptr);
+    for (int i = 0; i < 40; ++i)
+        group->Items()->Add(nullptr);
+    lv->Scrollbars()->SetOffsetY(60);
+    ASSERT_EQ(lv->Scrollbars()->OffsetY(), 60);
+    platform::test::ChooseMenuItem(-1);
+    SendMessageW(lv->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(lv->Handle()),
+                 MAKELPARAM(screen.X, screen.Y));
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), QStringLiteral("menu 2 at 200 with"));
     lv->SetPopupMenuHeader(nullptr);
 }
 
