@@ -755,7 +755,7 @@ void TLqHeader::WMMouseMove(TMessage& message)
         }
     } else if (m_state.Contains(ehsDragPending) && m_drag_manager->Enabled()) {
         if (lv->HandleAllocated() && DetectDrag(lv->Handle(), window_point))
-            begin_column_drag(point, message);
+            begin_column_drag();
     } else if (!m_state.Contains(ehsClickPending)) {
         mouse_move_idle(point, message, keep_hover, hover_object);
     }
@@ -816,7 +816,7 @@ void TLqHeader::mouse_move_idle(TPoint point, const TMessage& message, bool& kee
     raise(lv->OnHeaderMouseMove, lv, message_shift(message), window_point.X, window_point.Y);
 }
 
-void TLqHeader::begin_column_drag(TPoint, const TMessage&)
+void TLqHeader::begin_column_drag()
 {
     m_state.Exclude(ehsDragPending).Exclude(ehsClickPending).Include(ehsDragging);
     if (TLqColumn* pressed = m_press_column) {

@@ -206,7 +206,8 @@ private:
     void press_column(const fw::TMessage& message, fw::TPoint point);
     void mouse_move_idle(fw::TPoint point, const fw::TMessage& message, bool& keep_hover,
                          TLqCollectionItem*& hover_object);
-    void begin_column_drag(fw::TPoint point, const fw::TMessage& message);
+    // A column drag would start: it ends at once, as a cancelled one.
+    void begin_column_drag();
 
     fw::TInterfacePtr<fw::IUnknown> m_accessible;
     bool m_auto_size_height = true;
