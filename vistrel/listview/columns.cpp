@@ -1,13 +1,49 @@
 #include "listview/columns.h"
 
 #include "listview/column_view.h"
+#include "listview/data_interfaces.h"
+#include "listview/groups.h"
+#include "listview/header.h"
+#include "listview/item_view.h"
+#include "listview/item_view_support.h"
 #include "listview/items.h"
 #include "listview/listview.h"
 #include "listview/managers.h"
+#include "listview/selection.h"
+#include "listview/sorting.h"
+#include "listview/stream_io.h"
+
+#include <algorithm>
 
 using namespace fw;
 
 namespace vistrel::listview {
+
+namespace {
+
+constexpr int kColumnStreamVersion = 6;
+
+[[noreturn]] void refuse_record()
+{
+    throw EReadError(QStringLiteral("Stream read error"));
+}
+
+// An enumeration's byte, refused unless it names one of the count values.
+template <typename E>
+E read_enum(TStream* S, int count)
+{
+    const uint8_t value = stream_io::ReadByte(S);
+    if (value >= count)
+        refuse_record();
+    return static_cast<E>(value);
+}
+
+bool read_bool(TStream* S)
+{
+    return stream_io::ReadByte(S) != 0;
+}
+
+}
 
 // ---- TLqColumn ----------------------------------------------------------------------------------
 
@@ -20,8 +56,21 @@ TLqColumn::TLqColumn(TLqCollection* collection)
 
 TLqColumn::~TLqColumn()
 {
+    MarkDestroying();
+    // Only fields are cleared here: nothing is repainted or told while the column is
+    // half gone. The collection took its focus and selection away before.
+    if (TCustomLqListview* owner = OwnerListview()) {
+        if (TLqSelectionManager* selection = owner->Selection())
+            selection->ForgetColumn(this);
+        if (TLqEditManager* edit = owner->EditManager(); edit && edit->TabMoveFocusColumn() == this)
+            edit->SetTabMoveFocusColumn(nullptr);
+        if (TLqCheckManager* checks = owner->CheckManager();
+            checks != nullptr && checks->PendingObject() == this)
+            checks->SetPendingObject(nullptr);
+    }
+    if (TLqHeader* header = OwnerHeader())
+        header->ForgetColumn(this);
     m_drop_down_button.reset();
-    base_destruction();
     m_view.reset();
 }
 
@@ -64,26 +113,72 @@ TLqPaintInfoColumn* TLqColumn::PaintInfo() const
 
 TColor TLqColumn::Color() const
 {
-    return clBtnFace;
+    const TLqPaintInfoColumn* info = PaintInfo();
+    return info != nullptr ? info->Color() : clBtnFace;
 }
 
-void TLqColumn::SetColor(TColor)
+void TLqColumn::SetColor(TColor value)
 {
+    if (TLqPaintInfoColumn* info = PaintInfo(); info != nullptr && value != info->Color())
+        info->SetColor(value);
 }
 
 void TLqColumn::SetPosition(int value)
 {
-    m_position = value;
+    TLqColumns* columns = OwnerColumns();
+    const int count = columns != nullptr ? columns->Count() : 0;
+    value = std::clamp(value, 0, std::max(count - 1, 0));
+    if (count <= 1) {
+        m_position = 0;
+        return;
+    }
+    const int old = m_position;
+    if (old != value) {
+        // The columns between the old and the new place move one place towards the old.
+        const int low = std::min(old, value);
+        const int high = std::max(old, value);
+        const int step = old < value ? -1 : 1;
+        for (int i = 0; i < count; ++i) {
+            TLqColumn* column = columns->Items(i);
+            if (column->m_position >= low && column->m_position <= high)
+                column->m_position += step;
+        }
+        m_position = value;
+    }
+    columns->DoStructureChange();
 }
 
 void TLqColumn::SetSortDirection(TLqSortDirection value)
 {
+    if (value == m_sort_direction)
+        return;
     m_sort_direction = value;
+    if (TLqHeader* header = OwnerHeader())
+        header->Invalidate(false);
+    TCustomLqListview* owner = OwnerListview();
+    if (value == esdNone || owner == nullptr)
+        return;
+    owner->Selection()->SetFocusedColumn(this);
+    if (owner->Sort()->AutoSort() && m_auto_sort_on_click)
+        owner->Sort()->SortAll(true);
 }
 
 void TLqColumn::SetWidth(int value)
 {
-    set_width_raw(value);
+    value = std::max(value, 0);
+    if (value == m_width)
+        return;
+    m_width = value;
+    TLqHeader* header = OwnerHeader();
+    if (header == nullptr)
+        return;
+    header->Rebuild(false);
+    TCustomLqListview* owner = OwnerListview();
+    if (owner != nullptr && owner->View() == elsReport) {
+        TRect view = owner->Scrollbars()->ViewRect();
+        view.Right = header->ViewRect().Right;
+        owner->Scrollbars()->SetViewRect(view, true);
+    }
 }
 
 TLqViewColumnClass TLqColumn::GetDefaultViewClass()
@@ -111,15 +206,32 @@ TLqViewColumn* TLqColumn::View()
     return m_view.get();
 }
 
-bool TLqColumn::HitTestAt(TPoint, TLqColumnHitTestInfoSet& hit_info)
+bool TLqColumn::HitTestAt(TPoint viewport_point, TLqColumnHitTestInfoSet& hit_info)
 {
     hit_info = TLqColumnHitTestInfoSet{};
-    return false;
+    TLqRectArrayObject rects;
+    View()->ItemRectArray(this, rects);
+    TRect text = rects.IconRect;
+    if (const TLqPaintInfoColumn* info = PaintInfo())
+        text.Right += info->CaptionIndent();
+    if (LqContains(text, viewport_point))
+        hit_info.Include(ectOnText);
+    if (LqContains(rects.IconRect, viewport_point))
+        hit_info.Include(ectOnIcon);
+    if (LqContains(rects.CheckRect, viewport_point))
+        hit_info.Include(ectOnCheckbox);
+    if (LqContains(rects.LabelRect, viewport_point))
+        hit_info.Include(ectOnLabel);
+    return !hit_info.Empty();
 }
 
 bool TLqColumn::PaintMouseHovering() const
 {
-    return false;
+    TCustomLqListview* owner = OwnerListview();
+    const TLqHeader* header = OwnerHeader();
+    return owner != nullptr && header != nullptr && header->HotTrackedColumn() == this &&
+           PaintInfo() != nullptr && PaintInfo()->HotTrack() && !owner->DragManager()->Dragging() &&
+           !owner->DragRect()->Dragging();
 }
 
 void TLqColumn::Paint(TCanvas* canvas, TLqHeaderType header_type)
@@ -129,19 +241,83 @@ void TLqColumn::Paint(TCanvas* canvas, TLqHeaderType header_type)
 
 void TLqColumn::AutoSizeToFit()
 {
+    TCustomLqListview* owner = OwnerListview();
+    TCanvas* canvas = owner != nullptr ? owner->ScratchCanvas() : nullptr;
+    const TLqPaintInfoColumn* info = PaintInfo();
+    if (canvas == nullptr || info == nullptr)
+        return;
+    const int index = Index();
+    int widest = 0;
+    TLqGroups* groups = owner->Groups();
+    for (int g = 0; g < groups->Count(); ++g) {
+        TLqGroup* group = groups->Groups(g);
+        for (int i = 0; i < group->ItemCount(); ++i) {
+            TLqItem* item = group->Item(i);
+            TLqViewItem* view = item->View();
+            view->LoadTextFont(item, index, canvas, false);
+            int width = canvas->TextWidth(item->GetCaptions(index)) + 8;
+            int image_w = 0;
+            int image_h = 0;
+            view->GetImageSize(item, this, image_w, image_h, eikNormal);
+            if (image_w > 0)
+                width += info->ImageIndent() + image_w;
+            int state_w = 0;
+            int state_h = 0;
+            view->GetImageSize(item, this, state_w, state_h, eikState);
+            if (state_w > 0)
+                width += state_w;
+            if (info->CheckType() != ectNone)
+                width += item_view::CheckBoxBounds(info->CheckSize()).Width() + info->CheckIndent();
+            widest = std::max(widest, width);
+        }
+    }
+    groups->BeginUpdate(false);
+    struct EndUpdate {
+        TLqGroups* groups;
+        ~EndUpdate() noexcept(false) { groups->EndUpdate(true); }
+    } end_update{groups};
+    SetWidth(widest);
+    if (owner->Selection()->FullRowSelect())
+        groups->Rebuild(true);
 }
 
 void TLqColumn::Invalidate(bool immediate_update)
 {
     TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr || owner->UpdateCount() > 0 || !owner->HandleAllocated())
+    const TLqHeader* header = OwnerHeader();
+    if (owner == nullptr || header == nullptr || owner->UpdateCount() > 0 ||
+        !owner->HandleAllocated())
         return;
-    TRect band{0, 0, owner->ClientWidth(), owner->Header()->Height()};
+    TRect band{0, 0, owner->ClientWidth(), header->Height()};
     owner->SafeInvalidateRect(&band, immediate_update);
 }
 
-void TLqColumn::MakeVisible(TLqMakeVisiblePos)
+void TLqColumn::MakeVisible(TLqMakeVisiblePos position)
 {
+    TCustomLqListview* owner = OwnerListview();
+    if (owner == nullptr || !Visible())
+        return;
+    const TRect bounds = ViewRect();
+    const TRect view = owner->ClientInViewportCoords();
+    const int view_width = view.Width();
+    if (bounds.Left >= view.Left && bounds.Right <= view.Right)
+        return;
+    TLqScrollbarManager* bars = owner->Scrollbars();
+    switch (position) {
+    case emvTop:
+    case emvAuto:
+        // A column cut on the left is left as it is.
+        if (bounds.Left > view.Left)
+            bars->SetOffsetX(bounds.Left);
+        return;
+    case emvMiddle:
+        if (m_width < view_width)
+            bars->SetOffsetX(bounds.Left - (view_width - m_width) / 2);
+        return;
+    case emvBottom:
+        bars->SetOffsetX(bounds.Right - view_width);
+        return;
+    }
 }
 
 bool TLqColumn::CanChangeCheck(bool)
@@ -259,16 +435,32 @@ void TLqColumn::LosingSelection()
         owner->DoColumnSelectionChanged(this);
 }
 
+namespace {
+
+// The event inside an update of the control, whose end lays the header out again.
+void visibility_changed(TLqColumn* column)
+{
+    TCustomLqListview* owner = column->OwnerListview();
+    if (owner == nullptr)
+        return;
+    owner->BeginUpdate();
+    struct EndUpdate {
+        TCustomLqListview* owner;
+        ~EndUpdate() noexcept(false) { owner->EndUpdate(true); }
+    } end_update{owner};
+    owner->DoColumnVisibilityChanged(column);
+}
+
+}
+
 void TLqColumn::GainingVisibility()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnVisibilityChanged(this);
+    visibility_changed(this);
 }
 
 void TLqColumn::LosingVisibility()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnVisibilityChanged(this);
+    visibility_changed(this);
 }
 
 void TLqColumn::Initialize()
@@ -320,11 +512,71 @@ void TLqColumn::ImageDrawIsCustom(int, bool& is_custom)
 void TLqColumn::LoadFromStream(TStream* S, int& version)
 {
     TLqCollectionItem::LoadFromStream(S, version);
+    // The fields of every version: five flags, the place, two enumerations, a flag and
+    // the width; then the sort flag from version 2 and eight bytes from version 6.
+    int64_t record = 1 + 1 + 1 + 1 + 4 + 1 + 1 + 1 + 4;
+    if (version > 1)
+        record += 1;
+    if (version > 5)
+        record += 4 + 5;
+    if (stream_io::BytesLeft(S) < record)
+        refuse_record();
+    m_alignment = read_enum<TAlignment>(S, 3);
+    m_auto_size_on_dbl_clk = read_bool(S);
+    if (version > 1)
+        m_auto_sort_on_click = read_bool(S);
+    m_auto_spring = read_bool(S);
+    m_auto_toggle_sort_glyph = read_bool(S);
+    // The header's rebuild closes gaps between places; a negative one would come first.
+    m_position = std::max(stream_io::ReadInt32(S), 0);
+    m_sort_direction = read_enum<TLqSortDirection>(S, 3);
+    m_style = read_enum<TLqHeaderButtonStyle>(S, 4);
+    m_clickable = read_bool(S);
+    m_width = std::max(stream_io::ReadInt32(S), 0);
+    if (version > 5) {
+        m_bk_gnd_color = static_cast<TColor>(stream_io::ReadInt32(S));
+        TLqColumnDropDownButton* button = m_drop_down_button.get();
+        button->SetAlwaysShow(read_bool(S));
+        button->SetEnabled(read_bool(S));
+        button->SetAlwaysShow(read_bool(S));
+        const uint8_t bits = stream_io::ReadByte(S);
+        TLqColumnDropDownButtonStates state;
+        for (const TLqColumnDropDownButtonState member : {cdbsHovering, cdbsDown, cdbsClickPending})
+            if ((bits & (1u << member)) != 0)
+                state.Include(member);
+        button->SetState(state);
+        button->SetVisible(read_bool(S));
+    }
+    if (TCustomLqListview* owner = OwnerListview())
+        owner->DoColumnLoadFromStream(this, S, version);
 }
 
-void TLqColumn::SaveToStream(TStream* S, int version)
+void TLqColumn::SaveToStream(TStream* S, int)
 {
-    TLqCollectionItem::SaveToStream(S, version);
+    TLqCollectionItem::SaveToStream(S, kColumnStreamVersion);
+    stream_io::WriteByte(S, static_cast<uint8_t>(m_alignment));
+    stream_io::WriteByte(S, m_auto_size_on_dbl_clk ? 1 : 0);
+    stream_io::WriteByte(S, m_auto_sort_on_click ? 1 : 0);
+    stream_io::WriteByte(S, m_auto_spring ? 1 : 0);
+    stream_io::WriteByte(S, m_auto_toggle_sort_glyph ? 1 : 0);
+    stream_io::WriteInt32(S, m_position);
+    stream_io::WriteByte(S, static_cast<uint8_t>(m_sort_direction));
+    stream_io::WriteByte(S, static_cast<uint8_t>(m_style));
+    stream_io::WriteByte(S, m_clickable ? 1 : 0);
+    stream_io::WriteInt32(S, m_width);
+    stream_io::WriteInt32(S, static_cast<int32_t>(m_bk_gnd_color));
+    const TLqColumnDropDownButton* button = m_drop_down_button.get();
+    stream_io::WriteByte(S, button->AlwaysShow() ? 1 : 0);
+    stream_io::WriteByte(S, button->Enabled() ? 1 : 0);
+    stream_io::WriteByte(S, button->AlwaysShow() ? 1 : 0);
+    uint8_t bits = 0;
+    for (const TLqColumnDropDownButtonState member : {cdbsHovering, cdbsDown, cdbsClickPending})
+        if (button->State().Contains(member))
+            bits |= static_cast<uint8_t>(1u << member);
+    stream_io::WriteByte(S, bits);
+    stream_io::WriteByte(S, button->Visible() ? 1 : 0);
+    if (TCustomLqListview* owner = OwnerListview())
+        owner->DoColumnSaveToStream(this, S, kColumnStreamVersion);
 }
 
 // ---- Stored, virtual and interfaced columns ----------------------------------------------------
@@ -433,9 +685,32 @@ TLqColumnInterfaced::~TLqColumnInterfaced()
     base_destruction();
 }
 
+void TLqColumnInterfaced::SetCaptions(int line, const QString& value)
+{
+    if (auto captions = Supports<ILqDataCaptionsWrite>(DataInf().get()))
+        captions->SetCaption(line, QVariant(value));
+    Invalidate(false);
+}
+
 int TLqColumnInterfaced::DetailCount() const
 {
-    return TLqInterfacedData::DetailCount();
+    if (auto details = Supports<ILqDataDetails>(DataInf().get()))
+        return details->GetDetailCount();
+    return 0;
+}
+
+void TLqColumnInterfaced::SetDetailCount(int value)
+{
+    if (auto details = Supports<ILqDataDetailsWrite>(DataInf().get()))
+        details->SetDetailCount(value);
+    Invalidate(false);
+}
+
+void TLqColumnInterfaced::SetDetails(int line, int value)
+{
+    if (auto details = Supports<ILqDataDetailsWrite>(DataInf().get()))
+        details->SetDetail(line, value);
+    Invalidate(false);
 }
 
 void TLqColumnInterfaced::set_image_index(int line, TLqImageKind kind, int value)
@@ -494,11 +769,24 @@ TLqColumn* TLqColumns::ColumnByPoint(TPoint viewport_point) const
 void TLqColumns::Clear(bool free_items)
 {
     TLqCollection::Clear(free_items);
+    if (m_header != nullptr)
+        m_header->Positions()->Clear();
+    VisibleList().Clear();
 }
 
 void TLqColumns::DoStructureChange()
 {
-    TLqCollection::DoStructureChange();
+    if (m_header != nullptr)
+        m_header->Rebuild(false);
+    TCustomLqListview* owner = OwnerListview();
+    if (owner == nullptr)
+        return;
+    if (owner->UpdateCount() > 0) {
+        owner->IncludeState(ebcsColumnStructureUpdatePending);
+        return;
+    }
+    owner->DoColumnStructureChange();
+    owner->SafeInvalidateRect(nullptr, false);
 }
 
 }

@@ -6,6 +6,7 @@
 #define VISTREL_LISTVIEW_COLUMNS_H
 
 #include "framework/classes.h"
+#include "framework/controls.h"
 #include "listview/data_sources.h"
 #include "listview/events.h"
 #include "listview/persistent.h"
@@ -57,7 +58,10 @@ struct TLqHitInfoColumn {
 class TLqColumn : public TLqCollectionItem {
 public:
     explicit TLqColumn(TLqCollection* collection);
-    // Drops every reference the control keeps to the column, then frees its parts.
+    // Drops every reference the control keeps to the column (the selection's focused
+    // column, the header's hot, pressed, resized and drop-down columns, the edit
+    // manager's Tab column, the check manager's pending object and the header's display
+    // order), then frees its parts. The concrete class has raised Freeing before.
     ~TLqColumn() override;
 
     TLqColumns* OwnerColumns() const;
@@ -83,7 +87,8 @@ public:
     // A dragged column hovers over this one: the cell shows where it would go.
     bool DropTarget() const { return Has(esosDropTarget); }
     void SetDropTarget(bool value) { set_plain(esosDropTarget, value); }
-    // The face colour: the paint information's (shared by every column without its own).
+    // The face colour: the paint information's (shared by every column without its own,
+    // so that setting it colours all of them).
     fw::TColor Color() const;
     void SetColor(fw::TColor value);
     TLqColumnDropDownButton* DropDownButton() const { return m_drop_down_button.get(); }
@@ -95,6 +100,8 @@ public:
     // Only the field: the header's rebuild renumbers the places.
     void set_position_raw(int value) { m_position = value; }
     TLqSortDirection SortDirection() const { return m_sort_direction; }
+    // Repaints the header; a direction other than none makes the column the focused one
+    // and, with the sort manager's AutoSort and the column's AutoSortOnClick, sorts.
     void SetSortDirection(TLqSortDirection value);
     // The fraction of a pixel that spring distribution still owes the column.
     float SpringRest() const { return m_spring_rest; }
@@ -117,9 +124,13 @@ public:
     // True while the column is hot under the mouse and no drag runs.
     bool PaintMouseHovering() const;
     void Paint(fw::TCanvas* canvas, TLqHeaderType header_type);
+    // The width of the widest cell of the column (caption in the cell's font, images,
+    // check box); 0 without items. Nothing without a window to measure on.
     virtual void AutoSizeToFit();
 
+    // The header band, unless the control is locked or has no window.
     void Invalidate(bool immediate_update) override;
+    // Scrolls a visible column into the view horizontally.
     void MakeVisible(TLqMakeVisiblePos position) override;
 
     bool CanChangeCheck(bool value) override;
@@ -157,6 +168,10 @@ public:
                    TLqAlphaBlender* blender) override;
     void ImageDrawGetSize(int column, int& width, int& height) override;
     void ImageDrawIsCustom(int column, bool& is_custom) override;
+    // The record of the collection item, then the column's fields (AutoSortOnClick from
+    // version 2, the background colour and the drop-down button from version 6), then
+    // OnColumnLoadFromStream. A record cut short or an unknown alignment, sort direction
+    // or style raises EReadError; a negative place reads as 0, a negative width as 0.
     void LoadFromStream(fw::TStream* S, int& version) override;
     void SaveToStream(fw::TStream* S, int version) override;
 
@@ -213,13 +228,18 @@ public:
     explicit TLqColumnInterfaced(TLqCollection* collection);
     ~TLqColumnInterfaced() override;
 
+    // A column repaints after every write, whether the data object took it or not.
+    void SetCaptions(int line, const QString& value) override;
     int DetailCount() const override;
+    void SetDetailCount(int value) override;
+    void SetDetails(int line, int value) override;
 
 protected:
     void set_image_index(int line, TLqImageKind kind, int value) override;
 };
 
-// The header's columns. Add* give the new column the header's colour, Insert* do not.
+// The header's columns. Add* give the new column the header's colour, Insert* do not; a
+// new column's place is the count of columns before it, so it shows last until placed.
 class TLqColumns : public TLqTypedCollection<TLqColumn, TLqColumnStored, TLqColumnVirtual,
                                              TLqColumnInterfaced, TLqItemKind::Column> {
 public:

@@ -1,5 +1,6 @@
-// The interfaces through which interfaced items and groups ask their data object for
-// their data, each asked at every access.
+// The interfaces through which interfaced items, groups and columns ask their data
+// object for their data, each asked at every access (nothing is kept). For a column the
+// index is its line; for an item or a group its column.
 #ifndef VISTREL_LISTVIEW_DATA_INTERFACES_H
 #define VISTREL_LISTVIEW_DATA_INTERFACES_H
 

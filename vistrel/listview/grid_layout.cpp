@@ -56,7 +56,7 @@ TRect column_rect(TCustomLqListview* owner, int index)
 // The right edge of the last column in display order; 0 without columns.
 int header_view_width(TCustomLqListview* owner)
 {
-    return owner->Header()->ViewRect().Right;
+    return owner->Header()->ViewWidth();
 }
 
 void refuse_invisible(TLqItem* item)

@@ -132,8 +132,6 @@ bool EditingItem(TCustomLqListview*, TLqItem*, TLqColumn*)
     return false;
 }
 
-// The columns come with the header's own work; the stand-in column has a place in the
-// header band and a position, and neither alignment of its own.
 int ColumnIndex(TLqColumn* column)
 {
     return column != nullptr ? column->Index() : 0;
@@ -144,14 +142,15 @@ int ColumnPosition(TLqColumn* column)
     return column != nullptr ? column->Position() : 0;
 }
 
-TAlignment ColumnAlignment(TLqColumn*)
+TAlignment ColumnAlignment(TLqColumn* column)
 {
-    return taLeftJustify;
+    return column != nullptr ? column->Alignment() : taLeftJustify;
 }
 
-TLqCommonVAlignment ColumnVAlignment(TLqColumn*)
+TLqCommonVAlignment ColumnVAlignment(TLqColumn* column)
 {
-    return cvaCenter;
+    const TLqPaintInfoColumn* info = column != nullptr ? column->PaintInfo() : nullptr;
+    return info != nullptr ? info->VAlignment() : cvaCenter;
 }
 
 TRect ColumnDisplayRect(TLqColumn* column)
@@ -161,12 +160,12 @@ TRect ColumnDisplayRect(TLqColumn* column)
 
 int ColumnWidth(TLqColumn* column)
 {
-    return ColumnDisplayRect(column).Width();
+    return column != nullptr ? column->Width() : 0;
 }
 
 int PositionedColumnCount(TLqHeader* header)
 {
-    return header != nullptr ? header->Columns()->Count() : 0;
+    return header != nullptr ? header->Positions()->Count() : 0;
 }
 
 TLqColumn* ColumnAtPosition(TLqHeader* header, int position)

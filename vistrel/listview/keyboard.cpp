@@ -340,7 +340,10 @@ void TCustomLqListview::context_menu_message(TMessage& message)
         const TPoint client = ScreenToClient(pt);
         if (IsHeaderMouseMsg(client, false)) {
             m_header->HandleMessage(message);
-            handled = true;
+            // Without a menu of the header's the message takes its default way.
+            if (message.Result == 0)
+                TLqCommonCanvasControl::Dispatch(message);
+            return;
         } else {
             m_states.Exclude(ebcsDragSelectPending).Exclude(ebcsDragPending);
             const TPoint P = ViewPoint(client);

@@ -1,12 +1,16 @@
 #include "listview/listview.h"
 
+#include "framework/forms.h"
+#include "listview/columns.h"
 #include "listview/groups.h"
+#include "listview/header.h"
 #include "listview/items.h"
 #include "listview/layout.h"
 #include "listview/managers.h"
 #include "listview/selection.h"
 #include "listview/stream_io.h"
 #include "platform/clipboard.h"
+#include "platform/user_input.h"
 
 #include <mutex>
 
@@ -79,9 +83,12 @@ void TCustomLqListview::BeforeDestruction()
 {
     TLqCommonCanvasControl::BeforeDestruction();
     // The groups and columns go while the control is whole, with their notifications;
-    // the dispatchers that stay silent while destroying see csDestroying set.
+    // the dispatchers that stay silent while destroying see csDestroying set. Nothing is
+    // painted for them: the window goes next, and the handlers' owners may be going too.
+    BeginUpdate();
     m_groups->Clear(true);
     m_header->Columns()->Clear(true);
+    EndUpdate(false);
 }
 
 TCustomLqListview::~TCustomLqListview()
@@ -272,7 +279,7 @@ bool TCustomLqListview::HeaderInView() const
 
 int TCustomLqListview::HeaderHeightInView() const
 {
-    return HeaderInView() && m_header->Visible() ? m_header->Height() : 0;
+    return m_header->RuntimeHeight();
 }
 
 bool TCustomLqListview::IsGrouped() const
@@ -292,10 +299,16 @@ TLqItem* TCustomLqListview::TopItem() const
     return m_groups->FirstItemInRect(m_scrollbars->MapWindowRectToViewRect(ClientRect()));
 }
 
-void TCustomLqListview::AutoFitAllCellCaptions(bool /*visible_only*/)
+void TCustomLqListview::AutoFitAllCellCaptions(bool visible_only)
 {
-    // The report view fits its columns to their contents, which comes with the columns'
-    // own work; the only-visible choice is theirs.
+    if (m_view == elsReport) {
+        UpdateGuard guard(this);
+        TLqColumns* columns = m_header->Columns();
+        for (int i = 0; i < columns->Count(); ++i)
+            if (!visible_only || columns->Items(i)->Visible())
+                columns->Items(i)->AutoSizeToFit();
+        return;
+    }
     if (m_view != elsSmallIcon && m_view != elsList && m_view != elsGrid)
         return;
     UpdateGuard guard(this);
@@ -491,8 +504,10 @@ void InitializeListviewUnit()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        // The common-controls version is a constant and OLE needs no start here; the
-        // header's split cursor is the framework's cursor 768.
+        // The common-controls version is a constant and OLE needs no start here. The
+        // header's split cursor is the platform's two-headed horizontal arrow.
+        if (Screen != nullptr)
+            Screen->SetCursors(kLqHeaderSplitCursor, LoadCursorW(nullptr, u"HSPLIT"));
         g_header_clipboard_format =
             RegisterClipboardFormatW(reinterpret_cast<LPCWSTR>(u"LqListview.Header"));
         RegisterClass(&ClassOf<TLqGroup>());
@@ -503,6 +518,10 @@ void InitializeListviewUnit()
         RegisterClass(LqItemClass<TLqItemVirtual>());
         RegisterClass(LqItemClass<TLqItemInterfaced>());
         RegisterClass(LqItemClass<TLqItemStored>());
+        RegisterClass(&ClassOf<TLqColumn>());
+        RegisterClass(LqItemClass<TLqColumnVirtual>());
+        RegisterClass(LqItemClass<TLqColumnInterfaced>());
+        RegisterClass(LqItemClass<TLqColumnStored>());
     });
 }
 

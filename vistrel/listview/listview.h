@@ -446,6 +446,7 @@ private:
     void check_click_released(fw::TPoint view_point);
     void header_capture_mouse();
     void header_release_mouse();
+    TLqColumn* column_at_x(int x) const;
     void release_capture();
     void key_down_message(fw::TMessage& message);
     void context_menu_message(fw::TMessage& message);
@@ -522,9 +523,10 @@ public:
     using TCustomLqListview::TCustomLqListview;
 };
 
-// The control's unit start-up: the clipboard format of column drags registered and the
-// classes of items and groups registered for streaming by name. Runs once; later calls
-// do nothing.
+// The control's unit start-up: the header's split cursor made the screen's cursor 768
+// (when the forms unit runs), the clipboard format of column drags registered and the
+// classes of items, groups and columns registered for streaming by name. Runs once;
+// later calls do nothing.
 void InitializeListviewUnit();
 // The clipboard format "LqListview.Header", registered by the start-up (0 before).
 UINT LqHeaderClipboardFormat();

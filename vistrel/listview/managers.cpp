@@ -84,88 +84,6 @@ TLqEditManager::TLqEditManager(TCustomLqListview* owner)
 
 TLqEditManager::~TLqEditManager() = default;
 
-TLqHeader::TLqHeader(TCustomLqListview* owner)
-    : TLqOwnedPersistent(owner), m_columns(std::make_unique<TLqColumns>(owner, this)),
-      m_font(std::make_unique<TFont>()),
-      m_drag_manager(std::make_unique<TLqDragManagerState>(owner))
-{
-}
-
-TLqHeader::~TLqHeader() = default;
-
-TRect TLqHeader::DisplayRect() const
-{
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr)
-        return TRect{};
-    return TRect{0, 0, owner->ClientWidth(), owner->HeaderHeightInView()};
-}
-
-TLqColumn* TLqHeader::FirstVisibleColumn() const
-{
-    return nullptr;
-}
-
-TRect TLqHeader::ViewRect() const
-{
-    int right = 0;
-    for (int i = 0; i < m_columns->Count(); ++i)
-        if (m_columns->Items(i)->Visible())
-            right = std::max(right, m_columns->Items(i)->ViewRect().Right);
-    return TRect{0, 0, right, m_height};
-}
-
-namespace {
-
-// The rectangle as the header's band sees it: only its columns count.
-TRect header_band_rect(const TRect& viewport_rect)
-{
-    return LqOffset(viewport_rect, 0, -viewport_rect.Top);
-}
-
-}
-
-TLqColumn* TLqHeader::FirstColumnInRect(const TRect& viewport_rect) const
-{
-    const TRect band = header_band_rect(viewport_rect);
-    for (int i = 0; i < m_columns->Count(); ++i) {
-        auto* column = static_cast<TLqColumn*>(m_columns->Items(i));
-        if (column->Visible() && column->ViewRect().Left < band.Right &&
-            band.Left < column->ViewRect().Right)
-            return column;
-    }
-    return nullptr;
-}
-
-TLqColumn* TLqHeader::NextColumnInRect(TLqColumn* column, const TRect& viewport_rect) const
-{
-    if (column == nullptr)
-        return nullptr;
-    const TRect band = header_band_rect(viewport_rect);
-    for (int i = column->Index() + 1; i < m_columns->Count(); ++i) {
-        auto* next = static_cast<TLqColumn*>(m_columns->Items(i));
-        if (!next->Visible() || next->ViewRect().Width() <= 0)
-            continue;
-        const bool meets = next->ViewRect().Left < band.Right && band.Left < next->ViewRect().Right;
-        return meets ? next : nullptr;
-    }
-    return nullptr;
-}
-
-TLqColumn* TLqHeader::ColumnByPosition(int position) const
-{
-    if (position < 0 || position >= m_columns->Count())
-        return nullptr;
-    return static_cast<TLqColumn*>(m_columns->Items(position));
-}
-
-void TLqHeader::PaintTo(TCanvas* canvas, const TRect& rect)
-{
-    canvas->Brush()->SetStyle(bsSolid);
-    canvas->Brush()->SetColor(clBtnFace);
-    canvas->FillRect(TRect{rect.Left, 0, rect.Right, m_height});
-}
-
 void TLqBackgroundManager::PaintTo(TCanvas* canvas, const TRect& rect, bool)
 {
     if (OwnerListview() == nullptr)
@@ -173,24 +91,6 @@ void TLqBackgroundManager::PaintTo(TCanvas* canvas, const TRect& rect, bool)
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(OwnerListview()->Color());
     canvas->FillRect(rect);
-}
-
-void TLqHeader::Rebuild(bool)
-{
-}
-
-void TLqHeader::SaveToStream(TStream* S, int version)
-{
-    TLqOwnedPersistent::SaveToStream(S, version);
-    if (m_stream_columns)
-        m_columns->WriteItems(S);
-}
-
-void TLqHeader::LoadFromStream(TStream* S, int version)
-{
-    TLqOwnedPersistent::LoadFromStream(S, version);
-    if (m_stream_columns)
-        m_columns->ReadItems(S);
 }
 
 }

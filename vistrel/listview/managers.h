@@ -1,13 +1,15 @@
 // The control's managers and paint information as far as the control's construction,
 // its items and its groups use them: their fields with their defaults and the members
-// those call. Drawing, input, dragging, editing, hints, sorting and the header's
-// columns and layout add to these classes; here they hold state only.
+// those call. Drawing, input, dragging, editing, hints and sorting add to these classes;
+// here they hold state only. The header has its own unit (header.h), included here for
+// the many users that reach it through the control's managers.
 #ifndef VISTREL_LISTVIEW_MANAGERS_H
 #define VISTREL_LISTVIEW_MANAGERS_H
 
 #include "framework/controls.h"
 #include "framework/graphics.h"
 #include "listview/columns.h"
+#include "listview/header.h"
 #include "listview/common/common_types.h"
 #include "listview/hints.h"
 #include "listview/incremental_search.h"
@@ -292,61 +294,6 @@ private:
     bool m_tab_edit_columns = false;
     fw::TPoint m_auto_edit_start_click_pt{};
     bool m_timer_running = false;
-};
-
-// The header with its columns: the columns collection, font and images, and the
-// header's place in the view; its layout and painting come with the columns' own work.
-class TLqHeader : public TLqOwnedPersistent {
-public:
-    explicit TLqHeader(TCustomLqListview* owner);
-    ~TLqHeader() override;
-
-    TLqColumns* Columns() const { return m_columns.get(); }
-    fw::TColor Color() const { return m_color; }
-    fw::TFont* Font() const { return m_font.get(); }
-    fw::TCustomImageList* Images() const { return m_images; }
-    void SetImages(fw::TCustomImageList* images) { m_images = images; }
-    bool ShowInAllViews() const { return m_show_in_all_views; }
-    void SetShowInAllViews(bool value) { m_show_in_all_views = value; }
-    bool Visible() const { return m_visible; }
-    void SetVisible(bool value) { m_visible = value; }
-    int Height() const { return m_height; }
-    void SetHeight(int value) { m_height = value; }
-    bool StreamColumns() const { return m_stream_columns; }
-    TLqDragManagerState* DragManager() const { return m_drag_manager.get(); }
-    // The header's band in view coordinates: from 0 to the right end of its columns.
-    fw::TRect ViewRect() const;
-    // The band in window coordinates: the client width by the shown height.
-    fw::TRect DisplayRect() const;
-    TLqColumn* FirstVisibleColumn() const;
-    // Mouse handling of the band comes with the header's own work: no column is hot
-    // and the messages the control routes here change nothing.
-    TLqColumn* HotTrackedColumn() const { return nullptr; }
-    void HandleMessage(fw::TMessage&) {}
-    // The columns met by a rectangle of the view (only its columns count: its top is
-    // taken as 0): the first visible one, then the next visible one of width above 0,
-    // ending at the first that does not meet it.
-    TLqColumn* FirstColumnInRect(const fw::TRect& viewport_rect) const;
-    TLqColumn* NextColumnInRect(TLqColumn* column, const fw::TRect& viewport_rect) const;
-    // The column at a place in display order, or nullptr.
-    TLqColumn* ColumnByPosition(int position) const;
-    // Paints the header band under the rectangle's columns: here a plain face.
-    virtual void PaintTo(fw::TCanvas* canvas, const fw::TRect& rect);
-
-    void Rebuild(bool force);
-    void LoadFromStream(fw::TStream* S, int version) override;
-    void SaveToStream(fw::TStream* S, int version) override;
-
-private:
-    fw::TColor m_color = fw::clBtnFace;
-    std::unique_ptr<TLqColumns> m_columns;
-    std::unique_ptr<fw::TFont> m_font;
-    fw::TCustomImageList* m_images = nullptr;
-    bool m_show_in_all_views = false;
-    bool m_visible = false;
-    int m_height = 21;
-    bool m_stream_columns = true;
-    std::unique_ptr<TLqDragManagerState> m_drag_manager;
 };
 
 }

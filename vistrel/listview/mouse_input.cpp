@@ -132,15 +132,12 @@ void TCustomLqListview::release_capture()
 
 void TCustomLqListview::header_capture_mouse()
 {
-    m_states.Include(ebcsHeaderCapture);
-    if (HandleAllocated())
-        SetCapture(Handle());
+    m_header->CaptureMouse();
 }
 
 void TCustomLqListview::header_release_mouse()
 {
-    m_states.Exclude(ebcsHeaderCapture);
-    release_capture();
+    m_header->ReleaseMouse();
 }
 
 void TCustomLqListview::BeginDragPending(TLqItem* hit_item, TPoint window_point, bool try_drag_rect,
@@ -756,6 +753,19 @@ void TCustomLqListview::check_click_released(TPoint P)
 
 // ---- Double click ----------------------------------------------------------------------------
 
+// The visible column whose span holds the view's x, first in index order; the header
+// lays its columns out at the view's x coordinates.
+TLqColumn* TCustomLqListview::column_at_x(int x) const
+{
+    TLqColumns* columns = m_header->Columns();
+    for (int i = 0; i < columns->Count(); ++i) {
+        TLqColumn* column = columns->Items(i);
+        if (column->Visible() && column->ViewRect().Left <= x && x < column->ViewRect().Right)
+            return column;
+    }
+    return nullptr;
+}
+
 void TCustomLqListview::HandleDblClick(TLqCommonMouseButton button, const TWMMouse& message)
 {
     const TPoint window_point{message.XPos, message.YPos};
@@ -770,8 +780,8 @@ void TCustomLqListview::HandleDblClick(TLqCommonMouseButton button, const TWMMou
     TLqItemHitTestInfoSet item_hit;
     if (TLqItem* item = ItemHitTest(P, nullptr, item_hit)) {
         if (item->SelectionHitPt(P, eshtClickSelect)) {
-            // The column under the point comes with the header's own work.
-            const TLqHitInfoItem hit{item, item->OwnerGroup(), nullptr, item_hit};
+            const TLqHitInfoItem hit{item, item->OwnerGroup(),
+                                     HeaderInView() ? column_at_x(P.X) : nullptr, item_hit};
             DoItemDblClick(button, window_point, hit);
         }
         return;

@@ -514,14 +514,30 @@ void TLqSelectionManager::TrackDragRect(TLqCommonKeyStates key_state)
 TLqColumn* TLqSelectionManager::FocusedColumn()
 {
     if (m_focused_column == nullptr && OwnerListview() != nullptr)
-        SetFocusedColumn(OwnerListview()->Header()->FirstVisibleColumn());
+        SetFocusedColumn(OwnerListview()->Header()->FirstColumn());
     return m_focused_column;
 }
 
-// Columns keep their own focus state with the columns' work; here only the field.
 void TLqSelectionManager::SetFocusedColumn(TLqColumn* value)
 {
+    if (value == m_focused_column)
+        return;
+    TLqColumn* old = m_focused_column;
     m_focused_column = value;
+    if (value != nullptr) {
+        value->SetFocused(true);
+        value->Invalidate(true);
+    }
+    if (old != nullptr) {
+        old->SetFocused(false);
+        old->Invalidate(true);
+    }
+}
+
+void TLqSelectionManager::ForgetColumn(TLqColumn* column)
+{
+    if (column != nullptr && column == m_focused_column)
+        m_focused_column = nullptr;
 }
 
 bool TLqSelectionManager::Selecting() const

@@ -83,9 +83,12 @@ public:
     }
     TLqItem* AnchorItem() const { return m_anchor_item; }
     void SetAnchorItem(TLqItem* value);
-    // Reading it while none is focused focuses the header's first column.
+    // Reading it while no column is focused focuses the header's first column.
     TLqColumn* FocusedColumn();
+    // The new column gains Focused, the old one loses it; both are repainted at once.
     void SetFocusedColumn(TLqColumn* value);
+    // A column being destroyed stops being the focused one, without a notification.
+    void ForgetColumn(TLqColumn* column);
     TLqGroup* FocusedGroup() const { return m_focused_group; }
     // Nothing in the control assigns the focused group.
     void SetFocusedGroup(TLqGroup*) {}

@@ -12,7 +12,6 @@
 #include "listview/listview.h"
 #include "listview/managers.h"
 #include "listview/selection.h"
-#include "listview_header_double.h"
 #include "listview_test_images.h"
 #include "platform/user_input.h"
 
@@ -147,12 +146,15 @@ TEST_F(ItemViewsTest, EachStyleMakesItsOwnViewClassAndACustomClassReplacesIt)
 
 namespace {
 
-TEST_F(ItemViewsTest, NoViewLaysAnItemOutForAColumnWithoutAPlaceInTheHeader)
+TEST_F(ItemViewsTest, EveryViewLaysAnItemOutForAColumnAskedToANegativePlace)
 {
     TLqItem* item = add(QStringLiteral("a"));
-    // A column of the header's kind that the header has not placed.
-    vistrel::listview::test::TestColumn outside(lv->Header()->Columns());
-    outside.set_position_raw(-1);
+    // The views lay nothing out for a column without a place; the header never leaves
+    // one so: a place asked below 0 is 0.
+    TLqColumn* second = lv->Header()->Columns()->Add(nullptr);
+    second->SetPosition(-3);
+    ASSERT_EQ(second->Position(), 0);
+    ASSERT_EQ(lv->Header()->ColumnByPosition(0), second);
     const TRect untouched{1, 2, 3, 4};
     for (const TLqListStyle style : {elsIcon, elsSmallIcon, elsList, elsReport, elsThumbnail,
                                      elsTile, elsFilmStrip, elsGrid}) {
@@ -161,11 +163,7 @@ TEST_F(ItemViewsTest, NoViewLaysAnItemOutForAColumnWithoutAPlaceInTheHeader)
         item->SetInitialized(false);
         TLqRectArrayObject rects;
         rects.BoundsRect = untouched;
-        item->View()->ItemRectArray(item, &outside, lv->ScratchCanvas(), QString(), rects);
-        EXPECT_EQ(rects.BoundsRect, untouched) << "nothing is computed";
-        EXPECT_FALSE(item->Initialized());
-        // Without a column the same item is laid out.
-        item->View()->ItemRectArray(item, nullptr, lv->ScratchCanvas(), QString(), rects);
+        item->View()->ItemRectArray(item, second, lv->ScratchCanvas(), QString(), rects);
         EXPECT_NE(rects.BoundsRect, untouched);
         EXPECT_TRUE(item->Initialized());
     }
@@ -682,7 +680,12 @@ TEST_F(ItemViewsTest, AReportRowStartsAtTheGroupMarginAndEndsBeforeTheRightOne)
     lv->GetPaintInfoGroup()->MarginLeft()->SetSize(12);
     lv->GetPaintInfoGroup()->MarginRight()->SetVisible(true);
     lv->GetPaintInfoGroup()->MarginRight()->SetSize(7);
-    test::AddHeaderColumns(lv.get(), {100, 80});
+    // Two columns in place of the one the control made itself at its first size change.
+    lv->BeginUpdate();
+    lv->Header()->Columns()->Clear(true);
+    lv->Header()->Columns()->Add(nullptr)->SetWidth(100);
+    lv->Header()->Columns()->Add(nullptr)->SetWidth(80);
+    lv->EndUpdate();
     lv->SetView(elsReport);
     TLqItem* item = add(QStringLiteral("Drawing"));
     TLqColumn* first = lv->Header()->ColumnByPosition(0);

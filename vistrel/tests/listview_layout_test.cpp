@@ -6,6 +6,7 @@
 #include "framework/graphics.h"
 #include "framework/sysutils.h"
 #include "listview/cell_sizes.h"
+#include "listview/columns.h"
 #include "listview/grid_layout.h"
 #include "listview/groups.h"
 #include "listview/items.h"
@@ -16,7 +17,6 @@
 #include "listview/scrollbars.h"
 #include "listview/selection.h"
 #include "listview/stream_io.h"
-#include "listview_header_double.h"
 #include "platform/scroll_bars.h"
 #include "platform/system_metrics.h"
 #include "platform/user_input.h"
@@ -59,6 +59,16 @@ protected:
         return group;
     }
     TLqScrollbarManager* bars() const { return lv->Scrollbars(); }
+    // Header columns of these widths in place of the one the control made itself at its
+    // first size change.
+    void columns(std::initializer_list<int> widths)
+    {
+        lv->BeginUpdate();
+        lv->Header()->Columns()->Clear(true);
+        for (const int width : widths)
+            lv->Header()->Columns()->Add(nullptr)->SetWidth(width);
+        lv->EndUpdate();
+    }
 };
 
 // ---- Cell sizes ----------------------------------------------------------------------------
@@ -300,7 +310,7 @@ TEST_F(LayoutTest, VisibleIndexesRunOnAcrossGroupsInEveryLayout)
         SCOPED_TRACE(view);
         lv.reset(new TLqListview(nullptr));
         make(400, 300, view);
-        vistrel::listview::test::AddHeaderColumns(lv.get(), {100, 50});
+        columns({100, 50});
         TLqGroup* first = group_with(3);
         TLqGroup* second = group_with(2);
         lv->Groups()->Rebuild(true);
@@ -545,7 +555,7 @@ TEST_F(LayoutTest, AFirstItemIsLookedForByWalkingWhereTheCellsCannotTell)
 TEST_F(LayoutTest, TheReportViewStartsTwoPixelsDownAndEndsFourBelowItsLastItem)
 {
     make(400, 300, elsReport);
-    vistrel::listview::test::AddHeaderColumns(lv.get(), {100, 60});
+    columns({100, 60});
     TLqGroup* a = group_with(2);
     TLqGroup* b = group_with(3);
     lv->Groups()->Rebuild(true);
@@ -559,7 +569,7 @@ TEST_F(LayoutTest, TheReportViewStartsTwoPixelsDownAndEndsFourBelowItsLastItem)
 TEST_F(LayoutTest, TheGridViewFollowsTheHeaderColumns)
 {
     make(400, 300, elsGrid);
-    vistrel::listview::test::AddHeaderColumns(lv.get(), {100, 60, 40});
+    columns({100, 60, 40});
     TLqGroup* group = group_with(5);
     lv->Groups()->Rebuild(true);
     EXPECT_EQ(group->Item(0)->ViewRect(), Rect(0, 0, 100, 17));
@@ -570,12 +580,15 @@ TEST_F(LayoutTest, TheGridViewFollowsTheHeaderColumns)
     EXPECT_EQ(group->Grid()->RowCount(), 2);
     EXPECT_EQ(group->ViewRect(), Rect(0, 0, 200, 34));
 
-    // Without columns nothing is read past the header's list.
+    // Without columns nothing is read past the header's list. (The lock keeps the size
+    // change of the scroll bars from giving the header a column again.)
+    lv->BeginUpdate();
     lv->Header()->Columns()->Clear(true);
     lv->Groups()->Rebuild(true);
     EXPECT_EQ(group->Grid()->ColumnCount(), 0);
     EXPECT_EQ(group->Grid()->RowCount(), 0);
     EXPECT_EQ(group->Item(4)->ViewRect().Width(), 0);
+    lv->EndUpdate();
 }
 
 // ---- Cells below one pixel -----------------------------------------------------------------
@@ -692,7 +705,7 @@ TEST_F(LayoutTest, VerticalPagesProbeAClientHeightAway)
 TEST_F(LayoutTest, ReportPagesStopOnceTheProbePassesTheItem)
 {
     make(300, 100, elsReport);
-    vistrel::listview::test::AddHeaderColumns(lv.get(), {200});
+    columns({200});
     lv->SetShowGroupMargins(true);
     lv->GetPaintInfoGroup()->MarginLeft()->SetVisible(true);
     lv->GetPaintInfoGroup()->MarginLeft()->SetSize(10);
@@ -898,7 +911,7 @@ TEST_F(LayoutTest, SnappedHorizontalMessagesStepByCells)
 TEST_F(LayoutTest, MappingTakesTheOffsetsAndTheHeaderWhenAsked)
 {
     make(300, 200, elsReport);
-    vistrel::listview::test::AddHeaderColumns(lv.get(), {400});
+    columns({400});
     lv->Header()->SetVisible(true);
     group_with(40);
     lv->Groups()->Rebuild(true);

@@ -14,7 +14,6 @@
 #include "listview/managers.h"
 #include "listview/paint_info.h"
 #include "listview/selection.h"
-#include "listview_header_double.h"
 #include "listview_test_images.h"
 #include "platform/gdi.h"
 #include "platform/user_messages.h"
@@ -695,14 +694,17 @@ protected:
         lv->SetView(elsReport);
         lv->Header()->SetVisible(true);
         header = lv->Header()->Height();
-        vistrel::listview::test::AddHeaderColumns(lv.get(), {100, 150});
+        // Two columns in place of the one the control made itself at its first size change.
+        lv->BeginUpdate();
+        TLqColumns* columns = lv->Header()->Columns();
+        columns->Clear(true);
+        columns->Add(nullptr)->SetWidth(100);
+        columns->Add(nullptr)->SetWidth(150);
+        lv->EndUpdate();
         group = group_with(30);
         lv->Groups()->Rebuild(true);
     }
-    TLqColumn* column(int index) const
-    {
-        return static_cast<TLqColumn*>(lv->Header()->Columns()->Items(index));
-    }
+    TLqColumn* column(int index) const { return lv->Header()->Columns()->Items(index); }
     void tag_items(TColor color)
     {
         for (int i = 0; i < group->ItemCount(); ++i)
@@ -717,10 +719,11 @@ TEST_F(ReportPaintingTest, RowsScrollBeneathAHeaderThatStaysInPlace)
     const int offset = lv->Scrollbars()->OffsetY();
     ASSERT_GT(offset, 0);
     const Picture picture = paint_all();
-    for (int y = 0; y < header; ++y) {
+    // The button's face inside its two-pixel edges; the band right of the columns.
+    for (int y = 2; y < header - 2; ++y)
         EXPECT_EQ(picture.at(50, y), pixel_of(clBtnFace)) << "header row " << y;
+    for (int y = 0; y < header; ++y)
         EXPECT_EQ(picture.at(300, y), pixel_of(clBtnFace)) << "header row " << y;
-    }
     EXPECT_EQ(picture.at(50, header), pixel_of(clRed)) << "the first row below the header";
     EXPECT_EQ(picture.at(300, header), pixel_of(lv->Color())) << "right of the columns";
 
@@ -745,9 +748,11 @@ TEST_F(ReportPaintingTest, APaintOfTheHeaderBandAlonePaintsNoRow)
 {
     tag_items(clRed);
     const Picture picture = paint(TRect{0, 0, kWidth, header});
-    for (int x : {0, 50, 150, 300})
-        for (int y = 0; y < header; ++y)
+    for (int x : {50, 150})
+        for (int y = 2; y < header - 2; ++y)
             EXPECT_EQ(picture.at(x, y), pixel_of(clBtnFace)) << x << "," << y;
+    for (int y = 0; y < header; ++y)
+        EXPECT_EQ(picture.at(300, y), pixel_of(clBtnFace)) << "300," << y;
     EXPECT_EQ(picture.at(50, header + 2), pixel_of(kMarker)) << "nothing outside the rectangle";
 }
 
@@ -770,13 +775,14 @@ TEST_F(ReportPaintingTest, ASelectedRowWithFullRowSelectPaintsItsFirstCellAcross
 
 TEST_F(ReportPaintingTest, ColumnBandsFillUnderColumnsWithAColourOrTheHighlightedFocus)
 {
+    const Picture plain = paint_all();
     column(1)->SetBkGndColor(clYellow);
     const Picture picture = paint_all();
     EXPECT_EQ(picture.at(150, 100), pixel_of(clYellow));
     EXPECT_EQ(picture.at(249, 100), pixel_of(clYellow));
     EXPECT_EQ(picture.at(250, 100), pixel_of(lv->Color()));
     EXPECT_EQ(picture.at(50, 100), pixel_of(lv->Color())) << "a column without colour has no band";
-    EXPECT_EQ(picture.at(150, header - 1), pixel_of(clBtnFace)) << "not over the header";
+    EXPECT_EQ(picture.at(150, header - 1), plain.at(150, header - 1)) << "not over the header";
     // From one row below the top of the view, within the group's background.
     const int top = std::max(1, group->BoundsRectBkGnd().Top) + header;
     EXPECT_NE(picture.at(150, top - 1), pixel_of(clYellow));
@@ -804,7 +810,7 @@ TEST_F(ReportPaintingTest, GridLinesRunUnderEachRowAndAtEachColumnsRightEdge)
     EXPECT_EQ(picture.at(100, y - 5), pixel_of(clRed));
     EXPECT_EQ(picture.at(250, y - 5), pixel_of(clRed));
     EXPECT_NE(picture.at(99, y - 5), pixel_of(clRed));
-    EXPECT_EQ(picture.at(100, header - 1), pixel_of(clBtnFace));
+    EXPECT_EQ(picture.at(100, header - 1), without.at(100, header - 1)) << "not over the header";
 }
 
 // A film strip without captions, three thumbnails in flat colours and the middle one

@@ -2,12 +2,12 @@
 // kind, and a stream refused part-way leaves the control as it was.
 
 #include "framework/classes.h"
+#include "listview/columns.h"
 #include "listview/groups.h"
 #include "listview/items.h"
 #include "listview/listview.h"
 #include "listview/managers.h"
 #include "listview/selection.h"
-#include "listview_header_double.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ void PrintTo(const Picture& p, std::ostream* os)
 }
 
 // A control in the report view with a window, two groups of items in several states
-// and two columns of a registered column class.
+// and three stored columns (the one the control made at its first size change, and two).
 class ListviewStreams : public ::testing::Test {
 protected:
     // Declared first: the control's destruction still reports into it.
@@ -58,7 +58,6 @@ protected:
 
     void SetUp() override
     {
-        RegisterClass(LqItemClass<test::TestColumn>());
         lv->SetBorderStyle(bsNone);
         lv->SetBounds(0, 0, 243, 200);
         lv->HandleNeeded();
@@ -75,7 +74,8 @@ protected:
         b->SetCaption(QStringLiteral("B"));
         b->SetChecked(false);
         b->Items()->Add(nullptr)->SetCaption(QStringLiteral("b0"));
-        test::AddHeaderColumns(lv.get(), {100, 80});
+        lv->Header()->Columns()->Add(nullptr)->SetWidth(100);
+        lv->Header()->Columns()->Add(nullptr)->SetWidth(80);
     }
 
     // Records every event that tells of a change or of an object going.
@@ -224,7 +224,7 @@ TEST_F(ListviewStreams, EveryCutOfAGoodStreamIsRefusedAndChangesNothing)
     group->Items()->Add(nullptr)->SetCaption(QStringLiteral("x"));
     group->Items()->Add(nullptr)->SetSelected(true);
     other->Groups()->AddVirtual(nullptr);
-    test::AddHeaderColumns(other.get(), {60});
+    other->Header()->Columns()->Add(nullptr)->SetWidth(60);
     const std::string good = saved(other.get());
     const Picture before = picture();
     for (size_t size = 0; size < good.size(); ++size) {
@@ -238,7 +238,8 @@ TEST_F(ListviewStreams, EveryCutOfAGoodStreamIsRefusedAndChangesNothing)
     EXPECT_EQ(lv->Groups()->Groups(1)->ClassName(), QStringLiteral("TLqGroupVirtual"));
     EXPECT_EQ(lv->Selection()->Count(), 1);
     ASSERT_EQ(lv->Header()->Columns()->Count(), 1);
-    EXPECT_EQ(lv->Header()->Columns()->Items(0)->ClassName(), QStringLiteral("TestColumn"));
+    EXPECT_EQ(lv->Header()->Columns()->Items(0)->ClassName(), QStringLiteral("TLqColumnStored"));
+    EXPECT_EQ(lv->Header()->Columns()->Items(0)->Width(), 60);
 }
 
 TEST_F(ListviewStreams, AGoodReadRaisesItsEventsOnceTheObjectsAreInPlace)
@@ -265,7 +266,8 @@ TEST_F(ListviewStreams, AListNeverMakesAnObjectOfAnotherListsClass)
     EXPECT_EQ(lv->Groups()->AddCustom(LqItemClass<TLqItemStored>(), nullptr), nullptr);
     EXPECT_EQ(lv->Groups()->Groups(0)->Items()->AddCustom(LqItemClass<TLqGroupStored>(), nullptr),
               nullptr);
-    EXPECT_EQ(lv->Groups()->AddCustom(LqItemClass<test::TestColumn>(), nullptr), nullptr);
+    EXPECT_EQ(lv->Groups()->AddCustom(LqItemClass<TLqColumnStored>(), nullptr), nullptr);
+    EXPECT_EQ(lv->Header()->Columns()->AddCustom(LqItemClass<TLqItemStored>(), nullptr), nullptr);
     EXPECT_EQ(picture(), before);
     EXPECT_TRUE(heard.empty()) << "no object was made to be freed";
 }
