@@ -9,28 +9,99 @@
 #include "listview/selection.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 
 using namespace fw;
 
 namespace vistrel::listview {
 
+// One object of the range being sorted: its place before the sort (which indexes what
+// was looked up for it once: its compare interface, its caption) and, for the default
+// comparison, a key of the caption's first characters. The key travels with the object
+// so that most comparisons end in the slots themselves, which the sorters walk in order.
+struct TLqSortSlot {
+    TLqCollectionItem* object;
+    uint64_t key_high;
+    uint64_t key_low;
+    int origin;
+};
+
+struct TLqSortScratch {
+    std::vector<TLqSortSlot> objects;
+    std::vector<fw::TInterfacePtr<ILqDataCompare>> interfaces;
+    std::vector<QString> captions;
+    // The merge sorter's buffer.
+    std::vector<TLqSortSlot> buffer;
+};
+
+TLqSorter::TLqSorter(TLqSortManager* owner) : m_owner(owner)
+{
+}
+
+TLqSorter::~TLqSorter() = default;
+
+TLqSorter::ScratchLease::ScratchLease(TLqSorter& sorter) : m_sorter(sorter)
+{
+    if (m_sorter.m_scratch_in_use) {
+        m_own = std::make_unique<TLqSortScratch>();
+        m_scratch = m_own.get();
+        return;
+    }
+    if (m_sorter.m_scratch == nullptr)
+        m_sorter.m_scratch = std::make_unique<TLqSortScratch>();
+    m_sorter.m_scratch_in_use = true;
+    m_scratch = m_sorter.m_scratch.get();
+}
+
+TLqSorter::ScratchLease::~ScratchLease()
+{
+    // Nothing the sort referred to is held past it; the storage itself stays.
+    m_scratch->objects.clear();
+    m_scratch->interfaces.clear();
+    m_scratch->captions.clear();
+    m_scratch->buffer.clear();
+    if (m_own == nullptr)
+        m_sorter.m_scratch_in_use = false;
+}
+
 namespace {
 
-// One object of the range being sorted, with its compare interface when the data
-// objects order themselves (looked up once, not per comparison).
-struct Slot {
-    TLqCollectionItem* object;
-    ILqDataCompare* compare;
-};
+using Slot = TLqSortSlot;
+
+// Three code points of a text from index on as CompareTextNoCase compares them (simple
+// case folding, a surrogate pair as one code point), each plus 1 in 21 bits, the end of
+// the text as 0.
+uint64_t folded_key_part(const QString& text, qsizetype& index)
+{
+    uint64_t key = 0;
+    for (int field = 0; field < 3; ++field) {
+        uint64_t value = 0;
+        if (index < text.size()) {
+            char32_t code_point = text[index++].unicode();
+            if (QChar::isHighSurrogate(code_point) && index < text.size() &&
+                text[index].isLowSurrogate())
+                code_point = QChar::surrogateToUcs4(static_cast<char16_t>(code_point),
+                                                    text[index++].unicode());
+            value = static_cast<uint64_t>(QChar::toCaseFolded(code_point)) + 1;
+        }
+        key = (key << 21) | value;
+    }
+    return key;
+}
 
 // The range min .. max of a collection copied out for sorting; Commit writes the new
 // order back into the same slots.
 class SortRange {
 public:
-    SortRange(TLqCollection* collection, int min, int max, bool use_interfaces)
-        : m_collection(collection)
+    SortRange(TLqSortScratch& scratch, TLqCollection* collection, int min, int max,
+              bool use_interfaces)
+        : m_collection(collection), m_slots(scratch.objects), m_interfaces(scratch.interfaces),
+          m_captions(scratch.captions)
     {
+        m_slots.clear();
+        m_interfaces.clear();
+        m_captions.clear();
         if (collection == nullptr)
             return;
         m_min = std::max(min, 0);
@@ -39,7 +110,7 @@ public:
             return;
         m_slots.reserve(static_cast<size_t>(m_max - m_min + 1));
         for (int i = m_min; i <= m_max; ++i)
-            m_slots.push_back(Slot{collection->Items(i), nullptr});
+            m_slots.push_back(Slot{collection->Items(i), 0, 0, i - m_min});
         m_uses_interfaces = use_interfaces && resolve_interfaces();
     }
 
@@ -47,6 +118,30 @@ public:
     bool UsesInterfaces() const { return m_uses_interfaces; }
     Slot* Data() { return m_slots.data(); }
     int Size() const { return static_cast<int>(m_slots.size()); }
+    ILqDataCompare* Interface(const Slot& slot) const
+    {
+        return m_interfaces[static_cast<size_t>(slot.origin)].get();
+    }
+    const QString& Caption(const Slot& slot) const
+    {
+        return m_captions[static_cast<size_t>(slot.origin)];
+    }
+
+    // Asks every object once for its caption of the column's line and keys the slots.
+    // Almost every sort that does not go by the data objects' interfaces meets the
+    // default comparison (the compare events fall back to it), which would otherwise
+    // ask for two captions per comparison.
+    void FetchCaptions(TLqColumn* column)
+    {
+        const int line = column != nullptr ? column->Index() : 0;
+        m_captions.reserve(m_slots.size());
+        for (Slot& slot : m_slots) {
+            m_captions.push_back(slot.object->GetCaptions(line));
+            qsizetype index = 0;
+            slot.key_high = folded_key_part(m_captions.back(), index);
+            slot.key_low = folded_key_part(m_captions.back(), index);
+        }
+    }
 
     void Commit()
     {
@@ -64,12 +159,11 @@ private:
     bool resolve_interfaces()
     {
         m_interfaces.reserve(m_slots.size());
-        for (Slot& slot : m_slots) {
+        for (const Slot& slot : m_slots) {
             TInterfacePtr<ILqDataCompare> compare =
                 Supports<ILqDataCompare>(slot.object->DataInf().get());
             if (!compare)
                 return false;
-            slot.compare = compare.get();
             m_interfaces.push_back(std::move(compare));
         }
         return true;
@@ -79,45 +173,104 @@ private:
     int m_min = 0;
     int m_max = -1;
     bool m_uses_interfaces = false;
-    std::vector<Slot> m_slots;
-    std::vector<TInterfacePtr<ILqDataCompare>> m_interfaces;
+    std::vector<Slot>& m_slots;
+    std::vector<TInterfacePtr<ILqDataCompare>>& m_interfaces;
+    std::vector<QString>& m_captions;
 };
 
 // ---- The comparisons: cmp(X, Y) < 0 when X comes before Y -------------------------------------
 
+// The captions of two slots compared without regard to case: -1, 0 or 1.
+int compare_captions(const SortRange& range, const Slot& x, const Slot& y)
+{
+    // The quick sort meets its pivot in every partition.
+    if (x.origin == y.origin)
+        return 0;
+    if (x.key_high != y.key_high)
+        return x.key_high < y.key_high ? -1 : 1;
+    if (x.key_low != y.key_low)
+        return x.key_low < y.key_low ? -1 : 1;
+    const int result = CompareTextNoCase(range.Caption(x), range.Caption(y));
+    return (result > 0) - (result < 0);
+}
+
+bool is_descending(TLqColumn* column)
+{
+    return column != nullptr && column->SortDirection() == esdDescending;
+}
+
+// The pair a sorter is comparing at this moment. The default comparison, reached through
+// the control's compare events, compares exactly this pair under this column by the
+// captions fetched for the sort; any other call reads the objects. Comparing straight
+// from the objects would walk, twice per comparison, through the object, its data and
+// the text's shared header: over a large list those cache misses cost far more than the
+// comparison itself.
+struct ComparedPair {
+    const SortRange* range;
+    TLqColumn* column;
+    const Slot* x;
+    const Slot* y;
+};
+thread_local const ComparedPair* t_compared_pair = nullptr;
+
+// Publishes the pair for one comparison; a sort started inside a handler publishes its
+// own pairs and hands this one back when its comparison ends.
+class ComparingPair {
+public:
+    ComparingPair(const SortRange& range, TLqColumn* column, const Slot& x, const Slot& y)
+        : m_pair{&range, column, &x, &y}, m_outer(std::exchange(t_compared_pair, &m_pair))
+    {
+    }
+    ~ComparingPair() { t_compared_pair = m_outer; }
+    ComparingPair(const ComparingPair&) = delete;
+    ComparingPair& operator=(const ComparingPair&) = delete;
+
+private:
+    ComparedPair m_pair;
+    const ComparedPair* m_outer;
+};
+
 struct InterfaceCompare {
+    const SortRange& range;
     TLqColumn* column;
     int operator()(const Slot& x, const Slot& y) const
     {
-        return y.compare->Compare(x.object->DataInf().get(), column);
+        return range.Interface(y)->Compare(x.object->DataInf().get(), column);
     }
 };
 
 struct GroupMethodCompare {
+    const SortRange& range;
     const TLqDoGroupCompare& method;
     TLqColumn* column;
     int operator()(const Slot& x, const Slot& y) const
     {
+        const ComparingPair pair(range, column, x, y);
         return method(column, static_cast<TLqGroup*>(x.object), static_cast<TLqGroup*>(y.object));
     }
 };
 
 struct ItemMethodCompare {
+    const SortRange& range;
     const TLqDoItemCompare& method;
     TLqColumn* column;
     TLqGroup* group;
     int operator()(const Slot& x, const Slot& y) const
     {
+        const ComparingPair pair(range, column, x, y);
         return method(column, group, static_cast<TLqItem*>(x.object),
                       static_cast<TLqItem*>(y.object));
     }
 };
 
+// LqDefaultCompare on the fetched captions, without a call per comparison.
 struct DefaultCompare {
-    TLqColumn* column;
+    const SortRange& range;
+    bool descending;
     int operator()(const Slot& x, const Slot& y) const
     {
-        return LqDefaultCompare(column, x.object, y.object);
+        const int result = compare_captions(range, x, y);
+        return descending ? -result : result;
     }
 };
 
@@ -130,20 +283,21 @@ void with_comparison(SortRange& range, TLqColumn* column, TLqCollection* collect
                      Sort&& sort)
 {
     if (range.UsesInterfaces()) {
-        sort(InterfaceCompare{column});
+        sort(InterfaceCompare{range, column});
         return;
     }
+    range.FetchCaptions(column);
     if (group_compare && dynamic_cast<TLqGroups*>(collection) != nullptr) {
-        sort(GroupMethodCompare{group_compare, column});
+        sort(GroupMethodCompare{range, group_compare, column});
         return;
     }
     if (item_compare) {
         if (auto* items = dynamic_cast<TLqItems*>(collection)) {
-            sort(ItemMethodCompare{item_compare, column, items->OwnerGroup()});
+            sort(ItemMethodCompare{range, item_compare, column, items->OwnerGroup()});
             return;
         }
     }
-    sort(DefaultCompare{column});
+    sort(DefaultCompare{range, is_descending(column)});
 }
 
 TLqGroup* owner_group_of(TLqCollection* collection)
@@ -254,9 +408,10 @@ void bubble_sort(Slot* a, int min, int max, const Compare& cmp)
 template <typename Compare>
 class MergeSorter {
 public:
-    MergeSorter(Slot* a, int count, const Compare& cmp)
-        : m_a(a), m_b(static_cast<size_t>((count + 1) / 2)), m_cmp(cmp)
+    MergeSorter(Slot* a, int count, std::vector<Slot>& buffer, const Compare& cmp)
+        : m_a(a), m_b(buffer), m_cmp(cmp)
     {
+        m_b.resize(static_cast<size_t>((count + 1) / 2));
     }
 
     void Run(int count) { sort_in_place(0, count, 0); }
@@ -315,7 +470,7 @@ private:
     }
 
     Slot* m_a;
-    std::vector<Slot> m_b;
+    std::vector<Slot>& m_b;
     const Compare& m_cmp;
 };
 
@@ -445,28 +600,39 @@ void TLqSortManager::SortAll(bool force)
     owner->DoSortBegin();
     try {
         TLqGroups* groups = owner->Groups();
-        const TLqDoGroupCompare group_compare = [owner](TLqColumn* column, TLqGroup* group1,
-                                                        TLqGroup* group2) {
-            return owner->DoGroupCompare(column, group1, group2);
-        };
-        const TLqDoItemCompare item_compare = [owner](TLqColumn* column, TLqGroup* group,
-                                                      TLqItem* item1, TLqItem* item2) {
-            return owner->DoItemCompare(column, group, item1, item2);
-        };
+        // Without a handler the control's own dispatchers answer with the default
+        // comparison; the sorters then compare by it directly instead of calling through
+        // them for every pair. A control of a derived class may answer otherwise, so it
+        // always gets its dispatchers.
+        const bool own_dispatchers =
+            typeid(*owner) == typeid(TLqListview) || typeid(*owner) == typeid(TCustomLqListview);
+        TLqDoGroupCompare group_compare;
+        if (!own_dispatchers || owner->OnGroupCompare)
+            group_compare = [owner](TLqColumn* column, TLqGroup* group1, TLqGroup* group2) {
+                return owner->DoGroupCompare(column, group1, group2);
+            };
+        TLqDoItemCompare item_compare;
+        if (!own_dispatchers || owner->OnItemCompare)
+            item_compare = [owner](TLqColumn* column, TLqGroup* group, TLqItem* item1,
+                                   TLqItem* item2) {
+                return owner->DoItemCompare(column, group, item1, item2);
+            };
         m_sorter->Sort(nullptr, groups, 0, groups->Count() - 1, group_compare, nullptr,
                        all_compare_themselves(groups));
-        // Without a window the layout does not run, and with it the re-indexing: the
-        // sorted lists are numbered here so that every Index is its place at once.
         groups->ReIndexItems(false);
         TLqColumn* column = owner->Selection()->FocusedColumn();
         for (int i = 0; i < groups->Count(); ++i) {
             TLqItems* items = groups->Groups(i)->Items();
             m_sorter->Sort(column, items, 0, items->Count() - 1, nullptr, item_compare,
                            all_compare_themselves(items));
-            items->ReIndexItems(false);
         }
         if (!groups->Rebuilding())
             groups->Rebuild(true);
+        // The layout numbers the items; where it did not run (no window, a rebuild under
+        // way) they are numbered here, so that every Index is its place at once.
+        if (!groups->LayoutCurrent())
+            for (int i = 0; i < groups->Count(); ++i)
+                groups->Groups(i)->Items()->ReIndexItems(false);
     } catch (...) {
         owner->DoSortEnd();
         throw;
@@ -568,7 +734,8 @@ void TLqQuickSort::Sort(TLqColumn* column, TLqCollection* collection, int min, i
                         const TLqDoGroupCompare& group_compare,
                         const TLqDoItemCompare& item_compare, bool use_interfaces)
 {
-    SortRange range(collection, min, max, use_interfaces);
+    const ScratchLease scratch(*this);
+    SortRange range(*scratch, collection, min, max, use_interfaces);
     if (range.Empty())
         return;
     with_comparison(range, column, collection, group_compare, item_compare,
@@ -580,7 +747,8 @@ void TLqBubbleSort::Sort(TLqColumn* column, TLqCollection* collection, int min, 
                          const TLqDoGroupCompare& group_compare,
                          const TLqDoItemCompare& item_compare, bool use_interfaces)
 {
-    SortRange range(collection, min, max, use_interfaces);
+    const ScratchLease scratch(*this);
+    SortRange range(*scratch, collection, min, max, use_interfaces);
     if (range.Empty())
         return;
     with_comparison(range, column, collection, group_compare, item_compare,
@@ -592,7 +760,8 @@ void TLqMergeSort::Sort(TLqColumn* column, TLqCollection* collection, int min, i
                         const TLqDoGroupCompare& group_compare,
                         const TLqDoItemCompare& item_compare, bool use_interfaces)
 {
-    SortRange range(collection, min, max, use_interfaces);
+    const ScratchLease scratch(*this);
+    SortRange range(*scratch, collection, min, max, use_interfaces);
     if (range.Empty())
         return;
     m_column = column;
@@ -610,7 +779,7 @@ void TLqMergeSort::Sort(TLqColumn* column, TLqCollection* collection, int min, i
         }
     } clear{this};
     with_comparison(range, column, collection, group_compare, item_compare, [&](const auto& cmp) {
-        MergeSorter sorter(range.Data(), range.Size(), cmp);
+        MergeSorter sorter(range.Data(), range.Size(), (*scratch).buffer, cmp);
         sorter.Run(range.Size());
     });
     range.Commit();
@@ -620,10 +789,16 @@ void TLqMergeSort::Sort(TLqColumn* column, TLqCollection* collection, int min, i
 
 int LqDefaultCompare(TLqColumn* column, TLqCollectionItem* x, TLqCollectionItem* y)
 {
-    const int line = column != nullptr ? column->Index() : 0;
-    const int result = CompareTextNoCase(x->GetCaptions(line), y->GetCaptions(line));
-    const int sign = (result > 0) - (result < 0);
-    return column != nullptr && column->SortDirection() == esdDescending ? -sign : sign;
+    int result = 0;
+    const ComparedPair* pair = t_compared_pair;
+    if (pair != nullptr && pair->x->object == x && pair->y->object == y && pair->column == column) {
+        result = compare_captions(*pair->range, *pair->x, *pair->y);
+    } else {
+        const int line = column != nullptr ? column->Index() : 0;
+        result = CompareTextNoCase(x->GetCaptions(line), y->GetCaptions(line));
+        result = (result > 0) - (result < 0);
+    }
+    return is_descending(column) ? -result : result;
 }
 
 }

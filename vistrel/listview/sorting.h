@@ -18,6 +18,7 @@
 namespace vistrel::listview {
 
 class TLqSorter;
+struct TLqSortScratch;
 
 enum TLqSortAlgorithm : uint8_t {
     esaQuickSort,
@@ -92,20 +93,42 @@ private:
 // before Y when cmp(X, Y) < 0, where cmp is, in this order of choice: with
 // use_interfaces, Y's ILqDataCompare asked about X's data; the group method when given
 // (groups only); the item method when given (items only, with the collection's group);
-// else LqDefaultCompare. The range is clipped to the collection; fewer than two objects
-// stay as they are. The objects are sorted in a copy of the range that is written back
-// only when the sort ends normally, so a comparison that raises leaves the collection
-// as it was.
+// else LqDefaultCompare, which reads each object's caption once per sort. The range is
+// clipped to the collection; fewer than two objects stay as they are. The objects are
+// sorted in a copy of the range that is written back only when the sort ends normally,
+// so a comparison that raises leaves the collection as it was.
 class TLqSorter : public fw::TObject {
 public:
-    explicit TLqSorter(TLqSortManager* owner) : m_owner(owner) {}
+    explicit TLqSorter(TLqSortManager* owner);
+    ~TLqSorter() override;
     TLqSortManager* Owner() const { return m_owner; }
     virtual void Sort(TLqColumn* column, TLqCollection* collection, int min, int max,
                       const TLqDoGroupCompare& group_compare, const TLqDoItemCompare& item_compare,
                       bool use_interfaces) = 0;
 
+protected:
+    // The working storage of a sort. It is kept from one sort to the next (emptied of
+    // references to objects, data and texts), so that sorting a large list again does
+    // not fault in fresh pages; a sort begun while one runs (from a compare handler)
+    // works in storage of its own.
+    class ScratchLease {
+    public:
+        explicit ScratchLease(TLqSorter& sorter);
+        ~ScratchLease();
+        ScratchLease(const ScratchLease&) = delete;
+        ScratchLease& operator=(const ScratchLease&) = delete;
+        TLqSortScratch& operator*() const { return *m_scratch; }
+
+    private:
+        TLqSorter& m_sorter;
+        std::unique_ptr<TLqSortScratch> m_own;
+        TLqSortScratch* m_scratch;
+    };
+
 private:
     TLqSortManager* m_owner;
+    std::unique_ptr<TLqSortScratch> m_scratch;
+    bool m_scratch_in_use = false;
 };
 
 // Not stable. The scans of a partition stay inside the range whatever the comparison
@@ -146,7 +169,8 @@ private:
 // The default order of two items or groups under a column: their captions of the
 // column's line (its Index: item caption N belongs to the column of Index N, wherever
 // the column stands in the header) compared without regard to case, reversed under a
-// descending column. Without a column: caption line 0, never reversed.
+// descending column. Without a column: caption line 0, never reversed. Asked by a
+// sorter about the pair it is comparing, it compares the captions fetched for the sort.
 int LqDefaultCompare(TLqColumn* column, TLqCollectionItem* x, TLqCollectionItem* y);
 
 }

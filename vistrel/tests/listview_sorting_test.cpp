@@ -5,6 +5,7 @@
 
 #include "framework/classes.h"
 #include "listview/columns.h"
+#include "listview/common/text_routines.h"
 #include "listview/data_interfaces.h"
 #include "listview/groups.h"
 #include "listview/items.h"
@@ -183,7 +184,7 @@ TEST_F(SortingTest, EverySorterAgreesWithTheStandardSortOnRandomCaptions)
             }
             std::vector<TLqItem*> expected = fill(captions);
             std::stable_sort(expected.begin(), expected.end(), [](TLqItem* x, TLqItem* y) {
-                return CompareText(x->Caption(), y->Caption()) < 0;
+                return CompareTextNoCase(x->Caption(), y->Caption()) < 0;
             });
             lv->Sort()->SortAll(false);
             const std::vector<TLqItem*> sorted = items_of(group);
@@ -194,10 +195,119 @@ TEST_F(SortingTest, EverySorterAgreesWithTheStandardSortOnRandomCaptions)
             EXPECT_EQ(std::multiset<TLqItem*>(sorted.begin(), sorted.end()),
                       std::multiset<TLqItem*>(expected.begin(), expected.end()));
             EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), [](TLqItem* x, TLqItem* y) {
-                return CompareText(x->Caption(), y->Caption()) < 0;
+                return CompareTextNoCase(x->Caption(), y->Caption()) < 0;
             }));
         }
     }
+}
+
+// Captions that tie in their first six characters, differ only in case, carry a NUL or
+// a character beyond the basic plane (a surrogate pair, which orders by its code point:
+// after U+FF21 though its first unit is smaller), or fold specially: every sorter must
+// order them as the case-insensitive comparison of the common units does.
+TEST_F(SortingTest, EverySorterOrdersAwkwardCaptionsAsTheTextComparisonDoes)
+{
+    column->SetSortDirection(esdAscending);
+    const std::vector<QString> captions = {
+        QStringLiteral("abcdefY"),     QStringLiteral("ABCDEFx"),
+        QStringLiteral("abcdef"),      QStringLiteral("ABCDEFZ"),
+        QStringLiteral("abcdefx"),     QString(),
+        QStringLiteral("\uFF21"),      QStringLiteral("\U0001F600"),
+        QStringLiteral("\U0001F600a"), QStringLiteral("\u03A3"),
+        QStringLiteral("\u03C2"),      QStringLiteral("\u03C3b"),
+        QStringLiteral("\u00DF"),      QStringLiteral("ss"),
+        QStringLiteral("SS"),          QString(QChar(u'a')) + QChar(0),
+        QStringLiteral("a"),           QStringLiteral("\u00C4b"),
+        QStringLiteral("\u00E4B"),     QStringLiteral("\u017F"),
+        QStringLiteral("s"),
+    };
+    const auto before = [](TLqItem* x, TLqItem* y) {
+        return CompareTextNoCase(x->Caption(), y->Caption()) < 0;
+    };
+    for (const AlgorithmRow& row : kAlgorithms) {
+        SCOPED_TRACE(row.name);
+        lv->Sort()->SetAlgorithm(row.algorithm);
+        group->Items()->Clear();
+        std::vector<TLqItem*> expected = fill(captions);
+        std::stable_sort(expected.begin(), expected.end(), before);
+        lv->Sort()->SortAll(false);
+        const std::vector<TLqItem*> sorted = items_of(group);
+        if (row.stable)
+            EXPECT_EQ(sorted, expected);
+        else
+            EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), before));
+    }
+}
+
+// A control class of its own may answer the compare dispatchers otherwise; the sort
+// asks them for every pair even without a handler.
+class ReversingListview : public TLqListview {
+public:
+    using TLqListview::TLqListview;
+    int DoItemCompare(TLqColumn* column, TLqGroup* group, TLqItem* item1, TLqItem* item2) override
+    {
+        return -TLqListview::DoItemCompare(column, group, item1, item2);
+    }
+    int DoGroupCompare(TLqColumn* column, TLqGroup* group1, TLqGroup* group2) override
+    {
+        return -TLqListview::DoGroupCompare(column, group1, group2);
+    }
+};
+
+TEST_F(SortingTest, ADerivedControlsCompareDispatchersAreAskedWithoutAHandler)
+{
+    TOwned<ReversingListview> reversing(new ReversingListview(nullptr));
+    TLqGroup* g = reversing->Groups()->Add(nullptr);
+    reversing->Groups()->Add(nullptr)->SetCaption(QStringLiteral("z"));
+    for (const char* caption : {"b", "A", "c"})
+        g->Items()->Add(nullptr)->SetCaption(QString::fromUtf8(caption));
+    for (const AlgorithmRow& row : kAlgorithms) {
+        SCOPED_TRACE(row.name);
+        reversing->Sort()->SetAlgorithm(row.algorithm);
+        reversing->Sort()->SortAll(false);
+        EXPECT_EQ(captions_of(g), texts({"c", "b", "A"}));
+        EXPECT_EQ(reversing->Groups()->Groups(0)->Caption(), QStringLiteral("z"));
+    }
+}
+
+// A handler that sorts the control again while it is being sorted: the inner sort must
+// not work in the outer one's storage.
+TEST_F(SortingTest, ASortStartedFromACompareHandlerLeavesTheOuterSortWhole)
+{
+    column->SetSortDirection(esdAscending);
+    std::vector<QString> captions;
+    for (int i = 0; i < 50; ++i)
+        captions.push_back(QString::number((i * 37) % 50 + 100));
+    const std::vector<TLqItem*> items = fill(captions);
+    for (const AlgorithmRow& row : kAlgorithms) {
+        SCOPED_TRACE(row.name);
+        lv->Sort()->SetAlgorithm(row.algorithm);
+        int calls = 0;
+        lv->OnItemCompare = [this, &calls](TObject*, TLqColumn*, TLqGroup*, TLqItem*, TLqItem*,
+                                           bool&) {
+            if (++calls == 5)
+                lv->Sort()->SortAll(true);
+            return 0;
+        };
+        lv->Sort()->SortAll(false);
+        const std::vector<TLqItem*> sorted = items_of(group);
+        EXPECT_EQ(std::set<TLqItem*>(sorted.begin(), sorted.end()),
+                  std::set<TLqItem*>(items.begin(), items.end()));
+        EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), [](TLqItem* x, TLqItem* y) {
+            return CompareTextNoCase(x->Caption(), y->Caption()) < 0;
+        }));
+    }
+}
+
+TEST_F(SortingTest, TheDefaultComparisonOutsideASortReadsTheObjects)
+{
+    const std::vector<TLqItem*> items = fill(texts({"apple", "Banana"}));
+    column->SetSortDirection(esdAscending);
+    EXPECT_LT(LqDefaultCompare(column, items[0], items[1]), 0);
+    EXPECT_EQ(LqDefaultCompare(nullptr, items[0], items[0]), 0);
+    column->SetSortDirection(esdDescending);
+    EXPECT_GT(LqDefaultCompare(column, items[0], items[1]), 0);
+    EXPECT_LT(LqDefaultCompare(nullptr, items[0], items[1]), 0) << "no column: never reversed";
 }
 
 // The sorters called directly: a range beyond the list is clipped to it, one object or
@@ -275,7 +385,7 @@ TEST_F(SortingTest, OnItemCompareCountsOnlyWhenItClearsDoDefault)
         lv->OnItemCompare = [&row](TObject*, TLqColumn*, TLqGroup*, TLqItem* x, TLqItem* y,
                                    bool& do_default) {
             do_default = !row.clear_do_default;
-            return -CompareText(x->Caption(), y->Caption());
+            return -CompareTextNoCase(x->Caption(), y->Caption());
         };
         lv->Sort()->SortAll(false);
         EXPECT_EQ(captions_of(group), row.expected);
@@ -298,7 +408,7 @@ TEST_F(SortingTest, GroupsSortByCaptionLineZeroOrByOnGroupCompare)
     EXPECT_EQ(group_captions(), texts({"A", "b", "c"})) << "no column: never reversed";
 
     lv->OnGroupCompare = [](TObject*, TLqGroup* x, TLqGroup* y) {
-        return -CompareText(x->Caption(), y->Caption());
+        return -CompareTextNoCase(x->Caption(), y->Caption());
     };
     lv->Sort()->SortAll(false);
     EXPECT_EQ(group_captions(), texts({"c", "b", "A"}));
