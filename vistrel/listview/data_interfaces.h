@@ -1,5 +1,6 @@
 // The interfaces through which interfaced items, groups and columns ask their data
-// object for their data, each asked at every access (nothing is kept). For a column the
+// object for their data, each asked at every access (nothing is kept), and the one
+// through which data objects order themselves when the control sorts. For a column the
 // index is its line; for an item or a group its column.
 #ifndef VISTREL_LISTVIEW_DATA_INTERFACES_H
 #define VISTREL_LISTVIEW_DATA_INTERFACES_H
@@ -92,6 +93,14 @@ class ILqDataObject : public virtual fw::IUnknown {
 public:
     static constexpr fw::TGUID IID = fw::TGUID::Parse("{7F667930-E47B-4474-BA62-B100D7DBDA70}");
     virtual fw::TObject* GetObject() = 0;
+};
+// Offered by a data object X: Compare(Y's data, column) tells where Y stands relative to
+// X: negative when Y comes before X, 0 when equal, positive when Y comes after X. Only
+// the sign counts.
+class ILqDataCompare : public virtual fw::IUnknown {
+public:
+    static constexpr fw::TGUID IID = fw::TGUID::Parse("{0761D4F5-D451-4A6D-BFDC-B3000FFD0299}");
+    virtual int Compare(fw::IUnknown* data, TLqColumn* column) = 0;
 };
 
 }

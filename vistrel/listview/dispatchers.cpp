@@ -5,6 +5,7 @@
 #include "listview/items.h"
 #include "listview/listview.h"
 #include "listview/managers.h"
+#include "listview/sorting.h"
 #include "platform/drag_and_accessibility.h"
 
 #include <cstring>
@@ -308,13 +309,11 @@ void TCustomLqListview::DoGroupCollapsing(TLqGroup* group, bool& allow)
         raise(OnGroupCollapsing, this, group, allow);
 }
 
-int TCustomLqListview::DoGroupCompare(TLqGroup* item1, TLqGroup* item2)
+int TCustomLqListview::DoGroupCompare(TLqColumn* column, TLqGroup* group1, TLqGroup* group2)
 {
     if (OnGroupCompare)
-        return OnGroupCompare(this, item1, item2);
-    // The sort manager's default comparison comes with sorting; until then groups keep
-    // their order.
-    return 0;
+        return OnGroupCompare(this, group1, group2);
+    return LqDefaultCompare(column, group1, group2);
 }
 
 void TCustomLqListview::DoGroupContextMenu(const TLqHitInfoGroup& hit_info,
@@ -532,10 +531,8 @@ int TCustomLqListview::DoItemCompare(TLqColumn* column, TLqGroup* group, TLqItem
     int result = 0;
     if (OnItemCompare)
         result = OnItemCompare(this, column, group, item1, item2, do_default);
-    // The sort manager's default comparison comes with sorting; until then the
-    // default keeps the order.
     if (do_default)
-        result = 0;
+        result = LqDefaultCompare(column, item1, item2);
     return result;
 }
 

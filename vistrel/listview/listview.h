@@ -271,7 +271,7 @@ public:
     virtual void DoGroupClick(TLqGroup* group, TLqCommonKeyStates keys, TLqGroupHitTestInfoSet hit);
     virtual void DoGroupCollapse(TLqGroup* group);
     virtual void DoGroupCollapsing(TLqGroup* group, bool& allow);
-    virtual int DoGroupCompare(TLqGroup* item1, TLqGroup* item2);
+    virtual int DoGroupCompare(TLqColumn* column, TLqGroup* group1, TLqGroup* group2);
     virtual void DoGroupContextMenu(const TLqHitInfoGroup& hit_info, const fw::TPoint& window_point,
                                     fw::TPopupMenu*& menu, bool& handled);
     virtual void DoGroupCustomView(TLqGroup* group, TLqListStyle style, TLqViewGroupClass& view);

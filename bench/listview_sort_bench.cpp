@@ -1,0 +1,133 @@
+// SortAll of one group of 10,000 or 100,000 items captioned at random, with the quick and
+// the merge sorter, under an ascending column: ten times the items should cost about
+// twelve times as much (n log n, not n squared). Each run starts from the order in which
+// the items were made; the time includes the layout that follows the sort. The sorter
+// alone is measured too.
+
+#include "framework/forms.h"
+#include "listview/columns.h"
+#include "listview/groups.h"
+#include "listview/items.h"
+#include "listview/listview.h"
+#include "listview/managers.h"
+#include "listview/selection.h"
+#include "listview/sorting.h"
+
+#include <QtWidgets/QApplication>
+#include <benchmark/benchmark.h>
+
+#include <clocale>
+#include <random>
+#include <vector>
+
+using namespace fw;
+using namespace vistrel::listview;
+
+namespace {
+
+// Captions of eight letters in both cases, so that the comparison folds case.
+QString random_caption(std::mt19937& random)
+{
+    static const QString letters =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    QString caption;
+    caption.reserve(8);
+    for (int i = 0; i < 8; ++i)
+        caption += letters[static_cast<int>(random() % 52u)];
+    return caption;
+}
+
+// A control with one ascending column and one group of items captioned at random, in
+// the order they were made.
+struct SortFixture {
+    TOwned<TLqListview> lv{new TLqListview(nullptr)};
+    TLqColumn* column = nullptr;
+    TLqGroup* group = nullptr;
+    std::vector<TLqItem*> shuffled;
+
+    SortFixture(TLqSortAlgorithm algorithm, int count)
+    {
+        lv->SetBounds(0, 0, 800, 600);
+        lv->HandleNeeded();
+        column = lv->Header()->Columns()->Add(nullptr);
+        column->SetSortDirection(esdAscending);
+        lv->Selection()->SetFocusedColumn(column);
+        lv->Sort()->SetAlgorithm(algorithm);
+        group = lv->Groups()->Add(nullptr);
+        std::mt19937 random(12345);
+        // Numbering the list after every Add would make filling it quadratic.
+        lv->BeginUpdate();
+        lv->Items()->SetReIndexDisable(true);
+        for (int i = 0; i < count; ++i)
+            group->Items()->Add(nullptr)->SetCaption(random_caption(random));
+        lv->Items()->SetReIndexDisable(false);
+        lv->EndUpdate(false);
+        for (int i = 0; i < count; ++i)
+            shuffled.push_back(group->Item(i));
+    }
+    void unsort()
+    {
+        for (size_t i = 0; i < shuffled.size(); ++i)
+            group->Items()->SetItems(static_cast<int>(i), shuffled[i]);
+    }
+};
+
+void BM_SortAll(benchmark::State& state)
+{
+    SortFixture fixture(static_cast<TLqSortAlgorithm>(state.range(0)),
+                        static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.unsort();
+        state.ResumeTiming();
+        fixture.lv->Sort()->SortAll(false);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SortAll)
+    ->ArgNames({"algorithm", "items"})
+    ->Args({esaQuickSort, 10000})
+    ->Args({esaQuickSort, 100000})
+    ->Args({esaMergeSort, 10000})
+    ->Args({esaMergeSort, 100000})
+    ->Unit(benchmark::kMillisecond);
+
+// The sorter alone on the same items (no layout after it): its share of SortAll.
+void BM_SorterOnly(benchmark::State& state)
+{
+    SortFixture fixture(static_cast<TLqSortAlgorithm>(state.range(0)),
+                        static_cast<int>(state.range(1)));
+    TLqItems* items = fixture.group->Items();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.unsort();
+        state.ResumeTiming();
+        fixture.lv->Sort()->Sorter()->Sort(fixture.column, items, 0, items->Count() - 1, nullptr,
+                                           nullptr, false);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SorterOnly)
+    ->ArgNames({"algorithm", "items"})
+    ->Args({esaQuickSort, 10000})
+    ->Args({esaQuickSort, 100000})
+    ->Args({esaMergeSort, 10000})
+    ->Args({esaMergeSort, 100000})
+    ->Unit(benchmark::kMillisecond);
+
+}
+
+int main(int argc, char** argv)
+{
+    fw::PrepareQtApplication();
+    QApplication application(argc, argv);
+    std::setlocale(LC_ALL, "C");
+    benchmark::Initialize(&argc, argv);
+    fw::InitializeFormsUnit();
+    fw::Application->Initialize();
+    InitializeListviewUnit();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fw::FinalizeFormsUnit();
+    return 0;
+}
