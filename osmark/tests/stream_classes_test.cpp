@@ -432,7 +432,7 @@ TEST(MemoryStream, GivesBackTheByteBeforeItsPosition)
         EXPECT_EQ(send(stream.get(), SM_UNGETC, 'a'), -1);
         EXPECT_EQ(read_text(stream.get(), 1), "a");
         // The byte given is not stored: the content may be the caller's read-only text.
-        EXPECT_EQ(send(stream.get(), SM_UNGETC, 'z'), 'z');
+        EXPECT_EQ(send(stream.get(), SM_UNGETC, 'z'), 'a');
         EXPECT_EQ(position_of(stream.get()), 0);
         EXPECT_EQ(read_text(stream.get(), 2), "ab");
     }

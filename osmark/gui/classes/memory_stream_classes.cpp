@@ -129,10 +129,11 @@ uintptr_t read_memory(Object* object, const Data& data, const StreamIOMsg* messa
     return osmark::stream_result(count);
 }
 
-// Steps back over the byte before the position, so that the next read gives it again.
-// The byte given is not stored: the block may be the caller's read-only text.
+// Steps back over the byte before the position, so that the next read gives it again,
+// and answers that byte. The byte given is not stored: the block may be the caller's
+// read-only text.
 template <typename Data>
-uintptr_t give_back_byte(Data& data, const StreamUnGetcMsg* message)
+uintptr_t give_back_byte(Data& data)
 {
     if (data.buffer == nullptr)
         return osmark::stream_failure(IoErrObjectInvalid);
@@ -141,7 +142,7 @@ uintptr_t give_back_byte(Data& data, const StreamUnGetcMsg* message)
     if (data.position < 1)
         return osmark::stream_result(kNoByteToGiveBack);
     --data.position;
-    return osmark::stream_result(osmark::message_int(message->sum_Byte) & 0xFF);
+    return osmark::stream_result(data.buffer[data.position]);
 }
 
 template <typename Data>
@@ -287,7 +288,7 @@ uintptr_t dispatch_memory_stream(Class* cl, Object* object, Msg* message)
     case SM_SEEK:
         return seek_memory(memory_data(cl, object), reinterpret_cast<StreamSeekMsg*>(message));
     case SM_UNGETC:
-        return give_back_byte(memory_data(cl, object), reinterpret_cast<StreamUnGetcMsg*>(message));
+        return give_back_byte(memory_data(cl, object));
     default:
         // Formatting goes through the base class's writes; the rest is not answered.
         return DoSuperMethodA(cl, object, message);
@@ -473,8 +474,7 @@ uintptr_t dispatch_expandable_stream(Class* cl, Object* object, Msg* message)
     case SM_SEEK:
         return seek_memory(expandable_data(cl, object), reinterpret_cast<StreamSeekMsg*>(message));
     case SM_UNGETC:
-        return give_back_byte(expandable_data(cl, object),
-                              reinterpret_cast<StreamUnGetcMsg*>(message));
+        return give_back_byte(expandable_data(cl, object));
     default:
         return DoSuperMethodA(cl, object, message);
     }

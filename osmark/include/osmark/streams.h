@@ -44,7 +44,7 @@ OSMARK_BEGIN_DECLS
 
 /* Stream methods. */
 enum StreamMethod {
-    SM_OPEN = 1024,     /* StreamOpenMsg: 0, or -9, -12 (files), -1, -4 (memory) */
+    SM_OPEN = 1024,     /* StreamOpenMsg: 0, or -1, -4, -9, -12 */
     SM_CLOSE = 1025,    /* Msg: 0, or -25 */
     SM_READ = 1026,     /* StreamIOMsg: bytes read (0 at the end) */
     SM_WRITE = 1027,    /* StreamIOMsg: bytes written */
@@ -52,15 +52,19 @@ enum StreamMethod {
     SM_SEEK = 1029,     /* StreamSeekMsg: the new position */
     SM_RESERVED = 1030, /* answered by no stream class: -22 */
     SM_PRINTF = 1031,   /* StreamPrintfMsg: the characters formatted */
-    SM_UNGETC = 1032,   /* StreamUnGetcMsg: the byte given back */
+    SM_UNGETC = 1032,   /* StreamUnGetcMsg: the byte that the next read gives */
     SM_FLUSH = 1033     /* StreamFlushMsg: 1 or 0 (files) */
 };
 
 /* SM_OPEN. Memory streams take the access from the mode (FileModeUpdate: read and
- * write; FileModeRead alone: read; anything else: write) and the block, its size and
- * the start position from the tags; a file stream opens the path with Open and the
- * mode bits of Open (2 read, 4 write, 8 append, 16 update), and takes a buffer for the
- * handle and a start position from the tags. The stream's name becomes name. */
+ * write; FileModeRead alone: read; anything else: write). A fixed memory stream takes
+ * its block, the content's size and the start position (cut to 0 ... size) from the
+ * tags; without a block it allocates one of the size (and one byte more, cleared),
+ * and without either it fails with -4. An expandable stream reads no tags: it starts
+ * empty and gets its block with the first write. A file stream opens the path with
+ * Open and its mode bits (2 read, 4 write, 8 append, 16 update), and takes a buffer
+ * for the handle and a start position from the tags (-12 when Open fails). The
+ * stream's name becomes name. */
 typedef struct StreamOpenMsg {
     uintptr_t MethodID;
     const char* sop_Name;
@@ -98,7 +102,8 @@ typedef struct StreamPrintfMsg {
 
 /* SM_UNGETC: gives one byte back, so that the next read returns it. A file stream
  * pushes it into its handle (UnGetc: the byte or -1); a memory stream steps back over
- * the byte before its position without storing the one given (-1 at the start). */
+ * the byte before its position and answers that byte, without storing the one given
+ * (-1 at the start). */
 typedef struct StreamUnGetcMsg {
     uintptr_t MethodID;
     intptr_t sum_Byte;
