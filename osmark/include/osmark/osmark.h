@@ -54,6 +54,7 @@
 #include "osmark/regions.h"
 #include "osmark/settings.h"
 #include "osmark/stick_to.h"
+#include "osmark/streams.h"
 #include "osmark/strings.h"
 #include "osmark/tags.h"
 #include "osmark/transforms.h"
