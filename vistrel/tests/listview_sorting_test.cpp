@@ -55,7 +55,11 @@ protected:
         lv->SetBorderStyle(bsNone);
         lv->SetBounds(0, 0, 300, 200);
         lv->HandleNeeded();
+        // One column in place of the one the control made itself at its first size change.
+        lv->BeginUpdate();
+        lv->Header()->Columns()->Clear(true);
         column = lv->Header()->Columns()->Add(nullptr);
+        lv->EndUpdate();
         lv->Selection()->SetFocusedColumn(column);
         group = lv->Groups()->Add(nullptr);
         lv->OnSortBegin = [this](TObject*) { ++sorts_begun; };
@@ -128,8 +132,8 @@ TEST_F(SortingTest, EverySorterOrdersCaptionsWithoutRegardToCaseUnderTheColumnsD
 TEST_F(SortingTest, TheFocusedColumnSortsByTheCaptionLineOfItsIndexNotOfItsPosition)
 {
     TLqColumn* second = lv->Header()->Columns()->Add(nullptr);
-    column->set_position_raw(1);
-    second->set_position_raw(0);
+    second->SetPosition(0);
+    ASSERT_EQ(column->Position(), 1);
     const struct {
         const char* line0;
         const char* line1;

@@ -115,45 +115,45 @@ template <typename... Arguments>
 inline int32_t RawDoFmt(PutCharFunc callback, void* data, const char* format,
                         Arguments... arguments) noexcept
 {
-    const uintptr_t slots[] = {OsmarkFormatSlot(arguments)..., 0};
-    return RawDoFmtA(callback, data, format, slots);
+    const uintptr_t argument_slots[] = {OsmarkFormatSlot(arguments)..., 0};
+    return RawDoFmtA(callback, data, format, argument_slots);
 }
 
 template <typename... Arguments>
 inline int32_t SPrintf(char* buffer, const char* format, Arguments... arguments) noexcept
 {
-    const uintptr_t slots[] = {OsmarkFormatSlot(arguments)..., 0};
-    return VSPrintf(buffer, format, slots);
+    const uintptr_t argument_slots[] = {OsmarkFormatSlot(arguments)..., 0};
+    return VSPrintf(buffer, format, argument_slots);
 }
 
 template <typename... Arguments>
 inline int32_t SnPrintf(char* buffer, int32_t size, const char* format,
                         Arguments... arguments) noexcept
 {
-    const uintptr_t slots[] = {OsmarkFormatSlot(arguments)..., 0};
-    return VSnPrintf(buffer, size, format, slots);
+    const uintptr_t argument_slots[] = {OsmarkFormatSlot(arguments)..., 0};
+    return VSnPrintf(buffer, size, format, argument_slots);
 }
 
 template <typename... Arguments>
 inline int32_t FPrintf(struct FileHandle* fh, const char* format, Arguments... arguments) noexcept
 {
-    const uintptr_t slots[] = {OsmarkFormatSlot(arguments)..., 0};
-    return VFPrintf(fh, format, slots);
+    const uintptr_t argument_slots[] = {OsmarkFormatSlot(arguments)..., 0};
+    return VFPrintf(fh, format, argument_slots);
 }
 
 template <typename... Arguments>
 inline int32_t Printf(const char* format, Arguments... arguments) noexcept
 {
-    const uintptr_t slots[] = {OsmarkFormatSlot(arguments)..., 0};
-    return VPrintf(format, slots);
+    const uintptr_t argument_slots[] = {OsmarkFormatSlot(arguments)..., 0};
+    return VPrintf(format, argument_slots);
 }
 
 template <typename... Arguments>
 inline int32_t FnPrintf(struct FileHandle* fh, int32_t limit, const char* format,
                         Arguments... arguments) noexcept
 {
-    const uintptr_t slots[] = {OsmarkFormatSlot(arguments)..., 0};
-    return VFnPrintf(fh, limit, format, slots);
+    const uintptr_t argument_slots[] = {OsmarkFormatSlot(arguments)..., 0};
+    return VFnPrintf(fh, limit, format, argument_slots);
 }
 #else
 /* The slot of a real: the bits of the double (slots are 64-bit wherever Osmark runs). */
