@@ -5,22 +5,6 @@
 
 namespace osmark {
 
-void SetupImageClass() noexcept
-{
-}
-
-void SetupSysIClass() noexcept
-{
-}
-
-void SetupFillRectClass() noexcept
-{
-}
-
-void SetupButtonIClass() noexcept
-{
-}
-
 void SetupScaleIClass() noexcept
 {
 }
