@@ -17,8 +17,9 @@ namespace {
 
 using namespace image_test_support;
 
-constexpr const char* kImageClassNames[] = {"imageclass", "fillrectclass", "sysiclass",
-                                            "buttoniclass"};
+constexpr const char* kImageClassNames[] = {"imageclass",    "fillrectclass", "sysiclass",
+                                            "buttoniclass",  "scaleiclass",   "statescaleiclass",
+                                            "imagelistclass"};
 
 uintptr_t send(Object* object, uintptr_t method)
 {
@@ -465,7 +466,7 @@ TEST(ButtonIClass, RelativeSizesAre16BitAndNeverNegative)
         uintptr_t stored;
     };
     const Row rows[] = {{-5, 0}, {0, 0}, {300, 300}, {32767, 32767}, {0x18000, 0}, {70000, 4464}};
-    for (const char* name : {"buttoniclass"}) {
+    for (const char* name : {"buttoniclass", "scaleiclass"}) {
         for (const Row& row : rows) {
             SCOPED_TRACE(testing::Message() << name << " " << row.given);
             const ObjectPtr image(NewObject(nullptr, name, IA_ScaleRelWidth, row.given,
