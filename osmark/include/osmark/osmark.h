@@ -31,6 +31,7 @@
 #include "osmark/gui_msgs.h"
 #include "osmark/hash.h"
 #include "osmark/hooks.h"
+#include "osmark/images.h"
 #include "osmark/intersections.h"
 #include "osmark/library.h"
 #include "osmark/lines_arcs.h"
