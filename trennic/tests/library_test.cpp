@@ -23,12 +23,24 @@ TEST(TrennicLibrary, ExportsItsOwnVersionStrings)
     const std::string path = program.substr(0, program.rfind('/') + 1) + "libtrennic.so";
     void* library = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
-    for (const char* function :
-         {"QX_NewGeometry", "QX_FreeGeometry", "QX_LoadGeometry", "QX_LoadGeometryInfo",
-          "QX_LoadGeometryFP", "QX_LoadGeometryInfoFP", "QX_LoadGeometryMem",
-          "QX_LoadGeometryInfoMem", "CheckFormatID", "UpgradeElement", "ElementToItem",
-          "MarkLayerTooling", "AddMachine", "ClearMachine", "InitCommonCutNestData",
-          "ParseCommonCutNestData"}) {
+    for (const char* function : {"QX_NewGeometry",
+                                 "QX_FreeGeometry",
+                                 "QX_LoadGeometry",
+                                 "QX_LoadGeometryInfo",
+                                 "QX_LoadGeometryFP",
+                                 "QX_LoadGeometryInfoFP",
+                                 "QX_LoadGeometryMem",
+                                 "QX_LoadGeometryInfoMem",
+                                 "CheckFormatID",
+                                 "UpgradeElement",
+                                 "ElementToItem",
+                                 "MarkLayerTooling",
+                                 "AddMachine",
+                                 "ClearMachine",
+                                 "InitCommonCutNestData",
+                                 "ParseCommonCutNestData",
+                                 "QX_LoadNesting",
+                                 "QX_LoadSymbol"}) {
         EXPECT_NE(dlsym(library, function), nullptr) << function;
     }
     const auto* title = static_cast<const char*>(dlsym(library, "Application_Title"));

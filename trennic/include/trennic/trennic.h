@@ -7,5 +7,6 @@
 #include "trennic/geometry.h"
 #include "trennic/library.h"
 #include "trennic/machines.h"
+#include "trennic/nesting.h"
 
 #endif
