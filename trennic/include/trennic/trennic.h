@@ -8,5 +8,6 @@
 #include "trennic/library.h"
 #include "trennic/machines.h"
 #include "trennic/nesting.h"
+#include "trennic/tag_names.h"
 
 #endif
