@@ -11,6 +11,7 @@
 #include "geometry/file_image.h"
 #include "halvern/extents.h"
 #include "halvern/tables.h"
+#include "halvern/walkers.h"
 #include "library/make_error.h"
 #include "nesting/nest_file.h"
 #include "nesting/nest_parts.h"
@@ -25,6 +26,38 @@ namespace {
 
 constexpr const char* kPartLayer = "0";
 constexpr const char* kSheetLayer = "SHEET";
+
+// The extents expand every INSERT of the nest, and so does every drawing of it. Arrays
+// whose placements multiply into more items than this are no sheet's: the file is
+// refused rather than measured for ever.
+constexpr int64_t kMostPlacedItems = 1'000'000;
+
+struct ItemBudget {
+    int64_t left;
+};
+
+int32_t spend_item(ItemRec* /*insert*/, ItemRec* /*item*/, void* user)
+{
+    auto& budget = *static_cast<ItemBudget*>(user);
+    return --budget.left < 0 ? DXFStepStop : DXFStepContinue;
+}
+
+// Whether the INSERTs from first on, among the top-level items, expand into no more
+// than kMostPlacedItems items. Every placement passes at least its BLOCK item, so the
+// walk ends early for arrays of any size.
+bool is_measurable(DXFDrawingRec& drawing, int32_t first)
+{
+    ItemBudget budget{kMostPlacedItems};
+    for (int32_t i = first; i < drawing.dxf_ItemBuffer.ib_N; ++i) {
+        ItemRec* item = drawing.dxf_ItemBuffer.ib_Items[i];
+        if (item->it_Header.ih_ItemType != DXFItemInsert)
+            continue;
+        StepDXFBlock(&drawing, item, DXFWalkAll, spend_item, &budget);
+        if (budget.left < 0)
+            return false;
+    }
+    return true;
+}
 
 // Each placed part: its part's block when it needs one, then its INSERT. 0 or -1.
 int32_t apply_placed_parts(DXFDrawingRec& drawing, std::span<const ElementBytes> records,
@@ -66,6 +99,7 @@ int32_t load_nest(std::span<const uint8_t> image, QXGeometryRec& geometry,
     DrawingTransaction transaction(drawing);
     if (const int32_t result = transaction.make_pool(); result != 0)
         return result;
+    const int32_t first_item = drawing.dxf_ItemBuffer.ib_N;
     const ElementLayout layout = file.element_layout();
     int32_t result = apply_block_section(drawing, file.block_elements, layout, true, nullptr);
     if (result == 0)
@@ -74,6 +108,8 @@ int32_t load_nest(std::span<const uint8_t> image, QXGeometryRec& geometry,
         result = apply_sheet_lines(drawing, file.text);
     if (result != 0)
         return result;
+    if (!is_measurable(drawing, first_item))
+        return make_error(IoErrBadIO);
 
     show_nest_layers(drawing);
     CalcDXFDrawingSize(&drawing);

@@ -65,11 +65,23 @@ int32_t nest_layer(DXFDrawingRec& nest, const DXFDrawingRec& part, int32_t part_
     return GetLayer(&nest.dxf_LayerTable, name);
 }
 
+// Gives the block items behind index back to the pool.
+void drop_items_after(DXFDrawingRec& drawing, int32_t index)
+{
+    ItemBufferRec& items = drawing.dxf_BlockItemBuffer;
+    while (items.ib_N > index + 1)
+        FreeVecPooled(drawing.dxf_Pool, items.ib_Items[--items.ib_N]);
+}
+
 }
 
 int32_t CopyPartItem(ItemRec* /*insert*/, ItemRec* item, void* user)
 {
     auto& copy = *static_cast<PartCopy*>(user);
+    if (++copy.visited > kMostPartItems) {
+        copy.too_many = true;
+        return DXFStepStop;
+    }
     if (!is_copied_type(item->it_Header.ih_ItemType))
         return DXFStepContinue;
     DXFDrawingRec& nest = *copy.nest;
@@ -151,10 +163,12 @@ int32_t LoadNestPart(DXFDrawingRec& drawing, const QXElementRec& record,
         return make_error(IoErrNoMemory);
     DXFDrawingRec& part_drawing = part.record.kz_Drawing;
     PartCopy copy{&drawing, &part_drawing, part_drawing.dxf_DrwgSize.min.x,
-                  part_drawing.dxf_DrwgSize.min.y, 0};
+                  part_drawing.dxf_DrwgSize.min.y};
     StepDXFDrawing(&part_drawing, DXFWalkAll, CopyPartItem, &copy);
     if (copy.result != 0)
         return copy.result;
+    if (copy.too_many)
+        drop_items_after(drawing, block_index);
     if (add_block_bracket(drawing, DXFItemEndBlock) == nullptr)
         return make_error(IoErrNoMemory);
     if (std::memchr(name, kMirrorMark, text.size()) != nullptr)

@@ -19,19 +19,27 @@ namespace trennic {
 // or a callback), the part is loaded as QX_LoadGeometry loads it, and its items are
 // copied (CopyPartItem) between a BLOCK at the origin and an ENDBLK; a name that holds
 // the byte 0x01 has its block mirrored (MirrorPartBlock). A part file that cannot be
-// opened or read gives an empty block. 0, or -1 when memory fails (in the part's load
-// too).
+// opened or read, or whose arrays multiply beyond kMostPartItems, gives an empty
+// block. 0, or -1 when memory fails (in the part's load too).
 int32_t LoadNestPart(DXFDrawingRec& drawing, const QXElementRec& record,
                      QXPartPathCallback callback);
 
+// No part's block is made of more items than the walk over the part passes: a small
+// part file whose arrays multiply into billions of items would fill the memory and
+// never end. Such a part counts as one that cannot be read.
+constexpr int64_t kMostPartItems = 1'000'000;
+
 // What CopyPartItem works with: the nest's drawing, the part's drawing, the part's
-// lower-left corner, and the result (0, or -1 once memory failed; the walk then stops).
+// lower-left corner, the result (0, or -1 once memory failed; the walk then stops), and
+// the items the walk passed so far (it stops with too_many beyond kMostPartItems).
 struct PartCopy {
     DXFDrawingRec* nest;
     const DXFDrawingRec* part;
     double left;
     double bottom;
-    int32_t result;
+    int32_t result = 0;
+    int64_t visited = 0;
+    bool too_many = false;
 };
 
 // The callback of the walk over a part's drawing (user: a PartCopy): a copy of each

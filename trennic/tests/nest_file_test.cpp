@@ -364,6 +364,42 @@ TEST_F(NestFile, APartsBlockHoldsItsVisibleContourWithInsertsExpanded)
     EXPECT_NE(ids.front(), 0u);
 }
 
+TEST_F(NestFile, ArraysThatMultiplyBeyondAnySheetAreRefused)
+{
+    // 100000 by 100000 placements of a block of the file; 3000 by 3000 placements of a
+    // block that itself places another: no measure of them ever ends.
+    const kzv::Element big = kzv::rectangular_array("Q", 0, 0, 0, 100000, 1.5, 1, 100000, 0, 1);
+    const kzv::Element nested = kzv::rectangular_array("A", 0, 0, 0, 3000, 1.5, 1, 3000, 0, 1);
+    kzv::Nest nest;
+    for (const char* name : {"Q", "A"}) {
+        for (const kzv::Element& element :
+             {kzv::block_begin(name, 0, 0), kzv::line(0, 0, 1, 1), kzv::block_end()})
+            nest.blocks.push_back(element);
+    }
+    for (const kzv::Element& element : {kzv::block_begin("M", 0, 0), nested, kzv::block_end()})
+        nest.blocks.push_back(element);
+    for (const kzv::Element& placed : {big, kzv::placement("M", 0, 0, 0)}) {
+        SCOPED_TRACE(placed.kind());
+        nest.parts = {placed};
+        Geometry geometry;
+        const RecordState before = RecordState::of(geometry.record);
+        const std::string path = save("big.nst", kzv::write_nest(nest));
+        EXPECT_EQ(QX_LoadNesting(path.c_str(), geometry.get(), answer_part_path), -24);
+        EXPECT_TRUE(RecordState::of(geometry.record) == before);
+    }
+
+    // A part file of such arrays counts as one that cannot be read: an empty block.
+    part_for("H", {kzv::rectangular_array("B", 0, 0, 0, 100000, 1.5, 1, 100000, 0, 1)},
+             {kzv::block_begin("B", 0, 0), kzv::line(0, 0, 1, 1), kzv::block_end()});
+    nest.blocks.clear();
+    nest.parts = {kzv::placement("H", 0, 0, 0)};
+    ASSERT_EQ(load_nest(kzv::write_nest(nest)), 0);
+    const std::vector<const ItemRec*> block = block_items(m_geometry.drawing(), "H");
+    ASSERT_EQ(block.size(), 2u);
+    EXPECT_EQ(block[1]->it_Header.ih_ItemType, DXFItemEndBlock);
+    EXPECT_EQ(items_of_type(m_geometry.drawing(), DXFItemInsert).size(), 1u);
+}
+
 // ---- The sheet ---------------------------------------------------------------------------
 
 TEST_F(NestFile, SheetSizeOrOutline)

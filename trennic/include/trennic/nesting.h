@@ -51,7 +51,8 @@ typedef void (*QXPartPathCallback)(const char* blockName, char* path, int32_t si
  *   a block of that name: its visible points, lines, arcs and texts (inserts expanded,
  *   polylines split) with its lower-left corner at the block's origin, mirrored
  *   left-right about its own centre when the name holds 0x01. No answer, or a NULL
- *   callback, makes no block; a part file that cannot be read an empty one;
+ *   callback, makes no block; a part file that cannot be read, or whose arrays
+ *   multiply into more than 1,000,000 items, an empty one;
  * - each placed part an INSERT of its block (none while the block is unknown);
  * - the outline elements on layer "SHEET" (colour 91), or without them the sheet
  *   rectangle (0, 0)-(width, height) as four LINEs, when both sides are not 0.
@@ -61,10 +62,11 @@ typedef void (*QXPartPathCallback)(const char* blockName, char* path, int32_t si
  *
  * Returns 0; -4 for a NULL name or record; -12 when the file cannot be opened; -24
  * for a short header, marker, word, record section, length word or record, an element
- * length outside 5 to 1024 or an element too short for its kind; -25 for a format id
+ * length outside 5 to 1024, an element too short for its kind, or placements whose
+ * arrays multiply into more than 1,000,000 items; -25 for a format id
  * that CheckFormatID refuses or a wrong marker; -32 when the file kind is not a nest;
- * -1 when memory fails. The whole file is checked before the drawing changes (no
- * callback is made for a damaged file); on failure the record is as it was.
+ * -1 when memory fails. A short or damaged file is refused before the drawing changes
+ * and before any callback; on every failure the record is as it was.
  */
 TRENNIC_API int32_t QX_LoadNesting(const char* name, QXGeometryRec* geometry,
                                    QXPartPathCallback callback) TRENNIC_NOEXCEPT;
