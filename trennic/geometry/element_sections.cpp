@@ -40,22 +40,9 @@ void mark_tooling(const ToolingTarget* tooling, const ElementView& element)
         mark_layer_tooling(tooling->machines, tooling->count, *tooling->base_layer, element);
 }
 
-// Appends a bracket item (BLOCK or ENDBLK) to dxf_BlockItemBuffer; the item, or NULL.
-ItemRec* add_bracket(DXFDrawingRec& drawing, int32_t type)
-{
-    ItemRec* item = CreateItem(type, 0, 0, 0, 0, drawing.dxf_Pool);
-    if (item == nullptr)
-        return nullptr;
-    if (AddItem(&drawing, &drawing.dxf_BlockItemBuffer, item) == 0) {
-        FreeVecPooled(drawing.dxf_Pool, item);
-        return nullptr;
-    }
-    return item;
-}
-
 int32_t begin_block(DXFDrawingRec& drawing, const ElementView& element)
 {
-    ItemRec* block = add_bracket(drawing, DXFItemBlock);
+    ItemRec* block = add_block_bracket(drawing, DXFItemBlock);
     if (block == nullptr)
         return make_error(IoErrNoMemory);
     block->it_Block.bk_Base =
@@ -73,9 +60,21 @@ int32_t begin_block(DXFDrawingRec& drawing, const ElementView& element)
 
 int32_t end_block(DXFDrawingRec& drawing)
 {
-    return add_bracket(drawing, DXFItemEndBlock) == nullptr ? make_error(IoErrNoMemory) : 0;
+    return add_block_bracket(drawing, DXFItemEndBlock) == nullptr ? make_error(IoErrNoMemory) : 0;
 }
 
+}
+
+ItemRec* add_block_bracket(DXFDrawingRec& drawing, int32_t type)
+{
+    ItemRec* item = CreateItem(type, 0, 0, 0, 0, drawing.dxf_Pool);
+    if (item == nullptr)
+        return nullptr;
+    if (AddItem(&drawing, &drawing.dxf_BlockItemBuffer, item) == 0) {
+        FreeVecPooled(drawing.dxf_Pool, item);
+        return nullptr;
+    }
+    return item;
 }
 
 int32_t read_element_section(platform::ByteCursor& reader, ElementLayout layout,
@@ -88,6 +87,14 @@ int32_t read_element_section(platform::ByteCursor& reader, ElementLayout layout,
         return make_error(IoErrObjectInvalid);
     reader.u32(); // not interpreted
     reader.u32(); // a count the records do not follow
+    if (!reader.ok())
+        return make_error(IoErrBadIO);
+    return read_element_records(reader, layout, records);
+}
+
+int32_t read_element_records(platform::ByteCursor& reader, ElementLayout layout,
+                             std::vector<ElementBytes>& records)
+{
     auto length_word = reader.take(4);
     if (!reader.ok())
         return make_error(IoErrBadIO);

@@ -33,6 +33,11 @@ using ElementBytes = std::span<const uint8_t>;
 int32_t read_element_section(platform::ByteCursor& reader, ElementLayout layout,
                              std::vector<ElementBytes>& records);
 
+// The records alone, from the first length word on, checked as read_element_section
+// checks them.
+int32_t read_element_records(platform::ByteCursor& reader, ElementLayout layout,
+                             std::vector<ElementBytes>& records);
+
 // A record in the current layout with state 15 read as 2; false (nothing written)
 // when it is deleted.
 bool current_record(ElementBytes bytes, ElementLayout layout, QXElementRec& record);
@@ -43,6 +48,10 @@ struct ToolingTarget {
     int32_t count;
     QXLayerRec* base_layer;
 };
+
+// Appends a bracket item (DXFItemBlock with its base point at the origin, or
+// DXFItemEndBlock) to dxf_BlockItemBuffer; the item, or NULL when memory fails.
+ItemRec* add_block_bracket(DXFDrawingRec& drawing, int32_t type);
 
 // A block-definition section: kind 1000 opens a block (a BLOCK item in
 // dxf_BlockItemBuffer, its identifier registered), 1001 closes it (ENDBLK), every

@@ -25,7 +25,9 @@ struct FileVersion {
 // The versions at which the layout of the files changed.
 constexpr double kVersionMaterialHeader = 3.0; // material header
 constexpr double kVersionSectionB = 2.2;       // section B
-constexpr double kVersionLongRecordsC = 4.01;  // 81-byte records in section C
+constexpr double kVersionNestBlocks = 3.3;     // a nest file's block section
+constexpr double kVersionLongRecordsC = 4.01;  // 81-byte records in section C and in a
+                                               // nest file's record section
 constexpr double kVersionCurrentLayout = 15.2; // 208-byte layer definitions, long names
 
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/drawing_transaction.h"
+#include "geometry/file_image.h"
 #include "geometry/part_file.h"
 #include "halvern/extents.h"
 #include "halvern/tables.h"
@@ -28,30 +29,12 @@ namespace trennic {
 
 namespace {
 
-constexpr int32_t kFirstReadStep = 0x10000;
 constexpr const char* kPartLayer = "0";
 
 // Item types that the part's extents take in: LINE, ARC and POLYLINE.
 constexpr bool is_measured_type(int32_t type)
 {
     return type == DXFItemLine || type == DXFItemArc || type == DXFItemPolyline;
-}
-
-// The handle's bytes from its position to the end of the file.
-std::vector<uint8_t> read_to_end(FileHandle* handle)
-{
-    std::vector<uint8_t> bytes;
-    int32_t step = kFirstReadStep;
-    for (;;) {
-        const size_t filled = bytes.size();
-        bytes.resize(filled + static_cast<size_t>(step));
-        const int32_t done = Read(handle, bytes.data() + filled, step);
-        bytes.resize(filled + static_cast<size_t>(done > 0 ? done : 0));
-        if (done < step)
-            return bytes;
-        if (step < (1 << 24))
-            step *= 2;
-    }
 }
 
 // What a load gives the record besides its drawing, built aside.

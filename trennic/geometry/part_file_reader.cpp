@@ -27,24 +27,6 @@ constexpr size_t kClearanceOffset = 77;
 constexpr size_t kToleranceOffset = 85;
 
 constexpr uint64_t kSectionBRecordLength = 60;
-constexpr uint64_t kShortSectionCRecordLength = 44;
-constexpr uint64_t kSectionCRecordLength = 81;
-
-int32_t read_header(platform::ByteCursor& reader, PartFile& file)
-{
-    const auto header = reader.take(kGeometryHeaderLength);
-    if (!reader.ok())
-        return make_error(IoErrBadIO);
-    if (CheckFormatID(platform::load_le_u32(header.data() + kFormatIdOffset)) != 0)
-        return make_error(IoErrObjectInvalid);
-    if (platform::load_le_u32(header.data() + kFileKindOffset) != QX_FILE_KIND_PART)
-        return make_error(IoErrWrongType);
-    file.version.major = platform::load_le_i32(header.data() + kMajorOffset);
-    file.version.minor = platform::load_le_i32(header.data() + kMinorOffset);
-    if (file.version.major >= kFirstMaintainedMajor)
-        file.version.maintenance = platform::load_le_i32(header.data() + kMaintenanceOffset);
-    return 0;
-}
 
 int32_t read_material(platform::ByteCursor& reader, PartFile& file)
 {
@@ -98,32 +80,49 @@ int32_t read_layer_definitions(platform::ByteCursor& reader, PartFile& file)
     return 0;
 }
 
-// A section whose records the reader steps over: every record must be there.
-int32_t skip_section(platform::ByteCursor& reader, uint64_t record_length)
+}
+
+int32_t read_geometry_header(platform::ByteCursor& reader, uint32_t file_kind, FileVersion& version)
+{
+    const auto header = reader.take(kGeometryHeaderLength);
+    if (!reader.ok())
+        return make_error(IoErrBadIO);
+    if (CheckFormatID(platform::load_le_u32(header.data() + kFormatIdOffset)) != 0)
+        return make_error(IoErrObjectInvalid);
+    if (platform::load_le_u32(header.data() + kFileKindOffset) != file_kind)
+        return make_error(IoErrWrongType);
+    version.major = platform::load_le_i32(header.data() + kMajorOffset);
+    version.minor = platform::load_le_i32(header.data() + kMinorOffset);
+    version.maintenance = version.major >= kFirstMaintainedMajor
+                              ? platform::load_le_i32(header.data() + kMaintenanceOffset)
+                              : 0;
+    return 0;
+}
+
+int32_t skip_record_section(platform::ByteCursor& reader, uint64_t record_length)
 {
     uint32_t count = 0;
     if (const int32_t result = read_section_head(reader, false, count); result != 0)
         return result;
+    // Every record must be there; the count never sizes anything.
     reader.skip_records(count, record_length);
     return reader.ok() ? 0 : make_error(IoErrBadIO);
-}
-
 }
 
 int32_t read_part_file(std::span<const uint8_t> image, PartFile& file)
 {
     platform::ByteCursor reader(image);
-    int32_t result = read_header(reader, file);
+    int32_t result = read_geometry_header(reader, QX_FILE_KIND_PART, file.version);
     if (result == 0 && file.version.at_least(kVersionMaterialHeader))
         result = read_material(reader, file);
     if (result == 0)
         result = read_layer_definitions(reader, file);
     if (result == 0 && file.version.at_least(kVersionSectionB))
-        result = skip_section(reader, kSectionBRecordLength);
+        result = skip_record_section(reader, kSectionBRecordLength);
     if (result == 0)
-        result = skip_section(reader, file.version.at_least(kVersionLongRecordsC)
-                                          ? kSectionCRecordLength
-                                          : kShortSectionCRecordLength);
+        result = skip_record_section(reader, file.version.at_least(kVersionLongRecordsC)
+                                                 ? kLongRecordLength
+                                                 : kShortRecordLength);
     if (result == 0)
         result = read_element_section(reader, file.element_layout(), file.block_elements);
     if (result == 0)

@@ -1,7 +1,7 @@
 // Trennic's library entry and version strings.
 //
-// On load the entry keeps the module handle and clears the exit list; on unload it
-// runs the exit list, last registered first. The state lives in constant-initialised,
+// On load the entry keeps the module handle, clears the exit list and builds the table
+// of tag names; on unload it runs the exit list, last registered first. The state lives in constant-initialised,
 // trivially destructible globals: the entry runs from ELF constructors and
 // destructors, before any dynamic initialiser and after every static destructor of
 // this library could run.
@@ -13,6 +13,7 @@
 
 #include "library/library_state.h"
 #include "platform/kernel.h"
+#include "tags/tag_table.h"
 
 #define TRENNIC_VERSION "1.3.92"
 #define TRENNIC_DATE "14.12.2026"
@@ -32,6 +33,7 @@ BOOL library_entry(HINSTANCE instance, DWORD reason)
         g_module = instance;
         g_exit_list.el_Current = nullptr;
         g_exit_list.el_Top = nullptr;
+        trennic::attach_tag_names();
         break;
     case kProcessDetach:
         CallAllExitProcs(&g_exit_list);
@@ -91,6 +93,7 @@ TRENNIC_VERSION_DATA const char Application_Version[] =
 TRENNIC_VERSION_DATA const char Application_Copyright[] = "Copyright (c) 2026 Tarvek";
 TRENNIC_VERSION_DATA const char Application_Author[] = "Tarvek";
 TRENNIC_VERSION_DATA const char Application_Description[] =
-    "Native geometry: the maker's part files, their elements and machine tables";
+    "Native geometry: the maker's part, nest and symbol files, their elements and machine "
+    "tables, and tag names";
 
 }

@@ -167,24 +167,9 @@ int32_t apply_line(char* line, MachineTable& machines, QXCommonCutNestDataRec& c
 int32_t apply_text_lines(std::span<const uint8_t> text, MachineTable& machines,
                          QXCommonCutNestDataRec& common_cut)
 {
-    size_t position = 0;
-    while (position < text.size()) {
-        // As a line reader with room for 510 characters reads it: the line end is
-        // taken with the line, a longer line is cut and goes on as the next one.
-        char line[kMaxTextLineLength + 1];
-        size_t length = 0;
-        while (length < kMaxTextLineLength && position < text.size()) {
-            const auto c = static_cast<char>(text[position++]);
-            if (c == '\n')
-                break;
-            if (c == '\r') {
-                if (position < text.size() && text[position] == '\n')
-                    ++position;
-                break;
-            }
-            line[length++] = c;
-        }
-        line[length] = '\0';
+    TextLineReader lines(text);
+    TextLine line;
+    while (lines.next(line)) {
         if (const int32_t result = apply_line(line, machines, common_cut); result != 0)
             return result;
     }

@@ -7,15 +7,13 @@
 #include <cstdint>
 #include <span>
 
+#include "library/text_line_reader.h"
 #include "machines/machine_table.h"
 #include "trennic/machines.h"
 
 namespace trennic {
 
-// The longest line; a longer one goes on as the next line.
-constexpr size_t kMaxTextLineLength = 510;
-
-// Applies the lines of text (LF, CR or CR LF end a line) in order. Keys compare
+// Applies the lines of text (library/text_line_reader.h) in order. Keys compare
 // without regard to case; lines with another key, and machine lines without "=" or
 // without the bar behind the name, change nothing. A line that names a machine the
 // table lacks adds it first (six default layers). 0, or -1 when a machine cannot be

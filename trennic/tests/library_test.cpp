@@ -23,12 +23,28 @@ TEST(TrennicLibrary, ExportsItsOwnVersionStrings)
     const std::string path = program.substr(0, program.rfind('/') + 1) + "libtrennic.so";
     void* library = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
-    for (const char* function :
-         {"QX_NewGeometry", "QX_FreeGeometry", "QX_LoadGeometry", "QX_LoadGeometryInfo",
-          "QX_LoadGeometryFP", "QX_LoadGeometryInfoFP", "QX_LoadGeometryMem",
-          "QX_LoadGeometryInfoMem", "CheckFormatID", "UpgradeElement", "ElementToItem",
-          "MarkLayerTooling", "AddMachine", "ClearMachine", "InitCommonCutNestData",
-          "ParseCommonCutNestData"}) {
+    for (const char* function : {"QX_NewGeometry",
+                                 "QX_FreeGeometry",
+                                 "QX_LoadGeometry",
+                                 "QX_LoadGeometryInfo",
+                                 "QX_LoadGeometryFP",
+                                 "QX_LoadGeometryInfoFP",
+                                 "QX_LoadGeometryMem",
+                                 "QX_LoadGeometryInfoMem",
+                                 "CheckFormatID",
+                                 "UpgradeElement",
+                                 "ElementToItem",
+                                 "MarkLayerTooling",
+                                 "AddMachine",
+                                 "ClearMachine",
+                                 "InitCommonCutNestData",
+                                 "ParseCommonCutNestData",
+                                 "QX_LoadNesting",
+                                 "QX_LoadSymbol",
+                                 "QX_TagNameFromID",
+                                 "QX_IDFromTagName",
+                                 "QX_MapNameFromID",
+                                 "QX_ReadTagFile"}) {
         EXPECT_NE(dlsym(library, function), nullptr) << function;
     }
     const auto* title = static_cast<const char*>(dlsym(library, "Application_Title"));
@@ -70,6 +86,15 @@ TEST(TrennicLibrary, UnloadRunsTheExitListLastRegisteredFirst)
     ASSERT_TRUE(WIFEXITED(result.status)) << result.err;
     EXPECT_EQ(WEXITSTATUS(result.status), 0) << result.err;
     EXPECT_EQ(result.out, "main\nsecond\nfirst\n");
+}
+
+TEST(TrennicLibrary, TheExitListFreesTheTagTableItBuiltAtLoad)
+{
+    const test_support::ChildResult result =
+        test_support::run_child(test_support::program_beside_test("trennic_exit_probe"), {"tags"});
+    ASSERT_TRUE(WIFEXITED(result.status)) << result.err;
+    EXPECT_EQ(WEXITSTATUS(result.status), 0) << result.err;
+    EXPECT_EQ(result.out, "table\nfreed\nevery block back\n");
 }
 
 }

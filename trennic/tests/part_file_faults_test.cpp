@@ -19,6 +19,7 @@ namespace {
 using trennic_test::FailingAllocations;
 using trennic_test::Geometry;
 using trennic_test::live_blocks;
+using trennic_test::RecordState;
 
 constexpr size_t kHeaderLength = 128;
 constexpr size_t kMaterialLength = 256;
@@ -28,38 +29,6 @@ void put_u32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
     for (size_t i = 0; i < 4; ++i)
         bytes.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
 }
-
-// The record holds nothing that a load makes (set up, or as a load left it).
-struct RecordState {
-    int32_t version;
-    const char* material;
-    int32_t machines;
-    const QXMachineRec* table;
-    int32_t items;
-    int32_t block_items;
-    int32_t blocks;
-    int32_t layers;
-    const Pool* pool;
-    uint32_t last_id;
-    int32_t allow_cluster;
-
-    static RecordState of(const QXGeometryRec& record)
-    {
-        const DXFDrawingRec& drawing = record.kz_Drawing;
-        return {record.kz_Version,
-                record.kz_MaterialName,
-                record.kz_NumMachines,
-                record.kz_Machines,
-                drawing.dxf_ItemBuffer.ib_N,
-                drawing.dxf_BlockItemBuffer.ib_N,
-                drawing.dxf_BlockIdentifierBuffer.bib_N,
-                drawing.dxf_LayerTable.lt_N,
-                drawing.dxf_Pool,
-                drawing.dxf_LastID,
-                record.kz_CommonCutNestData.qxc_AllowCluster};
-    }
-    bool operator==(const RecordState&) const = default;
-};
 
 TEST(PartFileFaults, DamagedHeadersAndMarkers)
 {

@@ -392,15 +392,28 @@ std::vector<uint8_t> filler_records(uint32_t count, size_t length)
     return bytes.data();
 }
 
+void element_records(Bytes& out, const std::vector<Element>& elements, Layout layout)
+{
+    for (const Element& element : elements)
+        out.append(element.bytes(layout));
+    out.append_u32(0);
+}
+
 void element_section(Bytes& out, uint32_t marker, const std::vector<Element>& elements,
                      Layout layout)
 {
     out.append_u32(marker);
     out.append_u32(0x12345678); // not interpreted
     out.append_u32(static_cast<uint32_t>(elements.size()));
-    for (const Element& element : elements)
-        out.append(element.bytes(layout));
-    out.append_u32(0);
+    element_records(out, elements, layout);
+}
+
+void text_lines(Bytes& out, const std::vector<std::string>& lines, const std::string& line_end)
+{
+    for (const std::string& line : lines) {
+        out.append(std::vector<uint8_t>(line.begin(), line.end()));
+        out.append(std::vector<uint8_t>(line_end.begin(), line_end.end()));
+    }
 }
 
 }
@@ -429,12 +442,38 @@ std::vector<uint8_t> write_part(const Part& part)
 
     element_section(out, part.markers[3], part.blocks, layout);
     element_section(out, part.markers[4], part.elements, layout);
-
-    for (const std::string& line : part.text_lines) {
-        out.append(std::vector<uint8_t>(line.begin(), line.end()));
-        out.append(std::vector<uint8_t>(part.line_end.begin(), part.line_end.end()));
-    }
+    text_lines(out, part.text_lines, part.line_end);
     return out.data();
 }
 
+std::vector<uint8_t> write_nest(const Nest& nest)
+{
+    const Layout layout = nest.layout();
+    Bytes out;
+    Part head; // the first header is the part file's
+    head.format_id = nest.format_id;
+    head.file_kind = nest.file_kind;
+    head.version = nest.version;
+    out.append(header(head));
+
+    out.append_u32(nest.markers[0]);
+    out.append_u32(nest.record_count.value_or(nest.records));
+    out.append(filler_records(nest.records, nest.version.at_least(4.01) ? 81 : 44));
+    if (nest.version.at_least(3.3))
+        element_section(out, nest.markers[1], nest.blocks, layout);
+    element_section(out, nest.markers[2], nest.parts, layout);
+    text_lines(out, nest.text_lines, nest.line_end);
+    return out.data();
+}
+
+std::vector<uint8_t> write_symbol(const Symbol& symbol)
+{
+    Bytes out(kHeaderLength);
+    out.fill_pattern(8, kHeaderLength);
+    out.put_u32(0, symbol.format_id);
+    out.put_u32(4, symbol.kind);
+    out.append_u32(symbol.marker);
+    element_records(out, symbol.elements, Layout::Current);
+    return out.data();
+}
 }

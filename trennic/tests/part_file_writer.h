@@ -1,5 +1,6 @@
-// The maker's part files (".KZV") built byte by byte from a description in code, in
-// every layout the reader knows: for tests, fuzz seeds and the viewer's samples.
+// The maker's part files (".KZV"), nest files and symbol files built byte by byte from a
+// description in code, in every layout the readers know: for tests, fuzz seeds and the
+// viewer's samples.
 //
 // The writer follows the file format alone and shares no code with the library: a
 // reader that agrees with it agrees with the format as another program writes it.
@@ -142,6 +143,39 @@ struct Part {
 };
 
 std::vector<uint8_t> write_part(const Part& part);
+
+// A nest file: the part file's first header with its own file kind, a record section
+// (44-byte records before 4.01, 81 bytes from it), from version 3.3 a block section,
+// the placed-part section and text lines.
+struct Nest {
+    uint32_t format_id = 0x55AA55AA;
+    uint32_t file_kind = 0x02020202;
+    Version version;
+    // Markers of the record, block and placed-part sections.
+    uint32_t markers[3] = {kMarker, kMarker, kMarker};
+    uint32_t records = 0;
+    // The count written in front of the record section; records when unset.
+    std::optional<uint32_t> record_count;
+    std::vector<Element> blocks; // written from version 3.3
+    std::vector<Element> parts;
+    std::vector<std::string> text_lines;
+    std::string line_end = "\r\n";
+
+    Layout layout() const { return version.at_least(15.2) ? Layout::Current : Layout::Old; }
+};
+
+std::vector<uint8_t> write_nest(const Nest& nest);
+
+// A symbol file: a 128-byte header (format id, kind), one marker and element records
+// in the current layout until a zero length word.
+struct Symbol {
+    uint32_t format_id = 0x55AA55AA;
+    uint32_t kind = 0x03030303;
+    uint32_t marker = kMarker;
+    std::vector<Element> elements;
+};
+
+std::vector<uint8_t> write_symbol(const Symbol& symbol);
 
 }
 

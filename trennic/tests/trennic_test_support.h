@@ -75,6 +75,43 @@ inline void expect_point(const Point3DRec& got, double x, double y, double z = 0
     EXPECT_NEAR(got.z, z, 1e-9);
 }
 
+// What a load changes in a geometry record, to tell that a failed load left it as it
+// was.
+struct RecordState {
+    int32_t version;
+    int32_t revision;
+    int32_t maintenance;
+    const char* material;
+    int32_t machines;
+    const QXMachineRec* table;
+    int32_t items;
+    int32_t block_items;
+    int32_t blocks;
+    int32_t layers;
+    const Pool* pool;
+    uint32_t last_id;
+    int32_t allow_cluster;
+
+    static RecordState of(const QXGeometryRec& record)
+    {
+        const DXFDrawingRec& drawing = record.kz_Drawing;
+        return {record.kz_Version,
+                record.kz_Revision,
+                record.kz_MaintRev,
+                record.kz_MaterialName,
+                record.kz_NumMachines,
+                record.kz_Machines,
+                drawing.dxf_ItemBuffer.ib_N,
+                drawing.dxf_BlockItemBuffer.ib_N,
+                drawing.dxf_BlockIdentifierBuffer.bib_N,
+                drawing.dxf_LayerTable.lt_N,
+                drawing.dxf_Pool,
+                drawing.dxf_LastID,
+                record.kz_CommonCutNestData.qxc_AllowCluster};
+    }
+    bool operator==(const RecordState&) const = default;
+};
+
 // The live blocks of Osmark's heap.
 inline uint32_t live_blocks()
 {

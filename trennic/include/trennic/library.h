@@ -1,9 +1,10 @@
 /*
  * Trennic as a loaded library: its version strings.
  *
- * Trennic starts up when it is loaded (it keeps its module handle and clears its exit
- * list) and runs its exit list, last registered first, when it is unloaded; nobody
- * calls either directly.
+ * Trennic starts up when it is loaded (it keeps its module handle, clears its exit
+ * list and builds its table of tag names, trennic/tag_names.h) and runs its exit list,
+ * last registered first, when it is unloaded (the table is freed then); nobody calls
+ * either directly.
  *
  * Osmark and Halvern export data strings of the same five names; a program that needs
  * Trennic's own looks them up in libtrennic.so (dlsym on its handle).

@@ -7,5 +7,7 @@
 #include "trennic/geometry.h"
 #include "trennic/library.h"
 #include "trennic/machines.h"
+#include "trennic/nesting.h"
+#include "trennic/tag_names.h"
 
 #endif

@@ -1,0 +1,66 @@
+// Fuzz target of the tag-file reader: any bytes as a tag file, read into a fresh table
+// of the built-in names; every entry the file added is a name with map 255 whose id
+// the table knows.
+//
+// Input: the tag file's bytes. The file lives in a private temporary folder.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tags/tag_table.h"
+#include "trennic/tag_names.h"
+
+namespace {
+
+constexpr uint32_t kBuiltinCount = 183;
+
+void check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+const std::string& file_path()
+{
+    static const std::string* path = [] {
+        const char* base = std::getenv("TMPDIR");
+        std::string folder =
+            std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/tag_fuzz.XXXXXX";
+        if (mkdtemp(folder.data()) == nullptr)
+            std::abort();
+        return new std::string(folder + "/input.h");
+    }();
+    return *path;
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+    std::FILE* file = std::fopen(file_path().c_str(), "wb");
+    if (file == nullptr)
+        return 0;
+    if (size > 0)
+        std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    // Each input starts from the table the library builds at load.
+    trennic::free_tag_table();
+    trennic::create_tag_table();
+    QX_ReadTagFile(file_path().c_str());
+    const uint32_t count = trennic::tag_name_count();
+    check(count >= kBuiltinCount);
+    for (uint32_t i = kBuiltinCount; i < count; ++i) {
+        const QXTagNameRec* entry = trennic::tag_name_at(i);
+        check(entry->tn_Map == QXTagMapNone && entry->tn_Name[0] != '\0');
+        check(QX_TagNameFromID(entry->tn_ID) != nullptr);
+    }
+    return 0;
+}
