@@ -49,7 +49,11 @@ struct SortFixture {
     {
         lv->SetBounds(0, 0, 800, 600);
         lv->HandleNeeded();
+        // One column in place of the one the control made itself at its first size change.
+        lv->BeginUpdate();
+        lv->Header()->Columns()->Clear(true);
         column = lv->Header()->Columns()->Add(nullptr);
+        lv->EndUpdate();
         column->SetSortDirection(esdAscending);
         lv->Selection()->SetFocusedColumn(column);
         lv->Sort()->SetAlgorithm(algorithm);

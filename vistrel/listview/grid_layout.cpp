@@ -254,6 +254,13 @@ void TLqGridGroup::FindInsertPosition(TPoint viewport_point, TLqGroup*& group, i
 
 // ---- Vertical flow -------------------------------------------------------------------------
 
+namespace {
+
+// How many items ahead a layout pass asks memory for the next item.
+constexpr int kPrefetchDistance = 8;
+
+}
+
 void TLqGridGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_index)
 {
     TCustomLqListview* owner = OwnerListview();
@@ -276,8 +283,13 @@ void TLqGridGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_index)
                             (prev_group != nullptr ? prev_group->ViewRect().Bottom : 0);
         int x = 0;
         int y = 0;
-        for (int i = 0; i < group->ItemCount(); ++i) {
+        const int count = group->ItemCount();
+        for (int i = 0; i < count; ++i) {
             TLqItem* item = group->Item(i);
+            // After a sort the items stand in the list in another order than in memory:
+            // asking for the ones ahead early hides most of the wait for them.
+            if (i + kPrefetchDistance < count)
+                __builtin_prefetch(group->Item(i + kPrefetchDistance), 1);
             if (row_width < x + cell_width) {
                 x = 0;
                 y += cell_height;
