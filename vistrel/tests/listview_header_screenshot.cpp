@@ -141,8 +141,8 @@ void click(HWND window, QPoint point)
                                    Qt::NoButton);
     platform::test::SendMouseInput(window, platform::test::MouseInput::Press, at, Qt::LeftButton,
                                    Qt::LeftButton);
-    platform::test::SendMouseInput(window, platform::test::MouseInput::Release, at,
-                                   Qt::LeftButton, Qt::NoButton);
+    platform::test::SendMouseInput(window, platform::test::MouseInput::Release, at, Qt::LeftButton,
+                                   Qt::NoButton);
     pump(20);
 }
 
@@ -192,9 +192,9 @@ int main(int argc, char** argv)
         column->SetWidth(110);
     }
     const char* const rows[10][3] = {
-        {"plate", "Walls", "120"},    {"bracket", "doors", "80"},    {"flange", "Axes", "64"},
-        {"hinge", "text", "12"},      {"gasket", "Hatch", "300"},    {"rotor", "beams", "48"},
-        {"shaft", "Contour", "7"},    {"cover", "notes", "96"},      {"clamp", "Holes", "150"},
+        {"plate", "Walls", "120"}, {"bracket", "doors", "80"}, {"flange", "Axes", "64"},
+        {"hinge", "text", "12"},   {"gasket", "Hatch", "300"}, {"rotor", "beams", "48"},
+        {"shaft", "Contour", "7"}, {"cover", "notes", "96"},   {"clamp", "Holes", "150"},
         {"spacer", "grid", "33"},
     };
     for (const auto& row : rows) {
