@@ -25,6 +25,8 @@ namespace vistrel::listview {
 struct TLqSortSlot {
     uint64_t key;
     int origin;
+    // The key holds the whole caption: a tie needs no look at the text.
+    bool whole;
 };
 
 struct TLqSortScratch {
@@ -82,8 +84,9 @@ char32_t fold(char32_t code_point)
 // case folding, a surrogate pair as one code point): 64 / bits fields of the given
 // width, each the folded code point plus 1, the end of the text 0, the first field
 // highest. Two keys of one width compare as their texts' first code points do. False
-// when a code point of the key does not fit the width.
-bool folded_key(const QString& text, int bits, uint64_t& key)
+// when a code point of the key does not fit the width; whole tells whether the text
+// ends within the key.
+bool folded_key(const QString& text, int bits, uint64_t& key, bool& whole)
 {
     const uint64_t limit = uint64_t{1} << bits;
     qsizetype index = 0;
@@ -102,7 +105,22 @@ bool folded_key(const QString& text, int bits, uint64_t& key)
         }
         key = (key << bits) | value;
     }
+    whole = index >= text.size();
     return true;
+}
+
+// The folded text an 8-bit key holds whole. It compares with any text as the text it was
+// made from does, folding being the same on folded code points.
+QString text_of_8bit_key(uint64_t key)
+{
+    QString text;
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        const auto value = static_cast<char16_t>((key >> shift) & 0xFF);
+        if (value == 0)
+            break;
+        text += QChar(static_cast<char16_t>(value - 1));
+    }
+    return text;
 }
 
 // The range min .. max of a collection copied out for sorting; Commit writes the new
@@ -127,7 +145,7 @@ public:
         m_slots.reserve(static_cast<size_t>(m_max - m_min + 1));
         m_objects.reserve(static_cast<size_t>(m_max - m_min + 1));
         for (int i = m_min; i <= m_max; ++i) {
-            m_slots.push_back(Slot{0, i - m_min});
+            m_slots.push_back(Slot{0, i - m_min, false});
             m_objects.push_back(collection->Items(i));
         }
         m_uses_interfaces = use_interfaces && resolve_interfaces();
@@ -157,26 +175,37 @@ public:
     //
     // The keys take the narrowest fields that hold every caption's first folded code
     // points (eight of 8 bits, four of 16 or three of 21), one width for the whole sort,
-    // so that more comparisons end at the keys.
+    // so that more comparisons end at the keys. A caption its key holds whole is not
+    // kept: it would be released only at the end of the sort, when over a large list it
+    // has long left the cache.
     void FetchCaptions(TLqColumn* column)
     {
         const int line = column != nullptr ? column->Index() : 0;
         m_captions.reserve(m_objects.size());
         // The objects a sort finds scattered through memory are asked for ahead.
         constexpr size_t ahead = 8;
-        bool fits = true;
+        size_t narrow = m_objects.size();
         for (size_t i = 0; i < m_objects.size(); ++i) {
             if (i + ahead < m_objects.size())
                 __builtin_prefetch(m_objects[i + ahead]);
-            m_captions.push_back(m_objects[i]->GetCaptions(line));
-            fits = fits && folded_key(m_captions.back(), 8, m_slots[i].key);
+            QString caption = m_objects[i]->GetCaptions(line);
+            Slot& slot = m_slots[i];
+            if (narrow == m_objects.size() && !folded_key(caption, 8, slot.key, slot.whole))
+                narrow = i;
+            m_captions.push_back(i < narrow && slot.whole ? QString() : std::move(caption));
         }
+        if (narrow == m_objects.size())
+            return;
+        // Wider fields: every caption is kept, those dropped made again from their keys.
+        for (size_t i = 0; i < narrow; ++i)
+            if (m_slots[i].whole)
+                m_captions[i] = text_of_8bit_key(m_slots[i].key);
         for (int bits : {16, 21}) {
+            bool fits = true;
+            for (size_t i = 0; i < m_slots.size() && fits; ++i)
+                fits = folded_key(m_captions[i], bits, m_slots[i].key, m_slots[i].whole);
             if (fits)
                 return;
-            fits = true;
-            for (size_t i = 0; i < m_slots.size() && fits; ++i)
-                fits = folded_key(m_captions[i], bits, m_slots[i].key);
         }
     }
 
@@ -226,6 +255,10 @@ int compare_captions(const SortRange& range, const Slot& x, const Slot& y)
         return 0;
     if (x.key != y.key)
         return x.key < y.key ? -1 : 1;
+    // Equal keys: a caption the key holds whole ends there; the other one, if it goes
+    // on, comes after it.
+    if (x.whole || y.whole)
+        return static_cast<int>(!x.whole) - static_cast<int>(!y.whole);
     const int result = CompareTextNoCase(range.Caption(x), range.Caption(y));
     return (result > 0) - (result < 0);
 }
