@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <clocale>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -119,6 +120,29 @@ BENCHMARK(BM_SorterOnly)
     ->Args({esaMergeSort, 100000})
     ->Unit(benchmark::kMillisecond);
 
+
+// Clearing a laid-out group of 10,000 or 100,000 items: ten times the items should cost
+// about ten times as much.
+void BM_ClearItems(benchmark::State& state)
+{
+    std::unique_ptr<SortFixture> fixture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.reset();
+        fixture = std::make_unique<SortFixture>(esaMergeSort, static_cast<int>(state.range(0)));
+        // Laid out, so that the group lists its visible items.
+        fixture->lv->Sort()->SortAll(false);
+        state.ResumeTiming();
+        fixture->group->Items()->Clear();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ClearItems)
+    ->ArgNames({"items"})
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char** argv)

@@ -257,7 +257,7 @@ void TLqGridGroup::FindInsertPosition(TPoint viewport_point, TLqGroup*& group, i
 namespace {
 
 // How many items ahead a layout pass asks memory for the next item.
-constexpr int kPrefetchDistance = 8;
+constexpr int kPrefetchDistance = 24;
 
 }
 
@@ -288,8 +288,13 @@ void TLqGridGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_index)
             TLqItem* item = group->Item(i);
             // After a sort the items stand in the list in another order than in memory:
             // asking for the ones ahead early hides most of the wait for them.
-            if (i + kPrefetchDistance < count)
-                __builtin_prefetch(group->Item(i + kPrefetchDistance), 1);
+            if (i + kPrefetchDistance < count) {
+                // The fields the pass reads and writes may straddle two cache lines.
+                const char* ahead =
+                    reinterpret_cast<const char*>(group->Item(i + kPrefetchDistance));
+                __builtin_prefetch(ahead, 1);
+                __builtin_prefetch(ahead + 64, 1);
+            }
             if (row_width < x + cell_width) {
                 x = 0;
                 y += cell_height;

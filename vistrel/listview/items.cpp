@@ -937,6 +937,10 @@ void TLqItems::Clear(bool free_items)
 {
     SelectionBatch batch(OwnerListview() != nullptr ? OwnerListview()->Selection() : nullptr,
                          SelectionBatch::Order::Nested);
+    // Every item is about to go: a layout's list of the visible ones goes first, so that
+    // no item searches it for itself as it is freed (that made clearing quadratic).
+    if (free_items && OwnerGroup() != nullptr)
+        OwnerGroup()->VisibleItems().Clear();
     TLqCollection::Clear(free_items);
 }
 

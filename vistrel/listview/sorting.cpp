@@ -16,19 +16,22 @@ using namespace fw;
 
 namespace vistrel::listview {
 
-// One object of the range being sorted: its place before the sort (which indexes what
-// was looked up for it once: its compare interface, its caption) and, for the default
-// comparison, a key of the caption's first characters. The key travels with the object
-// so that most comparisons end in the slots themselves, which the sorters walk in order.
+// One object of the range being sorted: its place before the sort, which indexes what
+// was looked up for it once (the object, its compare interface, its caption), and, for
+// the default comparison, a key of the caption's first characters. The key travels with
+// the place so that most comparisons end in the slots themselves, which the sorters walk
+// in order; at 16 bytes a slot leaves each merge pass half the bytes to move that slots
+// carrying the object as well would.
 struct TLqSortSlot {
-    TLqCollectionItem* object;
-    uint64_t key_high;
-    uint64_t key_low;
+    uint64_t key;
     int origin;
+    // The key holds the whole caption: a tie needs no look at the text.
+    bool whole;
 };
 
 struct TLqSortScratch {
-    std::vector<TLqSortSlot> objects;
+    std::vector<TLqSortSlot> keyed_slots;
+    std::vector<TLqCollectionItem*> objects;
     std::vector<fw::TInterfacePtr<ILqDataCompare>> interfaces;
     std::vector<QString> captions;
     // The merge sorter's buffer.
@@ -57,6 +60,7 @@ TLqSorter::ScratchLease::ScratchLease(TLqSorter& sorter) : m_sorter(sorter)
 TLqSorter::ScratchLease::~ScratchLease()
 {
     // Nothing the sort referred to is held past it; the storage itself stays.
+    m_scratch->keyed_slots.clear();
     m_scratch->objects.clear();
     m_scratch->interfaces.clear();
     m_scratch->captions.clear();
@@ -69,13 +73,25 @@ namespace {
 
 using Slot = TLqSortSlot;
 
-// Three code points of a text from index on as CompareTextNoCase compares them (simple
-// case folding, a surrogate pair as one code point), each plus 1 in 21 bits, the end of
-// the text as 0.
-uint64_t folded_key_part(const QString& text, qsizetype& index)
+char32_t fold(char32_t code_point)
 {
-    uint64_t key = 0;
-    for (int field = 0; field < 3; ++field) {
+    if (code_point < 0x80)
+        return code_point >= 'A' && code_point <= 'Z' ? code_point + ('a' - 'A') : code_point;
+    return QChar::toCaseFolded(code_point);
+}
+
+// A key of the first code points of a text as CompareTextNoCase compares them (simple
+// case folding, a surrogate pair as one code point): 64 / bits fields of the given
+// width, each the folded code point plus 1, the end of the text 0, the first field
+// highest. Two keys of one width compare as their texts' first code points do. False
+// when a code point of the key does not fit the width; whole tells whether the text
+// ends within the key.
+bool folded_key(const QString& text, int bits, uint64_t& key, bool& whole)
+{
+    const uint64_t limit = uint64_t{1} << bits;
+    qsizetype index = 0;
+    key = 0;
+    for (int field = 0; field < 64 / bits; ++field) {
         uint64_t value = 0;
         if (index < text.size()) {
             char32_t code_point = text[index++].unicode();
@@ -83,11 +99,28 @@ uint64_t folded_key_part(const QString& text, qsizetype& index)
                 text[index].isLowSurrogate())
                 code_point = QChar::surrogateToUcs4(static_cast<char16_t>(code_point),
                                                     text[index++].unicode());
-            value = static_cast<uint64_t>(QChar::toCaseFolded(code_point)) + 1;
+            value = static_cast<uint64_t>(fold(code_point)) + 1;
+            if (value >= limit)
+                return false;
         }
-        key = (key << 21) | value;
+        key = (key << bits) | value;
     }
-    return key;
+    whole = index >= text.size();
+    return true;
+}
+
+// The folded text an 8-bit key holds whole. It compares with any text as the text it was
+// made from does, folding being the same on folded code points.
+QString text_of_8bit_key(uint64_t key)
+{
+    QString text;
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        const auto value = static_cast<char16_t>((key >> shift) & 0xFF);
+        if (value == 0)
+            break;
+        text += QChar(static_cast<char16_t>(value - 1));
+    }
+    return text;
 }
 
 // The range min .. max of a collection copied out for sorting; Commit writes the new
@@ -96,10 +129,11 @@ class SortRange {
 public:
     SortRange(TLqSortScratch& scratch, TLqCollection* collection, int min, int max,
               bool use_interfaces)
-        : m_collection(collection), m_slots(scratch.objects), m_interfaces(scratch.interfaces),
-          m_captions(scratch.captions)
+        : m_collection(collection), m_slots(scratch.keyed_slots), m_objects(scratch.objects),
+          m_interfaces(scratch.interfaces), m_captions(scratch.captions)
     {
         m_slots.clear();
+        m_objects.clear();
         m_interfaces.clear();
         m_captions.clear();
         if (collection == nullptr)
@@ -109,8 +143,11 @@ public:
         if (m_min >= m_max)
             return;
         m_slots.reserve(static_cast<size_t>(m_max - m_min + 1));
-        for (int i = m_min; i <= m_max; ++i)
-            m_slots.push_back(Slot{collection->Items(i), 0, 0, i - m_min});
+        m_objects.reserve(static_cast<size_t>(m_max - m_min + 1));
+        for (int i = m_min; i <= m_max; ++i) {
+            m_slots.push_back(Slot{0, i - m_min, false});
+            m_objects.push_back(collection->Items(i));
+        }
         m_uses_interfaces = use_interfaces && resolve_interfaces();
     }
 
@@ -118,6 +155,10 @@ public:
     bool UsesInterfaces() const { return m_uses_interfaces; }
     Slot* Data() { return m_slots.data(); }
     int Size() const { return static_cast<int>(m_slots.size()); }
+    TLqCollectionItem* Object(const Slot& slot) const
+    {
+        return m_objects[static_cast<size_t>(slot.origin)];
+    }
     ILqDataCompare* Interface(const Slot& slot) const
     {
         return m_interfaces[static_cast<size_t>(slot.origin)].get();
@@ -131,15 +172,40 @@ public:
     // Almost every sort that does not go by the data objects' interfaces meets the
     // default comparison (the compare events fall back to it), which would otherwise
     // ask for two captions per comparison.
+    //
+    // The keys take the narrowest fields that hold every caption's first folded code
+    // points (eight of 8 bits, four of 16 or three of 21), one width for the whole sort,
+    // so that more comparisons end at the keys. A caption its key holds whole is not
+    // kept: it would be released only at the end of the sort, when over a large list it
+    // has long left the cache.
     void FetchCaptions(TLqColumn* column)
     {
         const int line = column != nullptr ? column->Index() : 0;
-        m_captions.reserve(m_slots.size());
-        for (Slot& slot : m_slots) {
-            m_captions.push_back(slot.object->GetCaptions(line));
-            qsizetype index = 0;
-            slot.key_high = folded_key_part(m_captions.back(), index);
-            slot.key_low = folded_key_part(m_captions.back(), index);
+        m_captions.reserve(m_objects.size());
+        // The objects a sort finds scattered through memory are asked for ahead.
+        constexpr size_t ahead = 8;
+        size_t narrow = m_objects.size();
+        for (size_t i = 0; i < m_objects.size(); ++i) {
+            if (i + ahead < m_objects.size())
+                __builtin_prefetch(m_objects[i + ahead]);
+            QString caption = m_objects[i]->GetCaptions(line);
+            Slot& slot = m_slots[i];
+            if (narrow == m_objects.size() && !folded_key(caption, 8, slot.key, slot.whole))
+                narrow = i;
+            m_captions.push_back(i < narrow && slot.whole ? QString() : std::move(caption));
+        }
+        if (narrow == m_objects.size())
+            return;
+        // Wider fields: every caption is kept, those dropped made again from their keys.
+        for (size_t i = 0; i < narrow; ++i)
+            if (m_slots[i].whole)
+                m_captions[i] = text_of_8bit_key(m_slots[i].key);
+        for (int bits : {16, 21}) {
+            bool fits = true;
+            for (size_t i = 0; i < m_slots.size() && fits; ++i)
+                fits = folded_key(m_captions[i], bits, m_slots[i].key, m_slots[i].whole);
+            if (fits)
+                return;
         }
     }
 
@@ -150,7 +216,7 @@ public:
         if (m_collection->Count() <= m_max)
             return;
         for (int i = 0; i < Size(); ++i)
-            m_collection->SetItems(m_min + i, m_slots[static_cast<size_t>(i)].object);
+            m_collection->SetItems(m_min + i, Object(m_slots[static_cast<size_t>(i)]));
     }
 
 private:
@@ -159,9 +225,9 @@ private:
     bool resolve_interfaces()
     {
         m_interfaces.reserve(m_slots.size());
-        for (const Slot& slot : m_slots) {
+        for (TLqCollectionItem* object : m_objects) {
             TInterfacePtr<ILqDataCompare> compare =
-                Supports<ILqDataCompare>(slot.object->DataInf().get());
+                Supports<ILqDataCompare>(object->DataInf().get());
             if (!compare)
                 return false;
             m_interfaces.push_back(std::move(compare));
@@ -174,6 +240,7 @@ private:
     int m_max = -1;
     bool m_uses_interfaces = false;
     std::vector<Slot>& m_slots;
+    std::vector<TLqCollectionItem*>& m_objects;
     std::vector<TInterfacePtr<ILqDataCompare>>& m_interfaces;
     std::vector<QString>& m_captions;
 };
@@ -186,10 +253,12 @@ int compare_captions(const SortRange& range, const Slot& x, const Slot& y)
     // The quick sort meets its pivot in every partition.
     if (x.origin == y.origin)
         return 0;
-    if (x.key_high != y.key_high)
-        return x.key_high < y.key_high ? -1 : 1;
-    if (x.key_low != y.key_low)
-        return x.key_low < y.key_low ? -1 : 1;
+    if (x.key != y.key)
+        return x.key < y.key ? -1 : 1;
+    // Equal keys: a caption the key holds whole ends there; the other one, if it goes
+    // on, comes after it.
+    if (x.whole || y.whole)
+        return static_cast<int>(!x.whole) - static_cast<int>(!y.whole);
     const int result = CompareTextNoCase(range.Caption(x), range.Caption(y));
     return (result > 0) - (result < 0);
 }
@@ -235,7 +304,7 @@ struct InterfaceCompare {
     TLqColumn* column;
     int operator()(const Slot& x, const Slot& y) const
     {
-        return range.Interface(y)->Compare(x.object->DataInf().get(), column);
+        return range.Interface(y)->Compare(range.Object(x)->DataInf().get(), column);
     }
 };
 
@@ -246,7 +315,8 @@ struct GroupMethodCompare {
     int operator()(const Slot& x, const Slot& y) const
     {
         const ComparingPair pair(range, column, x, y);
-        return method(column, static_cast<TLqGroup*>(x.object), static_cast<TLqGroup*>(y.object));
+        return method(column, static_cast<TLqGroup*>(range.Object(x)),
+                      static_cast<TLqGroup*>(range.Object(y)));
     }
 };
 
@@ -258,8 +328,8 @@ struct ItemMethodCompare {
     int operator()(const Slot& x, const Slot& y) const
     {
         const ComparingPair pair(range, column, x, y);
-        return method(column, group, static_cast<TLqItem*>(x.object),
-                      static_cast<TLqItem*>(y.object));
+        return method(column, group, static_cast<TLqItem*>(range.Object(x)),
+                      static_cast<TLqItem*>(range.Object(y)));
     }
 };
 
@@ -461,12 +531,17 @@ private:
     // already stands in place.
     void merge(const Slot* left, int l, int l_end, Slot* dest, int r, int r_end, int d)
     {
-        while (l < l_end) {
-            if (r == r_end || le(left[l], dest[r]))
-                dest[d++] = left[l++];
-            else
-                dest[d++] = dest[r++];
+        // Which run gives the next object is chosen without a branch: over keys in random
+        // order a branch would be mispredicted on every other comparison.
+        while (l < l_end && r < r_end) {
+            const Slot* const heads[2] = {&dest[r], &left[l]};
+            const int take_left = static_cast<int>(le(*heads[1], *heads[0]));
+            dest[d++] = *heads[take_left];
+            l += take_left;
+            r += 1 - take_left;
         }
+        while (l < l_end)
+            dest[d++] = left[l++];
     }
 
     Slot* m_a;
@@ -791,7 +866,8 @@ int LqDefaultCompare(TLqColumn* column, TLqCollectionItem* x, TLqCollectionItem*
 {
     int result = 0;
     const ComparedPair* pair = t_compared_pair;
-    if (pair != nullptr && pair->x->object == x && pair->y->object == y && pair->column == column) {
+    if (pair != nullptr && pair->range->Object(*pair->x) == x &&
+        pair->range->Object(*pair->y) == y && pair->column == column) {
         result = compare_captions(*pair->range, *pair->x, *pair->y);
     } else {
         const int line = column != nullptr ? column->Index() : 0;

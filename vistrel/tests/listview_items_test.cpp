@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace listview_items_tests {
@@ -154,6 +155,59 @@ TEST_F(ItemsTest, ClearingASelectedFocusedItemRaisesOneSelectionsChanged)
                             "SelectionsChanged"}));
     EXPECT_EQ(lv->Selection()->Count(), 0);
     EXPECT_EQ(lv->Selection()->FocusedItem(), nullptr);
+}
+
+// Clearing many laid-out items, some of them hidden, one way and the other: every item
+// is reported as it goes, last first, a visible one losing its visibility just before
+// it is freed, and none is left in the layout's list of visible items.
+TEST_F(ItemsTest, ClearingManyLaidOutItemsReportsEveryOneInOrder)
+{
+    const struct {
+        const char* name;
+        std::function<void(TLqListview*, TLqGroup*)> clear;
+    } ways[] = {
+        {"the group's items", [](TLqListview*, TLqGroup* group) { group->Items()->Clear(); }},
+        {"the groups", [](TLqListview* control, TLqGroup*) { control->Groups()->Clear(); }},
+    };
+    constexpr int kCount = 3000;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        TOwned<TLqListview> control{new TLqListview(nullptr)};
+        control->SetBounds(0, 0, 300, 200);
+        control->HandleNeeded();
+        TLqGroup* group = control->Groups()->Add(nullptr);
+        std::vector<TLqItem*> items;
+        int visible = 0;
+        control->BeginUpdate();
+        for (int i = 0; i < kCount; ++i) {
+            items.push_back(group->Items()->Add(nullptr));
+            if (i % 5 == 3)
+                items.back()->SetVisible(false);
+            else
+                ++visible;
+        }
+        control->EndUpdate();
+        ASSERT_EQ(group->VisibleCount(), visible);
+
+        std::vector<std::pair<const char*, TLqItem*>> reported;
+        control->OnItemVisibilityChanged = [&reported](LV, TLqItem* item) {
+            reported.emplace_back("VisibilityChanged", item);
+        };
+        control->OnItemFreeing = [&reported](LV, TLqItem* item) {
+            reported.emplace_back("Freeing", item);
+        };
+        std::vector<std::pair<const char*, TLqItem*>> expected;
+        for (int i = kCount - 1; i >= 0; --i) {
+            if (items[static_cast<size_t>(i)]->Visible())
+                expected.emplace_back("VisibilityChanged", items[static_cast<size_t>(i)]);
+            expected.emplace_back("Freeing", items[static_cast<size_t>(i)]);
+        }
+        way.clear(control.get(), group);
+        EXPECT_EQ(reported, expected);
+        if (control->Groups()->Count() > 0) {
+            EXPECT_EQ(control->Groups()->Groups(0)->VisibleCount(), 0);
+        }
+    }
 }
 
 TEST_F(ItemsTest, SelectingWithoutMultiSelectClearsTheOthersAndFocuses)

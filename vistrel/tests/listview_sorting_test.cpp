@@ -20,6 +20,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -165,42 +166,69 @@ TEST_F(SortingTest, BubbleAndMergeSortsKeepEqualObjectsInTheirOrder)
     }
 }
 
-// A few hundred items over a small alphabet (many ties, in both cases), and every range
-// size up to 9 for the small-range paths: the stable sorters must agree with
-// std::stable_sort object for object, the quick sort must give an ordered permutation.
+// Random captions over small alphabets (many ties, in both cases), every range size up
+// to 9 for the small-range paths and a few hundred items: the stable sorters must agree
+// with std::stable_sort object for object, the quick sort must give an ordered
+// permutation. The sorters key each caption by its first folded code points in fields
+// as narrow as every caption of the sort allows (8, 16 or 21 bits); the alphabets take
+// each width, with captions longer than the key (shared prefixes beyond it) and empty
+// ones, and pieces that fold at the edges of the widths or pair as surrogates.
 TEST_F(SortingTest, EverySorterAgreesWithTheStandardSortOnRandomCaptions)
 {
     column->SetSortDirection(esdAscending);
-    const QString alphabet = QStringLiteral("aAbBc");
+    const std::u16string nul(1, u'\0');
+    const std::u16string lone_high(1, char16_t{0xD801});
+    const struct {
+        const char* name;
+        std::vector<std::u16string> pieces;
+        int max_length;
+    } alphabets[] = {
+        {"letters", {u"a", u"A", u"b", u"B", u"c"}, 2},
+        {"two letters, past the key", {u"a", u"A"}, 12},
+        // U+00FE and U+00DE fold to 254, the highest an 8-bit field holds.
+        {"Latin-1", {u"a", u"\u00FE", u"\u00DE", u"\u00E4", u"\u00C4", nul}, 10},
+        // U+00FF (folded 255) and U+00B5 (folds to U+03BC) take 16-bit fields.
+        {"8-bit edge", {u"a", u"\u00FF", u"\u0178", u"\u00B5", u"\u03BC"}, 10},
+        {"Greek", {u"\u03A3", u"\u03C3", u"\u03C2", u"s"}, 6},
+        // A pair beyond the basic plane (folding to another), a lone high surrogate.
+        {"surrogates", {u"\U00010400", u"\U00010428", lone_high, u"a", u"\uFF21"}, 6},
+    };
     std::mt19937 random(20240611);
-    std::vector<int> counts{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 300, 517};
+    const std::vector<int> counts{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 300, 517};
     for (const AlgorithmRow& row : kAlgorithms) {
         lv->Sort()->SetAlgorithm(row.algorithm);
-        for (int count : counts) {
-            SCOPED_TRACE(testing::Message() << row.name << " sort of " << count);
-            group->Items()->Clear();
-            std::vector<QString> captions;
-            for (int i = 0; i < count; ++i) {
-                QString caption;
-                for (int k = 0; k < 2; ++k)
-                    caption += alphabet[static_cast<int>(random() % 5u)];
-                captions.push_back(caption);
+        for (const auto& alphabet : alphabets) {
+            for (int count : counts) {
+                SCOPED_TRACE(testing::Message()
+                             << row.name << " sort of " << count << " " << alphabet.name);
+                group->Items()->Clear();
+                std::vector<QString> captions;
+                for (int i = 0; i < count; ++i) {
+                    QString caption;
+                    const int length =
+                        static_cast<int>(random() % static_cast<unsigned>(alphabet.max_length + 1));
+                    for (int k = 0; k < length; ++k)
+                        caption += QString::fromStdU16String(
+                            alphabet.pieces[random() % alphabet.pieces.size()]);
+                    captions.push_back(caption);
+                }
+                std::vector<TLqItem*> expected = fill(captions);
+                std::stable_sort(expected.begin(), expected.end(), [](TLqItem* x, TLqItem* y) {
+                    return CompareTextNoCase(x->Caption(), y->Caption()) < 0;
+                });
+                lv->Sort()->SortAll(false);
+                const std::vector<TLqItem*> sorted = items_of(group);
+                if (row.stable) {
+                    EXPECT_EQ(sorted, expected);
+                    continue;
+                }
+                EXPECT_EQ(std::multiset<TLqItem*>(sorted.begin(), sorted.end()),
+                          std::multiset<TLqItem*>(expected.begin(), expected.end()));
+                EXPECT_TRUE(
+                    std::is_sorted(sorted.begin(), sorted.end(), [](TLqItem* x, TLqItem* y) {
+                        return CompareTextNoCase(x->Caption(), y->Caption()) < 0;
+                    }));
             }
-            std::vector<TLqItem*> expected = fill(captions);
-            std::stable_sort(expected.begin(), expected.end(), [](TLqItem* x, TLqItem* y) {
-                return CompareTextNoCase(x->Caption(), y->Caption()) < 0;
-            });
-            lv->Sort()->SortAll(false);
-            const std::vector<TLqItem*> sorted = items_of(group);
-            if (row.stable) {
-                EXPECT_EQ(sorted, expected);
-                continue;
-            }
-            EXPECT_EQ(std::multiset<TLqItem*>(sorted.begin(), sorted.end()),
-                      std::multiset<TLqItem*>(expected.begin(), expected.end()));
-            EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), [](TLqItem* x, TLqItem* y) {
-                return CompareTextNoCase(x->Caption(), y->Caption()) < 0;
-            }));
         }
     }
 }
