@@ -97,6 +97,38 @@ BENCHMARK(BM_SortAll)
     ->Args({esaMergeSort, 100000})
     ->Unit(benchmark::kMillisecond);
 
+// Pushes the items out of the processor's caches: a click on a column meets them cold,
+// whereas SortAll above finds a small list still cached from its previous run.
+void evict_caches()
+{
+    static std::vector<char> sweep(64u << 20);
+    for (size_t i = 0; i < sweep.size(); i += 64)
+        sweep[i] = static_cast<char>(sweep[i] + 1);
+    benchmark::DoNotOptimize(sweep.data());
+}
+
+// SortAll from cold caches, as a click on a column starts it.
+void BM_SortAllColdCache(benchmark::State& state)
+{
+    SortFixture fixture(static_cast<TLqSortAlgorithm>(state.range(0)),
+                        static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.unsort();
+        evict_caches();
+        state.ResumeTiming();
+        fixture.lv->Sort()->SortAll(false);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SortAllColdCache)
+    ->ArgNames({"algorithm", "items"})
+    ->Args({esaQuickSort, 10000})
+    ->Args({esaQuickSort, 100000})
+    ->Args({esaMergeSort, 10000})
+    ->Args({esaMergeSort, 100000})
+    ->Unit(benchmark::kMillisecond);
+
 // The sorter alone on the same items (no layout after it): its share of SortAll.
 void BM_SorterOnly(benchmark::State& state)
 {
