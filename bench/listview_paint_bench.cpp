@@ -8,10 +8,8 @@
 #include "listview/listview.h"
 #include "listview/scrollbars.h"
 
-#include <QtWidgets/QApplication>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 
 using namespace fw;
 using namespace vistrel::listview;
@@ -80,19 +78,4 @@ BENCHMARK(BM_FilmStripFullPaintScrolledToTheEnd)
     ->Arg(20000)
     ->Unit(benchmark::kMicrosecond);
 
-}
-
-int main(int argc, char** argv)
-{
-    fw::PrepareQtApplication();
-    QApplication application(argc, argv);
-    std::setlocale(LC_ALL, "C");
-    benchmark::Initialize(&argc, argv);
-    fw::InitializeFormsUnit();
-    fw::Application->Initialize();
-    InitializeListviewUnit();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fw::FinalizeFormsUnit();
-    return 0;
 }

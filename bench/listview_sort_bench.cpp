@@ -13,10 +13,8 @@
 #include "listview/selection.h"
 #include "listview/sorting.h"
 
-#include <QtWidgets/QApplication>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <memory>
 #include <random>
 #include <vector>
@@ -77,28 +75,8 @@ struct SortFixture {
     }
 };
 
-void BM_SortAll(benchmark::State& state)
-{
-    SortFixture fixture(static_cast<TLqSortAlgorithm>(state.range(0)),
-                        static_cast<int>(state.range(1)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        fixture.unsort();
-        state.ResumeTiming();
-        fixture.lv->Sort()->SortAll(false);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_SortAll)
-    ->ArgNames({"algorithm", "items"})
-    ->Args({esaQuickSort, 10000})
-    ->Args({esaQuickSort, 100000})
-    ->Args({esaMergeSort, 10000})
-    ->Args({esaMergeSort, 100000})
-    ->Unit(benchmark::kMillisecond);
-
 // Pushes the items out of the processor's caches: a click on a column meets them cold,
-// whereas SortAll above finds a small list still cached from its previous run.
+// whereas a run of SortAll finds a small list still cached from the run before.
 void evict_caches()
 {
     static std::vector<char> sweep(64u << 20);
@@ -107,30 +85,14 @@ void evict_caches()
     benchmark::DoNotOptimize(sweep.data());
 }
 
-// SortAll from cold caches, as a click on a column starts it.
-void BM_SortAllColdCache(benchmark::State& state)
-{
-    SortFixture fixture(static_cast<TLqSortAlgorithm>(state.range(0)),
-                        static_cast<int>(state.range(1)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        fixture.unsort();
-        evict_caches();
-        state.ResumeTiming();
-        fixture.lv->Sort()->SortAll(false);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_SortAllColdCache)
-    ->ArgNames({"algorithm", "items"})
-    ->Args({esaQuickSort, 10000})
-    ->Args({esaQuickSort, 100000})
-    ->Args({esaMergeSort, 10000})
-    ->Args({esaMergeSort, 100000})
-    ->Unit(benchmark::kMillisecond);
+enum class SortRun {
+    SortAll,          // the sort with the layout after it
+    SortAllColdCache, // the same from cold caches, as a click on a column starts it
+    SorterOnly        // the sorter alone on the same items: its share of SortAll
+};
 
-// The sorter alone on the same items (no layout after it): its share of SortAll.
-void BM_SorterOnly(benchmark::State& state)
+template <SortRun run>
+void sort_benchmark(benchmark::State& state)
 {
     SortFixture fixture(static_cast<TLqSortAlgorithm>(state.range(0)),
                         static_cast<int>(state.range(1)));
@@ -138,20 +100,45 @@ void BM_SorterOnly(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         fixture.unsort();
+        if constexpr (run == SortRun::SortAllColdCache)
+            evict_caches();
         state.ResumeTiming();
-        fixture.lv->Sort()->Sorter()->Sort(fixture.column, items, 0, items->Count() - 1, nullptr,
-                                           nullptr, false);
+        if constexpr (run == SortRun::SorterOnly)
+            fixture.lv->Sort()->Sorter()->Sort(fixture.column, items, 0, items->Count() - 1,
+                                               nullptr, nullptr, false);
+        else
+            fixture.lv->Sort()->SortAll(false);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_SorterOnly)
-    ->ArgNames({"algorithm", "items"})
-    ->Args({esaQuickSort, 10000})
-    ->Args({esaQuickSort, 100000})
-    ->Args({esaMergeSort, 10000})
-    ->Args({esaMergeSort, 100000})
-    ->Unit(benchmark::kMillisecond);
 
+void sort_cases(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgNames({"algorithm", "items"})
+        ->Args({esaQuickSort, 10000})
+        ->Args({esaQuickSort, 100000})
+        ->Args({esaMergeSort, 10000})
+        ->Args({esaMergeSort, 100000})
+        ->Unit(benchmark::kMillisecond);
+}
+
+void BM_SortAll(benchmark::State& state)
+{
+    sort_benchmark<SortRun::SortAll>(state);
+}
+BENCHMARK(BM_SortAll)->Apply(sort_cases);
+
+void BM_SortAllColdCache(benchmark::State& state)
+{
+    sort_benchmark<SortRun::SortAllColdCache>(state);
+}
+BENCHMARK(BM_SortAllColdCache)->Apply(sort_cases);
+
+void BM_SorterOnly(benchmark::State& state)
+{
+    sort_benchmark<SortRun::SorterOnly>(state);
+}
+BENCHMARK(BM_SorterOnly)->Apply(sort_cases);
 
 // Clearing a laid-out group of 10,000 or 100,000 items: ten times the items should cost
 // about ten times as much.
@@ -175,19 +162,4 @@ BENCHMARK(BM_ClearItems)
     ->Arg(100000)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
-}
-
-int main(int argc, char** argv)
-{
-    fw::PrepareQtApplication();
-    QApplication application(argc, argv);
-    std::setlocale(LC_ALL, "C");
-    benchmark::Initialize(&argc, argv);
-    fw::InitializeFormsUnit();
-    fw::Application->Initialize();
-    InitializeListviewUnit();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fw::FinalizeFormsUnit();
-    return 0;
 }

@@ -14,20 +14,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "fuzz_files.h"
 #include <vector>
 
 namespace {
 
 const std::string& file_path()
 {
-    static const std::string* path = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string folder = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/assign_fuzz.XXXXXX";
-        if (mkdtemp(folder.data()) == nullptr)
-            std::abort();
-        return new std::string(folder + "/assigns");
-    }();
-    return *path;
+    static const std::string path = FuzzFolder("assign") + "/assigns";
+    return path;
 }
 
 std::vector<std::string> user_assign_names()
@@ -45,12 +41,8 @@ std::vector<std::string> user_assign_names()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& path = file_path();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    if (!WriteFuzzFile(path, data, size))
         return 0;
-    if (size > 0)
-        std::fwrite(data, 1, size, file);
-    std::fclose(file);
 
     AssignLoad(path.c_str());
     for (const std::string& name : user_assign_names()) {

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_files.h"
+
 namespace {
 
 const char* const kSections[] = {"Display Management", "dirs", "", "a]"};
@@ -22,15 +24,8 @@ const char* const kKeys[] = {"Left", "lastvectordir", "", "Wide "};
 
 const std::string& file_path()
 {
-    static const std::string* path = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string folder =
-            std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/ini_fuzz.XXXXXX";
-        if (mkdtemp(folder.data()) == nullptr)
-            std::abort();
-        return new std::string(folder + "/fuzz.ini");
-    }();
-    return *path;
+    static const std::string path = FuzzFolder("ini") + "/fuzz.ini";
+    return path;
 }
 
 void read_all(const fw::TIniFile& ini, const QString& section, const QString& key)
@@ -48,11 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t control = data[0];
     const std::string& path = file_path();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    if (!WriteFuzzFile(path, data + 1, size - 1))
         return 0;
-    std::fwrite(data + 1, 1, size - 1, file);
-    std::fclose(file);
 
     const QString section = QString::fromUtf8(kSections[control & 3]);
     const QString key = QString::fromUtf8(kKeys[(control >> 2) & 3]);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_files.h"
+
 #include "osmark/errors.h"
 #include "trennic/trennic.h"
 
@@ -83,16 +85,6 @@ std::vector<uint8_t> part_file()
     return bytes;
 }
 
-bool write_file(const std::string& path, const void* data, size_t size)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    if (size > 0)
-        std::fwrite(data, 1, size, file);
-    return std::fclose(file) == 0;
-}
-
 struct Files {
     std::string nest;
     std::string part;
@@ -101,14 +93,10 @@ struct Files {
 const Files& files()
 {
     static const Files* made = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string folder =
-            std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/nest_fuzz.XXXXXX";
-        if (mkdtemp(folder.data()) == nullptr)
-            std::abort();
+        const std::string& folder = FuzzFolder("nest");
         auto* paths = new Files{folder + "/input.nst", folder + "/part.KZV"};
         const std::vector<uint8_t> part = part_file();
-        if (!write_file(paths->part, part.data(), part.size()))
+        if (!WriteFuzzFile(paths->part, part.data(), part.size()))
             std::abort();
         return paths;
     }();
@@ -128,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    if (!write_file(files().nest, data, size))
+    if (!WriteFuzzFile(files().nest, data, size))
         return 0;
     QXGeometryRec geometry;
     QX_NewGeometry(&geometry);

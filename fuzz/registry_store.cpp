@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_files.h"
+
 namespace {
 
 const char* const kKeys[] = {"", "k", "software\\osmark\\env", "K\\sub"};
@@ -23,10 +25,7 @@ const char* const kKeys[] = {"", "k", "software\\osmark\\env", "K\\sub"};
 const std::string& store_path()
 {
     static const std::string* path = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string folder = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/registry_fuzz.XXXXXX";
-        if (mkdtemp(folder.data()) == nullptr)
-            std::abort();
+        const std::string& folder = FuzzFolder("registry");
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
         mkdir((folder + "/tarvek").c_str(), 0700);
         mkdir((folder + "/tarvek/registry").c_str(), 0700);

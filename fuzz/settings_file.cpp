@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_files.h"
+
 namespace {
 
 const char* const kSections[] = {"A", "Display", "", "a]"};
@@ -23,14 +25,8 @@ const char* const kKeys[] = {"a", "Width", "", "Wide "};
 
 const std::string& file_path()
 {
-    static const std::string* path = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string folder = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/settings_fuzz.XXXXXX";
-        if (mkdtemp(folder.data()) == nullptr)
-            std::abort();
-        return new std::string(folder + "/fuzz.env");
-    }();
-    return *path;
+    static const std::string path = FuzzFolder("settings") + "/fuzz.env";
+    return path;
 }
 
 void read_every_mode(const char* path, const char* section, const char* key)
@@ -51,11 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t control = data[0];
     const std::string& path = file_path();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    if (!WriteFuzzFile(path, data + 1, size - 1))
         return 0;
-    std::fwrite(data + 1, 1, size - 1, file);
-    std::fclose(file);
 
     const char* section = kSections[control & 3];
     const char* key = kKeys[(control >> 2) & 3];

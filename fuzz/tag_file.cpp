@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_files.h"
+
 #include "tags/tag_table.h"
 #include "trennic/tag_names.h"
 
@@ -27,15 +29,8 @@ void check(bool condition)
 
 const std::string& file_path()
 {
-    static const std::string* path = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string folder =
-            std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/tag_fuzz.XXXXXX";
-        if (mkdtemp(folder.data()) == nullptr)
-            std::abort();
-        return new std::string(folder + "/input.h");
-    }();
-    return *path;
+    static const std::string path = FuzzFolder("tag") + "/input.h";
+    return path;
 }
 
 }
@@ -44,12 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    std::FILE* file = std::fopen(file_path().c_str(), "wb");
-    if (file == nullptr)
+    if (!WriteFuzzFile(file_path(), data, size))
         return 0;
-    if (size > 0)
-        std::fwrite(data, 1, size, file);
-    std::fclose(file);
 
     // Each input starts from the table the library builds at load.
     trennic::free_tag_table();

@@ -110,23 +110,7 @@ TRect TLqViewColumn::ItemRect(TLqColumn* column, TLqCellRectType rect_type)
 {
     TLqRectArrayObject rects;
     ItemRectArray(column, rects);
-    switch (rect_type) {
-    case ertBounds:
-        return rects.BoundsRect;
-    case ertIcon:
-        return rects.IconRect;
-    case ertLabel:
-        return rects.LabelRect;
-    case ertClickSelectBounds:
-        return rects.ClickSelectBoundsRect;
-    case ertDragSelectBounds:
-        return rects.DragSelectBoundsRect;
-    case ertText:
-        return rects.TextRect;
-    case ertFullText:
-        return rects.FullTextRect;
-    }
-    return TRect{};
+    return LqRectOfType(rects, rect_type);
 }
 
 void TLqViewColumn::ItemRectArray(TLqColumn* column, TLqRectArrayObject& rect_array)

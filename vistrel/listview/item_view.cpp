@@ -353,23 +353,7 @@ TRect TLqViewItem::ItemRect(TLqItem* item, TLqColumn* column, TLqCellRectType re
     TCustomLqListview* owner = OwnerListview();
     ItemRectArray(item, column, owner != nullptr ? owner->ScratchCanvas() : nullptr, QString(),
                   rects);
-    switch (rect_type) {
-    case ertBounds:
-        return rects.BoundsRect;
-    case ertIcon:
-        return rects.IconRect;
-    case ertLabel:
-        return rects.LabelRect;
-    case ertClickSelectBounds:
-        return rects.ClickSelectBoundsRect;
-    case ertDragSelectBounds:
-        return rects.DragSelectBoundsRect;
-    case ertText:
-        return rects.TextRect;
-    case ertFullText:
-        return rects.FullTextRect;
-    }
-    return TRect{};
+    return LqRectOfType(rects, rect_type);
 }
 
 void TLqViewItem::ItemRectArray(TLqItem* item, TLqColumn* column, TCanvas* canvas, const QString&,

@@ -45,6 +45,28 @@ enum TLqCellRectType {
     ertFullText
 };
 
+// The rectangle of a kind out of a rectangle record, as ItemRect answers it.
+inline fw::TRect LqRectOfType(const TLqRectArrayObject& rects, TLqCellRectType rect_type)
+{
+    switch (rect_type) {
+    case ertBounds:
+        return rects.BoundsRect;
+    case ertIcon:
+        return rects.IconRect;
+    case ertLabel:
+        return rects.LabelRect;
+    case ertClickSelectBounds:
+        return rects.ClickSelectBoundsRect;
+    case ertDragSelectBounds:
+        return rects.DragSelectBoundsRect;
+    case ertText:
+        return rects.TextRect;
+    case ertFullText:
+        return rects.FullTextRect;
+    }
+    return fw::TRect{};
+}
+
 // How the insert mark stands between two items of a view.
 enum TLqInsertMarkerDir {
     dmdHorz,

@@ -23,6 +23,8 @@
 #include "platform/system_metrics.h"
 #include "platform/user_paint.h"
 
+#include "screenshot_checks.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
@@ -37,49 +39,16 @@
 #include <vector>
 
 using namespace fw;
+using namespace screenshot_checks;
 using namespace vistrel::listview;
 
 namespace {
-
-int g_failures = 0;
-
-void check(bool condition, const std::string& what)
-{
-    std::printf("%s: %s\n", condition ? "ok" : "FAILED", what.c_str());
-    if (!condition)
-        ++g_failures;
-}
-
-QRgb rgb_of(TColor colour)
-{
-    const TColor rgb = ColorToRGB(colour);
-    return qRgb(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                static_cast<int>((rgb >> 16) & 0xFF));
-}
 
 QRgb system_rgb(int index)
 {
     const COLORREF colour = GetSysColor(index);
     return qRgb(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                 static_cast<int>((colour >> 16) & 0xFF));
-}
-
-bool same(QRgb pixel, QRgb colour)
-{
-    return (pixel & 0xFFFFFF) == (colour & 0xFFFFFF);
-}
-
-void pump(int rounds)
-{
-    for (int round = 0; round < rounds; ++round) {
-        Application->ProcessMessages();
-        QCoreApplication::processEvents();
-    }
-}
-
-QImage picture(QWidget* widget)
-{
-    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QRect to_qrect(const TRect& rect)
@@ -296,6 +265,6 @@ int main(int argc, char** argv)
     delete form;
     pump(5);
     units.FinalizeAll();
-    std::printf("%d failure(s)\n", g_failures);
-    return g_failures == 0 ? 0 : 1;
+    std::printf("%d failure(s)\n", Failures());
+    return Failures() == 0 ? 0 : 1;
 }

@@ -21,6 +21,7 @@
 #include "units/vector_catalogue.h"
 
 #include "drawing_files.h"
+#include "screenshot_checks.h"
 
 #include "framework/forms.h"
 #include "framework/inifiles.h"
@@ -50,25 +51,10 @@
 #include <vector>
 
 using namespace fw;
+using namespace screenshot_checks;
 using namespace drawing_files;
 
 namespace {
-
-int g_failures = 0;
-
-void check(bool condition, const std::string& what)
-{
-    std::printf("%s: %s\n", condition ? "ok" : "FAILED", what.c_str());
-    if (!condition)
-        ++g_failures;
-}
-
-QRgb rgb_of(TColor colour)
-{
-    const TColor rgb = ColorToRGB(colour);
-    return qRgb(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                static_cast<int>((rgb >> 16) & 0xFF));
-}
 
 // Whether a pixel of the rectangle has the colour.
 bool any_pixel(const QImage& image, const QRect& area, QRgb colour)
@@ -113,11 +99,6 @@ std::string square_dxf(double side)
 using vistrel::listview::TLqItem;
 using vistrel::listview::TLqListview;
 using vistrel::listview::TLqRectArrayObject;
-
-bool same(QRgb pixel, QRgb colour)
-{
-    return (pixel & 0xFFFFFF) == (colour & 0xFFFFFF);
-}
 
 // The colour of a background tinted with a colour at alpha, as the control blends.
 QRgb tinted(QRgb background, QRgb tint, int alpha)
@@ -173,19 +154,6 @@ CellRects cell_rects(TLqListview* strip, QPoint strip_origin, TLqItem* item)
     cell.selection = to_picture(focus_rect ? rects.FullFocusSelRect : rects.SelectionRect);
     cell.thumbnail = QRect(cell.icon.topLeft() + QPoint(4, 4), QSize(64, 64));
     return cell;
-}
-
-void pump(int rounds)
-{
-    for (int round = 0; round < rounds; ++round) {
-        Application->ProcessMessages();
-        QCoreApplication::processEvents();
-    }
-}
-
-QImage picture(QWidget* widget)
-{
-    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 }
@@ -435,5 +403,5 @@ int main(int argc, char** argv)
 
     Free(window);
     units.FinalizeAll();
-    return g_failures == 0 ? 0 : 1;
+    return Failures() == 0 ? 0 : 1;
 }
