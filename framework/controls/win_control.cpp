@@ -898,12 +898,6 @@ void TWinControl::Dispatch(TMessage& message)
         KeyDown(key, KeyboardStateToShiftState());
         if (key == 0)
             return;
-        if (key == VK_TAB && (Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB) == 0) {
-            if (TCustomForm* form = GetParentForm(this)) {
-                form->SelectNext(this, GetKeyState(VK_SHIFT) >= 0, true);
-                return;
-            }
-        }
         DefaultHandler(message);
         return;
     }
@@ -980,6 +974,20 @@ void TWinControl::Dispatch(TMessage& message)
         TControl::Dispatch(message);
         return;
     }
+}
+
+bool TWinControl::TabNavigation()
+{
+    if ((Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB) != 0)
+        return false;
+    TCustomForm* form = GetParentForm(this);
+    if (form == nullptr)
+        return false;
+    WORD key = VK_TAB;
+    KeyDown(key, KeyboardStateToShiftState());
+    if (key != 0)
+        form->SelectNext(this, GetKeyState(VK_SHIFT) >= 0, true);
+    return true;
 }
 
 void TWinControl::WndProc(TMessage& message)

@@ -185,6 +185,14 @@ void TApplication::process(MSG& message)
 {
     if (m_hint_shown && m_hint_window != nullptr && m_hint_window->IsHintMsg(message))
         CancelHint();
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) {
+        if (TWinControl* control = TWinControl::FromHandle(message.hwnd)) {
+            bool taken = false;
+            forms::guarded_call(control, [&] { taken = control->TabNavigation(); });
+            if (taken)
+                return;
+        }
+    }
     TranslateMessage(&message);
     DispatchMessageW(&message);
 }

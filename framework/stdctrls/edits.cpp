@@ -4,91 +4,19 @@
 #include "framework/forms.h"
 #include "forms/guarded_call.h"
 #include "platform/qt.h"
-#include "platform/user_input.h"
 
 #include <QtGui/QFont>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QPalette>
+#include <QtGui/QTextDocument>
+#include <QtGui/QTextOption>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPlainTextEdit>
 
 #include <cstdlib>
 
 namespace fw {
-
-namespace {
-
-// The virtual key of a Qt key, for the keys an edit's handlers look at; 0 for others.
-WORD virtual_key(int qt_key)
-{
-    if (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z)
-        return static_cast<WORD>('A' + (qt_key - Qt::Key_A));
-    if (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9)
-        return static_cast<WORD>('0' + (qt_key - Qt::Key_0));
-    if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F12)
-        return static_cast<WORD>(VK_F1 + (qt_key - Qt::Key_F1));
-    switch (qt_key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return VK_RETURN;
-    case Qt::Key_Escape:
-        return VK_ESCAPE;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return VK_TAB;
-    case Qt::Key_Backspace:
-        return VK_BACK;
-    case Qt::Key_Delete:
-        return VK_DELETE;
-    case Qt::Key_Insert:
-        return VK_INSERT;
-    case Qt::Key_Left:
-        return VK_LEFT;
-    case Qt::Key_Right:
-        return VK_RIGHT;
-    case Qt::Key_Up:
-        return VK_UP;
-    case Qt::Key_Down:
-        return VK_DOWN;
-    case Qt::Key_Home:
-        return VK_HOME;
-    case Qt::Key_End:
-        return VK_END;
-    case Qt::Key_PageUp:
-        return VK_PRIOR;
-    case Qt::Key_PageDown:
-        return VK_NEXT;
-    case Qt::Key_Space:
-        return VK_SPACE;
-    default:
-        return 0;
-    }
-}
-
-}
-
-// Hands the editor's key presses to the control's WindowProc first.
-class EditKeyFilter : public QObject {
-public:
-    explicit EditKeyFilter(TCustomEdit* edit) : m_edit(edit) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        const WORD key = virtual_key(static_cast<QKeyEvent*>(event)->key());
-        if (key == 0 || !m_edit->HandleAllocated())
-            return false;
-        m_edit->m_key_eaten = false;
-        if (!forms::guarded_call(m_edit, [this, key] { m_edit->Perform(WM_KEYDOWN, key, 0); }))
-            return true;
-        return m_edit->m_key_eaten;
-    }
-
-private:
-    TCustomEdit* m_edit;
-};
 
 TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner)
 {
@@ -100,10 +28,8 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner)
 TCustomEdit::~TCustomEdit()
 {
     // The editor belongs to the window and goes with it; it must not call back here.
-    if (m_editor != nullptr) {
+    if (m_editor != nullptr)
         QObject::disconnect(m_editor, nullptr, nullptr, nullptr);
-        delete m_key_filter.data();
-    }
 }
 
 void TCustomEdit::CreateWnd()
@@ -119,10 +45,8 @@ void TCustomEdit::CreateWnd()
     }
     m_editor = editor;
     m_editor_widget = editor;
-    auto* filter = new EditKeyFilter(this);
-    filter->setParent(editor);
-    editor->installEventFilter(filter);
-    m_key_filter = filter;
+    // Its menu comes by the window's WM_CONTEXTMENU (DefaultHandler), not from Qt.
+    editor->setContextMenuPolicy(Qt::NoContextMenu);
     m_setting_text = true;
     editor_set_text(m_text);
     m_setting_text = false;
@@ -176,6 +100,34 @@ void TCustomEdit::SelectAll()
         editor_select_all();
 }
 
+void TCustomEdit::SetAlignment(TAlignment alignment)
+{
+    m_alignment = alignment;
+    apply_look();
+}
+
+void TCustomEdit::DefaultHandler(TMessage& message)
+{
+    if (message.Msg != WM_CONTEXTMENU || Editor() == nullptr) {
+        TWinControl::DefaultHandler(message);
+        return;
+    }
+    message.Result = 1;
+    QPoint at(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+    if (at == QPoint(-1, -1))
+        at = Editor()->mapToGlobal(Editor()->rect().center());
+    const std::unique_ptr<QMenu> menu(editor_context_menu());
+    int index = -1;
+    if (platform::test::ConsumeMenuChoice(&index)) {
+        // The answer a test chose: the entry at that place.
+        const QList<QAction*> actions = menu->actions();
+        if (index >= 0 && index < actions.size() && actions[index]->isEnabled())
+            actions[index]->trigger();
+        return;
+    }
+    menu->exec(at);
+}
+
 void TCustomEdit::ColorChanged()
 {
     TWinControl::ColorChanged();
@@ -188,17 +140,14 @@ void TCustomEdit::FontChanged()
     apply_look();
 }
 
-void TCustomEdit::KeyDown(WORD& key, TShiftState shift)
-{
-    TWinControl::KeyDown(key, shift);
-    m_key_eaten = key == 0;
-}
-
 void TCustomEdit::apply_look()
 {
     if (m_editor == nullptr)
         return;
     editor_set_frame(m_border_style != bsNone);
+    editor_set_alignment(m_alignment == taCenter         ? Qt::AlignHCenter
+                         : m_alignment == taRightJustify ? Qt::AlignRight
+                                                         : Qt::AlignLeft);
     QFont font(Font()->Name());
     if (Font()->Height() != 0)
         font.setPixelSize(std::abs(Font()->Height()));
@@ -252,6 +201,16 @@ void TEdit::editor_set_frame(bool framed)
     static_cast<QLineEdit*>(Editor())->setFrame(framed);
 }
 
+void TEdit::editor_set_alignment(Qt::Alignment alignment)
+{
+    static_cast<QLineEdit*>(Editor())->setAlignment(alignment | Qt::AlignVCenter);
+}
+
+QMenu* TEdit::editor_context_menu()
+{
+    return static_cast<QLineEdit*>(Editor())->createStandardContextMenu();
+}
+
 TMemo::TMemo(TComponent* owner) : TCustomEdit(owner)
 {
     SetBounds(0, 0, 185, 89);
@@ -287,4 +246,16 @@ void TMemo::editor_set_frame(bool framed)
                                                                  : QFrame::NoFrame);
 }
 
+void TMemo::editor_set_alignment(Qt::Alignment alignment)
+{
+    auto* memo = static_cast<QPlainTextEdit*>(Editor());
+    QTextOption option = memo->document()->defaultTextOption();
+    option.setAlignment(alignment);
+    memo->document()->setDefaultTextOption(option);
+}
+
+QMenu* TMemo::editor_context_menu()
+{
+    return static_cast<QPlainTextEdit*>(Editor())->createStandardContextMenu();
+}
 }

@@ -63,13 +63,18 @@ TEST_F(FocusForm, TabMovesTheFocusInTabOrderAndShiftTabBack)
     Application->ProcessMessages();
     EXPECT_TRUE(box(2)->Focused());
     EXPECT_EQ(form()->ActiveControl(), box(2));
-    SendMessageW(box(2)->Handle(), WM_KEYDOWN, VK_TAB, 0);
+    // Tab as the application's loop takes it from the queue.
+    const auto tab = [](TWinControl* control) {
+        PostMessageW(control->Handle(), WM_KEYDOWN, VK_TAB, 0);
+        Application->ProcessMessages();
+    };
+    tab(box(2));
     EXPECT_TRUE(box(0)->Focused());
-    SendMessageW(box(0)->Handle(), WM_KEYDOWN, VK_TAB, 0);
-    SendMessageW(box(1)->Handle(), WM_KEYDOWN, VK_TAB, 0);
+    tab(box(0));
+    tab(box(1));
     EXPECT_TRUE(box(2)->Focused()); // round again
     platform::test::SetKeyState(VK_SHIFT, true);
-    SendMessageW(box(2)->Handle(), WM_KEYDOWN, VK_TAB, 0);
+    tab(box(2));
     platform::test::SetKeyState(VK_SHIFT, false);
     EXPECT_TRUE(box(1)->Focused());
     EXPECT_EQ(entered, (std::vector<int>{2, 0, 1, 2, 1}));

@@ -93,7 +93,7 @@ TEST_F(QtForm, SettingTheTreesPathSelectsTheFolderAndTellsOnce)
         EXPECT_NE(model->index(row, 0, parent).data().toString(), QStringLiteral("drawing.dxf"));
 }
 
-TEST_F(QtForm, EditsKeepTheirTextAndOfferKeysToOnKeyDownFirst)
+TEST_F(QtForm, EditsKeepTheirTextAndTakeKeysOnlyAsTheirMessagesAreHandled)
 {
     auto* edit = new TEdit(form());
     edit->SetText(QStringLiteral("before the window"));
@@ -110,15 +110,28 @@ TEST_F(QtForm, EditsKeepTheirTextAndOfferKeysToOnKeyDownFirst)
     std::vector<WORD> keys;
     edit->OnKeyDown = [&keys](TObject*, WORD& key, TShiftState) {
         keys.push_back(key);
-        if (key == 'X')
-            key = 0; // eaten: the editor never sees it
+        if (key == VK_BACK)
+            key = 0; // the key's own work (deleting) never reaches the editor
+    };
+    edit->OnKeyPress = [](TObject*, char16_t& key) {
+        if (key == u'x')
+            key = 0; // a character dropped is never typed
     };
     line->setCursorPosition(line->text().size());
-    platform::test::SendKeyInput(edit->Handle(), true, Qt::Key_X, Qt::NoModifier,
-                                 QStringLiteral("x"));
-    platform::test::SendKeyInput(edit->Handle(), true, Qt::Key_Y, Qt::NoModifier,
-                                 QStringLiteral("y"));
-    EXPECT_EQ(keys, (std::vector<WORD>{'X', 'Y'}));
+    const struct {
+        int qt_key;
+        QString text;
+    } typed[] = {{Qt::Key_X, QStringLiteral("x")},
+                 {Qt::Key_Y, QStringLiteral("y")},
+                 {Qt::Key_Backspace, QStringLiteral("\b")}};
+    for (const auto& key : typed) {
+        platform::test::SendKeyInput(edit->Handle(), true, key.qt_key, Qt::NoModifier, key.text);
+        platform::test::SendKeyInput(edit->Handle(), false, key.qt_key, Qt::NoModifier, QString());
+    }
+    // The keys wait in the queue as the window's messages.
+    EXPECT_EQ(edit->Text(), QStringLiteral("part 7"));
+    Application->ProcessMessages();
+    EXPECT_EQ(keys, (std::vector<WORD>{'X', 'Y', VK_BACK}));
     EXPECT_EQ(edit->Text(), QStringLiteral("part 7y"));
 }
 

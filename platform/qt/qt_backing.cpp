@@ -247,15 +247,98 @@ void pump_inside_foreign_loop()
     }
 }
 
-void post_from_qt(HWND window, UINT message, WPARAM wparam, LPARAM lparam, POINT screen,
-                  std::u16string typed = std::u16string())
+std::optional<MSG> post_from_qt(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                POINT screen, std::u16string typed = std::u16string())
 {
-    post_input(window, message, wparam, lparam, screen, std::move(typed));
+    const std::optional<MSG> posted =
+        post_input(window, message, wparam, lparam, screen, std::move(typed));
     if (QThread::currentThread()->loopLevel() > 0)
         QMetaObject::invokeMethod(qApp, &pump_inside_foreign_loop, Qt::QueuedConnection);
+    return posted;
+}
+
+// Posts a key press or release to the window as WM_KEYDOWN / WM_KEYUP (WM_SYSKEYDOWN /
+// WM_SYSKEYUP with Alt alone) with the text it typed. `packet_keys` holds the Qt keys now
+// down that went down as VK_PACKET: a key Qt cannot name that still typed something (a
+// composed character) goes down and up as VK_PACKET.
+std::optional<MSG> post_key(HWND window, const QKeyEvent& event, std::vector<int>& packet_keys)
+{
+    const bool down = event.type() == QEvent::KeyPress;
+    int vk = virtual_key(event);
+    if (vk == 0 && down && !event.text().isEmpty()) {
+        vk = VK_PACKET;
+        packet_keys.push_back(event.key());
+    } else if (vk == 0 && !down && std::erase(packet_keys, event.key()) > 0) {
+        vk = VK_PACKET;
+    }
+    if (vk == 0)
+        return std::nullopt;
+    const bool alt = (event.modifiers() & Qt::AltModifier) != 0;
+    const bool system = alt && (event.modifiers() & Qt::ControlModifier) == 0;
+    LPARAM data = 1 | static_cast<LPARAM>((event.nativeScanCode() & 0xFF) << 16);
+    if (alt)
+        data |= LPARAM{1} << 29;
+    if (!down)
+        data |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
+    else if (event.isAutoRepeat())
+        data |= LPARAM{1} << 30;
+    UINT message = down ? WM_KEYDOWN : WM_KEYUP;
+    if (system)
+        message = down ? WM_SYSKEYDOWN : WM_SYSKEYUP;
+    std::u16string typed;
+    if (down) {
+        const QString text = event.text();
+        typed.assign(reinterpret_cast<const char16_t*>(text.utf16()),
+                     static_cast<size_t>(text.size()));
+    }
+    const QPoint global = QCursor::pos();
+    return post_from_qt(window, message, static_cast<WPARAM>(vk), data,
+                        POINT{global.x(), global.y()}, std::move(typed));
+}
+
+// The mouse message of a Qt button event for a window; 0 for buttons without one.
+UINT button_message(QEvent::Type type, Qt::MouseButton button, bool double_clicks)
+{
+    static constexpr UINT kMessages[3][3] = {
+        {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK},
+        {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK},
+        {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK},
+    };
+    int row = 0;
+    switch (button) {
+    case Qt::LeftButton:
+        row = 0;
+        break;
+    case Qt::RightButton:
+        row = 1;
+        break;
+    case Qt::MiddleButton:
+        row = 2;
+        break;
+    default:
+        return 0;
+    }
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        return kMessages[row][0];
+    case QEvent::MouseButtonRelease:
+        return kMessages[row][1];
+    case QEvent::MouseButtonDblClick:
+        return kMessages[row][double_clicks ? 2 : 0];
+    default:
+        return 0;
+    }
 }
 
 class WindowWidget;
+
+// Set while held input is handed to a hosted widget, which must then take it: what it
+// leaves goes up to its host's widget and must not come back as input once more. Qt
+// thread only.
+bool g_handing_to_hosted = false;
+
+// Marks the widgets that HostWidget placed in a window's widget.
+constexpr char kHostedProperty[] = "platform_hosted";
 
 // The widgets by window; used on the Qt thread only.
 std::map<HWND, QPointer<WindowWidget>>& widgets()
@@ -292,11 +375,17 @@ public:
 
     HWND window() const { return m_window; }
     bool is_syncing() const { return m_syncing; }
+    std::vector<int>& packet_keys() { return m_packet_keys; }
+    // The hosted widget that typing goes to: the one with Qt's focus, else the first.
+    QWidget* typing_target() const;
+    // The first half of a character typed as a surrogate pair, or 0.
+    char16_t& pending_high_surrogate() { return m_pending_high_surrogate; }
 
     void sync(const WindowView& view);
     void sync_scroll_bars(const WindowView& view);
     void host(QWidget* hosted)
     {
+        hosted->setProperty(kHostedProperty, true);
         hosted->setParent(this);
         m_hosted.push_back(hosted);
         setFocusProxy(hosted);
@@ -329,10 +418,10 @@ protected:
             painter.drawImage(rect, record->surface, rect);
     }
 
-    void mousePressEvent(QMouseEvent* event) override { mouse(*event, Press); }
-    void mouseReleaseEvent(QMouseEvent* event) override { mouse(*event, Release); }
-    void mouseDoubleClickEvent(QMouseEvent* event) override { mouse(*event, DoubleClick); }
-    void mouseMoveEvent(QMouseEvent* event) override { mouse(*event, Move); }
+    void mousePressEvent(QMouseEvent* event) override { mouse(*event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { mouse(*event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { mouse(*event); }
+    void mouseMoveEvent(QMouseEvent* event) override { mouse(*event); }
 
     void wheelEvent(QWheelEvent* event) override
     {
@@ -349,8 +438,8 @@ protected:
         event->accept();
     }
 
-    void keyPressEvent(QKeyEvent* event) override { key(*event, true); }
-    void keyReleaseEvent(QKeyEvent* event) override { key(*event, false); }
+    void keyPressEvent(QKeyEvent* event) override { key(*event); }
+    void keyReleaseEvent(QKeyEvent* event) override { key(*event); }
 
     void leaveEvent(QEvent* event) override
     {
@@ -422,13 +511,6 @@ protected:
     }
 
 private:
-    enum MouseKind {
-        Press,
-        Release,
-        DoubleClick,
-        Move
-    };
-
     // Mouse messages go to the window with the capture, else to this one.
     HWND target() const
     {
@@ -449,29 +531,13 @@ private:
         return m_window;
     }
 
-    void mouse(const QMouseEvent& event, MouseKind kind)
+    void mouse(const QMouseEvent& event)
     {
-        static constexpr UINT kMessages[3][3] = {
-            {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK},
-            {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK},
-            {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK},
-        };
-        int button = 0;
-        switch (event.button()) {
-        case Qt::LeftButton:
-            button = 0;
-            break;
-        case Qt::RightButton:
-            button = 1;
-            break;
-        case Qt::MiddleButton:
-            button = 2;
-            break;
-        default:
-            if (kind != Move)
-                return;
-            break;
-        }
+        if (g_handing_to_hosted)
+            return;
+        const bool move = event.type() == QEvent::MouseMove;
+        if (!move && button_message(QEvent::MouseButtonPress, event.button(), false) == 0)
+            return;
         const HWND handle = target();
         const QPoint global = event.globalPosition().toPoint();
         const POINT screen{global.x(), global.y()};
@@ -487,51 +553,16 @@ private:
             client.y -= origin.y;
             double_clicks = (window->window_class->style & CS_DBLCLKS) != 0;
         }
-        UINT message = WM_MOUSEMOVE;
-        if (kind == Press)
-            message = kMessages[button][0];
-        else if (kind == Release)
-            message = kMessages[button][1];
-        else if (kind == DoubleClick)
-            message = kMessages[button][double_clicks ? 2 : 0];
+        const UINT message =
+            move ? WM_MOUSEMOVE : button_message(event.type(), event.button(), double_clicks);
         post_from_qt(handle, message, key_flags(event.buttons(), event.modifiers()),
                      MAKELPARAM(client.x, client.y), screen);
     }
 
-    void key(const QKeyEvent& event, bool down)
+    void key(const QKeyEvent& event)
     {
-        int vk = virtual_key(event);
-        // A key Qt cannot name that still typed something (a composed character) goes
-        // down and up as VK_PACKET.
-        if (vk == 0 && down && !event.text().isEmpty()) {
-            vk = VK_PACKET;
-            m_packet_keys.push_back(event.key());
-        } else if (vk == 0 && !down && std::erase(m_packet_keys, event.key()) > 0) {
-            vk = VK_PACKET;
-        }
-        if (vk == 0)
-            return;
-        const bool alt = (event.modifiers() & Qt::AltModifier) != 0;
-        const bool system = alt && (event.modifiers() & Qt::ControlModifier) == 0;
-        LPARAM data = 1 | static_cast<LPARAM>((event.nativeScanCode() & 0xFF) << 16);
-        if (alt)
-            data |= LPARAM{1} << 29;
-        if (!down)
-            data |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
-        else if (event.isAutoRepeat())
-            data |= LPARAM{1} << 30;
-        UINT message = down ? WM_KEYDOWN : WM_KEYUP;
-        if (system)
-            message = down ? WM_SYSKEYDOWN : WM_SYSKEYUP;
-        std::u16string typed;
-        if (down) {
-            const QString text = event.text();
-            typed.assign(reinterpret_cast<const char16_t*>(text.utf16()),
-                         static_cast<size_t>(text.size()));
-        }
-        const QPoint global = QCursor::pos();
-        post_from_qt(focus_target(), message, static_cast<WPARAM>(vk), data,
-                     POINT{global.x(), global.y()}, std::move(typed));
+        if (!g_handing_to_hosted)
+            post_key(focus_target(), event, m_packet_keys);
     }
 
     // The window manager moved or sized the window: the platform follows, and the move
@@ -559,6 +590,7 @@ private:
     QPointer<QScrollBar> m_bars[2];
     std::vector<QPointer<QWidget>> m_hosted;
     std::vector<int> m_packet_keys; // Qt keys now down that went down as VK_PACKET
+    char16_t m_pending_high_surrogate = 0;
 };
 
 // ---- Scroll bars ---------------------------------------------------------------------
@@ -718,6 +750,8 @@ void sync_z_order(HWND handle)
     }
 }
 
+void watch_application_state();
+
 // The window's widget, made with its ancestors' and its children's when missing.
 WindowWidget* ensure_widget(HWND handle)
 {
@@ -749,6 +783,7 @@ WindowWidget* ensure_widget(HWND handle)
     // Ensuring the parent may have made this one already, as one of its children.
     if (WindowWidget* existing = widget_of(handle); existing != nullptr)
         return existing;
+    watch_application_state();
     auto* widget = new WindowWidget(handle, parent, flags);
     widgets()[handle] = widget;
     widget->sync(*view);
@@ -785,6 +820,253 @@ void watch_hosted_focus()
     });
 }
 
+// ---- Input of hosted widgets -------------------------------------------------------------
+//
+// Keys and mouse buttons meant for a hosted widget go through the host window's queue
+// like any window's input: the event is held, the host is posted its message, and the
+// event reaches the widget only when the default window procedure gets that very message
+// (DefWindowProcW). A message loop of the program's own (a modal edit) thus sees the
+// input and may keep it from the widget, and a key that the window's procedure swallows
+// never reaches it. Typing goes by WM_CHAR: a held key reaches the widget without its
+// text, and each character typed comes to the widget when its WM_CHAR is handled by
+// default, so that a window procedure may change or drop characters.
+
+// The window widget that hosts the widget (placed by HostWidget, or lying inside such a
+// widget); NULL for the windows' own widgets, their scroll bars and widgets elsewhere.
+WindowWidget* hosting_widget(QWidget* widget)
+{
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (dynamic_cast<WindowWidget*>(w) != nullptr)
+            return nullptr;
+        if (w->property(kHostedProperty).toBool())
+            return dynamic_cast<WindowWidget*>(w->parentWidget());
+    }
+    return nullptr;
+}
+
+QWidget* WindowWidget::typing_target() const
+{
+    if (QWidget* focus = QApplication::focusWidget();
+        focus != nullptr && hosting_widget(focus) == this)
+        return focus;
+    for (const QPointer<QWidget>& hosted : m_hosted) {
+        if (hosted != nullptr)
+            return hosted->focusWidget() != nullptr ? hosted->focusWidget() : hosted.data();
+    }
+    return nullptr;
+}
+
+struct HeldInput {
+    MSG message{};
+    QPointer<QWidget> receiver;
+    std::unique_ptr<QEvent> event;
+};
+
+// The held input by host window, oldest first; used on the Qt thread only.
+std::map<HWND, std::deque<HeldInput>>& held_inputs()
+{
+    static auto* map = new std::map<HWND, std::deque<HeldInput>>;
+    return *map;
+}
+
+// Input that no procedure handled by default (a modal loop dropped it) goes when later
+// input of its window reaches the widget, or when this much is held.
+constexpr size_t kMostHeldInputs = 64;
+
+bool same_message(const MSG& a, const MSG& b)
+{
+    return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam &&
+           a.lParam == b.lParam && a.time == b.time;
+}
+
+// Posts the event to the host's window and holds it; false when the event has no
+// message (a button without one, a key Qt cannot name): the widget takes it at once.
+bool hold_input(WindowWidget& host, QWidget& receiver, QEvent& event)
+{
+    std::optional<MSG> posted;
+    if (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) {
+        posted = post_key(host.window(), static_cast<QKeyEvent&>(event), host.packet_keys());
+    } else {
+        const auto& mouse = static_cast<QMouseEvent&>(event);
+        const QPoint global = mouse.globalPosition().toPoint();
+        POINT client{global.x(), global.y()};
+        bool double_clicks = false;
+        {
+            const UserLock lock(user_mutex());
+            const Window* window = window_of(host.window());
+            if (window == nullptr)
+                return false;
+            const POINT origin = client_origin_on_screen(*window);
+            client.x -= origin.x;
+            client.y -= origin.y;
+            double_clicks = (window->window_class->style & CS_DBLCLKS) != 0;
+        }
+        const UINT message = button_message(mouse.type(), mouse.button(), double_clicks);
+        if (message == 0)
+            return false;
+        posted = post_from_qt(host.window(), message, key_flags(mouse.buttons(), mouse.modifiers()),
+                              MAKELPARAM(client.x, client.y), POINT{global.x(), global.y()});
+    }
+    if (!posted.has_value())
+        return false;
+    std::deque<HeldInput>& held = held_inputs()[host.window()];
+    if (held.size() >= kMostHeldInputs)
+        held.pop_front();
+    held.push_back(HeldInput{*posted, &receiver, std::unique_ptr<QEvent>(event.clone())});
+    return true;
+}
+
+class HostedInputFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            break;
+        default:
+            return false;
+        }
+        if (g_handing_to_hosted || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        WindowWidget* host = hosting_widget(widget);
+        if (host == nullptr)
+            return false;
+        try {
+            return hold_input(*host, *widget, *event);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+};
+
+void watch_hosted_input()
+{
+    static bool watching = false;
+    if (watching)
+        return;
+    watching = true;
+    qApp->installEventFilter(new HostedInputFilter(qApp));
+}
+
+void hand_to_hosted(QWidget* receiver, QEvent* event)
+{
+    const bool was = std::exchange(g_handing_to_hosted, true);
+    QApplication::sendEvent(receiver, event);
+    g_handing_to_hosted = was;
+}
+
+void hand_held_input(HWND window, UINT message)
+{
+    const auto found = held_inputs().find(window);
+    if (found == held_inputs().end() || found->second.empty())
+        return;
+    const std::optional<MSG> current = last_retrieved_input();
+    if (!current.has_value() || current->hwnd != window || current->message != message)
+        return;
+    std::deque<HeldInput>& held = found->second;
+    const auto match = std::find_if(held.begin(), held.end(), [&](const HeldInput& input) {
+        return same_message(input.message, *current);
+    });
+    if (match == held.end())
+        return;
+    HeldInput input = std::move(*match);
+    held.erase(held.begin(), match + 1);
+    if (input.receiver == nullptr)
+        return;
+    QEvent* event = input.event.get();
+    std::unique_ptr<QKeyEvent> without_text;
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        // Tab moves the focus between windows, never along Qt's focus chain.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return;
+        without_text = std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(),
+                                                   key->nativeScanCode(), key->nativeVirtualKey(),
+                                                   key->nativeModifiers(), QString(),
+                                                   key->isAutoRepeat(), key->count());
+        event = without_text.get();
+    }
+    hand_to_hosted(input.receiver.data(), event);
+}
+
+void type_into_hosted(HWND window, char16_t character)
+{
+    WindowWidget* host = widget_of(window);
+    if (host == nullptr)
+        return;
+    QString text;
+    char16_t& high = host->pending_high_surrogate();
+    if (QChar::isHighSurrogate(character)) {
+        high = character;
+        return;
+    }
+    if (QChar::isLowSurrogate(character)) {
+        if (high == 0)
+            return;
+        text = QString(QChar(high)) + QChar(character);
+    } else if (character >= 0x20 && character != 0x7F) {
+        text = QString(QChar(character));
+    }
+    high = 0;
+    QWidget* target = host->typing_target();
+    if (text.isEmpty() || target == nullptr)
+        return;
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    hand_to_hosted(target, &typed);
+}
+
+// ---- Activation of the application -----------------------------------------------------
+
+// Qt reports that the program is no longer the active one (another program's window has
+// the input): the thread's top-level windows hear WM_ACTIVATEAPP (FALSE).
+void application_state_changed(Qt::ApplicationState state)
+{
+    static bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    const bool was_active = std::exchange(active, state == Qt::ApplicationActive);
+    if (active || !was_active)
+        return;
+    const std::shared_ptr<ThreadQueue> queue = [] {
+        const UserLock lock(user_mutex());
+        return current_queue_shared();
+    }();
+    post_task(queue, [] {
+        std::vector<HWND> top_levels;
+        {
+            const UserLock lock(user_mutex());
+            const std::thread::id thread = std::this_thread::get_id();
+            for (const Window* window : all_windows()) {
+                if (!window->is_child() && !window->destroying && window->queue->thread == thread)
+                    top_levels.push_back(window->handle);
+            }
+        }
+        for (HWND window : top_levels)
+            SendMessageW(window, WM_ACTIVATEAPP, FALSE, 0);
+    });
+}
+
+void watch_application_state()
+{
+    static bool watching = false;
+    if (watching)
+        return;
+    watching = true;
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp,
+                     [](Qt::ApplicationState state) noexcept {
+                         try {
+                             application_state_changed(state);
+                         } catch (const std::bad_alloc&) {
+                             // The windows miss this change.
+                         }
+                     });
+}
+
 }
 
 void backing_created(HWND window) noexcept
@@ -803,6 +1085,7 @@ void backing_created(HWND window) noexcept
 void backing_destroyed(HWND window) noexcept
 {
     try {
+        held_inputs().erase(window);
         const auto found = widgets().find(window);
         if (found == widgets().end())
             return;
@@ -902,6 +1185,21 @@ void backing_enabled(HWND window) noexcept
     backing_geometry_changed(window);
 }
 
+void backing_default_input(HWND window, UINT message, WPARAM wparam) noexcept
+{
+    try {
+        // Hosted widgets live on the Qt thread, and so does what they hold.
+        if (!is_qt_thread())
+            return;
+        if (message == WM_CHAR)
+            type_into_hosted(window, static_cast<char16_t>(wparam));
+        else
+            hand_held_input(window, message);
+    } catch (const std::bad_alloc&) {
+        // The input is lost, as input of a window without memory is.
+    }
+}
+
 }
 
 namespace platform {
@@ -933,6 +1231,7 @@ PLATFORM_API bool HostWidget(HWND window, QWidget* widget) noexcept
         if (host == nullptr)
             return false;
         user::watch_hosted_focus();
+        user::watch_hosted_input();
         host->host(widget);
         return true;
     } catch (...) {
@@ -992,6 +1291,15 @@ PLATFORM_API bool SendKeyInput(HWND window, bool press, int qt_key, Qt::Keyboard
         return true;
     } catch (...) {
         return false;
+    }
+}
+
+PLATFORM_API void ReportApplicationState(Qt::ApplicationState state) noexcept
+{
+    try {
+        user::application_state_changed(state);
+    } catch (...) {
+        // The windows miss this change.
     }
 }
 

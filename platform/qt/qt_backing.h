@@ -32,6 +32,9 @@ void backing_scroll_bars(HWND window) noexcept;
 void backing_text(HWND window) noexcept;
 // The window was enabled or disabled.
 void backing_enabled(HWND window) noexcept;
+// The default window procedure got a key, character or mouse-button message: input held
+// for a widget that the window hosts reaches it now (HostWidget in platform/qt.h).
+void backing_default_input(HWND window, UINT message, WPARAM wparam) noexcept;
 
 }
 

@@ -375,6 +375,104 @@ TEST_F(QtWindowTest, HostedWidgetsFillTheClientAreaAndCarryTheFocus)
     DestroyWindow(host); // takes the hosted widget with it
 }
 
+// Counts the mouse presses that reach it.
+class PressCounter : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        ++presses;
+        event->accept();
+    }
+};
+
+TEST_F(QtWindowTest, HostedWidgetsGetKeysAndTypingOnlyAsTheHostsMessagesAreHandledByDefault)
+{
+    HWND host = make_window(WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 40}, top());
+    auto* edit = new QLineEdit;
+    ASSERT_TRUE(platform::HostWidget(host, edit));
+    SetFocus(host);
+    pump();
+    recorder().messages.clear();
+    // The host drops the character 'b' and the key Backspace before the default handling.
+    recorder().handlers[{host, WM_CHAR}] = [](HWND window, UINT message, WPARAM wparam,
+                                              LPARAM lparam) {
+        return wparam == 'b' ? LRESULT{0} : DefWindowProcW(window, message, wparam, lparam);
+    };
+    recorder().handlers[{host, WM_KEYDOWN}] = [](HWND window, UINT message, WPARAM wparam,
+                                                 LPARAM lparam) {
+        return wparam == VK_BACK ? LRESULT{0} : DefWindowProcW(window, message, wparam, lparam);
+    };
+    const struct {
+        int qt_key;
+        const char* text;
+    } keys[] = {{Qt::Key_A, "a"},          {Qt::Key_B, "b"},    {Qt::Key_C, "c"},
+                {Qt::Key_Backspace, "\b"}, {Qt::Key_Tab, "\t"}, {Qt::Key_Left, ""},
+                {Qt::Key_D, "d"}};
+    for (const auto& key : keys) {
+        QKeyEvent press(QEvent::KeyPress, key.qt_key, Qt::NoModifier, QString::fromUtf8(key.text));
+        QApplication::sendEvent(edit, &press);
+    }
+    // Nothing has reached the editor: the keys wait in the queue.
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_TRUE(recorder().of(WM_KEYDOWN).empty());
+    pump();
+    EXPECT_EQ(recorder().of(WM_KEYDOWN).size(), 7u);
+    EXPECT_EQ(recorder().of(WM_KEYDOWN)[0].window, host);
+    // Left moved the cursor before "c"; Tab typed nothing and kept Qt's focus.
+    EXPECT_EQ(edit->text(), QStringLiteral("adc"));
+    EXPECT_TRUE(edit->hasFocus() || QApplication::focusWidget() == nullptr);
+    DestroyWindow(host);
+}
+
+TEST_F(QtWindowTest, HostedWidgetsGetClicksOnlyAsTheHostsButtonMessagesAreHandledByDefault)
+{
+    HWND host = make_window(WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 40}, top());
+    auto* counter = new PressCounter;
+    ASSERT_TRUE(platform::HostWidget(host, counter));
+    pump();
+    recorder().messages.clear();
+    bool drop = true;
+    recorder().handlers[{host, WM_LBUTTONDOWN}] = [&drop](HWND window, UINT message, WPARAM wparam,
+                                                          LPARAM lparam) {
+        return drop ? LRESULT{0} : DefWindowProcW(window, message, wparam, lparam);
+    };
+    const QPoint at(7, 5);
+    send_mouse(counter, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    send_mouse(counter, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(counter->presses, 0);
+    pump();
+    EXPECT_EQ(counter->presses, 0); // the host dropped it
+    ASSERT_EQ(recorder().of(WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(recorder().of(WM_LBUTTONDOWN)[0].lparam, MAKELPARAM(7, 5));
+    EXPECT_EQ(recorder().of(WM_LBUTTONUP).size(), 1u);
+    drop = false;
+    send_mouse(counter, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    send_mouse(counter, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    pump();
+    EXPECT_EQ(counter->presses, 1);
+    DestroyWindow(host);
+}
+
+TEST_F(QtWindowTest, TheApplicationLosingTheInputTellsTheTopLevelWindowsOnce)
+{
+    HWND child = make_window(WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 50}, top());
+    platform::test::ReportApplicationState(Qt::ApplicationActive);
+    pump();
+    recorder().messages.clear();
+    platform::test::ReportApplicationState(Qt::ApplicationInactive);
+    platform::test::ReportApplicationState(Qt::ApplicationHidden);
+    EXPECT_TRUE(recorder().of(WM_ACTIVATEAPP).empty()); // at the next look at the queue
+    pump();
+    const std::vector<Recorded> told = recorder().of(WM_ACTIVATEAPP);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].window, top());
+    EXPECT_EQ(told[0].wparam, WPARAM{FALSE});
+    EXPECT_NE(told[0].window, child);
+}
+
 TEST_F(QtWindowTest, TheWindowManagersResizeArrivesAsSizeMessagesAndAnEndOfSizing)
 {
     QWidget* widget = platform::WidgetOf(top());

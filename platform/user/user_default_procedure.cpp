@@ -303,8 +303,25 @@ LRESULT default_procedure(HWND handle, UINT message, WPARAM wparam, LPARAM lpara
         }
         return MA_ACTIVATE;
     }
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+        backing_default_input(handle, message, wparam);
+        return 0;
     case WM_RBUTTONUP:
     case WM_NCRBUTTONUP: {
+        if (message == WM_RBUTTONUP)
+            backing_default_input(handle, message, wparam);
         POINT point{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
         if (message == WM_RBUTTONUP)
             ClientToScreen(handle, &point);

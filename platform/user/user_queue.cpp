@@ -349,13 +349,13 @@ void post(ThreadQueue& queue, const QueuedMessage& message)
     queue.wake();
 }
 
-void post_input(HWND handle, UINT message, WPARAM wparam, LPARAM lparam, POINT screen,
-                std::u16string typed)
+std::optional<MSG> post_input(HWND handle, UINT message, WPARAM wparam, LPARAM lparam, POINT screen,
+                              std::u16string typed)
 {
     const UserLock lock(user_mutex());
     const Window* window = window_of(handle);
     if (window == nullptr || !window->queue->alive)
-        return;
+        return std::nullopt;
     set_cursor_position(screen);
     if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)
         note_async_key(static_cast<int>(wparam), true);
@@ -371,6 +371,16 @@ void post_input(HWND handle, UINT message, WPARAM wparam, LPARAM lparam, POINT s
     queued.typed = std::move(typed);
     queued.input = true;
     post(*window->queue, queued);
+    return queued.msg;
+}
+
+std::optional<MSG> last_retrieved_input()
+{
+    const UserLock lock(user_mutex());
+    const ThreadQueue& queue = current_queue();
+    if (!queue.last_was_input)
+        return std::nullopt;
+    return queue.last_message;
 }
 
 std::shared_ptr<ThreadQueue> queue_of(HWND handle)

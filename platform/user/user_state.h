@@ -239,9 +239,13 @@ std::shared_ptr<ThreadQueue> current_queue_shared();
 // Under the lock.
 void post(ThreadQueue& queue, const QueuedMessage& message);
 // Posts input that Qt delivered for the window (messages of a window that is gone are
-// dropped); the pointer is at `screen`. Takes the lock.
-void post_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam, POINT screen,
-                std::u16string typed = std::u16string());
+// dropped); the pointer is at `screen`. The message as queued, or nothing when it was
+// dropped. Takes the lock.
+std::optional<MSG> post_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam, POINT screen,
+                              std::u16string typed = std::u16string());
+// The message the calling thread took from its queue last, when that was input that Qt
+// delivered. Takes the lock.
+std::optional<MSG> last_retrieved_input();
 // The queue of the window's thread, or NULL. Takes the lock.
 std::shared_ptr<ThreadQueue> queue_of(HWND window);
 // Leaves work for the queue's thread (from Qt event handlers). Takes the lock.

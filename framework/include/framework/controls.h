@@ -460,6 +460,12 @@ public:
     bool Focused() const;
     virtual bool CanFocus() const;
     virtual void SetFocus();
+    // Tab as a dialog takes it: unless the control wants Tab (WM_GETDLGCODE), OnKeyDown
+    // sees it and then the focus moves to the next control of the form (the previous
+    // one with Shift held). True when the key was taken. The application's message loop
+    // offers Tab here before it dispatches the key; a message loop of a control's own
+    // does not, so there Tab is a key like any other.
+    bool TabNavigation();
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
     TKeyEvent OnKeyDown;

@@ -20,6 +20,7 @@
 
 class QLineEdit;
 class QPlainTextEdit;
+class QMenu;
 class QWidget;
 
 namespace fw {
@@ -198,9 +199,11 @@ private:
 
 // What single- and multi-line edits share: a Qt editor placed in the control's window
 // (while the program has a QApplication), its text, font, colour and frame. Keys typed
-// into the editor go through the control's WindowProc as WM_KEYDOWN first (so a
-// replaced WindowProc or OnKeyDown sees them); a key set to 0 there never reaches the
-// editor.
+// into the editor come through the thread's queue as the window's WM_KEYDOWN and
+// WM_CHAR (platform/qt.h, HostWidget), so a message loop, a replaced WindowProc and
+// OnKeyDown and OnKeyPress see them first: the editor gets a key only when the message
+// reaches the default handling, and types a character only when its WM_CHAR does. A key
+// or character set to 0 on the way never reaches it.
 class TCustomEdit : public TWinControl {
 public:
     explicit TCustomEdit(TComponent* owner);
@@ -211,8 +214,15 @@ public:
     TBorderStyle BorderStyle() const { return m_border_style; }
     void SetBorderStyle(TBorderStyle style);
     void SelectAll();
+    // The horizontal alignment of the text.
+    TAlignment Alignment() const { return m_alignment; }
+    void SetAlignment(TAlignment alignment);
     // The Qt editor, nullptr while there is none.
     QWidget* Editor() const { return m_editor != nullptr ? m_editor_widget : nullptr; }
+    // The default handling of the edit's messages: the platform's, and for
+    // WM_CONTEXTMENU the editor's own menu (cut, copy, paste, ...) at the message's
+    // point (the menu key: at the editor's middle); it does not reach the parent.
+    void DefaultHandler(TMessage& message) override;
 
     TNotifyEvent OnChange;
 
@@ -222,25 +232,25 @@ protected:
     virtual QString editor_text() const = 0;
     virtual void editor_select_all() = 0;
     virtual void editor_set_frame(bool framed) = 0;
+    virtual void editor_set_alignment(Qt::Alignment alignment) = 0;
+    // The editor's own context menu, made now (the caller owns it).
+    virtual QMenu* editor_context_menu() = 0;
     void CreateWnd() override;
     void DestroyWnd() override;
     void ColorChanged() override;
     void FontChanged() override;
-    void KeyDown(WORD& key, TShiftState shift) override;
     // The editor's text changed.
     void editor_changed();
 
 private:
-    friend class EditKeyFilter;
     void apply_look();
 
     // Guards m_editor_widget: the window's end takes the editor with it.
     QPointer<QObject> m_editor;
     QWidget* m_editor_widget = nullptr;
-    QPointer<QObject> m_key_filter;
     QString m_text;
     TBorderStyle m_border_style = bsSingle;
-    bool m_key_eaten = false;
+    TAlignment m_alignment = taLeftJustify;
     bool m_setting_text = false;
 };
 
@@ -254,6 +264,8 @@ protected:
     QString editor_text() const override;
     void editor_select_all() override;
     void editor_set_frame(bool framed) override;
+    void editor_set_alignment(Qt::Alignment alignment) override;
+    QMenu* editor_context_menu() override;
 };
 
 class TMemo : public TCustomEdit {
@@ -266,6 +278,8 @@ protected:
     QString editor_text() const override;
     void editor_select_all() override;
     void editor_set_frame(bool framed) override;
+    void editor_set_alignment(Qt::Alignment alignment) override;
+    QMenu* editor_context_menu() override;
 };
 
 // ---- Timer -------------------------------------------------------------------------------------

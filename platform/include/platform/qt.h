@@ -44,6 +44,16 @@ PLATFORM_API HWND WindowOf(const QWidget* widget) noexcept;
  * filling that area; focus inside it counts as the window's focus (WM_SETFOCUS and
  * WM_KILLFOCUS). The window's widget becomes its parent and owner. False when the
  * window has no widget (see WidgetOf).
+ *
+ * Its input goes through the window's queue, as a native control's would: a key or a
+ * mouse button pressed or released in the widget is posted to the window as its message
+ * (WM_KEYDOWN with the text typed, WM_LBUTTONDOWN in the window's client coordinates,
+ * ...), and the widget gets the event only when DefWindowProcW handles that message
+ * for the window. Keys reach it without their text (and Tab never: it moves the focus
+ * between windows); what is typed reaches it as the window's WM_CHAR messages are
+ * handled by default. So a procedure that swallows a key, changes a character or drops
+ * a click keeps it from the widget, and a message loop of the program's own sees it all.
+ * Mouse moves and the wheel reach the widget directly.
  */
 PLATFORM_API bool HostWidget(HWND window, QWidget* widget) noexcept;
 
@@ -77,6 +87,11 @@ PLATFORM_API void ChooseMenuItem(int index) noexcept;
 PLATFORM_API bool ConsumeMenuChoice(int* index) noexcept;
 /* The desktop size of GetSystemMetrics; 0 by 0 goes back to the screens'. */
 PLATFORM_API void SetDesktopSize(int width, int height) noexcept;
+/* Qt's report that the application's state changed (what the window system says when
+ * another program takes or gives back the input): the top-level windows of the calling
+ * thread hear WM_ACTIVATEAPP (FALSE) at the next look at the queue when the
+ * application stops being active. */
+PLATFORM_API void ReportApplicationState(Qt::ApplicationState state) noexcept;
 
 /*
  * Qt input for the window's widget, delivered as the window system would deliver it;
