@@ -54,6 +54,13 @@ TLqColumn::TLqColumn(TLqCollection* collection)
 {
 }
 
+void TLqColumn::BeforeDestruction()
+{
+    if (TCustomLqListview* owner = OwnerListview(); owner && owner->EditManager())
+        owner->EditManager()->ColumnFreeing(this);
+    TLqCollectionItem::BeforeDestruction();
+}
+
 TLqColumn::~TLqColumn()
 {
     MarkDestroying();
@@ -62,8 +69,6 @@ TLqColumn::~TLqColumn()
     if (TCustomLqListview* owner = OwnerListview()) {
         if (TLqSelectionManager* selection = owner->Selection())
             selection->ForgetColumn(this);
-        if (TLqEditManager* edit = owner->EditManager(); edit && edit->TabMoveFocusColumn() == this)
-            edit->SetTabMoveFocusColumn(nullptr);
         if (TLqCheckManager* checks = owner->CheckManager();
             checks != nullptr && checks->PendingObject() == this)
             checks->SetPendingObject(nullptr);

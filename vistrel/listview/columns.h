@@ -58,10 +58,13 @@ struct TLqHitInfoColumn {
 class TLqColumn : public TLqCollectionItem {
 public:
     explicit TLqColumn(TLqCollection* collection);
+    // An edit of the column's captions ends while the column is whole, and a Tab move
+    // to it is forgotten.
+    void BeforeDestruction() override;
     // Drops every reference the control keeps to the column (the selection's focused
-    // column, the header's hot, pressed, resized and drop-down columns, the edit
-    // manager's Tab column, the check manager's pending object and the header's display
-    // order), then frees its parts. The concrete class has raised Freeing before.
+    // column, the header's hot, pressed, resized and drop-down columns, the check
+    // manager's pending object and the header's display order), then frees its parts.
+    // The concrete class has raised Freeing before.
     ~TLqColumn() override;
 
     TLqColumns* OwnerColumns() const;

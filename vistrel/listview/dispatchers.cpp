@@ -546,8 +546,10 @@ void TCustomLqListview::DoItemContextMenu(const TLqHitInfoItem& hit_info,
 
 void TCustomLqListview::DoItemCreateEditor(TLqItem* item, ILqCellEditor*& editor)
 {
-    // The default editors come with in-place editing.
+    editor = nullptr;
     raise(OnItemCreateEditor, this, item, editor);
+    if (editor == nullptr)
+        editor = LqDefaultEditor(m_view);
 }
 
 void TCustomLqListview::DoItemCustomView(TLqItem* item, TLqListStyle style, TLqViewItemClass& view)

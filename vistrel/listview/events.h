@@ -170,6 +170,8 @@ using TItemCompareEvent =
 using TItemContextMenuEvent =
     std::function<void(LV, const TLqHitInfoItem& hit_info, const fw::TPoint& window_point,
                        fw::TPopupMenu*& menu, bool& handled)>;
+// An editor handed back carries one reference, which the edit manager takes over (a new
+// editor holds just that one); nullptr leaves the choice to the view.
 using TItemCreateEditorEvent = std::function<void(LV, TLqItem*, ILqCellEditor*& editor)>;
 using TItemEditBeginEvent = std::function<void(LV, TLqItem*, int& column, bool& allow)>;
 using TItemEditedEvent = std::function<void(LV, TLqItem*, QVariant& new_value, bool& accept)>;

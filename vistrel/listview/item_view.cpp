@@ -126,10 +126,18 @@ bool PopupMode(TCustomLqListview* owner)
     return owner != nullptr && owner->Selection()->PopupMode();
 }
 
-bool EditingItem(TCustomLqListview*, TLqItem*, TLqColumn*)
+bool EditingItem(TCustomLqListview* owner, TLqItem* item)
 {
-    // No in-place editor edits an item yet.
-    return false;
+    const TLqEditManager* edit = owner->EditManager();
+    return edit != nullptr && edit->Editing() && edit->EditItem() == item;
+}
+
+bool EditingCaption(TCustomLqListview* owner, TLqItem* item, TLqColumn* column)
+{
+    if (!EditingItem(owner, item))
+        return false;
+    // A report row shows its other cells as they are.
+    return owner->View() != elsReport || owner->EditManager()->EditColumn() == column;
 }
 
 int ColumnIndex(TLqColumn* column)
@@ -433,8 +441,7 @@ void TLqViewItem::Paint(TLqItem* item, TLqColumn* column, TCanvas* canvas,
     }
     if (handled)
         return;
-    const bool editing = EditingItem(owner, item, column);
-    if (!editing) {
+    if (!EditingItem(owner, item)) {
         TLqRectArrayObject step = rects;
         PaintSelectionRect(item, column, caption, step, canvas, viewport_clip_rect,
                            force_selection_rect_draw);
@@ -443,7 +450,7 @@ void TLqViewItem::Paint(TLqItem* item, TLqColumn* column, TCanvas* canvas,
         TLqRectArrayObject step = rects;
         PaintImage(item, column, caption, step, eisSmall, canvas);
     }
-    if (!editing) {
+    if (!EditingCaption(owner, item, column)) {
         TLqRectArrayObject step = rects;
         PaintText(item, column, caption, step, canvas, PaintTextLineCount(item, column));
         if (owner->Selection()->UseFocusRect()) {

@@ -62,7 +62,10 @@ fw::TRect FocusedArea(TCustomLqListview* owner, TLqItem* item, const TLqRectArra
 // Whether the control has the input focus; whether it draws its selection as active.
 bool ControlFocused(TCustomLqListview* owner);
 bool PopupMode(TCustomLqListview* owner);
-bool EditingItem(TCustomLqListview* owner, TLqItem* item, TLqColumn* column);
+// Whether an edit runs on the item (its selection is not drawn then), and whether it
+// edits the caption the column shows (not drawn either).
+bool EditingItem(TCustomLqListview* owner, TLqItem* item);
+bool EditingCaption(TCustomLqListview* owner, TLqItem* item, TLqColumn* column);
 
 // What a view reads of a column: its index and position (0 without one), alignments,
 // display rectangle and width.

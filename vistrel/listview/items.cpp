@@ -171,12 +171,13 @@ TLqItem::~TLqItem()
 
 void TLqItem::BeforeDestruction()
 {
+    // An edit of the item ends while it is whole (OnItemEditEnd sees it as it was).
+    if (TCustomLqListview* owner = OwnerListview(); owner && owner->EditManager())
+        owner->EditManager()->ItemFreeing(this);
     MarkDestroying();
     if (TCustomLqListview* owner = OwnerListview()) {
         if (owner->DragManager() && owner->DragManager()->DropTarget() == this)
             owner->DragManager()->SetDropTarget(nullptr);
-        if (owner->EditManager() && owner->EditManager()->TabMoveFocusItem() == this)
-            owner->EditManager()->SetTabMoveFocusItem(nullptr);
         if (TLqSelectionManager* selection = owner->Selection()) {
             if (selection->AnchorItem() == this)
                 selection->SetAnchorItem(nullptr);
@@ -324,6 +325,12 @@ void TLqItem::Invalidate(bool immediate_update)
     const TRect area = owner->Scrollbars()->MapViewRectToWindowRect(
         LqUnion(rects.FocusChangeInvalidRect, ViewRect()));
     owner->SafeInvalidateRect(&area, immediate_update);
+}
+
+void TLqItem::Edit(TLqColumn* column)
+{
+    if (TCustomLqListview* owner = OwnerListview())
+        owner->EditManager()->BeginEdit(this, column);
 }
 
 void TLqItem::MakeVisible(TLqMakeVisiblePos position)

@@ -108,6 +108,9 @@ public:
     bool HitTestAt(fw::TPoint viewport_point, TLqItemHitTestInfoSet& hit_info);
     void MakeVisible(TLqMakeVisiblePos position) override;
     void Invalidate(bool immediate_update) override;
+    // Edits the item's caption of the column (nullptr: its caption) in place; returns
+    // when the edit has ended.
+    void Edit(TLqColumn* column = nullptr);
 
     // Paint-info-backed properties: the item's paint information (the control's shared
     // one unless the item owns one).

@@ -533,7 +533,7 @@ void TCustomLqListview::get_object_message(TMessage& message)
 void TCustomLqListview::edit_move_message()
 {
     TLqItem* item = m_edit_manager->TabMoveFocusItem();
-    TLqCollectionItem* column = m_edit_manager->TabMoveFocusColumn();
+    TLqColumn* column = m_edit_manager->TabMoveFocusColumn();
     m_edit_manager->SetTabMoveFocusItem(nullptr);
     if (m_edit_manager->TabEditColumns() && column != nullptr) {
         column->MakeVisible(emvTop);

@@ -82,6 +82,8 @@ TCustomLqListview::TCustomLqListview(TComponent* owner) : TLqCommonCanvasControl
 void TCustomLqListview::BeforeDestruction()
 {
     TLqCommonCanvasControl::BeforeDestruction();
+    // A running edit ends first, while everything it shows is whole.
+    m_edit_manager->ControlDestroying();
     // The groups and columns go while the control is whole, with their notifications;
     // the dispatchers that stay silent while destroying see csDestroying set. Nothing is
     // painted for them: the window goes next, and the handlers' owners may be going too.

@@ -77,13 +77,6 @@ bool TLqOLEDragManager::InitializeDrag(TLqItem* hit_item, TPoint window_point,
     return hit_item->SelectionHitPt(view_point, eshtClickSelect);
 }
 
-TLqEditManager::TLqEditManager(TCustomLqListview* owner)
-    : TLqOwnedPersistent(owner), m_font(std::make_unique<TFont>())
-{
-}
-
-TLqEditManager::~TLqEditManager() = default;
-
 void TLqBackgroundManager::PaintTo(TCanvas* canvas, const TRect& rect, bool)
 {
     if (OwnerListview() == nullptr)

@@ -1,6 +1,6 @@
 // The control's managers and paint information as far as the control's construction,
 // its items and its groups use them: their fields with their defaults and the members
-// those call. Drawing, input, dragging, editing, hints and sorting add to these classes;
+// those call. Drawing, input, dragging, hints and sorting add to these classes;
 // here they hold state only. The header has its own unit (header.h), included here for
 // the many users that reach it through the control's managers.
 #ifndef VISTREL_LISTVIEW_MANAGERS_H
@@ -12,6 +12,7 @@
 #include "listview/header.h"
 #include "listview/common/common_types.h"
 #include "listview/hints.h"
+#include "listview/in_place_editing.h"
 #include "listview/incremental_search.h"
 #include "listview/paint_info.h"
 #include "listview/persistent.h"
@@ -263,37 +264,6 @@ public:
 private:
     int m_count = 0;
     TLqCollectionItem* m_pending_object = nullptr;
-};
-
-class TLqEditManager : public TLqOwnedPersistent {
-public:
-    explicit TLqEditManager(TCustomLqListview* owner);
-    ~TLqEditManager() override;
-    fw::TFont* Font() const { return m_font.get(); }
-    TLqItem* TabMoveFocusItem() const { return m_tab_move_focus_item; }
-    void SetTabMoveFocusItem(TLqItem* item) { m_tab_move_focus_item = item; }
-    // The column at which a Tab move continues (a column of the header).
-    TLqCollectionItem* TabMoveFocusColumn() const { return m_tab_move_focus_column; }
-    void SetTabMoveFocusColumn(TLqCollectionItem* column) { m_tab_move_focus_column = column; }
-    bool TabEditColumns() const { return m_tab_edit_columns; }
-    // In-place editing comes with its own work: nothing is edited until then, and the
-    // auto-edit timer only remembers the click.
-    bool Editing() const { return m_tab_move_focus_item != nullptr; }
-    void BeginEdit(TLqItem*, TLqCollectionItem* /*column*/) {}
-    void EndEdit() { StopAutoEditTimer(); }
-    fw::TPoint AutoEditStartClickPt() const { return m_auto_edit_start_click_pt; }
-    void SetAutoEditStartClickPt(fw::TPoint point) { m_auto_edit_start_click_pt = point; }
-    bool AutoEditTimerRunning() const { return m_timer_running; }
-    void StartAutoEditTimer() { m_timer_running = true; }
-    void StopAutoEditTimer() { m_timer_running = false; }
-
-private:
-    std::unique_ptr<fw::TFont> m_font;
-    TLqItem* m_tab_move_focus_item = nullptr;
-    TLqCollectionItem* m_tab_move_focus_column = nullptr;
-    bool m_tab_edit_columns = false;
-    fw::TPoint m_auto_edit_start_click_pt{};
-    bool m_timer_running = false;
 };
 
 }

@@ -17,7 +17,6 @@ namespace vistrel::listview {
 
 namespace {
 
-constexpr UINT kMsgEditMove = 0x80CE;
 constexpr UINT kMsgThreadCallBack = 0x8164;
 constexpr LRESULT kDlgCodeArrowsAllKeysChars = 0x85;
 
