@@ -192,6 +192,10 @@ void TLqItem::BeforeDestruction()
         }
     }
     SetVisible(false);
+    // Hiding keeps the check where hidden items may stay checked; a freed item may not,
+    // or the check manager would go on counting it.
+    if (Has(esosChecked))
+        TLqCollectionItem::SetChecked(false);
     base_destruction();
     // A layout made before the item went may still list it among the visible ones.
     if (TLqGroup* group = OwnerGroup())

@@ -417,6 +417,8 @@ protected:
     virtual void HandleKeyDown(const fw::TWMKey& message);
     // The framework's drag start; a failure only clears the drag states.
     virtual void DoStartDrag();
+    // The pointer left: nothing under it stays hot.
+    void DoMouseExit() override;
 
     void DoUpdate() override;
     void CreateWnd() override;

@@ -23,40 +23,6 @@ bool pressed_one_of(TLqCommonKeyStates keys, TLqCommonMouseButtons buttons)
 
 }
 
-void TLqHotTrackManager::SetHotObject(TPoint point, TLqCollectionItem* object)
-{
-    if (object == m_pending_object)
-        return;
-    TLqCollectionItem* old = m_pending_object;
-    m_pending_object = object;
-    if (old != nullptr)
-        old->SetHotTracking(point, false);
-    if (object != nullptr)
-        object->SetHotTracking(point, true);
-}
-
-void TLqHotTrackManager::SetHotCheckObject(TLqCollectionItem* object)
-{
-    if (object == m_pending_object_check)
-        return;
-    if (m_pending_object_check != nullptr)
-        m_pending_object_check->SetCheckHovering(false);
-    m_pending_object_check = object;
-    if (object != nullptr)
-        object->SetCheckHovering(true);
-}
-
-void TLqCheckManager::SetPendingCheck(TLqCollectionItem* object)
-{
-    if (object == m_pending_object)
-        return;
-    if (m_pending_object != nullptr)
-        m_pending_object->SetCheckPending(false);
-    m_pending_object = object;
-    if (object != nullptr)
-        object->SetCheckPending(true);
-}
-
 bool TLqDragRectManager::InitializeDrag(TPoint, TLqCommonKeyStates keys)
 {
     return m_enabled && pressed_one_of(keys, m_mouse_button);

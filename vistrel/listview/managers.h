@@ -1,13 +1,15 @@
 // The control's managers and paint information as far as the control's construction,
 // its items and its groups use them: their fields with their defaults and the members
-// those call. Drawing, input, dragging, hints and sorting add to these classes;
-// here they hold state only. The header has its own unit (header.h), included here for
-// the many users that reach it through the control's managers.
+// those call. Drawing, input, dragging, hints and sorting add to these classes; here
+// they hold state only. The header (header.h), the check and hot-track managers
+// (check_hot_track.h) and the edit manager (in_place_editing.h) have units of their own,
+// included here for the many users that reach them through the control's managers.
 #ifndef VISTREL_LISTVIEW_MANAGERS_H
 #define VISTREL_LISTVIEW_MANAGERS_H
 
 #include "framework/controls.h"
 #include "framework/graphics.h"
+#include "listview/check_hot_track.h"
 #include "listview/columns.h"
 #include "listview/header.h"
 #include "listview/common/common_types.h"
@@ -31,62 +33,6 @@ class TCustomImageList;
 namespace vistrel::listview {
 
 // ---- Managers ----------------------------------------------------------------------------
-
-// The parts of a group or an item that make it hot.
-enum TLqHotTrackRectGroup {
-    htgIcon,
-    htgText,
-    htgTopMargin,
-    htgBottomMargin,
-    htgLeftMargin,
-    htgRightMargin,
-    htgAnyWhere
-};
-using TLqHotTrackRectGroups = fw::TSet<TLqHotTrackRectGroup>;
-enum TLqHotTrackRectItem {
-    htiIcon,
-    htiText,
-    htiAnyWhere
-};
-using TLqHotTrackRectItems = fw::TSet<TLqHotTrackRectItem>;
-
-class TLqHotTrackManager : public TLqOwnedPersistent {
-public:
-    using TLqOwnedPersistent::TLqOwnedPersistent;
-    bool Enabled() const { return m_enabled; }
-    void SetEnabled(bool value) { m_enabled = value; }
-    TLqHotTrackRectGroups GroupTrack() const { return m_group_track; }
-    void SetGroupTrack(TLqHotTrackRectGroups value) { m_group_track = value; }
-    TLqHotTrackRectItems ItemTrack() const { return m_item_track; }
-    void SetItemTrack(TLqHotTrackRectItems value) { m_item_track = value; }
-    bool OnlyFocused() const { return m_only_focused; }
-    void SetOnlyFocused(bool value) { m_only_focused = value; }
-    // The text colour of a hot item, and whether its text is underlined.
-    fw::TColor Color() const { return m_color; }
-    void SetColor(fw::TColor value) { m_color = value; }
-    bool Underline() const { return m_underline; }
-    void SetUnderline(bool value) { m_underline = value; }
-    // The hot object: the old one stops hot tracking, the new one starts (the cursor
-    // comes with hot tracking's own work).
-    TLqCollectionItem* HotObject() const { return m_pending_object; }
-    void SetHotObject(fw::TPoint point, TLqCollectionItem* object);
-    // The object whose check box the mouse is over.
-    void SetHotCheckObject(TLqCollectionItem* object);
-    TLqCollectionItem* PendingObject() const { return m_pending_object; }
-    void SetPendingObject(TLqCollectionItem* object) { m_pending_object = object; }
-    TLqCollectionItem* PendingObjectCheck() const { return m_pending_object_check; }
-    void SetPendingObjectCheck(TLqCollectionItem* object) { m_pending_object_check = object; }
-
-private:
-    fw::TColor m_color = fw::clHighlight;
-    bool m_enabled = false;
-    TLqHotTrackRectGroups m_group_track{htgIcon, htgText};
-    TLqHotTrackRectItems m_item_track{htiIcon, htiText};
-    bool m_only_focused = false;
-    TLqCollectionItem* m_pending_object = nullptr;
-    TLqCollectionItem* m_pending_object_check = nullptr;
-    bool m_underline = true;
-};
 
 class TLqBackgroundManager : public TLqOwnedPersistent {
 public:
@@ -247,23 +193,6 @@ private:
     TLqItem* m_drag_item = nullptr;
     TLqDragType m_drag_type = edtOLE;
     TLqInsertMark m_insert_mark;
-};
-
-class TLqCheckManager : public TLqOwnedPersistent {
-public:
-    using TLqOwnedPersistent::TLqOwnedPersistent;
-    // The number of checked items.
-    int Count() const { return m_count; }
-    void AddToCount(int delta) { m_count += delta; }
-    // The item or group whose check box took the button-down.
-    TLqCollectionItem* PendingObject() const { return m_pending_object; }
-    void SetPendingObject(TLqCollectionItem* object) { m_pending_object = object; }
-    // The old object loses its check-pending state, the new one gains it.
-    void SetPendingCheck(TLqCollectionItem* object);
-
-private:
-    int m_count = 0;
-    TLqCollectionItem* m_pending_object = nullptr;
 };
 
 }

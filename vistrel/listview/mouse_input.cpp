@@ -607,6 +607,13 @@ void TCustomLqListview::hot_track(TPoint client_pos, TPoint P)
     }
 }
 
+void TCustomLqListview::DoMouseExit()
+{
+    TLqCommonCanvasControl::DoMouseExit();
+    if (m_hot_track)
+        m_hot_track->SetHotObject(TPoint{0, 0}, nullptr);
+}
+
 // ---- Release ---------------------------------------------------------------------------------
 
 void TCustomLqListview::button_up_message(TMessage& message, TLqCommonMouseButton button)

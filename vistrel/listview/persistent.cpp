@@ -517,11 +517,12 @@ void TLqCollectionItem::base_destruction()
 {
     MarkDestroying();
     SetDataInf(nullptr);
-    if (TCustomLqListview* owner = OwnerListview(); owner != nullptr && owner->HotTrack()) {
-        if (owner->HotTrack()->PendingObjectCheck() == this)
-            owner->HotTrack()->SetPendingObjectCheck(nullptr);
-        if (owner->HotTrack()->PendingObject() == this)
-            owner->HotTrack()->SetPendingObject(nullptr);
+    if (TCustomLqListview* owner = OwnerListview()) {
+        if (TLqHotTrackManager* hot_track = owner->HotTrack())
+            hot_track->ForgetObject(this);
+        // A press on the object's check box may still wait for its release.
+        if (TLqCheckManager* checks = owner->CheckManager())
+            checks->ForgetObject(this);
     }
     Freeing();
 }
