@@ -1,6 +1,7 @@
 #include "listview/listview.h"
 
 #include "framework/forms.h"
+#include "listview/alpha_blender.h"
 #include "listview/columns.h"
 #include "listview/groups.h"
 #include "listview/header.h"
@@ -502,6 +503,8 @@ UINT LqHeaderClipboardFormat()
 
 void InitializeListviewUnit()
 {
+    // The shared blender goes with each stop and comes back with the next start.
+    CreateSharedAlphaBlender();
     static std::once_flag once;
     std::call_once(once, [] {
         // The common-controls version is a constant and OLE needs no start here. The
@@ -523,6 +526,11 @@ void InitializeListviewUnit()
         RegisterClass(LqItemClass<TLqColumnInterfaced>());
         RegisterClass(LqItemClass<TLqColumnStored>());
     });
+}
+
+void FinalizeListviewUnit()
+{
+    FreeSharedAlphaBlender();
 }
 
 }
