@@ -84,13 +84,4 @@ TLqEditManager::TLqEditManager(TCustomLqListview* owner)
 
 TLqEditManager::~TLqEditManager() = default;
 
-void TLqBackgroundManager::PaintTo(TCanvas* canvas, const TRect& rect, bool)
-{
-    if (OwnerListview() == nullptr)
-        return;
-    canvas->Brush()->SetStyle(bsSolid);
-    canvas->Brush()->SetColor(OwnerListview()->Color());
-    canvas->FillRect(rect);
-}
-
 }

@@ -1,13 +1,15 @@
 // The control's managers and paint information as far as the control's construction,
 // its items and its groups use them: their fields with their defaults and the members
 // those call. Drawing, input, dragging, editing, hints and sorting add to these classes;
-// here they hold state only. The header has its own unit (header.h), included here for
-// the many users that reach it through the control's managers.
+// here they hold state only. The header and the background have their own units
+// (header.h, background.h), included here for the many users that reach them through
+// the control's managers.
 #ifndef VISTREL_LISTVIEW_MANAGERS_H
 #define VISTREL_LISTVIEW_MANAGERS_H
 
 #include "framework/controls.h"
 #include "framework/graphics.h"
+#include "listview/background.h"
 #include "listview/columns.h"
 #include "listview/header.h"
 #include "listview/common/common_types.h"
@@ -85,16 +87,6 @@ private:
     TLqCollectionItem* m_pending_object = nullptr;
     TLqCollectionItem* m_pending_object_check = nullptr;
     bool m_underline = true;
-};
-
-class TLqBackgroundManager : public TLqOwnedPersistent {
-public:
-    using TLqOwnedPersistent::TLqOwnedPersistent;
-    // The cached background follows size changes with the background's own work.
-    void WMWindowPosChanging(fw::TMessage&) {}
-    // Paints the background into the rectangle (window coordinates): here the control's
-    // colour, until background images come.
-    virtual void PaintTo(fw::TCanvas* canvas, const fw::TRect& rect, bool paint_default);
 };
 
 class TLqDropTargetManager : public TLqOwnedInterfacedPersistent {
