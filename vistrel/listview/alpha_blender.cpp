@@ -55,8 +55,7 @@ void TLqAlphaBlender::BasicBlend(TCustomLqListview* listview, TCanvas* canvas,
     if (use_scroll_postion) {
         const TLqScrollbarManager* scrollbars = listview->Scrollbars();
         const TRect shown = scrollbars->MapWindowRectToViewRect(TRect{0, 0, width, height}, true);
-        window_rect =
-            scrollbars->MapViewRectToWindowRect(LqIntersect(viewport_rect, shown), true);
+        window_rect = scrollbars->MapViewRectToWindowRect(LqIntersect(viewport_rect, shown), true);
     } else {
         window_rect = LqIntersect(viewport_rect, listview->ClientRect());
     }
@@ -90,9 +89,8 @@ void TLqAlphaBlender::Blend(TCustomLqListview* listview, TLqCollectionItem* obj,
         tinted->SetTransparentColor(image->TransparentColor());
         tinted->SetTransparentMode(image->TransparentMode());
         tinted->SetTransparent(true);
-        BlendBitmaps(nullptr, tinted->Canvas()->Handle(), TRect{0, 0, width, height},
-                     Point(0, 0), cbmConstantAlphaAndColor, std::clamp(alpha, 0, 255),
-                     ColorToRGB(colour));
+        BlendBitmaps(nullptr, tinted->Canvas()->Handle(), TRect{0, 0, width, height}, Point(0, 0),
+                     cbmConstantAlphaAndColor, std::clamp(alpha, 0, 255), ColorToRGB(colour));
         drawn = tinted.get();
     }
     canvas->Draw(viewport_rect.Left + (viewport_rect.Width() - width) / 2,

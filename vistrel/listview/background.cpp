@@ -292,10 +292,9 @@ void TLqBackgroundManager::paint_caption(TCanvas* canvas, const TRect& rect) con
     canvas->SetFont(owner->Font());
     const TBrushStyle brush_style = canvas->Brush()->Style();
     canvas->Brush()->SetStyle(bsClear);
-    DrawTextWithFlags(canvas->Handle(), m_caption, text,
-                      caption_flags(m_caption_alignment, m_caption_valignment,
-                                    m_caption_single_line),
-                      -1);
+    DrawTextWithFlags(
+        canvas->Handle(), m_caption, text,
+        caption_flags(m_caption_alignment, m_caption_valignment, m_caption_single_line), -1);
     // The paint steps after this one set brush colours only: they get back the style.
     canvas->Brush()->SetStyle(brush_style);
 }

@@ -532,5 +532,4 @@ void FinalizeListviewUnit()
 {
     FreeSharedAlphaBlender();
 }
-
 }

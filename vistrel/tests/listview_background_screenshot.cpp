@@ -137,11 +137,10 @@ int main(int argc, char** argv)
     const QRect caption = difference(plain, shown);
     const QRect inset(8, 8, width - 16, height - 16);
     check(!caption.isEmpty(), "the caption shows while the control is empty");
-    check(inset.contains(caption), "the caption's pixels lie inside the client area inset by 8 (" +
-                                       std::to_string(caption.left()) + ", " +
-                                       std::to_string(caption.top()) + ", " +
-                                       std::to_string(caption.right()) + ", " +
-                                       std::to_string(caption.bottom()) + ")");
+    check(inset.contains(caption),
+          "the caption's pixels lie inside the client area inset by 8 (" +
+              std::to_string(caption.left()) + ", " + std::to_string(caption.top()) + ", " +
+              std::to_string(caption.right()) + ", " + std::to_string(caption.bottom()) + ")");
 
     delete form;
     pump(5);

@@ -203,7 +203,8 @@ TEST_F(BackgroundTest, ASetterRepaintsTheControlOnAChangeAndNeverForTheSameValue
         {"BlendAlpha", [](TLqBackgroundManager* b) { b->SetBlendAlpha(60); }},
         {"BlendMode", [](TLqBackgroundManager* b) { b->SetBlendMode(cbmPerPixelAlpha); }},
         {"Caption", [](TLqBackgroundManager* b) { b->SetCaption(QStringLiteral("Nothing")); }},
-        {"CaptionAlignment", [](TLqBackgroundManager* b) { b->SetCaptionAlignment(taRightJustify); }},
+        {"CaptionAlignment",
+         [](TLqBackgroundManager* b) { b->SetCaptionAlignment(taRightJustify); }},
         {"CaptionShow", [](TLqBackgroundManager* b) { b->SetCaptionShow(true); }},
         {"CaptionShowOnlyWhenEmpty",
          [](TLqBackgroundManager* b) { b->SetCaptionShowOnlyWhenEmpty(false); }},
@@ -291,9 +292,9 @@ TEST_F(BackgroundTest, TilesStartWhereTheOffsetsPutThemAndCoverTheClientArea)
         int first_y;
     };
     const Row rows[] = {
-        {30, 0, -70, 0},   {-30, 0, -30, 0},  {0, 0, 0, 0},      {100, 0, -100, 0},
-        {130, 0, -70, 0},  {-130, 0, -30, 0}, {0, 20, 0, -30},   {0, -70, 0, -20},
-        {250, 125, -50, -25},
+        {30, 0, -70, 0},   {-30, 0, -30, 0}, {0, 0, 0, 0},
+        {100, 0, -100, 0}, {130, 0, -70, 0}, {-130, 0, -30, 0},
+        {0, 20, 0, -30},   {0, -70, 0, -20}, {250, 125, -50, -25},
     };
     use_coded_image();
     for (const Row& row : rows) {
@@ -829,8 +830,8 @@ TEST_F(BlenderTest, BasicBlendTintsTheClippedRectangleOfAMemoryCanvas)
     // Window coordinates, clipped to the client area.
     TBitmap wide;
     fresh(wide, kWidth + 40, kHeight);
-    blender.BasicBlend(lv.get(), wide.Canvas(), TRect{kWidth - 10, 5, kWidth + 30, 15}, tint,
-                       100, false);
+    blender.BasicBlend(lv.get(), wide.Canvas(), TRect{kWidth - 10, 5, kWidth + 30, 15}, tint, 100,
+                       false);
     Picture picture(wide);
     EXPECT_EQ(picture.at(kWidth - 10, 5), tinted);
     EXPECT_EQ(picture.at(kWidth - 1, 14), tinted);
@@ -857,8 +858,8 @@ TEST_F(BlenderTest, BasicBlendLeavesAnythingButAMemoryCanvasWithItsBitmapAlone)
 {
     // The control's own canvas draws on the window: it holds no bitmap to blend.
     ASSERT_NE(lv->Canvas(), nullptr);
-    EXPECT_NO_THROW(blender.BasicBlend(lv.get(), lv->Canvas(), TRect{0, 0, 10, 10}, clRed, 128,
-                                       false));
+    EXPECT_NO_THROW(
+        blender.BasicBlend(lv.get(), lv->Canvas(), TRect{0, 0, 10, 10}, clRed, 128, false));
     // A new memory DC holds no bitmap of ours.
     HDC dc = CreateCompatibleDC(nullptr);
     TCanvas memory;
