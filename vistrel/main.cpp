@@ -57,7 +57,8 @@ int main(int argc, char** argv)
               [] { vistrel::catalogue::VectorManager().GetFiles(QString(), {}); });
     units.Add("forms", fw::InitializeFormsUnit, fw::FinalizeFormsUnit);
     vistrel::listview::RegisterCommonUnits(units);
-    units.Add("list view", vistrel::listview::InitializeListviewUnit, nullptr);
+    units.Add("list view", vistrel::listview::InitializeListviewUnit,
+              vistrel::listview::FinalizeListviewUnit);
     units.InitializeAll();
 
     fw::Application->Initialize();

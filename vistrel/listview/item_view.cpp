@@ -1,6 +1,5 @@
 #include "listview/item_view.h"
 
-#include "listview/alpha_blender.h"
 #include "listview/common/blending.h"
 #include "listview/common/check_bound_manager.h"
 #include "listview/common/common_units.h"
@@ -225,12 +224,6 @@ bool LqViewItemClassInheritsFrom(TLqViewItemClass cls, TLqViewItemClass base)
         if (cls == base)
             return true;
     return false;
-}
-
-TLqAlphaBlender* LqSharedAlphaBlender()
-{
-    static TLqAlphaBlender blender;
-    return &blender;
 }
 
 // ---- TLqViewItem ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "listview/listview.h"
 
 #include "framework/forms.h"
+#include "listview/alpha_blender.h"
 #include "listview/columns.h"
 #include "listview/groups.h"
 #include "listview/header.h"
@@ -504,6 +505,8 @@ UINT LqHeaderClipboardFormat()
 
 void InitializeListviewUnit()
 {
+    // The shared blender goes with each stop and comes back with the next start.
+    CreateSharedAlphaBlender();
     static std::once_flag once;
     std::call_once(once, [] {
         // The common-controls version is a constant and OLE needs no start here. The
@@ -527,4 +530,8 @@ void InitializeListviewUnit()
     });
 }
 
+void FinalizeListviewUnit()
+{
+    FreeSharedAlphaBlender();
+}
 }

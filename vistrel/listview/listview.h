@@ -526,10 +526,13 @@ public:
 };
 
 // The control's unit start-up: the header's split cursor made the screen's cursor 768
-// (when the forms unit runs), the clipboard format of column drags registered and the
-// classes of items, groups and columns registered for streaming by name. Runs once;
-// later calls do nothing.
+// (when the forms unit runs), the clipboard format of column drags registered, the
+// classes of items, groups and columns registered for streaming by name, and the shared
+// alpha blender made. Runs once; later calls only make the blender again after a stop.
 void InitializeListviewUnit();
+// The control's unit stop: frees the shared alpha blender. A program calls it before
+// the forms unit and the application go, never from a static destructor.
+void FinalizeListviewUnit();
 // The clipboard format "LqListview.Header", registered by the start-up (0 before).
 UINT LqHeaderClipboardFormat();
 // The common-controls version the control takes as the platform's.

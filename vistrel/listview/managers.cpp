@@ -43,13 +43,4 @@ bool TLqOLEDragManager::InitializeDrag(TLqItem* hit_item, TPoint window_point,
     return hit_item->SelectionHitPt(view_point, eshtClickSelect);
 }
 
-void TLqBackgroundManager::PaintTo(TCanvas* canvas, const TRect& rect, bool)
-{
-    if (OwnerListview() == nullptr)
-        return;
-    canvas->Brush()->SetStyle(bsSolid);
-    canvas->Brush()->SetColor(OwnerListview()->Color());
-    canvas->FillRect(rect);
-}
-
 }

@@ -1,14 +1,16 @@
 // The control's managers and paint information as far as the control's construction,
 // its items and its groups use them: their fields with their defaults and the members
 // those call. Drawing, input, dragging, hints and sorting add to these classes; here
-// they hold state only. The header (header.h), the check and hot-track managers
-// (check_hot_track.h) and the edit manager (in_place_editing.h) have units of their own,
-// included here for the many users that reach them through the control's managers.
+// they hold state only. The header (header.h), the background (background.h), the check
+// and hot-track managers (check_hot_track.h) and the edit manager (in_place_editing.h)
+// have units of their own, included here for the many users that reach them through the
+// control's managers.
 #ifndef VISTREL_LISTVIEW_MANAGERS_H
 #define VISTREL_LISTVIEW_MANAGERS_H
 
 #include "framework/controls.h"
 #include "framework/graphics.h"
+#include "listview/background.h"
 #include "listview/check_hot_track.h"
 #include "listview/columns.h"
 #include "listview/header.h"
@@ -33,16 +35,6 @@ class TCustomImageList;
 namespace vistrel::listview {
 
 // ---- Managers ----------------------------------------------------------------------------
-
-class TLqBackgroundManager : public TLqOwnedPersistent {
-public:
-    using TLqOwnedPersistent::TLqOwnedPersistent;
-    // The cached background follows size changes with the background's own work.
-    void WMWindowPosChanging(fw::TMessage&) {}
-    // Paints the background into the rectangle (window coordinates): here the control's
-    // colour, until background images come.
-    virtual void PaintTo(fw::TCanvas* canvas, const fw::TRect& rect, bool paint_default);
-};
 
 class TLqDropTargetManager : public TLqOwnedInterfacedPersistent {
 public:

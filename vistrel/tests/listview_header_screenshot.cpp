@@ -133,7 +133,7 @@ int main(int argc, char** argv)
     fw::UnitRegistry units;
     units.Add("forms", fw::InitializeFormsUnit, fw::FinalizeFormsUnit);
     RegisterCommonUnits(units);
-    units.Add("list view", InitializeListviewUnit, nullptr);
+    units.Add("list view", InitializeListviewUnit, FinalizeListviewUnit);
     units.InitializeAll();
     Application->Initialize();
 

@@ -385,6 +385,8 @@ protected:
         return group;
     }
     // Paints the rectangle (window coordinates) onto a canvas filled with the marker.
+    // As in the window's paint, the rectangle starts in the control's colour: the
+    // background itself adds only its image and caption.
     Picture paint(const TRect& clip, bool selected_only = false)
     {
         TBitmap bitmap;
@@ -392,6 +394,10 @@ protected:
         bitmap.SetSize(lv->ClientWidth(), lv->ClientHeight());
         bitmap.Canvas()->Brush()->SetColor(kMarker);
         bitmap.Canvas()->FillRect(TRect{0, 0, bitmap.Width(), bitmap.Height()});
+        if (!selected_only) {
+            bitmap.Canvas()->Brush()->SetColor(lv->Color());
+            bitmap.Canvas()->FillRect(clip);
+        }
         lv->DoPaintRect(bitmap.Canvas(), clip, selected_only);
         return Picture(bitmap);
     }
@@ -838,6 +844,8 @@ TEST_F(PaintingTest, ACaptionlessFilmStripWithOneSelectedItemMatchesItsPicture)
     TBitmap bitmap;
     bitmap.SetPixelFormat(pf32bit);
     bitmap.SetSize(lv->ClientWidth(), lv->ClientHeight());
+    bitmap.Canvas()->Brush()->SetColor(lv->Color()); // as the window's paint starts
+    bitmap.Canvas()->FillRect(TRect{0, 0, bitmap.Width(), bitmap.Height()});
     lv->DoPaintRect(bitmap.Canvas(), TRect{0, 0, bitmap.Width(), bitmap.Height()}, false);
     QImage painted(bitmap.Width(), bitmap.Height(), QImage::Format_RGB32);
     for (int y = 0; y < bitmap.Height(); ++y) {

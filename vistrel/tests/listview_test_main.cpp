@@ -20,6 +20,7 @@ int main(int argc, char** argv)
     fw::Application->Initialize();
     vistrel::listview::InitializeListviewUnit();
     const int result = RUN_ALL_TESTS();
+    vistrel::listview::FinalizeListviewUnit();
     fw::FinalizeFormsUnit();
     return result;
 }
