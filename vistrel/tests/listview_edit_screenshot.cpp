@@ -1,0 +1,169 @@
+// listview_edit_screenshot ARTIFACTS shows a list-view control on a real X display
+// (Xvfb): the report view with one column and five rows, the second focused and
+// selected with an alpha-blended selection. F2 edits its caption: while the box shows,
+// ARTIFACTS/listview_edit.png is saved and the checks are that the box's window lies
+// where the editor put it, over the caption's label, and that the row shows no
+// selection blend. "Ab" and Enter are typed into the box as keys; then
+// ARTIFACTS/listview_edited.png is saved and the checks are that the caption reads "Ab"
+// and that the blend is back. Exit status 0 when every check holds.
+
+#include "framework/forms.h"
+#include "listview/common/common_units.h"
+#include "listview/groups.h"
+#include "listview/header.h"
+#include "listview/in_place_editing.h"
+#include "listview/items.h"
+#include "listview/listview.h"
+#include "listview/managers.h"
+#include "listview/rect_array.h"
+#include "listview/scrollbars.h"
+#include "listview/selection.h"
+#include "platform/qt.h"
+#include "platform/user_windows.h"
+
+#include "screenshot_checks.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+using namespace fw;
+using namespace screenshot_checks;
+using namespace vistrel::listview;
+
+namespace {
+
+QRect to_qrect(const TRect& rect)
+{
+    return QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1));
+}
+
+// The pixels of the rectangle that differ from the colour, outside the left-out area.
+int pixels_unlike(const QImage& image, const QRect& rect, QRgb colour, const QRect& left_out)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (!left_out.contains(x, y) && !same(image.pixel(x, y), colour))
+                ++count;
+    return count;
+}
+
+void press(HWND window, int qt_key, const QString& text)
+{
+    platform::test::SendKeyInput(window, true, qt_key, Qt::NoModifier, text);
+    platform::test::SendKeyInput(window, false, qt_key, Qt::NoModifier, QString());
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fputs("usage: listview_edit_screenshot ARTIFACTS\n", stderr);
+        return 2;
+    }
+    fw::PrepareQtApplication();
+    QApplication application(argc, argv);
+    std::setlocale(LC_ALL, "C");
+    const QString artifacts = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(artifacts);
+
+    fw::UnitRegistry units;
+    units.Add("forms", fw::InitializeFormsUnit, fw::FinalizeFormsUnit);
+    RegisterCommonUnits(units);
+    units.Add("list view", InitializeListviewUnit, FinalizeListviewUnit);
+    units.InitializeAll();
+    Application->Initialize();
+
+    auto* form = new TForm(Application);
+    form->AfterConstruction();
+    form->SetBounds(40, 30, 420, 260);
+    auto* lv = new TLqListview(form);
+    lv->SetParent(form);
+    lv->SetBorderStyle(bsNone);
+    lv->SetAlign(alClient);
+    lv->SetView(elsReport);
+    lv->Selection()->SetAlphaBlend(true);
+    lv->Selection()->SetFullRowSelect(true);
+    lv->EditManager()->SetEnabled(true);
+    form->Show();
+    pump(20);
+    lv->Header()->Columns()->Items(0)->SetWidth(300);
+    for (const char* caption : {"plate", "bracket", "flange", "hinge", "gasket"})
+        lv->Items()->Add(nullptr)->SetCaption(QString::fromUtf8(caption));
+    TLqItem* item = lv->Items()->Items(1);
+    item->SetFocused(true);
+    item->SetSelected(true);
+    lv->SetFocus();
+    pump(30);
+
+    QWidget* widget = platform::WidgetOf(lv->Handle());
+    if (widget == nullptr) {
+        std::fputs("the control has no widget\n", stderr);
+        return 1;
+    }
+    TLqRectArrayObject rects;
+    item->ItemRectArray(lv->Header()->Columns()->Items(0), lv->ScratchCanvas(), rects);
+    const QRect row =
+        to_qrect(lv->Scrollbars()->MapViewRectToWindowRect(rects.SelectionRect, true));
+    const QRgb background = rgb_of(lv->Color());
+    const QImage selected = picture(widget);
+    const int blended_before = pixels_unlike(selected, row, background, QRect());
+    check(blended_before > row.width() * row.height() / 2, "the selected row is blended");
+
+    // While the box shows (the edit's loop runs inside the F2 below).
+    QRect box;
+    QTimer::singleShot(300, [&] {
+        const HWND box_window = lv->EditManager()->Editor() != nullptr
+                                    ? lv->EditManager()->Editor()->GetHandle()
+                                    : nullptr;
+        check(box_window != nullptr, "F2 shows the edit box");
+        if (box_window == nullptr)
+            return;
+        QCoreApplication::processEvents();
+        const QImage editing = picture(widget);
+        check(editing.save(artifacts + QStringLiteral("/listview_edit.png")),
+              "listview_edit.png saved");
+        RECT placed{};
+        GetWindowRect(box_window, &placed);
+        POINT corner{placed.left, placed.top};
+        ScreenToClient(lv->Handle(), &corner);
+        box = QRect(corner.x, corner.y, placed.right - placed.left, placed.bottom - placed.top);
+        QWidget* box_widget = platform::WidgetOf(box_window);
+        check(box_widget != nullptr && box_widget->isVisible() &&
+                  box_widget->geometry() == box,
+              "the box's window is shown where the editor placed it");
+        const QRect label =
+            to_qrect(lv->Scrollbars()->MapViewRectToWindowRect(rects.LabelRect, true));
+        check(box.left() == label.left() + 4 - 6 && box.intersects(label),
+              "the box lies over the caption's label");
+        check(pixels_unlike(editing, row, background, box) == 0,
+              "the row shows no selection blend and no caption around the box");
+        press(box_window, Qt::Key_A, QStringLiteral("A"));
+        press(box_window, Qt::Key_B, QStringLiteral("b"));
+        press(box_window, Qt::Key_Return, QStringLiteral("\r"));
+    });
+    press(lv->Handle(), Qt::Key_F2, QString());
+    pump(30);
+
+    const QImage edited = picture(widget);
+    check(edited.save(artifacts + QStringLiteral("/listview_edited.png")),
+          "listview_edited.png saved");
+    check(!lv->EditManager()->Editing(), "the edit has ended");
+    check(item->Caption() == QStringLiteral("Ab"), "the caption reads \"Ab\"");
+    check(pixels_unlike(edited, row, background, QRect()) >= blended_before * 9 / 10,
+          "the selection blend is back over the row");
+
+    delete form;
+    pump(5);
+    units.FinalizeAll();
+    std::printf("%d failure(s)\n", Failures());
+    return Failures() == 0 ? 0 : 1;
+}
