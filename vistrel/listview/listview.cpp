@@ -534,4 +534,5 @@ void FinalizeListviewUnit()
 {
     FreeSharedAlphaBlender();
 }
+
 }

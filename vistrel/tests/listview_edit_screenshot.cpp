@@ -137,8 +137,7 @@ int main(int argc, char** argv)
         ScreenToClient(lv->Handle(), &corner);
         box = QRect(corner.x, corner.y, placed.right - placed.left, placed.bottom - placed.top);
         QWidget* box_widget = platform::WidgetOf(box_window);
-        check(box_widget != nullptr && box_widget->isVisible() &&
-                  box_widget->geometry() == box,
+        check(box_widget != nullptr && box_widget->isVisible() && box_widget->geometry() == box,
               "the box's window is shown where the editor placed it");
         const QRect label =
             to_qrect(lv->Scrollbars()->MapViewRectToWindowRect(rects.LabelRect, true));
