@@ -12,12 +12,12 @@ HRESULT TInterfacedObject::QueryInterface(const TGUID& iid, void** object)
     return E_NOINTERFACE;
 }
 
-LONG TInterfacedObject::AddRef()
+ULONG TInterfacedObject::AddRef()
 {
     return m_ref_count.fetch_add(1) + 1;
 }
 
-LONG TInterfacedObject::Release()
+ULONG TInterfacedObject::Release()
 {
     const LONG count = m_ref_count.fetch_sub(1) - 1;
     if (count == 0)

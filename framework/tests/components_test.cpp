@@ -323,9 +323,9 @@ public:
 
 TEST(Interfaces, ObjectsLiveAsLongAsTheirReferences)
 {
-    static_assert(IFirst::IID.D1 == 0xE4F0D3DE && IFirst::IID.D2 == 0xB2BD &&
-                  IFirst::IID.D4[0] == 0xB2 && IFirst::IID.D4[7] == 0x63);
-    static_assert(ISecond::IID.D3 == 0x4A6D && ISecond::IID.D4[1] == 0xDC);
+    static_assert(IFirst::IID.Data1 == 0xE4F0D3DE && IFirst::IID.Data2 == 0xB2BD &&
+                  IFirst::IID.Data4[0] == 0xB2 && IFirst::IID.Data4[7] == 0x63);
+    static_assert(ISecond::IID.Data3 == 0x4A6D && ISecond::IID.Data4[1] == 0xDC);
     {
         TInterfacePtr<TBoth> object = NewInterfaced<TBoth>();
         EXPECT_EQ(g_alive, 1);

@@ -57,12 +57,12 @@ HRESULT TLqInterfacedPersistent::QueryInterface(const TGUID& iid, void** object)
     return E_NOINTERFACE;
 }
 
-LONG TLqInterfacedPersistent::AddRef()
+ULONG TLqInterfacedPersistent::AddRef()
 {
     return ++m_ref_count;
 }
 
-LONG TLqInterfacedPersistent::Release()
+ULONG TLqInterfacedPersistent::Release()
 {
     const LONG count = --m_ref_count;
     if (count == 0)

@@ -82,8 +82,8 @@ private:
 class TLqInterfacedPersistent : public fw::TPersistent, public virtual fw::IUnknown {
 public:
     HRESULT QueryInterface(const fw::TGUID& iid, void** object) override;
-    LONG AddRef() override;
-    LONG Release() override;
+    ULONG AddRef() override;
+    ULONG Release() override;
     LONG RefCount() const { return m_ref_count.load(); }
     TLqInterfacedPersistent* Obj() { return this; }
 
@@ -268,8 +268,9 @@ public:
 
     // ILqItemLink: a plain callback handle.
     HRESULT QueryInterface(const fw::TGUID& iid, void** object) override;
-    LONG AddRef() override { return -1; }
-    LONG Release() override { return -1; }
+    // Not counted: the answer of an object that lives by its owner.
+    ULONG AddRef() override { return static_cast<ULONG>(-1); }
+    ULONG Release() override { return static_cast<ULONG>(-1); }
     void Invalidate(bool immediate_update) override;
     void UnlinkData() override;
 

@@ -14,6 +14,7 @@
 
 #include "framework/sysutils.h"
 #include "framework/types.h"
+#include "platform/com.h"
 
 #include <QtCore/QString>
 
@@ -579,71 +580,10 @@ private:
 
 // ---- Interfaces ----------------------------------------------------------------------------
 
-// An interface identifier.
-struct TGUID {
-    uint32_t D1 = 0;
-    uint16_t D2 = 0;
-    uint16_t D3 = 0;
-    uint8_t D4[8] = {};
-
-    friend constexpr bool operator==(const TGUID&, const TGUID&) = default;
-
-    // From its text "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"; a text of another shape is
-    // a compile-time error where the identifier is a constant.
-    static constexpr TGUID Parse(const char* text)
-    {
-        TGUID guid;
-        int position = 1;
-        guid.D1 = static_cast<uint32_t>(hex(text, position, 8));
-        position += 9;
-        guid.D2 = static_cast<uint16_t>(hex(text, position, 4));
-        position += 5;
-        guid.D3 = static_cast<uint16_t>(hex(text, position, 4));
-        position += 5;
-        for (int i = 0; i < 8; ++i) {
-            guid.D4[i] = static_cast<uint8_t>(hex(text, position, 2));
-            position += i == 1 ? 3 : 2;
-        }
-        if (text[0] != '{' || text[9] != '-' || text[14] != '-' || text[19] != '-' ||
-            text[24] != '-' || text[37] != '}' || text[38] != '\0')
-            throw "interface identifier of the wrong shape";
-        return guid;
-    }
-
-private:
-    static constexpr uint64_t hex(const char* text, int position, int digits)
-    {
-        uint64_t value = 0;
-        for (int i = 0; i < digits; ++i) {
-            const char c = text[position + i];
-            const int digit = c >= '0' && c <= '9'   ? c - '0'
-                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                     : -1;
-            if (digit < 0)
-                throw "interface identifier with a character that is no hexadecimal digit";
-            value = value * 16 + static_cast<uint64_t>(digit);
-        }
-        return value;
-    }
-};
-
-// The base of every interface: reference counting and the question for another
-// interface of the same object. An interface type declares `static constexpr TGUID
-// IID`.
-class IUnknown {
-public:
-    static constexpr TGUID IID = TGUID::Parse("{00000000-0000-0000-C000-000000000046}");
-
-    // S_OK with the interface in *object (counted), or E_NOINTERFACE with nullptr.
-    virtual HRESULT QueryInterface(const TGUID& iid, void** object) = 0;
-    // The new count.
-    virtual LONG AddRef() = 0;
-    virtual LONG Release() = 0;
-
-protected:
-    virtual ~IUnknown() = default;
-};
+// Interfaces are the platform's (platform/com.h): one IUnknown for the framework, the
+// list view and the platform's drag and drop.
+using TGUID = ::GUID;
+using IUnknown = ::IUnknown;
 
 // A counted reference to an interface: copies add a reference, the end of one
 // releases it.
@@ -731,8 +671,8 @@ public:
     // Answers IUnknown; a derived class answers its own interfaces (AnswerInterface)
     // and then asks this one.
     HRESULT QueryInterface(const TGUID& iid, void** object) override;
-    LONG AddRef() override;
-    LONG Release() override;
+    ULONG AddRef() override;
+    ULONG Release() override;
     LONG RefCount() const { return m_ref_count.load(); }
 
 private:

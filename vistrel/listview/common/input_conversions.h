@@ -6,18 +6,12 @@
 #include "listview/common/common_types.h"
 
 #include "framework/types.h"
+#include "platform/drag_and_accessibility.h"
 #include "platform/win_types.h"
 
 #include <cstdint>
 
 namespace vistrel::listview {
-
-// The platform's drop effects.
-constexpr uint32_t DROPEFFECT_NONE = 0;
-constexpr uint32_t DROPEFFECT_COPY = 1;
-constexpr uint32_t DROPEFFECT_MOVE = 2;
-constexpr uint32_t DROPEFFECT_LINK = 4;
-constexpr uint32_t DROPEFFECT_SCROLL = 0x80000000u;
 
 // ssShift and ssCtrl from the keyboard state, ssAlt from bit 29 of the key data.
 fw::TShiftState KeyDataToShiftStates(LPARAM KeyData);
