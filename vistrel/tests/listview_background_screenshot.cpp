@@ -72,11 +72,7 @@ int main(int argc, char** argv)
 {
     if (!has_artifacts_argument(argc, "listview_background_screenshot"))
         return 2;
-    ScreenshotApplication application(argc, argv, TimerClock::Test);
-    const QString& artifacts = application.artifacts();
-
-    ListviewScreenshot screenshot;
-    TForm* form = screenshot.form();
+    ListviewScreenshot screenshot(argc, argv, TimerClock::Test);
     TLqListview* lv = screenshot.listview();
     lv->Font()->SetColor(clBlack);
     lv->Font()->SetStyle(TFontStyles{fsBold});
@@ -87,14 +83,12 @@ int main(int argc, char** argv)
     background->SetEnabled(true);
     background->SetOffsetX(30);
     background->SetCaption(QStringLiteral("No drawings in this folder"));
-    form->Show();
-    pump(20);
+    screenshot.show();
 
-    QWidget* widget = platform::WidgetOf(lv->Handle());
-    if (widget == nullptr) {
-        std::fputs("the control has no widget\n", stderr);
+    QWidget* widget = screenshot.widget();
+    if (widget == nullptr)
         return 1;
-    }
+    const QString& artifacts = screenshot.artifacts();
     const QImage plain = picture(widget);
     background->SetCaptionShow(true);
     pump(20);

@@ -64,18 +64,13 @@ int main(int argc, char** argv)
 {
     if (!has_artifacts_argument(argc, "listview_edit_screenshot"))
         return 2;
-    ScreenshotApplication application(argc, argv, TimerClock::Real);
-    const QString& artifacts = application.artifacts();
-
-    ListviewScreenshot screenshot;
-    TForm* form = screenshot.form();
+    ListviewScreenshot screenshot(argc, argv, TimerClock::Real);
     TLqListview* lv = screenshot.listview();
     lv->SetView(elsReport);
     lv->Selection()->SetAlphaBlend(true);
     lv->Selection()->SetFullRowSelect(true);
     lv->EditManager()->SetEnabled(true);
-    form->Show();
-    pump(20);
+    screenshot.show();
     lv->Header()->Columns()->Items(0)->SetWidth(300);
     for (const char* caption : {"plate", "bracket", "flange", "hinge", "gasket"})
         lv->Items()->Add(nullptr)->SetCaption(QString::fromUtf8(caption));
@@ -85,11 +80,10 @@ int main(int argc, char** argv)
     lv->SetFocus();
     pump(30);
 
-    QWidget* widget = platform::WidgetOf(lv->Handle());
-    if (widget == nullptr) {
-        std::fputs("the control has no widget\n", stderr);
+    QWidget* widget = screenshot.widget();
+    if (widget == nullptr)
         return 1;
-    }
+    const QString& artifacts = screenshot.artifacts();
     TLqRectArrayObject rects;
     item->ItemRectArray(lv->Header()->Columns()->Items(0), lv->ScratchCanvas(), rects);
     const QRect row =

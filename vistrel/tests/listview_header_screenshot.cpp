@@ -118,17 +118,12 @@ int main(int argc, char** argv)
 {
     if (!has_artifacts_argument(argc, "listview_header_screenshot"))
         return 2;
-    ScreenshotApplication application(argc, argv, TimerClock::Test);
-    const QString& artifacts = application.artifacts();
-
-    ListviewScreenshot screenshot;
-    TForm* form = screenshot.form();
+    ListviewScreenshot screenshot(argc, argv, TimerClock::Test);
     TLqListview* lv = screenshot.listview();
     lv->SetView(elsReport);
     lv->Header()->SetVisible(true);
     lv->Sort()->SetAutoSort(true);
-    form->Show();
-    pump(20);
+    screenshot.show();
 
     // Three columns in place of the one the control made at its first size change.
     const QStringList titles{QStringLiteral("Drawing"), QStringLiteral("Layer"),
@@ -154,11 +149,10 @@ int main(int argc, char** argv)
     lv->EndUpdate();
     pump(30);
 
-    QWidget* widget = platform::WidgetOf(lv->Handle());
-    if (widget == nullptr) {
-        std::fputs("the control has no widget\n", stderr);
+    QWidget* widget = screenshot.widget();
+    if (widget == nullptr)
         return 1;
-    }
+    const QString& artifacts = screenshot.artifacts();
     TLqHeader* header = lv->Header();
     const int band = header->Height();
     const auto column = [&](int index) { return header->Columns()->Items(index); };

@@ -16,6 +16,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QString>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include <clocale>
 #include <cstdio>
@@ -45,9 +46,10 @@ class ScreenshotApplication {
 public:
     // argc stays referenced by the application; argv[1] names the artifacts folder.
     ScreenshotApplication(int& argc, char** argv, TimerClock clock)
-        : m_application(prepared(argc), argv), m_artifacts(QString::fromLocal8Bit(argv[1]))
+        : m_application(prepared(argc), argv)
     {
         std::setlocale(LC_ALL, "C");
+        m_artifacts = QString::fromLocal8Bit(argv[1]);
         QDir().mkpath(m_artifacts);
         if (clock == TimerClock::Test)
             platform::test::AdvanceClock(0);
@@ -81,12 +83,13 @@ inline void start_listview_units(fw::UnitRegistry& units)
     fw::Application->Initialize();
 }
 
-// The units started for a list-view control and a form at (40, 30), 420 by 260 pixels,
-// that the control fills without a border. The form is not shown yet, so that the
-// program sets first what the first show must find in place.
+// A screenshot program of one list-view control: its application (as above), the units
+// the control needs, and a form at (40, 30), 420 by 260 pixels, that the control fills
+// without a border. The form is not shown yet, so that the program sets first what the
+// first show must find in place.
 class ListviewScreenshot {
 public:
-    ListviewScreenshot()
+    ListviewScreenshot(int& argc, char** argv, TimerClock clock) : m_application(argc, argv, clock)
     {
         start_listview_units(m_units);
         m_form = new fw::TForm(fw::Application);
@@ -100,10 +103,24 @@ public:
     ListviewScreenshot(const ListviewScreenshot&) = delete;
     ListviewScreenshot& operator=(const ListviewScreenshot&) = delete;
 
-    // Owned by the application until finish frees it.
-    fw::TForm* form() const { return m_form; }
-    // Owned by the form.
+    const QString& artifacts() const { return m_application.artifacts(); }
+    // Owned by the form, which the application owns until finish frees it.
     vistrel::listview::TLqListview* listview() const { return m_listview; }
+
+    // Shows the form and lets it paint.
+    void show()
+    {
+        m_form->Show();
+        pump(20);
+    }
+    // The Qt widget behind the control; nullptr, said on standard error, when it has none.
+    QWidget* widget() const
+    {
+        QWidget* widget = platform::WidgetOf(m_listview->Handle());
+        if (widget == nullptr)
+            std::fputs("the control has no widget\n", stderr);
+        return widget;
+    }
 
     // Frees the form, handles the messages that leaves, stops the units and prints the
     // number of failed checks. The program's exit status: 0 when every check held.
@@ -119,6 +136,7 @@ public:
     }
 
 private:
+    ScreenshotApplication m_application;
     fw::UnitRegistry m_units;
     fw::TForm* m_form = nullptr;
     vistrel::listview::TLqListview* m_listview = nullptr;
