@@ -5,6 +5,7 @@
 #include "listview/common/text_routines.h"
 #include "listview/items.h"
 #include "listview/listview.h"
+#include "listview/scoped_locks.h"
 #include "platform/gdi.h"
 #include "platform/user_windows.h"
 
@@ -33,17 +34,6 @@ public:
 private:
     HDC m_dc;
     POINT m_saved{};
-};
-
-class CanvasLock {
-public:
-    explicit CanvasLock(TCanvas* canvas) : m_canvas(canvas) { m_canvas->Lock(); }
-    ~CanvasLock() { m_canvas->Unlock(); }
-    CanvasLock(const CanvasLock&) = delete;
-    CanvasLock& operator=(const CanvasLock&) = delete;
-
-private:
-    TCanvas* m_canvas;
 };
 
 // Where the first tile starts along one axis: the offset reduced to one tile, and one

@@ -3,6 +3,7 @@
 #include "framework/stdctrls.h"
 #include "listview/common/theme_manager.h"
 #include "listview/lq_types.h"
+#include "listview/scoped_locks.h"
 #include "platform/gdi.h"
 #include "platform/system_metrics.h"
 #include "platform/user_input.h"
@@ -35,18 +36,6 @@ TRect LqUnion(const TRect& a, const TRect& b)
 namespace {
 
 constexpr UINT kMouseTimerInterval = 50;
-
-// The bitmap canvas stays locked while the paint runs, also when it fails.
-class CanvasLock {
-public:
-    explicit CanvasLock(TCanvas* canvas) : m_canvas(canvas) { m_canvas->Lock(); }
-    ~CanvasLock() { m_canvas->Unlock(); }
-    CanvasLock(const CanvasLock&) = delete;
-    CanvasLock& operator=(const CanvasLock&) = delete;
-
-private:
-    TCanvas* m_canvas;
-};
 
 }
 

@@ -4,6 +4,7 @@
 #include "listview/items.h"
 #include "listview/listview.h"
 #include "listview/managers.h"
+#include "listview/scoped_locks.h"
 #include "platform/user_input.h"
 #include "platform/user_windows.h"
 
@@ -16,18 +17,6 @@ using namespace fw;
 namespace vistrel::listview {
 
 namespace {
-
-// The control's update lock, ended also when the work inside fails.
-class UpdateLock {
-public:
-    explicit UpdateLock(TCustomLqListview* owner) : m_owner(owner) { m_owner->BeginUpdate(); }
-    ~UpdateLock() noexcept(false) { m_owner->EndUpdate(true); }
-    UpdateLock(const UpdateLock&) = delete;
-    UpdateLock& operator=(const UpdateLock&) = delete;
-
-private:
-    TCustomLqListview* m_owner;
-};
 
 // Whoever holds the mouse capture loses it for the scope and gets it back at its end.
 class CaptureSetAside {

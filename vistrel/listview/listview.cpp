@@ -8,6 +8,7 @@
 #include "listview/items.h"
 #include "listview/layout.h"
 #include "listview/managers.h"
+#include "listview/scoped_locks.h"
 #include "listview/selection.h"
 #include "listview/stream_io.h"
 #include "platform/clipboard.h"
@@ -22,17 +23,6 @@ namespace vistrel::listview {
 namespace {
 
 constexpr int kStreamVersion = 6;
-
-class UpdateGuard {
-public:
-    explicit UpdateGuard(TCustomLqListview* owner) : m_owner(owner) { m_owner->BeginUpdate(); }
-    ~UpdateGuard() noexcept(false) { m_owner->EndUpdate(true); }
-    UpdateGuard(const UpdateGuard&) = delete;
-    UpdateGuard& operator=(const UpdateGuard&) = delete;
-
-private:
-    TCustomLqListview* m_owner;
-};
 
 }
 
@@ -305,7 +295,7 @@ TLqItem* TCustomLqListview::TopItem() const
 void TCustomLqListview::AutoFitAllCellCaptions(bool visible_only)
 {
     if (m_view == elsReport) {
-        UpdateGuard guard(this);
+        UpdateLock lock(this);
         TLqColumns* columns = m_header->Columns();
         for (int i = 0; i < columns->Count(); ++i)
             if (!visible_only || columns->Items(i)->Visible())
@@ -314,7 +304,7 @@ void TCustomLqListview::AutoFitAllCellCaptions(bool visible_only)
     }
     if (m_view != elsSmallIcon && m_view != elsList && m_view != elsGrid)
         return;
-    UpdateGuard guard(this);
+    UpdateLock lock(this);
     m_cell_sizes->ForView(m_view)->SetAutoSizeCaption(true);
 }
 
@@ -363,7 +353,7 @@ void TCustomLqListview::SaveToStream(TStream* S)
 
 void TCustomLqListview::LoadFromStream(TStream* S)
 {
-    UpdateGuard guard(this);
+    UpdateLock lock(this);
     const int version = stream_io::ReadInt32(S);
     if (version <= 0)
         return;

@@ -7,6 +7,7 @@
 #include "listview/layout.h"
 #include "listview/listview.h"
 #include "listview/managers.h"
+#include "listview/scoped_locks.h"
 #include "listview/selection.h"
 #include "platform/scroll_bars.h"
 #include "platform/system_metrics.h"
@@ -30,17 +31,6 @@ bool any_button(TLqCommonKeyStates keys)
 {
     return keys.Contains(cksLButton) || keys.Contains(cksRButton) || keys.Contains(cksMButton);
 }
-
-class UpdateLock {
-public:
-    explicit UpdateLock(TCustomLqListview* owner) : m_owner(owner) { m_owner->BeginUpdate(); }
-    ~UpdateLock() noexcept(false) { m_owner->EndUpdate(true); }
-    UpdateLock(const UpdateLock&) = delete;
-    UpdateLock& operator=(const UpdateLock&) = delete;
-
-private:
-    TCustomLqListview* m_owner;
-};
 
 }
 

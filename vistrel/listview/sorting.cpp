@@ -6,6 +6,7 @@
 #include "listview/groups.h"
 #include "listview/items.h"
 #include "listview/listview.h"
+#include "listview/scoped_locks.h"
 #include "listview/selection.h"
 
 #include <algorithm>
@@ -560,17 +561,6 @@ bool all_compare_themselves(TLqCollection* collection)
     return true;
 }
 
-class ControlUpdate {
-public:
-    explicit ControlUpdate(TCustomLqListview* owner) : m_owner(owner) { m_owner->BeginUpdate(); }
-    ~ControlUpdate() noexcept(false) { m_owner->EndUpdate(true); }
-    ControlUpdate(const ControlUpdate&) = delete;
-    ControlUpdate& operator=(const ControlUpdate&) = delete;
-
-private:
-    TCustomLqListview* m_owner;
-};
-
 // The group caption of a key: its character, a to z made capitals.
 QString caption_of_key(uint32_t key)
 {
@@ -646,7 +636,7 @@ void TLqSortManager::SetAutoRegroup(bool value)
         m_auto_regroup = value;
         return;
     }
-    ControlUpdate update(owner);
+    UpdateLock lock(owner);
     owner->SetShowGroupMargins(value);
     m_auto_regroup = value;
     ReGroup(owner->Selection()->FocusedColumn());
@@ -720,7 +710,7 @@ void TLqSortManager::ReGroup(TLqColumn* column)
     TCustomLqListview* owner = OwnerListview();
     if (owner == nullptr)
         return;
-    ControlUpdate update(owner);
+    UpdateLock lock(owner);
     try {
         regroup(column);
     } catch (...) {

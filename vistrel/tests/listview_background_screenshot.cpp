@@ -9,19 +9,16 @@
 #include "framework/forms.h"
 #include "framework/sysutils.h"
 #include "listview/background.h"
-#include "listview/common/common_units.h"
 #include "listview/listview.h"
 #include "listview/managers.h"
 #include "platform/qt.h"
 
 #include "screenshot_checks.h"
+#include "screenshot_program.h"
 
-#include <QtCore/QDir>
 #include <QtGui/QImage>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
-#include <clocale>
 #include <cstdio>
 #include <string>
 
@@ -73,31 +70,10 @@ QRect difference(const QImage& a, const QImage& b)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: listview_background_screenshot ARTIFACTS\n", stderr);
+    if (!has_artifacts_argument(argc, "listview_background_screenshot"))
         return 2;
-    }
-    fw::PrepareQtApplication();
-    QApplication application(argc, argv);
-    std::setlocale(LC_ALL, "C");
-    const QString artifacts = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(artifacts);
-    platform::test::AdvanceClock(0);
-
-    fw::UnitRegistry units;
-    units.Add("forms", fw::InitializeFormsUnit, fw::FinalizeFormsUnit);
-    RegisterCommonUnits(units);
-    units.Add("list view", InitializeListviewUnit, FinalizeListviewUnit);
-    units.InitializeAll();
-    Application->Initialize();
-
-    auto* form = new TForm(Application);
-    form->AfterConstruction();
-    form->SetBounds(40, 30, 420, 260);
-    auto* lv = new TLqListview(form);
-    lv->SetParent(form);
-    lv->SetBorderStyle(bsNone);
-    lv->SetAlign(alClient);
+    ListviewScreenshot screenshot(argc, argv, TimerClock::Test);
+    TLqListview* lv = screenshot.listview();
     lv->Font()->SetColor(clBlack);
     lv->Font()->SetStyle(TFontStyles{fsBold});
     TBitmap image;
@@ -107,14 +83,12 @@ int main(int argc, char** argv)
     background->SetEnabled(true);
     background->SetOffsetX(30);
     background->SetCaption(QStringLiteral("No drawings in this folder"));
-    form->Show();
-    pump(20);
+    screenshot.show();
 
-    QWidget* widget = platform::WidgetOf(lv->Handle());
-    if (widget == nullptr) {
-        std::fputs("the control has no widget\n", stderr);
+    QWidget* widget = screenshot.widget();
+    if (widget == nullptr)
         return 1;
-    }
+    const QString& artifacts = screenshot.artifacts();
     const QImage plain = picture(widget);
     background->SetCaptionShow(true);
     pump(20);
@@ -142,9 +116,5 @@ int main(int argc, char** argv)
               std::to_string(caption.left()) + ", " + std::to_string(caption.top()) + ", " +
               std::to_string(caption.right()) + ", " + std::to_string(caption.bottom()) + ")");
 
-    delete form;
-    pump(5);
-    units.FinalizeAll();
-    std::printf("%d failure(s)\n", Failures());
-    return Failures() == 0 ? 0 : 1;
+    return screenshot.finish();
 }

@@ -17,6 +17,8 @@
 #include "platform/user_messages.h"
 #include "platform/user_paint.h"
 
+#include "listview_check_strip_view.h"
+
 #include <QtGui/QImage>
 
 #include <gtest/gtest.h>
@@ -33,41 +35,8 @@ using namespace vistrel::listview;
 
 namespace {
 
-// An item view with a check box in the cell's top-left corner, the icon in the rest of
-// the cell's upper part and a one-line caption strip along its bottom.
-class CheckIconTextView : public TLqViewItem {
-public:
-    using TLqViewItem::TLqViewItem;
-    static TLqViewItemClass Info();
-    TLqViewItemClass ClassType() const override { return Info(); }
-    void ItemRectArray(TLqItem* item, TLqColumn*, TCanvas*, const QString&,
-                       TLqRectArrayObject& rects) override
-    {
-        const TRect cell = item->ViewRect();
-        rects = TLqRectArrayObject{};
-        rects.BoundsRect = cell;
-        rects.CheckRect = TRect{cell.Left + 2, cell.Top + 2, cell.Left + 16, cell.Top + 16};
-        rects.IconRect = TRect{cell.Left + 20, cell.Top, cell.Right, cell.Bottom - 22};
-        rects.LabelRect = TRect{cell.Left, cell.Bottom - 20, cell.Right, cell.Bottom};
-        rects.TextRect = rects.LabelRect;
-        rects.FullTextRect = rects.LabelRect;
-        rects.SelectionRect = cell;
-        rects.FullFocusSelRect = rects.LabelRect;
-        rects.ClickSelectBoundsRect = cell;
-        rects.DragSelectBoundsRect = cell;
-        rects.FocusChangeInvalidRect = cell;
-    }
-    int PaintTextLineCount(TLqItem*, TLqColumn*) override { return 1; }
-};
-
-const TLqViewItemClassInfo kCheckIconTextView{
-    "CheckIconTextView", TLqViewItem::ClassInfo(),
-    [](TLqGroup* group) -> TLqViewItem* { return new CheckIconTextView(group); }};
-
-TLqViewItemClass CheckIconTextView::Info()
-{
-    return &kCheckIconTextView;
-}
+// The icon stops 2 pixels short of the caption strip, apart from the caption.
+using CheckIconTextView = vistrel::listview::test::CheckStripView<2>;
 
 // A window of 300 by 200 pixels without border.
 class ListviewFixture : public ::testing::Test {

@@ -8,7 +8,6 @@
 // and that the blend is back. Exit status 0 when every check holds.
 
 #include "framework/forms.h"
-#include "listview/common/common_units.h"
 #include "listview/groups.h"
 #include "listview/header.h"
 #include "listview/in_place_editing.h"
@@ -22,14 +21,12 @@
 #include "platform/user_windows.h"
 
 #include "screenshot_checks.h"
+#include "screenshot_program.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
-#include <clocale>
 #include <cstdio>
 #include <string>
 
@@ -65,36 +62,15 @@ void press(HWND window, int qt_key, const QString& text)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: listview_edit_screenshot ARTIFACTS\n", stderr);
+    if (!has_artifacts_argument(argc, "listview_edit_screenshot"))
         return 2;
-    }
-    fw::PrepareQtApplication();
-    QApplication application(argc, argv);
-    std::setlocale(LC_ALL, "C");
-    const QString artifacts = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(artifacts);
-
-    fw::UnitRegistry units;
-    units.Add("forms", fw::InitializeFormsUnit, fw::FinalizeFormsUnit);
-    RegisterCommonUnits(units);
-    units.Add("list view", InitializeListviewUnit, FinalizeListviewUnit);
-    units.InitializeAll();
-    Application->Initialize();
-
-    auto* form = new TForm(Application);
-    form->AfterConstruction();
-    form->SetBounds(40, 30, 420, 260);
-    auto* lv = new TLqListview(form);
-    lv->SetParent(form);
-    lv->SetBorderStyle(bsNone);
-    lv->SetAlign(alClient);
+    ListviewScreenshot screenshot(argc, argv, TimerClock::Real);
+    TLqListview* lv = screenshot.listview();
     lv->SetView(elsReport);
     lv->Selection()->SetAlphaBlend(true);
     lv->Selection()->SetFullRowSelect(true);
     lv->EditManager()->SetEnabled(true);
-    form->Show();
-    pump(20);
+    screenshot.show();
     lv->Header()->Columns()->Items(0)->SetWidth(300);
     for (const char* caption : {"plate", "bracket", "flange", "hinge", "gasket"})
         lv->Items()->Add(nullptr)->SetCaption(QString::fromUtf8(caption));
@@ -104,11 +80,10 @@ int main(int argc, char** argv)
     lv->SetFocus();
     pump(30);
 
-    QWidget* widget = platform::WidgetOf(lv->Handle());
-    if (widget == nullptr) {
-        std::fputs("the control has no widget\n", stderr);
+    QWidget* widget = screenshot.widget();
+    if (widget == nullptr)
         return 1;
-    }
+    const QString& artifacts = screenshot.artifacts();
     TLqRectArrayObject rects;
     item->ItemRectArray(lv->Header()->Columns()->Items(0), lv->ScratchCanvas(), rects);
     const QRect row =
@@ -160,9 +135,5 @@ int main(int argc, char** argv)
     check(pixels_unlike(edited, row, background, QRect()) >= blended_before * 9 / 10,
           "the selection blend is back over the row");
 
-    delete form;
-    pump(5);
-    units.FinalizeAll();
-    std::printf("%d failure(s)\n", Failures());
-    return Failures() == 0 ? 0 : 1;
+    return screenshot.finish();
 }

@@ -184,6 +184,13 @@ public:
         ScreenToClient(lv->Handle(), &corners[1]);
         return TRect{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
     }
+    // The item's label, in the control's client coordinates.
+    TRect label_rect(TLqItem* target) const
+    {
+        TLqRectArrayObject rects;
+        target->ItemRectArray(nullptr, lv->ScratchCanvas(), rects);
+        return lv->Scrollbars()->MapViewRectToWindowRect(rects.LabelRect, true);
+    }
     // The middle of the item's caption text, in the control's client coordinates.
     TPoint text_centre(TLqItem* target) const
     {
@@ -547,20 +554,31 @@ Measure measure(HWND window, TFont* font, const QString& text)
     return Measure{size.cx, metrics.tmHeight, metrics.tmAveCharWidth};
 }
 
+// What an edit of the second item shows while its loop runs: the box's rectangle, the
+// text measured in the box's font, and the item's label, both rectangles in the
+// control's client coordinates. Escape then ends the edit.
+struct EditBox {
+    TRect rect;
+    Measure text;
+    TRect label;
+};
+
+EditBox edit_box(EditTest& test, const QString& measured)
+{
+    EditBox shown{};
+    Script script(test.lv, {[&] {
+                                shown.rect = test.box_rect();
+                                shown.text = measure(test.box(), test.edit()->Font(), measured);
+                                shown.label = test.label_rect(test.item(1));
+                            },
+                            test.pressing(Qt::Key_Escape, QStringLiteral("\x1b"))});
+    test.item(1)->Edit();
+    return shown;
+}
+
 TEST_F(EditTest, TheStringBoxIsTheLabelLessFourAndTwoFittedToOneLineGrownBySixTwoAndOneCharacter)
 {
-    TRect rect;
-    Measure text{};
-    TRect label;
-    Script script(lv, {[&] {
-                           rect = box_rect();
-                           text = measure(box(), edit()->Font(), QStringLiteral("beta"));
-                           TLqRectArrayObject rects;
-                           item(1)->ItemRectArray(nullptr, lv->ScratchCanvas(), rects);
-                           label = lv->Scrollbars()->MapViewRectToWindowRect(rects.LabelRect, true);
-                       },
-                       pressing(Qt::Key_Escape, QStringLiteral("\x1b"))});
-    item(1)->Edit();
+    const auto [rect, text, label] = edit_box(*this, QStringLiteral("beta"));
     EXPECT_EQ(rect.Left, label.Left + 4 - 6);
     EXPECT_EQ(rect.Width(), text.width + 12 + text.average);
     EXPECT_EQ(rect.Height(), text.height + 4);
@@ -573,18 +591,10 @@ TEST_F(EditTest, ALongCaptionStopsAtTheClientAreasEdges)
     item(1)->SetCaption(QString(200, QChar('W')));
     // A box font far taller than the row, and the control ending a little below the row.
     edit()->Font()->SetHeight(-40);
-    TLqRectArrayObject rects;
-    item(1)->ItemRectArray(nullptr, lv->ScratchCanvas(), rects);
-    const TRect label = lv->Scrollbars()->MapViewRectToWindowRect(rects.LabelRect, true);
-    lv->SetBounds(0, 0, 300, label.Bottom + 4);
-    TRect rect;
-    Measure text{};
-    Script script(lv, {[&] {
-                           rect = box_rect();
-                           text = measure(box(), edit()->Font(), QStringLiteral("W"));
-                       },
-                       pressing(Qt::Key_Escape, QStringLiteral("\x1b"))});
-    item(1)->Edit();
+    lv->SetBounds(0, 0, 300, label_rect(item(1)).Bottom + 4);
+    const EditBox shown = edit_box(*this, QStringLiteral("W"));
+    const TRect& rect = shown.rect;
+    const Measure& text = shown.text;
     EXPECT_EQ(rect.Right, lv->ClientWidth() - text.average + 12 + text.average);
     EXPECT_EQ(rect.Bottom, lv->ClientHeight() - 2);
 }
@@ -592,18 +602,7 @@ TEST_F(EditTest, ALongCaptionStopsAtTheClientAreasEdges)
 TEST_F(EditTest, TheMemoBoxIsCentredOnTheLabelAndGrownByTwelveAndThree)
 {
     lv->SetView(elsIcon);
-    TRect rect;
-    Measure text{};
-    TRect label;
-    Script script(lv, {[&] {
-                           rect = box_rect();
-                           text = measure(box(), edit()->Font(), QStringLiteral("beta"));
-                           TLqRectArrayObject rects;
-                           item(1)->ItemRectArray(nullptr, lv->ScratchCanvas(), rects);
-                           label = lv->Scrollbars()->MapViewRectToWindowRect(rects.LabelRect, true);
-                       },
-                       pressing(Qt::Key_Escape, QStringLiteral("\x1b"))});
-    item(1)->Edit();
+    const auto [rect, text, label] = edit_box(*this, QStringLiteral("beta"));
     EXPECT_EQ(rect.Width(), text.width + 24);
     EXPECT_EQ(rect.Height(), text.height + 6);
     EXPECT_LE(std::abs((rect.Left + rect.Right) - (label.Left + label.Right)), 1);

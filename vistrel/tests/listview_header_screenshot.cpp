@@ -12,7 +12,6 @@
 #include "framework/sysutils.h"
 #include "listview/column_view.h"
 #include "listview/columns.h"
-#include "listview/common/common_units.h"
 #include "listview/groups.h"
 #include "listview/header.h"
 #include "listview/items.h"
@@ -24,16 +23,14 @@
 #include "platform/user_paint.h"
 
 #include "screenshot_checks.h"
+#include "screenshot_program.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -119,36 +116,14 @@ void click(HWND window, QPoint point)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: listview_header_screenshot ARTIFACTS\n", stderr);
+    if (!has_artifacts_argument(argc, "listview_header_screenshot"))
         return 2;
-    }
-    fw::PrepareQtApplication();
-    QApplication application(argc, argv);
-    std::setlocale(LC_ALL, "C");
-    const QString artifacts = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(artifacts);
-    platform::test::AdvanceClock(0);
-
-    fw::UnitRegistry units;
-    units.Add("forms", fw::InitializeFormsUnit, fw::FinalizeFormsUnit);
-    RegisterCommonUnits(units);
-    units.Add("list view", InitializeListviewUnit, FinalizeListviewUnit);
-    units.InitializeAll();
-    Application->Initialize();
-
-    auto* form = new TForm(Application);
-    form->AfterConstruction();
-    form->SetBounds(40, 30, 420, 260);
-    auto* lv = new TLqListview(form);
-    lv->SetParent(form);
-    lv->SetBorderStyle(bsNone);
-    lv->SetAlign(alClient);
+    ListviewScreenshot screenshot(argc, argv, TimerClock::Test);
+    TLqListview* lv = screenshot.listview();
     lv->SetView(elsReport);
     lv->Header()->SetVisible(true);
     lv->Sort()->SetAutoSort(true);
-    form->Show();
-    pump(20);
+    screenshot.show();
 
     // Three columns in place of the one the control made at its first size change.
     const QStringList titles{QStringLiteral("Drawing"), QStringLiteral("Layer"),
@@ -174,11 +149,10 @@ int main(int argc, char** argv)
     lv->EndUpdate();
     pump(30);
 
-    QWidget* widget = platform::WidgetOf(lv->Handle());
-    if (widget == nullptr) {
-        std::fputs("the control has no widget\n", stderr);
+    QWidget* widget = screenshot.widget();
+    if (widget == nullptr)
         return 1;
-    }
+    const QString& artifacts = screenshot.artifacts();
     TLqHeader* header = lv->Header();
     const int band = header->Height();
     const auto column = [&](int index) { return header->Columns()->Items(index); };
@@ -262,9 +236,5 @@ int main(int argc, char** argv)
     check(before.copy(cells) == image.copy(cells.translated(40, 0)),
           "the second column's texts moved 40 pixels with it");
 
-    delete form;
-    pump(5);
-    units.FinalizeAll();
-    std::printf("%d failure(s)\n", Failures());
-    return Failures() == 0 ? 0 : 1;
+    return screenshot.finish();
 }

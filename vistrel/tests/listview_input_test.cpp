@@ -17,6 +17,8 @@
 #include "platform/user_input.h"
 #include "platform/user_messages.h"
 
+#include "listview_check_strip_view.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -28,40 +30,8 @@ using namespace vistrel::listview;
 
 namespace {
 
-// An item view with a check box in the cell's top-left corner and a one-line caption
-// strip at its bottom; the rest of the cell is the icon.
-class CheckStripView : public TLqViewItem {
-public:
-    using TLqViewItem::TLqViewItem;
-    static TLqViewItemClass Info();
-    TLqViewItemClass ClassType() const override { return Info(); }
-    void ItemRectArray(TLqItem* item, TLqColumn*, TCanvas*, const QString&,
-                       TLqRectArrayObject& rects) override
-    {
-        const TRect cell = item->ViewRect();
-        rects = TLqRectArrayObject{};
-        rects.BoundsRect = cell;
-        rects.CheckRect = TRect{cell.Left + 2, cell.Top + 2, cell.Left + 16, cell.Top + 16};
-        rects.IconRect = TRect{cell.Left + 20, cell.Top, cell.Right, cell.Bottom - 20};
-        rects.LabelRect = TRect{cell.Left, cell.Bottom - 20, cell.Right, cell.Bottom};
-        rects.TextRect = rects.LabelRect;
-        rects.FullTextRect = rects.LabelRect;
-        rects.SelectionRect = cell;
-        rects.FullFocusSelRect = rects.LabelRect;
-        rects.ClickSelectBoundsRect = cell;
-        rects.DragSelectBoundsRect = cell;
-    }
-    int PaintTextLineCount(TLqItem*, TLqColumn*) override { return 1; }
-};
-
-const TLqViewItemClassInfo kCheckStripView{
-    "CheckStripView", TLqViewItem::ClassInfo(),
-    [](TLqGroup* group) -> TLqViewItem* { return new CheckStripView(group); }};
-
-TLqViewItemClass CheckStripView::Info()
-{
-    return &kCheckStripView;
-}
+// The icon reaches down to the caption strip.
+using CheckStripView = vistrel::listview::test::CheckStripView<0>;
 
 // A window of 300 by 200 pixels without border, one group of items, several
 // selectable at once.

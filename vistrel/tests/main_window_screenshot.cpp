@@ -12,7 +12,6 @@
 
 #include "forms/drawing_view.h"
 #include "forms/main_window.h"
-#include "listview/common/common_units.h"
 #include "listview/items.h"
 #include "listview/listview.h"
 #include "listview/rect_array.h"
@@ -22,6 +21,7 @@
 
 #include "drawing_files.h"
 #include "screenshot_checks.h"
+#include "screenshot_program.h"
 
 #include "framework/forms.h"
 #include "framework/inifiles.h"
@@ -32,15 +32,12 @@
 #include "test_support/temp_folder.h"
 
 #include <QtCore/QBuffer>
-#include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
-#include <clocale>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -160,27 +157,15 @@ CellRects cell_rects(TLqListview* strip, QPoint strip_origin, TLqItem* item)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: main_window_screenshot ARTIFACTS\n", stderr);
+    if (!has_artifacts_argument(argc, "main_window_screenshot"))
         return 2;
-    }
-    fw::PrepareQtApplication();
-    QApplication application(argc, argv);
-    std::setlocale(LC_ALL, "C");
-    const QString artifacts = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(artifacts);
-    // Timers run on the test clock, which moves only when told.
-    platform::test::AdvanceClock(0);
+    ScreenshotApplication application(argc, argv, TimerClock::Test);
+    const QString& artifacts = application.artifacts();
 
     fw::UnitRegistry units;
     units.Add("catalogue", nullptr,
               [] { vistrel::catalogue::VectorManager().GetFiles(QString(), {}); });
-    units.Add("forms", fw::InitializeFormsUnit, fw::FinalizeFormsUnit);
-    vistrel::listview::RegisterCommonUnits(units);
-    units.Add("list view", vistrel::listview::InitializeListviewUnit,
-              vistrel::listview::FinalizeListviewUnit);
-    units.InitializeAll();
-    Application->Initialize();
+    start_listview_units(units);
 
     // The folder of the last run, kept in the settings: twelve drawings, the plate first.
     const test_support::TempFolder folder;
