@@ -524,5 +524,4 @@ void FinalizeListviewUnit()
 {
     FreeSharedAlphaBlender();
 }
-
 }

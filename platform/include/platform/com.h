@@ -348,8 +348,8 @@ enum : DWORD {
  * CLSID_DragDropHelper exists here (in-process); others give REGDB_E_CLASSNOTREG, an
  * interface it lacks E_NOINTERFACE; *object is NULL on failure. */
 extern "C" {
-PLATFORM_API HRESULT CoCreateInstance(REFCLSID class_id, IUnknown* outer, DWORD context,
-                                      REFIID iid, void** object) noexcept;
+PLATFORM_API HRESULT CoCreateInstance(REFCLSID class_id, IUnknown* outer, DWORD context, REFIID iid,
+                                      void** object) noexcept;
 }
 
 #endif
