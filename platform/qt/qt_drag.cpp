@@ -12,7 +12,6 @@
 #include "platform/user_messages.h"
 
 #include <QtCore/QMimeData>
-#include <QtCore/QPointer>
 #include <QtGui/QDrag>
 #include <QtGui/QDropEvent>
 #include <QtGui/QGuiApplication>
@@ -155,13 +154,13 @@ HRESULT qt_drag(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* ef
     const Qt::DropActions actions = actions_of(allowed);
     if (actions == Qt::IgnoreAction)
         return DRAGDROP_S_CANCEL;
-    QPointer<QDrag> drag = new QDrag(drag_origin());
+    auto* drag = new QDrag(drag_origin());
     drag->setMimeData(mime_data_of(data).release());
     if (const std::optional<DragImage> image = drag_image_of(data); image.has_value()) {
         drag->setPixmap(QPixmap::fromImage(image->image));
         drag->setHotSpot(QPoint(image->hot_spot.x, image->hot_spot.y));
     }
-    QObject::connect(drag.data(), &QDrag::actionChanged, drag.data(),
+    QObject::connect(drag, &QDrag::actionChanged, drag,
                      [source](Qt::DropAction action) { source->GiveFeedback(effects_of(action)); });
     ContinueFilter filter(source);
     QCoreApplication::instance()->installEventFilter(&filter);
@@ -170,8 +169,8 @@ HRESULT qt_drag(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* ef
         drag->exec(actions, action_of(default_effect(drag_key_state(), allowed)));
     running_drag() = ComRef<IDataObject>();
     QCoreApplication::instance()->removeEventFilter(&filter);
-    if (!drag.isNull())
-        drag->deleteLater();
+    // Qt deletes the drag itself: the window system's drag may still hand its data to
+    // the target after exec returned.
     *effect = effects_of(done) & allowed;
     return *effect != DROPEFFECT_NONE ? DRAGDROP_S_DROP : DRAGDROP_S_CANCEL;
 }
@@ -210,7 +209,9 @@ void drop_event(HWND window, QWidget& widget, QDropEvent& event, DropStep step) 
             event.ignore();
             return;
         }
-        event.setDropAction(action_of(effect));
+        // The action the source proposed, when the target's effect includes it.
+        const bool proposed = (effects_of(event.proposedAction()) & effect) != 0;
+        event.setDropAction(proposed ? event.proposedAction() : action_of(effect));
         event.accept();
     } catch (...) {
         // Out of memory, or a target that threw: this window takes no part in the drag.

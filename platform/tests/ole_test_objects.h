@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ole_test {
@@ -65,6 +66,47 @@ inline std::string bytes_of(HGLOBAL block)
     GlobalUnlock(block);
     return bytes;
 }
+
+// The formats of a TestDataObject, in the order they were put.
+class FormatList final : public IEnumFORMATETC {
+public:
+    explicit FormatList(std::vector<FORMATETC> formats) : m_formats(std::move(formats)) {}
+    HRESULT QueryInterface(REFIID, void** object) override
+    {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override
+    {
+        const ULONG left = --m_references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT Next(ULONG count, FORMATETC* formats, ULONG* fetched) override
+    {
+        ULONG done = 0;
+        for (; done < count && m_next < m_formats.size(); ++done)
+            formats[done] = m_formats[m_next++];
+        if (fetched != nullptr)
+            *fetched = done;
+        return done == count ? S_OK : S_FALSE;
+    }
+    HRESULT Skip(ULONG) override { return E_NOTIMPL; }
+    HRESULT Reset() override
+    {
+        m_next = 0;
+        return S_OK;
+    }
+    HRESULT Clone(IEnumFORMATETC**) override { return E_NOTIMPL; }
+
+private:
+    ~FormatList() override = default;
+    std::vector<FORMATETC> m_formats;
+    size_t m_next = 0;
+    ULONG m_references = 1;
+};
 
 // Keeps one global-memory block per format; GetData hands out a copy.
 class TestDataObject final : public Counted<IDataObject> {
@@ -130,7 +172,17 @@ public:
         entries.push_back(Entry{format->cfFormat, medium->hGlobal, bytes_of(medium->hGlobal)});
         return S_OK;
     }
-    HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** formats) override
+    {
+        *formats = nullptr;
+        if (direction != DATADIR_GET || !enumerates)
+            return E_NOTIMPL;
+        std::vector<FORMATETC> list;
+        for (const Entry& entry : entries)
+            list.push_back(global_format(entry.format));
+        *formats = new FormatList(std::move(list));
+        return S_OK;
+    }
     HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override
     {
         return OLE_E_ADVISENOTSUPPORTED;
@@ -139,6 +191,8 @@ public:
     HRESULT EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
     bool refuse_data = false;
+    // Without a list of its formats a data object is asked for the standard ones only.
+    bool enumerates = true;
 
 private:
     struct Entry {
