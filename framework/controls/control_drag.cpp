@@ -57,7 +57,8 @@ TControl* target_at(TControl* source, TPoint screen)
     if (windowed == nullptr)
         return nullptr;
     TDragRec record{screen, source, nullptr, false};
-    const LRESULT answer = windowed->Perform(CM_DRAG, dmFindTarget, reinterpret_cast<LPARAM>(&record));
+    const LRESULT answer =
+        windowed->Perform(CM_DRAG, dmFindTarget, reinterpret_cast<LPARAM>(&record));
     return answer != 0 ? reinterpret_cast<TControl*>(answer) : windowed;
 }
 

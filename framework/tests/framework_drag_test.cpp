@@ -127,7 +127,8 @@ TEST_F(FrameworkDrag, EndsWithoutADropInTheseCases)
         Log target_log;
     };
     const Case cases[] = {
-        {"Escape", [](FrameworkDrag& t) { SendMessageW(t.m_target->Handle(), WM_KEYDOWN, VK_ESCAPE, 1); },
+        {"Escape",
+         [](FrameworkDrag& t) { SendMessageW(t.m_target->Handle(), WM_KEYDOWN, VK_ESCAPE, 1); },
          {"enter", "cancel"}},
         {"a release where the target refuses",
          [](FrameworkDrag& t) {

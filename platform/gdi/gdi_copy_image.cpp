@@ -48,11 +48,13 @@ PLATFORM_API HANDLE CopyImage(HANDLE image, UINT type, int width, int height, UI
     for (int y = 0; y < new_height; ++y) {
         const int source_y = static_cast<int>(int64_t{y} * from.height / new_height);
         if (new_width == from.width) {
-            std::memcpy(to.pixel(0, y), from.pixel(0, source_y), static_cast<size_t>(new_width) * 4);
+            std::memcpy(to.pixel(0, y), from.pixel(0, source_y),
+                        static_cast<size_t>(new_width) * 4);
             continue;
         }
         for (int x = 0; x < new_width; ++x)
-            *to.pixel(x, y) = *from.pixel(static_cast<int>(int64_t{x} * from.width / new_width), source_y);
+            *to.pixel(x, y) =
+                *from.pixel(static_cast<int>(int64_t{x} * from.width / new_width), source_y);
     }
     if (copy->packed() != nullptr)
         copy->pixels_to_packed();

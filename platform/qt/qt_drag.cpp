@@ -111,8 +111,8 @@ protected:
         const QEvent::Type type = event->type();
         if (type != QEvent::MouseMove && type != QEvent::KeyPress && type != QEvent::KeyRelease)
             return QObject::eventFilter(watched, event);
-        const bool escape = type == QEvent::KeyPress &&
-                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+        const bool escape =
+            type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
         const DWORD keys =
             keys_of(QGuiApplication::mouseButtons(), QGuiApplication::queryKeyboardModifiers());
         // A drop happens where Qt sees the release; only a cancel can be forced here.
@@ -187,8 +187,8 @@ void drop_event(HWND window, QWidget& widget, QDropEvent& event, DropStep step) 
             visit.data = event.source() != nullptr && running_drag()
                              ? running_drag()
                              : data_object_of(*event.mimeData());
-            visit.targets = std::make_unique<TargetTracker>(
-                visit.data.get(), effects_of(event.possibleActions()));
+            visit.targets = std::make_unique<TargetTracker>(visit.data.get(),
+                                                            effects_of(event.possibleActions()));
             visits()[window] = std::move(visit);
         }
         const auto found = visits().find(window);

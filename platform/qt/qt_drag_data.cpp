@@ -67,8 +67,8 @@ std::vector<FORMATETC> offered_formats(IDataObject* data)
             formats.push_back(format);
     }
     if (formats.empty()) {
-        for (const CLIPFORMAT standard : {CLIPFORMAT{CF_UNICODETEXT}, CLIPFORMAT{CF_TEXT},
-                                          CLIPFORMAT{CF_HDROP}})
+        for (const CLIPFORMAT standard :
+             {CLIPFORMAT{CF_UNICODETEXT}, CLIPFORMAT{CF_TEXT}, CLIPFORMAT{CF_HDROP}})
             formats.push_back(global_format(standard));
     }
     return formats;
@@ -120,7 +120,9 @@ void copy_format(const FORMATETC& from, FORMATETC& to)
     to = from;
     to.ptd = nullptr;
 }
-void forget_format(FORMATETC& /*format*/) {}
+void forget_format(FORMATETC& /*format*/)
+{
+}
 
 using FormatEnumerator = SnapshotEnumerator<IEnumFORMATETC, FORMATETC, copy_format, forget_format>;
 
@@ -290,8 +292,8 @@ std::unique_ptr<QMimeData> mime_data_of(IDataObject* data)
         if (format.cfFormat == drag_image_format())
             continue;
         const CLIPFORMAT number = format.cfFormat;
-        const bool wanted = number == CF_UNICODETEXT || number == CF_TEXT || number == CF_HDROP ||
-                            number >= 0xC000;
+        const bool wanted =
+            number == CF_UNICODETEXT || number == CF_TEXT || number == CF_HDROP || number >= 0xC000;
         if (!wanted)
             continue;
         const std::optional<QByteArray> bytes = global_bytes(data, format);

@@ -115,11 +115,10 @@ protected:
         window_class.lpfnWndProc = source_procedure;
         window_class.lpszClassName = u"DragBetweenPrograms";
         RegisterClassExW(&window_class);
-        m_window = CreateWindowExW(0, u"DragBetweenPrograms", u"drag", WS_POPUP | WS_VISIBLE,
-                                   kOurWindow.left, kOurWindow.top,
-                                   kOurWindow.right - kOurWindow.left,
-                                   kOurWindow.bottom - kOurWindow.top, nullptr, nullptr, nullptr,
-                                   nullptr);
+        m_window =
+            CreateWindowExW(0, u"DragBetweenPrograms", u"drag", WS_POPUP | WS_VISIBLE,
+                            kOurWindow.left, kOurWindow.top, kOurWindow.right - kOurWindow.left,
+                            kOurWindow.bottom - kOurWindow.top, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_window, nullptr);
         ASSERT_NE(platform::WidgetOf(m_window), nullptr);
         g_source = SourceState{};
@@ -140,9 +139,10 @@ protected:
     {
         m_peer.start(QString::fromUtf8(DRAG_PEER_PROGRAM), arguments);
         return run_until([this] {
-            m_output += m_peer.readAllStandardOutput();
-            return m_output.contains("ready") || m_peer.state() == QProcess::NotRunning;
-        }) && m_output.contains("ready");
+                   m_output += m_peer.readAllStandardOutput();
+                   return m_output.contains("ready") || m_peer.state() == QProcess::NotRunning;
+               }) &&
+               m_output.contains("ready");
     }
 
     bool peer_finished()
@@ -181,8 +181,8 @@ TEST_F(BetweenPrograms, ADragFromARegisteredWindowDeliversTextAndFilesToTheOther
     g_source.data = &data;
     g_source.source = &source;
 
-    ASSERT_TRUE(start_peer({QStringLiteral("receive"), QString::number(kPeerX),
-                            QString::number(kPeerY), received}));
+    ASSERT_TRUE(start_peer(
+        {QStringLiteral("receive"), QString::number(kPeerX), QString::number(kPeerY), received}));
     m_pointer.move(150, 150);
     m_pointer.press();
     m_pointer.glide(150, 150, kPeerX + 100, kPeerY + 100);
@@ -196,8 +196,9 @@ TEST_F(BetweenPrograms, ADragFromARegisteredWindowDeliversTextAndFilesToTheOther
     QFile file(received);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("text:hello from tarvek"), QStringLiteral("file:") + first,
-                                  QStringLiteral("file:") + second}));
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("text:hello from tarvek"),
+                           QStringLiteral("file:") + first, QStringLiteral("file:") + second}));
 }
 
 TEST_F(BetweenPrograms, TextDraggedFromTheOtherProgramReachesTheDropTarget)
@@ -211,9 +212,8 @@ TEST_F(BetweenPrograms, TextDraggedFromTheOtherProgramReachesTheDropTarget)
     m_pointer.glide(kPeerX + 100, kPeerY + 100, 150, 150);
     m_pointer.release();
     m_pointer.start();
-    const bool dropped = run_until([&] {
-        return !target.calls.empty() && target.calls.back().name == "drop";
-    });
+    const bool dropped =
+        run_until([&] { return !target.calls.empty() && target.calls.back().name == "drop"; });
     RevokeDragDrop(m_window);
     ASSERT_TRUE(dropped) << "no drop arrived";
     ASSERT_FALSE(target.calls.empty());

@@ -42,7 +42,8 @@ TEST(DragData, AUriListKeepsOnlyItsLocalFiles)
         QList<QString> files;
     };
     const Row rows[] = {
-        {"two files, CR LF ends", "file:///tmp/a%20b.dxf\r\nfile:///tmp/c.txt\r\n",
+        {"two files, CR LF ends",
+         "file:///tmp/a%20b.dxf\r\nfile:///tmp/c.txt\r\n",
          {"/tmp/a b.dxf", "/tmp/c.txt"}},
         {"comments and blank lines", "# a comment\n\n   \nfile:///x\n", {"/x"}},
         {"other schemes", "http://host/a\nmailto:someone\nfile:///y\n", {"/y"}},
@@ -75,9 +76,13 @@ TEST(DragData, ADropFilesBlockReadsBackAndABrokenOneGivesNothing)
 TEST(DragData, ForeignTextThatIsNoUtf8IsLeftOut)
 {
     QMimeData good;
-    good.setData(QStringLiteral("text/plain;charset=utf-8"), "Gr\xc3\xbc\xc3\x9f" "e");
+    good.setData(QStringLiteral("text/plain;charset=utf-8"), "Gr\xc3\xbc\xc3\x9f"
+                                                             "e");
     IDataObject* data = data_object_of(good).release();
-    EXPECT_EQ(datum(data, CF_TEXT), std::string("Gr\xc3\xbc\xc3\x9f" "e", 7) + '\0');
+    EXPECT_EQ(datum(data, CF_TEXT), std::string("Gr\xc3\xbc\xc3\x9f"
+                                                "e",
+                                                7) +
+                                        '\0');
     EXPECT_EQ(ole_test::RecordingTarget::text_of(data), u"Grüße");
     data->Release();
 
@@ -97,7 +102,8 @@ TEST(DragData, ThisProgramsDataGoesOutAsTextFilesAndRegisteredFormats)
     ole_test::TestDataObject data;
     data.put_text(u"Grüße");
     data.put(CF_HDROP, drop_files_block({QStringLiteral("/tmp/x y.dxf")}).toStdString());
-    const CLIPFORMAT header = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("LqListview.Header"));
+    const CLIPFORMAT header =
+        static_cast<CLIPFORMAT>(RegisterClipboardFormatA("LqListview.Header"));
     data.put(header, std::string("\x01\x02\x03", 3));
     const std::unique_ptr<QMimeData> mime = mime_data_of(&data);
     EXPECT_EQ(mime->text(), QStringLiteral("Grüße"));
@@ -115,7 +121,8 @@ TEST(DragData, ThisProgramsDataGoesOutAsTextFilesAndRegisteredFormats)
     const std::unique_ptr<QMimeData> standard = mime_data_of(&data);
     EXPECT_EQ(standard->text(), QStringLiteral("Grüße"));
     EXPECT_EQ(standard->urls().size(), 1);
-    EXPECT_FALSE(standard->hasFormat(QStringLiteral("application/x-tarvek-clip;name=lqlistview.header")));
+    EXPECT_FALSE(
+        standard->hasFormat(QStringLiteral("application/x-tarvek-clip;name=lqlistview.header")));
 }
 
 }

@@ -242,7 +242,8 @@ TEST(DragDropHelper, KeepsTheImageWithTheDataObjectAndTakesTheBitmap)
     data.refuse_data = false;
     EXPECT_EQ(helper->InitializeFromBitmap(&image, &data), S_OK);
     EXPECT_EQ(GetObjectA(bitmap, sizeof record, &record), 0) << "the helper took the bitmap";
-    const std::string* block = data.find(static_cast<CLIPFORMAT>(RegisterClipboardFormatA("DragImageBits")));
+    const std::string* block =
+        data.find(static_cast<CLIPFORMAT>(RegisterClipboardFormatA("DragImageBits")));
     ASSERT_NE(block, nullptr);
     ASSERT_EQ(block->size(), 5 * 4 + 3 * 2 * 4u);
     uint32_t header[5];

@@ -20,8 +20,7 @@ ComRef<IDropTarget> drop_target_for(HWND window, HWND* registered)
     IDropTarget* target = nullptr;
     {
         const UserLock lock(user_mutex());
-        for (const Window* record = window_of(window); record != nullptr;
-             record = record->parent) {
+        for (const Window* record = window_of(window); record != nullptr; record = record->parent) {
             if (record->drop_target != nullptr) {
                 target = record->drop_target;
                 *registered = record->handle;

@@ -178,10 +178,9 @@ HGLOBAL image_block(const SHDRAGIMAGE& image)
         return nullptr;
     const auto width = static_cast<uint32_t>(pixels.width());
     const auto height = static_cast<uint32_t>(pixels.height());
-    const uint32_t header[kImageHeaderWords] = {width, height,
-                                                static_cast<uint32_t>(image.ptOffset.x),
-                                                static_cast<uint32_t>(image.ptOffset.y),
-                                                image.crColorKey};
+    const uint32_t header[kImageHeaderWords] = {
+        width, height, static_cast<uint32_t>(image.ptOffset.x),
+        static_cast<uint32_t>(image.ptOffset.y), image.crColorKey};
     const size_t pixel_bytes = size_t{width} * height * 4;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof header + pixel_bytes);
     auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
@@ -291,15 +290,16 @@ std::optional<DragImage> drag_image_of(IDataObject* data)
         if (fits) {
             QImage image(int(width), int(height), QImage::Format_ARGB32);
             if (!image.isNull()) {
-                const uint32_t key = (header[4] & 0xFFu) << 16 | (header[4] & 0xFF00u) |
-                                     (header[4] >> 16 & 0xFFu);
+                const uint32_t key =
+                    (header[4] & 0xFFu) << 16 | (header[4] & 0xFF00u) | (header[4] >> 16 & 0xFFu);
                 for (int y = 0; y < image.height(); ++y) {
                     auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
                     std::memcpy(row, bytes + sizeof header + size_t(y) * width * 4, width * 4);
                     for (int x = 0; x < image.width(); ++x)
                         row[x] = (row[x] & 0xFFFFFFu) == key ? 0u : (row[x] | 0xFF000000u);
                 }
-                result = DragImage{image, POINT{LONG(int32_t(header[2])), LONG(int32_t(header[3]))}};
+                result =
+                    DragImage{image, POINT{LONG(int32_t(header[2])), LONG(int32_t(header[3]))}};
             }
         }
     }
