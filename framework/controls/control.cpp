@@ -2,6 +2,7 @@
 // context menus; size constraints and margins.
 
 #include "framework/controls.h"
+#include "controls/control_drag.h"
 #include "controls/control_tracking.h"
 #include "framework/forms.h"
 #include "framework/menus.h"
@@ -219,6 +220,7 @@ TControl::TControl(TComponent* owner)
 TControl::~TControl()
 {
     controls::forget_control(this);
+    controls::drag_forget_control(this);
     if (Application != nullptr)
         Application->forget_control(this);
     if (m_parent != nullptr)
@@ -473,6 +475,12 @@ void TControl::WndProc(TMessage& message)
 {
     switch (message.Msg) {
     case WM_LBUTTONDOWN:
+        // The press of an automatic drag is the drag's: the control sees no click.
+        if (m_drag_mode == dmAutomatic && !Dragging()) {
+            BeginDrag(false);
+            return;
+        }
+        [[fallthrough]];
     case WM_LBUTTONDBLCLK:
         if (m_control_style.Contains(csCaptureMouse)) {
             auto* windowed = dynamic_cast<TWinControl*>(this);
@@ -543,6 +551,9 @@ void TControl::Dispatch(TMessage& message)
         return;
     case CM_MOUSEWHEEL:
         handle_mouse_wheel(message);
+        return;
+    case CM_DRAG:
+        handle_drag(message);
         return;
     case WM_CONTEXTMENU:
         handle_context_menu(message);

@@ -2,6 +2,7 @@
 // control, children, focus, keys, painting and the non-client ring.
 
 #include "framework/controls.h"
+#include "controls/control_drag.h"
 #include "controls/control_tracking.h"
 #include "framework/forms.h"
 #include "forms/guarded_call.h"
@@ -70,7 +71,11 @@ LRESULT fw_window_procedure(HWND window, UINT msg, WPARAM wparam, LPARAM lparam)
     ++g_dispatch_depth;
     LRESULT result = 0;
     // The control may be freed by its handler: nothing below touches it.
-    forms::guarded_call(nullptr, [&] { result = control->Perform(msg, wparam, lparam); });
+    forms::guarded_call(nullptr, [&] {
+        // A running framework drag takes the pointer's messages and Escape first.
+        if (!controls::drag_takes_message(window, msg, wparam, lparam))
+            result = control->Perform(msg, wparam, lparam);
+    });
     if (msg == WM_NCDESTROY) {
         // The window is gone; its control (if it still exists) makes a new one when
         // it needs one.

@@ -5,6 +5,7 @@
 
 #include "qt/qt_backing.h"
 
+#include "qt/qt_drag.h"
 #include "qt/qt_pump.h"
 #include "user/user_state.h"
 #include "platform/qt.h"
@@ -13,6 +14,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtGui/QCursor>
+#include <QtGui/QDropEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -441,6 +443,22 @@ protected:
     void keyPressEvent(QKeyEvent* event) override { key(*event); }
     void keyReleaseEvent(QKeyEvent* event) override { key(*event); }
 
+    // Only the widgets of registered windows accept drops (backing_drop_target); Qt
+    // hands a drag over a child window without one to the nearest that does.
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        drop_event(m_window, *this, *event, DropStep::Enter);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        drop_event(m_window, *this, *event, DropStep::Move);
+    }
+    void dragLeaveEvent(QDragLeaveEvent* /*event*/) override { drop_left(m_window); }
+    void dropEvent(QDropEvent* event) override
+    {
+        drop_event(m_window, *this, *event, DropStep::Drop);
+    }
+
     void leaveEvent(QEvent* event) override
     {
         const QPoint global = QCursor::pos();
@@ -787,6 +805,13 @@ WindowWidget* ensure_widget(HWND handle)
     auto* widget = new WindowWidget(handle, parent, flags);
     widgets()[handle] = widget;
     widget->sync(*view);
+    bool registered = false;
+    {
+        const UserLock lock(user_mutex());
+        const Window* window = window_of(handle);
+        registered = window != nullptr && window->drop_target != nullptr;
+    }
+    widget->setAcceptDrops(registered);
     std::vector<HWND> children;
     {
         const UserLock lock(user_mutex());
@@ -1178,6 +1203,14 @@ void backing_scroll_bars(HWND window) noexcept
 void backing_text(HWND window) noexcept
 {
     backing_geometry_changed(window);
+}
+
+void backing_drop_target(HWND window, bool registered) noexcept
+{
+    if (!is_qt_thread())
+        return;
+    if (WindowWidget* widget = widget_of(window); widget != nullptr)
+        widget->setAcceptDrops(registered);
 }
 
 void backing_enabled(HWND window) noexcept

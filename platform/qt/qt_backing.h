@@ -30,6 +30,8 @@ void backing_cursor_position(POINT point) noexcept;
 void backing_scroll_bars(HWND window) noexcept;
 // The window's text changed (a top-level window's title).
 void backing_text(HWND window) noexcept;
+// The window was registered as a drop target (or no longer is).
+void backing_drop_target(HWND window, bool registered) noexcept;
 // The window was enabled or disabled.
 void backing_enabled(HWND window) noexcept;
 // The default window procedure got a key, character or mouse-button message: input held

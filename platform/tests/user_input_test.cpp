@@ -1,4 +1,4 @@
-// Focus, capture, the context menu, cursors, scroll bars, metrics and the drag and
+// Focus, capture, the context menu, cursors, scroll bars, metrics and the
 // accessibility stubs.
 
 #include "platform/drag_and_accessibility.h"
@@ -182,19 +182,11 @@ TEST(SystemMetrics, FixedTableAt96DotsPerInch)
     EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
 }
 
-TEST_F(WindowTest, DragAndDropRegistrationsAreKept)
+TEST_F(WindowTest, AccessibilityStubsAnswerNothing)
 {
-    HWND window = make_window(WS_POPUP, RECT{0, 0, 10, 10});
-    auto* target = reinterpret_cast<IDropTarget*>(&recorder());
-    EXPECT_EQ(RegisterDragDrop(window, target), S_OK);
-    EXPECT_EQ(RegisterDragDrop(window, target), DRAGDROP_E_ALREADYREGISTERED);
-    EXPECT_EQ(RevokeDragDrop(window), S_OK);
-    EXPECT_EQ(RevokeDragDrop(window), DRAGDROP_E_NOTREGISTERED);
-    DWORD effect = DROPEFFECT_COPY;
-    EXPECT_EQ(DoDragDrop(nullptr, nullptr, DROPEFFECT_COPY, &effect), DRAGDROP_S_CANCEL);
-    EXPECT_EQ(effect, DROPEFFECT_NONE);
     EXPECT_EQ(LresultFromObject(nullptr, 0, nullptr), 0);
 }
+
 
 }
 

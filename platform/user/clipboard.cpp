@@ -2,6 +2,7 @@
 
 #include "kernel/make_win32_error.h"
 #include "platform/clipboard.h"
+#include "user/clipboard_mime.h"
 #include "platform/kernel.h"
 #include "platform/gdi.h"
 #include "platform/user_windows.h"
@@ -101,16 +102,23 @@ std::string registered_name(const ClipboardState& state, UINT format)
     return {};
 }
 
+constexpr char kRegisteredMimePrefix[] = "application/x-tarvek-clip;name=";
+
+QString registered_mime(const ClipboardState& state, UINT format)
+{
+    const std::string name = registered_name(state, format);
+    if (name.empty())
+        return {};
+    return QString::fromLatin1(kRegisteredMimePrefix) + QString::fromStdString(name);
+}
+
 QString mime_of(const ClipboardState& state, UINT format)
 {
     if (format == CF_TEXT)
         return QString::fromLatin1(kTextMime);
     if (format == CF_DIB)
         return QString::fromLatin1(kDibMime);
-    const std::string name = registered_name(state, format);
-    if (name.empty())
-        return {};
-    return QStringLiteral("application/x-tarvek-clip;name=") + QString::fromStdString(name);
+    return registered_mime(state, format);
 }
 
 void ClipboardState::free_blocks(std::map<UINT, HGLOBAL>& blocks)
@@ -167,6 +175,25 @@ void publish(const ClipboardState& state)
         data->setData(mime, bytes);
     }
     clipboard->setMimeData(data.release());
+}
+
+}
+
+namespace platform::user {
+
+QString registered_format_mime(UINT format)
+{
+    const std::lock_guard lock(g_clipboard_lock);
+    return registered_mime(clipboard_state(), format);
+}
+
+UINT registered_format_of_mime(const QString& mime)
+{
+    const QString prefix = QString::fromLatin1(kRegisteredMimePrefix);
+    if (!mime.startsWith(prefix) || mime.size() == prefix.size())
+        return 0;
+    const QByteArray name = mime.mid(prefix.size()).toUtf8();
+    return RegisterClipboardFormatA(name.constData());
 }
 
 }

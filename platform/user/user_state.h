@@ -12,6 +12,7 @@
 #ifndef PLATFORM_USER_USER_STATE_H
 #define PLATFORM_USER_USER_STATE_H
 
+#include "platform/drag_and_accessibility.h"
 #include "platform/kernel.h"
 #include "platform/scroll_bars.h"
 #include "platform/user_input.h"
@@ -139,7 +140,8 @@ struct Window {
     std::vector<WindowDC> dcs;
 
     ScrollBarState bars[2];
-    bool drop_target = false;
+    // Registered by RegisterDragDrop (counted) until revoked or the window goes.
+    IDropTarget* drop_target = nullptr;
 
     int width() const { return rect.right - rect.left; }
     int height() const { return rect.bottom - rect.top; }

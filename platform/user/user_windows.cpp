@@ -3,10 +3,12 @@
 #include "kernel/make_win32_error.h"
 #include "qt/qt_backing.h"
 #include "user/user_state.h"
+#include "platform/com.h"
 #include "platform/system_metrics.h"
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace platform::user {
 namespace {
@@ -297,6 +299,17 @@ PLATFORM_API BOOL DestroyWindow(HWND handle) noexcept
         SendMessageW(member, WM_DESTROY, 0, 0);
     for (HWND member : children_first)
         SendMessageW(member, WM_NCDESTROY, 0, 0);
+    // A registration ends with its window; the target is released without the lock.
+    for (HWND member : subtree) {
+        IDropTarget* target = nullptr;
+        {
+            const UserLock lock(user_mutex());
+            if (Window* window = window_of(member); window != nullptr)
+                target = std::exchange(window->drop_target, nullptr);
+        }
+        if (target != nullptr)
+            target->Release();
+    }
     // Children first: a parent's widget takes its children's widgets with it.
     for (auto member = subtree.rbegin(); member != subtree.rend(); ++member)
         backing_destroyed(*member);

@@ -201,6 +201,23 @@ using TContextPopupEvent = std::function<void(TObject* sender, TPoint mouse_pos,
 using TKeyEvent = std::function<void(TObject* sender, WORD& key, TShiftState shift)>;
 using TKeyPressEvent = std::function<void(TObject* sender, char16_t& key)>;
 
+// The framework's own drag: started by hand (BeginDrag) or by a left press on a control
+// whose DragMode is dmAutomatic.
+enum TDragMode {
+    dmManual,
+    dmAutomatic
+};
+enum TDragState {
+    dsDragEnter,
+    dsDragLeave,
+    dsDragMove
+};
+// A drag is over the control at the client point: Accept (true when the handler is
+// assigned) says whether a drop here is welcome.
+using TDragOverEvent = std::function<void(TObject* sender, TObject* source, int x, int y,
+                                          TDragState state, bool& accept)>;
+using TDragDropEvent = std::function<void(TObject* sender, TObject* source, int x, int y)>;
+
 // The shift state of a mouse message's MK_* flags, with Alt from the key state.
 TShiftState KeysToShiftState(WPARAM keys);
 // The shift state that the key state holds now (Shift, Ctrl, Alt, mouse buttons).
@@ -325,9 +342,25 @@ public:
     TMouseWheelUpDownEvent OnMouseWheelUp;
     TNotifyEvent OnResize;
     TContextPopupEvent OnContextPopup;
-    // Published for the drag and dock machinery, never raised here.
+    // ---- The framework's drag (CM_DRAG)
+    TDragMode DragMode() const { return m_drag_mode; }
+    void SetDragMode(TDragMode mode) { m_drag_mode = mode; }
+    TCursor DragCursor() const { return m_drag_cursor; }
+    void SetDragCursor(TCursor cursor) { m_drag_cursor = cursor; }
+    // Starts a drag of this control: at once, or (immediate false) once the pointer has
+    // moved `threshold` pixels (below 0: Mouse's DragThreshold) with the button held. The
+    // drag holds the mouse until the button is released (a drop where the control under
+    // the pointer accepts it) or Escape is pressed (a cancel). Nothing when a drag runs
+    // already or the control has no window to take the mouse.
+    void BeginDrag(bool immediate, int threshold = -1);
+    // Ends this control's drag: with a drop on the target when `drop` and it accepts.
+    void EndDrag(bool drop);
+    bool Dragging() const;
+    // Raised when the drag begins (past the threshold) and when it ends.
     TNotifyEvent OnStartDrag;
     TNotifyEvent OnEndDrag;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
 
     // The wheel's turn: OnMouseWheel, then for each whole notch DoMouseWheelDown or
     // DoMouseWheelUp (turns of less than a notch add up). True when handled.
@@ -345,6 +378,14 @@ protected:
     virtual void Resize();
     void Loaded() override;
     virtual void DoContextPopup(TPoint mouse_pos, bool& handled);
+    // The drag's steps as a target hears them (client coordinates); by default the
+    // events OnDragOver and OnDragDrop.
+    virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+    virtual void DragDrop(TObject* source, int x, int y);
+    // This control's drag began (OnStartDrag) or ended, on `target` (nullptr: nothing
+    // was dropped) at the target's client point (OnEndDrag).
+    virtual void DoStartDrag();
+    virtual void DoEndDrag(TObject* target, int x, int y);
     // The parent's font or colour changed, or the control's own.
     virtual void FontChanged();
     virtual void ColorChanged();
@@ -371,6 +412,11 @@ private:
     void handle_mouse_button(TMessage& message, TMouseButton button, bool down, bool dbl);
     void handle_context_menu(TMessage& message);
     void handle_mouse_wheel(TMessage& message);
+    // CM_DRAG as the framework answers it (class TControl's part of the drag).
+    void handle_drag(TMessage& message);
+    // The running drag tells its source (controls/control_drag.cpp).
+    friend void drag_started(TControl* source);
+    friend void drag_ended(TControl* source, TObject* target, int x, int y);
     void apply_parent_font();
     void apply_parent_color();
     void update_anchor_rules();
@@ -404,6 +450,8 @@ private:
     bool m_show_hint = false;
     QString m_caption;
     int m_wheel_accumulator = 0;
+    TDragMode m_drag_mode = dmManual;
+    TCursor m_drag_cursor = crDrag;
 };
 
 // ---- TWinControl ---------------------------------------------------------------------------
@@ -640,7 +688,13 @@ private:
 
 // ---- Framework drag and drop -----------------------------------------------------------------
 
-// CM_DRAG: the step of a framework drag in WParam, a TDragRec* in LParam.
+// CM_DRAG: the step of a framework drag in WParam, a TDragRec* in LParam. The drag sends
+// dmFindTarget to the windowed control under the pointer (its answer, a TControl*, is
+// the target: by default the graphic child there or itself), then dmDragEnter on
+// entering a target, dmDragMove on every move over it and dmDragLeave on leaving it
+// (each answers nonzero when the target accepts a drop there), and at the end
+// dmDragDrop (a release where the target accepted), dmDragLeave (a release where it did
+// not) or dmDragCancel (Escape, or the mouse taken away).
 enum TDragMessage {
     dmDragEnter,
     dmDragLeave,

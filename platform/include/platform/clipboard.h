@@ -8,13 +8,15 @@
  *
  * The clipboard is the desktop's, through Qt (in-process under the offscreen platform):
  * CF_TEXT travels as plain text (UTF-8) too; CF_DIB and registered formats travel as
- * data of MIME types of their own. What this process put on the clipboard reads back byte for
+ * data of MIME types of their own. CF_HDROP names the block that drags of file lists
+ * carry (platform/com.h). What this process put on the clipboard reads back byte for
  * byte. One window at a time has it open (per process).
  */
 #ifndef PLATFORM_CLIPBOARD_H
 #define PLATFORM_CLIPBOARD_H
 
 #include "platform/api.h"
+#include "platform/gdi.h"
 #include "platform/win_types.h"
 
 PLATFORM_BEGIN_DECLS
@@ -43,6 +45,17 @@ PLATFORM_API HGLOBAL GlobalFree(HGLOBAL block) PLATFORM_NOEXCEPT;
 #define CF_BITMAP 2
 #define CF_DIB 8
 #define CF_UNICODETEXT 13
+#define CF_HDROP 15
+
+/* The head of a CF_HDROP block: pFiles is the byte offset of the file names, each
+ * ending in a zero, the list ending in an empty name; UTF-16 names when fWide, else
+ * UTF-8. */
+typedef struct _DROPFILES {
+    DWORD pFiles;
+    POINT pt;
+    BOOL fNC;
+    BOOL fWide;
+} DROPFILES;
 
 /* FALSE with ERROR_ACCESS_DENIED while another window has the clipboard open. */
 PLATFORM_API BOOL OpenClipboard(HWND owner) PLATFORM_NOEXCEPT;

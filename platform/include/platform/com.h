@@ -9,7 +9,8 @@
  * answers IDragSourceHelper and IDropTargetHelper). The interfaces are abstract classes
  * with the methods in the order of the platform the programs were written for; an
  * implementation counts its own references and frees itself at the last Release.
- * Drag and drop itself (RegisterDragDrop, DoDragDrop) is in platform/drag_and_accessibility.h.
+ * Drag and drop itself (RegisterDragDrop, DoDragDrop) is in platform/drag_and_accessibility.h;
+ * CopyImage, which makes the bitmap a drag image takes, in platform/user_paint.h.
  */
 #ifndef PLATFORM_COM_H
 #define PLATFORM_COM_H
@@ -86,6 +87,7 @@ constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
 constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
 constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
 constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
+constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
 constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111u);
 constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
 constexpr HRESULT DV_E_FORMATETC = static_cast<HRESULT>(0x80040064u);
@@ -190,9 +192,10 @@ struct STGMEDIUM {
     STGMEDIUM() : hGlobal(nullptr) {}
 };
 
-/* Frees the medium the way its tymed says (GlobalFree, CoTaskMemFree of the file name,
- * DeleteObject, Release of the stream or storage), or only releases pUnkForRelease when
- * that is set; the record is cleared. Nothing for NULL. */
+/* Frees the medium the way its tymed says (GlobalFree for TYMED_HGLOBAL and
+ * TYMED_MFPICT, CoTaskMemFree of the file name, DeleteObject, Release of the stream or
+ * storage), or only releases pUnkForRelease when that is set; the record is cleared.
+ * Nothing for NULL. A TYMED_FILE medium's file is never deleted, only its name freed. */
 extern "C" {
 PLATFORM_API void ReleaseStgMedium(STGMEDIUM* medium) noexcept;
 }
@@ -263,7 +266,14 @@ public:
     virtual HRESULT EnumDAdvise(IEnumSTATDATA** advises) = 0;
 };
 
-/* Keeps a data object's advise connections and tells them of changes. */
+/* Keeps a data object's advise connections and tells them of changes. Advise counts
+ * the sink (released by Unadvise or with the holder) and answers connection numbers
+ * from 1; with ADVF_PRIMEFIRST the sink is told at once. SendOnDataChange tells every
+ * sink of the connections as they were when it began: with the data (GetData of the
+ * connection's format, released afterwards) unless the connection or the call asks for
+ * ADVF_NODATA (then an empty medium); ADVF_ONLYONCE connections end after being told.
+ * EnumAdvise lists the connections with counted sinks (the caller releases them).
+ * Unadvise of an unknown number: OLE_E_NOCONNECTION. */
 class IDataAdviseHolder : public virtual IUnknown {
 public:
     static constexpr GUID IID = GUID::Parse("{00000110-0000-0000-C000-000000000046}");
@@ -320,11 +330,17 @@ struct SHDRAGIMAGE {
 class IDragSourceHelper : public virtual IUnknown {
 public:
     static constexpr GUID IID = GUID::Parse("{DE5BF786-477A-11D2-839D-00C04FD918D0}");
-    /* Keeps the image with the data object (the bitmap is the helper's from then on). */
+    /* Keeps the image with the data object: SetData (taking ownership) of the format
+     * registered as "DragImageBits", which DoDragDrop shows as the dragged picture. On
+     * success the bitmap is the helper's (deleted, the field cleared); on failure (the
+     * data object refuses it: its SetData's result; E_INVALIDARG for NULL) it stays the
+     * caller's. InitializeFromWindow: E_NOTIMPL. */
     virtual HRESULT InitializeFromBitmap(SHDRAGIMAGE* image, IDataObject* data) = 0;
     virtual HRESULT InitializeFromWindow(HWND window, POINT* point, IDataObject* data) = 0;
 };
 
+/* The target side: the window system shows the dragged picture itself, so its calls
+ * only check their arguments (S_OK, E_INVALIDARG for NULL). */
 class IDropTargetHelper : public virtual IUnknown {
 public:
     static constexpr GUID IID = GUID::Parse("{4657278B-411B-11D2-839A-00C04FD918D0}");

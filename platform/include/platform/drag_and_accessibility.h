@@ -1,10 +1,41 @@
 /*
- * OLE drag and drop and accessibility: the Win32 calls of the list-view control that
- * have no counterpart here yet. They keep their contracts and do nothing visible.
+ * OLE drag and drop and accessibility: the Win32 calls of the list-view control.
  *
- * Provided here: RegisterDragDrop and RevokeDragDrop (the registration is recorded),
- * DoDragDrop (cancels at once), NotifyWinEvent (nothing) and
- * LresultFromObject (0: no accessible object is handed out).
+ * Provided here: RegisterDragDrop, RevokeDragDrop and DoDragDrop; NotifyWinEvent
+ * (nothing) and LresultFromObject (0: no accessible object is handed out). The
+ * component interfaces they use are in platform/com.h.
+ *
+ * Drop targets. A registered window's target hears a drag over the window or over any
+ * of its descendants that has no registration of its own, in Win32's order: DragEnter
+ * on entering (with the data object and the effects the source allows in *effect),
+ * DragOver on every move and on every change of the keys, DragLeave on leaving or when
+ * the drag ends without a drop there, and Drop on a release where its last answer was
+ * not DROPEFFECT_NONE. Points are screen points; key states are MK_ bits with MK_ALT.
+ * The effects a target answers are cut to those the source allows.
+ *
+ * DoDragDrop runs the drag to its end on the calling thread:
+ *  - With a window system (the Qt application's thread on X11, a mouse button held)
+ *    the drag is the window system's (XDND): the data object's text (CF_UNICODETEXT,
+ *    CF_TEXT), file list (CF_HDROP) and registered formats go to other programs as
+ *    text/plain, text/uri-list and the clipboard's MIME types; the drag image that the
+ *    drag-and-drop helper keeps with the data object is the dragged picture. A target
+ *    of this program gets the data object itself; one of another program's drags gets
+ *    a data object of what that program offered (text that is not UTF-8 and lines of a
+ *    URI list that name no local file are left out). Other media, and other programs'
+ *    drag images, do not travel.
+ *  - Without one (tests on the offscreen platform) a modal loop of its own holds the
+ *    capture in a hidden window and takes the thread's messages: mouse messages move
+ *    the pointer (their client point, on the screen), key messages change the keys
+ *    (WM_KEYDOWN of VK_ESCAPE is the Escape of QueryContinueDrag), other messages are
+ *    dispatched. It asks the source's QueryContinueDrag at the start and after each
+ *    input, and GiveFeedback after each step. The drag is cancelled when the capture
+ *    is lost, on WM_QUIT (posted again) and when the queue is empty: without a window
+ *    system no more input can come.
+ * Returns DRAGDROP_S_DROP with the target's effect in *effect, DRAGDROP_S_CANCEL with
+ * DROPEFFECT_NONE (also when the drop found no target that accepted it), the source's
+ * own failure from QueryContinueDrag, E_INVALIDARG for a NULL argument, E_UNEXPECTED
+ * for a drag started while this thread runs one. The data object and the source are
+ * referenced while the drag runs.
  */
 #ifndef PLATFORM_DRAG_AND_ACCESSIBILITY_H
 #define PLATFORM_DRAG_AND_ACCESSIBILITY_H
@@ -45,11 +76,11 @@ typedef struct GUID GUID;
 
 /* S_OK, DRAGDROP_E_INVALIDHWND for a window that does not exist, E_INVALIDARG for a
  * NULL target, DRAGDROP_E_ALREADYREGISTERED for a window registered already. The
- * target is not called and not referenced. */
+ * target is referenced (AddRef) until RevokeDragDrop or until the window is destroyed. */
 PLATFORM_API HRESULT RegisterDragDrop(HWND window, IDropTarget* target) PLATFORM_NOEXCEPT;
-/* S_OK, or DRAGDROP_E_NOTREGISTERED. */
+/* S_OK (the target is released), or DRAGDROP_E_NOTREGISTERED. */
 PLATFORM_API HRESULT RevokeDragDrop(HWND window) PLATFORM_NOEXCEPT;
-/* No drag between programs here: DRAGDROP_S_CANCEL, *effect DROPEFFECT_NONE. */
+/* See above. */
 PLATFORM_API HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowed,
                                 LPDWORD effect) PLATFORM_NOEXCEPT;
 

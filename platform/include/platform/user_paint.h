@@ -5,7 +5,8 @@
  * Provided here: InvalidateRect, ValidateRect, GetUpdateRect, UpdateWindow,
  * RedrawWindow, BeginPaint, EndPaint, GetDC, GetWindowDC, ReleaseDC, WindowFromDC;
  * the drawing calls of the user interface FillRect, FrameRect, DrawFocusRect,
- * DrawEdge, DrawFrameControl and DrawTextW; and the rectangle helpers.
+ * DrawEdge, DrawFrameControl and DrawTextW; CopyImage (bitmaps); and the rectangle
+ * helpers.
  *
  * Every window keeps a retained 32-bit surface of its whole rectangle. A window DC
  * draws into it: GetDC and BeginPaint with the client area's top-left corner as
@@ -185,6 +186,22 @@ PLATFORM_API int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect,
                            UINT format) PLATFORM_NOEXCEPT;
 
 /* ---- Rectangles ----------------------------------------------------------------------- */
+
+#define IMAGE_BITMAP 0u
+#define LR_COPYRETURNORG 0x0004u
+#define LR_COPYDELETEORG 0x0008u
+
+/*
+ * A new bitmap with the bitmap's pixels, of its kind (32-bit or monochrome, DIB section
+ * or not); width and height 0 keep its size, others scale it (nearest pixel). The copy is
+ * always a new bitmap, also with LR_COPYRETURNORG (which would hand back the original
+ * when no change is needed): whoever receives the copy may delete it without taking
+ * the original with it. LR_COPYDELETEORG deletes the original after copying. NULL with
+ * ERROR_INVALID_PARAMETER for another image type or a size out of range,
+ * ERROR_INVALID_HANDLE for no bitmap.
+ */
+PLATFORM_API HANDLE CopyImage(HANDLE image, UINT type, int width, int height,
+                              UINT flags) PLATFORM_NOEXCEPT;
 
 PLATFORM_API BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom) PLATFORM_NOEXCEPT;
 PLATFORM_API BOOL SetRectEmpty(LPRECT rect) PLATFORM_NOEXCEPT;

@@ -1,0 +1,232 @@
+// Drags between this program and another one (drag_peer) on a real X display: the
+// pointer is driven through the X test extension, the drag runs through the window
+// system (XDND). Run under Xvfb (run_under_xvfb.sh); skipped without the extension.
+
+#include "ole_test_objects.h"
+
+#include "platform/clipboard.h"
+#include "platform/com.h"
+#include "platform/drag_and_accessibility.h"
+#include "platform/qt.h"
+#include "platform/user_input.h"
+#include "platform/user_messages.h"
+#include "platform/user_windows.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+// Last: the X headers define names (None, KeyPress, ...) that Qt's headers use.
+#include "x_pointer.h"
+
+#ifndef DRAG_PEER_PROGRAM
+#error "DRAG_PEER_PROGRAM names the other program"
+#endif
+
+namespace drag_between_programs_tests {
+
+namespace {
+
+using ole_test::RecordingTarget;
+using ole_test::TestDataObject;
+
+// This program's window and the peer's, side by side on the screen.
+constexpr RECT kOurWindow{50, 50, 250, 250};
+constexpr int kPeerX = 600;
+constexpr int kPeerY = 50;
+constexpr int kWaitMilliseconds = 30000;
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "drag_between_programs_test";
+    static char* argv[] = {name, nullptr};
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// Runs this thread's messages (and Qt's events with them) until the condition holds;
+// false when it did not within the wait.
+bool run_until(const std::function<bool()>& condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > kWaitMilliseconds)
+            return false;
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+// What a window of this program does when it is the drag's source: the first move with
+// the left button held starts DoDragDrop with the data object of the test.
+struct SourceState {
+    IDataObject* data = nullptr;
+    IDropSource* source = nullptr;
+    bool started = false;
+    bool done = false;
+    HRESULT result = E_FAIL;
+    DWORD effect = 0;
+};
+SourceState g_source;
+
+LRESULT source_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_LBUTTONDOWN) {
+        SetCapture(window);
+        return 0;
+    }
+    if (message == WM_MOUSEMOVE && (wparam & MK_LBUTTON) != 0 && g_source.data != nullptr &&
+        !g_source.started) {
+        g_source.started = true;
+        g_source.result = DoDragDrop(g_source.data, g_source.source,
+                                     DROPEFFECT_COPY | DROPEFFECT_MOVE, &g_source.effect);
+        g_source.done = true;
+        return 0;
+    }
+    if (message == WM_LBUTTONUP)
+        ReleaseCapture();
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+class BetweenPrograms : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        application();
+        if (!m_pointer.available())
+            GTEST_SKIP() << "the display has no X test extension";
+        WNDCLASSEXW window_class{};
+        window_class.cbSize = sizeof window_class;
+        window_class.lpfnWndProc = source_procedure;
+        window_class.lpszClassName = u"DragBetweenPrograms";
+        RegisterClassExW(&window_class);
+        m_window =
+            CreateWindowExW(0, u"DragBetweenPrograms", u"drag", WS_POPUP | WS_VISIBLE,
+                            kOurWindow.left, kOurWindow.top, kOurWindow.right - kOurWindow.left,
+                            kOurWindow.bottom - kOurWindow.top, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(m_window, nullptr);
+        ASSERT_NE(platform::WidgetOf(m_window), nullptr);
+        g_source = SourceState{};
+    }
+    void TearDown() override
+    {
+        if (m_peer.state() != QProcess::NotRunning) {
+            m_peer.kill();
+            m_peer.waitForFinished();
+        }
+        if (m_window != nullptr)
+            DestroyWindow(m_window);
+        g_source = SourceState{};
+    }
+
+    // Starts the peer and waits until its window is shown.
+    bool start_peer(const QStringList& arguments)
+    {
+        m_peer.start(QString::fromUtf8(DRAG_PEER_PROGRAM), arguments);
+        return run_until([this] {
+                   m_output += m_peer.readAllStandardOutput();
+                   return m_output.contains("ready") || m_peer.state() == QProcess::NotRunning;
+               }) &&
+               m_output.contains("ready");
+    }
+
+    bool peer_finished()
+    {
+        return run_until([this] { return m_peer.state() == QProcess::NotRunning; });
+    }
+
+    x_pointer::PointerScript m_pointer;
+    HWND m_window = nullptr;
+    QProcess m_peer;
+    QByteArray m_output;
+};
+
+TEST_F(BetweenPrograms, ADragFromARegisteredWindowDeliversTextAndFilesToTheOtherProgram)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString received = folder.filePath(QStringLiteral("received.txt"));
+    const QString first = folder.filePath(QStringLiteral("a drawing.dxf"));
+    const QString second = folder.filePath(QStringLiteral("b.txt"));
+
+    TestDataObject data;
+    data.put_text(u"hello from tarvek");
+    QByteArray files;
+    {
+        DROPFILES head{};
+        head.pFiles = sizeof head;
+        head.fWide = TRUE;
+        files.append(reinterpret_cast<const char*>(&head), sizeof head);
+        for (const QString& file : {first, second})
+            files.append(reinterpret_cast<const char*>(file.utf16()), (file.size() + 1) * 2);
+        files.append(2, '\0');
+    }
+    data.put(CF_HDROP, files.toStdString());
+    ole_test::PlainSource source;
+    g_source.data = &data;
+    g_source.source = &source;
+
+    ASSERT_TRUE(start_peer(
+        {QStringLiteral("receive"), QString::number(kPeerX), QString::number(kPeerY), received}));
+    m_pointer.move(150, 150);
+    m_pointer.press();
+    m_pointer.glide(150, 150, kPeerX + 100, kPeerY + 100);
+    m_pointer.release();
+    m_pointer.start();
+    ASSERT_TRUE(run_until([] { return g_source.done; })) << "the drag never ended";
+    EXPECT_EQ(g_source.result, DRAGDROP_S_DROP);
+    EXPECT_EQ(g_source.effect, static_cast<DWORD>(DROPEFFECT_MOVE)) << "no key: a move";
+    // The peer reads the data after the drop: this program must go on serving it.
+    ASSERT_TRUE(peer_finished());
+    QFile file(received);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("text:hello from tarvek"),
+                           QStringLiteral("file:") + first, QStringLiteral("file:") + second}));
+}
+
+TEST_F(BetweenPrograms, TextDraggedFromTheOtherProgramReachesTheDropTarget)
+{
+    RecordingTarget target;
+    ASSERT_EQ(RegisterDragDrop(m_window, &target), S_OK);
+    ASSERT_TRUE(start_peer({QStringLiteral("send"), QString::number(kPeerX),
+                            QString::number(kPeerY), QStringLiteral("text from the peer")}));
+    m_pointer.move(kPeerX + 100, kPeerY + 100);
+    m_pointer.press();
+    m_pointer.glide(kPeerX + 100, kPeerY + 100, 150, 150);
+    m_pointer.release();
+    m_pointer.start();
+    const bool dropped =
+        run_until([&] { return !target.calls.empty() && target.calls.back().name == "drop"; });
+    RevokeDragDrop(m_window);
+    ASSERT_TRUE(dropped) << "no drop arrived";
+    ASSERT_FALSE(target.calls.empty());
+    EXPECT_EQ(target.calls.front().name, "enter");
+    EXPECT_EQ(target.dropped_text, u"text from the peer");
+    const ole_test::TargetCall& drop = target.calls.back();
+    EXPECT_GE(drop.point.x, kOurWindow.left);
+    EXPECT_LT(drop.point.x, kOurWindow.right);
+    ASSERT_TRUE(peer_finished());
+    m_output += m_peer.readAllStandardOutput();
+    EXPECT_TRUE(m_output.contains("action 1")) << m_output.constData() << " (1: a copy)";
+}
+
+}
+
+}
