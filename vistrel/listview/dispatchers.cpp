@@ -836,8 +836,7 @@ void TCustomLqListview::DoOLEGetCustomFormats(int direction, std::vector<FORMATE
     raise(OnOLEGetCustomFormats, this, direction, formats);
 }
 
-void TCustomLqListview::DoOLEGetData(const FORMATETC& format_in, STGMEDIUM& medium,
-                                     bool& handled)
+void TCustomLqListview::DoOLEGetData(const FORMATETC& format_in, STGMEDIUM& medium, bool& handled)
 {
     medium = STGMEDIUM{};
     handled = false;

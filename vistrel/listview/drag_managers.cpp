@@ -286,8 +286,8 @@ void TCustomLqDragManagerBase::AutoScrollWindow(int DeltaX, int DeltaY)
     if (owner->HandleAllocated()) {
         const TPoint point = cursor_in(owner);
         owner->Perform(WM_MOUSEMOVE, 0,
-                       static_cast<LPARAM>(MAKELPARAM(static_cast<WORD>(point.X),
-                                                      static_cast<WORD>(point.Y))));
+                       static_cast<LPARAM>(
+                           MAKELPARAM(static_cast<WORD>(point.X), static_cast<WORD>(point.Y))));
     }
     m_drag_state.Exclude(edmsAutoScrolling);
     DoAfterAutoScroll();
@@ -396,8 +396,8 @@ void TLqDragRectManager::DoBeginDrag(TPoint, TLqCommonKeyStates)
     m_prev_rect = SelectionRect();
 }
 
-void TLqDragRectManager::DoDragEnter(IDataObject*, TCanvas*, TPoint WindowPoint,
-                                     TLqCommonKeyStates, TLqCommonDropEffect&)
+void TLqDragRectManager::DoDragEnter(IDataObject*, TCanvas*, TPoint WindowPoint, TLqCommonKeyStates,
+                                     TLqCommonDropEffect&)
 {
     m_drag_point = OwnerListview()->ViewPoint(WindowPoint);
 }
@@ -424,9 +424,8 @@ void TLqDragRectManager::DoDrag(TCanvas*, TPoint WindowPoint, TLqCommonKeyStates
     owner->Selection()->TrackDragRect(KeyState);
     m_prev_rect = SelectionRect();
     m_drag_point = owner->ViewPoint(WindowPoint);
-    const TRect area =
-        united(window_rect_clipped(SelectionRect()),
-               owner->Scrollbars()->MapViewRectToWindowRect(m_prev_rect, true));
+    const TRect area = united(window_rect_clipped(SelectionRect()),
+                              owner->Scrollbars()->MapViewRectToWindowRect(m_prev_rect, true));
     if (!AutoScrolling())
         DoAutoScroll();
     if (owner->Selection()->FullRowSelect())
@@ -550,15 +549,13 @@ TLqColumn* TLqHeaderDragManager::OwnColumnOf(const void* bytes, size_t size) con
     TLqHeaderDragBlock block{};
     const auto* from = static_cast<const std::byte*>(bytes);
     std::memcpy(&block.Thread, from + offsetof(TLqHeaderDragBlock, Thread), sizeof block.Thread);
-    std::memcpy(&block.Control, from + offsetof(TLqHeaderDragBlock, Control),
-                sizeof block.Control);
+    std::memcpy(&block.Control, from + offsetof(TLqHeaderDragBlock, Control), sizeof block.Control);
     std::memcpy(&block.Column, from + offsetof(TLqHeaderDragBlock, Column), sizeof block.Column);
-    std::memcpy(&block.Process, from + offsetof(TLqHeaderDragBlock, Process),
-                sizeof block.Process);
+    std::memcpy(&block.Process, from + offsetof(TLqHeaderDragBlock, Process), sizeof block.Process);
     std::memcpy(&block.Token, from + offsetof(TLqHeaderDragBlock, Token), sizeof block.Token);
     const TLqHeaderDragBlock here = MakeBlock(OwnerListview(), nullptr);
-    if (block.Thread != here.Thread || block.Process != here.Process ||
-        block.Token != here.Token || block.Control != here.Control)
+    if (block.Thread != here.Thread || block.Process != here.Process || block.Token != here.Token ||
+        block.Control != here.Control)
         return nullptr;
     // The reference is compared, never followed, until it is one of this header's.
     TLqColumns* columns = m_header->Columns();
@@ -619,7 +616,8 @@ void TLqHeaderDragManager::DoBeginDrag(TPoint WindowPoint, TLqCommonKeyStates Ke
             }
             const auto source = TInterfacePtr<IDropSource>::Adopt(new TLqDropSourceManager(owner));
             DWORD effect = DROPEFFECT_NONE;
-            const HRESULT result = owner->ExecuteDragDrop(data.get(), source.get(), available, effect);
+            const HRESULT result =
+                owner->ExecuteDragDrop(data.get(), source.get(), available, effect);
             const TLqOLEDragResult drag_result = result == DRAGDROP_S_DROP     ? cdrDrop
                                                  : result == DRAGDROP_S_CANCEL ? cdrCancel
                                                                                : cdrError;

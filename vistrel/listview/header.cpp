@@ -751,7 +751,8 @@ void TLqHeader::WMMouseMove(TMessage& message)
         }
     } else if (m_state.Contains(ehsDragging)) {
         TLqCommonDropEffect effect = cdeMove;
-        m_drag_manager->Drag(lv->Canvas(), point, NativeToKeyStates(static_cast<uint32_t>(message.WParam)), effect);
+        m_drag_manager->Drag(lv->Canvas(), point,
+                             NativeToKeyStates(static_cast<uint32_t>(message.WParam)), effect);
     } else if (m_state.Contains(ehsResizePending)) {
         TLqColumn* column = nullptr;
         if (!ResizeColumnAt(point, column)) {

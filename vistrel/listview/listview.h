@@ -404,8 +404,7 @@ public:
     virtual void DoPaintBkGnd(fw::TCanvas* canvas, const fw::TRect& window_rect,
                               TLqAlphaBlender* blender, bool& do_default);
     virtual void DoPaintHeaderBkGnd(fw::TCanvas* canvas, const fw::TRect& rect, bool& handled);
-    virtual void DoOLEQueryData(const FORMATETC& format_in, bool& format_available,
-                                bool& handled);
+    virtual void DoOLEQueryData(const FORMATETC& format_in, bool& format_available, bool& handled);
     virtual void DoResize(int delta_x, int delta_y);
     virtual void DoScroll(int delta_x, int delta_y);
     virtual void DoScrollEnd(TLqScrollDirection direction);

@@ -45,8 +45,7 @@ void TLqDataObjectManager::DoGetCustomFormats(DWORD dwDirection, TFormatEtcArray
         m_listview->DoOLEGetCustomFormats(static_cast<int>(dwDirection), Formats);
 }
 
-void TLqDataObjectManager::DoGetData(const FORMATETC& FormatEtcIn, STGMEDIUM& Medium,
-                                     bool& Handled)
+void TLqDataObjectManager::DoGetData(const FORMATETC& FormatEtcIn, STGMEDIUM& Medium, bool& Handled)
 {
     if (m_listview != nullptr)
         m_listview->DoOLEGetData(FormatEtcIn, Medium, Handled);
@@ -547,8 +546,8 @@ void TLqOLEDragManager::DefaultDragImage(TBitmap* Image, TPoint DragStartPt, TPo
     whole.Canvas()->Brush()->SetColor(owner->Color());
     whole.Canvas()->FillRect(TRect{0, 0, whole.Width(), whole.Height()});
     owner->PaintSelectedItemsTo(whole.Canvas(), client);
-    BitBlt(Image->Canvas()->Handle(), 0, 0, width, height, whole.Canvas()->Handle(), r.Left,
-           r.Top, SRCCOPY);
+    BitBlt(Image->Canvas()->Handle(), 0, 0, width, height, whole.Canvas()->Handle(), r.Left, r.Top,
+           SRCCOPY);
     Handled = true;
 }
 

@@ -90,7 +90,8 @@ public:
     using TLqOwnedInterfacedPersistent::TLqOwnedInterfacedPersistent;
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    HRESULT DragEnter(IDataObject* DataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) override;
+    HRESULT DragEnter(IDataObject* DataObj, DWORD grfKeyState, POINTL pt,
+                      DWORD* pdwEffect) override;
     HRESULT DragOver(DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) override;
     HRESULT DragLeave() override;
     HRESULT Drop(IDataObject* DataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) override;

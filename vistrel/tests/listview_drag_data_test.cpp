@@ -189,8 +189,7 @@ TEST_F(DataObjectTest, QueryGetDataNamesWhatDiffers)
         {"same", format_of(kText), S_OK},
         {"another aspect", format_of(kText, DVASPECT_ICON), DV_E_DVASPECT},
         {"no shared medium", format_of(kText, DVASPECT_CONTENT, TYMED_ISTREAM), DV_E_TYMED},
-        {"one of the media", format_of(kText, DVASPECT_CONTENT, TYMED_HGLOBAL | TYMED_FILE),
-         S_OK},
+        {"one of the media", format_of(kText, DVASPECT_CONTENT, TYMED_HGLOBAL | TYMED_FILE), S_OK},
         {"another format", format_of(kOther), DV_E_FORMATETC},
     };
     for (const auto& row : rows) {

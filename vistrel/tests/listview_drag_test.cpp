@@ -336,8 +336,7 @@ TEST_F(ItemDragTest, TheItemUnderTheMouseIsHighlightedWhileNoMarkShows)
     lv->DragManager()->InsertMark()->SetEnabled(false);
     TLqRectArrayObject rects;
     item(3)->ItemRectArray(nullptr, lv->Canvas(), rects);
-    const TRect w =
-        lv->Scrollbars()->MapViewRectToWindowRect(rects.ClickSelectBoundsRect, true);
+    const TRect w = lv->Scrollbars()->MapViewRectToWindowRect(rects.ClickSelectBoundsRect, true);
     const TPoint middle{(w.Left + w.Right) / 2, (w.Top + w.Bottom) / 2};
     enter(data.get(), middle);
     over(middle);

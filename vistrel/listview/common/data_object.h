@@ -106,8 +106,7 @@ protected:
     virtual void DoGetCustomFormats(DWORD dwDirection, TFormatEtcArray& Formats);
     // Answers a GetData before the stored media when it sets Handled.
     virtual void DoGetData(const FORMATETC& FormatEtcIn, STGMEDIUM& Medium, bool& Handled);
-    virtual void DoQueryGetData(const FORMATETC& FormatEtcIn, bool& FormatAvailable,
-                                bool& Handled);
+    virtual void DoQueryGetData(const FORMATETC& FormatEtcIn, bool& FormatAvailable, bool& Handled);
     // The last chance of a GetData that no stored medium answers.
     virtual bool GetUserData(const FORMATETC& Format, STGMEDIUM& StgMedium);
 
