@@ -6,6 +6,7 @@
 #define VISTREL_LISTVIEW_DATA_INTERFACES_H
 
 #include "framework/classes.h"
+#include "listview/common/data_object.h"
 #include "listview/lq_types.h"
 
 #include <QtCore/QVariant>
@@ -83,16 +84,13 @@ public:
                            TLqAlphaBlender* blender) = 0;
     virtual void ImageGetSize(int column, int& width, int& height) = 0;
 };
+// ILqDataObject, which hands out the object behind an interface, is the data object's
+// (listview/common/data_object.h).
 class ILqDataThumbnail : public virtual fw::IUnknown {
 public:
     static constexpr fw::TGUID IID = fw::TGUID::Parse("{F9CA8297-0CB3-4C47-905F-3D1497C4FC4D}");
     virtual void ThumbnailDraw(fw::TCanvas* canvas, const fw::TRect& rect, TLqAlphaBlender* blender,
                                bool& do_default) = 0;
-};
-class ILqDataObject : public virtual fw::IUnknown {
-public:
-    static constexpr fw::TGUID IID = fw::TGUID::Parse("{7F667930-E47B-4474-BA62-B100D7DBDA70}");
-    virtual fw::TObject* GetObject() = 0;
 };
 // Offered by a data object X: Compare(Y's data, column) tells where Y stands relative to
 // X: negative when Y comes before X, 0 when equal, positive when Y comes after X. Only

@@ -831,15 +831,14 @@ void TCustomLqListview::DoOLEDragDrop(IDataObject* data_object, TLqCommonKeyStat
     raise(OnOLEDragDrop, this, data_object, keys, window_pt, available, desired, handled);
 }
 
-void TCustomLqListview::DoOLEGetCustomFormats(int direction, std::vector<TLqFormatEtc>& formats)
+void TCustomLqListview::DoOLEGetCustomFormats(int direction, std::vector<FORMATETC>& formats)
 {
     raise(OnOLEGetCustomFormats, this, direction, formats);
 }
 
-void TCustomLqListview::DoOLEGetData(const TLqFormatEtc& format_in, TLqStgMedium& medium,
-                                     bool& handled)
+void TCustomLqListview::DoOLEGetData(const FORMATETC& format_in, STGMEDIUM& medium, bool& handled)
 {
-    medium = TLqStgMedium{};
+    medium = STGMEDIUM{};
     handled = false;
     raise(OnOLEGetData, this, format_in, medium, handled);
 }
@@ -860,7 +859,7 @@ void TCustomLqListview::DoPaintHeaderBkGnd(TCanvas* canvas, const TRect& rect, b
     raise(OnPaintHeaderBkGnd, this, canvas, rect, handled);
 }
 
-void TCustomLqListview::DoOLEQueryData(const TLqFormatEtc& format_in, bool& format_available,
+void TCustomLqListview::DoOLEQueryData(const FORMATETC& format_in, bool& format_available,
                                        bool& handled)
 {
     format_available = false;

@@ -6,6 +6,7 @@
 #define VISTREL_LISTVIEW_EVENTS_H
 
 #include "framework/classes.h"
+#include "platform/com.h"
 #include "listview/common/common_types.h"
 #include "listview/lq_types.h"
 
@@ -23,8 +24,6 @@ class TCustomImageList;
 class TPopupMenu;
 class TStream;
 }
-struct IDataObject;
-
 namespace vistrel::listview {
 
 class TLqHintInfo;
@@ -39,19 +38,6 @@ using TLqViewItemClass = const TLqViewItemClassInfo*;
 using TLqViewGroupClass = const TLqViewGroupClassInfo*;
 using TLqViewColumnClass = const TLqViewColumnClassInfo*;
 using TLqGridGroupClass = const TLqGridGroupClassInfo*;
-// The clipboard-format and storage-medium records of the OLE data exchange.
-struct TLqFormatEtc {
-    uint16_t cfFormat = 0;
-    void* ptd = nullptr;
-    uint32_t dwAspect = 0;
-    int32_t lindex = 0;
-    uint32_t tymed = 0;
-};
-struct TLqStgMedium {
-    uint32_t tymed = 0;
-    void* handle = nullptr;
-    fw::IUnknown* pUnkForRelease = nullptr;
-};
 struct TWMThreadRequest;
 
 enum TLqOLEDragResult {
@@ -227,16 +213,16 @@ using TLqOLEDragOverEvent =
 using TLqOLEDragStartEvent = std::function<void(LV, IDataObject* data_object,
                                                 TLqCommonDropEffects& available, bool& allow_drag)>;
 using TLqOLEGetCustomFormatsEvent =
-    std::function<void(LV, int direction, std::vector<TLqFormatEtc>& formats)>;
+    std::function<void(LV, int direction, std::vector<FORMATETC>& formats)>;
 using TLqOLEGetDataEvent =
-    std::function<void(LV, const TLqFormatEtc& format_in, TLqStgMedium& medium, bool& handled)>;
+    std::function<void(LV, const FORMATETC& format_in, STGMEDIUM& medium, bool& handled)>;
 using TLqOLEGetDataObjectEvent = std::function<void(LV, IDataObject*& data_object)>;
 using TLqOLEGiveFeedbackEvent =
     std::function<void(LV, TLqCommonDropEffects effect, bool& use_default_cursors)>;
 using TLqOLEQueryContineDragEvent = std::function<void(
     LV, bool escape_key_pressed, TLqCommonKeyStates keys, TLqOLEQueryDragResult& query_result)>;
 using TLqOLEQueryDataEvent =
-    std::function<void(LV, const TLqFormatEtc& format_in, bool& format_available, bool& handled)>;
+    std::function<void(LV, const FORMATETC& format_in, bool& format_available, bool& handled)>;
 using TLqPaintBkGndEvent = std::function<void(LV, fw::TCanvas*, const fw::TRect& window_rect,
                                               TLqAlphaBlender*, bool& do_default)>;
 using TLqPaintHeaderBkGndEvent =

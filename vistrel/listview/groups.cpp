@@ -57,9 +57,12 @@ TLqGroup::~TLqGroup()
 void TLqGroup::BeforeDestruction()
 {
     MarkDestroying();
-    if (TCustomLqListview* owner = OwnerListview())
+    if (TCustomLqListview* owner = OwnerListview()) {
         if (owner->Selection() && owner->Selection()->FocusedGroup() == this)
             owner->Selection()->SetFocusedGroup(nullptr);
+        if (owner->DragManager())
+            owner->DragManager()->ForgetObject(this);
+    }
     SetSelected(false);
     SetFocused(false);
     m_items.reset();

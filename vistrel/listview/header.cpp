@@ -58,7 +58,7 @@ bool click_pending(const TLqColumn* column)
 
 TLqHeader::TLqHeader(TCustomLqListview* owner)
     : TLqOwnedPersistent(owner), m_columns(std::make_unique<TLqColumns>(owner, this)),
-      m_drag_manager(std::make_unique<TLqDragManagerState>(owner)),
+      m_drag_manager(std::make_unique<TLqHeaderDragManager>(owner, this)),
       m_font(std::make_unique<TFont>()), m_positions(std::make_unique<TColumnPos>())
 {
     SetDraggable(true);
@@ -312,6 +312,8 @@ void TLqHeader::ForgetColumn(TLqColumn* column)
         m_resize_column = nullptr;
     if (m_drop_down_hover_column == column)
         m_drop_down_hover_column = nullptr;
+    if (m_drag_manager)
+        m_drag_manager->ForgetColumn(column);
 }
 
 // ---- Navigation --------------------------------------------------------------------------------
@@ -748,7 +750,9 @@ void TLqHeader::WMMouseMove(TMessage& message)
             }
         }
     } else if (m_state.Contains(ehsDragging)) {
-        // Column dragging moves nothing yet: a drag ends as soon as it begins.
+        TLqCommonDropEffect effect = cdeMove;
+        m_drag_manager->Drag(lv->Canvas(), point,
+                             NativeToKeyStates(static_cast<uint32_t>(message.WParam)), effect);
     } else if (m_state.Contains(ehsResizePending)) {
         TLqColumn* column = nullptr;
         if (!ResizeColumnAt(point, column)) {
@@ -761,7 +765,7 @@ void TLqHeader::WMMouseMove(TMessage& message)
         }
     } else if (m_state.Contains(ehsDragPending) && m_drag_manager->Enabled()) {
         if (lv->HandleAllocated() && DetectDrag(lv->Handle(), window_point))
-            begin_column_drag();
+            begin_column_drag(point, NativeToKeyStates(static_cast<uint32_t>(message.WParam)));
     } else if (!m_state.Contains(ehsClickPending)) {
         mouse_move_idle(point, message, keep_hover, hover_object);
     }
@@ -822,17 +826,17 @@ void TLqHeader::mouse_move_idle(TPoint point, const TMessage& message, bool& kee
     raise(lv->OnHeaderMouseMove, lv, message_shift(message), window_point.X, window_point.Y);
 }
 
-void TLqHeader::begin_column_drag()
+void TLqHeader::begin_column_drag(TPoint point, TLqCommonKeyStates keys)
 {
     m_state.Exclude(ehsDragPending).Exclude(ehsClickPending).Include(ehsDragging);
+    m_drag_manager->SetColumn(m_press_column);
     if (TLqColumn* pressed = m_press_column) {
         pressed->SetClicking(false);
         pressed->Invalidate(true);
     }
     m_press_column = nullptr;
-    // Columns are not dragged to another place yet: the drag ends at once, as a
-    // cancelled one.
-    ResetMouseState();
+    // The drag runs to its end here; its end resets the mouse state.
+    m_drag_manager->BeginDrag(point, keys);
 }
 
 void TLqHeader::WMLButtonDown(TMessage& message)

@@ -25,7 +25,7 @@ class TCustomImageList;
 namespace vistrel::listview {
 
 class TLqCanvasStore;
-class TLqDragManagerState;
+class TLqHeaderDragManager;
 
 // The header's mouse state, one bit each.
 enum TLqHeaderState {
@@ -63,7 +63,7 @@ public:
     // The drag manager's Enabled.
     bool Draggable() const;
     void SetDraggable(bool value);
-    TLqDragManagerState* DragManager() const { return m_drag_manager.get(); }
+    TLqHeaderDragManager* DragManager() const { return m_drag_manager.get(); }
     // Reading it gives a control that has a window and no column one column of the
     // client width less one pixel.
     bool FixedSingleColumn();
@@ -206,8 +206,8 @@ private:
     void press_column(const fw::TMessage& message, fw::TPoint point);
     void mouse_move_idle(fw::TPoint point, const fw::TMessage& message, bool& keep_hover,
                          TLqCollectionItem*& hover_object);
-    // A column drag would start: it ends at once, as a cancelled one.
-    void begin_column_drag();
+    // The pressed column's drag: runs the platform's drag loop to its end.
+    void begin_column_drag(fw::TPoint point, TLqCommonKeyStates keys);
 
     fw::TInterfacePtr<fw::IUnknown> m_accessible;
     bool m_auto_size_height = true;
@@ -216,7 +216,7 @@ private:
     fw::TColor m_color = fw::clBtnFace;
     std::unique_ptr<TLqColumns> m_columns;
     fw::TRect m_display_rect;
-    std::unique_ptr<TLqDragManagerState> m_drag_manager;
+    std::unique_ptr<TLqHeaderDragManager> m_drag_manager;
     TLqColumn* m_drop_down_hover_column = nullptr;
     bool m_fixed_single_column = false;
     std::unique_ptr<fw::TFont> m_font;

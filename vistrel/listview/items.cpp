@@ -176,8 +176,8 @@ void TLqItem::BeforeDestruction()
         owner->EditManager()->ItemFreeing(this);
     MarkDestroying();
     if (TCustomLqListview* owner = OwnerListview()) {
-        if (owner->DragManager() && owner->DragManager()->DropTarget() == this)
-            owner->DragManager()->SetDropTarget(nullptr);
+        if (owner->DragManager())
+            owner->DragManager()->ForgetObject(this);
         if (TLqSelectionManager* selection = owner->Selection()) {
             if (selection->AnchorItem() == this)
                 selection->SetAnchorItem(nullptr);

@@ -172,6 +172,18 @@ public:
     void LoadFromFile(const QString& file_name, uint16_t mode);
     void SaveToFile(const QString& file_name, uint16_t mode);
     virtual bool AllowDragImage() { return true; }
+    // The platform's drag loop with the data object and drop source (both held for the
+    // loop) and the allowed effects; the effect of the drop in effect.
+    virtual HRESULT ExecuteDragDrop(IDataObject* data_object, IDropSource* drop_source,
+                                    TLqCommonDropEffects allowed, DWORD& effect);
+    // The control's drop target (IDropTarget), registered for its window by the drag
+    // managers.
+    fw::IUnknown* DropTargetObject() const { return m_drop_target.get(); }
+    // The selected items as the control paints them, without background, header or
+    // groups, into a canvas of the client area's size (window coordinates).
+    void PaintSelectedItemsTo(fw::TCanvas* canvas, const fw::TRect& client_rect);
+    // The framework's drag start of an item drag of the framework's kind.
+    void StartFrameworkDrag() { DoStartDrag(); }
     virtual void TakeFocus();
     void Dispatch(fw::TMessage& message) override;
 
@@ -386,14 +398,13 @@ public:
     virtual void DoOLEDragDrop(IDataObject* data_object, TLqCommonKeyStates keys,
                                const fw::TPoint& window_pt, TLqCommonDropEffects available,
                                TLqCommonDropEffect& desired, bool& handled);
-    virtual void DoOLEGetCustomFormats(int direction, std::vector<TLqFormatEtc>& formats);
-    virtual void DoOLEGetData(const TLqFormatEtc& format_in, TLqStgMedium& medium, bool& handled);
+    virtual void DoOLEGetCustomFormats(int direction, std::vector<FORMATETC>& formats);
+    virtual void DoOLEGetData(const FORMATETC& format_in, STGMEDIUM& medium, bool& handled);
     virtual void DoOLEGetDataObject(IDataObject*& data_object);
     virtual void DoPaintBkGnd(fw::TCanvas* canvas, const fw::TRect& window_rect,
                               TLqAlphaBlender* blender, bool& do_default);
     virtual void DoPaintHeaderBkGnd(fw::TCanvas* canvas, const fw::TRect& rect, bool& handled);
-    virtual void DoOLEQueryData(const TLqFormatEtc& format_in, bool& format_available,
-                                bool& handled);
+    virtual void DoOLEQueryData(const FORMATETC& format_in, bool& format_available, bool& handled);
     virtual void DoResize(int delta_x, int delta_y);
     virtual void DoScroll(int delta_x, int delta_y);
     virtual void DoScrollEnd(TLqScrollDirection direction);

@@ -206,10 +206,10 @@ TEST_F(DataTest, DispatchersPresetTheirArgumentsAndApplyTheirDefaults)
     lv->DoItemContextMenu(TLqHitInfoItem{}, TPoint{}, menu, handled);
     EXPECT_EQ(menu, nullptr);
 
-    TLqStgMedium medium;
+    STGMEDIUM medium;
     medium.tymed = 5;
     handled = true;
-    lv->DoOLEGetData(TLqFormatEtc{}, medium, handled);
+    lv->DoOLEGetData(FORMATETC{}, medium, handled);
     EXPECT_EQ(medium.tymed, 0u);
     EXPECT_FALSE(handled);
 }

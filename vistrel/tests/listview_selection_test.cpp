@@ -298,22 +298,28 @@ TEST_F(SelectionTest, DragStepsSelectWhatTheRectangleCoversAndKeepTheRest)
     auto around = [&](int first, int last) {
         return LqUnion(item(first)->ViewRect(), item(last)->ViewRect());
     };
+    // The rectangle before the step, and the one the step reaches.
+    auto step = [&](const TRect& before, const TRect& now) {
+        drag->SetPrevRect(before);
+        drag->SetAnchorPoint(TPoint{now.Left, now.Top});
+        drag->SetDragPoint(TPoint{now.Right, now.Bottom});
+    };
     ASSERT_EQ(item(0)->ViewRect().Top, item(2)->ViewRect().Top) << "one row holds three";
     item(5)->SetSelected(true);
 
-    drag->SetRects(TRect{}, around(0, 1));
+    step(TRect{}, around(0, 1));
     sel()->TrackDragRect({});
     EXPECT_EQ(selected(), (std::vector<int>{0, 1, 5}));
     // The rectangle shrinks: what it left is unselected, what came before the drag stays.
-    drag->SetRects(around(0, 1), around(0, 0));
+    step(around(0, 1), around(0, 0));
     sel()->TrackDragRect({});
     EXPECT_EQ(selected(), (std::vector<int>{0, 5}));
 
     // With Ctrl, the items whose hit changed flip.
-    drag->SetRects(around(0, 0), around(0, 2));
+    step(around(0, 0), around(0, 2));
     sel()->TrackDragRect({cksControl});
     EXPECT_EQ(selected(), (std::vector<int>{0, 1, 2, 5}));
-    drag->SetRects(TRect{}, around(1, 1));
+    step(TRect{}, around(1, 1));
     sel()->TrackDragRect({cksControl});
     EXPECT_EQ(selected(), (std::vector<int>{0, 2, 5}));
 }
