@@ -25,7 +25,7 @@
 #include <string>
 
 // Last: the X headers define names (None, KeyPress, ...) that Qt's headers use.
-#include "x_pointer.h"
+#include "test_support/x_pointer.h"
 
 #ifndef DRAG_PEER_PROGRAM
 #error "DRAG_PEER_PROGRAM names the other program"

@@ -3,7 +3,6 @@
 #include "listview/cell_sizes.h"
 #include "listview/columns.h"
 #include "listview/common/blending.h"
-#include "listview/common/com_calls.h"
 #include "listview/common/data_object.h"
 #include "listview/common/input_conversions.h"
 #include "listview/header.h"
@@ -66,6 +65,19 @@ TPoint cursor_in(TCustomLqListview* control)
     POINT cursor{};
     GetCursorPos(&cursor);
     return control->ScreenToClient(TPoint{cursor.x, cursor.y});
+}
+
+// The item drag and the column drag share the control's one registration: it stays
+// while either of them still wants it.
+bool registered_by_another(TCustomLqListview* owner, const TCustomLqDragManagerBase* manager)
+{
+    const TCustomLqDragManagerBase* managers[] = {
+        owner->DragManager(),
+        owner->Header() != nullptr ? owner->Header()->DragManager() : nullptr};
+    for (const TCustomLqDragManagerBase* other : managers)
+        if (other != nullptr && other != manager && other->Registered())
+            return true;
+    return false;
 }
 
 // Tells this program's column drags from another program's: a process identifier can be
@@ -145,7 +157,7 @@ void TCustomLqDragManagerBase::SetRegistered(bool value)
         const TInterfacePtr<IDropTarget> target = Supports<IDropTarget>(owner->DropTargetObject());
         if (target && SUCCEEDED(RegisterDragDrop(owner->Handle(), target.get())))
             owner->IncludeState(ebcsOLERegistered);
-    } else if (owner->States().Contains(ebcsOLERegistered)) {
+    } else if (owner->States().Contains(ebcsOLERegistered) && !registered_by_another(owner, this)) {
         RevokeDragDrop(owner->Handle());
         owner->ExcludeState(ebcsOLERegistered);
     }
@@ -509,7 +521,19 @@ TLqHeaderDragManager::TLqHeaderDragManager(TCustomLqListview* owner, TLqHeader* 
                                    TColor& transparent, bool& handled) {
         DefaultDragImage(image, start, hot_spot, transparent, handled);
     };
+    SetDragCursor(crDrag);
     SetEnabled(false);
+}
+
+TCursor TLqHeaderDragManager::DragCursor() const
+{
+    return OwnerListview() != nullptr ? OwnerListview()->DragCursor() : crDrag;
+}
+
+void TLqHeaderDragManager::SetDragCursor(TCursor value)
+{
+    if (OwnerListview() != nullptr)
+        OwnerListview()->SetDragCursor(value);
 }
 
 void TLqHeaderDragManager::ForgetColumn(TLqColumn* column)
@@ -727,7 +751,7 @@ void TLqHeaderDragManager::DoDragEnter(IDataObject* ADataObject, TCanvas*, TPoin
             GlobalUnlock(medium.hGlobal);
         }
     }
-    LqReleaseStgMedium(&medium);
+    ReleaseStgMedium(&medium);
     m_allow_drop = m_drop_column != nullptr;
 }
 

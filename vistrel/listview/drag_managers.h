@@ -11,6 +11,7 @@
 #define VISTREL_LISTVIEW_DRAG_MANAGERS_H
 
 #include "framework/classes.h"
+#include "framework/controls.h"
 #include "framework/graphics.h"
 #include "framework/stdctrls.h"
 #include "listview/common/common_types.h"
@@ -37,12 +38,6 @@ using TLqDragManagerStates = fw::TSet<TLqDragManagerState>;
 enum TLqDragType {
     edtOLE,
     edtVCL
-};
-
-// FIXME: the framework's drag mode, once the framework has its own drag.
-enum TDragMode {
-    dmManual,
-    dmAutomatic
 };
 
 // Draws the drag image: Handled when it did.
@@ -236,14 +231,16 @@ public:
     TLqColumn* TargetColumn() const { return m_target_column; }
     TGetDragImageEvent DefaultImageEvent() const { return m_default_image_event; }
     void SetDefaultImageEvent(TGetDragImageEvent value) { m_default_image_event = value; }
-    fw::TCursor DragCursor() const { return m_drag_cursor; }
-    void SetDragCursor(fw::TCursor value) { m_drag_cursor = value; }
+    // The control's own drag cursor (crDrag when there is no control).
+    fw::TCursor DragCursor() const;
+    void SetDragCursor(fw::TCursor value);
     int DragImageWidth() const { return m_drag_image_width; }
     void SetDragImageWidth(int value) { m_drag_image_width = value; }
     int DragImageHeight() const { return m_drag_image_height; }
     void SetDragImageHeight(int value) { m_drag_image_height = value; }
-    TDragMode DragMode() const { return m_drag_mode; }
-    void SetDragMode(TDragMode value) { m_drag_mode = value; }
+    // With the framework's kind of drag, dmAutomatic starts the control's own drag.
+    fw::TDragMode DragMode() const { return m_drag_mode; }
+    void SetDragMode(fw::TDragMode value) { m_drag_mode = value; }
     TLqDragType DragType() const { return m_drag_type; }
     virtual void SetDragType(TLqDragType value) { m_drag_type = value; }
     bool EnableDragImage() const { return m_enable_drag_image; }
@@ -292,13 +289,11 @@ private:
     TGetDragImageEvent m_default_image_event;
     int m_drag_image_width = 200;
     int m_drag_image_height = 300;
-    TDragMode m_drag_mode = dmManual;
+    fw::TDragMode m_drag_mode = fw::dmManual;
     TLqDragType m_drag_type = edtOLE;
     bool m_enable_drag_image = true;
     TLqHeader* m_header;
     TLqColumn* m_target_column = nullptr;
-    // FIXME: the control's own drag cursor, once the framework's controls have one.
-    fw::TCursor m_drag_cursor = fw::crDrag;
 };
 
 // The clipboard-format record of the header drag format.

@@ -596,11 +596,15 @@ void TCustomLqListview::drag_message(TMessage& message)
 void TCustomLqListview::DoStartDrag()
 {
     try {
-        if (OnStartDrag)
-            OnStartDrag(this);
+        TLqCommonCanvasControl::DoStartDrag();
     } catch (...) {
         m_states.Exclude(ebcsDragPending).Exclude(ebcsDragging).Exclude(ebcsVCLDrag);
     }
 }
 
+void TCustomLqListview::DoEndDrag(TObject* target, int x, int y)
+{
+    TLqCommonCanvasControl::DoEndDrag(target, x, y);
+    ClearMouseStates();
+}
 }

@@ -182,8 +182,6 @@ public:
     // The selected items as the control paints them, without background, header or
     // groups, into a canvas of the client area's size (window coordinates).
     void PaintSelectedItemsTo(fw::TCanvas* canvas, const fw::TRect& client_rect);
-    // The framework's drag start of an item drag of the framework's kind.
-    void StartFrameworkDrag() { DoStartDrag(); }
     virtual void TakeFocus();
     void Dispatch(fw::TMessage& message) override;
 
@@ -427,7 +425,10 @@ protected:
     virtual void HandleDblClick(TLqCommonMouseButton button, const fw::TWMMouse& message);
     virtual void HandleKeyDown(const fw::TWMKey& message);
     // The framework's drag start; a failure only clears the drag states.
-    virtual void DoStartDrag();
+    void DoStartDrag() override;
+    // The control's framework drag ended (the release went to the drag): no button and
+    // no drag state of it stays.
+    void DoEndDrag(fw::TObject* target, int x, int y) override;
     // The pointer left: nothing under it stays hot.
     void DoMouseExit() override;
 

@@ -1,6 +1,5 @@
 #include "listview/ole_drag.h"
 
-#include "listview/common/com_calls.h"
 #include "listview/common/input_conversions.h"
 #include "listview/groups.h"
 #include "listview/header.h"
@@ -80,9 +79,9 @@ IDropTargetHelper* TLqDropTargetManager::helper()
     if (!m_helper_tried) {
         m_helper_tried = true;
         void* answer = nullptr;
-        if (SUCCEEDED(LqCoCreateInstance(CLSID_DragDropHelper,
-                                         CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
-                                         IDropTargetHelper::IID, &answer)) &&
+        if (SUCCEEDED(CoCreateInstance(CLSID_DragDropHelper, nullptr,
+                                       CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                                       IDropTargetHelper::IID, &answer)) &&
             answer != nullptr)
             m_drop_target_helper =
                 TInterfacePtr<IDropTargetHelper>::Adopt(static_cast<IDropTargetHelper*>(answer));
@@ -107,7 +106,7 @@ HRESULT TLqDropTargetManager::DragEnter(IDataObject* DataObj, DWORD grfKeyState,
         FORMATETC format = LqHeaderFormatEtc();
         STGMEDIUM medium;
         if (DataObj->GetData(&format, &medium) == S_OK) {
-            LqReleaseStgMedium(&medium);
+            ReleaseStgMedium(&medium);
             m_drag_manager = owner->Header()->DragManager();
         }
     }
@@ -513,10 +512,9 @@ void TLqOLEDragManager::StartFrameworkDrag()
 {
     TCustomLqListview* owner = OwnerListview();
     m_drag_item = owner->Selection()->FocusedItem();
-    // FIXME: with dmAutomatic the framework's own drag starts here, once the framework
-    // has one; the control's drag start hook stands for it until then.
+    // The pointer has moved past the threshold already: the drag starts at once.
     if (DragMode() == dmAutomatic)
-        owner->StartFrameworkDrag();
+        owner->BeginDrag(true);
 }
 
 void TLqOLEDragManager::DragImageSize(int& Width, int& Height)

@@ -164,6 +164,8 @@ public:
                       TLqCommonDropEffects ResultEffect, TLqCommonKeyStates KeyStates) override;
     bool ScrollDown(fw::TPoint WindowPoint) override;
     bool ScrollUp(fw::TPoint WindowPoint) override;
+    // The focused item becomes the drag item; with dmAutomatic the control's framework
+    // drag starts.
     void StartFrameworkDrag() override;
     // The selected items as the control paints them, around the drag start.
     void DefaultDragImage(fw::TBitmap* Image, fw::TPoint DragStartPt, fw::TPoint& HotSpot,

@@ -1,14 +1,16 @@
 // The data object of drag and drop: stored media handed out and copied, the answers to
 // format questions, the format enumerator, and byte blocks stored under a format.
 
-#include "listview/common/com_calls.h"
+#include "framework/graphics.h"
 #include "listview/common/data_object.h"
 #include "platform/clipboard.h"
 #include "platform/com.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace listview_drag_data_tests {
@@ -90,11 +92,11 @@ TEST_F(DataObjectTest, AMediumGivenOverIsHandedOutAsItIsAndItsReleaseKeepsTheDat
     EXPECT_EQ(out.pUnkForRelease, unknown());
     EXPECT_EQ(data->RefCount(), references + 1) << "the medium keeps the object alive";
 
-    LqReleaseStgMedium(&out);
+    ReleaseStgMedium(&out);
     EXPECT_EQ(data->RefCount(), references);
     ASSERT_EQ(data->GetData(&format, &out), S_OK);
     EXPECT_EQ(text_of(out.hGlobal), "drawing.dxf") << "the stored data outlives the release";
-    LqReleaseStgMedium(&out);
+    ReleaseStgMedium(&out);
 }
 
 TEST_F(DataObjectTest, ACopiedMediumIsTheObjectsOwnAndTheCallerKeepsItsBlock)
@@ -109,7 +111,7 @@ TEST_F(DataObjectTest, ACopiedMediumIsTheObjectsOwnAndTheCallerKeepsItsBlock)
     ASSERT_EQ(data->GetData(&format, &out), S_OK);
     EXPECT_NE(out.hGlobal, given.hGlobal);
     EXPECT_EQ(text_of(out.hGlobal), "first");
-    LqReleaseStgMedium(&out);
+    ReleaseStgMedium(&out);
     GlobalFree(given.hGlobal);
 }
 
@@ -131,8 +133,8 @@ TEST_F(DataObjectTest, AMediumThatTheObjectHandedOutIsStoredAgainAsACopy)
     STGMEDIUM first;
     ASSERT_EQ(data->GetData(&format, &first), S_OK);
     EXPECT_NE(again.hGlobal, first.hGlobal);
-    LqReleaseStgMedium(&again);
-    LqReleaseStgMedium(&first);
+    ReleaseStgMedium(&again);
+    ReleaseStgMedium(&first);
 }
 
 TEST_F(DataObjectTest, SettingAFormatAgainReleasesTheFirstMedium)
@@ -173,7 +175,7 @@ TEST_F(DataObjectTest, ASetDataWhoseCopyFailsStoresNothing)
     STGMEDIUM out;
     ASSERT_EQ(data->GetData(&text, &out), S_OK);
     EXPECT_EQ(text_of(out.hGlobal), "kept") << "a failed replacement leaves the entry";
-    LqReleaseStgMedium(&out);
+    ReleaseStgMedium(&out);
 }
 
 TEST_F(DataObjectTest, QueryGetDataNamesWhatDiffers)
@@ -220,7 +222,7 @@ TEST_F(DataObjectTest, TheEventsAnswerBeforeTheStoredMedia)
     STGMEDIUM out;
     ASSERT_EQ(data->GetData(&other, &out), S_OK);
     EXPECT_EQ(text_of(out.hGlobal), "asked");
-    LqReleaseStgMedium(&out);
+    ReleaseStgMedium(&out);
 }
 
 TEST_F(DataObjectTest, OnlyTheFormatsToGetAreEnumerated)
@@ -283,6 +285,84 @@ TEST_F(DataObjectTest, ABlockStoredUnderAFormatLoadsBackWhole)
     std::vector<std::byte> untouched{std::byte{7}};
     EXPECT_FALSE(data->LoadGlobalBlock(kText, untouched));
     EXPECT_EQ(untouched.size(), 1u);
+}
+
+// A sink that keeps the text of each change it is told of.
+class TextSink : public TInterfacedObject, public IAdviseSink {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (AnswerInterface<IAdviseSink>(this, iid, object))
+            return S_OK;
+        return TInterfacedObject::QueryInterface(iid, object);
+    }
+    void OnDataChange(FORMATETC*, STGMEDIUM* medium) override
+    {
+        changes.push_back(medium->tymed == TYMED_HGLOBAL ? text_of(medium->hGlobal) : "(none)");
+    }
+    void OnViewChange(DWORD, LONG) override {}
+    void OnRename(IUnknown*) override {}
+    void OnSave() override {}
+    void OnClose() override {}
+
+    std::vector<std::string> changes;
+};
+
+TEST_F(DataObjectTest, AnAdvisedSinkHearsOfEveryChangeUntilItIsUnadvised)
+{
+    const auto sink = NewInterfaced<TextSink>();
+    FORMATETC format = format_of(kText);
+    DWORD connection = 0;
+    ASSERT_EQ(data->DAdvise(&format, 0, sink.get(), &connection), S_OK);
+    ASSERT_EQ(set(kText, global_medium("one")), S_OK);
+    ASSERT_EQ(set(kText, global_medium("two")), S_OK);
+    EXPECT_EQ(sink->changes, (std::vector<std::string>{"one", "two"}));
+    IEnumSTATDATA* raw = nullptr;
+    ASSERT_EQ(data->EnumDAdvise(&raw), S_OK);
+    const auto list = TInterfacePtr<IEnumSTATDATA>::Adopt(raw);
+    STATDATA entry;
+    ULONG fetched = 0;
+    ASSERT_EQ(list->Next(1, &entry, &fetched), S_OK);
+    EXPECT_EQ(entry.dwConnection, connection);
+    entry.pAdvSink->Release();
+    EXPECT_EQ(data->DUnadvise(connection), S_OK);
+    ASSERT_EQ(set(kText, global_medium("three")), S_OK);
+    EXPECT_EQ(sink->changes.size(), 2u);
+}
+
+TEST_F(DataObjectTest, ADragImageIsACopyKeptWithTheObject)
+{
+    TBitmap image;
+    image.SetPixelFormat(pf32bit);
+    image.SetSize(3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            static_cast<uint32_t*>(image.ScanLine(y))[x] =
+                static_cast<uint32_t>(0x10 * (y * 3 + x + 1));
+    ASSERT_TRUE(data->AssignDragImage(&image, TPoint{1, 1}, clRed));
+    std::vector<std::byte> block;
+    ASSERT_TRUE(data->LoadGlobalBlock(
+        static_cast<CLIPFORMAT>(RegisterClipboardFormatA("DragImageBits")), block));
+    // Width, height, hot spot, colour key, then the pixels.
+    ASSERT_EQ(block.size(), 5 * 4 + 3 * 2 * 4u);
+    uint32_t head[5];
+    std::memcpy(head, block.data(), sizeof head);
+    EXPECT_EQ(head[0], 3u);
+    EXPECT_EQ(head[1], 2u);
+    EXPECT_EQ(head[2], 1u);
+    EXPECT_EQ(head[3], 1u);
+    EXPECT_EQ(head[4], static_cast<uint32_t>(ColorToRGB(clRed)));
+    uint32_t last = 0;
+    std::memcpy(&last, block.data() + block.size() - 4, 4);
+    EXPECT_EQ(last & 0xFFFFFF, 0x60u);
+    // The caller's bitmap is its own still.
+    BITMAP record{};
+    EXPECT_NE(GetObjectA(image.Handle(), sizeof record, &record), 0);
+    EXPECT_EQ(static_cast<uint32_t*>(image.ScanLine(1))[2], 0x60u);
+
+    TBitmap empty;
+    EXPECT_FALSE(data->AssignDragImage(&empty, TPoint{}, clRed));
+    EXPECT_FALSE(data->AssignDragImage(nullptr, TPoint{}, clRed));
 }
 
 TEST_F(DataObjectTest, TheObjectAnswersItsInterfacesAndHandsOutItself)

@@ -10,8 +10,6 @@
 // and three at the bottom over L-3 .. L+2) and the item without highlight. Exit status
 // 0 when every check holds.
 
-#include "framework/forms.h"
-#include "listview/common/common_units.h"
 #include "listview/groups.h"
 #include "listview/items.h"
 #include "listview/listview.h"
@@ -23,15 +21,12 @@
 #include "platform/user_messages.h"
 
 #include "screenshot_checks.h"
+#include "screenshot_program.h"
 
-#include <QtCore/QDir>
 #include <QtGui/QImage>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
-#include <clocale>
-#include <cstdio>
-#include <string>
+#include <algorithm>
 
 using namespace fw;
 using namespace screenshot_checks;
@@ -65,44 +60,22 @@ TRect window_rect(TLqListview* lv, TLqItem* item)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: listview_drag_screenshot ARTIFACTS\n", stderr);
+    if (!has_artifacts_argument(argc, "listview_drag_screenshot"))
         return 2;
-    }
-    fw::PrepareQtApplication();
-    QApplication application(argc, argv);
-    std::setlocale(LC_ALL, "C");
-    const QString artifacts = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(artifacts);
-
-    fw::UnitRegistry units;
-    units.Add("forms", fw::InitializeFormsUnit, fw::FinalizeFormsUnit);
-    RegisterCommonUnits(units);
-    units.Add("list view", InitializeListviewUnit, FinalizeListviewUnit);
-    units.InitializeAll();
-    Application->Initialize();
-
-    auto* form = new TForm(Application);
-    form->AfterConstruction();
-    form->SetBounds(40, 30, 420, 260);
-    auto* lv = new TLqListview(form);
-    lv->SetParent(form);
-    lv->SetBorderStyle(bsNone);
-    lv->SetAlign(alClient);
+    ListviewScreenshot screenshot(argc, argv, TimerClock::Real);
+    const QString& artifacts = screenshot.artifacts();
+    TLqListview* lv = screenshot.listview();
     lv->Selection()->SetMultiSelect(true);
     lv->Selection()->SetAlphaBlendSelRect(true);
     lv->DragRect()->SetEnabled(true);
-    form->Show();
-    pump(20);
+    screenshot.show();
     for (const char* caption : {"plate", "bracket", "flange", "hinge", "gasket", "bolt"})
         lv->Items()->Add(nullptr)->SetCaption(QString::fromUtf8(caption));
     lv->SetFocus();
     pump(30);
-    QWidget* widget = platform::WidgetOf(lv->Handle());
-    if (widget == nullptr) {
-        std::fputs("the control has no widget\n", stderr);
+    QWidget* widget = screenshot.widget();
+    if (widget == nullptr)
         return 1;
-    }
     const QRgb window = rgb_of(lv->Color());
     const QRgb highlight = rgb_of(clHighlight);
 
@@ -188,10 +161,5 @@ int main(int argc, char** argv)
     check(!item->Hilighted(), "the item is not highlighted");
     target->DragLeave();
     data->SetListview(nullptr);
-
-    delete form;
-    pump(5);
-    units.FinalizeAll();
-    std::printf("%d failure(s)\n", Failures());
-    return Failures() == 0 ? 0 : 1;
+    return screenshot.finish();
 }

@@ -1,9 +1,9 @@
 #include "listview/common/data_object.h"
 
 #include "framework/graphics.h"
-#include "listview/common/com_calls.h"
 #include "platform/clipboard.h"
 #include "platform/gdi.h"
+#include "platform/user_paint.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,37 +45,12 @@ LPWSTR copy_file_name(LPCWSTR name)
     if (name != nullptr)
         while (name[length] != 0)
             ++length;
-    auto* copy = static_cast<WCHAR*>(LqTaskMemAlloc((length + 1) * sizeof(WCHAR)));
+    auto* copy = static_cast<WCHAR*>(CoTaskMemAlloc((length + 1) * sizeof(WCHAR)));
     if (copy == nullptr)
         return nullptr;
     if (length > 0)
         std::memcpy(copy, name, length * sizeof(WCHAR));
     copy[length] = 0;
-    return copy;
-}
-
-// A 32-bit DIB section with the pixels of the image, or nullptr.
-HBITMAP copy_image(TBitmap* image)
-{
-    const int width = image->Width();
-    const int height = image->Height();
-    if (width < 1 || height < 1)
-        return nullptr;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP copy = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (copy == nullptr || bits == nullptr)
-        return copy;
-    const size_t row_bytes = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(static_cast<std::byte*>(bits) + row_bytes * static_cast<size_t>(y),
-                    image->ScanLine(y), row_bytes);
     return copy;
 }
 
@@ -87,7 +62,7 @@ TLqCommonDataObject::~TLqCommonDataObject()
 {
     for (TDataObjectInfo& info : m_formats)
         if (info.OwnedByDataObject)
-            LqReleaseStgMedium(&info.StgMedium);
+            ReleaseStgMedium(&info.StgMedium);
 }
 
 HRESULT TLqCommonDataObject::QueryInterface(REFIID iid, void** object)
@@ -230,12 +205,12 @@ HRESULT TLqCommonDataObject::SetData(FORMATETC* format, STGMEDIUM* medium, BOOL 
         if (copied != S_OK)
             return copied;
         if (release)
-            LqReleaseStgMedium(medium);
+            ReleaseStgMedium(medium);
     }
     TDataObjectInfo* entry = find_exact(*format);
     if (entry != nullptr) {
         if (entry->OwnedByDataObject)
-            LqReleaseStgMedium(&entry->StgMedium);
+            ReleaseStgMedium(&entry->StgMedium);
         entry->StgMedium = STGMEDIUM{};
     } else {
         m_formats.push_back(TDataObjectInfo{*format, STGMEDIUM{}, false});
@@ -280,7 +255,7 @@ HRESULT TLqCommonDataObject::DAdvise(FORMATETC* format, DWORD advf, IAdviseSink*
 {
     if (!m_advise_holder) {
         IDataAdviseHolder* holder = nullptr;
-        if (FAILED(LqCreateDataAdviseHolder(&holder)) || holder == nullptr)
+        if (FAILED(CreateDataAdviseHolder(&holder)) || holder == nullptr)
             return OLE_E_ADVISENOTSUPPORTED;
         m_advise_holder = TInterfacePtr<IDataAdviseHolder>::Adopt(holder);
     }
@@ -328,8 +303,8 @@ bool TLqCommonDataObject::AssignDragImage(TBitmap* Image, TPoint HotSpot, TColor
     if (Image == nullptr)
         return false;
     void* answer = nullptr;
-    if (FAILED(LqCoCreateInstance(CLSID_DragDropHelper, CLSCTX_INPROC_SERVER,
-                                  IDragSourceHelper::IID, &answer)) ||
+    if (FAILED(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER,
+                                IDragSourceHelper::IID, &answer)) ||
         answer == nullptr)
         return false;
     const auto helper =
@@ -337,8 +312,9 @@ bool TLqCommonDataObject::AssignDragImage(TBitmap* Image, TPoint HotSpot, TColor
     SHDRAGIMAGE image;
     image.sizeDragImage = SIZE{Image->Width(), Image->Height()};
     image.ptOffset = POINT{HotSpot.X, HotSpot.Y};
-    // FIXME: CopyImage (IMAGE_BITMAP, LR_COPYRETURNORG) once the platform has it.
-    image.hbmpDragImage = copy_image(Image);
+    // The helper takes over the bitmap it is given: it gets a copy, the image stays.
+    image.hbmpDragImage =
+        static_cast<HBITMAP>(CopyImage(Image->Handle(), IMAGE_BITMAP, 0, 0, LR_COPYRETURNORG));
     image.crColorKey = static_cast<COLORREF>(ColorToRGB(TransparentColor));
     if (image.hbmpDragImage == nullptr)
         return false;
@@ -406,7 +382,7 @@ bool TLqCommonDataObject::LoadGlobalBlock(CLIPFORMAT Format, std::vector<std::by
         if (bytes != nullptr)
             GlobalUnlock(medium.hGlobal);
     }
-    LqReleaseStgMedium(&medium);
+    ReleaseStgMedium(&medium);
     return loaded;
 }
 

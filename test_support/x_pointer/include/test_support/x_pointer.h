@@ -2,8 +2,8 @@
 // between programs under Xvfb: a script of moves, presses and releases played one step
 // per turn of Qt's event loop timer, so that it goes on inside modal loops (a drag's)
 // of the program under test.
-#ifndef PLATFORM_TESTS_X_POINTER_H
-#define PLATFORM_TESTS_X_POINTER_H
+#ifndef TEST_SUPPORT_X_POINTER_H
+#define TEST_SUPPORT_X_POINTER_H
 
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
