@@ -10,6 +10,7 @@
 #include <QtCore/QStringDecoder>
 #include <QtCore/QUrl>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -51,7 +52,9 @@ std::optional<QByteArray> global_bytes(IDataObject* data, FORMATETC format)
     return bytes;
 }
 
-// The formats that the data object lists, or the standard ones when it lists none.
+// The formats that the data object lists, and the standard ones it does not list: a data
+// object may answer for text or files without listing them (one that lists only what it
+// stores, a drag image, say), and a format it cannot give is passed over by the caller.
 std::vector<FORMATETC> offered_formats(IDataObject* data)
 {
     std::vector<FORMATETC> formats;
@@ -66,9 +69,12 @@ std::vector<FORMATETC> offered_formats(IDataObject* data)
                fetched == 1)
             formats.push_back(format);
     }
-    if (formats.empty()) {
-        for (const CLIPFORMAT standard :
-             {CLIPFORMAT{CF_UNICODETEXT}, CLIPFORMAT{CF_TEXT}, CLIPFORMAT{CF_HDROP}})
+    for (const CLIPFORMAT standard :
+         {CLIPFORMAT{CF_UNICODETEXT}, CLIPFORMAT{CF_TEXT}, CLIPFORMAT{CF_HDROP}}) {
+        const bool listed =
+            std::any_of(formats.begin(), formats.end(),
+                        [&](const FORMATETC& format) { return format.cfFormat == standard; });
+        if (!listed)
             formats.push_back(global_format(standard));
     }
     return formats;
