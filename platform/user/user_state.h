@@ -140,6 +140,10 @@ struct Window {
 
     ScrollBarState bars[2];
     bool drop_target = false;
+    // DragAcceptFiles: dropped files arrive as WM_DROPFILES.
+    bool accepts_files = false;
+    // WM_SETICON's small (ICON_SMALL) and big (ICON_BIG) icons; the window does not own them.
+    HICON icons[2] = {nullptr, nullptr};
 
     int width() const { return rect.right - rect.left; }
     int height() const { return rect.bottom - rect.top; }
@@ -200,6 +204,8 @@ struct SentMessage {
 class ThreadQueue {
 public:
     std::thread::id thread;
+    // The thread's number as GetCurrentThreadId gives it (GetWindowThreadProcessId).
+    DWORD thread_number = 0;
     bool alive = true;
 
     std::deque<QueuedMessage> posted;
