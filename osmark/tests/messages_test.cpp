@@ -339,7 +339,8 @@ TEST_F(Messages, QualifiersFollowTheKeysAndButtonsHeld)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         platform::test::SetKeyState(row.key, true);
-        EXPECT_EQ(GetKeyQualifiers() & ~(QUALIFIER_NUMLOCK | QUALIFIER_CAPSLOCK | QUALIFIER_SCROLLLOCK),
+        EXPECT_EQ(GetKeyQualifiers() &
+                      ~(QUALIFIER_NUMLOCK | QUALIFIER_CAPSLOCK | QUALIFIER_SCROLLLOCK),
                   row.qualifiers);
         platform::test::SetKeyState(row.key, false);
     }

@@ -109,7 +109,8 @@ TEST_F(Procedure, ACloseRequestIsReportedButNeverClosesTheWindow)
     OpenWindowGuard deaf(OpenWindowTagList(nullptr));
     for (Window* window : {asking.get(), deaf.get()})
         SendMessageW(window->win_Handle, WM_CLOSE, 0, 0);
-    EXPECT_EQ(summary(asking.get()), (std::vector<std::vector<uintptr_t>>{{IDCMP_CloseRequest, 0, 0}}));
+    EXPECT_EQ(summary(asking.get()),
+              (std::vector<std::vector<uintptr_t>>{{IDCMP_CloseRequest, 0, 0}}));
     EXPECT_TRUE(pending_of(deaf.get()).empty());
     EXPECT_TRUE(IsWindow(asking->win_Handle));
     EXPECT_TRUE(IsWindow(deaf->win_Handle));
@@ -152,6 +153,14 @@ TEST_F(Procedure, AReleaseVerifyButtonReportsAReleaseInsideItOnly)
         EXPECT_EQ(button.gg_Flags & GFLG_SELECTED, 0u) << "unselected";
         EXPECT_EQ(button.gg_Activation & GACT_ACTIVEGADGET, 0u);
     }
+
+    // A window that reports no gadget messages gives its gadgets no input.
+    Gadget deaf_button = button;
+    OpenWindowGuard deaf(OpenWindow(WA_Gadgets, &deaf_button, WA_IDCMP, IDCMP_MouseButton));
+    press(deaf.get(), POINT{15, 15});
+    EXPECT_EQ(deaf_button.gg_Flags & GFLG_SELECTED, 0u);
+    release(deaf.get(), POINT{15, 15});
+    EXPECT_EQ(summary(deaf.get()).size(), 2u) << "plain mouse buttons";
 }
 
 TEST_F(Procedure, TheLeftButtonOnlyCountsWhenItIsHeld)
@@ -181,7 +190,8 @@ TEST_F(Procedure, ATimerButtonGetsTicksFromTheFourthOn)
     button.gg_Height = 20;
     button.gg_GadgetType = GTYP_BOOLGADGET;
     button.gg_Activation = GACT_TIMER | GACT_RELVERIFY;
-    OpenWindowGuard window(OpenWindow(WA_Gadgets, &button, WA_IDCMP, IDCMP_Tick | IDCMP_GadgetReleased));
+    OpenWindowGuard window(
+        OpenWindow(WA_Gadgets, &button, WA_IDCMP, IDCMP_Tick | IDCMP_GadgetReleased));
     platform::test::AdvanceClock(0);
     WindowVisibleState(window.get(), WINDOW_SHOW);
     ProcessMsgs();
@@ -261,8 +271,9 @@ TEST_F(Knob, AKnobDraggedPastTheEndStaysAtTheEndUntilTheMouseComesBack)
     move(m_window, POINT{-200, 15});
     EXPECT_EQ(m_prop.HorizPot, 0u);
     release(m_window, POINT{-200, 15});
-    EXPECT_EQ(summary(m_window), (std::vector<std::vector<uintptr_t>>{
-                                     {IDCMP_GadgetReleased, 0, reinterpret_cast<uintptr_t>(&m_gadget)}}));
+    EXPECT_EQ(summary(m_window),
+              (std::vector<std::vector<uintptr_t>>{
+                  {IDCMP_GadgetReleased, 0, reinterpret_cast<uintptr_t>(&m_gadget)}}));
 }
 
 TEST_F(Knob, APageStopsAtEitherEndAndNeverWraps)
@@ -354,10 +365,11 @@ TEST_F(Procedure, FunctionsOfTheWindowTakeItsMessagesInTheirOrder)
         seen.push_back("function " + std::to_string(message->im_Class));
         return 0;
     };
-    OpenWindowGuard window(OpenWindow(
-        WA_IDCMP, IDCMP_WindowChanged | IDCMP_Activated | IDCMP_HelpRequest, WA_FilterFunc,
-        static_cast<WindowMessageFunc>(filter), WA_ChangeFunc, static_cast<WindowMessageFunc>(change),
-        WA_MessageFunc, static_cast<WindowMessageFunc>(function)));
+    OpenWindowGuard window(OpenWindow(WA_IDCMP,
+                                      IDCMP_WindowChanged | IDCMP_Activated | IDCMP_HelpRequest,
+                                      WA_FilterFunc, static_cast<WindowMessageFunc>(filter),
+                                      WA_ChangeFunc, static_cast<WindowMessageFunc>(change),
+                                      WA_MessageFunc, static_cast<WindowMessageFunc>(function)));
     seen.clear();
     MoveWindow_(window.get(), 120, 130);
     WindowVisibleState(window.get(), WINDOW_SHOW);
@@ -434,7 +446,8 @@ TEST_F(Procedure, KeysAndCharactersAreReportedAsTheWindowAsks)
     }
     EXPECT_EQ(summary(window.get()), (std::vector<std::vector<uintptr_t>>{
                                          {IDCMP_KeyCode, VK_F5, 0}, {IDCMP_Character, 'a', 0}}));
-    EXPECT_EQ(summary(deaf.get()), (std::vector<std::vector<uintptr_t>>{{IDCMP_Character, 'a', 0}}));
+    EXPECT_EQ(summary(deaf.get()),
+              (std::vector<std::vector<uintptr_t>>{{IDCMP_Character, 'a', 0}}));
 }
 
 TEST_F(Procedure, DroppedFilesArriveAsAListOrNotAtAll)
@@ -467,11 +480,11 @@ TEST_F(Procedure, ATrayIconsClicksAreMouseButtonsMarkedOne)
     for (const UINT mouse : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN,
                              WM_RBUTTONUP, WM_LBUTTONDBLCLK})
         SendMessageW(handle, 0x401, 1, static_cast<LPARAM>(mouse));
-    EXPECT_EQ(summary(window.get()), (std::vector<std::vector<uintptr_t>>{
-                                         {IDCMP_MouseButton, MOUSECODE_LEFTDOWN, 1},
-                                         {IDCMP_MouseButton, MOUSECODE_LEFTUP, 1},
-                                         {IDCMP_MouseButton, MOUSECODE_RIGHTDOWN, 1},
-                                         {IDCMP_MouseButton, MOUSECODE_RIGHTUP, 1}}));
+    EXPECT_EQ(summary(window.get()),
+              (std::vector<std::vector<uintptr_t>>{{IDCMP_MouseButton, MOUSECODE_LEFTDOWN, 1},
+                                                   {IDCMP_MouseButton, MOUSECODE_LEFTUP, 1},
+                                                   {IDCMP_MouseButton, MOUSECODE_RIGHTDOWN, 1},
+                                                   {IDCMP_MouseButton, MOUSECODE_RIGHTUP, 1}}));
 }
 
 // Fills the window's current port with one colour inside the refresh bracket.
@@ -529,10 +542,9 @@ TEST_F(Procedure, ActivationIsReportedAndTheActiveWindowTicks)
     WindowVisibleState(other.get(), WINDOW_SHOW);
     platform::test::AdvanceClock(20);
     ProcessMsgs();
-    EXPECT_EQ(summary(window.get()), (std::vector<std::vector<uintptr_t>>{
-                                         {IDCMP_Activated, WA_ACTIVE, 0},
-                                         {IDCMP_Tick, 0, 0},
-                                         {IDCMP_Deactivated, 0, 0}}))
+    EXPECT_EQ(summary(window.get()),
+              (std::vector<std::vector<uintptr_t>>{
+                  {IDCMP_Activated, WA_ACTIVE, 0}, {IDCMP_Tick, 0, 0}, {IDCMP_Deactivated, 0, 0}}))
         << "no tick once another window is active";
 }
 

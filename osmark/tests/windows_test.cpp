@@ -15,10 +15,14 @@
 #include "platform/user_desktop.h"
 #include "platform/user_icons.h"
 #include "platform/user_paint.h"
+#include "test_support/child_process.h"
 #include "window_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,22 +97,33 @@ TEST_F(Windows, TheTagsSetTheBoxAndTheLimitsKeepToIt)
         Expected expected;
     };
     const Row rows[] = {
-        {"an inner width places the client area", {WA_InnerWidth, 300, WA_Left, 0},
+        {"an inner width places the client area",
+         {WA_InnerWidth, 300, WA_Left, 0},
          {0, 300 + frame, 100, -1, WFLG_SIMPLE_REFRESH}},
-        {"a later outer width wins", {WA_InnerWidth, 300, WA_Width, 250},
+        {"a later outer width wins",
+         {WA_InnerWidth, 300, WA_Width, 250},
          {100, 250, 100, -1, WFLG_SIMPLE_REFRESH}},
-        {"a minimum above the size is the size", {WA_MinWidth, 500},
+        {"a minimum above the size is the size",
+         {WA_MinWidth, 500},
          {100, 200, 200, -1, WFLG_SIMPLE_REFRESH}},
-        {"a maximum below the size is the size", {WA_MaxWidth, 150},
+        {"a maximum below the size is the size",
+         {WA_MaxWidth, 150},
          {100, 200, 100, 200, WFLG_SIMPLE_REFRESH}},
-        {"limits of 0 are the size", {WA_MinWidth, 0, WA_MaxWidth, 0},
+        {"limits of 0 are the size",
+         {WA_MinWidth, 0, WA_MaxWidth, 0},
          {100, 200, 200, 200, WFLG_SIMPLE_REFRESH}},
-        {"a title alone gives a drag bar", {WA_Title, reinterpret_cast<uintptr_t>("Drawing")},
+        {"a title alone gives a drag bar",
+         {WA_Title, reinterpret_cast<uintptr_t>("Drawing")},
          {100, 200, 100, -1, WFLG_SIMPLE_REFRESH | WFLG_DRAGBAR}},
-        {"kept on the desktop", {WA_AutoAdjust, 1, WA_Left, static_cast<uintptr_t>(desktop - 50)},
+        {"kept on the desktop",
+         {WA_AutoAdjust, 1, WA_Left, static_cast<uintptr_t>(desktop - 50)},
          {desktop - 200, 200, 100, -1, WFLG_SIMPLE_REFRESH}},
-        {"wider than the desktop", {WA_AutoAdjust, 1, WA_Width, static_cast<uintptr_t>(desktop + 10)},
+        {"wider than the desktop",
+         {WA_AutoAdjust, 1, WA_Width, static_cast<uintptr_t>(desktop + 10)},
          {0, desktop, 100, -1, WFLG_SIMPLE_REFRESH}},
+        {"a backdrop opens maximised, hidden all the same",
+         {WA_BackDrop, 1},
+         {0, desktop, 100, -1, WFLG_SIMPLE_REFRESH | WFLG_BACKDROP}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -123,6 +138,7 @@ TEST_F(Windows, TheTagsSetTheBoxAndTheLimitsKeepToIt)
         EXPECT_EQ(window->win_MinWidth, row.expected.min_width);
         EXPECT_EQ(window->win_MaxWidth, row.expected.max_width);
         EXPECT_EQ(window->win_Flags, row.expected.flags);
+        EXPECT_FALSE(IsWindowVisible(window->win_Handle));
     }
 
     const char* title = "Drawing";
@@ -221,8 +237,8 @@ TEST_F(Windows, SizesKeepToTheLimitsAndLimitsToTheSize)
     };
     // The window is 250 by 300 with limits 250 x 20 and -1 x -1.
     const Row rows[] = {
-        {"a minimum above the width is refused, the rest stored", 500, 30, 400, 0, 0, 250, 30,
-         400, -1},
+        {"a minimum above the width is refused, the rest stored", 500, 30, 400, 0, 0, 250, 30, 400,
+         -1},
         {"zeros leave the limits", 0, 0, 0, 0, 1, 250, 30, 400, -1},
         {"a maximum below the height is refused", 0, 0, 0, 299, 0, 250, 30, 400, -1},
         {"limits at the size are stored", 250, 300, 250, 300, 1, 250, 300, 250, 300},
@@ -416,7 +432,8 @@ TEST_F(Windows, TitleBitMapsBecomeIconsThatTheWindowFrees)
     SetWindowTitleBitMap(window.get(), bitmap, bitmap, nullptr);
     EXPECT_EQ(window->win_Flags2 & (WFLG2_OWNBIGICON | WFLG2_OWNSMALLICON),
               WFLG2_OWNBIGICON | WFLG2_OWNSMALLICON);
-    const auto big = reinterpret_cast<HICON>(SendMessageW(window->win_Handle, WM_GETICON, ICON_BIG, 0));
+    const auto big =
+        reinterpret_cast<HICON>(SendMessageW(window->win_Handle, WM_GETICON, ICON_BIG, 0));
     const std::vector<DWORD> pixels = pixels_of(big);
     ASSERT_EQ(pixels.size(), 16u);
     EXPECT_EQ(pixels[0], 0x00000000u) << "the ground is see-through";
@@ -513,8 +530,7 @@ TEST_F(Windows, CoordinatesMapBetweenWindowsAndTheScreen)
     const Row rows[] = {
         {"top-level: the window manager frames it", 0, 0},
         {"a child with a border", WFLG_CHILD, 1},
-        {"a child with a size gadget", WFLG_CHILD | WFLG_SIZEGADGET,
-         GetSystemMetrics(SM_CXFRAME)},
+        {"a child with a size gadget", WFLG_CHILD | WFLG_SIZEGADGET, GetSystemMetrics(SM_CXFRAME)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -579,6 +595,18 @@ TEST_F(Windows, RefreshingAllWindowsRepaintsEachAndIsCounted)
     RefreshWindowArea(first.get(), &part, 1);
     EXPECT_EQ(refreshed, 3) << "now: at once";
     EXPECT_EQ(first->win_DamageRight, 10);
+}
+
+TEST(WindowsAtUnload, OpenAndStaleWindowsAreReportedAndFreed)
+{
+    const test_support::ChildResult child =
+        test_support::run_child(test_support::program_beside_test("osmark_probe"), {"windows"});
+    ASSERT_TRUE(WIFEXITED(child.status));
+    EXPECT_EQ(WEXITSTATUS(child.status), 0) << child.err;
+    EXPECT_NE(child.err.find("Information: There are still allocated windows"), std::string::npos)
+        << child.err;
+    EXPECT_NE(child.err.find("Information: There are still stale windows"), std::string::npos);
+    EXPECT_NE(child.err.find("ALLOCATIONS: 0,"), std::string::npos) << "every window freed";
 }
 
 }

@@ -99,7 +99,8 @@ void show_in_tray(TrayIcon& icon)
                          });
     }
     icon.tray->setIcon(icon.picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon.picture)));
-    icon.tray->setToolTip(QString::fromUtf16(icon.tip.data(), static_cast<qsizetype>(icon.tip.size())));
+    icon.tray->setToolTip(
+        QString::fromUtf16(icon.tip.data(), static_cast<qsizetype>(icon.tip.size())));
     icon.tray->show();
 }
 

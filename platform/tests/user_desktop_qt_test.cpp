@@ -90,7 +90,8 @@ TEST_F(DesktopQtTest, LocalFilesDroppedOnTheWidgetArriveAsDropFiles)
                   QUrl::fromLocalFile(QStringLiteral("/tmp/three.dxf"))});
     // A drag enters the widget, then the files are dropped, as Qt delivers them.
     const auto drag_and_drop = [&] {
-        QDragEnterEvent enter(QPoint(10, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(10, 20), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(widget(), &enter);
         QDropEvent drop(QPointF(10, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(widget(), &drop);

@@ -62,7 +62,8 @@ TEST_F(WindowTest, AdjustWindowRectExAddsBackWhatTheFrameTakesOffTheClientArea)
         SCOPED_TRACE(row.what);
         RECT rect{10, 20, 110, 70};
         ASSERT_TRUE(AdjustWindowRectEx(&rect, row.style, FALSE, row.ex_style));
-        HWND window = make_window(row.style, rect, row.child ? parent : nullptr, kClass, row.ex_style);
+        HWND window =
+            make_window(row.style, rect, row.child ? parent : nullptr, kClass, row.ex_style);
         ASSERT_NE(window, nullptr);
         RECT client{};
         GetClientRect(window, &client);
@@ -131,8 +132,10 @@ TEST_F(WindowTest, ChildWindowFromPointExTakesTheTopmostChildThatTheFlagsKeep)
         {"all", {10, 10}, CWP_ALL, hidden},
         {"not the hidden one", {10, 10}, CWP_SKIPINVISIBLE, disabled},
         {"nor the disabled one", {10, 10}, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED, transparent},
-        {"nor the transparent one", {10, 10},
-         CWP_SKIPINVISIBLE | CWP_SKIPDISABLED | CWP_SKIPTRANSPARENT, plain},
+        {"nor the transparent one",
+         {10, 10},
+         CWP_SKIPINVISIBLE | CWP_SKIPDISABLED | CWP_SKIPTRANSPARENT,
+         plain},
         {"below the children: the parent", {150, 150}, CWP_ALL, parent},
         {"outside the parent", {250, 10}, CWP_ALL, nullptr},
         {"above the parent", {10, -5}, CWP_ALL, nullptr},
@@ -194,8 +197,8 @@ TEST_F(WindowTest, WindowsTellTheirThreadAndAttachedInputIsRecorded)
     std::mutex lock;
     std::condition_variable changed;
     std::thread other([&] {
-        HWND made = CreateWindowExW(0, kClass, u"", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr,
-                                    nullptr, nullptr);
+        HWND made = CreateWindowExW(0, kClass, u"", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr,
+                                    nullptr);
         std::unique_lock held(lock);
         theirs = made;
         other_thread = GetCurrentThreadId();
@@ -444,8 +447,8 @@ TEST_F(MonitorTest, ChangedMonitorsAreToldToTopLevelWindowsAndTheDesktopReturns)
 
     platform_set_monitors_for_testing(nullptr, nullptr, 0);
     const Monitor desktop = info_of(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTONULL));
-    EXPECT_TRUE(same(desktop.box, RECT{0, 0, GetSystemMetrics(SM_CXSCREEN),
-                                       GetSystemMetrics(SM_CYSCREEN)}));
+    EXPECT_TRUE(same(desktop.box,
+                     RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
 }
 
 TEST_F(MonitorTest, RectVisibleKeepsToTheClipOnMemoryAndToTheMonitorsOnTheScreen)

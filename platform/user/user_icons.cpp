@@ -76,11 +76,11 @@ QImage system_picture(const SystemIcon& kind)
     constexpr int kRadius = kSystemIconSize / 2 - 1;
     for (int y = 0; y < kSystemIconSize; ++y) {
         for (int x = 0; x < kSystemIconSize; ++x) {
-            const bool inside = kind.id == 32512
-                                    ? x >= 2 && x < kSystemIconSize - 2 && y >= 4 &&
-                                          y < kSystemIconSize - 4
-                                    : (x - kCentre) * (x - kCentre) + (y - kCentre) * (y - kCentre) <=
-                                          kRadius * kRadius;
+            const bool inside =
+                kind.id == 32512
+                    ? x >= 2 && x < kSystemIconSize - 2 && y >= 4 && y < kSystemIconSize - 4
+                    : (x - kCentre) * (x - kCentre) + (y - kCentre) * (y - kCentre) <=
+                          kRadius * kRadius;
             if (!inside)
                 continue;
             const bool title_bar = kind.id == 32512 && y < 10;
@@ -202,7 +202,7 @@ void apply_window_icon(HWND handle)
             if (window == nullptr)
                 return;
             icon = window->icons[ICON_BIG] != nullptr ? window->icons[ICON_BIG]
-                                                       : window->icons[ICON_SMALL];
+                                                      : window->icons[ICON_SMALL];
         }
         const QImage image = icon_image(icon);
         widget->setWindowIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
@@ -252,8 +252,8 @@ PLATFORM_API HICON CreateIconIndirect(PICONINFO info) noexcept
             throw std::bad_alloc();
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) +
-                                  static_cast<size_t>(x);
+                const size_t at =
+                    static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
                 const bool background = mask[at] != 0;
                 const COLORREF colour =
                     info->hbmColor != nullptr ? colours[at] : mask[picture_offset + at];

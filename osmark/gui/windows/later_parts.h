@@ -41,8 +41,7 @@ bool help_due(Window* window, uint32_t now, HelpState& state);
 bool custom_gadget_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& reported);
 // One input message for an active string gadget: -1 taken, 0 not for the gadget, 1 or
 // 2 editing ended, with the code, actions and gadget of the result.
-int32_t edit_string_gadget(Window* window, Gadget* gadget, IDCMPMsg& message,
-                           uintptr_t result[3]);
+int32_t edit_string_gadget(Window* window, Gadget* gadget, IDCMPMsg& message, uintptr_t result[3]);
 // The hover flags and pointers of the window's gadgets for the mouse at a client point;
 // all gadgets lose their hover when the mouse leaves the window.
 void update_gadget_hover(Window* window, POINT point);
@@ -57,8 +56,8 @@ uintptr_t gadget_popup_closed(Window* window, void* item);
 // ---- Menus --------------------------------------------------------------------------
 
 struct MenuItemChoice {
-    uint32_t id = 0;       // the item's id word
-    Hook* hook = nullptr;  // the hook to call instead of posting (call-hook items)
+    uint32_t id = 0;      // the item's id word
+    Hook* hook = nullptr; // the hook to call instead of posting (call-hook items)
 };
 
 void hide_popup_menu(Window* window);

@@ -24,7 +24,8 @@ int32_t knob_size(int32_t container, uint32_t body)
 
 int32_t knob_offset(int32_t container, int32_t knob, uint32_t pot)
 {
-    return static_cast<int32_t>(std::floor((container - knob) * static_cast<double>(pot) / kPotRange));
+    return static_cast<int32_t>(
+        std::floor((container - knob) * static_cast<double>(pot) / kPotRange));
 }
 
 int32_t small_knob_place(int32_t offset, int32_t size)
@@ -50,7 +51,8 @@ void render_string(Window* /*window*/, Gadget* /*gadget*/)
 
 void render_prop_move(Window* /*window*/, Gadget* gadget)
 {
-    if (gadget == nullptr || gadget->gg_SpecialInfo == nullptr || gadget->gg_GadgetRender == nullptr)
+    if (gadget == nullptr || gadget->gg_SpecialInfo == nullptr ||
+        gadget->gg_GadgetRender == nullptr)
         return;
     const auto& prop = *static_cast<const PropSpecial*>(gadget->gg_SpecialInfo);
     if ((prop.Flags & PROP_AUTOKNOB) == 0)

@@ -55,8 +55,8 @@ public:
 };
 
 constexpr uint32_t kMergedClasses = IDCMP_Resized | IDCMP_Refresh | IDCMP_MouseMoved |
-                                    IDCMP_WindowChanged | IDCMP_SystemChange |
-                                    IDCMP_HelpRequest | IDCMP_Tick | IDCMP_Reserved;
+                                    IDCMP_WindowChanged | IDCMP_SystemChange | IDCMP_HelpRequest |
+                                    IDCMP_Tick | IDCMP_Reserved;
 
 void* file_list_block(uintptr_t address)
 {
@@ -82,8 +82,8 @@ void copy_data(IDCMPMsg& record)
     if (record.im_Address == 0)
         return;
     if (record.im_Class == IDCMP_AttrNotify) {
-        record.im_Address =
-            reinterpret_cast<uintptr_t>(CloneTagItems(reinterpret_cast<TagItem*>(record.im_Address)));
+        record.im_Address = reinterpret_cast<uintptr_t>(
+            CloneTagItems(reinterpret_cast<TagItem*>(record.im_Address)));
     } else if (record.im_Class == IDCMP_FilesDropped) {
         record.im_Address = reinterpret_cast<uintptr_t>(
             osmark::windows::copy_file_list(reinterpret_cast<const TagItem*>(record.im_Address)));
@@ -145,9 +145,9 @@ void hand_out(IDCMPMsg& record, IDCMPMsg* message)
         else if (record.im_Class == IDCMP_FilesDropped)
             g_handed_files = file_list_block(record.im_Address);
     }
-    const bool resized = record.im_Class == IDCMP_Resized ||
-                         (record.im_Class == IDCMP_WindowChanged &&
-                          record.im_Code == WINDOWCHANGE_RESIZED);
+    const bool resized =
+        record.im_Class == IDCMP_Resized ||
+        (record.im_Class == IDCMP_WindowChanged && record.im_Code == WINDOWCHANGE_RESIZED);
     if (resized && IsWindowValid(record.im_Window) != 0)
         osmark::windows::lay_out_gadgets(record.im_Window, record.im_Window->win_FirstGadget, 0);
     record.im_Address = 0;
@@ -234,6 +234,9 @@ void free_file_list(TagItem* list)
 
 void drop_window_messages(const Window* window)
 {
+    // Windows open before the queue is made (the library's own, at start-up).
+    if (!g_ready)
+        return;
     const ForbidScope lock;
     for (Node* node = g_pending.lh_Head; node->ln_Succ != nullptr;) {
         Node* next = node->ln_Succ;

@@ -31,7 +31,8 @@ bool contains(const Gadget* gadget, int32_t x, int32_t y)
 Gadget* target_at(Window* window, int32_t x, int32_t y)
 {
     Gadget* target = nullptr;
-    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr; gadget = gadget->gg_NextGadget) {
+    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
+         gadget = gadget->gg_NextGadget) {
         if ((gadget->gg_Flags & (GFLG_HIDDEN | GFLG_DISABLED)) == 0 && gadget->gg_Activation != 0 &&
             contains(gadget, x, y))
             target = gadget;
@@ -375,7 +376,8 @@ void string_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& repor
 
 Gadget* active_gadget(Window* window)
 {
-    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr; gadget = gadget->gg_NextGadget) {
+    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
+         gadget = gadget->gg_NextGadget) {
         if ((gadget->gg_Activation & GACT_ACTIVEGADGET) != 0)
             return gadget;
     }

@@ -27,7 +27,8 @@ bool is_empty(const RECT& rect)
 // Edges inclusive.
 bool meets(const Gadget* gadget, const RECT& rect)
 {
-    return gadget->gg_LeftEdge <= rect.right && gadget->gg_LeftEdge + gadget->gg_Width >= rect.left &&
+    return gadget->gg_LeftEdge <= rect.right &&
+           gadget->gg_LeftEdge + gadget->gg_Width >= rect.left &&
            gadget->gg_TopEdge <= rect.bottom && gadget->gg_TopEdge + gadget->gg_Height >= rect.top;
 }
 
@@ -41,7 +42,8 @@ bool has_valid_backing(const Window* window)
 void erase(Window* window, RastPort* port, const RectangleBox& box, const RECT& rect)
 {
     PushClipRect(port, &box, kUnion);
-    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr; gadget = gadget->gg_NextGadget) {
+    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
+         gadget = gadget->gg_NextGadget) {
         if ((gadget->gg_Flags & GFLG_HIDDEN) != 0 || !is_custom(gadget) || !meets(gadget, rect))
             continue;
         gpEraseExclusion message{GM_ERASEEXCLUSION, nullptr, 0};
@@ -58,7 +60,8 @@ void draw_gadgets(Window* window, RastPort* port, const RECT& rect)
     const APenData pen{0, 1, 0};
     SetAPenData(port, &pen);
     SetBPen(port, 0);
-    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr; gadget = gadget->gg_NextGadget) {
+    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
+         gadget = gadget->gg_NextGadget) {
         if ((gadget->gg_Flags & GFLG_HIDDEN) == 0 && meets(gadget, rect))
             osmark::later::render_gadget(window, gadget);
     }

@@ -29,7 +29,8 @@ LRESULT on_key(Window* window, const Native& native, const Moment& moment)
     const bool key_down = native.message == WM_KEYDOWN || native.message == WM_SYSKEYDOWN;
     const auto key = key_down ? static_cast<uint32_t>(native.wparam) : 0u;
     const auto character = key_down ? 0u : static_cast<uint32_t>(native.wparam);
-    void* item = later::menu_item_of_shortcut(window->win_MenuStrip, key, character, moment.qualifiers);
+    void* item =
+        later::menu_item_of_shortcut(window->win_MenuStrip, key, character, moment.qualifiers);
     if (item == nullptr)
         item = later::menu_item_of_shortcut(window->win_PopupMenuStrip, key, character,
                                             moment.qualifiers);
@@ -40,8 +41,7 @@ LRESULT on_key(Window* window, const Native& native, const Moment& moment)
         return 0;
     }
     const uint32_t message_class = key_down ? IDCMP_KeyCode : IDCMP_Character;
-    const IDCMPMsg message =
-        message_at(window, moment, message_class, key_down ? key : character);
+    const IDCMPMsg message = message_at(window, moment, message_class, key_down ? key : character);
     return input_path(window, native, message, wants(window, message_class));
 }
 
@@ -57,7 +57,8 @@ LRESULT on_command(Window* window, const Native& native, const Moment& moment)
         // A gadget's own popup menu: the gadget may take the choice itself.
         if (shown != window->win_PopupMenuStrip && item != nullptr) {
             if (Gadget* active = active_gadget(window);
-                active != nullptr && is_custom(active) && later::gadget_popup_closed(window, item) != 0)
+                active != nullptr && is_custom(active) &&
+                later::gadget_popup_closed(window, item) != 0)
                 item = nullptr;
         }
         later::hide_popup_menu(window);
@@ -268,8 +269,9 @@ LRESULT input_path(Window* window, const Native& native, IDCMPMsg message, bool 
 {
     const bool key_down = message.im_Class == IDCMP_KeyCode;
     const auto go_on = [&]() -> LRESULT {
-        return key_down ? DefWindowProcW(native.handle, native.message, native.wparam, native.lparam)
-                        : 0;
+        return key_down
+                   ? DefWindowProcW(native.handle, native.message, native.wparam, native.lparam)
+                   : 0;
     };
     message.im_Address = 0;
     if (window->win_FilterFunc != nullptr && window->win_FilterFunc(window, &message) != 0)

@@ -73,8 +73,12 @@ void read_tags(Window& window, OpenRequest& request, const TagItem* tags)
     while (const TagItem* item = NextTagItem(&cursor)) {
         const uintptr_t data = item->ti_Data;
         switch (item->ti_Tag) {
-        case WA_Left: window.win_Left = static_cast<int32_t>(data); break;
-        case WA_Top: window.win_Top = static_cast<int32_t>(data); break;
+        case WA_Left:
+            window.win_Left = static_cast<int32_t>(data);
+            break;
+        case WA_Top:
+            window.win_Top = static_cast<int32_t>(data);
+            break;
         case WA_Width:
             window.win_Width = static_cast<int32_t>(data);
             request.inner_width = false;
@@ -91,28 +95,63 @@ void read_tags(Window& window, OpenRequest& request, const TagItem* tags)
             window.win_Height = static_cast<int32_t>(data);
             request.inner_height = true;
             break;
-        case WA_Gadgets: window.win_FirstGadget = reinterpret_cast<Gadget*>(data); break;
+        case WA_Gadgets:
+            window.win_FirstGadget = reinterpret_cast<Gadget*>(data);
+            break;
         case WA_Title:
             FreeStr(window.win_Title);
-            window.win_Title = data != 0 ? AllocStr(0, reinterpret_cast<const char*>(data)) : nullptr;
+            window.win_Title =
+                data != 0 ? AllocStr(0, reinterpret_cast<const char*>(data)) : nullptr;
             window.win_Flags |= WFLG_DRAGBAR;
             break;
-        case WA_MinWidth: window.win_MinWidth = static_cast<int32_t>(data); break;
-        case WA_MinHeight: window.win_MinHeight = static_cast<int32_t>(data); break;
-        case WA_MaxWidth: window.win_MaxWidth = static_cast<int32_t>(data); break;
-        case WA_MaxHeight: window.win_MaxHeight = static_cast<int32_t>(data); break;
-        case WA_SizeGadget: set_flag(window.win_Flags, WFLG_SIZEGADGET, data); break;
-        case WA_DragBar: set_flag(window.win_Flags, WFLG_DRAGBAR, data); break;
-        case WA_CloseGadget: set_flag(window.win_Flags, WFLG_CLOSEGADGET, data); break;
-        case WA_BackDrop: set_flag(window.win_Flags, WFLG_BACKDROP, data); break;
-        case WA_Borderless: set_flag(window.win_Flags, WFLG_BORDERLESS, data); break;
-        case WA_AutoAdjust: request.auto_adjust = data != 0; break;
-        case WA_ClassName: request.class_name = reinterpret_cast<const char*>(data); break;
-        case WA_IDCMP: window.win_IDCMPFlags = static_cast<uint32_t>(data); break;
-        case WA_BackFill: request.backfill = data; break;
-        case WA_RefreshFunc: window.win_RefreshFunc = reinterpret_cast<WindowRefreshFunc>(data); break;
-        case WA_MessageFunc: window.win_MessageFunc = reinterpret_cast<WindowMessageFunc>(data); break;
-        case WA_Owner: request.owner = reinterpret_cast<Window*>(data); break;
+        case WA_MinWidth:
+            window.win_MinWidth = static_cast<int32_t>(data);
+            break;
+        case WA_MinHeight:
+            window.win_MinHeight = static_cast<int32_t>(data);
+            break;
+        case WA_MaxWidth:
+            window.win_MaxWidth = static_cast<int32_t>(data);
+            break;
+        case WA_MaxHeight:
+            window.win_MaxHeight = static_cast<int32_t>(data);
+            break;
+        case WA_SizeGadget:
+            set_flag(window.win_Flags, WFLG_SIZEGADGET, data);
+            break;
+        case WA_DragBar:
+            set_flag(window.win_Flags, WFLG_DRAGBAR, data);
+            break;
+        case WA_CloseGadget:
+            set_flag(window.win_Flags, WFLG_CLOSEGADGET, data);
+            break;
+        case WA_BackDrop:
+            set_flag(window.win_Flags, WFLG_BACKDROP, data);
+            break;
+        case WA_Borderless:
+            set_flag(window.win_Flags, WFLG_BORDERLESS, data);
+            break;
+        case WA_AutoAdjust:
+            request.auto_adjust = data != 0;
+            break;
+        case WA_ClassName:
+            request.class_name = reinterpret_cast<const char*>(data);
+            break;
+        case WA_IDCMP:
+            window.win_IDCMPFlags = static_cast<uint32_t>(data);
+            break;
+        case WA_BackFill:
+            request.backfill = data;
+            break;
+        case WA_RefreshFunc:
+            window.win_RefreshFunc = reinterpret_cast<WindowRefreshFunc>(data);
+            break;
+        case WA_MessageFunc:
+            window.win_MessageFunc = reinterpret_cast<WindowMessageFunc>(data);
+            break;
+        case WA_Owner:
+            request.owner = reinterpret_cast<Window*>(data);
+            break;
         case WA_SmartRefresh:
             if (data != 0)
                 request.smart = true;
@@ -121,7 +160,9 @@ void read_tags(Window& window, OpenRequest& request, const TagItem* tags)
             if (data != 0)
                 request.smart = false;
             break;
-        case WA_NoCareRefresh: request.no_care = data != 0; break;
+        case WA_NoCareRefresh:
+            request.no_care = data != 0;
+            break;
         case WA_HelpGroup:
             window.win_HelpGroup = static_cast<uint32_t>(data);
             window.win_Flags2 |= WFLG2_HELPGROUP;
@@ -134,28 +175,65 @@ void read_tags(Window& window, OpenRequest& request, const TagItem* tags)
                 window.win_Flags2 |= WFLG2_HELPGROUP;
             }
             break;
-        case WA_Object: window.win_Object = reinterpret_cast<void*>(data); break;
-        case WA_ReportMouse: set_flag(window.win_Flags, WFLG_REPORTMOUSE, data); break;
-        case WA_ChangeFunc: window.win_ChangeFunc = reinterpret_cast<WindowMessageFunc>(data); break;
-        case WA_Transparent: set_flag(window.win_Flags, WFLG_TRANSPARENT, data); break;
-        case WA_SizeFrame: set_flag(window.win_Flags, WFLG_SIZEFRAME, data); break;
-        case WA_Parent: request.parent = reinterpret_cast<Window*>(data); break;
-        case WA_ToolWindow: set_flag(window.win_Flags, WFLG_TOOLWINDOW, data); break;
-        case WA_FilterFunc: window.win_FilterFunc = reinterpret_cast<WindowMessageFunc>(data); break;
-        case WA_SuperBitMap: request.super_bitmap = data != 0; break;
-        case WA_ClipChildren: set_flag(window.win_Flags, WFLG_CLIPCHILDREN, data); break;
-        case WA_ClipSiblings: set_flag(window.win_Flags, WFLG_CLIPSIBLINGS, data); break;
+        case WA_Object:
+            window.win_Object = reinterpret_cast<void*>(data);
+            break;
+        case WA_ReportMouse:
+            set_flag(window.win_Flags, WFLG_REPORTMOUSE, data);
+            break;
+        case WA_ChangeFunc:
+            window.win_ChangeFunc = reinterpret_cast<WindowMessageFunc>(data);
+            break;
+        case WA_Transparent:
+            set_flag(window.win_Flags, WFLG_TRANSPARENT, data);
+            break;
+        case WA_SizeFrame:
+            set_flag(window.win_Flags, WFLG_SIZEFRAME, data);
+            break;
+        case WA_Parent:
+            request.parent = reinterpret_cast<Window*>(data);
+            break;
+        case WA_ToolWindow:
+            set_flag(window.win_Flags, WFLG_TOOLWINDOW, data);
+            break;
+        case WA_FilterFunc:
+            window.win_FilterFunc = reinterpret_cast<WindowMessageFunc>(data);
+            break;
+        case WA_SuperBitMap:
+            request.super_bitmap = data != 0;
+            break;
+        case WA_ClipChildren:
+            set_flag(window.win_Flags, WFLG_CLIPCHILDREN, data);
+            break;
+        case WA_ClipSiblings:
+            set_flag(window.win_Flags, WFLG_CLIPSIBLINGS, data);
+            break;
         case WA_SysCommandFunc:
             window.win_SysCommandFunc = reinterpret_cast<WindowSysCommandFunc>(data);
             break;
-        case WA_FollowOwner: set_flag(window.win_Flags, WFLG_FOLLOWOWNER, data); break;
-        case WA_SizingFunc: window.win_SizingFunc = reinterpret_cast<WindowSizingFunc>(data); break;
-        case WA_MenuStrip: request.menu = reinterpret_cast<Menu*>(data); break;
-        case WA_DropFiles: set_flag(window.win_IDCMPFlags, IDCMP_FilesDropped, data); break;
-        case WA_BigIcon: request.big_icon = reinterpret_cast<BitMap*>(data); break;
-        case WA_SmallIcon: request.small_icon = reinterpret_cast<BitMap*>(data); break;
-        case WA_TrayIcon: request.tray_icon = reinterpret_cast<BitMap*>(data); break;
-        default: break;
+        case WA_FollowOwner:
+            set_flag(window.win_Flags, WFLG_FOLLOWOWNER, data);
+            break;
+        case WA_SizingFunc:
+            window.win_SizingFunc = reinterpret_cast<WindowSizingFunc>(data);
+            break;
+        case WA_MenuStrip:
+            request.menu = reinterpret_cast<Menu*>(data);
+            break;
+        case WA_DropFiles:
+            set_flag(window.win_IDCMPFlags, IDCMP_FilesDropped, data);
+            break;
+        case WA_BigIcon:
+            request.big_icon = reinterpret_cast<BitMap*>(data);
+            break;
+        case WA_SmallIcon:
+            request.small_icon = reinterpret_cast<BitMap*>(data);
+            break;
+        case WA_TrayIcon:
+            request.tray_icon = reinterpret_cast<BitMap*>(data);
+            break;
+        default:
+            break;
         }
     }
     if (request.smart)
@@ -288,7 +366,8 @@ void read_back_geometry(Window& window)
         static_cast<int16_t>(outer.bottom - origin.y - window.win_ClientHeight);
     // A child window's box is in its parent's client coordinates.
     if (window.win_Parent != nullptr)
-        MapWindowPoints(nullptr, window.win_Parent->win_Handle, reinterpret_cast<POINT*>(&outer), 2);
+        MapWindowPoints(nullptr, window.win_Parent->win_Handle, reinterpret_cast<POINT*>(&outer),
+                        2);
     window.win_Left = outer.left;
     window.win_Top = outer.top;
     window.win_Width = outer.right - outer.left;
@@ -353,7 +432,8 @@ void unlink_child(Window* window)
     Window* parent = window->win_Parent;
     if (parent == nullptr)
         return;
-    for (Window** link = &parent->win_FirstChild; *link != nullptr; link = &(*link)->win_NextSibling) {
+    for (Window** link = &parent->win_FirstChild; *link != nullptr;
+         link = &(*link)->win_NextSibling) {
         if (*link == window) {
             *link = window->win_NextSibling;
             return;
@@ -486,8 +566,8 @@ void renew_backing_bitmap(Window* window)
         return;
     // Room to grow a little before the bitmap has to be made again.
     constexpr int32_t kSpare = 50;
-    BitMap* made = AllocBitMap(window->win_ClientWidth + kSpare, window->win_ClientHeight + kSpare,
-                               nullptr);
+    BitMap* made =
+        AllocBitMap(window->win_ClientWidth + kSpare, window->win_ClientHeight + kSpare, nullptr);
     if (made == nullptr)
         return;
     RastPort* port = AllocBitMapRastPort(made);
@@ -544,7 +624,8 @@ OSMARK_API Window* OpenWindowTagList(const TagItem* tags) noexcept
     if (class_name == nullptr)
         return fail();
     try {
-        const Window* relative = window->win_Owner != nullptr ? window->win_Owner : window->win_Parent;
+        const Window* relative =
+            window->win_Owner != nullptr ? window->win_Owner : window->win_Parent;
         window->win_Handle = CreateWindowExW(
             styles.ex_style, utf16_of(class_name).c_str(), utf16_of(window->win_Title).c_str(),
             styles.style, window->win_Left, window->win_Top, window->win_Width, window->win_Height,
@@ -554,7 +635,11 @@ OSMARK_API Window* OpenWindowTagList(const TagItem* tags) noexcept
     }
     if (window->win_Handle == nullptr)
         return fail();
-    if (request.big_icon != nullptr || request.small_icon != nullptr || request.tray_icon != nullptr)
+    // The platform shows a window made maximised; opening never shows one.
+    if (IsWindowVisible(window->win_Handle) != FALSE)
+        ShowWindow(window->win_Handle, SW_HIDE);
+    if (request.big_icon != nullptr || request.small_icon != nullptr ||
+        request.tray_icon != nullptr)
         SetWindowTitleBitMap(window, request.big_icon, request.small_icon, request.tray_icon);
     if (request.menu != nullptr)
         osmark::later::set_menu_strip(window, request.menu);

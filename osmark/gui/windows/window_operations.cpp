@@ -60,12 +60,12 @@ constexpr UINT kTrayCallback = 0x401;
 void set_title_icon(Window* window, WPARAM which, BitMap* bitmap, uint32_t own_flag)
 {
     HICON icon = bitmap != TITLE_BITMAP_REMOVE ? icon_of_bitmap(bitmap) : nullptr;
-    const auto previous = reinterpret_cast<HICON>(SendMessageW(
-        window->win_Handle, WM_SETICON, which, reinterpret_cast<LPARAM>(icon)));
+    const auto previous = reinterpret_cast<HICON>(
+        SendMessageW(window->win_Handle, WM_SETICON, which, reinterpret_cast<LPARAM>(icon)));
     if (previous != nullptr && (window->win_Flags2 & own_flag) != 0)
         DestroyIcon(previous);
-    window->win_Flags2 = icon != nullptr ? window->win_Flags2 | own_flag
-                                         : window->win_Flags2 & ~own_flag;
+    window->win_Flags2 =
+        icon != nullptr ? window->win_Flags2 | own_flag : window->win_Flags2 & ~own_flag;
 }
 
 void set_tray_icon(Window* window, BitMap* bitmap)
@@ -162,8 +162,8 @@ OSMARK_API void SizeWindow(Window* window, int32_t width, int32_t height) noexce
 {
     if (is_null(window))
         return;
-    width = limited(width < 0 ? window->win_Width : width, window->win_MinWidth,
-                    window->win_MaxWidth);
+    width =
+        limited(width < 0 ? window->win_Width : width, window->win_MinWidth, window->win_MaxWidth);
     height = limited(height < 0 ? window->win_Height : height, window->win_MinHeight,
                      window->win_MaxHeight);
     SetWindowPos(window->win_Handle, nullptr, 0, 0, width, height,
@@ -221,8 +221,8 @@ OSMARK_API void WindowToFront(Window* window, int32_t force) noexcept
         foreground != nullptr ? GetWindowThreadProcessId(foreground, &foreground_process) : 0;
     // Another program's window in front: the window system lets only the thread with the
     // input bring a window up, so this thread borrows that input for the move.
-    const bool borrow = force != 0 && foreground != nullptr &&
-                        foreground_process != static_cast<DWORD>(getpid());
+    const bool borrow =
+        force != 0 && foreground != nullptr && foreground_process != static_cast<DWORD>(getpid());
     const DWORD own_thread = GetWindowThreadProcessId(handle, nullptr);
     if (borrow)
         AttachThreadInput(own_thread, foreground_thread, TRUE);
@@ -377,31 +377,44 @@ OSMARK_API void ZipWindow(Window* window) noexcept
 {
     if (is_null(window))
         return;
-    ShowWindow(window->win_Handle, IsIconic(window->win_Handle) != FALSE ? SW_RESTORE : SW_MINIMIZE);
+    ShowWindow(window->win_Handle,
+               IsIconic(window->win_Handle) != FALSE ? SW_RESTORE : SW_MINIMIZE);
 }
 
 OSMARK_API uint32_t WindowVisibleState(Window* window, uint32_t command) noexcept
 {
     if (is_null(window))
         return 0;
-    const bool quiet = (command & WINDOW_NOACTIVATE) != 0 || (window->win_Flags & WFLG_NOACTIVATE) != 0;
+    const bool quiet =
+        (command & WINDOW_NOACTIVATE) != 0 || (window->win_Flags & WFLG_NOACTIVATE) != 0;
     const uint32_t kind = command & 0xFFFFu;
     int show = 0;
     switch (kind) {
     case WINDOW_ISVISIBLE:
         return window->win_Flags & WFLG_VISIBLE;
-    case WINDOW_SHOW: show = quiet ? SW_SHOWNA : SW_SHOW; break;
-    case WINDOW_HIDE: show = SW_HIDE; break;
-    case WINDOW_MINIMISE: show = quiet ? SW_SHOWMINNOACTIVE : SW_MINIMIZE; break;
-    case WINDOW_MAXIMISE: show = SW_SHOWMAXIMIZED; break;
-    case WINDOW_RESTORE: show = SW_RESTORE; break;
-    default: return IsWindowVisible(window->win_Handle) != FALSE ? WFLG_VISIBLE : 0;
+    case WINDOW_SHOW:
+        show = quiet ? SW_SHOWNA : SW_SHOW;
+        break;
+    case WINDOW_HIDE:
+        show = SW_HIDE;
+        break;
+    case WINDOW_MINIMISE:
+        show = quiet ? SW_SHOWMINNOACTIVE : SW_MINIMIZE;
+        break;
+    case WINDOW_MAXIMISE:
+        show = SW_SHOWMAXIMIZED;
+        break;
+    case WINDOW_RESTORE:
+        show = SW_RESTORE;
+        break;
+    default:
+        return IsWindowVisible(window->win_Handle) != FALSE ? WFLG_VISIBLE : 0;
     }
     const auto read_visibility = [window] {
         const bool visible =
             (static_cast<DWORD>(GetWindowLongW(window->win_Handle, GWL_STYLE)) & WS_VISIBLE) != 0;
-        window->win_Flags = visible ? window->win_Flags | WFLG_VISIBLE
-                                    : window->win_Flags & ~WFLG_VISIBLE;
+        window->win_Flags =
+            visible ? window->win_Flags | WFLG_VISIBLE : window->win_Flags & ~WFLG_VISIBLE;
     };
     ShowWindow(window->win_Handle, show);
     read_visibility();
@@ -437,8 +450,8 @@ OSMARK_API Window* ReportMouse(Window* window, int32_t on) noexcept
 {
     if (is_null(window))
         return nullptr;
-    window->win_Flags = on != 0 ? window->win_Flags | WFLG_REPORTMOUSE
-                                : window->win_Flags & ~WFLG_REPORTMOUSE;
+    window->win_Flags =
+        on != 0 ? window->win_Flags | WFLG_REPORTMOUSE : window->win_Flags & ~WFLG_REPORTMOUSE;
     return window;
 }
 

@@ -32,7 +32,8 @@ void store_box(Window* window)
     if (GetWindowRect(window->win_Handle, &outer) == FALSE)
         return;
     if (window->win_Parent != nullptr)
-        MapWindowPoints(nullptr, window->win_Parent->win_Handle, reinterpret_cast<POINT*>(&outer), 2);
+        MapWindowPoints(nullptr, window->win_Parent->win_Handle, reinterpret_cast<POINT*>(&outer),
+                        2);
     const int32_t dx = outer.left - window->win_Left;
     const int32_t dy = outer.top - window->win_Top;
     window->win_Width = outer.right - outer.left;
@@ -133,7 +134,8 @@ LRESULT on_activate(Window* window, const Native& native, const Moment& moment)
 
 LRESULT on_activate_app(Window* window, const Native& native, const Moment& moment)
 {
-    if (native.wparam == FALSE && (g_state.ticking == nullptr || IsWindowValid(g_state.ticking) == 0)) {
+    if (native.wparam == FALSE &&
+        (g_state.ticking == nullptr || IsWindowValid(g_state.ticking) == 0)) {
         Window* top = window;
         while (top->win_Owner != nullptr)
             top = top->win_Owner;
@@ -162,7 +164,8 @@ LRESULT on_kill_focus(Window* window, const Moment& moment)
         ActivateWindow(window);
         return 0;
     }
-    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr; gadget = gadget->gg_NextGadget) {
+    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
+         gadget = gadget->gg_NextGadget) {
         if ((gadget->gg_Activation & GACT_ACTIVEGADGET) != 0)
             deactivate_gadget(window, gadget);
     }
@@ -267,7 +270,8 @@ LRESULT on_position_changing(Window* window, const Native& native)
         return (position->flags & native_flag) != 0 ? sizing_flag : 0u;
     };
     sizing.sm_Flags = flag(SWP_NOACTIVATE, SIZING_NOACTIVATE) | flag(SWP_NOSIZE, SIZING_SAMESIZE) |
-                      flag(SWP_NOMOVE, SIZING_SAMEPOSITION) | flag(SWP_NOZORDER, SIZING_SAMESTACKING);
+                      flag(SWP_NOMOVE, SIZING_SAMEPOSITION) |
+                      flag(SWP_NOZORDER, SIZING_SAMESTACKING);
     sizing.sm_Reason = SIZING_REASON_NONE;
     const uintptr_t go_on =
         window->win_SizingFunc(window, native.message == WM_WINDOWPOSCHANGED ? 1u : 0u, &sizing);
@@ -291,15 +295,24 @@ LRESULT on_position_changing(Window* window, const Native& native)
 uint32_t sizing_reason(WPARAM edge)
 {
     switch (edge) {
-    case WMSZ_LEFT: return SIZING_REASON_LEFT;
-    case WMSZ_RIGHT: return SIZING_REASON_RIGHT;
-    case WMSZ_TOP: return SIZING_REASON_TOP;
-    case WMSZ_TOPLEFT: return SIZING_REASON_TOPLEFT;
-    case WMSZ_TOPRIGHT: return SIZING_REASON_TOPRIGHT;
-    case WMSZ_BOTTOM: return SIZING_REASON_BOTTOM;
-    case WMSZ_BOTTOMLEFT: return SIZING_REASON_BOTTOMLEFT;
-    case WMSZ_BOTTOMRIGHT: return SIZING_REASON_BOTTOMRIGHT;
-    default: return SIZING_REASON_NONE;
+    case WMSZ_LEFT:
+        return SIZING_REASON_LEFT;
+    case WMSZ_RIGHT:
+        return SIZING_REASON_RIGHT;
+    case WMSZ_TOP:
+        return SIZING_REASON_TOP;
+    case WMSZ_TOPLEFT:
+        return SIZING_REASON_TOPLEFT;
+    case WMSZ_TOPRIGHT:
+        return SIZING_REASON_TOPRIGHT;
+    case WMSZ_BOTTOM:
+        return SIZING_REASON_BOTTOM;
+    case WMSZ_BOTTOMLEFT:
+        return SIZING_REASON_BOTTOMLEFT;
+    case WMSZ_BOTTOMRIGHT:
+        return SIZING_REASON_BOTTOMRIGHT;
+    default:
+        return SIZING_REASON_NONE;
     }
 }
 

@@ -39,21 +39,21 @@ typedef struct Gadget {
     uint32_t gg_TimerValue;
     void* gg_GadgetRender; /* an Image or Border; a proportional gadget's knob Image */
     void* gg_SelectRender;
-    Class* gg_Class;        /* a custom gadget's true class: the methods go to it */
-    void* gg_GadgetText;    /* a GUIText chain, a string or an image (GFLG_LABEL*) */
-    void* gg_SpecialInfo;   /* PropSpecial (GTYP_PROPGADGET), StringSpecial (GTYP_STRGADGET) */
+    Class* gg_Class;      /* a custom gadget's true class: the methods go to it */
+    void* gg_GadgetText;  /* a GUIText chain, a string or an image (GFLG_LABEL*) */
+    void* gg_SpecialInfo; /* PropSpecial (GTYP_PROPGADGET), StringSpecial (GTYP_STRGADGET) */
     struct Pointer* gg_Pointer;
     int32_t gg_BoundsLeft; /* help hits and the refresh of hidden areas */
     int32_t gg_BoundsTop;
     int32_t gg_BoundsWidth;
     int32_t gg_BoundsHeight;
     uintptr_t gg_UserData;
-    uintptr_t gg_ICMap;     /* interconnection map */
-    uintptr_t gg_ICTarget;  /* interconnection target; -1: the window */
+    uintptr_t gg_ICMap;    /* interconnection map */
+    uintptr_t gg_ICTarget; /* interconnection target; -1: the window */
     uintptr_t gg_ICSpecial;
     struct TextAttr* gg_TextAttr;
-    uintptr_t gg_Hook[4];  /* the words given with the hook attribute */
-    int32_t gg_Look;       /* 1: the system look */
+    uintptr_t gg_Hook[4]; /* the words given with the hook attribute */
+    int32_t gg_Look;      /* 1: the system look */
     uint32_t gg_PrivateFlags;
     struct Menu* gg_PopupMenu;
 } Gadget;
@@ -71,7 +71,7 @@ typedef struct Gadget {
 #define GFLG_GADGHBOX 0x1u   /* selected: a box drawn round it */
 #define GFLG_GADGHIMAGE 0x2u /* selected: the select render */
 #define GFLG_GADGHNONE 0x3u
-#define GFLG_GADGIMAGE 0x4u  /* the renders are images, else Border chains */
+#define GFLG_GADGIMAGE 0x4u /* the renders are images, else Border chains */
 #define GFLG_SELECTED 0x80u
 #define GFLG_DISABLED 0x100u
 #define GFLG_TABCYCLE 0x200u

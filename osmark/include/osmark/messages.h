@@ -41,19 +41,19 @@ typedef struct IDCMPMsg {
 } IDCMPMsg;
 
 /* Message classes; a window reports those in its message classes (win_IDCMPFlags). */
-#define IDCMP_FilesDropped 0x1u   /* code: the number of files; address: a file list */
+#define IDCMP_FilesDropped 0x1u /* code: the number of files; address: a file list */
 #define IDCMP_Resized 0x2u
-#define IDCMP_Refresh 0x4u        /* code 1: repainted from the backing bitmap */
-#define IDCMP_MouseButton 0x8u    /* code MOUSECODE_*; address 1: a tray icon click */
+#define IDCMP_Refresh 0x4u     /* code 1: repainted from the backing bitmap */
+#define IDCMP_MouseButton 0x8u /* code MOUSECODE_*; address 1: a tray icon click */
 #define IDCMP_MouseMoved 0x10u
 #define IDCMP_GadgetPressed 0x20u /* address: the gadget */
 #define IDCMP_GadgetReleased 0x40u
-#define IDCMP_MenuSelect 0x80u    /* code: the item's id; address: the MenuItem */
+#define IDCMP_MenuSelect 0x80u /* code: the item's id; address: the MenuItem */
 #define IDCMP_CloseRequest 0x100u
-#define IDCMP_KeyCode 0x200u      /* code: the virtual-key code */
-#define IDCMP_Activated 0x400u    /* code 1 activated, 2 by a click */
+#define IDCMP_KeyCode 0x200u   /* code: the virtual-key code */
+#define IDCMP_Activated 0x400u /* code 1 activated, 2 by a click */
 #define IDCMP_Deactivated 0x800u
-#define IDCMP_Character 0x1000u   /* code: the character */
+#define IDCMP_Character 0x1000u     /* code: the character */
 #define IDCMP_WindowChanged 0x2000u /* code 0 moved, 2 resized */
 #define IDCMP_SystemChange 0x4000u  /* code 1 system colours, 2 display settings */
 #define IDCMP_HelpRequest 0x8000u   /* code 1: the help key, else a gadget's help code */

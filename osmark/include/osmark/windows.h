@@ -59,7 +59,7 @@ typedef struct Window {
     int32_t win_Height;
     int32_t win_ClientWidth;
     int32_t win_ClientHeight;
-    int32_t win_MinWidth; /* 100 */
+    int32_t win_MinWidth;  /* 100 */
     int32_t win_MinHeight; /* 20 */
     int32_t win_MaxWidth;  /* -1: no limit (compared unsigned) */
     int32_t win_MaxHeight;
@@ -133,30 +133,30 @@ typedef struct Window {
 #define WFLG2_TRAYICON 0x40u
 
 /* Window tags; a tag not listed is ignored. The defaults are an empty list's. */
-#define WA_Left 0x80000064u          /* outer left (100) */
-#define WA_Top 0x80000065u           /* outer top (100) */
-#define WA_Width 0x80000066u         /* outer width (200) */
-#define WA_Height 0x80000067u        /* outer height (200) */
-#define WA_Gadgets 0x80000068u       /* a chain of gadgets to attach */
-#define WA_Title 0x80000069u         /* copied; sets WFLG_DRAGBAR */
-#define WA_MinWidth 0x8000006Au      /* 100 */
-#define WA_MinHeight 0x8000006Bu     /* 20 */
-#define WA_MaxWidth 0x8000006Cu      /* -1 */
-#define WA_MaxHeight 0x8000006Du     /* -1 */
-#define WA_InnerWidth 0x8000006Eu    /* client width; WA_Left then places the client area */
-#define WA_InnerHeight 0x8000006Fu   /* client height */
+#define WA_Left 0x80000064u        /* outer left (100) */
+#define WA_Top 0x80000065u         /* outer top (100) */
+#define WA_Width 0x80000066u       /* outer width (200) */
+#define WA_Height 0x80000067u      /* outer height (200) */
+#define WA_Gadgets 0x80000068u     /* a chain of gadgets to attach */
+#define WA_Title 0x80000069u       /* copied; sets WFLG_DRAGBAR */
+#define WA_MinWidth 0x8000006Au    /* 100 */
+#define WA_MinHeight 0x8000006Bu   /* 20 */
+#define WA_MaxWidth 0x8000006Cu    /* -1 */
+#define WA_MaxHeight 0x8000006Du   /* -1 */
+#define WA_InnerWidth 0x8000006Eu  /* client width; WA_Left then places the client area */
+#define WA_InnerHeight 0x8000006Fu /* client height */
 #define WA_SizeGadget 0x80000070u
 #define WA_DragBar 0x80000071u
 #define WA_CloseGadget 0x80000072u
 #define WA_BackDrop 0x80000073u
 #define WA_Borderless 0x80000074u
-#define WA_AutoAdjust 0x80000075u    /* non-zero: kept on the desktop */
-#define WA_ClassName 0x80000076u     /* a registered platform class (GUISimple, GUISmart) */
-#define WA_IDCMP 0x80000077u         /* message classes (0) */
-#define WA_BackFill 0x80000078u      /* 0 the default hook, 1 none, else a Hook */
+#define WA_AutoAdjust 0x80000075u /* non-zero: kept on the desktop */
+#define WA_ClassName 0x80000076u  /* a registered platform class (GUISimple, GUISmart) */
+#define WA_IDCMP 0x80000077u      /* message classes (0) */
+#define WA_BackFill 0x80000078u   /* 0 the default hook, 1 none, else a Hook */
 #define WA_RefreshFunc 0x80000079u
 #define WA_MessageFunc 0x8000007Au
-#define WA_Owner 0x8000007Bu         /* used only when it is an open window */
+#define WA_Owner 0x8000007Bu /* used only when it is an open window */
 #define WA_SmartRefresh 0x8000007Cu
 #define WA_SimpleRefresh 0x8000007Du
 #define WA_NoCareRefresh 0x8000007Eu /* without a refresh function: damage accepted */
@@ -167,7 +167,7 @@ typedef struct Window {
 #define WA_ChangeFunc 0x80000083u
 #define WA_Transparent 0x80000084u
 #define WA_SizeFrame 0x80000085u
-#define WA_Parent 0x80000086u        /* used only when open and no owner was taken */
+#define WA_Parent 0x80000086u /* used only when open and no owner was taken */
 #define WA_ToolWindow 0x80000087u
 #define WA_FilterFunc 0x80000088u
 #define WA_SuperBitMap 0x80000089u
@@ -177,8 +177,8 @@ typedef struct Window {
 #define WA_FollowOwner 0x8000008Du
 #define WA_SizingFunc 0x8000008Eu
 #define WA_MenuStrip 0x8000008Fu
-#define WA_DropFiles 0x80000090u     /* message class IDCMP_FilesDropped on or off */
-#define WA_BigIcon 0x80000091u       /* a BitMap */
+#define WA_DropFiles 0x80000090u /* message class IDCMP_FilesDropped on or off */
+#define WA_BigIcon 0x80000091u   /* a BitMap */
 #define WA_SmallIcon 0x80000092u
 #define WA_TrayIcon 0x80000093u
 
@@ -261,7 +261,7 @@ OSMARK_API Window* FindWindowFromHandle(HWND handle) OSMARK_NOEXCEPT;
 OSMARK_API Window* GetWindowFromRastPort(const RastPort* rp) OSMARK_NOEXCEPT;
 
 /* Flags of the point lookups. */
-#define WINDOWPOINT_SELF 0x2u             /* the window found, no child lookup */
+#define WINDOWPOINT_SELF 0x2u /* the window found, no child lookup */
 #define WINDOWPOINT_SKIPINVISIBLE 0x4u
 #define WINDOWPOINT_SKIPLOCKED 0x8u
 #define WINDOWPOINT_SKIPTRANSPARENT 0x10u

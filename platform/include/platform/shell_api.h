@@ -75,7 +75,8 @@ PLATFORM_API BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data) PLATFO
 
 /* Drops the files (UTF-8 paths) at the client point of the window as Qt would: TRUE
  * when a window took them (WM_DROPFILES is posted to it). */
-PLATFORM_API BOOL platform_drop_files_for_testing(HWND window, POINT client, const char* const* names,
+PLATFORM_API BOOL platform_drop_files_for_testing(HWND window, POINT client,
+                                                  const char* const* names,
                                                   int count) PLATFORM_NOEXCEPT;
 /* The record of the icon (window, id): TRUE and its callback message, whether it has an
  * icon, and its tip (UTF-16, NUL-terminated, at most 127 units) through the pointers
