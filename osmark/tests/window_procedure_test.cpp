@@ -3,6 +3,7 @@
 // mouse and the tick, repainting, system changes, sizing, dropped files and the tray.
 
 #include "osmark/bitmaps.h"
+#include "osmark/clipboard.h"
 #include "osmark/gui_services.h"
 #include "osmark/messages.h"
 #include "osmark/raster_ports.h"
@@ -161,6 +162,50 @@ TEST_F(Procedure, AReleaseVerifyButtonReportsAReleaseInsideItOnly)
     EXPECT_EQ(deaf_button.gg_Flags & GFLG_SELECTED, 0u);
     release(deaf.get(), POINT{15, 15});
     EXPECT_EQ(summary(deaf.get()).size(), 2u) << "plain mouse buttons";
+}
+
+TEST_F(Procedure, APressActivatesAStringGadgetUntilAPressElsewhere)
+{
+    char text[16] = "12";
+    char undo[16] = "";
+    char work[16] = "";
+    StringSpecial special{};
+    special.Buffer = text;
+    special.UndoBuffer = undo;
+    special.WorkBuffer = work;
+    special.MaxChars = sizeof text;
+    special.BufferPos = 2;
+    special.NumChars = 2;
+    Gadget field{};
+    field.gg_LeftEdge = 10;
+    field.gg_TopEdge = 10;
+    field.gg_Width = 80;
+    field.gg_Height = 16;
+    field.gg_GadgetType = GTYP_STRGADGET;
+    field.gg_Activation = GACT_RELVERIFY | GACT_IMMEDIATE;
+    field.gg_SpecialInfo = &special;
+    OpenWindowGuard window(OpenWindow(WA_Gadgets, &field, WA_IDCMP,
+                                      IDCMP_GadgetReleased | IDCMP_MouseButton | IDCMP_Character));
+    press(window.get(), POINT{20, 15});
+    EXPECT_NE(field.gg_Activation & GACT_ACTIVEGADGET, 0u);
+    EXPECT_STREQ(undo, "12") << "the text kept for undoing";
+    EXPECT_EQ(special.UndoPos, 2u);
+    EXPECT_EQ(__CaretInfo.ci_Owner, window.get()) << "a text caret";
+    release(window.get(), POINT{20, 15});
+    SendMessageW(window->win_Handle, WM_CHAR, '3', 0);
+    const auto gadget = reinterpret_cast<uintptr_t>(&field);
+    EXPECT_EQ(summary(window.get()),
+              (std::vector<std::vector<uintptr_t>>{{IDCMP_GadgetReleased, 0, gadget},
+                                                   {IDCMP_MouseButton, MOUSECODE_LEFTUP, 0},
+                                                   {IDCMP_Character, '3', 0}}))
+        << "the press is the gadget's, never a mouse button";
+
+    drain();
+    press(window.get(), POINT{150, 150});
+    EXPECT_EQ(field.gg_Activation & GACT_ACTIVEGADGET, 0u) << "a press elsewhere ends it";
+    EXPECT_EQ(summary(window.get()),
+              (std::vector<std::vector<uintptr_t>>{{IDCMP_MouseButton, MOUSECODE_LEFTDOWN, 0}}));
+    release(window.get(), POINT{150, 150});
 }
 
 TEST_F(Procedure, TheLeftButtonOnlyCountsWhenItIsHeld)

@@ -148,6 +148,32 @@ TEST_F(Windows, TheTagsSetTheBoxAndTheLimitsKeepToIt)
     EXPECT_STREQ(titled->win_Title, title);
 }
 
+TEST_F(Windows, AWindowThatCannotBeMadeLeavesNothingBehind)
+{
+    BitMap* icon = AllocBitMap(4, 4, nullptr);
+    ASSERT_NE(icon, nullptr);
+    uint32_t before = 0;
+    osmark_testing_allocation_counts(&before, nullptr);
+    // Every allocation that opening makes fails in turn; a window that opens all the same
+    // (without its title, say) is closed again.
+    for (uint32_t failing = 0; failing < 40; ++failing) {
+        SCOPED_TRACE(failing);
+        osmark_testing_fail_allocations(failing, 1);
+        Window* window = OpenWindow(WA_Title, "Drawing", WA_SuperBitMap, 1, WA_BigIcon, icon,
+                                    WA_TrayIcon, icon, WA_IDCMP, IDCMP_FilesDropped);
+        osmark_testing_fail_allocations(0, 0);
+        CloseWindow_(window);
+        uint32_t after = 0;
+        osmark_testing_allocation_counts(&after, nullptr);
+        EXPECT_EQ(after, before);
+    }
+    EXPECT_EQ(OpenWindow(WA_ClassName, "NoSuchClass"), nullptr);
+    uint32_t after = 0;
+    osmark_testing_allocation_counts(&after, nullptr);
+    EXPECT_EQ(after, before);
+    FreeBitMap(icon);
+}
+
 TEST_F(Windows, AnOwnerOrParentThatIsNotOpenIsPassedOver)
 {
     OpenWindowGuard parent(OpenWindowTagList(nullptr));

@@ -611,13 +611,9 @@ OSMARK_API Window* OpenWindowTagList(const TagItem* tags) noexcept
     if (request.auto_adjust)
         keep_on_desktop(*window);
 
+    // Whatever was made goes again, icons included.
     const auto fail = [&]() -> Window* {
-        FreeStr(window->win_Title);
-        free_backing_bitmap(*window);
-        free_own_port(*window);
-        if (window->win_Handle != nullptr)
-            DestroyWindow(window->win_Handle);
-        FreeVec(window);
+        free_window(window);
         return nullptr;
     };
     const char* class_name = window_class_for(request);
