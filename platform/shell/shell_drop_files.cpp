@@ -52,11 +52,25 @@ Drop* drop_of(HDROP handle)
 
 }
 
+// A window registered as a drop target takes drops through it instead (RegisterDragDrop
+// comes before DragAcceptFiles, as on Win32). Under the lock.
+bool takes_files(const Window& window)
+{
+    return window.accepts_files && !window.drop_target;
+}
+
 bool accepts_files(HWND handle)
 {
     const UserLock lock(user_mutex());
     const Window* window = window_of(handle);
-    return window != nullptr && window->accepts_files;
+    return window != nullptr && takes_files(*window);
+}
+
+bool takes_qt_drops(HWND handle)
+{
+    const UserLock lock(user_mutex());
+    const Window* window = window_of(handle);
+    return window != nullptr && (window->accepts_files || window->drop_target);
 }
 
 bool post_dropped_files(HWND handle, POINT client, const std::vector<std::string>& names)
@@ -68,7 +82,7 @@ bool post_dropped_files(HWND handle, POINT client, const std::vector<std::string
         const UserLock lock(user_mutex());
         const Window* window = window_of(handle);
         // The nearest window that takes files, the point moved into its client area.
-        while (window != nullptr && !window->accepts_files) {
+        while (window != nullptr && !takes_files(*window)) {
             if (!window->is_child() || window->parent == nullptr)
                 return false;
             const POINT from = client_origin_on_screen(*window);

@@ -42,7 +42,7 @@ std::vector<std::string> local_files(const QMimeData* data)
 
 void prepare(QWidget* widget, HWND window)
 {
-    widget->setAcceptDrops(accepts_files(window));
+    widget->setAcceptDrops(takes_qt_drops(window));
     if (widget->isWindow())
         apply_window_icon(window);
 }
@@ -63,7 +63,9 @@ protected:
         case QEvent::DragMove: {
             const HWND window = window_of_widget(object);
             auto* drag = static_cast<QDropEvent*>(event);
-            if (window == nullptr || local_files(drag->mimeData()).empty())
+            // A drop target's widget handles its drags itself.
+            if (window == nullptr || !accepts_files(window) ||
+                local_files(drag->mimeData()).empty())
                 return false;
             drag->acceptProposedAction();
             return true;
@@ -71,7 +73,7 @@ protected:
         case QEvent::Drop: {
             const HWND window = window_of_widget(object);
             auto* drop = static_cast<QDropEvent*>(event);
-            if (window == nullptr)
+            if (window == nullptr || !accepts_files(window))
                 return false;
             const std::vector<std::string> names = local_files(drop->mimeData());
             if (names.empty())

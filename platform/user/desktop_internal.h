@@ -26,8 +26,11 @@ void apply_window_icon(HWND window);
 
 // ---- Dropped files ----------------------------------------------------------------------
 
-// Whether the window takes dropped files (DragAcceptFiles). Takes the lock.
+// Whether the window takes dropped files as WM_DROPFILES (DragAcceptFiles, and no drop
+// target registered). Takes the lock.
 bool accepts_files(HWND window);
+// Whether the window's widget takes Qt's drops at all: files, or for a drop target.
+bool takes_qt_drops(HWND window);
 // Files (UTF-8 paths) dropped at a client point of the window, or of the nearest
 // ancestor that takes them: WM_DROPFILES is posted to it. False when no window takes
 // them or the drop cannot be made.

@@ -98,6 +98,10 @@ struct Window {
     LONG_PTR user_data = 0;
     std::vector<unsigned char> extra;
     std::u16string text;
+    // WM_SETICON's small (ICON_SMALL) and big (ICON_BIG) icons; the window does not own them.
+    HICON icons[2] = {nullptr, nullptr};
+    // DragAcceptFiles: dropped files arrive as WM_DROPFILES.
+    bool accepts_files = false;
 
     // The tree: children in z-order, the topmost first.
     Window* parent = nullptr;
@@ -140,10 +144,6 @@ struct Window {
 
     ScrollBarState bars[2];
     bool drop_target = false;
-    // DragAcceptFiles: dropped files arrive as WM_DROPFILES.
-    bool accepts_files = false;
-    // WM_SETICON's small (ICON_SMALL) and big (ICON_BIG) icons; the window does not own them.
-    HICON icons[2] = {nullptr, nullptr};
 
     int width() const { return rect.right - rect.left; }
     int height() const { return rect.bottom - rect.top; }
