@@ -1,12 +1,13 @@
-// The services of Osmark's windows and graphics that the core relies on, in the form
-// they take while the library has no windows of its own yet: the initialisers set up
-// what needs no window system and register their clean-ups in the library's order,
-// the notifications reach no window, message pumping finds no message, and the
-// requester, having no display, tells standard error and answers its last button.
+// The services of Osmark's windows and graphics that the core relies on, where their
+// own parts are not built yet: the initialisers of those parts hold their places on the
+// exit list, the notice to custom gadgets reaches none, and the requester, having no
+// display, tells standard error and answers its last button. Also the seam counters
+// that tests read (osmark/testing.h).
 
 #include "osmark/gui_services.h"
 
 #include "core/runtime/make_error.h"
+#include "gui/gui_counters.h"
 #include "osmark/exit_list.h"
 #include "osmark/format.h"
 #include "osmark/library.h"
@@ -51,6 +52,26 @@ int32_t count_buttons(const char* buttons)
 
 }
 
+namespace osmark {
+
+void count_gui_call(GuiCall call) noexcept
+{
+    const std::lock_guard lock(g_lock);
+    switch (call) {
+    case GuiCall::RefreshAllWindows:
+        ++g_counters.refresh_all_windows;
+        break;
+    case GuiCall::PeekMsg:
+        ++g_counters.peek_msg;
+        break;
+    case GuiCall::ProcessMsgs:
+        ++g_counters.process_msgs;
+        break;
+    }
+}
+
+}
+
 extern "C" {
 
 OSMARK_API void InitialiseImages(void) noexcept
@@ -73,21 +94,9 @@ OSMARK_API void InitialiseMenus(void) noexcept
     AddExitProc(&LibraryExitList, release_nothing);
 }
 
-OSMARK_API void InitialiseMsgs(void) noexcept
-{
-    AddExitProc(&LibraryExitList, release_nothing);
-}
-
 OSMARK_API void InitialisePopups(void) noexcept
 {
     AddExitProc(&LibraryExitList, release_nothing);
-}
-
-OSMARK_API int32_t RefreshAllWindows(void) noexcept
-{
-    const std::lock_guard lock(g_lock);
-    ++g_counters.refresh_all_windows;
-    return 0;
 }
 
 OSMARK_API uint32_t BroadcastGadgetChange(uint32_t change) noexcept
@@ -95,21 +104,6 @@ OSMARK_API uint32_t BroadcastGadgetChange(uint32_t change) noexcept
     const std::lock_guard lock(g_lock);
     ++g_counters.broadcast_gadget_change;
     g_counters.last_gadget_change = change;
-    return 0;
-}
-
-OSMARK_API int32_t PeekMsg(struct IDCMPMsg* /*message*/, struct Window* /*window*/,
-                           uint32_t /*class_mask*/, int32_t /*remove*/) noexcept
-{
-    const std::lock_guard lock(g_lock);
-    ++g_counters.peek_msg;
-    return 0;
-}
-
-OSMARK_API int32_t ProcessMsgs(void) noexcept
-{
-    const std::lock_guard lock(g_lock);
-    ++g_counters.process_msgs;
     return 0;
 }
 

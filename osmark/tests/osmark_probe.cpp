@@ -1,11 +1,13 @@
 // A program that tests start as a child process to see Osmark's start-up and
 // shut-down from outside: the argument string, the program folder and the report at
-// unload, also after point buffers were left in use and on the free list.
+// unload, also after point buffers were left in use and on the free list, and windows
+// left open or stale.
 
 #include "osmark/exit_list.h"
 #include "osmark/library.h"
 #include "osmark/memory.h"
 #include "osmark/point_buffers.h"
+#include "osmark/windows.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +46,16 @@ int main(int argc, char** argv)
         PointBufferSetCount(grown, 500);
         PointBufferDelete(deleted);
         return 0; // grown and kept stay in use until unload
+    }
+    if (std::strcmp(mode, "windows") == 0) {
+        DebugOn(DebugAllocations | DebugWindows);
+        Window* owner = OpenWindow(WA_Title, "left open");
+        Window* owned = OpenWindow(WA_Owner, owner);
+        Window* kept = OpenWindowTagList(nullptr);
+        if (owner == nullptr || owned == nullptr || kept == nullptr)
+            return 1;
+        CloseWindow_(owner);
+        return 0; // owned stays stale and kept open until unload
     }
     return 2;
 }

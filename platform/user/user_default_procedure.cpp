@@ -2,6 +2,8 @@
 
 #include "kernel/make_win32_error.h"
 #include "qt/qt_backing.h"
+#include "user/frame_insets.h"
+#include "user/desktop_internal.h"
 #include "user/user_state.h"
 #include "platform/scroll_bars.h"
 #include "platform/system_metrics.h"
@@ -11,15 +13,6 @@
 #include <new>
 
 namespace platform::user {
-namespace {
-
-// The widths of the non-client ring on each side.
-struct Insets {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
 
 Insets frame_insets(DWORD style, DWORD ex_style)
 {
@@ -50,6 +43,8 @@ Insets frame_insets(DWORD style, DWORD ex_style)
         insets.bottom += GetSystemMetrics(SM_CYHSCROLL);
     return insets;
 }
+
+namespace {
 
 RECT client_of(const RECT& window_rect, const Insets& insets)
 {
@@ -303,7 +298,16 @@ LRESULT default_procedure(HWND handle, UINT message, WPARAM wparam, LPARAM lpara
         }
         return MA_ACTIVATE;
     }
+    case WM_SETICON:
+    case WM_GETICON:
+        return icon_message(handle, message, wparam, lparam);
+    case WM_HELP:
+        return help_message(handle, lparam);
     case WM_KEYDOWN:
+        if (wparam == VK_F1)
+            send_help(handle);
+        backing_default_input(handle, message, wparam);
+        return 0;
     case WM_KEYUP:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:

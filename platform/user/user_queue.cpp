@@ -6,6 +6,7 @@
 #include "qt/qt_pump.h"
 #include "sync/wait_signals.h"
 #include "user/user_state.h"
+#include "platform/sync.h"
 
 #include <algorithm>
 #include <chrono>
@@ -330,6 +331,7 @@ std::shared_ptr<ThreadQueue> current_queue_shared()
     if (t_holder.queue == nullptr) {
         t_holder.queue = std::make_shared<ThreadQueue>();
         t_holder.queue->thread = std::this_thread::get_id();
+        t_holder.queue->thread_number = GetCurrentThreadId();
     }
     return t_holder.queue;
 }

@@ -99,6 +99,10 @@ struct Window {
     LONG_PTR user_data = 0;
     std::vector<unsigned char> extra;
     std::u16string text;
+    // WM_SETICON's small (ICON_SMALL) and big (ICON_BIG) icons; the window does not own them.
+    HICON icons[2] = {nullptr, nullptr};
+    // DragAcceptFiles: dropped files arrive as WM_DROPFILES.
+    bool accepts_files = false;
 
     // The tree: children in z-order, the topmost first.
     Window* parent = nullptr;
@@ -202,6 +206,8 @@ struct SentMessage {
 class ThreadQueue {
 public:
     std::thread::id thread;
+    // The thread's number as GetCurrentThreadId gives it (GetWindowThreadProcessId).
+    DWORD thread_number = 0;
     bool alive = true;
 
     std::deque<QueuedMessage> posted;

@@ -3,6 +3,7 @@
 
 #include "kernel/make_win32_error.h"
 #include "qt/qt_backing.h"
+#include "user/desktop_internal.h"
 #include "user/user_state.h"
 #include "platform/system_metrics.h"
 
@@ -193,6 +194,7 @@ void activate_window(HWND handle)
         if (previous != nullptr && window_of(previous) == nullptr)
             previous = nullptr;
     }
+    note_foreground(handle);
     if (previous != nullptr) {
         SendMessageW(previous, WM_NCACTIVATE, FALSE, 0);
         SendMessageW(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(handle));
@@ -201,8 +203,17 @@ void activate_window(HWND handle)
     SendMessageW(handle, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
 }
 
-BOOL move_window_from_qt(HWND handle, const RECT& rect)
+BOOL move_window_from_qt(HWND handle, const RECT& proposed)
 {
+    RECT current{};
+    {
+        const UserLock lock(user_mutex());
+        const Window* window = window_of(handle);
+        if (window == nullptr)
+            return FALSE;
+        current = window->rect;
+    }
+    const RECT rect = propose_window_rect(handle, current, proposed);
     return set_window_position(handle, nullptr, rect.left, rect.top, rect.right - rect.left,
                                rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }

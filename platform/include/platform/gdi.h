@@ -36,7 +36,8 @@
  *  - shapes: Polygon, Polyline, Ellipse, Pie, ExtFloodFill, ScrollDC, LineDDA,
  *    SetArcDirection, SetStretchBltMode;
  *  - clip regions: ExtSelectClipRgn, SelectClipRgn, GetClipRgn, ExcludeClipRect,
- *    IntersectClipRect, GetClipBox, CombineRgn; every drawing call keeps to the clip;
+ *    IntersectClipRect, GetClipBox, RectVisible, CombineRgn; every drawing call keeps to
+ *    the clip;
  *  - the window origin: SetWindowOrgEx, GetWindowOrgEx, LPtoDP and DPtoLP (the one
  *    mapping mode, MM_TEXT).
  *
@@ -878,6 +879,11 @@ PLATFORM_API int SelectClipRgn(HDC dc, HRGN region) PLATFORM_NOEXCEPT;
  * bounding box. The kind of
  * what may be drawn (NULLREGION for an empty box), RGN_ERROR for a bad DC. */
 PLATFORM_API int GetClipBox(HDC dc, LPRECT rect) PLATFORM_NOEXCEPT;
+/* Whether any part of the rectangle (logical coordinates, corners in any order) may be
+ * drawn: it meets the DC's surface within its clip (for a paint DC, within the update
+ * region's bounding box). For a DC of GetDC(NULL), whether it meets a monitor
+ * (platform/monitors.h). FALSE for a bad DC or rectangle. */
+PLATFORM_API BOOL RectVisible(HDC dc, const RECT* rect) PLATFORM_NOEXCEPT;
 /* Copies the DC's clip region (device coordinates) into the region: 1 when the DC has
  * a clip, 0 when it has none (the region is then left alone), -1 for a bad DC or
  * region. The DC's clip stays its own: changing the region changes nothing else. */

@@ -1,0 +1,443 @@
+// The message queue: 100 static records on a free and a pending list, posting with
+// merging of position-like messages, taking per window or per thread while the
+// platform's message loop keeps running, and the data (tag lists, file lists) that
+// queued messages own.
+
+#include "gui/gui_counters.h"
+#include "gui/windows/windows_internal.h"
+#include "osmark/exit_list.h"
+#include "osmark/library.h"
+#include "osmark/lists.h"
+#include "osmark/locks.h"
+#include "osmark/memory.h"
+#include "osmark/gui_services.h"
+#include "platform/shell_api.h"
+#include "platform/sync.h"
+#include "platform/user_input.h"
+#include "platform/user_messages.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr size_t kRecordCount = 100;
+
+// Every record is on exactly one of the two lists; both are touched only under the
+// library lock.
+IDCMPMsg g_records[kRecordCount];
+List g_free;
+List g_pending;
+bool g_ready = false;
+
+// The data of the last message handed out, freed when the next one is taken: so that
+// a caller can read it until then.
+TagItem* g_handed_tags = nullptr;
+void* g_handed_files = nullptr;
+
+Node* node_of(IDCMPMsg* record)
+{
+    return reinterpret_cast<Node*>(record);
+}
+
+IDCMPMsg* record_of(Node* node)
+{
+    return reinterpret_cast<IDCMPMsg*>(node);
+}
+
+// Holds the library lock for a scope.
+class ForbidScope {
+public:
+    ForbidScope() { Forbid(); }
+    ~ForbidScope() { Permit(); }
+    ForbidScope(const ForbidScope&) = delete;
+    ForbidScope& operator=(const ForbidScope&) = delete;
+};
+
+constexpr uint32_t kMergedClasses = IDCMP_Resized | IDCMP_Refresh | IDCMP_MouseMoved |
+                                    IDCMP_WindowChanged | IDCMP_SystemChange | IDCMP_HelpRequest |
+                                    IDCMP_Tick | IDCMP_Reserved;
+
+void* file_list_block(uintptr_t address)
+{
+    return reinterpret_cast<char*>(address) - FILELIST_TAGS_OFFSET;
+}
+
+// Frees what a queued record owns. Under the lock.
+void free_data(IDCMPMsg& record)
+{
+    if (record.im_Address == 0)
+        return;
+    if (record.im_Class == IDCMP_AttrNotify)
+        FreeTagItems(reinterpret_cast<TagItem*>(record.im_Address));
+    else if (record.im_Class == IDCMP_FilesDropped)
+        FreeVec(file_list_block(record.im_Address));
+    record.im_Address = 0;
+}
+
+// Gives the record copies of the data its address points at. A copy that cannot be
+// made leaves the address 0: a queued message never points at its poster's data.
+void copy_data(IDCMPMsg& record)
+{
+    if (record.im_Address == 0)
+        return;
+    if (record.im_Class == IDCMP_AttrNotify) {
+        record.im_Address = reinterpret_cast<uintptr_t>(
+            CloneTagItems(reinterpret_cast<TagItem*>(record.im_Address)));
+    } else if (record.im_Class == IDCMP_FilesDropped) {
+        record.im_Address = reinterpret_cast<uintptr_t>(
+            osmark::windows::copy_file_list(reinterpret_cast<const TagItem*>(record.im_Address)));
+    }
+}
+
+// Copies a caller's message into a record, keeping the record's own words as asked.
+void copy_into(IDCMPMsg& record, const IDCMPMsg& message)
+{
+    IDCMPMsg* const successor = record.im_Succ;
+    IDCMPMsg* const predecessor = record.im_Pred;
+    std::memcpy(&record, &message, sizeof record);
+    record.im_Succ = successor;
+    record.im_Pred = predecessor;
+}
+
+bool is_merged(uint32_t message_class)
+{
+    return (message_class & kMergedClasses) != 0 && (message_class & (message_class - 1)) == 0;
+}
+
+// Whether the record is one the reader asks for. Under the lock.
+bool matches(const IDCMPMsg& record, const Window* window, uint32_t thread, uint32_t mask)
+{
+    if (window != nullptr ? record.im_Window != window : record.im_Thread != thread)
+        return false;
+    return mask == 0 || (record.im_Class & mask) != 0;
+}
+
+// The oldest pending record the reader asks for, or NULL. Under the lock.
+IDCMPMsg* find_pending(const Window* window, uint32_t mask)
+{
+    const uint32_t thread = GetCurrentThreadId();
+    for (Node* node = g_pending.lh_Head; node->ln_Succ != nullptr; node = node->ln_Succ) {
+        if (matches(*record_of(node), window, thread, mask))
+            return record_of(node);
+    }
+    return nullptr;
+}
+
+void free_handed_data()
+{
+    FreeTagItems(g_handed_tags);
+    g_handed_tags = nullptr;
+    FreeVec(g_handed_files);
+    g_handed_files = nullptr;
+}
+
+// Steps 3 to 5 of taking a record: copy it out, keep its data for the caller until the
+// next take, lay out the gadgets of a resized window, and free the record. Under the
+// lock.
+void hand_out(IDCMPMsg& record, IDCMPMsg* message)
+{
+    if (message != nullptr)
+        std::memcpy(message, &record, sizeof record);
+    if (record.im_Address != 0) {
+        if (record.im_Class == IDCMP_AttrNotify)
+            g_handed_tags = reinterpret_cast<TagItem*>(record.im_Address);
+        else if (record.im_Class == IDCMP_FilesDropped)
+            g_handed_files = file_list_block(record.im_Address);
+    }
+    const bool resized =
+        record.im_Class == IDCMP_Resized ||
+        (record.im_Class == IDCMP_WindowChanged && record.im_Code == WINDOWCHANGE_RESIZED);
+    if (resized && IsWindowValid(record.im_Window) != 0)
+        osmark::windows::lay_out_gadgets(record.im_Window, record.im_Window->win_FirstGadget, 0);
+    record.im_Address = 0;
+    Remove(node_of(&record));
+    AddHead(&g_free, node_of(&record));
+}
+
+// Takes one platform message of the thread without waiting and dispatches it; false
+// when none is waiting. A quit message is put back for the thread's own loop, and ends
+// the pumping.
+bool dispatch_one_waiting()
+{
+    MSG platform_message{};
+    if (PeekMessageW(&platform_message, nullptr, 0, 0, PM_REMOVE) == FALSE)
+        return false;
+    if (platform_message.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(platform_message.wParam));
+        return false;
+    }
+    TranslateMessage(&platform_message);
+    DispatchMessageW(&platform_message);
+    return true;
+}
+
+void clean_up_msgs()
+{
+    const ForbidScope lock;
+    free_handed_data();
+    while (Node* node = RemHead(&g_pending)) {
+        free_data(*record_of(node));
+        AddTail(&g_free, node);
+    }
+}
+
+}
+
+namespace osmark::windows {
+
+TagItem* make_file_list(const std::vector<const char*>& names)
+{
+    size_t size = FILELIST_TAGS_OFFSET + (names.size() + 1) * sizeof(TagItem);
+    for (const char* name : names)
+        size += std::strlen(name != nullptr ? name : "") + 1;
+    // The block's length is a 32-bit word.
+    if (size > UINT32_MAX)
+        return nullptr;
+    auto* block = static_cast<char*>(AllocVec(static_cast<uint32_t>(size)));
+    if (block == nullptr)
+        return nullptr;
+    reinterpret_cast<FileListHeader*>(block)->fl_Length = static_cast<uint32_t>(size);
+    auto* tags = reinterpret_cast<TagItem*>(block + FILELIST_TAGS_OFFSET);
+    char* text = reinterpret_cast<char*>(tags + names.size() + 1);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const char* name = names[i] != nullptr ? names[i] : "";
+        const size_t length = std::strlen(name) + 1;
+        std::memcpy(text, name, length);
+        tags[i] = TagItem{FILELIST_File, reinterpret_cast<uintptr_t>(text)};
+        text += length;
+    }
+    tags[names.size()] = TagItem{TagEnd, 0};
+    return tags;
+}
+
+TagItem* copy_file_list(const TagItem* list)
+{
+    try {
+        std::vector<const char*> names;
+        auto* cursor = const_cast<TagItem*>(list);
+        while (const TagItem* item = NextTagItem(&cursor)) {
+            if (item->ti_Tag == FILELIST_File)
+                names.push_back(reinterpret_cast<const char*>(item->ti_Data));
+        }
+        return make_file_list(names);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void free_file_list(TagItem* list)
+{
+    if (list != nullptr)
+        FreeVec(file_list_block(reinterpret_cast<uintptr_t>(list)));
+}
+
+void drop_window_messages(const Window* window)
+{
+    // Windows open before the queue is made (the library's own, at start-up).
+    if (!g_ready)
+        return;
+    const ForbidScope lock;
+    for (Node* node = g_pending.lh_Head; node->ln_Succ != nullptr;) {
+        Node* next = node->ln_Succ;
+        IDCMPMsg& record = *record_of(node);
+        if (record.im_Window == window) {
+            free_data(record);
+            Remove(node);
+            AddHead(&g_free, node);
+        }
+        node = next;
+    }
+}
+
+}
+
+extern "C" {
+
+OSMARK_API void InitialiseMsgs(void) noexcept
+{
+    {
+        const ForbidScope lock;
+        NewList(&g_free);
+        NewList(&g_pending);
+        for (IDCMPMsg& record : g_records)
+            AddTail(&g_free, node_of(&record));
+        g_ready = true;
+    }
+    AddExitProc(&LibraryExitList, clean_up_msgs);
+}
+
+OSMARK_API void PutMsg(IDCMPMsg* message) noexcept
+{
+    if (message == nullptr || !g_ready)
+        return;
+    const ForbidScope lock;
+    message->im_Thread = GetCurrentThreadId();
+    if (is_merged(message->im_Class)) {
+        for (Node* node = g_pending.lh_Head; node->ln_Succ != nullptr; node = node->ln_Succ) {
+            IDCMPMsg& found = *record_of(node);
+            if (found.im_Class != message->im_Class || found.im_Code != message->im_Code ||
+                found.im_Window != message->im_Window)
+                continue;
+            const uint32_t reserved = found.im_Reserved;
+            const uint32_t thread = found.im_Thread;
+            copy_into(found, *message);
+            found.im_Reserved = reserved;
+            found.im_Thread = thread;
+            return;
+        }
+    }
+    if (IsListEmpty(&g_free)) {
+        Node* oldest = RemHead(&g_pending);
+        free_data(*record_of(oldest));
+        AddTail(&g_free, oldest);
+    }
+    IDCMPMsg& record = *record_of(RemHead(&g_free));
+    copy_into(record, *message);
+    copy_data(record);
+    AddTail(&g_pending, node_of(&record));
+}
+
+OSMARK_API void SendMsg(Window* window, IDCMPMsg* message) noexcept
+{
+    if (window == nullptr || message == nullptr)
+        return;
+    message->im_Thread = GetCurrentThreadId();
+    if (window->win_FilterFunc != nullptr && window->win_FilterFunc(window, message) != 0)
+        return;
+    if (window->win_MessageFunc != nullptr) {
+        window->win_MessageFunc(window, message);
+        return;
+    }
+    PutMsg(message);
+}
+
+OSMARK_API void GetMsg(IDCMPMsg* message, Window* window) noexcept
+{
+    if (!g_ready)
+        return;
+    {
+        const ForbidScope lock;
+        free_handed_data();
+    }
+    for (;;) {
+        {
+            const ForbidScope lock;
+            if (IDCMPMsg* found = find_pending(window, 0); found != nullptr) {
+                hand_out(*found, message);
+                return;
+            }
+        }
+        // The lock is never held while waiting for the platform.
+        MSG platform_message{};
+        const BOOL got = GetMessageW(&platform_message, nullptr, 0, 0);
+        if (got == 0 || got == -1)
+            continue;
+        TranslateMessage(&platform_message);
+        DispatchMessageW(&platform_message);
+    }
+}
+
+OSMARK_API int32_t PeekMsg(IDCMPMsg* message, Window* window, uint32_t class_mask,
+                           int32_t remove) noexcept
+{
+    osmark::count_gui_call(osmark::GuiCall::PeekMsg);
+    if (!g_ready)
+        return 0;
+    if (remove != 0) {
+        const ForbidScope lock;
+        free_handed_data();
+    }
+    for (;;) {
+        {
+            const ForbidScope lock;
+            if (IDCMPMsg* found = find_pending(window, class_mask); found != nullptr) {
+                if (remove == 0) {
+                    if (message != nullptr)
+                        std::memcpy(message, found, sizeof *found);
+                } else {
+                    hand_out(*found, message);
+                }
+                return 1;
+            }
+        }
+        if (!dispatch_one_waiting())
+            return 0;
+    }
+}
+
+OSMARK_API int32_t WaitMsg(Window* window, uint32_t class_mask, Hook* hook) noexcept
+{
+    if (!g_ready)
+        return 0;
+    for (;;) {
+        if (hook != nullptr &&
+            CallHookA(hook, window, reinterpret_cast<void*>(uintptr_t{class_mask})) != 0)
+            return 0;
+        {
+            const ForbidScope lock;
+            if (find_pending(window, class_mask) != nullptr)
+                return 1;
+        }
+        WaitMessage();
+        while (dispatch_one_waiting()) {
+        }
+    }
+}
+
+OSMARK_API void WalkMsgs(WalkMsgsFunc function, void* data) noexcept
+{
+    if (function == nullptr || !g_ready)
+        return;
+    const ForbidScope lock;
+    for (Node* node = g_pending.lh_Head; node->ln_Succ != nullptr;) {
+        Node* next = node->ln_Succ;
+        function(record_of(node), data);
+        node = next;
+    }
+}
+
+OSMARK_API int32_t ProcessMsgs(void) noexcept
+{
+    osmark::count_gui_call(osmark::GuiCall::ProcessMsgs);
+    while (dispatch_one_waiting()) {
+    }
+    return 0;
+}
+
+OSMARK_API int32_t ModifyIDCMP(Window* window, uint32_t classes) noexcept
+{
+    if (window == nullptr)
+        return 0;
+    window->win_IDCMPFlags = classes;
+    if (window->win_Handle != nullptr)
+        DragAcceptFiles(window->win_Handle, (classes & IDCMP_FilesDropped) != 0 ? TRUE : FALSE);
+    return 1;
+}
+
+OSMARK_API uint32_t GetKeyQualifiers(void) noexcept
+{
+    const auto down = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+    const auto toggled = [](int key) { return (GetKeyState(key) & 0x0001) != 0; };
+    uint32_t qualifiers = 0;
+    if (down(VK_SHIFT))
+        qualifiers |= QUALIFIER_SHIFT;
+    if (down(VK_CONTROL))
+        qualifiers |= QUALIFIER_CONTROL;
+    if (down(VK_MENU))
+        qualifiers |= QUALIFIER_ALT;
+    if (toggled(VK_NUMLOCK))
+        qualifiers |= QUALIFIER_NUMLOCK;
+    if (toggled(VK_CAPITAL))
+        qualifiers |= QUALIFIER_CAPSLOCK;
+    if (toggled(VK_SCROLL))
+        qualifiers |= QUALIFIER_SCROLLLOCK;
+    if (down(VK_LBUTTON))
+        qualifiers |= QUALIFIER_LEFTBUTTON;
+    if (down(VK_MBUTTON))
+        qualifiers |= QUALIFIER_MIDDLEBUTTON;
+    if (down(VK_RBUTTON))
+        qualifiers |= QUALIFIER_RIGHTBUTTON;
+    return qualifiers;
+}
+}

@@ -1,0 +1,182 @@
+// The lists of windows and the lookups over them: the first window, validity, the
+// window of a platform handle, of a raster port and of a point, and walks over a
+// window's owned windows and descendants.
+
+#include "core/runtime/make_error.h"
+#include "gui/windows/windows_internal.h"
+#include "platform/user_desktop.h"
+#include "platform/user_windows.h"
+
+#include <new>
+#include <vector>
+
+namespace osmark::windows {
+namespace {
+
+Window* g_open = nullptr;
+Window* g_stale = nullptr;
+
+bool passes(const Window* window, uint32_t flags)
+{
+    if ((flags & WALKWINDOWS_VISIBLE) != 0 && (window->win_Flags & WFLG_VISIBLE) == 0)
+        return false;
+    if ((flags & WALKWINDOWS_UNLOCKED) != 0 && (window->win_Flags & WFLG_LOCKED) != 0)
+        return false;
+    return (flags & WALKWINDOWS_OPAQUE) == 0 || (window->win_Flags & WFLG_TRANSPARENT) == 0;
+}
+
+// Each child, then its own descendants, before the next child.
+void collect_descendants(Window* window, uint32_t flags, std::vector<Window*>& collected)
+{
+    for (Window* child = window->win_FirstChild; child != nullptr; child = child->win_NextSibling) {
+        if (IsWindowValid(child) == 0)
+            continue;
+        if (passes(child, flags))
+            collected.push_back(child);
+        collect_descendants(child, flags, collected);
+    }
+}
+
+UINT child_point_flags(uint32_t flags)
+{
+    UINT native = CWP_ALL;
+    if ((flags & WINDOWPOINT_SKIPINVISIBLE) != 0)
+        native |= CWP_SKIPINVISIBLE;
+    if ((flags & WINDOWPOINT_SKIPLOCKED) != 0)
+        native |= CWP_SKIPDISABLED;
+    if ((flags & WINDOWPOINT_SKIPTRANSPARENT) != 0)
+        native |= CWP_SKIPTRANSPARENT;
+    return native;
+}
+
+}
+
+Window*& open_list()
+{
+    return g_open;
+}
+
+Window*& stale_list()
+{
+    return g_stale;
+}
+
+bool is_on_list(const Window* head, const Window* window)
+{
+    if (window == nullptr)
+        return false;
+    for (const Window* w = head; w != nullptr; w = w->win_Next) {
+        if (w == window)
+            return true;
+    }
+    return false;
+}
+
+}
+
+using namespace osmark::windows;
+
+extern "C" {
+
+OSMARK_API Window* GetFirstWindow(void) noexcept
+{
+    return open_list();
+}
+
+OSMARK_API int32_t IsWindowValid(const Window* window) noexcept
+{
+    return is_on_list(open_list(), window) ? 1 : 0;
+}
+
+OSMARK_API Window* FindWindowFromHandle(HWND handle) noexcept
+{
+    if (handle == nullptr)
+        return nullptr;
+    for (Window* head : {open_list(), stale_list()}) {
+        for (Window* window = head; window != nullptr; window = window->win_Next) {
+            if (window->win_Handle == handle)
+                return window;
+        }
+    }
+    return nullptr;
+}
+
+OSMARK_API Window* GetWindowFromRastPort(const RastPort* rp) noexcept
+{
+    if (rp == nullptr)
+        return nullptr;
+    for (Window* window = open_list(); window != nullptr; window = window->win_Next) {
+        if (window->win_RPort == rp)
+            return window;
+    }
+    return nullptr;
+}
+
+OSMARK_API Window* GetWindowFromPoint(const POINT* point, uint32_t flags) noexcept
+{
+    if (point == nullptr)
+        return nullptr;
+    // The platform window there, or the nearest of its ancestors that is a library window.
+    Window* window = nullptr;
+    for (HWND handle = WindowFromPoint(*point); handle != nullptr && window == nullptr;
+         handle = GetAncestor(handle, GA_PARENT))
+        window = FindWindowFromHandle(handle);
+    if (window == nullptr || (flags & WINDOWPOINT_SELF) != 0)
+        return window;
+    POINT client = *point;
+    ScreenToClient(window->win_Handle, &client);
+    return GetChildWindowFromPoint(window, &client, flags);
+}
+
+OSMARK_API Window* GetChildWindowFromPoint(Window* window, const POINT* point,
+                                           uint32_t flags) noexcept
+{
+    if (window == nullptr || point == nullptr)
+        return nullptr;
+    if ((flags & WINDOWPOINT_SELF) != 0)
+        return window;
+    const HWND child = ChildWindowFromPointEx(window->win_Handle, *point, child_point_flags(flags));
+    Window* found = child != nullptr ? FindWindowFromHandle(child) : nullptr;
+    return found != nullptr ? found : window;
+}
+
+OSMARK_API int32_t WalkWindows(Window* window, uint32_t flags, WalkWindowsFunc function,
+                               void* data) noexcept
+{
+    if (function == nullptr) {
+        osmark::set_io_error(IoErrRequiredArgMissing);
+        return -1;
+    }
+    if (window != nullptr && IsWindowValid(window) == 0)
+        return -1;
+    std::vector<Window*> collected;
+    try {
+        if (window == nullptr) {
+            for (Window* w = open_list(); w != nullptr; w = w->win_Next) {
+                if (w->win_Owner == nullptr && w->win_Parent == nullptr && passes(w, flags))
+                    collected.push_back(w);
+            }
+        } else {
+            if ((flags & WALKWINDOWS_NOOWNED) == 0) {
+                for (Window* w = open_list(); w != nullptr; w = w->win_Next) {
+                    if (w->win_Owner == window && passes(w, flags))
+                        collected.push_back(w);
+                }
+            }
+            if ((flags & WALKWINDOWS_NOCHILDREN) == 0)
+                collect_descendants(window, flags, collected);
+        }
+    } catch (const std::bad_alloc&) {
+        osmark::set_io_error(IoErrNoMemory);
+        return -1;
+    }
+    // A call may close windows: each is asked again before its turn.
+    for (Window* w : collected) {
+        if (IsWindowValid(w) == 0 || !passes(w, flags))
+            continue;
+        if (const int32_t answer = function(w, data); answer != 0)
+            return answer;
+    }
+    return 0;
+}
+}

@@ -1,0 +1,92 @@
+// What the window layer's sources share: the lists of windows, the library's window
+// procedure, posting messages, gadget methods sent by the window layer, the backing
+// bitmap, and the queue's hooks for closing windows.
+#ifndef OSMARK_GUI_WINDOWS_WINDOWS_INTERNAL_H
+#define OSMARK_GUI_WINDOWS_WINDOWS_INTERNAL_H
+
+#include "osmark/classes.h"
+#include "osmark/bitmaps.h"
+#include "osmark/gadgets.h"
+#include "osmark/messages.h"
+#include "osmark/windows.h"
+#include "platform/user_messages.h"
+
+#include <string>
+#include <vector>
+
+namespace osmark::windows {
+
+// ---- Lists --------------------------------------------------------------------------
+
+// The open list (newest first) and the stale list; both belong to the GUI thread, and
+// CloseWindow_ changes them under the library lock.
+Window*& open_list();
+Window*& stale_list();
+// Whether the window is on the list; compares pointers only, so any pointer may be asked.
+bool is_on_list(const Window* head, const Window* window);
+
+// ---- The window procedure ---------------------------------------------------------------
+
+LRESULT window_procedure(HWND handle, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Forgets a window that goes away (the ticking window, the window under the mouse).
+void forget_procedure_window(const Window* window);
+
+// ---- Posting ------------------------------------------------------------------------------
+
+enum class Filter {
+    Apply, // the filter function may take the message first
+    Skip
+};
+// Hands the message to the window: its filter function (with Filter::Apply) may take it,
+// else its message function (for IDCMP_WindowChanged its change function first), else
+// the queue.
+void post(Window* window, IDCMPMsg& message, Filter filter);
+
+// ---- Gadgets ----------------------------------------------------------------------------
+
+// Whether the gadget is a custom gadget that can take methods.
+bool is_custom(const Gadget* gadget);
+// The window's context for gadget methods.
+GadgetContext context_of(Window* window);
+// Sends a method to a custom gadget with the window's context in its second word; 0
+// for any other gadget.
+uintptr_t send_gadget_method(Window* window, Gadget* gadget, Msg* message);
+// Gadget method GM_LAYOUT to every custom gadget of the window, from the gadget on.
+void lay_out_gadgets(Window* window, Gadget* first, uintptr_t initial);
+
+// ---- Text and icons -----------------------------------------------------------------------
+
+// A UTF-8 text as UTF-16 (NULL: empty); malformed bytes become U+FFFD. May throw
+// std::bad_alloc.
+std::u16string utf16_of(const char* text);
+// The platform style of a window's border, child, drag bar, size and close gadget flags.
+DWORD style_of_flags(uint32_t flags);
+// A platform icon made from a BitMap, its transparent colour see-through; NULL when it
+// cannot be made. The caller destroys it.
+HICON icon_of_bitmap(BitMap* bitmap);
+
+// ---- Drawing ------------------------------------------------------------------------------
+
+// Makes, renews or drops the backing bitmap of a super-bitmap window after its client
+// size changed.
+void renew_backing_bitmap(Window* window);
+
+// ---- File lists ------------------------------------------------------------------------------
+
+// A file list (osmark/messages.h) of the names, in one AllocVec block: its tag list, or
+// NULL when it cannot be allocated. May throw std::bad_alloc (the vector only).
+TagItem* make_file_list(const std::vector<const char*>& names);
+// A copy of the file list's names in a new block, or NULL.
+TagItem* copy_file_list(const TagItem* list);
+// Frees the block of a file list (NULL ignored).
+void free_file_list(TagItem* list);
+
+// ---- The queue ------------------------------------------------------------------------------
+
+// Drops every pending message of the window with its data, under the library lock.
+void drop_window_messages(const Window* window);
+
+}
+
+#endif

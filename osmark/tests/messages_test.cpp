@@ -1,0 +1,371 @@
+// The message queue: merging of position-like messages, the fixed pool of 100 records,
+// looking without taking, per-thread reading, waiting with a hook, the copies of tag
+// and file lists that queued messages own, and the calls around the queue.
+
+#include "osmark/memory.h"
+#include "osmark/messages.h"
+#include "osmark/tags.h"
+#include "osmark/testing.h"
+#include "osmark/windows.h"
+#include "platform/qt.h"
+#include "platform/shell_api.h"
+#include "platform/sync.h"
+#include "window_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace messages_tests {
+
+namespace {
+
+using window_test::drain;
+using window_test::OpenWindowGuard;
+using window_test::pending_of;
+
+class Messages : public ::testing::Test {
+protected:
+    void SetUp() override { drain(); }
+    void TearDown() override
+    {
+        osmark_testing_fail_allocations(0, 0);
+        drain();
+    }
+
+    static IDCMPMsg message_of(Window* window, uint32_t message_class, uint32_t code,
+                               int32_t mouse_x = 0)
+    {
+        IDCMPMsg message{};
+        message.im_Window = window;
+        message.im_Class = message_class;
+        message.im_Code = code;
+        message.im_MouseX = mouse_x;
+        return message;
+    }
+
+    static void put(Window* window, uint32_t message_class, uint32_t code, int32_t mouse_x = 0)
+    {
+        IDCMPMsg message = message_of(window, message_class, code, mouse_x);
+        PutMsg(&message);
+    }
+};
+
+TEST_F(Messages, PositionLikeMessagesMergeInPlaceAndOthersQueue)
+{
+    OpenWindowGuard window(OpenWindowTagList(nullptr));
+    OpenWindowGuard other(OpenWindowTagList(nullptr));
+    struct Row {
+        const char* what;
+        uint32_t message_class;
+        uint32_t second_code;
+        Window* second_window;
+        size_t pending;
+    };
+    const Row rows[] = {
+        {"two resizes: one, at the first's place", IDCMP_Resized, 0, window.get(), 2},
+        {"ticks merge too", IDCMP_Tick, 0, window.get(), 2},
+        {"another code", IDCMP_WindowChanged, 2, window.get(), 3},
+        {"another window", IDCMP_Resized, 0, other.get(), 3},
+        {"mouse buttons never merge", IDCMP_MouseButton, 0, window.get(), 3},
+        {"the reserved class merges", IDCMP_Reserved, 0, window.get(), 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        drain();
+        put(window.get(), row.message_class, 0, 1);
+        put(window.get(), IDCMP_CloseRequest, 0);
+        put(row.second_window, row.message_class, row.second_code, 2);
+        std::vector<IDCMPMsg> pending = pending_of(window.get());
+        const std::vector<IDCMPMsg> others = pending_of(other.get());
+        pending.insert(pending.end(), others.begin(), others.end());
+        ASSERT_EQ(pending.size(), row.pending);
+        EXPECT_EQ(pending[0].im_Class, row.message_class);
+        const bool merged = row.pending == 2;
+        EXPECT_EQ(pending[0].im_MouseX, merged ? 2 : 1) << "the later one's data";
+        EXPECT_EQ(pending[1].im_Class, IDCMP_CloseRequest);
+    }
+}
+
+TEST_F(Messages, TheHundredAndFirstMessageDropsTheOldestWithItsFileList)
+{
+    OpenWindowGuard window(OpenWindowTagList(nullptr));
+    const char* names[] = {"/a.dxf"};
+    TagItem* list = nullptr;
+    {
+        // The caller's own list: the queue keeps copies.
+        std::vector<TagItem> items = {{FILELIST_File, reinterpret_cast<uintptr_t>(names[0])},
+                                      {TagEnd, 0}};
+        IDCMPMsg message{};
+        message.im_Window = window.get();
+        message.im_Class = IDCMP_FilesDropped;
+        message.im_Code = 1;
+        for (int i = 0; i < 100; ++i) {
+            message.im_MouseX = i;
+            message.im_Address = reinterpret_cast<uintptr_t>(items.data());
+            PutMsg(&message);
+        }
+        uint32_t live_full = 0;
+        osmark_testing_allocation_counts(&live_full, nullptr);
+        message.im_MouseX = 100;
+        message.im_Address = reinterpret_cast<uintptr_t>(items.data());
+        PutMsg(&message);
+        uint32_t live_after = 0;
+        osmark_testing_allocation_counts(&live_after, nullptr);
+        EXPECT_EQ(live_after, live_full) << "one list freed, one copied";
+        list = items.data();
+    }
+    const std::vector<IDCMPMsg> pending = pending_of(window.get());
+    ASSERT_EQ(pending.size(), 100u);
+    EXPECT_EQ(pending.front().im_MouseX, 1) << "the oldest went";
+    EXPECT_EQ(pending.back().im_MouseX, 100);
+    for (const IDCMPMsg& queued : pending) {
+        ASSERT_NE(queued.im_Address, reinterpret_cast<uintptr_t>(list)) << "never the poster's";
+        const auto* copy = reinterpret_cast<const TagItem*>(queued.im_Address);
+        ASSERT_EQ(copy[0].ti_Tag, FILELIST_File);
+        EXPECT_STREQ(reinterpret_cast<const char*>(copy[0].ti_Data), "/a.dxf");
+        EXPECT_EQ(copy[1].ti_Tag, TagEnd);
+        const auto* header = reinterpret_cast<const FileListHeader*>(
+            reinterpret_cast<const char*>(copy) - FILELIST_TAGS_OFFSET);
+        EXPECT_EQ(header->fl_Length, FILELIST_TAGS_OFFSET + 2 * sizeof(TagItem) + 7);
+    }
+}
+
+TEST_F(Messages, LookingLeavesTheMessageAndItsDataLastsUntilTheNextTake)
+{
+    OpenWindowGuard window(OpenWindowTagList(nullptr));
+    TagItem tags[] = {{0x80050003u, 17}, {TagEnd, 0}};
+    IDCMPMsg notify = message_of(window.get(), IDCMP_AttrNotify, 0);
+    notify.im_Address = reinterpret_cast<uintptr_t>(tags);
+    PutMsg(&notify);
+    put(window.get(), IDCMP_CloseRequest, 0);
+
+    IDCMPMsg first{};
+    IDCMPMsg again{};
+    ASSERT_EQ(PeekMsg(&first, window.get(), 0, 0), 1);
+    ASSERT_EQ(PeekMsg(&again, window.get(), 0, 0), 1);
+    EXPECT_EQ(std::memcmp(&first, &again, sizeof first), 0) << "the same message twice";
+    EXPECT_EQ(first.im_Class, IDCMP_AttrNotify);
+    EXPECT_EQ(PeekMsg(&again, window.get(), IDCMP_CloseRequest, 0), 1) << "by class";
+    EXPECT_EQ(again.im_Class, IDCMP_CloseRequest);
+
+    IDCMPMsg taken{};
+    GetMsg(&taken, window.get());
+    ASSERT_EQ(taken.im_Class, IDCMP_AttrNotify);
+    EXPECT_NE(taken.im_Address, reinterpret_cast<uintptr_t>(tags));
+    EXPECT_EQ(GetTagData(0x80050003u, 0, reinterpret_cast<TagItem*>(taken.im_Address)), 17u)
+        << "valid until the next take";
+    EXPECT_EQ(taken.im_Thread, GetCurrentThreadId());
+    GetMsg(&taken, window.get());
+    EXPECT_EQ(taken.im_Class, IDCMP_CloseRequest);
+    EXPECT_EQ(PeekMsg(&taken, window.get(), 0, 1), 0);
+}
+
+TEST_F(Messages, AReaderWithoutAWindowSeesOnlyWhatItsThreadPosted)
+{
+    put(nullptr, IDCMP_CloseRequest, 1);
+    IDCMPMsg theirs{};
+    std::thread other([&] {
+        IDCMPMsg message{};
+        message.im_Class = IDCMP_CloseRequest;
+        message.im_Code = 2;
+        PutMsg(&message);
+        GetMsg(&theirs, nullptr);
+    });
+    other.join();
+    EXPECT_EQ(theirs.im_Code, 2u);
+    EXPECT_NE(theirs.im_Thread, GetCurrentThreadId());
+    IDCMPMsg mine{};
+    ASSERT_EQ(PeekMsg(&mine, nullptr, 0, 1), 1);
+    EXPECT_EQ(mine.im_Code, 1u);
+    EXPECT_EQ(PeekMsg(&mine, nullptr, 0, 1), 0);
+}
+
+struct HookLog {
+    std::vector<std::pair<void*, uintptr_t>> calls;
+    uintptr_t answer = 0;
+};
+
+uintptr_t log_wait(Hook* hook, void* window, void* mask)
+{
+    auto& log = *reinterpret_cast<HookLog*>(hook->h_Data);
+    log.calls.emplace_back(window, reinterpret_cast<uintptr_t>(mask));
+    return log.answer;
+}
+
+TEST_F(Messages, WaitingAsksItsHookBeforeEachLook)
+{
+    OpenWindowGuard window(OpenWindowTagList(nullptr));
+    put(window.get(), IDCMP_CloseRequest, 0);
+    HookLog log;
+    Hook hook{};
+    hook.h_Entry = log_wait;
+    hook.h_Data = reinterpret_cast<uintptr_t>(&log);
+
+    log.answer = 1;
+    EXPECT_EQ(WaitMsg(window.get(), IDCMP_CloseRequest, &hook), 0) << "the hook ends the wait";
+    ASSERT_EQ(log.calls.size(), 1u);
+    EXPECT_EQ(log.calls[0].first, window.get());
+    EXPECT_EQ(log.calls[0].second, IDCMP_CloseRequest);
+    log.answer = 0;
+    EXPECT_EQ(WaitMsg(window.get(), IDCMP_CloseRequest, &hook), 1);
+    EXPECT_EQ(pending_of(window.get()).size(), 1u) << "left queued";
+    EXPECT_EQ(WaitMsg(window.get(), 0, nullptr), 1);
+}
+
+TEST_F(Messages, AListThatCannotBeCopiedIsNotCarried)
+{
+    OpenWindowGuard window(OpenWindowTagList(nullptr));
+    // Longer than the tag pool's puddles, so that its copy needs memory of its own.
+    std::vector<TagItem> tags(1000, TagItem{0x80050003u, 17});
+    tags.push_back(TagItem{TagEnd, 0});
+    TagItem files[] = {{FILELIST_File, reinterpret_cast<uintptr_t>("/a")}, {TagEnd, 0}};
+    struct Row {
+        const char* what;
+        uint32_t message_class;
+        TagItem* list;
+    };
+    const Row rows[] = {
+        {"a tag list", IDCMP_AttrNotify, tags.data()},
+        {"a file list", IDCMP_FilesDropped, files},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        IDCMPMsg message = message_of(window.get(), row.message_class, 1);
+        message.im_Address = reinterpret_cast<uintptr_t>(row.list);
+        osmark_testing_fail_allocations(0, 1000);
+        PutMsg(&message);
+        osmark_testing_fail_allocations(0, 0);
+        const std::vector<IDCMPMsg> pending = pending_of(window.get());
+        ASSERT_EQ(pending.size(), 1u) << "queued all the same";
+        EXPECT_EQ(pending[0].im_Address, 0u) << "without the poster's data";
+        drain();
+    }
+}
+
+TEST_F(Messages, SendingGoesToTheFilterThenTheMessageFunctionThenTheQueue)
+{
+    static std::vector<std::string> seen;
+    seen.clear();
+    const auto filter = [](Window*, IDCMPMsg* message) -> uintptr_t {
+        seen.push_back("filter");
+        return message->im_Code == 1 ? 1 : 0;
+    };
+    const auto function = [](Window*, IDCMPMsg*) -> uintptr_t {
+        seen.push_back("function");
+        return 0;
+    };
+    OpenWindowGuard filtered(OpenWindow(WA_FilterFunc, static_cast<WindowMessageFunc>(filter),
+                                        WA_MessageFunc, static_cast<WindowMessageFunc>(function)));
+    OpenWindowGuard plain(OpenWindowTagList(nullptr));
+    IDCMPMsg taken = message_of(filtered.get(), IDCMP_CloseRequest, 1);
+    SendMsg(filtered.get(), &taken);
+    IDCMPMsg passed = message_of(filtered.get(), IDCMP_CloseRequest, 2);
+    SendMsg(filtered.get(), &passed);
+    EXPECT_EQ(seen, (std::vector<std::string>{"filter", "filter", "function"}));
+    EXPECT_EQ(passed.im_Thread, GetCurrentThreadId());
+    EXPECT_TRUE(pending_of(filtered.get()).empty());
+    IDCMPMsg queued = message_of(plain.get(), IDCMP_CloseRequest, 3);
+    SendMsg(plain.get(), &queued);
+    EXPECT_EQ(pending_of(plain.get()).size(), 1u);
+    SendMsg(nullptr, &queued);
+    SendMsg(plain.get(), nullptr);
+    EXPECT_EQ(pending_of(plain.get()).size(), 1u);
+}
+
+TEST_F(Messages, TakingAResizeLaysTheWindowsCustomGadgetsOut)
+{
+    Gadget gadget = window_test::custom_gadget(0, 0, 10, 10);
+    OpenWindowGuard window(OpenWindow(WA_Gadgets, &gadget));
+    window_test::gadget_calls().clear();
+    struct Row {
+        const char* what;
+        uint32_t message_class;
+        uint32_t code;
+        size_t layouts;
+    };
+    const Row rows[] = {
+        {"resized", IDCMP_Resized, 0, 1},
+        {"window changed: resized", IDCMP_WindowChanged, WINDOWCHANGE_RESIZED, 1},
+        {"window changed: moved", IDCMP_WindowChanged, WINDOWCHANGE_MOVED, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        window_test::gadget_calls().clear();
+        put(window.get(), row.message_class, row.code);
+        IDCMPMsg message{};
+        GetMsg(&message, window.get());
+        ASSERT_EQ(window_test::gadget_calls().size(), row.layouts);
+        if (row.layouts == 1) {
+            EXPECT_EQ(window_test::gadget_calls()[0].method, GM_LAYOUT);
+            EXPECT_EQ(window_test::gadget_calls()[0].word, 0u) << "not initial";
+            EXPECT_EQ(window_test::gadget_calls()[0].context.gc_Window, window.get());
+        }
+    }
+}
+
+TEST_F(Messages, ModifyIDCMPTakesDroppedFilesWithTheirClass)
+{
+    OpenWindowGuard window(OpenWindowTagList(nullptr));
+    const char* names[] = {"/a.dxf"};
+    EXPECT_FALSE(platform_drop_files_for_testing(window->win_Handle, POINT{1, 1}, names, 1));
+    EXPECT_EQ(ModifyIDCMP(window.get(), IDCMP_FilesDropped | IDCMP_CloseRequest), 1);
+    EXPECT_EQ(window->win_IDCMPFlags, IDCMP_FilesDropped | IDCMP_CloseRequest);
+    EXPECT_TRUE(platform_drop_files_for_testing(window->win_Handle, POINT{1, 1}, names, 1));
+    ProcessMsgs();
+    EXPECT_EQ(ModifyIDCMP(window.get(), 0), 1);
+    EXPECT_FALSE(platform_drop_files_for_testing(window->win_Handle, POINT{1, 1}, names, 1));
+    EXPECT_EQ(ModifyIDCMP(nullptr, 0), 0);
+}
+
+TEST_F(Messages, QualifiersFollowTheKeysAndButtonsHeld)
+{
+    struct Row {
+        const char* what;
+        int key;
+        uint32_t qualifiers;
+    };
+    const Row rows[] = {
+        {"shift", VK_SHIFT, QUALIFIER_SHIFT},
+        {"control", VK_CONTROL, QUALIFIER_CONTROL},
+        {"alt", VK_MENU, QUALIFIER_ALT},
+        {"left button", VK_LBUTTON, QUALIFIER_LEFTBUTTON},
+        {"middle button", VK_MBUTTON, QUALIFIER_MIDDLEBUTTON},
+        {"right button", VK_RBUTTON, QUALIFIER_RIGHTBUTTON},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        platform::test::SetKeyState(row.key, true);
+        EXPECT_EQ(GetKeyQualifiers() &
+                      ~(QUALIFIER_NUMLOCK | QUALIFIER_CAPSLOCK | QUALIFIER_SCROLLLOCK),
+                  row.qualifiers);
+        platform::test::SetKeyState(row.key, false);
+    }
+    const uint32_t caps = GetKeyQualifiers() & QUALIFIER_CAPSLOCK;
+    platform::test::SetKeyState(VK_CAPITAL, true);
+    platform::test::SetKeyState(VK_CAPITAL, false);
+    EXPECT_EQ(GetKeyQualifiers() & QUALIFIER_CAPSLOCK, caps ^ QUALIFIER_CAPSLOCK)
+        << "a lock toggles with each press";
+}
+
+TEST_F(Messages, WalkingVisitsThePendingMessagesOldestFirst)
+{
+    put(nullptr, IDCMP_CloseRequest, 1);
+    put(nullptr, IDCMP_MouseButton, 2);
+    std::vector<uint32_t> codes;
+    WalkMsgs(
+        [](IDCMPMsg* message, void* data) {
+            static_cast<std::vector<uint32_t>*>(data)->push_back(message->im_Code);
+            return 1;
+        },
+        &codes);
+    EXPECT_EQ(codes, (std::vector<uint32_t>{1, 2})) << "answers are not read";
+    WalkMsgs(nullptr, nullptr);
+}
+
+}
+
+}

@@ -1,0 +1,209 @@
+// windows_screenshot ARTIFACTS shows Osmark windows on a real X display (Xvfb) and checks
+// the screen: a titled window whose refresh function fills its port with a chequered
+// pattern shows the pattern at its client area's place on the screen
+// (ARTIFACTS/osmark_window.png); a super-bitmap window, covered by another and uncovered,
+// is repainted from its backing bitmap without its refresh function
+// (ARTIFACTS/osmark_backing.png). Prints a verdict per check; the exit status is the number
+// of checks that failed.
+
+#include "osmark/blits.h"
+#include "osmark/messages.h"
+#include "osmark/raster_ports.h"
+#include "osmark/windows.h"
+#include "platform/user_paint.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QString>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int g_failures = 0;
+
+void check(bool condition, const std::string& what)
+{
+    std::printf("%s: %s\n", condition ? "ok" : "FAILED", what.c_str());
+    if (!condition)
+        ++g_failures;
+}
+
+// Colour values as the ports take them (0x00BBGGRR) and as the screen shows them.
+constexpr Colour kNavy = 0x00800000;
+constexpr Colour kOrange = 0x0000A5FF;
+constexpr Colour kBlue = 0x00FF0000;
+constexpr Colour kRed = 0x000000FF;
+constexpr int kSquare = 10;
+
+QRgb screen_rgb(Colour colour)
+{
+    return qRgb(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                static_cast<int>((colour >> 16) & 0xFF));
+}
+
+// Navy and orange squares of 10 pixels, navy at the client area's corner.
+Colour pattern_at(int x, int y)
+{
+    return ((x / kSquare) + (y / kSquare)) % 2 == 0 ? kNavy : kOrange;
+}
+
+void fill_pattern(Window* window)
+{
+    RECT area{};
+    BeginRefresh(window, &area);
+    for (int y = 0; y < window->win_ClientHeight; y += kSquare) {
+        for (int x = 0; x < window->win_ClientWidth; x += kSquare) {
+            const RectangleBox box{x, y, x + kSquare, y + kSquare};
+            RectFill(window->win_RPort, &box, pattern_at(x, y));
+        }
+    }
+    EndRefresh(window, &area);
+}
+
+int g_backing_refreshes = 0;
+
+void fill_blue(Window* window)
+{
+    ++g_backing_refreshes;
+    RECT area{};
+    BeginRefresh(window, &area);
+    SetRast(window->win_RPort, kBlue);
+    EndRefresh(window, &area);
+}
+
+// Lets the windows handle their messages and Qt put their pixels on the screen.
+void pump()
+{
+    for (int round = 0; round < 20; ++round) {
+        ProcessMsgs();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+QImage grab()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return QImage();
+    return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+POINT client_origin(const Window* window)
+{
+    POINT origin{0, 0};
+    ClientToScreen(window->win_Handle, &origin);
+    return origin;
+}
+
+bool shows(const QImage& image, POINT at, Colour colour)
+{
+    if (!image.rect().contains(at.x, at.y))
+        return false;
+    return (image.pixel(at.x, at.y) & 0xFFFFFF) == (screen_rgb(colour) & 0xFFFFFF);
+}
+
+void check_titled_window(const QString& artifacts)
+{
+    Window* window =
+        OpenWindow(WA_Title, "Osmark", WA_CloseGadget, 1, WA_Left, 60, WA_Top, 80, WA_InnerWidth,
+                   300, WA_InnerHeight, 200, WA_RefreshFunc, fill_pattern);
+    check(window != nullptr, "the titled window opens");
+    if (window == nullptr)
+        return;
+    check(window->win_ClientWidth == 300 && window->win_ClientHeight == 200,
+          "its client area is 300 by 200");
+    check(WindowVisibleState(window, WINDOW_SHOW) == WFLG_VISIBLE, "it shows");
+    pump();
+    const QImage screen = grab();
+    screen.save(artifacts + QStringLiteral("/osmark_window.png"));
+    const POINT origin = client_origin(window);
+    bool pattern = true;
+    for (const POINT at : {POINT{0, 0}, POINT{15, 5}, POINT{5, 15}, POINT{150, 100},
+                           POINT{299, 199}, POINT{285, 5}}) {
+        const POINT on_screen{origin.x + at.x, origin.y + at.y};
+        if (!shows(screen, on_screen, pattern_at(at.x, at.y))) {
+            pattern = false;
+            std::printf("  client (%d, %d) at screen (%d, %d) is %08X\n", static_cast<int>(at.x),
+                        static_cast<int>(at.y), static_cast<int>(on_screen.x),
+                        static_cast<int>(on_screen.y),
+                        screen.rect().contains(on_screen.x, on_screen.y)
+                            ? screen.pixel(on_screen.x, on_screen.y)
+                            : 0u);
+        }
+    }
+    check(pattern, "the screen shows the pattern at the client area's screen box");
+    check(!shows(screen, POINT{origin.x + 300, origin.y + 100}, kOrange) &&
+              !shows(screen, POINT{origin.x + 300, origin.y + 100}, kNavy),
+          "and not right of it");
+    CloseWindow_(window);
+    pump();
+}
+
+void check_backing_bitmap(const QString& artifacts)
+{
+    Window* window =
+        OpenWindow(WA_SuperBitMap, 1, WA_Left, 420, WA_Top, 80, WA_InnerWidth, 200, WA_InnerHeight,
+                   150, WA_RefreshFunc, fill_blue, WA_IDCMP, IDCMP_Refresh);
+    check(window != nullptr && window->win_BackingBitMap != nullptr,
+          "the super-bitmap window opens with its backing bitmap");
+    if (window == nullptr)
+        return;
+    WindowVisibleState(window, WINDOW_SHOW);
+    pump();
+    const POINT origin = client_origin(window);
+    const POINT middle{origin.x + 30, origin.y + 30};
+    check(g_backing_refreshes == 1 && shows(grab(), middle, kBlue),
+          "its refresh function drew the first picture, which shows");
+
+    // Drawn into the backing bitmap only: the screen keeps the old picture.
+    SetRast(window->win_RPort, kRed);
+    pump();
+    check(shows(grab(), middle, kBlue), "drawing into the backing bitmap shows nothing yet");
+
+    Window* cover =
+        OpenWindow(WA_Borderless, 1, WA_Left, 400, WA_Top, 60, WA_Width, 120, WA_Height, 100);
+    WindowVisibleState(cover, WINDOW_SHOW);
+    pump();
+    WindowVisibleState(cover, WINDOW_HIDE);
+    CloseWindow_(cover);
+    // The platform keeps every window's pixels, so uncovering repaints nothing by itself:
+    // the area that the cover hid is damaged, as a window system without kept pixels
+    // damages it.
+    const RECT uncovered{0, 0, 520 - origin.x, 160 - origin.y};
+    RefreshWindowArea(window, &uncovered, 0);
+    pump();
+    const QImage screen = grab();
+    screen.save(artifacts + QStringLiteral("/osmark_backing.png"));
+    check(g_backing_refreshes == 1, "the refresh function was not called again");
+    check(shows(screen, middle, kRed), "the uncovered area shows the backing bitmap");
+    check(shows(screen, POINT{origin.x + 150, origin.y + 120}, kBlue),
+          "the area not damaged keeps its pixels");
+    IDCMPMsg message{};
+    const bool reported = PeekMsg(&message, window, IDCMP_Refresh, 1) != 0;
+    check(reported && message.im_Code == 1, "the refresh is reported with code 1");
+    CloseWindow_(window);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s ARTIFACTS\n", argv[0]);
+        return 2;
+    }
+    QApplication application(argc, argv);
+    std::setlocale(LC_ALL, "C");
+    const QString artifacts = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(artifacts);
+    check_titled_window(artifacts);
+    check_backing_bitmap(artifacts);
+    return g_failures;
+}
