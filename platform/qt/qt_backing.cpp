@@ -7,6 +7,7 @@
 
 #include "qt/qt_drag.h"
 #include "qt/qt_pump.h"
+#include "user/desktop_internal.h"
 #include "user/user_state.h"
 #include "platform/qt.h"
 #include "platform/system_metrics.h"
@@ -443,8 +444,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override { key(*event); }
     void keyReleaseEvent(QKeyEvent* event) override { key(*event); }
 
-    // Only the widgets of registered windows accept drops (backing_drop_target); Qt
-    // hands a drag over a child window without one to the nearest that does.
+    // Only the widgets of windows that take drops (registered drop targets, windows that
+    // take files) accept them (backing_drop_target); Qt hands a drag over a child window
+    // without one to the nearest that does.
     void dragEnterEvent(QDragEnterEvent* event) override
     {
         drop_event(m_window, *this, *event, DropStep::Enter);
@@ -805,13 +807,7 @@ WindowWidget* ensure_widget(HWND handle)
     auto* widget = new WindowWidget(handle, parent, flags);
     widgets()[handle] = widget;
     widget->sync(*view);
-    bool registered = false;
-    {
-        const UserLock lock(user_mutex());
-        const Window* window = window_of(handle);
-        registered = window != nullptr && window->drop_target != nullptr;
-    }
-    widget->setAcceptDrops(registered);
+    widget->setAcceptDrops(takes_qt_drops(handle));
     std::vector<HWND> children;
     {
         const UserLock lock(user_mutex());
@@ -1205,12 +1201,13 @@ void backing_text(HWND window) noexcept
     backing_geometry_changed(window);
 }
 
-void backing_drop_target(HWND window, bool registered) noexcept
+void backing_drop_target(HWND window, bool /*registered*/) noexcept
 {
     if (!is_qt_thread())
         return;
+    // A window that takes files keeps taking drops when its drop target goes.
     if (WindowWidget* widget = widget_of(window); widget != nullptr)
-        widget->setAcceptDrops(registered);
+        widget->setAcceptDrops(takes_qt_drops(window));
 }
 
 void backing_enabled(HWND window) noexcept
