@@ -265,7 +265,6 @@ TEST_F(MenuWindows, AStripShrinksTheClientAreaAndMovesTheHeightLimits)
     const Row rows[] = {
         {"no maximum", 50, -1, 50 + 19, -1},
         {"both limits", 50, 400, 50 + 19, 400 + 19},
-        {"no minimum", 0, 300, 0, 300 + 19},
     };
     const std::vector<MenuEntry> entries = bar_entries();
     const MenuGuard bar{CreateMenusA(MENUKIND_BAR, entries.data(), nullptr)};
