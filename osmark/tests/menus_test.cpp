@@ -101,9 +101,12 @@ TEST(CreateMenus, MalformedArraysAreRefusedWithTheirError)
     const Row rows[] = {
         {"a bar starting with an item", MENUKIND_BAR, {item("Open", 1), kEnd}, CMA_ERROR_MALFORMED},
         {"a popup starting with an item", MENUKIND_POPUP, {item("Open", 1), kEnd}, 0},
-        {"an unknown type", MENUKIND_BAR, {title("File"), item("x", 1, 0, 0, 0, 9), kEnd},
+        {"an unknown type",
+         MENUKIND_BAR,
+         {title("File"), item("x", 1, 0, 0, 0, 9), kEnd},
          CMA_ERROR_MALFORMED},
-        {"a stray end of a submenu", MENUKIND_BAR,
+        {"a stray end of a submenu",
+         MENUKIND_BAR,
          {title("File"), MenuEntry{MENUENTRY_SUBEND, nullptr, 0, 0, 0, 0, 0}, kEnd},
          CMA_ERROR_MALFORMED},
         {"the whole bar", MENUKIND_BAR, bar_entries(), 0},
@@ -160,7 +163,8 @@ TEST(Menus, ShortcutsPickTheirItemsHiddenOnesToo)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const MenuItem* found = __IDFromMenuShortcut(bar.menu, row.key, row.character, row.qualifiers);
+        const MenuItem* found =
+            __IDFromMenuShortcut(bar.menu, row.key, row.character, row.qualifiers);
         EXPECT_EQ(found != nullptr ? found->mi_ID : 0, row.id);
     }
     SetMenuItem(bar.menu, 1, 0x1);
@@ -291,8 +295,8 @@ TEST_F(MenuWindows, CommandsAndShortcutsBecomeMenuPicks)
 {
     const std::vector<MenuEntry> entries = bar_entries();
     const MenuGuard bar{CreateMenusA(MENUKIND_BAR, entries.data(), nullptr)};
-    OpenWindowGuard window(OpenWindow(WA_MenuStrip, bar.menu, WA_IDCMP,
-                                      IDCMP_MenuSelect | IDCMP_KeyCode));
+    OpenWindowGuard window(
+        OpenWindow(WA_MenuStrip, bar.menu, WA_IDCMP, IDCMP_MenuSelect | IDCMP_KeyCode));
     ASSERT_EQ(window->win_MenuStrip, bar.menu);
     MenuItem* small = GetMenuItem(bar.menu, 5);
     SendMessageW(window->win_Handle, WM_COMMAND, MAKEWPARAM(small->mi_CommandID, 0), 0);

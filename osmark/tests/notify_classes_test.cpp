@@ -49,8 +49,7 @@ std::vector<Heard>& heard()
 
 uintptr_t record(Object* /*object*/, TagItem* tags, uintptr_t data)
 {
-    heard().push_back(
-        Heard{data, GetTagData(kLevel, 0, tags), GetTagData(NTFA_Value, 0, tags)});
+    heard().push_back(Heard{data, GetTagData(kLevel, 0, tags), GetTagData(NTFA_Value, 0, tags)});
     return 0;
 }
 
@@ -84,8 +83,8 @@ TEST_F(NotifyClasses, AnInterconnectionToTheQueuePostsTheMappedCode)
 {
     OpenWindowGuard window(OpenWindow(WA_IDCMP, IDCMP_AttrNotify));
     const TagItem map[] = {{kLevel, ICNA_Code}, {TagEnd, 0}};
-    const ObjectGuard ic{
-        NewObject(nullptr, "icclass", ICNA_Target, ICTARGET_QUEUE, ICNA_Map, map, ICNA_UserData, 5)};
+    const ObjectGuard ic{NewObject(nullptr, "icclass", ICNA_Target, ICTARGET_QUEUE, ICNA_Map, map,
+                                   ICNA_UserData, 5)};
     ASSERT_NE(ic.get(), nullptr);
     uintptr_t value = 0;
     ASSERT_EQ(GetAttr(ICNA_UserData, ic.get(), &value), 1);
@@ -252,8 +251,8 @@ TEST_F(NotifyClasses, FolderWatchesRefuseEmptyAndMissingFolders)
     test_support::TempFolder folder;
     const ObjectGuard watcher{NewObject(nullptr, "filenotifyclass")};
     EXPECT_EQ(DoMethod(watcher.get(), FNM_ADDWATCH, "", WATCH_FILENAMES), 1u);
-    EXPECT_EQ(DoMethod(watcher.get(), FNM_ADDWATCH, folder.path("missing").c_str(), WATCH_FILENAMES),
-              1u);
+    EXPECT_EQ(
+        DoMethod(watcher.get(), FNM_ADDWATCH, folder.path("missing").c_str(), WATCH_FILENAMES), 1u);
     EXPECT_EQ(DoMethod(watcher.get(), FNM_REMOVEWATCH, ""), 1u);
     EXPECT_EQ(wait_for(watcher.get(), 0), -2);
 }

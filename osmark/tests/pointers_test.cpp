@@ -86,7 +86,8 @@ TEST(Pointers, TheShowCountNests)
     EXPECT_EQ(ShowPointer(0), -1);
     EXPECT_EQ(ShowPointer(0), -2);
     EXPECT_EQ(ShowPointer(1), -1);
-    EXPECT_EQ(ShowCursor(TRUE), 0) << "the platform's cursor stays hidden while the count is below 0";
+    EXPECT_EQ(ShowCursor(TRUE), 0)
+        << "the platform's cursor stays hidden while the count is below 0";
     ShowCursor(FALSE);
     EXPECT_EQ(ShowPointer(1), 0);
     EXPECT_EQ(ShowCursor(TRUE), 1);

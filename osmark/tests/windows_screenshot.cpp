@@ -225,9 +225,9 @@ void check_menus_and_popup(const QString& artifacts)
         {MENUENTRY_END, nullptr, 0, 0, 0, 0, 0},
     };
     Menu* bar = CreateMenusA(MENUKIND_BAR, entries, nullptr);
-    Window* window = OpenWindow(WA_Title, "Menus", WA_Left, 60, WA_Top, 420, WA_InnerWidth, 300,
-                                WA_InnerHeight, 200, WA_RefreshFunc, fill_pattern, WA_MenuStrip,
-                                bar);
+    Window* window =
+        OpenWindow(WA_Title, "Menus", WA_Left, 60, WA_Top, 420, WA_InnerWidth, 300, WA_InnerHeight,
+                   200, WA_RefreshFunc, fill_pattern, WA_MenuStrip, bar);
     check(bar != nullptr && window != nullptr, "a window with a menu strip of two titles opens");
     if (window == nullptr)
         return;

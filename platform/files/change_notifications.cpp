@@ -108,8 +108,8 @@ public:
             }
             int timeout = -1;
             if (milliseconds != INFINITE) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - Clock::now());
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
                 if (left.count() <= 0)
                     return WAIT_TIMEOUT;
                 timeout = static_cast<int>(left.count());
@@ -135,8 +135,8 @@ public:
 private:
     bool add_watch(const std::string& folder)
     {
-        const int watch =
-            inotify_add_watch(m_descriptor.get(), folder.c_str(), inotify_mask(m_filter, m_subtree));
+        const int watch = inotify_add_watch(m_descriptor.get(), folder.c_str(),
+                                            inotify_mask(m_filter, m_subtree));
         if (watch < 0)
             return false;
         m_folders[watch] = folder;
@@ -277,5 +277,4 @@ PLATFORM_API BOOL FindCloseChangeNotification(HANDLE notification) noexcept
         return FALSE;
     return CloseHandle(notification);
 }
-
 }

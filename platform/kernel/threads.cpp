@@ -217,5 +217,4 @@ PLATFORM_API BOOL GetExitCodeThread(HANDLE thread, LPDWORD exit_code) noexcept
     *exit_code = object->exit_code();
     return TRUE;
 }
-
 }

@@ -84,9 +84,10 @@ void add_items(Target& target, HMENU menu, int depth)
             action->setCheckable(true);
             action->setChecked(true);
         }
-        action->setProperty("platform_select", static_cast<qulonglong>(
-                                                   select_word(item, static_cast<int>(i))));
-        action->setProperty(kMenuProperty, static_cast<qulonglong>(reinterpret_cast<uintptr_t>(menu)));
+        action->setProperty("platform_select",
+                            static_cast<qulonglong>(select_word(item, static_cast<int>(i))));
+        action->setProperty(kMenuProperty,
+                            static_cast<qulonglong>(reinterpret_cast<uintptr_t>(menu)));
     }
 }
 
@@ -103,9 +104,8 @@ LPARAM menu_of(const QAction* action)
 // Reports the menus of a menu bar to its window as they open, highlight and close.
 void watch_bar_menu(QMenu& menu, HWND window)
 {
-    QObject::connect(&menu, &QMenu::aboutToShow, [window] {
-        PostMessageW(window, WM_ENTERMENULOOP, FALSE, 0);
-    });
+    QObject::connect(&menu, &QMenu::aboutToShow,
+                     [window] { PostMessageW(window, WM_ENTERMENULOOP, FALSE, 0); });
     QObject::connect(&menu, &QMenu::aboutToHide, [window] {
         PostMessageW(window, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
         PostMessageW(window, WM_EXITMENULOOP, FALSE, 0);

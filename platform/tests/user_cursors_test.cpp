@@ -100,8 +100,8 @@ void expect_planes_of_test_cursor(const ICONINFO& info, POINT hot)
 TEST(Cursors, MadeFromPlanesGiveTheirPlanesAndHotSpotBack)
 {
     const Planes planes;
-    HCURSOR cursor =
-        CreateCursor(nullptr, 15, 14, kSide, kSide, planes.and_plane.data(), planes.xor_plane.data());
+    HCURSOR cursor = CreateCursor(nullptr, 15, 14, kSide, kSide, planes.and_plane.data(),
+                                  planes.xor_plane.data());
     ASSERT_NE(cursor, nullptr);
     {
         const Info read(cursor);
@@ -128,8 +128,9 @@ TEST(Cursors, BadPlanesAreRefusedAndHotSpotsHeldWithin)
     const Planes planes;
     EXPECT_EQ(CreateCursor(nullptr, 0, 0, kSide, kSide, nullptr, planes.xor_plane.data()), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(CreateCursor(nullptr, 0, 0, 0, kSide, planes.and_plane.data(), planes.xor_plane.data()),
-              nullptr);
+    EXPECT_EQ(
+        CreateCursor(nullptr, 0, 0, 0, kSide, planes.and_plane.data(), planes.xor_plane.data()),
+        nullptr);
     HCURSOR cursor = CreateCursor(nullptr, 99, -5, kSide, kSide, planes.and_plane.data(),
                                   planes.xor_plane.data());
     const Info read(cursor);
@@ -249,13 +250,15 @@ std::string cursor_file(int bits)
     }
     const auto bit_of = [](const std::vector<uint8_t>& plane, int x, int y) {
         return (plane[static_cast<size_t>(y) * kPlaneStride + static_cast<size_t>(x) / 8] >>
-                (7 - x % 8)) & 1;
+                (7 - x % 8)) &
+               1;
     };
     // Rows bottom up: the picture, then the mask.
     for (int y = kSide - 1; y >= 0; --y) {
         for (size_t b = 0; b < picture_stride; ++b) {
             if (bits == 1) {
-                file.push_back(static_cast<char>(planes.xor_plane[static_cast<size_t>(y) * kPlaneStride + b]));
+                file.push_back(
+                    static_cast<char>(planes.xor_plane[static_cast<size_t>(y) * kPlaneStride + b]));
                 continue;
             }
             const int x = static_cast<int>(b / 4);
@@ -265,8 +268,9 @@ std::string cursor_file(int bits)
         }
     }
     for (int y = kSide - 1; y >= 0; --y)
-        file.append(reinterpret_cast<const char*>(&planes.and_plane[static_cast<size_t>(y) * kPlaneStride]),
-                    kPlaneStride);
+        file.append(
+            reinterpret_cast<const char*>(&planes.and_plane[static_cast<size_t>(y) * kPlaneStride]),
+            kPlaneStride);
     return file;
 }
 

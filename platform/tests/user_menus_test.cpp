@@ -135,9 +135,10 @@ TEST(Menus, EnableAndCheckAnswerThePreviousState)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const long previous = row.check ? static_cast<long>(static_cast<int>(
-                                              CheckMenuItem(file.menu, row.item, row.flags)))
-                                        : EnableMenuItem(file.menu, row.item, row.flags);
+        const long previous =
+            row.check
+                ? static_cast<long>(static_cast<int>(CheckMenuItem(file.menu, row.item, row.flags)))
+                : EnableMenuItem(file.menu, row.item, row.flags);
         EXPECT_EQ(previous, row.previous);
         const UINT id = (row.flags & MF_BYPOSITION) != 0 ? 10 : row.item;
         EXPECT_EQ(item_state(file.menu, id), row.after);
@@ -237,8 +238,9 @@ TEST_F(MenuWindows, APopupMenuTakesTheScriptedChoiceAndTellsTheWindow)
             ASSERT_EQ(commands.size(), 1u);
             EXPECT_EQ(LOWORD(commands[0].wparam), row.command);
         }
-        EXPECT_EQ(user_test::recorder().sequence({WM_ENTERMENULOOP, WM_MENUSELECT, WM_EXITMENULOOP}),
-                  (std::vector<UINT>{WM_ENTERMENULOOP, WM_MENUSELECT, WM_EXITMENULOOP}));
+        EXPECT_EQ(
+            user_test::recorder().sequence({WM_ENTERMENULOOP, WM_MENUSELECT, WM_EXITMENULOOP}),
+            (std::vector<UINT>{WM_ENTERMENULOOP, WM_MENUSELECT, WM_EXITMENULOOP}));
         const std::vector<user_test::Recorded> selects = user_test::recorder().of(WM_MENUSELECT);
         ASSERT_FALSE(selects.empty());
         EXPECT_EQ(HIWORD(selects.back().wparam), 0xFFFF);

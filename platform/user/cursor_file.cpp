@@ -165,8 +165,8 @@ std::optional<CursorPicture> read_picture(std::span<const uint8_t> bytes, const 
         const auto picture_row = picture.subspan(stored * picture_stride, picture_stride);
         const auto mask_row = mask.subspan(stored * mask_stride, mask_stride);
         for (int x = 0; x < header.width; ++x) {
-            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(header.width) +
-                              static_cast<size_t>(x);
+            const size_t at =
+                static_cast<size_t>(y) * static_cast<size_t>(header.width) + static_cast<size_t>(x);
             const bool through = ((mask_row[static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1) != 0;
             const QRgb colour = colour_at(picture_row, x, header.bits, table);
             result.and_plane[at] = through ? 1 : 0;

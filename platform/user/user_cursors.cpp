@@ -86,8 +86,8 @@ bool valid_size(int width, int height)
 }
 
 // Planes of whole 16-bit words per row, most significant bit first.
-CursorPicture picture_of_planes(int hot_x, int hot_y, int width, int height,
-                                const void* and_plane, const void* xor_plane)
+CursorPicture picture_of_planes(int hot_x, int hot_y, int width, int height, const void* and_plane,
+                                const void* xor_plane)
 {
     CursorPicture picture;
     picture.width = width;
@@ -102,8 +102,8 @@ CursorPicture picture_of_planes(int hot_x, int hot_y, int width, int height,
         for (int x = 0; x < width; ++x) {
             const size_t byte = static_cast<size_t>(y) * stride + static_cast<size_t>(x) / 8;
             const int shift = 7 - x % 8;
-            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) +
-                              static_cast<size_t>(x);
+            const size_t at =
+                static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
             picture.and_plane[at] = static_cast<uint8_t>((and_bytes[byte] >> shift) & 1);
             picture.xor_plane[at] = static_cast<uint8_t>((xor_bytes[byte] >> shift) & 1);
         }
@@ -447,8 +447,7 @@ PLATFORM_API BOOL platform_register_cursor(HINSTANCE module, UINT id, int hot_x,
                                            int width, int height, const void* and_plane,
                                            const void* xor_plane) noexcept
 {
-    if (and_plane == nullptr || xor_plane == nullptr || !valid_size(width, height) ||
-        id > 0xFFFF) {
+    if (and_plane == nullptr || xor_plane == nullptr || !valid_size(width, height) || id > 0xFFFF) {
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -464,5 +463,4 @@ PLATFORM_API BOOL platform_register_cursor(HINSTANCE module, UINT id, int hot_x,
         return FALSE;
     }
 }
-
 }

@@ -472,8 +472,8 @@ PLATFORM_API DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) noexcept
     try {
         if (!with_item(menu, item, (flags & MF_BYPOSITION) != 0, [&](MenuItemView& entry) {
                 previous = entry.state & MFS_CHECKED;
-                entry.state = (entry.state & ~MFS_CHECKED) |
-                              ((flags & MF_CHECKED) != 0 ? MFS_CHECKED : 0);
+                entry.state =
+                    (entry.state & ~MFS_CHECKED) | ((flags & MF_CHECKED) != 0 ? MFS_CHECKED : 0);
             }))
             return static_cast<DWORD>(-1);
     } catch (const std::bad_alloc&) {
@@ -529,7 +529,8 @@ PLATFORM_API BOOL SetMenu(HWND window, HMENU menu) noexcept
             platform::make_win32_error(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
-        previous = reinterpret_cast<HMENU>(std::exchange(record->id, reinterpret_cast<LONG_PTR>(menu)));
+        previous =
+            reinterpret_cast<HMENU>(std::exchange(record->id, reinterpret_cast<LONG_PTR>(menu)));
     }
     {
         MenuTable& table = menu_table();
@@ -606,5 +607,4 @@ PLATFORM_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*res
         PostMessageW(window, WM_COMMAND, MAKEWPARAM(*chosen, 0), 0);
     return TRUE;
 }
-
 }

@@ -102,8 +102,8 @@ intptr_t wait_for_change(FileNotifyData* data, const NotifyWaitMsg* message)
     if (count == 0 || index > count || count > MAXIMUM_WAIT_OBJECTS)
         return kNothingToWaitFor;
     if (index != 0) {
-        const DWORD result = WaitForSingleObject(watch_at(data, static_cast<uint32_t>(index - 1))->notification,
-                                                 timeout);
+        const DWORD result = WaitForSingleObject(
+            watch_at(data, static_cast<uint32_t>(index - 1))->notification, timeout);
         if (result == WAIT_TIMEOUT)
             return kTimedOut;
         return result == WAIT_OBJECT_0 ? static_cast<intptr_t>(index) : kNothingToWaitFor;

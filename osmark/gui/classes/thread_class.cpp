@@ -135,7 +135,8 @@ void apply_tags(ThreadData* data, const TagItem* tags, bool creating)
                 set_flag(data, kSuspended, item->ti_Data != 0);
             } else if (item->ti_Data != 0) {
                 // A thread that runs cannot be held here: then nothing changes.
-                if (data->thread == nullptr || SuspendThread(data->thread) != static_cast<DWORD>(-1))
+                if (data->thread == nullptr ||
+                    SuspendThread(data->thread) != static_cast<DWORD>(-1))
                     set_flag(data, kSuspended, true);
             } else {
                 const DWORD previous =

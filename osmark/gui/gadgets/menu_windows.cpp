@@ -241,5 +241,4 @@ OSMARK_API void OffMenu(Window* window, uintptr_t id) noexcept
     if (item != nullptr)
         osmark::menus::set_disabled(item, true);
 }
-
 }

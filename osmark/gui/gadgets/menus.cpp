@@ -113,8 +113,8 @@ bool add_platform_item(Menu* menu, MenuItem& item, bool picture, bool with_short
     std::u16string text;
     HBITMAP bitmap = nullptr;
     if (picture) {
-        bitmap = osmark::graphics::CreateDIBFromBitMap(
-            reinterpret_cast<const BitMap*>(item.mi_Text));
+        bitmap =
+            osmark::graphics::CreateDIBFromBitMap(reinterpret_cast<const BitMap*>(item.mi_Text));
         info.fType = MFT_BITMAP;
         info.fMask |= MIIM_BITMAP;
         info.hbmpItem = bitmap;
@@ -556,7 +556,8 @@ OSMARK_API void __SetMenuStatus(Menu* menu, MenuItem* item) noexcept
 
 OSMARK_API MenuItem* __IDFromMenuItem(Menu* menu, uint32_t command) noexcept
 {
-    return find_item(menu, [command](const MenuItem& item) { return item.mi_CommandID == command; });
+    return find_item(menu,
+                     [command](const MenuItem& item) { return item.mi_CommandID == command; });
 }
 
 OSMARK_API MenuItem* __IDFromMenuShortcut(Menu* menu, uint32_t key, uint32_t character,
@@ -589,5 +590,4 @@ OSMARK_API MenuItem* __IDFromMenuShortcut(Menu* menu, uint32_t key, uint32_t cha
         return required != 0 ? (held & required) != 0 : held == 0;
     });
 }
-
 }

@@ -206,8 +206,8 @@ void forget_overlay_window()
 bool split_monochrome(HBITMAP mask, int32_t width, int32_t height, PointerData& data)
 {
     BitMap* both = AllocBitMap(width, height * 2, nullptr);
-    BitMap* planes_mask = AllocBitMask(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-                                       nullptr);
+    BitMap* planes_mask =
+        AllocBitMask(static_cast<uint32_t>(width), static_cast<uint32_t>(height), nullptr);
     BitMap* picture = AllocBitMap(width, height, nullptr);
     const bool made = both != nullptr && planes_mask != nullptr && picture != nullptr;
     if (made) {
@@ -489,5 +489,4 @@ OSMARK_API int32_t ShowPointer(int32_t show) noexcept
     Permit();
     return count;
 }
-
 }

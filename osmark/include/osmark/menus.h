@@ -39,14 +39,14 @@ typedef struct Menu {
 
 typedef struct MenuItem {
     struct MenuItem* mi_Next;
-    uint32_t mi_Flags; /* MIF_* */
-    uintptr_t mi_ID;   /* the caller's id, or with MIF_CALLHOOK a Hook */
+    uint32_t mi_Flags;   /* MIF_* */
+    uintptr_t mi_ID;     /* the caller's id, or with MIF_CALLHOOK a Hook */
     const char* mi_Text; /* a string (not copied), MENUTEXT_SEPARATOR, or a BitMap */
     uintptr_t mi_UserData;
     uint16_t mi_Shortcut; /* a character, or with MIF_KEYCODE a key code */
     Menu* mi_Menu;        /* the menu that holds the item */
     HMENU mi_SubMenuHandle;
-    uint32_t mi_Group; /* items of one menu with the same non-zero group exclude each other */
+    uint32_t mi_Group;     /* items of one menu with the same non-zero group exclude each other */
     uint32_t mi_CommandID; /* the platform's command id */
     Menu* mi_SubMenu;      /* the submenu it opens, or NULL */
 } MenuItem;
@@ -55,14 +55,14 @@ typedef struct MenuItem {
 #define MIF_DISABLED 0x1u
 #define MIF_CHECKED 0x2u
 #define MIF_CHECKABLE 0x4u
-#define MIF_TOGGLE 0x8u       /* a pick turns the check over */
+#define MIF_TOGGLE 0x8u        /* a pick turns the check over */
 #define MIF_SHOWSHORTCUT 0x10u /* the shortcut's name follows the text */
-#define MIF_SHIFT 0x20u       /* the shortcut needs shift */
-#define MIF_CONTROL 0x40u     /* ... control */
-#define MIF_ALT 0x80u         /* ... alt */
-#define MIF_KEYCODE 0x100u    /* the shortcut is a key code, else a character */
-#define MIF_PICTURE 0x4000u   /* a picture item (set by the library) */
-#define MIF_CALLHOOK 0x8000u  /* a pick calls the Hook in mi_ID */
+#define MIF_SHIFT 0x20u        /* the shortcut needs shift */
+#define MIF_CONTROL 0x40u      /* ... control */
+#define MIF_ALT 0x80u          /* ... alt */
+#define MIF_KEYCODE 0x100u     /* the shortcut is a key code, else a character */
+#define MIF_PICTURE 0x4000u    /* a picture item (set by the library) */
+#define MIF_CALLHOOK 0x8000u   /* a pick calls the Hook in mi_ID */
 
 /* The text of a separator. */
 #ifdef __cplusplus
@@ -73,8 +73,8 @@ typedef struct MenuItem {
 
 /* One item of a menu as the caller describes it. */
 typedef struct MenuEntry {
-    uint8_t me_Type;      /* MENUENTRY_* */
-    const char* me_Text;  /* a string, MENUTEXT_SEPARATOR, or a BitMap (MENUENTRY_PICTURE) */
+    uint8_t me_Type;     /* MENUENTRY_* */
+    const char* me_Text; /* a string, MENUTEXT_SEPARATOR, or a BitMap (MENUENTRY_PICTURE) */
     uint16_t me_Shortcut;
     uint32_t me_Flags; /* MIF_* */
     uintptr_t me_ID;
@@ -84,11 +84,11 @@ typedef struct MenuEntry {
 
 enum MenuEntryType {
     MENUENTRY_END = 0,
-    MENUENTRY_TITLE = 1,    /* starts a submenu of the menu bar */
+    MENUENTRY_TITLE = 1, /* starts a submenu of the menu bar */
     MENUENTRY_ITEM = 2,
-    MENUENTRY_SUBMENU = 3,  /* the item that opens a nested submenu of the entries after it */
-    MENUENTRY_SUBEND = 4,   /* ends a nested submenu */
-    MENUENTRY_HIDDEN = 5,   /* an item without a platform entry: its shortcut alone picks it */
+    MENUENTRY_SUBMENU = 3, /* the item that opens a nested submenu of the entries after it */
+    MENUENTRY_SUBEND = 4,  /* ends a nested submenu */
+    MENUENTRY_HIDDEN = 5,  /* an item without a platform entry: its shortcut alone picks it */
     MENUENTRY_PICTURE = 0x82
 };
 

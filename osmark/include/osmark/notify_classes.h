@@ -36,15 +36,17 @@ OSMARK_BEGIN_DECLS
 #endif
 
 /* "threadclass". */
-#define THRA_ThreadID 0x80050501u   /* get */
-#define THRA_Suspend 0x80050502u    /* new: start held; set: hold (not a running thread, which
+#define THRA_ThreadID 0x80050501u /* get */
+#define THRA_Suspend \
+    0x80050502u               /* new: start held; set: hold (not a running thread, which
                                        Linux cannot hold) or let go; get: 1 when held */
-#define THRA_Stop 0x80050503u       /* set: ask the function to stop; get: 1 when asked */
-#define THRA_Hook 0x80050504u       /* Hook called on the worker after the function */
-#define THRA_ExitCode 0x80050505u   /* get: the function's result once it returned, else
+#define THRA_Stop 0x80050503u /* set: ask the function to stop; get: 1 when asked */
+#define THRA_Hook 0x80050504u /* Hook called on the worker after the function */
+#define THRA_ExitCode \
+    0x80050505u                      /* get: the function's result once it returned, else
                                        THREAD_RUNNING */
-#define THRA_Function 0x80050506u   /* new: ThreadFunction */
-#define THRA_Argument 0x80050507u   /* new: its argument */
+#define THRA_Function 0x80050506u    /* new: ThreadFunction */
+#define THRA_Argument 0x80050507u    /* new: its argument */
 #define THRA_AutoDispose 0x80050508u /* the object disposes itself when the function ends */
 
 #ifdef __cplusplus
@@ -74,12 +76,12 @@ typedef uintptr_t (*NotifyFunction)(Object* object, TagItem* tags, uintptr_t dat
 
 /* Methods. */
 enum NotifyClassMethod {
-    THM_ENDED = 1105,   /* ThreadEndedMsg: what a thread object's hook receives */
-    THM_WAIT = 1106,    /* ThreadWaitMsg: wait for the thread; answers 0 */
-    THM_LOCK = 1107,    /* take the object's lock (recursive, by thread); answers 0 */
-    THM_UNLOCK = 1108,  /* release it; answers 0 */
-    THM_TRYLOCK = 1109, /* take it when that can be done at once: 1 taken, else 0 */
-    NTM_WAIT = 1280,    /* NotifyWaitMsg: wait for a watched folder to change */
+    THM_ENDED = 1105,      /* ThreadEndedMsg: what a thread object's hook receives */
+    THM_WAIT = 1106,       /* ThreadWaitMsg: wait for the thread; answers 0 */
+    THM_LOCK = 1107,       /* take the object's lock (recursive, by thread); answers 0 */
+    THM_UNLOCK = 1108,     /* release it; answers 0 */
+    THM_TRYLOCK = 1109,    /* take it when that can be done at once: 1 taken, else 0 */
+    NTM_WAIT = 1280,       /* NotifyWaitMsg: wait for a watched folder to change */
     FNM_ADDWATCH = 1296,   /* WatchMsg: 0, or 1 for an empty path or a folder that cannot
                               be watched */
     FNM_REMOVEWATCH = 1297 /* WatchMsg (path only): 0, or 1 for an empty path */

@@ -24,11 +24,11 @@
 PLATFORM_BEGIN_DECLS
 
 /* What a notification watches for. */
-#define FILE_NOTIFY_CHANGE_FILE_NAME 0x00000001u  /* files made, removed, renamed */
-#define FILE_NOTIFY_CHANGE_DIR_NAME 0x00000002u   /* folders made, removed, renamed */
-#define FILE_NOTIFY_CHANGE_ATTRIBUTES 0x00000004u /* permissions, owners, links */
-#define FILE_NOTIFY_CHANGE_SIZE 0x00000008u       /* a file written */
-#define FILE_NOTIFY_CHANGE_LAST_WRITE 0x00000010u /* a file written or closed after it */
+#define FILE_NOTIFY_CHANGE_FILE_NAME 0x00000001u   /* files made, removed, renamed */
+#define FILE_NOTIFY_CHANGE_DIR_NAME 0x00000002u    /* folders made, removed, renamed */
+#define FILE_NOTIFY_CHANGE_ATTRIBUTES 0x00000004u  /* permissions, owners, links */
+#define FILE_NOTIFY_CHANGE_SIZE 0x00000008u        /* a file written */
+#define FILE_NOTIFY_CHANGE_LAST_WRITE 0x00000010u  /* a file written or closed after it */
 #define FILE_NOTIFY_CHANGE_LAST_ACCESS 0x00000020u /* a file read */
 #define FILE_NOTIFY_CHANGE_ALL 0x0000003Fu
 

@@ -82,10 +82,10 @@ PLATFORM_BEGIN_DECLS
 typedef struct MENUITEMINFOW {
     UINT cbSize;
     UINT fMask;
-    UINT fType;       /* MFT_*: a string, a separator or a bitmap; radio-check marks */
-    UINT fState;      /* MFS_* */
-    UINT wID;         /* the item's id (16 bits reach WM_COMMAND) */
-    HMENU hSubMenu;   /* the submenu it opens, or NULL */
+    UINT fType;     /* MFT_*: a string, a separator or a bitmap; radio-check marks */
+    UINT fState;    /* MFS_* */
+    UINT wID;       /* the item's id (16 bits reach WM_COMMAND) */
+    HMENU hSubMenu; /* the submenu it opens, or NULL */
     HBITMAP hbmpChecked;
     HBITMAP hbmpUnchecked;
     ULONG_PTR dwItemData;
