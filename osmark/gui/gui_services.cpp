@@ -79,26 +79,6 @@ OSMARK_API void InitialiseImages(void) noexcept
     AddExitProc(&LibraryExitList, release_nothing);
 }
 
-OSMARK_API void InitialiseKeyCodes(void) noexcept
-{
-    AddExitProc(&LibraryExitList, release_nothing);
-}
-
-OSMARK_API void InitialisePointers(void) noexcept
-{
-    AddExitProc(&LibraryExitList, release_nothing);
-}
-
-OSMARK_API void InitialiseMenus(void) noexcept
-{
-    AddExitProc(&LibraryExitList, release_nothing);
-}
-
-OSMARK_API void InitialisePopups(void) noexcept
-{
-    AddExitProc(&LibraryExitList, release_nothing);
-}
-
 OSMARK_API uint32_t BroadcastGadgetChange(uint32_t change) noexcept
 {
     const std::lock_guard lock(g_lock);

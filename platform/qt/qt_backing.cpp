@@ -6,7 +6,9 @@
 #include "qt/qt_backing.h"
 
 #include "qt/qt_drag.h"
+#include "qt/qt_menus.h"
 #include "qt/qt_pump.h"
+#include "user/cursor_table.h"
 #include "user/desktop_internal.h"
 #include "user/user_state.h"
 #include "platform/qt.h"
@@ -747,6 +749,7 @@ void WindowWidget::sync(const WindowView& view)
             hosted->setGeometry(m_client);
     }
     sync_scroll_bars(view);
+    sync_menu_bar(m_window, *this, m_client);
     if (isVisible() != view.visible)
         setVisible(view.visible);
     m_syncing = false;
@@ -1168,7 +1171,7 @@ void backing_cursor(HWND window, HCURSOR cursor) noexcept
 {
     try {
         if (WindowWidget* widget = widget_of(window); widget != nullptr)
-            widget->setCursor(qt_shape(cursor));
+            widget->setCursor(qt_cursor(cursor, qt_shape(system_cursor_of(cursor))));
     } catch (const std::bad_alloc&) {
         // The widget misses this change and catches up with the next one.
     }

@@ -5,26 +5,6 @@
 
 namespace osmark {
 
-void SetupICClass() noexcept
-{
-}
-
-void SetupModelClass() noexcept
-{
-}
-
-void SetupNotifyClass() noexcept
-{
-}
-
-void SetupTimerClass() noexcept
-{
-}
-
-void SetupFileNotifyClass() noexcept
-{
-}
-
 void SetupFrameIClass() noexcept
 {
 }
@@ -106,10 +86,6 @@ void SetupPopupGClass() noexcept
 }
 
 void SetupPopupListGClass() noexcept
-{
-}
-
-void SetupThreadClass() noexcept
 {
 }
 

@@ -1,8 +1,9 @@
 // What the window procedure asks of the gadget renderers and gadget help, of the input
-// protocol of custom and string gadgets, of menus and of pointers. Until those parts of
-// the library are built (later_parts_pending.cpp) each answers "nothing": no drawing,
-// no help due, no menu item, no popup, no pointer. Each moves to its part's own source
-// when that part is built.
+// protocol of custom and string gadgets, of menus and of pointers. The menus' answers
+// are in gui/gadgets/menu_windows.cpp, the pointers' in gui/windows/pointers.cpp; until
+// the gadgets' parts are built (later_parts_pending.cpp) theirs answer "nothing": no
+// drawing, no help due, no popup. Each moves to its part's own source when that part is
+// built.
 #ifndef OSMARK_GUI_WINDOWS_LATER_PARTS_H
 #define OSMARK_GUI_WINDOWS_LATER_PARTS_H
 

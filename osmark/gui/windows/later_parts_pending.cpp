@@ -1,6 +1,6 @@
 // The answers of the parts that the window procedure calls and that are not built yet:
 // nothing is drawn, no help is due, gadgets take no input beyond what the window
-// procedure does itself, there are no menus and no pointers. The one piece of drawing
+// procedure does itself and show no popup menus of their own. The one piece of drawing
 // state kept is where a proportional gadget's knob lies, so that a drag goes on from
 // where the pot put the knob.
 
@@ -100,78 +100,6 @@ Menu* gadget_popup_query(Window* /*window*/, POINT /*point*/, bool& shown)
 uintptr_t gadget_popup_closed(Window* /*window*/, void* /*item*/)
 {
     return 0;
-}
-
-void hide_popup_menu(Window* /*window*/)
-{
-}
-
-int32_t show_popup_menu(Window* /*window*/, Menu* /*menu*/, POINT /*point*/)
-{
-    return 0;
-}
-
-void set_popup_start_point(POINT /*point*/)
-{
-}
-
-void* menu_item_of_shortcut(Menu* /*menu*/, uint32_t /*key*/, uint32_t /*character*/,
-                            uint32_t /*qualifiers*/)
-{
-    return nullptr;
-}
-
-void* menu_item_of_command(Menu* /*menu*/, uint32_t /*command*/)
-{
-    return nullptr;
-}
-
-void* menu_item_of_highlight(Menu* /*menu*/, WPARAM /*wparam*/, LPARAM /*lparam*/, uint32_t& code)
-{
-    code = 0;
-    return nullptr;
-}
-
-void set_menu_status(Menu* /*menu*/, void* /*item*/)
-{
-}
-
-MenuItemChoice menu_item_choice(void* /*item*/)
-{
-    return {};
-}
-
-Menu* menu_of_item(void* /*item*/)
-{
-    return nullptr;
-}
-
-int32_t set_menu_strip(Window* window, Menu* menu)
-{
-    window->win_MenuStrip = menu;
-    return 1;
-}
-
-void clear_menu_strip(Window* window)
-{
-    window->win_MenuStrip = nullptr;
-}
-
-void clear_popup_menu_strip(Window* window)
-{
-    window->win_PopupMenuStrip = nullptr;
-}
-
-void apply_pointer(Pointer* /*pointer*/)
-{
-}
-
-void move_pointer_overlay(Window* /*window*/, POINT /*point*/)
-{
-}
-
-void check_pointer_overlay()
-{
 }
 
 }
