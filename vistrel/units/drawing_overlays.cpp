@@ -187,6 +187,9 @@ void Tqxp_VectorObject::Draw_Ruler(fw::TCanvas* Canvas, const fw::TRect& ARect)
     Canvas->Pen()->SetColor(fw::clBlack);
     const TUnitsDisplayManager& manager = *UnitsDisplayManager();
     DXFDrawingRec* drawing = m_drawing;
+    const LabelMeasure measure = [Canvas](const QString& text, bool bold) {
+        return measure_text(Canvas, text, bold);
+    };
 
     // Bottom band, along x.
     {
@@ -202,12 +205,14 @@ void Tqxp_VectorObject::Draw_Ruler(fw::TCanvas* Canvas, const fw::TRect& ARect)
         double y1 = 0;
         ViewPortToDXFDrawing(drawing, &x1, &y1);
         const RulerBandLayout layout{RulerBand::Bottom, x0, x1 - x0, ARect.Left, ARect.Right};
-        const std::vector<RulerTick> ticks =
-            ComputeRulerTicks(layout, fFileUnits, manager, [drawing](double x) {
+        const std::vector<RulerTick> ticks = ComputeRulerTicks(
+            layout, fFileUnits, manager,
+            [drawing](double x) {
                 double y = 0;
                 DXFDrawingToViewPort(drawing, &x, &y);
                 return x;
-            });
+            },
+            measure);
         for (const RulerTick& tick : ticks)
             draw_tick_pair(Canvas, tick.pixel, band.Top, tick.pixel,
                            band.Top + (tick.major ? 5 : 3), 1, 0);
@@ -228,12 +233,14 @@ void Tqxp_VectorObject::Draw_Ruler(fw::TCanvas* Canvas, const fw::TRect& ARect)
         double yt = 0;
         ViewPortToDXFDrawing(drawing, &xt, &yt);
         const RulerBandLayout layout{RulerBand::Left, yb, yt - yb, 0, bottom};
-        const std::vector<RulerTick> ticks =
-            ComputeRulerTicks(layout, fFileUnits, manager, [drawing](double y) {
+        const std::vector<RulerTick> ticks = ComputeRulerTicks(
+            layout, fFileUnits, manager,
+            [drawing](double y) {
                 double x = 0;
                 DXFDrawingToViewPort(drawing, &x, &y);
                 return y;
-            });
+            },
+            measure);
         for (const RulerTick& tick : ticks)
             draw_tick_pair(Canvas, tick.major ? 36 : 38, tick.pixel, 41, tick.pixel, 0, 1);
         draw_labels(Canvas, RulerBand::Left, ticks, 2, 34);
