@@ -9,7 +9,7 @@
 //   where it was dropped and the middle items are painted (strip_thumb_dragged.png);
 // - a click in the track right of the thumb moves the strip one page of whole cells
 //   (strip_track_click.png);
-// - a click on a thumbnail, then a wheel notch over the drawing zooms it
+// - a click on a thumbnail, then a wheel notch of the display over the drawing zooms it
 //   (strip_wheel_zoom.png); a notch over the strip while the drawing has the focus
 //   scrolls the strip.
 // Exit status 0 when every check holds, 77 when the display has no test extension.
@@ -70,6 +70,24 @@ void play(x_pointer::PointerScript& script)
         pump(1);
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
+    for (int round = 0; round < 10; ++round) {
+        pump(5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+}
+
+// A notch of the display's wheel where the pointer is, as a hand turns it: button 4 away
+// from the user, 5 towards; the events are then handled.
+void turn_wheel(bool away)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return;
+    const unsigned int button = away ? 4 : 5;
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
+    XFlush(display);
+    XCloseDisplay(display);
     for (int round = 0; round < 10; ++round) {
         pump(5);
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
@@ -241,14 +259,13 @@ int main(int argc, char** argv)
     check(shown_now != nullptr && shown_now->Selected(), "the clicked thumbnail is selected");
     check(!window->VectorChild->VectorBox->Focused(), "the drawing does not have the focus");
     vistrel::TfrmBaseVector* view = window->VectorChild;
-    const POINT centre{view->VectorBox->ClientWidth() / 2, view->VectorBox->ClientHeight() / 2};
-    const TPoint centre_screen = view->VectorBox->ClientToScreen(TPoint{centre.x, centre.y});
+    const TPoint centre_screen = view->VectorBox->ClientToScreen(
+        TPoint{view->VectorBox->ClientWidth() / 2, view->VectorBox->ClientHeight() / 2});
     x_pointer::PointerScript over_drawing;
     over_drawing.move(centre_screen.X, centre_screen.Y);
     play(over_drawing);
     const Rectangle2DRec full = window->VectorVO->pInternal()->dxf_DrwgSize;
-    platform::test::SendWheelInput(view->VectorBox->Handle(), centre, -120);
-    pump(60);
+    turn_wheel(false);
     const Rectangle2DRec zoomed = window->VectorVO->pInternal()->dxf_DrwgSize;
     check(view->Navigation().ZoomCurrent() == 0 &&
               zoomed.max.x - zoomed.min.x < full.max.x - full.min.x,
@@ -264,8 +281,7 @@ int main(int argc, char** argv)
     x_pointer::PointerScript over_strip;
     over_strip.move(strip_screen.X, strip_screen.Y);
     play(over_strip);
-    platform::test::SendWheelInput(strip->Handle(), POINT{strip_point.X, strip_point.Y}, 120);
-    pump(60);
+    turn_wheel(true);
     check(strip->Scrollbars()->OffsetX() == strip_before - 80,
           "a wheel notch over the strip scrolls it while the drawing has the focus");
     check(view->Navigation().ZoomCurrent() == 0, "and leaves the drawing's zoom");
