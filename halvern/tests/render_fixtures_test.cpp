@@ -112,6 +112,16 @@ Box box_of(const std::vector<std::pair<int, int>>& pixels)
     return box;
 }
 
+// The drawing's extents, as CalcDXFDrawingSize finds them.
+void expect_extents(const Rectangle2DRec& got, double min_x, double min_y, double max_x,
+                    double max_y)
+{
+    EXPECT_NEAR(got.min.x, min_x, 1e-9);
+    EXPECT_NEAR(got.min.y, min_y, 1e-9);
+    EXPECT_NEAR(got.max.x, max_x, 1e-9);
+    EXPECT_NEAR(got.max.y, max_y, 1e-9);
+}
+
 // ---- Texts -----------------------------------------------------------------------------
 
 // Six texts "HH", 20 units high, in their own colours: baseline left at (10, 20), top
@@ -785,11 +795,7 @@ TEST(NegativeRadius, CirclesAndArcsAreDrawnPickedAndMeasuredAlike)
     EXPECT_NEAR(box.y1, shown.py(20), 1.0);
 
     CalcDXFDrawingSize(shown.drawing.get());
-    const Rectangle2DRec extents = shown.drawing->dxf_DrwgSize;
-    EXPECT_NEAR(extents.min.x, 20.0, 1e-9);
-    EXPECT_NEAR(extents.min.y, 20.0, 1e-9);
-    EXPECT_NEAR(extents.max.x, 80.0, 1e-9);
-    EXPECT_NEAR(extents.max.y, 80.0, 1e-9);
+    expect_extents(shown.drawing->dxf_DrwgSize, 20.0, 20.0, 80.0, 80.0);
 
     // Picking goes where the ink is.
     shown.show();
@@ -816,10 +822,7 @@ TEST(MirroredInsert, MovedToTheOriginEveryItemKeepsItsPlaceInTheDrawing)
     ASSERT_EQ(shown.result, 0);
     CalcDXFDrawingSize(shown.drawing.get());
     const Rectangle2DRec before = shown.drawing->dxf_DrwgSize;
-    EXPECT_NEAR(before.min.x, 1990.0, 1e-9);
-    EXPECT_NEAR(before.min.y, 990.0, 1e-9);
-    EXPECT_NEAR(before.max.x, 2330.0, 1e-9);
-    EXPECT_NEAR(before.max.y, 1060.0, 1e-9);
+    expect_extents(before, 1990.0, 990.0, 2330.0, 1060.0);
 
     const auto draw = [&](const Rectangle2DRec& window) {
         shown.surface.fill(kBlack);
@@ -843,10 +846,7 @@ TEST(MirroredInsert, MovedToTheOriginEveryItemKeepsItsPlaceInTheDrawing)
         DXFTranslate(items.ib_Items[i], -before.min.x, -before.min.y, 0.0);
     CalcDXFDrawingSize(shown.drawing.get());
     const Rectangle2DRec after = shown.drawing->dxf_DrwgSize;
-    EXPECT_NEAR(after.min.x, 0.0, 1e-9);
-    EXPECT_NEAR(after.min.y, 0.0, 1e-9);
-    EXPECT_NEAR(after.max.x, 340.0, 1e-9);
-    EXPECT_NEAR(after.max.y, 70.0, 1e-9);
+    expect_extents(after, 0.0, 0.0, 340.0, 70.0);
     EXPECT_EQ(draw(after), drawn_before);
 }
 }
