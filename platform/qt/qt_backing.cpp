@@ -668,9 +668,13 @@ protected:
         const int position = sliderPosition();
         QScrollBar::mouseReleaseEvent(event);
         if (thumb) {
+            // The track position stays the dropped one: the window may still have
+            // thumb messages of the drag to handle, and each reads it then. The bar
+            // shows the thumb where it was dropped until the window moves it.
+            set_scroll_tracking(m_window, m_bar, true, position);
             send(SB_THUMBPOSITION, position);
-            set_scroll_tracking(m_window, m_bar, false, position);
-            setSliderPosition(value());
+            setValue(position);
+            setSliderPosition(position);
         }
         send(SB_ENDSCROLL, 0);
     }
