@@ -90,7 +90,8 @@ void thread_main(const std::shared_ptr<ThreadState>& state)
     state->id = GetCurrentThreadId();
     state->id_known = true;
     state->changed.notify_all();
-    state->changed.wait(lock, [&] { return state->suspend_count == 0 || state->phase == Phase::Ended; });
+    state->changed.wait(lock,
+                        [&] { return state->suspend_count == 0 || state->phase == Phase::Ended; });
     // Ended at the gate: TerminateThread set the exit code.
     if (state->phase == Phase::Ended)
         return;
@@ -166,9 +167,9 @@ PLATFORM_API HANDLE CreateThread(LPSECURITY_ATTRIBUTES /*attributes*/, SIZE_T /*
             std::thread(thread_main, state).detach();
         } catch (const std::system_error& error) {
             CloseHandle(handle);
-            platform::make_win32_error(error.code().value() == EAGAIN ? ERROR_NOT_ENOUGH_MEMORY
-                                                                      : platform_win32_error_from_errno(
-                                                                            error.code().value()));
+            platform::make_win32_error(error.code().value() == EAGAIN
+                                           ? ERROR_NOT_ENOUGH_MEMORY
+                                           : platform_win32_error_from_errno(error.code().value()));
             return nullptr;
         }
         std::unique_lock lock(state->mutex);
@@ -266,5 +267,4 @@ PLATFORM_API DWORD GetThreadId(HANDLE thread) noexcept
     const std::lock_guard lock(object->state().mutex);
     return object->state().id;
 }
-
 }

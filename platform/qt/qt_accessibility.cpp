@@ -45,7 +45,8 @@ VARIANT child_variant(LONG child)
 const IUnknown* identity_of(IUnknown* object)
 {
     IUnknown* unknown = nullptr;
-    if (object == nullptr || FAILED(object->QueryInterface(IUnknown::IID, reinterpret_cast<void**>(&unknown))))
+    if (object == nullptr ||
+        FAILED(object->QueryInterface(IUnknown::IID, reinterpret_cast<void**>(&unknown))))
         return object;
     unknown->Release();
     return unknown;
@@ -186,7 +187,8 @@ public:
         if (index < 0 || m_child != CHILDID_SELF)
             return nullptr;
         IEnumVARIANT* children = nullptr;
-        if (FAILED(m_object->QueryInterface(IEnumVARIANT::IID, reinterpret_cast<void**>(&children))))
+        if (FAILED(
+                m_object->QueryInterface(IEnumVARIANT::IID, reinterpret_cast<void**>(&children))))
             return nullptr;
         const ComRef<IEnumVARIANT> held = ComRef<IEnumVARIANT>::adopt(children);
         held->Reset();
@@ -248,8 +250,8 @@ public:
     {
         if (kind != QAccessible::Name)
             return;
-        const BSTR name =
-            SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), static_cast<UINT>(text.size()));
+        const BSTR name = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()),
+                                            static_cast<UINT>(text.size()));
         if (name == nullptr)
             return;
         m_object->put_accName(self(), name);
@@ -297,7 +299,8 @@ public:
         if (value.vt != VT_DISPATCH || value.pdispVal == nullptr)
             return nullptr;
         IAccessible* object = nullptr;
-        if (FAILED(value.pdispVal->QueryInterface(IAccessible::IID, reinterpret_cast<void**>(&object))))
+        if (FAILED(value.pdispVal->QueryInterface(IAccessible::IID,
+                                                  reinterpret_cast<void**>(&object))))
             return nullptr;
         return m_root->below(ComRef<IAccessible>::adopt(object), CHILDID_SELF);
     }
@@ -373,13 +376,15 @@ QAccessibleInterface* window_interface_factory(const QString& key, QObject* obje
     if (g_factory_quiet || key != QLatin1String("QWidget"))
         return nullptr;
     const HWND window = window_of_backing(object);
-    if (window == nullptr || !IsWindow(window) || GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+    if (window == nullptr || !IsWindow(window) ||
+        GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
         return nullptr;
     IAccessible* served = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IAccessible::IID,
-                                          reinterpret_cast<void**>(&served))))
+    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                          IAccessible::IID, reinterpret_cast<void**>(&served))))
         return nullptr;
-    return new (std::nothrow) ComAccessible(static_cast<QWidget*>(object), ComRef<IAccessible>::adopt(served));
+    return new (std::nothrow)
+        ComAccessible(static_cast<QWidget*>(object), ComRef<IAccessible>::adopt(served));
 }
 
 void announce(DWORD event, QAccessibleInterface* target)
@@ -462,5 +467,4 @@ PLATFORM_API void NotifyWinEvent(DWORD event, HWND window, LONG object, LONG chi
         // The clients miss this change.
     }
 }
-
 }

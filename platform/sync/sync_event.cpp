@@ -17,7 +17,8 @@ namespace {
 
 class EventObject final : public platform::KernelObject {
 public:
-    EventObject(bool manual_reset, bool signalled) : m_manual_reset(manual_reset), m_signalled(signalled)
+    EventObject(bool manual_reset, bool signalled)
+        : m_manual_reset(manual_reset), m_signalled(signalled)
     {
     }
 
@@ -78,8 +79,8 @@ PLATFORM_API HANDLE CreateEventW(LPSECURITY_ATTRIBUTES /*attributes*/, BOOL manu
         return nullptr;
     }
     try {
-        const HANDLE handle =
-            platform::add_handle(std::make_shared<EventObject>(manual_reset != FALSE, initial_state != FALSE));
+        const HANDLE handle = platform::add_handle(
+            std::make_shared<EventObject>(manual_reset != FALSE, initial_state != FALSE));
         if (handle != nullptr)
             SetLastError(ERROR_SUCCESS);
         return handle;

@@ -112,7 +112,8 @@ TEST(Tokens, HoldTheirObjectUntilClaimedOnce)
     EXPECT_EQ(object.references.load(), 1u);
 
     IDispatch* claimed = nullptr;
-    EXPECT_EQ(ObjectFromLresult(token, IDispatch::IID, 0, reinterpret_cast<void**>(&claimed)), S_OK);
+    EXPECT_EQ(ObjectFromLresult(token, IDispatch::IID, 0, reinterpret_cast<void**>(&claimed)),
+              S_OK);
     EXPECT_EQ(claimed, &object);
     EXPECT_EQ(object.references.load(), 1u);
     claimed->Release();
@@ -129,7 +130,8 @@ TEST(Tokens, HoldTheirObjectUntilClaimedOnce)
     EXPECT_EQ(object.references.load(), 0u);
 
     EXPECT_EQ(LresultFromObject(&IDispatch::IID, 0, nullptr), E_INVALIDARG);
-    EXPECT_EQ(LresultFromObject(&IAccessible::IID, 0, static_cast<IUnknown*>(&object)), E_NOINTERFACE);
+    EXPECT_EQ(LresultFromObject(&IAccessible::IID, 0, static_cast<IUnknown*>(&object)),
+              E_NOINTERFACE);
     EXPECT_EQ(object.references.load(), 0u);
 }
 
@@ -158,9 +160,11 @@ protected:
     // The window answers WM_GETOBJECT for its client with the object.
     void serve(HWND window, IUnknown* object)
     {
-        recorder().handlers[{window, WM_GETOBJECT}] = [object](HWND, UINT, WPARAM wparam, LPARAM lparam) {
-            return static_cast<LONG>(lparam) == OBJID_CLIENT ? LresultFromObject(&IDispatch::IID, wparam, object)
-                                                             : 0;
+        recorder().handlers[{window, WM_GETOBJECT}] = [object](HWND, UINT, WPARAM wparam,
+                                                               LPARAM lparam) {
+            return static_cast<LONG>(lparam) == OBJID_CLIENT
+                       ? LresultFromObject(&IDispatch::IID, wparam, object)
+                       : 0;
         };
     }
 
@@ -182,19 +186,24 @@ TEST_F(WindowObjects, AWindowsClientObjectIsWhatItAnswersWmGetObject)
     const HWND window = make_window(WS_OVERLAPPEDWINDOW, RECT{10, 20, 210, 120});
     ASSERT_NE(window, nullptr);
     void* object = &client;
-    EXPECT_EQ(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IDispatch::IID, &object),
+    EXPECT_EQ(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IDispatch::IID,
+                                         &object),
               E_FAIL);
     EXPECT_EQ(object, nullptr);
 
     serve(window, static_cast<IDispatch*>(&client));
-    ASSERT_EQ(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IDispatch::IID, &object), S_OK);
+    ASSERT_EQ(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IDispatch::IID,
+                                         &object),
+              S_OK);
     EXPECT_EQ(object, static_cast<IDispatch*>(&client));
     EXPECT_EQ(client.references.load(), 1u);
     static_cast<IDispatch*>(object)->Release();
 
-    EXPECT_EQ(AccessibleObjectFromWindow(nullptr, static_cast<DWORD>(OBJID_CLIENT), IDispatch::IID, &object),
+    EXPECT_EQ(AccessibleObjectFromWindow(nullptr, static_cast<DWORD>(OBJID_CLIENT), IDispatch::IID,
+                                         &object),
               E_INVALIDARG);
-    EXPECT_EQ(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IDispatch::IID, nullptr),
+    EXPECT_EQ(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IDispatch::IID,
+                                         nullptr),
               E_INVALIDARG);
 }
 
@@ -251,7 +260,8 @@ TEST_F(WindowObjects, AWindowsStandardObjectShowsTheWindowAndHoldsItsClient)
     EXPECT_EQ(standard->get_accParent(&above), S_OK);
     ASSERT_NE(above, nullptr);
     IAccessible* parent_object = nullptr;
-    ASSERT_EQ(above->QueryInterface(IAccessible::IID, reinterpret_cast<void**>(&parent_object)), S_OK);
+    ASSERT_EQ(above->QueryInterface(IAccessible::IID, reinterpret_cast<void**>(&parent_object)),
+              S_OK);
     EXPECT_EQ(parent_object->get_accName(self, &name), S_OK);
     EXPECT_EQ(text_of(name), u"test");
     SysFreeString(name);

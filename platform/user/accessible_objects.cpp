@@ -117,8 +117,9 @@ public:
         *object = nullptr;
         if (child_id(child) != 1)
             return E_INVALIDARG;
-        const HRESULT result = AccessibleObjectFromWindow(m_window, static_cast<DWORD>(OBJID_CLIENT),
-                                                          IDispatch::IID, reinterpret_cast<void**>(object));
+        const HRESULT result =
+            AccessibleObjectFromWindow(m_window, static_cast<DWORD>(OBJID_CLIENT), IDispatch::IID,
+                                       reinterpret_cast<void**>(object));
         return SUCCEEDED(result) ? S_OK : S_FALSE;
     }
     HRESULT get_accName(VARIANT child, BSTR* name) override
@@ -297,14 +298,15 @@ PLATFORM_API HRESULT VariantClear(VARIANT* variant) noexcept
     return S_OK;
 }
 
-PLATFORM_API LRESULT LresultFromObject(const GUID* interface_id, WPARAM /*wparam*/, void* object) noexcept
+PLATFORM_API LRESULT LresultFromObject(const GUID* interface_id, WPARAM /*wparam*/,
+                                       void* object) noexcept
 {
     if (object == nullptr)
         return E_INVALIDARG;
     auto* unknown = static_cast<IUnknown*>(object);
     IUnknown* held = nullptr;
-    const HRESULT asked = unknown->QueryInterface(interface_id != nullptr ? *interface_id : IUnknown::IID,
-                                                  reinterpret_cast<void**>(&held));
+    const HRESULT asked = unknown->QueryInterface(
+        interface_id != nullptr ? *interface_id : IUnknown::IID, reinterpret_cast<void**>(&held));
     if (FAILED(asked) || held == nullptr)
         return E_NOINTERFACE;
     IUnknown* given_up = nullptr;
@@ -328,7 +330,8 @@ PLATFORM_API LRESULT LresultFromObject(const GUID* interface_id, WPARAM /*wparam
     return value;
 }
 
-PLATFORM_API HRESULT ObjectFromLresult(LRESULT result, REFIID iid, WPARAM /*wparam*/, void** object) noexcept
+PLATFORM_API HRESULT ObjectFromLresult(LRESULT result, REFIID iid, WPARAM /*wparam*/,
+                                       void** object) noexcept
 {
     if (object == nullptr)
         return E_INVALIDARG;
@@ -354,7 +357,8 @@ PLATFORM_API HRESULT ObjectFromLresult(LRESULT result, REFIID iid, WPARAM /*wpar
     return answer;
 }
 
-PLATFORM_API HRESULT AccessibleObjectFromWindow(HWND window, DWORD object_id, REFIID iid, void** object) noexcept
+PLATFORM_API HRESULT AccessibleObjectFromWindow(HWND window, DWORD object_id, REFIID iid,
+                                                void** object) noexcept
 {
     if (object == nullptr)
         return E_INVALIDARG;
@@ -374,5 +378,4 @@ PLATFORM_API HRESULT AccessibleObjectFromWindow(HWND window, DWORD object_id, RE
         return E_FAIL;
     return ObjectFromLresult(answer, iid, 0, object);
 }
-
 }

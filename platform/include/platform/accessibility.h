@@ -113,8 +113,9 @@ public:
     virtual HRESULT GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) = 0;
     virtual HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
                                   DISPID* ids) = 0;
-    virtual HRESULT Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
-                           VARIANT* result, EXCEPINFO* exception, UINT* argument_error) = 0;
+    virtual HRESULT Invoke(DISPID member, REFIID iid, LCID locale, WORD flags,
+                           DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* exception,
+                           UINT* argument_error) = 0;
 };
 
 /* ---- IEnumVARIANT -------------------------------------------------------------------------- */
@@ -152,7 +153,8 @@ public:
     virtual HRESULT get_accSelection(VARIANT* children) = 0;
     virtual HRESULT get_accDefaultAction(VARIANT child, BSTR* action) = 0;
     virtual HRESULT accSelect(LONG flags, VARIANT child) = 0;
-    virtual HRESULT accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) = 0;
+    virtual HRESULT accLocation(LONG* left, LONG* top, LONG* width, LONG* height,
+                                VARIANT child) = 0;
     virtual HRESULT accNavigate(LONG direction, VARIANT start, VARIANT* end) = 0;
     virtual HRESULT accHitTest(LONG left, LONG top, VARIANT* child) = 0;
     virtual HRESULT accDoDefaultAction(VARIANT child) = 0;
@@ -196,7 +198,8 @@ extern "C" {
  * *object; the token is used up (its own reference released). E_INVALIDARG for a token
  * that is not one (0, negative, claimed, given up) or a NULL object, E_NOINTERFACE
  * (with the token used up) when the object lacks the interface. */
-PLATFORM_API HRESULT ObjectFromLresult(LRESULT result, REFIID iid, WPARAM wparam, void** object) noexcept;
+PLATFORM_API HRESULT ObjectFromLresult(LRESULT result, REFIID iid, WPARAM wparam,
+                                       void** object) noexcept;
 
 /*
  * An object of the window, with its interface iid (counted) in *object:
