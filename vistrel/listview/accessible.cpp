@@ -396,12 +396,14 @@ HRESULT TLqAccessibleManager::get_accKeyboardShortcut(VARIANT, BSTR* shortcut)
     return not_found(shortcut);
 }
 
-HRESULT TLqAccessibleManager::get_accFocus(VARIANT* child)
+namespace {
+
+// The control's focus and selection, which its groups and items answer too.
+HRESULT focus_answer(TCustomLqListview* lv, VARIANT* child)
 {
     if (child == nullptr)
         return E_INVALIDARG;
     VariantInit(child);
-    TCustomLqListview* lv = listview();
     if (lv == nullptr)
         return DISP_E_MEMBERNOTFOUND;
     TLqItem* focused = lv->Selection()->FocusedItem();
@@ -411,12 +413,11 @@ HRESULT TLqAccessibleManager::get_accFocus(VARIANT* child)
     return S_OK;
 }
 
-HRESULT TLqAccessibleManager::get_accSelection(VARIANT* children)
+HRESULT selection_answer(TCustomLqListview* lv, VARIANT* children)
 {
     if (children == nullptr)
         return E_INVALIDARG;
     VariantInit(children);
-    TCustomLqListview* lv = listview();
     if (lv == nullptr)
         return DISP_E_MEMBERNOTFOUND;
     if (lv->Selection()->Count() == 0)
@@ -436,6 +437,18 @@ HRESULT TLqAccessibleManager::get_accSelection(VARIANT* children)
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+}
+
+}
+
+HRESULT TLqAccessibleManager::get_accFocus(VARIANT* child)
+{
+    return focus_answer(listview(), child);
+}
+
+HRESULT TLqAccessibleManager::get_accSelection(VARIANT* children)
+{
+    return selection_answer(listview(), children);
 }
 
 HRESULT TLqAccessibleManager::get_accDefaultAction(VARIANT, BSTR* action)
@@ -663,20 +676,22 @@ HRESULT TLqGroupAccessibleManager::get_accState(VARIANT child, VARIANT* state)
 
 HRESULT TLqGroupAccessibleManager::get_accFocus(VARIANT* child)
 {
-    if (child != nullptr && group() == nullptr) {
+    TLqGroup* g = group();
+    if (child != nullptr && g == nullptr) {
         VariantInit(child);
         return S_OK;
     }
-    return TLqAccessibleManager::get_accFocus(child);
+    return focus_answer(g != nullptr ? g->OwnerListview() : nullptr, child);
 }
 
 HRESULT TLqGroupAccessibleManager::get_accSelection(VARIANT* children)
 {
-    if (children != nullptr && group() == nullptr) {
+    TLqGroup* g = group();
+    if (children != nullptr && g == nullptr) {
         VariantInit(children);
         return S_OK;
     }
-    return TLqAccessibleManager::get_accSelection(children);
+    return selection_answer(g != nullptr ? g->OwnerListview() : nullptr, children);
 }
 
 HRESULT TLqGroupAccessibleManager::accLocation(LONG* left, LONG* top, LONG* width, LONG* height,
@@ -777,41 +792,22 @@ HRESULT TLqItemAccessibleManager::get_accState(VARIANT child, VARIANT* state)
 
 HRESULT TLqItemAccessibleManager::get_accFocus(VARIANT* child)
 {
-    if (child != nullptr && item() == nullptr) {
+    TLqItem* it = item();
+    if (child != nullptr && it == nullptr) {
         VariantInit(child);
         return S_OK;
     }
-    TLqItem* it = item();
-    TCustomLqListview* lv = it != nullptr ? it->OwnerListview() : nullptr;
-    if (lv == nullptr || lv->Accessible() == nullptr)
-        return not_found(child);
-    // As the control answers.
-    IAccessible* control = nullptr;
-    if (lv->Accessible()->QueryInterface(IAccessible::IID, reinterpret_cast<void**>(&control)) !=
-        S_OK)
-        return not_found(child);
-    const HRESULT result = control->get_accFocus(child);
-    control->Release();
-    return result;
+    return focus_answer(it != nullptr ? it->OwnerListview() : nullptr, child);
 }
 
 HRESULT TLqItemAccessibleManager::get_accSelection(VARIANT* children)
 {
-    if (children != nullptr && item() == nullptr) {
+    TLqItem* it = item();
+    if (children != nullptr && it == nullptr) {
         VariantInit(children);
         return S_OK;
     }
-    TLqItem* it = item();
-    TCustomLqListview* lv = it != nullptr ? it->OwnerListview() : nullptr;
-    if (lv == nullptr || lv->Accessible() == nullptr)
-        return not_found(children);
-    IAccessible* control = nullptr;
-    if (lv->Accessible()->QueryInterface(IAccessible::IID, reinterpret_cast<void**>(&control)) !=
-        S_OK)
-        return not_found(children);
-    const HRESULT result = control->get_accSelection(children);
-    control->Release();
-    return result;
+    return selection_answer(it != nullptr ? it->OwnerListview() : nullptr, children);
 }
 
 HRESULT TLqItemAccessibleManager::accLocation(LONG* left, LONG* top, LONG* width, LONG* height,

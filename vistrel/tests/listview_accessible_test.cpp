@@ -263,7 +263,9 @@ TEST_F(AccessibleTest, TheControlEnumeratesItsGroupsThenTheHeader)
 TEST_F(AccessibleTest, GroupsEnumerateTheirItemsAndTheHeaderItsColumns)
 {
     TLqGroup* group = group_with(3, "g");
-    lv->Header()->Columns()->Add(nullptr)->SetCaption("first");
+    // The control's window gave the header its first column.
+    ASSERT_EQ(lv->Header()->Columns()->Count(), 1);
+    lv->Header()->Columns()->Items(0)->SetCaption("first");
     lv->Header()->Columns()->Add(nullptr)->SetCaption("second");
     control();
     const Object group_object = manager_of(group->Accessible());
@@ -305,6 +307,7 @@ TEST_F(AccessibleTest, TheSelectionEnumeratorHandsOutASnapshotThatOutlivesItsIte
     EXPECT_EQ(lv_object->get_accSelection(&selection), S_OK);
     EXPECT_EQ(selection.vt, VT_EMPTY) << "nothing selected";
 
+    lv->Selection()->SetMultiSelect(true);
     for (int i = 0; i < 3; ++i)
         group->Item(i)->SetSelected(true);
     ASSERT_EQ(lv_object->get_accSelection(&selection), S_OK);
@@ -484,7 +487,10 @@ TEST_F(AccessibleTest, TheFocusIsTheFocusedItem)
     lv->Selection()->SelectFirst();
     EXPECT_EQ(lv_object->get_accFocus(&focus), S_OK);
     EXPECT_EQ(name(object_of(focus)), "f0");
+    // Groups and items answer as the control.
     EXPECT_EQ(manager_of(group->Accessible())->get_accFocus(&focus), S_OK);
+    EXPECT_EQ(name(object_of(focus)), "f0");
+    EXPECT_EQ(manager_of(group->Item(1)->Accessible())->get_accFocus(&focus), S_OK);
     EXPECT_EQ(name(object_of(focus)), "f0");
     EXPECT_EQ(manager_of(lv->Header()->Accessible())->get_accFocus(&focus), DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(focus.vt, VT_NULL);

@@ -125,7 +125,6 @@ TEST_F(TaskPanelTest, TheFormIsAChildWindowThatFillsWithItsColourAndRepaintsItsC
     TLqGroupTaskPanel* group = task_group();
     TLqTaskPanelForm* form = give_form(group);
     form->SetColor(static_cast<TColor>(0x00336699));
-    form->SetBounds(10, 10, 40, 30);
     auto* edit = new TEdit(form);
     edit->SetParent(form);
     edit->SetBounds(2, 2, 30, 20);
@@ -133,6 +132,14 @@ TEST_F(TaskPanelTest, TheFormIsAChildWindowThatFillsWithItsColourAndRepaintsItsC
     EXPECT_NE(GetWindowLongPtrW(form->Handle(), GWL_STYLE) & WS_CHILD, 0);
     EXPECT_FALSE(form->Themed()) << "without visual styles";
     EXPECT_TRUE(form->DoubleBuffered());
+
+    // Only windows on show are painted: the control and the form are shown.
+    ShowWindow(lv->Handle(), SW_SHOWNA);
+    form->SetBounds(10, 10, 40, 30);
+    form->Show();
+    EXPECT_EQ(form->Width(), 0) << "whoever shows the form places it";
+    EXPECT_EQ(form->Height(), 0);
+    form->SetBounds(10, 10, 40, 30);
 
     QImage pixels(40, 30, QImage::Format_RGB32);
     pixels.fill(Qt::white);
@@ -145,15 +152,13 @@ TEST_F(TaskPanelTest, TheFormIsAChildWindowThatFillsWithItsColourAndRepaintsItsC
 
     ValidateRect(form->Handle(), nullptr);
     ValidateRect(edit->Handle(), nullptr);
-    SendMessageW(form->Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
     RECT update{};
+    ASSERT_FALSE(GetUpdateRect(edit->Handle(), &update, FALSE));
+    SendMessageW(form->Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
     EXPECT_TRUE(GetUpdateRect(form->Handle(), &update, FALSE));
     EXPECT_TRUE(GetUpdateRect(edit->Handle(), &update, FALSE))
         << "the controls inside are painted anew";
 
-    form->Show();
-    EXPECT_EQ(form->Width(), 0) << "whoever shows the form places it";
-    EXPECT_EQ(form->Height(), 0);
     form->SetThemed(false);
     EXPECT_FALSE(form->Themed());
 }

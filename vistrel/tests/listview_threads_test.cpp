@@ -84,9 +84,12 @@ protected:
             WaitForSingleObject(stubborn, INFINITE);
             return;
         }
-        while (!Terminated()) {
-            // Reset before looking, so that a request added meanwhile sets it again.
+        for (;;) {
+            // Reset before looking at the flag and the list, so that a request or a
+            // Terminate that comes meanwhile sets it again.
             ResetEvent(Event());
+            if (Terminated())
+                break;
             if (TLqCommonThreadRequest* request = take()) {
                 request->HandleRequest();
                 PostMessageW(request->Window()->Handle(), request->CallbackWndMessage(),
@@ -210,7 +213,7 @@ TEST(Threads, ASuspendedThreadRunsNothingUntilResumedAndTerminateResumesIt)
 
 TEST(Threads, ARunningThreadCannotBeSuspended)
 {
-    auto* worker = new Worker(false);
+    auto* worker = LqNewThread<Worker>(false);
     const HANDLE handle = worker->Handle();
     while (worker->executes.load() == 0)
         std::this_thread::yield();
@@ -223,7 +226,7 @@ TEST(Threads, ARunningThreadCannotBeSuspended)
 
 TEST(Threads, AnUnfinishedThreadRefusesToGoAndAForcedOneMay)
 {
-    auto* worker = new Worker(false);
+    auto* worker = LqNewThread<Worker>(false);
     try {
         worker->Destroy();
         ADD_FAILURE() << "no assertion";

@@ -86,8 +86,20 @@ TLqCommonThread::TLqCommonThread(bool CreateSuspended)
         m_finished.store(true);
         return;
     }
-    if (!CreateSuspended)
-        ResumeThread(m_handle);
+    m_start_pending.store(!CreateSuspended);
+}
+
+void TLqCommonThread::AfterConstruction()
+{
+    start_if_pending();
+}
+
+void TLqCommonThread::start_if_pending()
+{
+    if (m_start_pending.exchange(false)) {
+        if (const HANDLE handle = Handle())
+            ResumeThread(handle);
+    }
 }
 
 TLqCommonThread::~TLqCommonThread()
@@ -201,6 +213,7 @@ void TLqCommonThread::Terminate()
     SetSuspended(false);
     m_terminated.store(true);
     TriggerEvent();
+    start_if_pending();
 }
 
 void TLqCommonThread::ForceTerminate()
@@ -210,7 +223,8 @@ void TLqCommonThread::ForceTerminate()
         return;
     // A thread that never started is ended without running its loop; a running one can
     // only be asked to stop.
-    if (m_suspended.load() && TerminateThread(handle, 0)) {
+    const bool never_started = m_start_pending.exchange(false) || m_suspended.load();
+    if (never_started && TerminateThread(handle, 0)) {
         const std::lock_guard lock(m_life);
         m_procedure_pending = false;
     } else {

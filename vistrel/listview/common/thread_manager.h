@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace fw {
 class TWinControl;
@@ -113,9 +114,14 @@ private:
 
 class TLqCommonThread : public fw::TObject {
 public:
-    // Makes the platform thread, running at once or (CreateSuspended) waiting for
-    // Resume. The lock and the event are made here, before any thread can ask for them.
+    // Makes the platform thread, waiting for Resume (CreateSuspended) or for
+    // AfterConstruction. The lock and the event are made here, before any thread can ask
+    // for them.
     explicit TLqCommonThread(bool CreateSuspended);
+    // Starts a thread made running. A thread cannot start from the constructor: its loop
+    // would run before the subclass is made. Whoever makes a thread with new calls this
+    // once the constructor has returned (LqNewThread does both).
+    virtual void AfterConstruction();
 
     // Ends the object. Raises EAssertionFailed "The Thread must be terminated before
     // destroying the TLqCommonThread object" unless Finished. A thread that ForceTerminate
@@ -133,8 +139,8 @@ public:
 
     // Suspended := False.
     void Resume() { SetSuspended(false); }
-    // Resumes a suspended thread (so that its loop sees the flag), sets Terminated and
-    // signals Event.
+    // Resumes a suspended thread (or starts one still waiting for AfterConstruction) so
+    // that its loop sees the flag, sets Terminated and signals Event.
     virtual void Terminate();
     // Asks the loop to stop (a thread that never started is ended without running it)
     // and waits up to ForceTerminateWait for it; then Finished is True and Handle 0.
@@ -190,6 +196,8 @@ private:
     DWORD thread_procedure();
     // Marks the thread over: Handle (closed) 0, Running False, Finished True.
     void finish();
+    // Starts the thread when it waits for AfterConstruction only.
+    void start_if_pending();
     void free_request_list();
 
     std::atomic<bool> m_free_on_terminate{false};
@@ -200,6 +208,8 @@ private:
     std::function<DWORD()> m_stub;
     std::atomic<bool> m_terminated{false};
     std::atomic<bool> m_suspended{false};
+    // Made running, not started before AfterConstruction.
+    std::atomic<bool> m_start_pending{false};
     HANDLE m_event = nullptr;
     CRITICAL_SECTION m_critical_section;
     std::atomic<LONG> m_ref_count{0};
@@ -216,6 +226,15 @@ private:
     bool m_left_to_thread = false;
     bool m_destroying = false;
 };
+
+// Makes a thread and starts it unless it was made suspended.
+template <typename Thread, typename... Args>
+Thread* LqNewThread(Args&&... args)
+{
+    auto* thread = new Thread(std::forward<Args>(args)...);
+    thread->AfterConstruction();
+    return thread;
+}
 
 }
 
