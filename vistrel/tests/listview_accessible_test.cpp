@@ -512,7 +512,7 @@ void hear(QAccessibleEvent* event)
                          target != nullptr ? target->text(QAccessible::Name) : QString());
 }
 
-TEST_F(AccessibleTest, QtServesTheControlsObjectsAndHearsItsFocus)
+TEST_F(AccessibleTest, QtServesTheControlsObjects)
 {
     TLqGroup* group = group_with(2, "q");
     group_with(1, "r");
@@ -546,13 +546,21 @@ TEST_F(AccessibleTest, QtServesTheControlsObjectsAndHearsItsFocus)
     lv->EditManager()->SetEnabled(true);
     item->setText(QAccessible::Name, "renamed");
     EXPECT_EQ(group->Item(1)->Caption(), "renamed");
+}
 
+// Qt hears the control's win events only while its accessibility is on, which needs a
+// platform with an accessibility bridge (not the offscreen one).
+TEST_F(AccessibleTest, QtHearsTheFocusOnTheFocusedItem)
+{
+    group_with(2, "q");
+    QAccessible::setActive(true);
+    if (!QAccessible::isActive())
+        GTEST_SKIP() << "Qt's accessibility cannot be turned on here";
     heard().clear();
     const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(hear);
-    QAccessible::setActive(true);
     lv->Selection()->SelectFirst();
-    QAccessible::setActive(false);
     QAccessible::installUpdateHandler(previous);
+    QAccessible::setActive(false);
     const auto focus = std::find_if(heard().begin(), heard().end(), [](const auto& event) {
         return event.first == QAccessible::Focus;
     });

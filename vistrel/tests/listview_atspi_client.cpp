@@ -122,14 +122,12 @@ void on_children_changed(AtspiEvent* event, void* data)
     auto* search = static_cast<Search*>(data);
     if (search->application == nullptr)
         search->application = application_of(search->pid);
-    if (search->application != nullptr)
-        atspi_event_quit();
     g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
-gboolean give_up(gpointer)
+gboolean give_up(gpointer data)
 {
-    atspi_event_quit();
+    *static_cast<bool*>(data) = true;
     return G_SOURCE_REMOVE;
 }
 
@@ -180,11 +178,19 @@ int main(int argc, char** argv)
     // Listening first, then looking: the program may join between the two.
     AtspiEventListener* listener = atspi_event_listener_new(on_children_changed, &search, nullptr);
     atspi_event_listener_register(listener, "object:children-changed", nullptr);
-    search.application = application_of(search.pid);
-    if (search.application == nullptr) {
-        g_timeout_add_seconds(60, give_up, nullptr);
-        atspi_event_main();
-    }
+    // The event may come while the registry is asked (its answer is awaited in the main
+    // context): whichever finds the program first keeps it.
+    AtspiAccessible* found = application_of(search.pid);
+    if (search.application == nullptr)
+        search.application = found;
+    else if (found != nullptr)
+        g_object_unref(found);
+    bool timed_out = false;
+    const guint timeout = g_timeout_add_seconds(60, give_up, &timed_out);
+    while (search.application == nullptr && !timed_out)
+        g_main_context_iteration(nullptr, TRUE);
+    if (!timed_out)
+        g_source_remove(timeout);
     atspi_event_listener_deregister(listener, "object:children-changed", nullptr);
     g_object_unref(listener);
     check(search.application != nullptr, "the program is an application of the registry");
