@@ -1,153 +1,195 @@
-// Threads (platform/threads.h).
-//
-// A thread object is shared by its handle and by the thread itself, so that either may
-// go first. The thread first publishes its id, then waits at a gate while it is
-// suspended, then runs the function; its end is what waits see.
+// Threads behind handles (platform/threads.h). Each thread is a detached POSIX thread
+// that shares one state record with its handle's object: the thread waits at a start
+// gate while its suspend count is above 0, runs its routine, and then marks the record
+// ended, which signals the handle. Neither side outlives the record: both hold it.
 
 #include "platform/threads.h"
 
 #include "kernel/kernel_object.h"
 #include "kernel/make_win32_error.h"
-#include "platform/sync.h"
+#include "kernel/thread_priority.h"
+#include "platform/kernel.h"
+#include "platform/timing.h"
 #include "sync/wait_signals.h"
-
-#include <pthread.h>
 
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 
 namespace {
 
+enum class Phase {
+    // At the start gate: suspended, or not yet past the gate.
+    Waiting,
+    Running,
+    Ended
+};
+
+struct ThreadState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    Phase phase = Phase::Waiting;
+    DWORD suspend_count = 0;
+    DWORD exit_code = STILL_ACTIVE;
+    DWORD id = 0;
+    bool id_known = false;
+    std::atomic<int> priority{THREAD_PRIORITY_NORMAL};
+    LPTHREAD_START_ROUTINE routine = nullptr;
+    LPVOID parameter = nullptr;
+};
+
+// The pseudo handle of the calling thread (GetCurrentThread's).
+HANDLE current_thread_handle()
+{
+    return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2));
+}
+
 class ThreadObject final : public platform::KernelObject {
 public:
-    ThreadObject(PLATFORM_THREAD_START start, void* argument, bool suspended)
-        : m_start(start), m_argument(argument), m_suspend_count(suspended ? 1 : 0)
-    {
-    }
+    explicit ThreadObject(std::shared_ptr<ThreadState> state) : m_state(std::move(state)) {}
 
     DWORD wait(DWORD milliseconds) override
     {
-        std::unique_lock lock(m_mutex);
-        const auto ended = [&] { return m_ended; };
+        std::unique_lock lock(m_state->mutex);
+        const auto ended = [&] { return m_state->phase == Phase::Ended; };
         if (milliseconds == INFINITE)
-            m_changed.wait(lock, ended);
+            m_state->changed.wait(lock, ended);
         else
-            m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), ended);
-        return m_ended ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+            m_state->changed.wait_for(lock, std::chrono::milliseconds(milliseconds), ended);
+        return ended() ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
     }
 
-    // On the new thread: publishes the id, waits while suspended, runs, ends.
-    void run()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_id = GetCurrentThreadId();
-            m_id_known = true;
-        }
-        m_changed.notify_all();
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_suspend_count == 0; });
-            m_running = true;
-        }
-        const unsigned exit_code = m_start(m_argument);
-        {
-            const std::lock_guard lock(m_mutex);
-            m_exit_code = exit_code;
-            m_ended = true;
-        }
-        m_changed.notify_all();
-        platform::notify_waiters();
-    }
-
-    DWORD wait_for_id()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_id_known; });
-        return m_id;
-    }
-
-    DWORD resume()
-    {
-        DWORD previous = 0;
-        {
-            const std::lock_guard lock(m_mutex);
-            previous = m_suspend_count;
-            if (m_suspend_count > 0)
-                --m_suspend_count;
-        }
-        m_changed.notify_all();
-        return previous;
-    }
-
-    // The previous count, or none once the function has started.
-    bool suspend(DWORD& previous)
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_running)
-            return false;
-        previous = m_suspend_count++;
-        return true;
-    }
-
-    DWORD exit_code()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_ended ? m_exit_code : STILL_ACTIVE;
-    }
+    ThreadState& state() const { return *m_state; }
 
 private:
-    PLATFORM_THREAD_START m_start;
-    void* m_argument;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    DWORD m_suspend_count;
-    DWORD m_id = 0;
-    bool m_id_known = false;
-    bool m_running = false;
-    bool m_ended = false;
-    DWORD m_exit_code = STILL_ACTIVE;
+    std::shared_ptr<ThreadState> m_state;
 };
 
-void* thread_main(void* data)
+// The calling thread's priority slot when CreateThread did not make it.
+thread_local std::atomic<int> t_own_priority{THREAD_PRIORITY_NORMAL};
+// The slot of a thread that CreateThread made: its state's.
+thread_local std::atomic<int>* t_priority = nullptr;
+
+void end_thread(ThreadState& state, std::unique_lock<std::mutex>& lock, DWORD exit_code)
 {
-    // The thread's own share of the object, handed over by the creator.
-    std::unique_ptr<std::shared_ptr<ThreadObject>> object(
-        static_cast<std::shared_ptr<ThreadObject>*>(data));
-    (*object)->run();
-    return nullptr;
+    state.phase = Phase::Ended;
+    state.exit_code = exit_code;
+    lock.unlock();
+    state.changed.notify_all();
+    // A wait for several objects sleeps on the process-wide signal.
+    platform::notify_waiters();
 }
 
-// Starts the thread detached; false (errno set) when it cannot be made.
-bool start_thread(const std::shared_ptr<ThreadObject>& object, unsigned stack_size)
+void thread_main(const std::shared_ptr<ThreadState>& state)
 {
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0)
-        return false;
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    if (stack_size != 0 && stack_size > PTHREAD_STACK_MIN)
-        pthread_attr_setstacksize(&attributes, stack_size);
-    auto* share = new (std::nothrow) std::shared_ptr<ThreadObject>(object);
-    int error = share == nullptr ? ENOMEM : 0;
-    pthread_t thread{};
-    if (error == 0)
-        error = pthread_create(&thread, &attributes, thread_main, share);
-    pthread_attr_destroy(&attributes);
-    if (error != 0) {
-        delete share;
-        errno = error;
-        return false;
+    t_priority = &state->priority;
+    std::unique_lock lock(state->mutex);
+    state->id = GetCurrentThreadId();
+    state->id_known = true;
+    state->changed.notify_all();
+    state->changed.wait(lock,
+                        [&] { return state->suspend_count == 0 || state->phase == Phase::Ended; });
+    // Ended at the gate: TerminateThread set the exit code.
+    if (state->phase == Phase::Ended)
+        return;
+    state->phase = Phase::Running;
+    lock.unlock();
+    DWORD exit_code = 0;
+    try {
+        exit_code = state->routine(state->parameter);
+    } catch (...) {
+        // A routine is C code; one that throws all the same ends its thread, not the
+        // process.
+        exit_code = static_cast<DWORD>(-1);
     }
+    lock.lock();
+    end_thread(*state, lock, exit_code);
+}
+
+std::shared_ptr<ThreadObject> thread_object(HANDLE thread)
+{
+    return platform::object_of_kind<ThreadObject>(thread);
+}
+
+}
+
+namespace platform {
+
+std::atomic<int>& current_thread_priority() noexcept
+{
+    return t_priority != nullptr ? *t_priority : t_own_priority;
+}
+
+bool set_thread_priority_of(HANDLE thread, int priority) noexcept
+{
+    const std::shared_ptr<ThreadObject> object = thread_object(thread);
+    if (object == nullptr)
+        return false;
+    object->state().priority.store(priority);
+    return true;
+}
+
+bool get_thread_priority_of(HANDLE thread, int& priority) noexcept
+{
+    const std::shared_ptr<ThreadObject> object = thread_object(thread);
+    if (object == nullptr)
+        return false;
+    priority = object->state().priority.load();
     return true;
 }
 
 }
 
 extern "C" {
+
+PLATFORM_API HANDLE CreateThread(LPSECURITY_ATTRIBUTES /*attributes*/, SIZE_T /*stack_size*/,
+                                 LPTHREAD_START_ROUTINE routine, LPVOID parameter, DWORD flags,
+                                 LPDWORD thread_id) noexcept
+{
+    if (routine == nullptr) {
+        platform::make_win32_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    try {
+        auto state = std::make_shared<ThreadState>();
+        state->routine = routine;
+        state->parameter = parameter;
+        // Held at the gate until the handle exists: a thread that ended before its
+        // handle was made would signal nobody.
+        state->suspend_count = 1;
+        const HANDLE handle = platform::add_handle(std::make_shared<ThreadObject>(state));
+        if (handle == nullptr)
+            return nullptr;
+        try {
+            std::thread(thread_main, state).detach();
+        } catch (const std::system_error& error) {
+            CloseHandle(handle);
+            platform::make_win32_error(error.code().value() == EAGAIN
+                                           ? ERROR_NOT_ENOUGH_MEMORY
+                                           : platform_win32_error_from_errno(error.code().value()));
+            return nullptr;
+        }
+        std::unique_lock lock(state->mutex);
+        state->changed.wait(lock, [&] { return state->id_known; });
+        if (thread_id != nullptr)
+            *thread_id = state->id;
+        if ((flags & CREATE_SUSPENDED) == 0) {
+            state->suspend_count = 0;
+            lock.unlock();
+            state->changed.notify_all();
+        }
+        SetLastError(ERROR_SUCCESS);
+        return handle;
+    } catch (const std::bad_alloc&) {
+        platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+}
 
 PLATFORM_API uintptr_t _beginthreadex(void* /*security*/, unsigned stack_size,
                                       PLATFORM_THREAD_START start, void* argument,
@@ -158,27 +200,14 @@ PLATFORM_API uintptr_t _beginthreadex(void* /*security*/, unsigned stack_size,
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::shared_ptr<ThreadObject> object;
-    try {
-        object =
-            std::make_shared<ThreadObject>(start, argument, (init_flags & CREATE_SUSPENDED) != 0);
-    } catch (const std::bad_alloc&) {
-        errno = ENOMEM;
-        platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
-    }
-    // The handle comes first: a thread that cannot be named is not started.
-    HANDLE handle = platform::add_handle(object);
+    // The two start types are one on this platform: a DWORD is an unsigned int.
+    static_assert(std::is_same_v<PLATFORM_THREAD_START, LPTHREAD_START_ROUTINE>);
+    DWORD id = 0;
+    const HANDLE handle = CreateThread(nullptr, stack_size, start, argument, init_flags, &id);
     if (handle == nullptr) {
         errno = ENOMEM;
         return 0;
     }
-    if (!start_thread(object, stack_size)) {
-        CloseHandle(handle);
-        platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
-    }
-    const DWORD id = object->wait_for_id();
     if (thread_id != nullptr)
         *thread_id = id;
     return reinterpret_cast<uintptr_t>(handle);
@@ -186,23 +215,56 @@ PLATFORM_API uintptr_t _beginthreadex(void* /*security*/, unsigned stack_size,
 
 PLATFORM_API DWORD ResumeThread(HANDLE thread) noexcept
 {
-    const std::shared_ptr<ThreadObject> object = platform::object_of_kind<ThreadObject>(thread);
+    const std::shared_ptr<ThreadObject> object = thread_object(thread);
     if (object == nullptr)
         return static_cast<DWORD>(-1);
-    return object->resume();
+    ThreadState& state = object->state();
+    std::unique_lock lock(state.mutex);
+    if (state.phase != Phase::Waiting || state.suspend_count == 0)
+        return 0;
+    const DWORD before = state.suspend_count--;
+    if (state.suspend_count == 0) {
+        lock.unlock();
+        state.changed.notify_all();
+    }
+    return before;
 }
 
 PLATFORM_API DWORD SuspendThread(HANDLE thread) noexcept
 {
-    const std::shared_ptr<ThreadObject> object = platform::object_of_kind<ThreadObject>(thread);
+    const std::shared_ptr<ThreadObject> object = thread_object(thread);
     if (object == nullptr)
         return static_cast<DWORD>(-1);
-    DWORD previous = 0;
-    if (!object->suspend(previous)) {
+    ThreadState& state = object->state();
+    const std::lock_guard lock(state.mutex);
+    // Once past the gate the thread may be anywhere in its routine: nothing can hold it.
+    if (state.phase != Phase::Waiting || state.suspend_count == 0) {
         platform::make_win32_error(ERROR_NOT_SUPPORTED);
         return static_cast<DWORD>(-1);
     }
-    return previous;
+    return state.suspend_count++;
+}
+
+PLATFORM_API BOOL TerminateThread(HANDLE thread, DWORD exit_code) noexcept
+{
+    const std::shared_ptr<ThreadObject> object = thread_object(thread);
+    if (object == nullptr)
+        return FALSE;
+    ThreadState& state = object->state();
+    std::unique_lock lock(state.mutex);
+    switch (state.phase) {
+    case Phase::Ended:
+        return TRUE;
+    case Phase::Running:
+        platform::make_win32_error(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    case Phase::Waiting:
+        // Released from the gate, the thread sees the end and returns without running
+        // its routine.
+        end_thread(state, lock, exit_code);
+        return TRUE;
+    }
+    return FALSE;
 }
 
 PLATFORM_API BOOL GetExitCodeThread(HANDLE thread, LPDWORD exit_code) noexcept
@@ -211,10 +273,22 @@ PLATFORM_API BOOL GetExitCodeThread(HANDLE thread, LPDWORD exit_code) noexcept
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const std::shared_ptr<ThreadObject> object = platform::object_of_kind<ThreadObject>(thread);
+    const std::shared_ptr<ThreadObject> object = thread_object(thread);
     if (object == nullptr)
         return FALSE;
-    *exit_code = object->exit_code();
+    const std::lock_guard lock(object->state().mutex);
+    *exit_code = object->state().exit_code;
     return TRUE;
+}
+
+PLATFORM_API DWORD GetThreadId(HANDLE thread) noexcept
+{
+    if (thread == current_thread_handle())
+        return GetCurrentThreadId();
+    const std::shared_ptr<ThreadObject> object = thread_object(thread);
+    if (object == nullptr)
+        return 0;
+    const std::lock_guard lock(object->state().mutex);
+    return object->state().id;
 }
 }

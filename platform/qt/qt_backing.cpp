@@ -5,6 +5,7 @@
 
 #include "qt/qt_backing.h"
 
+#include "qt/qt_accessibility.h"
 #include "qt/qt_drag.h"
 #include "qt/qt_menus.h"
 #include "qt/qt_pump.h"
@@ -813,6 +814,7 @@ WindowWidget* ensure_widget(HWND handle)
     watch_application_state();
     auto* widget = new WindowWidget(handle, parent, flags);
     widgets()[handle] = widget;
+    accessibility_widget_made(widget);
     widget->sync(*view);
     widget->setAcceptDrops(takes_qt_drops(handle));
     std::vector<HWND> children;
@@ -1220,6 +1222,19 @@ void backing_drop_target(HWND window, bool /*registered*/) noexcept
 void backing_enabled(HWND window) noexcept
 {
     backing_geometry_changed(window);
+}
+
+HWND window_of_backing(const QObject* object) noexcept
+{
+    const auto* backing = dynamic_cast<const WindowWidget*>(object);
+    return backing != nullptr ? backing->window() : nullptr;
+}
+
+QWidget* existing_backing(HWND window) noexcept
+{
+    if (!is_qt_thread())
+        return nullptr;
+    return widget_of(window);
 }
 
 void backing_default_input(HWND window, UINT message, WPARAM wparam) noexcept

@@ -7,7 +7,8 @@
  * HANDLE names a platform object (a semaphore, a file mapping, ...) through the
  * process's handle table; it is never a raw descriptor or pointer. A closed or unknown
  * handle is refused with ERROR_INVALID_HANDLE, never dereferenced. Objects that can be
- * waited for: semaphores, processes and their main threads (platform/processes.h).
+ * waited for: semaphores, processes and their main threads (platform/processes.h),
+ * threads and events (platform/threads.h).
  */
 #ifndef PLATFORM_HANDLES_H
 #define PLATFORM_HANDLES_H
