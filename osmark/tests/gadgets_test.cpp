@@ -448,8 +448,9 @@ TEST_F(Drawing, ProportionalKnobsFollowPotsAndBodies)
         EXPECT_EQ(knob.im_Width, 16);
         EXPECT_EQ(knob.im_Top, row.top);
         EXPECT_EQ(knob.im_Height, row.height);
-        if (row.height > 0)
+        if (row.height > 0) {
             EXPECT_NE(knob.im_BitMap, nullptr) << "a drawn knob";
+        }
     }
     FreeBitMap(knob.im_BitMap);
 }
