@@ -4,6 +4,7 @@
 // drawn.
 
 #include "gui/gadgets/gadgets_internal.h"
+#include "gui/graphics/graphics_internal.h"
 #include "gui/windows/windows_internal.h"
 
 #include "osmark/blits.h"
@@ -90,8 +91,8 @@ void draw_render(RastPort* port, const Gadget* gadget, void* render, uint32_t st
         DrawImageState(port, image, gadget->gg_LeftEdge, gadget->gg_TopEdge, state);
         return;
     }
-    ImageDrawMsg message{IM_DRAWFRAME,       port, gadget->gg_LeftEdge, gadget->gg_TopEdge,
-                         state,              look, gadget->gg_Width,    gadget->gg_Height};
+    ImageDrawMsg message{IM_DRAWFRAME, port, gadget->gg_LeftEdge, gadget->gg_TopEdge,
+                         state,        look, gadget->gg_Width,    gadget->gg_Height};
     DoMethodA(reinterpret_cast<Object*>(image), reinterpret_cast<Msg*>(&message));
 }
 
@@ -172,20 +173,12 @@ void fill_container(RastPort* port, const RectangleBox& box)
 // A knob bitmap: the face colour with the knob frame over it; NULL when it cannot be had.
 BitMap* draw_knob_bitmap(int32_t width, int32_t height)
 {
-    BitMap* bitmap = AllocBitMap(width, height, nullptr);
-    if (bitmap == nullptr)
-        return nullptr;
-    RastPort* port = AllocBitMapRastPort(bitmap);
-    if (port == nullptr) {
-        FreeBitMap(bitmap);
-        return nullptr;
-    }
-    const RectangleBox all{0, 0, width, height};
-    RectFill(port, &all, kFace);
-    const SizeBox box{0, 0, width, height};
-    DrawFrameBox(port, &box, kKnobFrame, 0, ColourNone);
-    FreeBitMapRastPort(port);
-    return bitmap;
+    return osmark::graphics::drawn_bitmap(width, height, [width, height](RastPort* port) {
+        const RectangleBox all{0, 0, width, height};
+        RectFill(port, &all, kFace);
+        const SizeBox box{0, 0, width, height};
+        DrawFrameBox(port, &box, kKnobFrame, 0, ColourNone);
+    });
 }
 
 PropSpecial* prop_of(Gadget* gadget)
@@ -507,5 +500,4 @@ OSMARK_API void __GhostArea(RastPort* rp, int32_t x0, int32_t y0, int32_t x1, in
     BltBitMapRastPort(rp, &place, dots, &all, back);
     FreeBitMap(dots);
 }
-
 }
