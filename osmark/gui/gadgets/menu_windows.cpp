@@ -52,6 +52,19 @@ Menu* menu_of_handle(Menu* tree, HMENU handle)
     return nullptr;
 }
 
+// Enables or disables the item of the id in the window's menu strip, else in its popup
+// strip.
+void set_window_item_disabled(Window* window, uintptr_t id, bool disabled)
+{
+    if (window == nullptr)
+        return;
+    MenuItem* item = GetMenuItem(window->win_MenuStrip, id);
+    if (item == nullptr)
+        item = GetMenuItem(window->win_PopupMenuStrip, id);
+    if (item != nullptr)
+        osmark::menus::set_disabled(item, disabled);
+}
+
 }
 
 namespace osmark::later {
@@ -222,23 +235,11 @@ OSMARK_API void PopupMenuStartPoint(POINT* point) noexcept
 
 OSMARK_API void OnMenu(Window* window, uintptr_t id) noexcept
 {
-    if (window == nullptr)
-        return;
-    MenuItem* item = GetMenuItem(window->win_MenuStrip, id);
-    if (item == nullptr)
-        item = GetMenuItem(window->win_PopupMenuStrip, id);
-    if (item != nullptr)
-        osmark::menus::set_disabled(item, false);
+    set_window_item_disabled(window, id, false);
 }
 
 OSMARK_API void OffMenu(Window* window, uintptr_t id) noexcept
 {
-    if (window == nullptr)
-        return;
-    MenuItem* item = GetMenuItem(window->win_MenuStrip, id);
-    if (item == nullptr)
-        item = GetMenuItem(window->win_PopupMenuStrip, id);
-    if (item != nullptr)
-        osmark::menus::set_disabled(item, true);
+    set_window_item_disabled(window, id, true);
 }
 }
