@@ -1,10 +1,11 @@
 // What the frame image classes share with each other and with the gadget classes: the
-// frames of the looks, the shared frame images and the base look.
+// frames of the looks and the shared frame images.
 #ifndef OSMARK_GUI_CLASSES_FRAME_IMAGES_H
 #define OSMARK_GUI_CLASSES_FRAME_IMAGES_H
 
 #include "osmark/classes.h"
 #include "osmark/frames.h"
+#include "osmark/image_drawing.h"
 
 #include <cstdint>
 
@@ -30,11 +31,6 @@ Frame* look_11_fallback(int32_t look, int32_t id) noexcept;
 // mutual-exclude gadgets, 9 for sliders, 13 for cycle gadgets); NULL otherwise.
 Object* shared_frame_image(int32_t id) noexcept;
 
-}
-
-extern "C" {
-// The base look of a look number: 0, 1, 10, 20, 30 or 40.
-OSMARK_API int32_t GetBaseLook(int32_t look) OSMARK_NOEXCEPT;
 }
 
 #endif
