@@ -61,6 +61,13 @@ RastPort* drawing_port(Window* window, const Gadget* gadget)
     return port;
 }
 
+// A custom gadget draws itself: GM_RENDER with what is to be drawn.
+void send_render(Window* window, Gadget* gadget, RastPort* port, uintptr_t redraw)
+{
+    gpRender message{GM_RENDER, nullptr, port, redraw};
+    send_gadget_method(window, gadget, reinterpret_cast<Msg*>(&message));
+}
+
 void ghost_if_disabled(RastPort* port, const Gadget* gadget)
 {
     if ((gadget->gg_Flags & GFLG_DISABLED) == 0)
@@ -344,8 +351,7 @@ OSMARK_API void __RenderCustomContainer(Window* window, Gadget* gadget) noexcept
     if (port == nullptr)
         return;
     const HiddenPointer hidden;
-    gpRender message{GM_RENDER, nullptr, port, GREDRAW_REDRAW};
-    send_gadget_method(window, gadget, reinterpret_cast<Msg*>(&message));
+    send_render(window, gadget, port, GREDRAW_REDRAW);
 }
 
 OSMARK_API void __RenderBooleanContainer(Window* window, Gadget* gadget) noexcept
@@ -385,8 +391,7 @@ OSMARK_API void __RenderStringContainer(Window* window, Gadget* gadget) noexcept
         return;
     const HiddenPointer hidden;
     if (kind_of(gadget) == GTYP_CUSTOMGADGET) {
-        gpRender message{GM_RENDER, nullptr, port, GREDRAW_UPDATE};
-        send_gadget_method(window, gadget, reinterpret_cast<Msg*>(&message));
+        send_render(window, gadget, port, GREDRAW_UPDATE);
         return;
     }
     if (kind_of(gadget) != GTYP_STRGADGET || gadget->gg_SpecialInfo == nullptr)
