@@ -322,7 +322,12 @@ OSMARK_API void __RenderGadget(Window* window, Gadget* gadget) noexcept
         break;
     case GTYP_STRGADGET: {
         const HiddenPointer hidden;
-        draw_render(port, gadget, gadget->gg_GadgetRender, ImageStateNormal, 0);
+        if ((gadget->gg_Flags & GFLG_GADGIMAGE) != 0)
+            DrawImage(port, static_cast<Image*>(gadget->gg_GadgetRender), gadget->gg_LeftEdge,
+                      gadget->gg_TopEdge);
+        else
+            DrawBorder(port, static_cast<const Border*>(gadget->gg_GadgetRender),
+                       gadget->gg_LeftEdge, gadget->gg_TopEdge);
         __RenderStringContainer(window, gadget);
         break;
     }
