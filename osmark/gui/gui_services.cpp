@@ -1,16 +1,13 @@
 // The services of Osmark's windows and graphics that the core relies on, where their
-// own parts are not built yet: the initialisers of those parts hold their places on the
-// exit list, the notice to custom gadgets reaches none, and the requester, having no
-// display, tells standard error and answers its last button. Also the seam counters
-// that tests read (osmark/testing.h).
+// own parts are not built yet: the notice to custom gadgets reaches none, and the
+// requester, having no display, tells standard error and answers its last button. Also
+// the seam counters that tests read (osmark/testing.h).
 
 #include "osmark/gui_services.h"
 
 #include "core/runtime/make_error.h"
 #include "gui/gui_counters.h"
-#include "osmark/exit_list.h"
 #include "osmark/format.h"
-#include "osmark/library.h"
 #include "osmark/memory.h"
 #include "osmark/testing.h"
 
@@ -31,12 +28,6 @@ int32_t g_scripted_answer = kNoScriptedAnswer;
 char g_last_requester_title[256] = "";
 char g_last_requester_body[1024] = "";
 char g_last_requester_buttons[256] = "";
-
-// Clean-ups of components whose resources come with the window system; in the
-// meantime each holds its place on the exit list.
-void release_nothing()
-{
-}
 
 int32_t count_buttons(const char* buttons)
 {
@@ -73,11 +64,6 @@ void count_gui_call(GuiCall call) noexcept
 }
 
 extern "C" {
-
-OSMARK_API void InitialiseImages(void) noexcept
-{
-    AddExitProc(&LibraryExitList, release_nothing);
-}
 
 OSMARK_API uint32_t BroadcastGadgetChange(uint32_t change) noexcept
 {

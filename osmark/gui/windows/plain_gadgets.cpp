@@ -75,9 +75,9 @@ void toggle(Window* window, Gadget* gadget)
     // A complemented box is complemented back before the flag changes.
     if ((gadget->gg_Flags & GFLG_HIGHLIGHTMASK) == GFLG_GADGHCOMP &&
         (gadget->gg_Flags & GFLG_SELECTED) != 0)
-        later::render_boolean(window, gadget);
+        __RenderBooleanContainer(window, gadget);
     gadget->gg_Flags ^= GFLG_SELECTED;
-    later::render_boolean(window, gadget);
+    __RenderBooleanContainer(window, gadget);
 }
 
 void boolean_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& reported)
@@ -205,7 +205,7 @@ void page(Window* window, Gadget* gadget, PropSpecial& prop, const Axis& axis, K
         pot = pot > axis.step ? pot - axis.step : 0;
     else
         pot = pot > kMaxPot - axis.step ? kMaxPot : pot + axis.step;
-    later::render_prop_move(window, gadget);
+    __RenderPropMove(window, gadget);
 }
 
 // The knob follows a drag of d pixels along the free axis as far as the container lets
@@ -230,7 +230,7 @@ int32_t drag_knob(Window* window, Gadget* gadget, const Axis& axis, int32_t d)
     }
     if (pot != *axis.pot) {
         *axis.pot = pot;
-        later::render_prop_move(window, gadget);
+        __RenderPropMove(window, gadget);
     }
     return static_cast<int32_t>(followed);
 }
@@ -402,16 +402,16 @@ void deactivate_gadget(Window* window, Gadget* gadget)
     switch (kind_of(gadget)) {
     case GTYP_BOOLGADGET:
         if ((gadget->gg_Flags & GFLG_HIGHLIGHTMASK) != GFLG_GADGHNONE)
-            later::render_boolean(window, gadget);
+            __RenderBooleanContainer(window, gadget);
         break;
     case GTYP_STRGADGET:
-        later::render_string(window, gadget);
+        __RenderStringContainer(window, gadget);
         break;
     case GTYP_PROPGADGET:
-        later::render_prop_move(window, gadget);
+        __RenderPropMove(window, gadget);
         break;
     default:
-        later::render_gadget(window, gadget);
+        __RenderGadget(window, gadget);
         break;
     }
 }

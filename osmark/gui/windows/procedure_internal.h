@@ -4,6 +4,7 @@
 #ifndef OSMARK_GUI_WINDOWS_PROCEDURE_INTERNAL_H
 #define OSMARK_GUI_WINDOWS_PROCEDURE_INTERNAL_H
 
+#include "gui/gadgets/gadgets_internal.h"
 #include "gui/windows/later_parts.h"
 #include "gui/windows/windows_internal.h"
 
@@ -18,7 +19,7 @@ struct ProcedureState {
     bool right_down = false;
     bool in_menu_loop = false;
     uint32_t tick_time = 0; // ms, in steps of a tick
-    later::HelpState help;
+    gadgets::HelpState help;
     // Plain gadgets: the boolean gadget's hover (-1 outside, 0 idle, 1 inside) and
     // ticks counted, the proportional knob's drag, the string gadget's press.
     int32_t bool_hover = 0;

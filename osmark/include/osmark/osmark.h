@@ -32,6 +32,7 @@
 #include "osmark/gui_msgs.h"
 #include "osmark/hash.h"
 #include "osmark/hooks.h"
+#include "osmark/image_drawing.h"
 #include "osmark/images.h"
 #include "osmark/intersections.h"
 #include "osmark/key_codes.h"
