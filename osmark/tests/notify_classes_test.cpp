@@ -369,11 +369,13 @@ TEST_F(NotifyClasses, AThreadThatDisposesOfItselfLeavesNoObject)
     Hook hook{};
     hook.h_Entry = hear_end;
     hook.h_Data = reinterpret_cast<uintptr_t>(&worker);
+    // Started held: the worker could otherwise free the object before its class is read.
     Object* thread = NewObject(nullptr, "threadclass", THRA_Function, return_quickly, THRA_Argument,
-                               &worker, THRA_Hook, &hook, THRA_AutoDispose, 1);
+                               &worker, THRA_Hook, &hook, THRA_AutoDispose, 1, THRA_Suspend, 1);
     ASSERT_NE(thread, nullptr);
     Class* cl = OBJECT_CLASS(thread);
     const uint32_t alive = cl->cl_ObjectCount;
+    SetAttrs(thread, nullptr, THRA_Suspend, 0);
     // The object goes on the worker once the hook has heard the end.
     while (std::atomic_ref<uint32_t>(cl->cl_ObjectCount).load() == alive)
         std::this_thread::yield();

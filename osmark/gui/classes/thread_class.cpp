@@ -139,10 +139,14 @@ void apply_tags(ThreadData* data, const TagItem* tags, bool creating)
                     SuspendThread(data->thread) != static_cast<DWORD>(-1))
                     set_flag(data, kSuspended, true);
             } else {
+                // The flag is cleared before the thread is let go: once it runs, a thread
+                // that disposes of itself may free the object at any moment.
+                const bool was_suspended = has(data, kSuspended);
+                set_flag(data, kSuspended, false);
                 const DWORD previous =
                     data->thread != nullptr ? ResumeThread(data->thread) : static_cast<DWORD>(1);
-                if (previous == 1)
-                    set_flag(data, kSuspended, false);
+                if (previous != 1)
+                    set_flag(data, kSuspended, was_suspended);
             }
             break;
         case THRA_Stop:
