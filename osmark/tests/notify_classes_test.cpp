@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -361,6 +364,26 @@ TEST_F(NotifyClasses, AThreadStartedHeldRunsOnceLetGo)
     EXPECT_EQ(DoMethod(thread.get(), THM_TRYLOCK), 1u);
     DoMethod(thread.get(), THM_UNLOCK);
     DoMethod(thread.get(), THM_UNLOCK);
+}
+
+TEST_F(NotifyClasses, AThreadDisposedWhileHeldEndsWithoutRunning)
+{
+    Worker worker;
+    Object* thread = NewObject(nullptr, "threadclass", THRA_Function, return_quickly, THRA_Argument,
+                               &worker, THRA_Suspend, 1);
+    ASSERT_NE(thread, nullptr);
+    const auto id = static_cast<uint32_t>(attribute(thread, THRA_ThreadID));
+    ASSERT_NE(id, 0u);
+    const std::string task = "/proc/self/task/" + std::to_string(id);
+    ASSERT_EQ(access(task.c_str(), F_OK), 0);
+    DisposeObject(thread);
+    // The system thread goes once it has left its start; bounded, so a thread left
+    // waiting for ever fails the test instead of hanging it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (access(task.c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_NE(access(task.c_str(), F_OK), 0);
+    EXPECT_FALSE(worker.started);
 }
 
 TEST_F(NotifyClasses, AThreadThatDisposesOfItselfLeavesNoObject)

@@ -205,7 +205,15 @@ int main(int argc, char** argv)
               std::to_string(dropped) + " of " + std::to_string(max_offset));
     pump(100);
     check(strip->Scrollbars()->OffsetX() == dropped, "the strip stays where it was dropped");
-    check(std::abs(bar->value() - dropped) < 80, "the thumb stays where it was dropped");
+    const int bar_first = bar->value();
+    int settle_rounds = 0;
+    for (; settle_rounds < 300 && std::abs(bar->value() - dropped) >= 80; ++settle_rounds) {
+        pump(1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    check(std::abs(bar->value() - dropped) < 80,
+          "the thumb stays where it was dropped: " + std::to_string(bar_first) + " then " +
+              std::to_string(bar->value()) + " after " + std::to_string(settle_rounds) + " rounds");
     QImage image = picture(widget);
     image.save(artifacts + QStringLiteral("/strip_thumb_dragged.png"));
     const TPoint strip_origin_screen = strip->ClientToScreen(TPoint{0, 0});

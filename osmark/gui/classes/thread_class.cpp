@@ -203,6 +203,10 @@ uintptr_t dispose_thread(Class* cl, Object* object, Msg* message)
             set_flag(data, kStopRequested, true);
         wait_for_thread(data, INFINITE);
     }
+    // A thread still held has not run: it would wait at its start until the process ends,
+    // so it ends here without running its function.
+    if (data->thread != nullptr && has(data, kSuspended))
+        TerminateThread(data->thread, 0);
     if (data->thread != nullptr)
         CloseHandle(data->thread);
     data->thread = nullptr;
