@@ -1,0 +1,108 @@
+// Boxes of profile entities for the loops that test every entity of one profile against
+// every entity of another: a pair whose boxes are apart cannot meet, so it is passed
+// over before the costly intersection.
+#ifndef OSMARK_GEOMETRY_ENTITY_BOXES_H
+#define OSMARK_GEOMETRY_ENTITY_BOXES_H
+
+#include "osmark/geometry_types.h"
+#include "osmark/point_buffers.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace osmark::geometry {
+
+// A box that holds every point the entity tests take as lying on the entity (within
+// the entity accuracy, or the fixed tolerance where that is larger, and the angular
+// tolerance of an arc's sweep): no intersection, overlap or scan-line crossing found
+// with the entity lies outside it. An entity that is neither a line nor an arc gets a
+// box of infinite extent; coordinates that are not numbers give one that is apart
+// from nothing.
+Rectangle2DRec entity_reach(const ProfileEntityRec& entity) noexcept;
+
+// The boxes share no point. False when either holds a coordinate that is not a number.
+inline bool boxes_apart(const Rectangle2DRec& a, const Rectangle2DRec& b) noexcept
+{
+    return a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y;
+}
+
+// The reach boxes of a profile's entities, by index, and a grid of cells over them that
+// finds the few entities near a box without looking at them all.
+class EntityBoxes {
+public:
+    // The boxes of the profile's entities as they are now; false when memory ran out,
+    // and the boxes then find every entity.
+    bool build(const Profile& profile) noexcept;
+
+    uint32_t size() const noexcept { return static_cast<uint32_t>(m_boxes.size()); }
+    const Rectangle2DRec& box(uint32_t index) const noexcept { return m_boxes[index]; }
+
+    // The indices from first on, in ascending order, of the entities whose boxes may
+    // meet the box (some whose boxes are apart may be among them), into out. False when
+    // the grid cannot tell (no grid, a box that is not a number or covers most cells,
+    // memory ran out): every entity from first on is a candidate then.
+    bool near(const Rectangle2DRec& box, uint32_t first, std::vector<uint32_t>& out) const noexcept;
+
+private:
+    bool fill(const Profile& profile);
+    // The columns x0 to x1 and rows y0 to y1 of the cells the box covers, clamped to the
+    // grid.
+    void cell_range(const Rectangle2DRec& box, uint32_t& x0, uint32_t& x1, uint32_t& y0,
+                    uint32_t& y1) const noexcept;
+
+    std::vector<Rectangle2DRec> m_boxes;
+    // Cells of the grid row by row; cell c holds m_entries[m_starts[c]] up to
+    // m_entries[m_starts[c + 1]]. Entities too large for the grid, or without a finite
+    // box, are in m_everywhere. No cells: every entity is near every box.
+    Rectangle2DRec m_bounds{};
+    uint32_t m_columns = 0;
+    uint32_t m_rows = 0;
+    double m_cell_width = 0.0;
+    double m_cell_height = 0.0;
+    std::vector<uint32_t> m_starts;
+    std::vector<uint32_t> m_entries;
+    std::vector<uint32_t> m_everywhere;
+};
+
+// ProfileProfileEntityIntersect of the profile and the entity, with the profile's boxes
+// (or, without them, through every entity); scratch is working memory.
+int32_t profile_entity_intersect(const Profile& profile, const EntityBoxes* boxes,
+                                 const ProfileEntityRec& entity, int32_t all, int32_t exclude_ends,
+                                 PointBuffer output, std::vector<uint32_t>& scratch) noexcept;
+// PointInProfile of the point, with the profile's boxes (or without them); crossings
+// is a working buffer.
+bool point_in_profile(const Profile& profile, const EntityBoxes* boxes, const Point2DRec& point,
+                      PointBuffer crossings, std::vector<uint32_t>& scratch) noexcept;
+
+// Calls visit(index) for the indices from first below count, ascending, of the entities
+// whose boxes may meet the box, until visit returns false; indices at or beyond the
+// boxes (entities added since they were built) are always visited. The order is that
+// of a plain loop over every index, so a loop that stops at its first find, or whose
+// output keeps an order, gives what the plain loop gave.
+template <typename Visit>
+void visit_near(const EntityBoxes& boxes, const Rectangle2DRec& box, uint32_t first, uint32_t count,
+                std::vector<uint32_t>& scratch, Visit&& visit) noexcept
+{
+    const uint32_t boxed = boxes.size() < count ? boxes.size() : count;
+    if (boxes.near(box, first, scratch)) {
+        for (const uint32_t index : scratch) {
+            if (index >= boxed)
+                break;
+            if (!boxes_apart(box, boxes.box(index)) && !visit(index))
+                return;
+        }
+    } else {
+        for (uint32_t index = first; index < boxed; ++index) {
+            if (!boxes_apart(box, boxes.box(index)) && !visit(index))
+                return;
+        }
+    }
+    for (uint32_t index = boxed > first ? boxed : first; index < count; ++index) {
+        if (!visit(index))
+            return;
+    }
+}
+
+}
+
+#endif
