@@ -76,18 +76,6 @@ bool has_point_off_ends(const PointSet& points, const Point2DRec& start,
 
 namespace osmark::geometry {
 
-uint32_t entity_count(const Profile& profile) noexcept
-{
-    return profile.entities != nullptr ? PagedArrayGetCount(profile.entities) : 0;
-}
-
-ProfileEntityRec* entity_at(const Profile& profile, uint32_t index) noexcept
-{
-    if (index >= entity_count(profile))
-        return nullptr;
-    return static_cast<ProfileEntityRec*>(PagedArrayGet(profile.entities, index));
-}
-
 bool append_entity(Profile& profile, const ProfileEntityRec& entity) noexcept
 {
     if (profile.entities == nullptr || PagedArrayAdd(profile.entities, &entity) < 0)
@@ -184,7 +172,13 @@ OSMARK_API Profile* ProfileCopy(const Profile* profile) noexcept
     PagedArray* const entities = copy->entities;
     *copy = *profile;
     copy->entities = entities;
-    for (uint32_t i = 0, count = entity_count(*profile); i < count; ++i) {
+    const uint32_t count = entity_count(*profile);
+    // Pages for the entities to copy and no more: the store's first growth step would
+    // take pages for thousands, and contouring copies every chain it finds. Should
+    // this fail, the appends below allocate as they go and decide.
+    if (count != 0)
+        PagedArraySetCapacity(entities, count - 1);
+    for (uint32_t i = 0; i < count; ++i) {
         const ProfileEntityRec& entity = *entity_at(*profile, i);
         if (entity.type > EntityTypeArc)
             continue; // as ProfileAdd ignores it
