@@ -196,8 +196,9 @@ void remove_overlap(ProfileEntityRec& e, ProfileEntityRec& f, PointBuffer shared
 // dropped. So the boxes of second hold while e's is worked out again when e changes.
 void remove_overlaps(Profile& first, Profile& second, bool same, PointBuffer shared) noexcept
 {
+    // A dropped entity of second overlaps nothing: it stays off the grid.
     EntityBoxes boxes;
-    boxes.build(second);
+    boxes.build(second, true);
     std::vector<uint32_t> scratch;
     const uint32_t count_second = entity_count(second);
     for (uint32_t i = 0, count_first = entity_count(first); i < count_first; ++i) {

@@ -99,10 +99,10 @@ Rectangle2DRec entity_reach(const ProfileEntityRec& entity) noexcept
     return Rectangle2DRec{{-kInfinity, -kInfinity}, {kInfinity, kInfinity}};
 }
 
-bool EntityBoxes::build(const Profile& profile) noexcept
+bool EntityBoxes::build(const Profile& profile, bool pass_over_none) noexcept
 {
     try {
-        return fill(profile);
+        return fill(profile, pass_over_none);
     } catch (const std::bad_alloc&) {
         m_boxes.clear();
         m_columns = 0;
@@ -111,7 +111,7 @@ bool EntityBoxes::build(const Profile& profile) noexcept
     }
 }
 
-bool EntityBoxes::fill(const Profile& profile)
+bool EntityBoxes::fill(const Profile& profile, bool pass_over_none)
 {
     const uint32_t count = entity_count(profile);
     m_boxes.resize(count);
@@ -125,8 +125,17 @@ bool EntityBoxes::fill(const Profile& profile)
         return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) &&
                std::isfinite(box.max.y);
     };
+    // Apart from every finite box (its minimum lies above any maximum), off the grid.
+    const Rectangle2DRec nowhere{{kInfinity, kInfinity}, {-kInfinity, -kInfinity}};
+    std::vector<bool> passed_over(count, false);
     for (uint32_t i = 0; i < count; ++i) {
-        m_boxes[i] = entity_reach(*entity_at(profile, i));
+        const ProfileEntityRec& entity = *entity_at(profile, i);
+        if (pass_over_none && entity.type == EntityTypeNone) {
+            m_boxes[i] = nowhere;
+            passed_over[i] = true;
+            continue;
+        }
+        m_boxes[i] = entity_reach(entity);
         if (is_finite(m_boxes[i])) {
             take_point(m_bounds, m_boxes[i].min);
             take_point(m_bounds, m_boxes[i].max);
@@ -156,6 +165,8 @@ bool EntityBoxes::fill(const Profile& profile)
     std::vector<bool> in_cells(count, false);
     for (uint32_t i = 0; i < count; ++i) {
         const Rectangle2DRec& box = m_boxes[i];
+        if (passed_over[i])
+            continue;
         if (!is_finite(box) || (box.max.x - box.min.x) * (box.max.y - box.min.y) >
                                    kMostCellsPerEntity * m_cell_width * m_cell_height) {
             m_everywhere.push_back(i);

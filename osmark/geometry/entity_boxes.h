@@ -31,8 +31,10 @@ inline bool boxes_apart(const Rectangle2DRec& a, const Rectangle2DRec& b) noexce
 class EntityBoxes {
 public:
     // The boxes of the profile's entities as they are now; false when memory ran out,
-    // and the boxes then find every entity.
-    bool build(const Profile& profile) noexcept;
+    // and the boxes then find every entity. With pass_over_none, an entity of no type
+    // (one dropped from the working copy) gets a box apart from every finite box and
+    // is near no box: for loops to which such an entity means nothing.
+    bool build(const Profile& profile, bool pass_over_none = false) noexcept;
 
     uint32_t size() const noexcept { return static_cast<uint32_t>(m_boxes.size()); }
     const Rectangle2DRec& box(uint32_t index) const noexcept { return m_boxes[index]; }
@@ -44,7 +46,7 @@ public:
     bool near(const Rectangle2DRec& box, uint32_t first, std::vector<uint32_t>& out) const noexcept;
 
 private:
-    bool fill(const Profile& profile);
+    bool fill(const Profile& profile, bool pass_over_none);
     // The columns x0 to x1 and rows y0 to y1 of the cells the box covers, clamped to the
     // grid.
     void cell_range(const Rectangle2DRec& box, uint32_t& x0, uint32_t& x1, uint32_t& y0,
