@@ -3,6 +3,7 @@
 #include "osmark/contouring.h"
 
 #include "geometry/curves.h"
+#include "geometry/entity_boxes.h"
 #include "geometry/entity_geometry.h"
 #include "geometry/profile_store.h"
 #include "geometry/tolerance.h"
@@ -194,8 +195,8 @@ public:
             out.clear();
             for (uint32_t y = y0; y <= y1; ++y) {
                 const size_t cells = static_cast<size_t>(y) * m_columns;
-                out.insert(out.end(), m_entries.begin() + m_starts[cells + x0],
-                           m_entries.begin() + m_starts[cells + x1 + 1]);
+                out.insert(out.end(), m_cells.entries.begin() + m_cells.starts[cells + x0],
+                           m_cells.entries.begin() + m_cells.starts[cells + x1 + 1]);
             }
         } catch (const std::bad_alloc&) {
             return false;
@@ -206,15 +207,11 @@ public:
     }
 
 private:
-    static uint32_t cell(double offset, double size, uint32_t cells) noexcept
+    uint32_t column(double x) const noexcept
     {
-        const double index = std::floor(offset / size);
-        if (!(index > 0.0))
-            return 0;
-        return index >= cells - 1 ? cells - 1 : static_cast<uint32_t>(index);
+        return grid_cell(x - m_min.x, m_cell_width, m_columns);
     }
-    uint32_t column(double x) const noexcept { return cell(x - m_min.x, m_cell_width, m_columns); }
-    uint32_t row(double y) const noexcept { return cell(y - m_min.y, m_cell_height, m_rows); }
+    uint32_t row(double y) const noexcept { return grid_cell(y - m_min.y, m_cell_height, m_rows); }
 
     void fill(PagedArray* nodes, double tolerance)
     {
@@ -249,42 +246,23 @@ private:
         m_cell_height = height > 0.0 ? height / rows : 1.0;
         m_columns = columns;
         m_rows = rows;
-        // Two passes: count the ends of each cell, then place them.
-        std::vector<uint32_t> counts(static_cast<size_t>(columns) * rows + 1, 0);
-        const auto cell_of = [&](const Point2DRec& p) {
-            return static_cast<size_t>(row(p.y)) * columns + column(p.x);
-        };
-        for (uint32_t i = 0; i < count; ++i) {
+        m_cells.fill(static_cast<size_t>(columns) * rows, count, [&](uint32_t i, auto&& each) {
             const ContourNode& node = node_at(nodes, i);
             for (const Point2DRec* end : {&node.start, &node.end}) {
                 if (finite(*end))
-                    ++counts[cell_of(*end) + 1];
+                    each(static_cast<size_t>(row(end->y)) * columns + column(end->x));
             }
-        }
-        m_starts.assign(counts.size(), 0);
-        for (size_t c = 1; c < counts.size(); ++c)
-            m_starts[c] = m_starts[c - 1] + counts[c];
-        m_entries.resize(m_starts.back());
-        std::vector<uint32_t> filled(m_starts.begin(), m_starts.end() - 1);
-        for (uint32_t i = 0; i < count; ++i) {
-            const ContourNode& node = node_at(nodes, i);
-            for (const Point2DRec* end : {&node.start, &node.end}) {
-                if (finite(*end))
-                    m_entries[filled[cell_of(*end)]++] = i;
-            }
-        }
+        });
     }
 
     double m_tolerance = 0.0;
     Point2DRec m_min{};
     double m_cell_width = 1.0;
     double m_cell_height = 1.0;
-    // Cells row by row; cell c holds m_entries[m_starts[c]] up to m_entries[m_starts[c + 1]].
-    // No columns: no grid.
+    // Cells row by row, holding the nodes with an end in them. No columns: no grid.
     uint32_t m_columns = 0;
     uint32_t m_rows = 0;
-    std::vector<uint32_t> m_starts;
-    std::vector<uint32_t> m_entries;
+    CellLists m_cells;
 };
 
 // Calls visit(index) for the indices, ascending, of the nodes of which an end may meet

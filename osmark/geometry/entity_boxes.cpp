@@ -117,8 +117,7 @@ bool EntityBoxes::fill(const Profile& profile, bool pass_over_none)
     m_boxes.resize(count);
     m_columns = 0;
     m_rows = 0;
-    m_starts.clear();
-    m_entries.clear();
+    m_cells.clear();
     m_everywhere.clear();
     m_bounds = Rectangle2DRec{{kInfinity, kInfinity}, {-kInfinity, -kInfinity}};
     const auto is_finite = [](const Rectangle2DRec& box) {
@@ -152,16 +151,6 @@ bool EntityBoxes::fill(const Profile& profile, bool pass_over_none)
     m_rows = side;
     m_cell_width = width / m_columns;
     m_cell_height = height / m_rows;
-    // Two passes: count the entries of each cell, then place them.
-    std::vector<uint32_t> counts(static_cast<size_t>(m_columns) * m_rows + 1, 0);
-    const auto for_cells = [&](const Rectangle2DRec& box, auto&& each) {
-        uint32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-        cell_range(box, x0, x1, y0, y1);
-        for (uint32_t y = y0; y <= y1; ++y) {
-            for (uint32_t x = x0; x <= x1; ++x)
-                each(static_cast<size_t>(y) * m_columns + x);
-        }
-    };
     std::vector<bool> in_cells(count, false);
     for (uint32_t i = 0; i < count; ++i) {
         const Rectangle2DRec& box = m_boxes[i];
@@ -173,33 +162,27 @@ bool EntityBoxes::fill(const Profile& profile, bool pass_over_none)
             continue;
         }
         in_cells[i] = true;
-        for_cells(box, [&](size_t cell) { ++counts[cell + 1]; });
     }
-    m_starts.assign(counts.size(), 0);
-    for (size_t c = 1; c < counts.size(); ++c)
-        m_starts[c] = m_starts[c - 1] + counts[c];
-    m_entries.resize(m_starts.back());
-    std::vector<uint32_t> filled(m_starts.begin(), m_starts.end() - 1);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (in_cells[i])
-            for_cells(m_boxes[i], [&](size_t cell) { m_entries[filled[cell]++] = i; });
-    }
+    m_cells.fill(static_cast<size_t>(m_columns) * m_rows, count, [&](uint32_t i, auto&& each) {
+        if (!in_cells[i])
+            return;
+        uint32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        cell_range(m_boxes[i], x0, x1, y0, y1);
+        for (uint32_t y = y0; y <= y1; ++y) {
+            for (uint32_t x = x0; x <= x1; ++x)
+                each(static_cast<size_t>(y) * m_columns + x);
+        }
+    });
     return true;
 }
 
 void EntityBoxes::cell_range(const Rectangle2DRec& box, uint32_t& x0, uint32_t& x1, uint32_t& y0,
                              uint32_t& y1) const noexcept
 {
-    const auto cell = [](double offset, double size, uint32_t cells) {
-        const double index = std::floor(offset / size);
-        if (!(index > 0.0))
-            return uint32_t{0};
-        return index >= cells - 1 ? cells - 1 : static_cast<uint32_t>(index);
-    };
-    x0 = cell(box.min.x - m_bounds.min.x, m_cell_width, m_columns);
-    x1 = cell(box.max.x - m_bounds.min.x, m_cell_width, m_columns);
-    y0 = cell(box.min.y - m_bounds.min.y, m_cell_height, m_rows);
-    y1 = cell(box.max.y - m_bounds.min.y, m_cell_height, m_rows);
+    x0 = grid_cell(box.min.x - m_bounds.min.x, m_cell_width, m_columns);
+    x1 = grid_cell(box.max.x - m_bounds.min.x, m_cell_width, m_columns);
+    y0 = grid_cell(box.min.y - m_bounds.min.y, m_cell_height, m_rows);
+    y1 = grid_cell(box.max.y - m_bounds.min.y, m_cell_height, m_rows);
 }
 
 bool EntityBoxes::near(const Rectangle2DRec& box, uint32_t first,
@@ -224,9 +207,9 @@ bool EntityBoxes::near(const Rectangle2DRec& box, uint32_t first,
     try {
         for (uint32_t y = y0; y <= y1; ++y) {
             const size_t row = static_cast<size_t>(y) * m_columns;
-            for (uint32_t k = m_starts[row + x0]; k < m_starts[row + x1 + 1]; ++k) {
-                if (m_entries[k] >= first)
-                    out.push_back(m_entries[k]);
+            for (uint32_t k = m_cells.starts[row + x0]; k < m_cells.starts[row + x1 + 1]; ++k) {
+                if (m_cells.entries[k] >= first)
+                    out.push_back(m_cells.entries[k]);
             }
         }
         for (const uint32_t index : m_everywhere) {

@@ -7,6 +7,7 @@
 #include "osmark/geometry_types.h"
 #include "osmark/point_buffers.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,48 @@ inline bool boxes_apart(const Rectangle2DRec& a, const Rectangle2DRec& b) noexce
 {
     return a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y;
 }
+
+// The cell, 0 to cells - 1, of an offset from a grid's low edge, for cells of the given
+// size: offsets beyond either edge fall in the edge cells, one that is not a number in
+// the first. Never smaller for a larger offset.
+inline uint32_t grid_cell(double offset, double size, uint32_t cells) noexcept
+{
+    const double index = std::floor(offset / size);
+    if (!(index > 0.0))
+        return 0;
+    return index >= cells - 1 ? cells - 1 : static_cast<uint32_t>(index);
+}
+
+// Lists of item indices by cell: cell c holds entries[starts[c]] up to
+// entries[starts[c + 1]], each list ascending.
+struct CellLists {
+    std::vector<uint32_t> starts;
+    std::vector<uint32_t> entries;
+
+    void clear() noexcept
+    {
+        starts.clear();
+        entries.clear();
+    }
+
+    // Two passes over the items: count the entries of each cell, then place them.
+    // cells_of(i, each) calls each(cell) for every cell of item i, the same cells in both
+    // passes. Throws std::bad_alloc.
+    template <typename CellsOf>
+    void fill(size_t cell_count, uint32_t items, CellsOf&& cells_of)
+    {
+        std::vector<uint32_t> counts(cell_count + 1, 0);
+        for (uint32_t i = 0; i < items; ++i)
+            cells_of(i, [&](size_t cell) { ++counts[cell + 1]; });
+        starts.assign(counts.size(), 0);
+        for (size_t c = 1; c < counts.size(); ++c)
+            starts[c] = starts[c - 1] + counts[c];
+        entries.resize(starts.back());
+        std::vector<uint32_t> filled(starts.begin(), starts.end() - 1);
+        for (uint32_t i = 0; i < items; ++i)
+            cells_of(i, [&](size_t cell) { entries[filled[cell]++] = i; });
+    }
+};
 
 // The reach boxes of a profile's entities, by index, and a grid of cells over them that
 // finds the few entities near a box without looking at them all.
@@ -53,16 +96,14 @@ private:
                     uint32_t& y1) const noexcept;
 
     std::vector<Rectangle2DRec> m_boxes;
-    // Cells of the grid row by row; cell c holds m_entries[m_starts[c]] up to
-    // m_entries[m_starts[c + 1]]. Entities too large for the grid, or without a finite
+    // Cells of the grid row by row. Entities too large for the grid, or without a finite
     // box, are in m_everywhere. No cells: every entity is near every box.
     Rectangle2DRec m_bounds{};
     uint32_t m_columns = 0;
     uint32_t m_rows = 0;
     double m_cell_width = 0.0;
     double m_cell_height = 0.0;
-    std::vector<uint32_t> m_starts;
-    std::vector<uint32_t> m_entries;
+    CellLists m_cells;
     std::vector<uint32_t> m_everywhere;
 };
 
