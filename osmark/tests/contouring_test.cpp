@@ -220,7 +220,7 @@ TEST(Contouring, ManyEntitiesChainAsFewDo)
         // Snapped, so that a chain closed within the tolerance is closed.
         ListOwner list = contour(source.get(), row.tolerance, 1);
         ASSERT_EQ(ProfilesCount(list.get()), 1u);
-        const Profile* profile = ProfilesProfile(list.get(), 0);
+        Profile* profile = ProfilesProfile(list.get(), 0);
         EXPECT_EQ(ProfileEntityCount(profile), static_cast<uint32_t>(kSides));
         EXPECT_EQ(ProfileOpen(profile) == 0, row.closed);
     }
@@ -241,7 +241,7 @@ TEST(Contouring, ManyEntitiesChainAsFewDo)
     ASSERT_EQ(ProfilesCount(list.get()), 40u);
     for (uint32_t i = 0; i < 40; ++i) {
         SCOPED_TRACE(i);
-        const Profile* profile = ProfilesProfile(list.get(), i);
+        Profile* profile = ProfilesProfile(list.get(), i);
         EXPECT_EQ(ProfileEntityCount(profile), i % 2 == 0 ? 5u : 1u);
         EXPECT_EQ(ProfileOpen(profile) == 0, i % 2 == 0);
     }
