@@ -5,22 +5,6 @@
 
 namespace osmark {
 
-void SetupFrameIClass() noexcept
-{
-}
-
-void SetupTextIClass() noexcept
-{
-}
-
-void SetupLabelIClass() noexcept
-{
-}
-
-void SetupFrTextIClass() noexcept
-{
-}
-
 void SetupGadgetClass() noexcept
 {
 }

@@ -35,6 +35,12 @@ OSMARK_TESTING_API const char* const* osmark_testing_startup_steps(uint32_t* cou
  * result with FreeStr. The line is changed in place as at start-up. */
 OSMARK_TESTING_API char* osmark_testing_parse_arguments(char* command_line) OSMARK_NOEXCEPT;
 
+/* The palette runs of a frameiclass image in their order: the first index and the
+ * count of up to max of them; the number of runs. */
+OSMARK_TESTING_API uint32_t osmark_testing_frame_palette_runs(struct Object* image, int32_t* firsts,
+                                                              int32_t* counts,
+                                                              uint32_t max) OSMARK_NOEXCEPT;
+
 /*
  * The windows and graphics services as tests see them. Each counter counts calls
  * since load; a requester answer of -3 or below lets the requester behave as without
