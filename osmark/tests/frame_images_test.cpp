@@ -70,8 +70,7 @@ uintptr_t draw_in(Object* image, RastPort* port, int32_t x, int32_t y, int32_t w
     return DoMethodA(image, reinterpret_cast<Msg*>(&message));
 }
 
-SizeBox frame_box(Object* image, SizeBox content, SizeBox frame, uintptr_t flags,
-                  int32_t look = 0)
+SizeBox frame_box(Object* image, SizeBox content, SizeBox frame, uintptr_t flags, int32_t look = 0)
 {
     ImageFrameBoxMsg message = {IM_FRAMEBOX, &content, &frame, flags, 0, look};
     EXPECT_EQ(DoMethodA(image, reinterpret_cast<Msg*>(&message)), 1u);
@@ -112,9 +111,9 @@ TEST(FrameImagePalette, PenTagsMakeRunsThatGrowIntoEachOther)
     const Colour white = kWhite;
     set_palette(frame.get(), 5, 1, &white);
     EXPECT_EQ(runs_of(frame.get()), (Runs{{0, 2}, {4, 2}, {7, 1}, {10, 1}, {13, 1}}));
-    EXPECT_EQ(read_palette(frame.get(), 3, 5),
-              (std::vector<Colour>{catalogue_entry(2, 3), kBlue, kWhite, catalogue_entry(2, 6),
-                                   kBlue}));
+    EXPECT_EQ(
+        read_palette(frame.get(), 3, 5),
+        (std::vector<Colour>{catalogue_entry(2, 3), kBlue, kWhite, catalogue_entry(2, 6), kBlue}));
 }
 
 // Runs laid down one by one, then one more: the runs after it and what the palette
@@ -295,8 +294,9 @@ TEST(FrameImageFrameBox, GrowsByTheMarginsOrCentresAGivenSize)
         SCOPED_TRACE(row.what);
         const ObjectPtr frame(NewObject(nullptr, "frameiclass", IA_FrameType, row.id));
         ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(as_array(frame_box(frame.get(), {10, 10, 20, 20}, row.given, row.flags, row.look)),
-                  row.frame);
+        EXPECT_EQ(
+            as_array(frame_box(frame.get(), {10, 10, 20, 20}, row.given, row.flags, row.look)),
+            row.frame);
     }
     const ObjectPtr frame(NewObject(nullptr, "frameiclass", IA_FrameType, 2));
     ImageFrameBoxMsg no_boxes = {IM_FRAMEBOX, nullptr, nullptr, 0, 0, 0};
@@ -343,8 +343,8 @@ TEST(FrameImageDraw, EdgesOnlyLeavesTheInsideAndAFrameIdWithoutFrameDrawsNothing
 TEST(FrameImageDraw, RaisedAndRecessedFramesMapTheImageStates)
 {
     auto pixels = [](uint32_t raised, uint32_t recessed, uintptr_t state) {
-        const ObjectPtr frame(NewObject(nullptr, "frameiclass", IA_FrameType, 10, IA_Raised,
-                                        raised, IA_Recessed, recessed));
+        const ObjectPtr frame(NewObject(nullptr, "frameiclass", IA_FrameType, 10, IA_Raised, raised,
+                                        IA_Recessed, recessed));
         Canvas canvas(16, 16, kGrey);
         draw_in(frame.get(), canvas.port(), 0, 0, 16, 16, state);
         return canvas.pixels();
@@ -444,8 +444,8 @@ protected:
 TEST_F(FramedText, TheFrameBoxMakesRoomForTheTitleLine)
 {
     const ObjectPtr plain(NewObject(nullptr, "frameiclass", IA_FrameType, 2));
-    const ObjectPtr titled(NewObject(nullptr, "frtexticlass", IA_FrameType, 2, IA_Font, m_font,
-                                     IA_Data, "Title"));
+    const ObjectPtr titled(
+        NewObject(nullptr, "frtexticlass", IA_FrameType, 2, IA_Font, m_font, IA_Data, "Title"));
     const ObjectPtr untitled(NewObject(nullptr, "frtexticlass", IA_FrameType, 2, IA_Font, m_font));
     ASSERT_NE(titled, nullptr);
     const int32_t line = m_font->tf_YSize;
@@ -468,13 +468,13 @@ TEST_F(FramedText, TheTitleStandsInAGapOfTheTopEdge)
     const Colour dark = ColourToRGB(static_cast<int32_t>(0x80000015));
     const int32_t middle = m_font->tf_YSize / 2;
     const ObjectPtr titled(NewObject(nullptr, "frtexticlass", IA_FrameType, 7, IA_Font, m_font,
-                                     IA_EdgesOnly, 1, IA_Data, "Title", IA_Width, 100,
-                                     IA_Height, 40, IA_Justification, 0));
+                                     IA_EdgesOnly, 1, IA_Data, "Title", IA_Width, 100, IA_Height,
+                                     40, IA_Justification, 0));
     ASSERT_NE(titled, nullptr);
     Canvas canvas(110, 50);
     draw(titled.get(), canvas.port(), 5, 5);
-    EXPECT_EQ(canvas.at(5, 5 + middle), dark);   // the left end of the top line
-    EXPECT_EQ(canvas.at(104, 5 + middle), dark); // the right end
+    EXPECT_EQ(canvas.at(5, 5 + middle), dark);    // the left end of the top line
+    EXPECT_EQ(canvas.at(104, 5 + middle), dark);  // the right end
     EXPECT_EQ(canvas.at(11, 5 + middle), kWhite); // the blank before the title
     EXPECT_EQ(canvas.at(104, 5), kWhite);         // nothing at the box's own top
     EXPECT_EQ(canvas.at(5, 44), dark);            // the bottom line where it was
@@ -555,8 +555,8 @@ TEST(LabelImage, DrawsTheShortcutUnderlinedAndKeepsItsText)
 
 TEST(TextImage, DisabledTextIsEngravedExceptInLook40)
 {
-    const ObjectPtr text(NewObject(nullptr, "texticlass", IA_Data, "Text", IA_FGPen, kRed,
-                                   IA_Width, 60, IA_Height, 20, IA_FillPen, kGrey));
+    const ObjectPtr text(NewObject(nullptr, "texticlass", IA_Data, "Text", IA_FGPen, kRed, IA_Width,
+                                   60, IA_Height, 20, IA_FillPen, kGrey));
     ASSERT_NE(text, nullptr);
     auto drawn = [&](uintptr_t state, int32_t look) {
         Canvas canvas(60, 20);

@@ -62,8 +62,7 @@ FrameImageInstance* instance_of(Class* cl, Object* object)
 // every run between or under the new range, so no entry is held by two runs and a read
 // answers the colour that a draw shows. Runs keep to the entries 0 to 255. When memory
 // runs out the runs stay as they were.
-void set_palette_run(FrameImageInstance& frame, int64_t first, int64_t count,
-                     const Colour* colours)
+void set_palette_run(FrameImageInstance& frame, int64_t first, int64_t count, const Colour* colours)
 {
     if (count <= 0 || colours == nullptr || first < 0 || first >= kPaletteEnd)
         return;
@@ -230,8 +229,7 @@ void draw_catalogue_frame(const FrameImageInstance& image, RastPort* port, const
     std::copy_n(saved.begin(), count, frame->fr_Palette);
 }
 
-void draw(const FrameImageInstance& frame, const ImageInstance& image,
-          const ImageDrawMsg& message)
+void draw(const FrameImageInstance& frame, const ImageInstance& image, const ImageDrawMsg& message)
 {
     RastPort* port = message.imd_RPort;
     if (port == nullptr)
@@ -260,17 +258,15 @@ uintptr_t frame_box(const FrameImageInstance& frame, const ImageFrameBoxMsg& mes
         return 0;
     const std::array<int32_t, 4> margins = margins_of(frame, word_value(message.imf_Look));
     if ((message.imf_Flags & 1) == 0) {
-        *result = SizeBox{osmark::add_coordinates(content->sb_Left, -int64_t{margins[0]}),
-                          osmark::add_coordinates(content->sb_Top, -int64_t{margins[1]}),
-                          osmark::add_coordinates(content->sb_Width,
-                                                  int64_t{margins[0]} + margins[2]),
-                          osmark::add_coordinates(content->sb_Height,
-                                                  int64_t{margins[1]} + margins[3])};
+        *result =
+            SizeBox{osmark::add_coordinates(content->sb_Left, -int64_t{margins[0]}),
+                    osmark::add_coordinates(content->sb_Top, -int64_t{margins[1]}),
+                    osmark::add_coordinates(content->sb_Width, int64_t{margins[0]} + margins[2]),
+                    osmark::add_coordinates(content->sb_Height, int64_t{margins[1]} + margins[3])};
         return 1;
     }
     // Centred on the content, but never closer to it than the margin.
-    auto centred = [](int32_t content_start, int32_t content_size, int32_t size,
-                      int32_t margin) {
+    auto centred = [](int32_t content_start, int32_t content_size, int32_t size, int32_t margin) {
         const int64_t room = (int64_t{size} - content_size) / 2;
         return osmark::add_coordinates(content_start, -std::max<int64_t>(room, margin));
     };
@@ -400,15 +396,12 @@ uintptr_t dispatch_frame_image(Class* cl, Object* object, Msg* message)
     case IM_HITFRAME: {
         const auto* hit = reinterpret_cast<ImageHitMsg*>(message);
         const SizeBox box{0, 0, word_value(hit->imh_Width), word_value(hit->imh_Height)};
-        return static_cast<uint32_t>(PointInFrame(word_value(hit->imh_X), word_value(hit->imh_Y),
-                                                  &box,
-                                                  static_cast<uint32_t>(
-                                                      instance_of(cl, object)->frame_id),
-                                                  0, 0));
+        return static_cast<uint32_t>(
+            PointInFrame(word_value(hit->imh_X), word_value(hit->imh_Y), &box,
+                         static_cast<uint32_t>(instance_of(cl, object)->frame_id), 0, 0));
     }
     case IM_FRAMEPALETTE:
-        return read_palette(*instance_of(cl, object),
-                            *reinterpret_cast<ImagePaletteMsg*>(message));
+        return read_palette(*instance_of(cl, object), *reinterpret_cast<ImagePaletteMsg*>(message));
     case IM_SETPALETTE: {
         const auto* set = reinterpret_cast<ImagePaletteMsg*>(message);
         set_palette_run(*instance_of(cl, object), word_value(set->imp_First),
@@ -474,5 +467,4 @@ OSMARK_TESTING_API uint32_t osmark_testing_frame_palette_runs(Object* image, int
     }
     return static_cast<uint32_t>(runs.size());
 }
-
 }

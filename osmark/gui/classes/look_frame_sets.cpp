@@ -160,14 +160,18 @@ constexpr LookSet kFlatSet = {{
     {2, {kFlat, NF}},
 }};
 
-enum class Colours { Classic, Selection, BlackWhite };
+enum class Colours {
+    Classic,
+    Selection,
+    BlackWhite
+};
 
 struct SetDescription {
     const LookSet* frames;
     Colours colours;
 };
 constexpr SetDescription kSets[kSetCount] = {
-    {&kClassicSet, Colours::Classic},      {&kClassicSet, Colours::Classic},
+    {&kClassicSet, Colours::Classic},       {&kClassicSet, Colours::Classic},
     {&kBlackWhiteSet, Colours::BlackWhite}, {&kSelectionSet, Colours::Selection},
     {&kFlatSet, Colours::Selection},
 };

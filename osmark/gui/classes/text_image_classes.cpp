@@ -82,14 +82,59 @@ private:
     TextFont* m_saved;
 };
 
+// What both text classes keep of their text's look, with the tags that set it.
+struct TextStyle {
+    uint32_t justification;
+    int32_t mode;
+    ImageFont font;
+};
+
+// One tag of the style; false for a tag that is not one.
+bool apply_style_tag(TextStyle& style, const TagItem& item)
+{
+    const uintptr_t data = item.ti_Data;
+    switch (item.ti_Tag) {
+    case IA_Mode:
+        style.mode = word_value(data);
+        return true;
+    case IA_Font:
+        style.font.give(reinterpret_cast<TextFont*>(data));
+        return true;
+    case IA_TextAttr:
+        style.font.open(reinterpret_cast<const TextAttr*>(data));
+        return true;
+    case IA_Justification:
+        style.justification = static_cast<uint32_t>(data);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The value of a style attribute; false for an attribute that is not one.
+bool style_attribute(const TextStyle& style, uintptr_t attribute, uintptr_t& value)
+{
+    switch (attribute) {
+    case IA_Mode:
+        value = static_cast<uint32_t>(style.mode);
+        return true;
+    case IA_Font:
+        value = reinterpret_cast<uintptr_t>(style.font.font);
+        return true;
+    case IA_Justification:
+        value = style.justification;
+        return true;
+    default:
+        return false;
+    }
+}
+
 // ---- texticlass ------------------------------------------------------------------------
 
 struct TextImageInstance {
     uint32_t clip;
     Colour fill;
-    uint32_t justification;
-    int32_t mode;
-    ImageFont font;
+    TextStyle style;
 };
 
 TextImageInstance* text_instance(Class* cl, Object* object)
@@ -102,29 +147,12 @@ bool apply_text_tags(TextImageInstance& text, TagItem* tags)
     bool met = false;
     TagItem* cursor = tags;
     while (const TagItem* item = NextTagItem(&cursor)) {
-        const uintptr_t data = item->ti_Data;
-        switch (item->ti_Tag) {
-        case IA_Mode:
-            text.mode = word_value(data);
-            break;
-        case IA_Font:
-            text.font.give(reinterpret_cast<TextFont*>(data));
-            break;
-        case IA_FillPen:
-            text.fill = static_cast<Colour>(data);
-            break;
-        case IA_Clipped:
-            text.clip = data != 0 ? FT_CLIP : 0;
-            break;
-        case IA_Justification:
-            text.justification = static_cast<uint32_t>(data);
-            break;
-        case IA_TextAttr:
-            text.font.open(reinterpret_cast<const TextAttr*>(data));
-            break;
-        default:
+        if (item->ti_Tag == IA_FillPen)
+            text.fill = static_cast<Colour>(item->ti_Data);
+        else if (item->ti_Tag == IA_Clipped)
+            text.clip = item->ti_Data != 0 ? FT_CLIP : 0;
+        else if (!apply_style_tag(text.style, *item))
             continue;
-        }
         met = true;
     }
     return met;
@@ -144,10 +172,10 @@ void draw_text(const TextImageInstance& text, const ImageInstance& image,
     const char* string = text_of(image);
     if (string == nullptr)
         return;
-    const FontSwap font(port, text.font.font);
+    const FontSwap font(port, text.style.font.font);
     const auto length = static_cast<uint32_t>(std::strlen(string));
     // Clipped text wraps its long lines at white space.
-    const uint32_t flags = text.justification | text.clip | FT_KEEPDRAWMODE | FT_WRAP;
+    const uint32_t flags = text.style.justification | text.clip | FT_KEEPDRAWMODE | FT_WRAP;
     if (disabled(message.imd_State) && GetBaseLook(word_value(message.imd_Look)) != 40) {
         // Engraved: a light copy one pixel right and down under a shadow copy.
         SetDrMd(port, DrawModeTransparent);
@@ -159,7 +187,7 @@ void draw_text(const TextImageInstance& text, const ImageInstance& image,
         FText(port, string, length, &box, flags);
         return;
     }
-    SetDrMd(port, text.mode);
+    SetDrMd(port, text.style.mode);
     SetAPen(port, image.foreground);
     SetBPen(port, image.background);
     FText(port, string, length, &box, flags);
@@ -170,27 +198,14 @@ uintptr_t get_text_attribute(Class* cl, Object* object, Msg* message)
     const TextImageInstance& text = *text_instance(cl, object);
     auto* get = reinterpret_cast<GetAttrMsg*>(message);
     uintptr_t value = 0;
-    switch (get->gm_AttrID) {
-    case IA_Mode:
-        value = static_cast<uint32_t>(text.mode);
-        break;
-    case IA_Font:
-        value = reinterpret_cast<uintptr_t>(text.font.font);
-        break;
-    case IA_FillPen:
-        value = text.fill;
-        break;
-    case IA_Clipped:
-        value = text.clip;
-        break;
-    case IA_Justification:
-        value = text.justification;
-        break;
-    case IA_SupportsDisable:
+    if (get->gm_AttrID == IA_SupportsDisable)
         return 1;
-    default:
+    if (get->gm_AttrID == IA_FillPen)
+        value = text.fill;
+    else if (get->gm_AttrID == IA_Clipped)
+        value = text.clip;
+    else if (!style_attribute(text.style, get->gm_AttrID, value))
         return DoSuperMethodA(cl, object, message);
-    }
     if (get->gm_Storage != nullptr)
         *get->gm_Storage = value;
     return 1;
@@ -205,19 +220,19 @@ uintptr_t dispatch_text_image(Class* cl, Object* object, Msg* message)
             return 0;
         auto* image = reinterpret_cast<Object*>(made);
         TextImageInstance* text = text_instance(cl, image);
-        *text = TextImageInstance{0, ColourNone, FT_VCENTRE, DrawModeTransparent,
-                                  ImageFont{GetSystemFont(), false}};
+        *text = TextImageInstance{
+            0, ColourNone, {FT_VCENTRE, DrawModeTransparent, {GetSystemFont(), false}}};
         apply_text_tags(*text, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
         return made;
     }
     case OM_DISPOSE:
-        text_instance(cl, object)->font.release();
+        text_instance(cl, object)->style.font.release();
         return DoSuperMethodA(cl, object, message);
     case OM_SET:
     case OM_UPDATE: {
         const uintptr_t result = DoSuperMethodA(cl, object, message);
-        const bool met =
-            apply_text_tags(*text_instance(cl, object), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+        const bool met = apply_text_tags(*text_instance(cl, object),
+                                         reinterpret_cast<SetMsg*>(message)->sm_AttrList);
         return result + (met ? 1 : 0);
     }
     case OM_GET:
@@ -411,10 +426,8 @@ constexpr uint32_t kTitleRight = 0x2;
 constexpr uint32_t kTitleCentred = 0x8;
 
 struct FramedTextInstance {
-    uint32_t justification;
-    ImageFont font;
+    TextStyle style;
     Colour text_pen;
-    int32_t mode;
 };
 
 FramedTextInstance* framed_instance(Class* cl, Object* object)
@@ -427,26 +440,10 @@ bool apply_framed_tags(FramedTextInstance& framed, TagItem* tags)
     bool met = false;
     TagItem* cursor = tags;
     while (const TagItem* item = NextTagItem(&cursor)) {
-        const uintptr_t data = item->ti_Data;
-        switch (item->ti_Tag) {
-        case IA_Mode:
-            framed.mode = word_value(data);
-            break;
-        case IA_Font:
-            framed.font.give(reinterpret_cast<TextFont*>(data));
-            break;
-        case IA_TextAttr:
-            framed.font.open(reinterpret_cast<const TextAttr*>(data));
-            break;
-        case IA_Justification:
-            framed.justification = static_cast<uint32_t>(data);
-            break;
-        case IA_TextPen:
-            framed.text_pen = static_cast<Colour>(data);
-            break;
-        default:
+        if (item->ti_Tag == IA_TextPen)
+            framed.text_pen = static_cast<Colour>(item->ti_Data);
+        else if (!apply_style_tag(framed.style, *item))
             continue;
-        }
         met = true;
     }
     return met;
@@ -468,12 +465,12 @@ void draw_framed(Class* cl, Object* object, ImageDrawMsg& message)
     GetAttr(IA_FillPen, object, &fill);
     SetAPen(port, framed.text_pen);
     SetBPen(port, fill != ColourNone ? static_cast<Colour>(fill) : 0x80000005);
-    SetDrMd(port, framed.mode);
+    SetDrMd(port, framed.style.mode);
     const osmark::DrawBox box = osmark::draw_box(image, message);
-    const int32_t line = framed.font.height();
+    const int32_t line = framed.style.font.height();
     RectangleBox title{};
     {
-        const FontSwap font(port, framed.font.font);
+        const FontSwap font(port, framed.style.font.font);
         const int32_t pad = 2 * TextLength(port, " ", 1);
         auto length = static_cast<int32_t>(std::strlen(text));
         bool cut = false;
@@ -487,11 +484,10 @@ void draw_framed(Class* cl, Object* object, ImageDrawMsg& message)
         }
         const int32_t width =
             TextLength(port, text, length) + pad + (cut ? TextLength(port, "...", 3) : 0);
-        const int32_t left = (framed.justification & kTitleRight) != 0
-                                 ? box.x + box.width - width - 5
-                             : (framed.justification & kTitleCentred) != 0
-                                 ? box.x + (box.width - width) / 2
-                                 : box.x + 5;
+        const int32_t left =
+            (framed.style.justification & kTitleRight) != 0     ? box.x + box.width - width - 5
+            : (framed.style.justification & kTitleCentred) != 0 ? box.x + (box.width - width) / 2
+                                                                : box.x + 5;
         Move(port, left, box.y);
         Text(port, " ", 1);
         auto title_text = [&] {
@@ -513,14 +509,11 @@ void draw_framed(Class* cl, Object* object, ImageDrawMsg& message)
         title = RectangleBox{left, box.y, left + width, box.y + line};
     }
     PushClipRect(port, &title, 5);
-    ImageDrawMsg lowered = {IM_DRAWFRAME,
-                            port,
-                            message.imd_X,
-                            osmark::add_coordinates(word_value(message.imd_Y), line / 2),
-                            message.imd_State,
-                            message.imd_Look,
-                            box.width,
-                            osmark::add_coordinates(box.height, -(line / 2))};
+    ImageDrawMsg lowered = {
+        IM_DRAWFRAME,      port,
+        message.imd_X,     osmark::add_coordinates(word_value(message.imd_Y), line / 2),
+        message.imd_State, message.imd_Look,
+        box.width,         osmark::add_coordinates(box.height, -(line / 2))};
     DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&lowered));
     PopClipRegion(port);
 }
@@ -531,7 +524,7 @@ uintptr_t framed_frame_box(Class* cl, Object* object, Msg* message)
     const auto* box = reinterpret_cast<ImageFrameBoxMsg*>(message);
     if (result == 0 || text_of(*osmark::image_instance(object)) == nullptr)
         return result;
-    const int32_t line = framed_instance(cl, object)->font.height();
+    const int32_t line = framed_instance(cl, object)->style.font.height();
     SizeBox* frame = box->imf_FrameBox;
     frame->sb_Top = osmark::add_coordinates(frame->sb_Top, -line);
     if ((box->imf_Flags & 1) == 0)
@@ -548,13 +541,13 @@ uintptr_t dispatch_framed_text(Class* cl, Object* object, Msg* message)
             return 0;
         auto* image = reinterpret_cast<Object*>(made);
         FramedTextInstance* framed = framed_instance(cl, image);
-        *framed = FramedTextInstance{0x5C, ImageFont{GetSystemFont(), false}, 0x80000008,
-                                     DrawModeTransparent};
+        *framed =
+            FramedTextInstance{{0x5C, DrawModeTransparent, {GetSystemFont(), false}}, 0x80000008};
         apply_framed_tags(*framed, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
         return made;
     }
     case OM_DISPOSE:
-        framed_instance(cl, object)->font.release();
+        framed_instance(cl, object)->style.font.release();
         return DoSuperMethodA(cl, object, message);
     case OM_SET:
         DoSuperMethodA(cl, object, message);
@@ -564,23 +557,9 @@ uintptr_t dispatch_framed_text(Class* cl, Object* object, Msg* message)
     case OM_GET: {
         const FramedTextInstance& framed = *framed_instance(cl, object);
         auto* get = reinterpret_cast<GetAttrMsg*>(message);
-        uintptr_t value = 0;
-        switch (get->gm_AttrID) {
-        case IA_Mode:
-            value = static_cast<uint32_t>(framed.mode);
-            break;
-        case IA_Font:
-            value = reinterpret_cast<uintptr_t>(framed.font.font);
-            break;
-        case IA_Justification:
-            value = framed.justification;
-            break;
-        case IA_TextPen:
-            value = framed.text_pen;
-            break;
-        default:
+        uintptr_t value = framed.text_pen;
+        if (get->gm_AttrID != IA_TextPen && !style_attribute(framed.style, get->gm_AttrID, value))
             return DoSuperMethodA(cl, object, message);
-        }
         if (get->gm_Storage != nullptr)
             *get->gm_Storage = value;
         return 1;
@@ -602,8 +581,7 @@ namespace osmark {
 
 void SetupTextIClass() noexcept
 {
-    setup_public_class("texticlass", "imageclass", sizeof(TextImageInstance),
-                       dispatch_text_image);
+    setup_public_class("texticlass", "imageclass", sizeof(TextImageInstance), dispatch_text_image);
 }
 
 void SetupLabelIClass() noexcept

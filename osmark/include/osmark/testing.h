@@ -37,6 +37,7 @@ OSMARK_TESTING_API char* osmark_testing_parse_arguments(char* command_line) OSMA
 
 /* The palette runs of a frameiclass image in their order: the first index and the
  * count of up to max of them; the number of runs. */
+struct Object;
 OSMARK_TESTING_API uint32_t osmark_testing_frame_palette_runs(struct Object* image, int32_t* firsts,
                                                               int32_t* counts,
                                                               uint32_t max) OSMARK_NOEXCEPT;
