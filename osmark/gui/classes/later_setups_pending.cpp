@@ -5,10 +5,6 @@
 
 namespace osmark {
 
-void SetupGadgetClass() noexcept
-{
-}
-
 void SetupButtonGClass() noexcept
 {
 }

@@ -24,6 +24,8 @@
 #include "osmark/fonts.h"
 #include "osmark/formatted_text.h"
 #include "osmark/gadgets.h"
+#include "osmark/gadget_classes.h"
+#include "osmark/gadget_input.h"
 #include "osmark/frames.h"
 #include "osmark/format.h"
 #include "osmark/geometry_file.h"
