@@ -179,16 +179,18 @@ Class* answering_class()
         Class* cl = MakeClass(nullptr, "gadgetclass", nullptr, 0);
         if (cl != nullptr) {
             cl->cl_Dispatcher = [](Class* own, Object* object, Msg* message) -> uintptr_t {
-                auto* answers = reinterpret_cast<Answers*>(gadget(object).gg_UserData);
+                // OM_NEW gets the class as its object: the answers are read only for
+                // the input methods.
+                auto answers = [object] { return reinterpret_cast<Answers*>(gadget(object).gg_UserData); };
                 switch (message->MethodID) {
                 case GM_HITTEST:
                     return GMR_GADGETHIT;
                 case GM_GOACTIVE:
-                    return answers->go_active;
+                    return answers()->go_active;
                 case GM_HANDLEINPUT:
-                    return answers->handle_input;
+                    return answers()->handle_input;
                 case GM_GOINACTIVE:
-                    ++answers->inactive;
+                    ++answers()->inactive;
                     return 0;
                 default:
                     return DoSuperMethodA(own, object, message);
@@ -241,7 +243,13 @@ TEST(GroupClass, AMemberAskingForTheNextHandsOnOrTheGroupAnswersForIt)
 TEST(MXClass, PlacesItsChoicesByTheFontAndTheSpacingAndChoosesOneOrNone)
 {
     static const char* const labels[] = {"One", "Two", "Three", nullptr};
+    // The choices stand one font height and the spacing apart (a 13-pixel font: 0, 19,
+    // 38); the height is measured, as the font system gives it.
     TextAttr font{nullptr, 13, 0, 0, 0};
+    TextFont* opened = OpenFont(&font);
+    ASSERT_NE(opened, nullptr);
+    const int32_t h = opened->tf_YSize;
+    CloseFont(opened);
     ObjectPtr mx = make("mxgclass", {{GA_TextAttr, reinterpret_cast<uintptr_t>(&font)},
                                      {MXA_Labels, reinterpret_cast<uintptr_t>(labels)}});
     ASSERT_NE(mx, nullptr);
@@ -252,7 +260,7 @@ TEST(MXClass, PlacesItsChoicesByTheFontAndTheSpacingAndChoosesOneOrNone)
     while (Object* member = NextObject(&cursor))
         choices.push_back(member);
     ASSERT_EQ(choices.size(), 3u);
-    const int32_t tops[] = {0, 19, 38};
+    const int32_t tops[] = {0, h + 6, 2 * (h + 6)};
     for (size_t i = 0; i < choices.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(gadget(choices[i]).gg_TopEdge, tops[i]);
@@ -287,7 +295,7 @@ TEST(MXClass, PlacesItsChoicesByTheFontAndTheSpacingAndChoosesOneOrNone)
     }
 
     // A hit chooses the member under the point.
-    EXPECT_EQ(DoMethod(mx.get(), GM_HITTEST, 0, 2, 40, 0), GMR_GADGETHIT);
+    EXPECT_EQ(DoMethod(mx.get(), GM_HITTEST, 0, 2, tops[2] + 2, 0), GMR_GADGETHIT);
     EXPECT_EQ(attribute(mx.get(), MXA_Active), 2u);
 }
 

@@ -17,10 +17,6 @@ void SetupStrGClass() noexcept
 {
 }
 
-void SetupGroupGClass() noexcept
-{
-}
-
 void SetupDragGClass() noexcept
 {
 }
@@ -33,10 +29,6 @@ void SetupScrollGClass() noexcept
 {
 }
 
-void SetupLabelButtonGClass() noexcept
-{
-}
-
 void SetupCycleGClass() noexcept
 {
 }
@@ -45,19 +37,11 @@ void SetupSliderGClass() noexcept
 {
 }
 
-void SetupCheckGClass() noexcept
-{
-}
-
 void SetupListGClass() noexcept
 {
 }
 
 void SetupTreeGClass() noexcept
-{
-}
-
-void SetupMXGClass() noexcept
 {
 }
 
