@@ -13,6 +13,7 @@
 #include "osmark/testing.h"
 #include "osmark/windows.h"
 #include "platform/qt.h"
+#include "platform/system_metrics.h"
 #include "platform/user_input.h"
 #include "platform/user_messages.h"
 #include "platform/user_paint.h"
@@ -90,7 +91,8 @@ void look_at(Window* window, const QString& artifacts)
     const QRect desk = QGuiApplication::primaryScreen()->geometry();
     const int centre_x = window->win_Left + window->win_Width / 2;
     const int centre_y = window->win_Top + window->win_Height / 2;
-    check(std::abs(centre_x - desk.center().x()) <= 1 && std::abs(centre_y - desk.center().y()) <= 1,
+    check(std::abs(centre_x - desk.center().x()) <= 1 &&
+              std::abs(centre_y - desk.center().y()) <= 1,
           "the requester stands centred on the screen");
     check(window->win_Title != nullptr && std::string(window->win_Title) == "Warning",
           "its title is the reader's");
@@ -125,8 +127,7 @@ void look_at(Window* window, const QString& artifacts)
     int other = 0;
     for (int x = button->gg_LeftEdge + 8; x < button->gg_LeftEdge + button->gg_Width - 8; ++x)
         (at(x, fy) == 0 ? black : other) += 1;
-    check(black > 3 && other > 3 && std::abs(black - other) <= 2,
-          "the focus rectangle is dotted");
+    check(black > 3 && other > 3 && std::abs(black - other) <= 2, "the focus rectangle is dotted");
     int label = 0;
     for (int y = button->gg_TopEdge + 6; y < button->gg_TopEdge + button->gg_Height - 6; ++y) {
         for (int x = button->gg_LeftEdge + 6; x < button->gg_LeftEdge + button->gg_Width - 6; ++x)

@@ -71,14 +71,13 @@ TEST(LabelButtonClass, PlacesItsButtonAndLabelByThePlacement)
     constexpr int32_t top = 20;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        ObjectPtr button = make("labelbuttongclass",
-                                {{GA_Left, left},
-                                 {GA_Top, top},
-                                 {GA_Width, static_cast<uintptr_t>(row.bw)},
-                                 {GA_Height, static_cast<uintptr_t>(row.bh)},
-                                 {IA_Width, static_cast<uintptr_t>(row.lw)},
-                                 {IA_Height, static_cast<uintptr_t>(row.lh)},
-                                 {GA_LabelPlace, row.placement}});
+        ObjectPtr button = make("labelbuttongclass", {{GA_Left, left},
+                                                      {GA_Top, top},
+                                                      {GA_Width, static_cast<uintptr_t>(row.bw)},
+                                                      {GA_Height, static_cast<uintptr_t>(row.bh)},
+                                                      {IA_Width, static_cast<uintptr_t>(row.lw)},
+                                                      {IA_Height, static_cast<uintptr_t>(row.lh)},
+                                                      {GA_LabelPlace, row.placement}});
         ASSERT_NE(button, nullptr);
         Object* parts[3] = {};
         osmark_testing_label_button_parts(button.get(), parts);
@@ -122,7 +121,8 @@ TEST(LabelButtonClass, InputAttributesReachTheHitButtonAndAMoveRelaysTheParts)
 
 TEST(CheckClass, MapsItsTagsAndTogglesWithTheSharedCheckImage)
 {
-    ObjectPtr check = make("checkgclass", {{CHECKA_Checked, 1}, {GA_Text, reinterpret_cast<uintptr_t>("_Snap")}});
+    ObjectPtr check =
+        make("checkgclass", {{CHECKA_Checked, 1}, {GA_Text, reinterpret_cast<uintptr_t>("_Snap")}});
     ASSERT_NE(check, nullptr);
     EXPECT_NE(attribute(check.get(), CHECKA_Checked), 0u);
     EXPECT_NE(gadget(check.get()).gg_GadgetRender, nullptr) << "the shared check image";
@@ -139,8 +139,10 @@ TEST(GroupClass, GrowsOverItsMembersAndMovesThemWithItself)
     ObjectPtr group = make("groupgclass", {{GA_Left, 5}, {GA_Top, 7}, {GA_Width, 99}});
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(gadget(group.get()).gg_Width, 0);
-    Object* first = NewObject(nullptr, "gadgetclass", GA_Left, 0, GA_Top, 0, GA_Width, 30, GA_Height, 16);
-    Object* second = NewObject(nullptr, "gadgetclass", GA_Left, 4, GA_Top, 20, GA_Width, 20, GA_Height, 16);
+    Object* first =
+        NewObject(nullptr, "gadgetclass", GA_Left, 0, GA_Top, 0, GA_Width, 30, GA_Height, 16);
+    Object* second =
+        NewObject(nullptr, "gadgetclass", GA_Left, 4, GA_Top, 20, GA_Width, 20, GA_Height, 16);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     DoMethod(group.get(), OM_ADDMEMBER, first);
@@ -181,7 +183,9 @@ Class* answering_class()
             cl->cl_Dispatcher = [](Class* own, Object* object, Msg* message) -> uintptr_t {
                 // OM_NEW gets the class as its object: the answers are read only for
                 // the input methods.
-                auto answers = [object] { return reinterpret_cast<Answers*>(gadget(object).gg_UserData); };
+                auto answers = [object] {
+                    return reinterpret_cast<Answers*>(gadget(object).gg_UserData);
+                };
                 switch (message->MethodID) {
                 case GM_HITTEST:
                     return GMR_GADGETHIT;
@@ -281,11 +285,9 @@ TEST(MXClass, PlacesItsChoicesByTheFontAndTheSpacingAndChoosesOneOrNone)
         std::vector<bool> on;
     };
     const Row rows[] = {
-        {2, 2, {false, false, true}},
-        {3, 2, {false, false, true}},  // the count: ignored
-        {-2, 2, {false, false, true}}, // below -1: ignored
-        {-1, -1, {false, false, false}},
-        {1, 1, {false, true, false}},
+        {2, 2, {false, false, true}},    {3, 2, {false, false, true}}, // the count: ignored
+        {-2, 2, {false, false, true}},                                 // below -1: ignored
+        {-1, -1, {false, false, false}}, {1, 1, {false, true, false}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.value);

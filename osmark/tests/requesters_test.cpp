@@ -36,7 +36,8 @@ using Step = std::function<void(Window*)>;
 std::vector<Gadget*> buttons_of(const Window* window)
 {
     std::vector<Gadget*> found;
-    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr; gadget = gadget->gg_NextGadget)
+    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
+         gadget = gadget->gg_NextGadget)
         found.push_back(gadget);
     return found;
 }
@@ -183,17 +184,18 @@ TEST_F(Requesters, AnswerTheButtonsInTextOrderAndZeroForEscapeAndClose)
         {"underscore of the last", "_Yes|_Maybe|_No", {character('n')}, 0},
         {"return answers the focused first button", "Yes|Maybe|No", {character(13)}, 1},
         {"tab moves the focus", "Yes|Maybe|No", {key(VK_TAB), key(VK_TAB), character(13)}, 0},
-        {"right after the last wraps", "Yes|Maybe|No",
-         {key(VK_RIGHT), key(VK_DOWN), key(VK_RIGHT), character(13)}, 1},
+        {"right after the last wraps",
+         "Yes|Maybe|No",
+         {key(VK_RIGHT), key(VK_DOWN), key(VK_RIGHT), character(13)},
+         1},
         {"left from the first: the last", "Yes|Maybe|No", {key(VK_LEFT), character(10)}, 0},
         {"up moves back", "Yes|Maybe|No", {key(VK_TAB), key(VK_TAB), key(VK_UP), character(13)}, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         std::vector<size_t> counts;
-        Script script(row.steps, [&counts](Window* window) {
-            counts.push_back(buttons_of(window).size());
-        });
+        Script script(row.steps,
+                      [&counts](Window* window) { counts.push_back(buttons_of(window).size()); });
         EXPECT_EQ(EasyRequest(nullptr, "Question", "Go on?", row.buttons), row.answer);
         EXPECT_FALSE(script.ran_out());
         ASSERT_FALSE(counts.empty()) << "a window was built";
@@ -274,7 +276,8 @@ TEST_F(Requesters, ArgumentsRunOnFromTheBodyIntoTheButtons)
     EXPECT_STREQ(osmark_testing_last_requester_title(), "Title");
 
     // The slot form reads the same way.
-    const uintptr_t argument_slots[] = {reinterpret_cast<uintptr_t>("one"), 7, reinterpret_cast<uintptr_t>("two")};
+    const uintptr_t argument_slots[] = {reinterpret_cast<uintptr_t>("one"), 7,
+                                        reinterpret_cast<uintptr_t>("two")};
     RequestDesc description{};
     description.rd_Body = "%s";
     description.rd_Buttons = "%ld|%s";
@@ -287,7 +290,7 @@ TEST_F(Requesters, ArgumentsRunOnFromTheBodyIntoTheButtons)
 // The width of the requester's text as its window measures it.
 int32_t text_width(Window* window, const std::string& body)
 {
-    const std::string text = "\x1B" "c" + body;
+    const std::string text = "\033c" + body;
     int32_t extent[2] = {0, 0};
     FTextExtent(window->win_RPort, text.c_str(), static_cast<uint32_t>(text.size()), extent,
                 FT_NOCONVERT);
@@ -373,11 +376,12 @@ TEST_F(Requesters, ARequesterThatCannotBeBuiltAnswersMinusTwoAndLeavesNothing)
 TEST_F(Requesters, ATenKilobyteArgumentIsCutAndTheButtonsStay)
 {
     std::vector<size_t> counts;
-    Script script({character(27)}, [&counts](Window* window) {
-        counts.push_back(buttons_of(window).size());
-    });
+    Script script({character(27)},
+                  [&counts](Window* window) { counts.push_back(buttons_of(window).size()); });
     const std::string name(10 * 1024, 'n');
-    EXPECT_EQ(EasyRequest(nullptr, "Warning", "Unable to locate external file %s", "Ok", name.c_str()), 0);
+    EXPECT_EQ(
+        EasyRequest(nullptr, "Warning", "Unable to locate external file %s", "Ok", name.c_str()),
+        0);
     const std::string body = osmark_testing_last_requester_body();
     EXPECT_LT(body.size(), 4096u);
     EXPECT_EQ(body.rfind("Unable to locate external file nnn", 0), 0u);

@@ -86,9 +86,9 @@ int32_t look_of(Object* object)
 // ---- labelbuttongclass -------------------------------------------------------------------
 
 struct LabelButton {
-    Object* frame;  // frbuttonclass: the visible box
-    Object* hit;    // buttongclass over the whole gadget: takes the input
-    Object* label;  // labeliclass: the text
+    Object* frame; // frbuttonclass: the visible box
+    Object* hit;   // buttongclass over the whole gadget: takes the input
+    Object* label; // labeliclass: the text
     uint32_t placement;
     int32_t spacing;
     Object* active; // the part that has the input
@@ -99,10 +99,10 @@ LabelButton* label_button(Class* cl, Object* object)
     return static_cast<LabelButton*>(INST_DATA(cl, object));
 }
 
-constexpr Tag kNotForFrameAndLabel[] = {GA_Left, GA_Top, GA_Previous, GA_Next, IA_Left, IA_Top,
-                                        TagEnd};
-constexpr Tag kForHitButton[] = {GA_ID,          GA_Immediate, GA_RelVerify, GA_FollowMouse,
-                                 GA_ToggleSelect, GA_Selected, GA_ReadOnly,  ICNA_Target,
+constexpr Tag kNotForFrameAndLabel[] = {GA_Left, GA_Top, GA_Previous, GA_Next,
+                                        IA_Left, IA_Top, TagEnd};
+constexpr Tag kForHitButton[] = {GA_ID,           GA_Immediate, GA_RelVerify, GA_FollowMouse,
+                                 GA_ToggleSelect, GA_Selected,  GA_ReadOnly,  ICNA_Target,
                                  ICNA_Map,        TagEnd};
 
 // Passes a set or update's tags on to the parts: all but the position and the links to
@@ -323,8 +323,8 @@ uintptr_t dispatch_label_button(Class* cl, Object* object, Msg* message)
         if (parts.frame != nullptr)
             DoMethodA(parts.frame, message);
         if (parts.label != nullptr) {
-            ImageDrawMsg label{IM_DRAW, draw->gpr_Context->gc_RPort, 0, 0, state,
-                               look_of(object), 0, 0};
+            ImageDrawMsg label{
+                IM_DRAW, draw->gpr_Context->gc_RPort, 0, 0, state, look_of(object), 0, 0};
             DoMethodA(parts.label, reinterpret_cast<Msg*>(&label));
         }
         return 0;
@@ -334,7 +334,8 @@ uintptr_t dispatch_label_button(Class* cl, Object* object, Msg* message)
         LabelButton& parts = *label_button(cl, object);
         if (parts.active == nullptr)
             return GMR_NOREUSE;
-        follow_hit_button(parts, *gadget_of(object), reinterpret_cast<gpInput*>(message)->gpi_Context);
+        follow_hit_button(parts, *gadget_of(object),
+                          reinterpret_cast<gpInput*>(message)->gpi_Context);
         return DoMethodA(parts.active, message);
     }
     case GM_GOINACTIVE: {
@@ -360,10 +361,8 @@ uintptr_t dispatch_label_button(Class* cl, Object* object, Msg* message)
 
 // ---- checkgclass ------------------------------------------------------------------------
 
-constexpr TagItem kCheckMap[] = {{GA_Text, IA_Data},
-                                 {GA_CopyText, IA_Data},
-                                 {CHECKA_Checked, GA_Selected},
-                                 {TagEnd, 0}};
+constexpr TagItem kCheckMap[] = {
+    {GA_Text, IA_Data}, {GA_CopyText, IA_Data}, {CHECKA_Checked, GA_Selected}, {TagEnd, 0}};
 
 // The message again with the check box's tags renamed; the clone is the caller's.
 TagItem* mapped_check_tags(const TagItem* tags)
@@ -413,7 +412,8 @@ uintptr_t dispatch_check(Class* cl, Object* object, Msg* message)
         GadgetContext* context = reinterpret_cast<SetMsg*>(message)->sm_Context;
         if (answer != 0 && is_true_class(object, cl) && context != nullptr) {
             const Gadget& gadget = *gadget_of(object);
-            const RECT box{gadget.gg_LeftEdge, gadget.gg_TopEdge, gadget.gg_LeftEdge + gadget.gg_Width,
+            const RECT box{gadget.gg_LeftEdge, gadget.gg_TopEdge,
+                           gadget.gg_LeftEdge + gadget.gg_Width,
                            gadget.gg_TopEdge + gadget.gg_Height};
             RefreshWindowArea(context->gc_Window, &box, 0);
             return 0;
@@ -458,7 +458,8 @@ bool each_member(Group& group, Visit visit)
 
 bool contains(Object* member, intptr_t x, intptr_t y)
 {
-    return osmark::gadget_contains(gadget_of(member), static_cast<int32_t>(x), static_cast<int32_t>(y));
+    return osmark::gadget_contains(gadget_of(member), static_cast<int32_t>(x),
+                                   static_cast<int32_t>(y));
 }
 
 void move_member(Object* member, int32_t left, int32_t top)
@@ -561,7 +562,8 @@ uintptr_t add_member(Gadget& gadget, Group& group, Object* member)
     const Gadget& added = *gadget_of(member);
     gadget.gg_Width = std::max(gadget.gg_Width, added.gg_LeftEdge + added.gg_Width);
     gadget.gg_Height = std::max(gadget.gg_Height, added.gg_TopEdge + added.gg_Height);
-    move_member(member, gadget.gg_LeftEdge + added.gg_LeftEdge, gadget.gg_TopEdge + added.gg_TopEdge);
+    move_member(member, gadget.gg_LeftEdge + added.gg_LeftEdge,
+                gadget.gg_TopEdge + added.gg_TopEdge);
     return 1;
 }
 
@@ -594,17 +596,21 @@ uintptr_t group_set(Class* cl, Object* object, Msg* message)
 {
     auto* set = reinterpret_cast<SetMsg*>(message);
     Gadget& gadget = *gadget_of(object);
-    const int32_t left = static_cast<int32_t>(GetTagData(GA_Left, static_cast<uintptr_t>(gadget.gg_LeftEdge), set->sm_AttrList));
-    const int32_t top = static_cast<int32_t>(GetTagData(GA_Top, static_cast<uintptr_t>(gadget.gg_TopEdge), set->sm_AttrList));
+    const int32_t left = static_cast<int32_t>(
+        GetTagData(GA_Left, static_cast<uintptr_t>(gadget.gg_LeftEdge), set->sm_AttrList));
+    const int32_t top = static_cast<int32_t>(
+        GetTagData(GA_Top, static_cast<uintptr_t>(gadget.gg_TopEdge), set->sm_AttrList));
     if (left != gadget.gg_LeftEdge || top != gadget.gg_TopEdge) {
         const int32_t dx = left - gadget.gg_LeftEdge;
         const int32_t dy = top - gadget.gg_TopEdge;
         each_member(*group_of(cl, object), [dx, dy](Object* member) {
-            move_member(member, gadget_of(member)->gg_LeftEdge + dx, gadget_of(member)->gg_TopEdge + dy);
+            move_member(member, gadget_of(member)->gg_LeftEdge + dx,
+                        gadget_of(member)->gg_TopEdge + dy);
             return true;
         });
         if (set->sm_Context != nullptr) {
-            const RECT old{gadget.gg_LeftEdge, gadget.gg_TopEdge, gadget.gg_LeftEdge + gadget.gg_Width,
+            const RECT old{gadget.gg_LeftEdge, gadget.gg_TopEdge,
+                           gadget.gg_LeftEdge + gadget.gg_Width,
                            gadget.gg_TopEdge + gadget.gg_Height};
             RefreshWindowArea(set->sm_Context->gc_Window, &old, 0);
         }
@@ -682,7 +688,8 @@ uintptr_t dispatch_group(Class* cl, Object* object, Msg* message)
         return 0;
     case GM_GOACTIVE:
     case GM_HANDLEINPUT:
-        return group_input(*group_of(cl, object), *gadget_of(object), reinterpret_cast<gpInput*>(message));
+        return group_input(*group_of(cl, object), *gadget_of(object),
+                           reinterpret_cast<gpInput*>(message));
     case GM_GOINACTIVE: {
         Group& group = *group_of(cl, object);
         if (group.active != nullptr)
@@ -692,7 +699,8 @@ uintptr_t dispatch_group(Class* cl, Object* object, Msg* message)
         return 0;
     }
     case GM_POINTERTEST:
-        return pointer_across_members(*group_of(cl, object), reinterpret_cast<gpPointerTest*>(message));
+        return pointer_across_members(*group_of(cl, object),
+                                      reinterpret_cast<gpPointerTest*>(message));
     case GM_ERASEEXCLUSION:
         each_member(*group_of(cl, object), [message](Object* member) {
             DoMethodA(member, message);
@@ -894,7 +902,8 @@ uintptr_t dispatch_mx(Class* cl, Object* object, Msg* message)
         GadgetContext* context = reinterpret_cast<SetMsg*>(message)->sm_Context;
         if (sum != 0 && is_true_class(object, cl) && context != nullptr) {
             const Gadget& gadget = *gadget_of(object);
-            const RECT box{gadget.gg_LeftEdge, gadget.gg_TopEdge, gadget.gg_LeftEdge + gadget.gg_Width,
+            const RECT box{gadget.gg_LeftEdge, gadget.gg_TopEdge,
+                           gadget.gg_LeftEdge + gadget.gg_Width,
                            gadget.gg_TopEdge + gadget.gg_Height};
             RefreshWindowArea(context->gc_Window, &box, 0);
         }
@@ -954,8 +963,8 @@ namespace osmark {
 
 void SetupLabelButtonGClass() noexcept
 {
-    g_label_button_class = setup_public_class("labelbuttongclass", "gadgetclass", sizeof(LabelButton),
-                                              dispatch_label_button);
+    g_label_button_class = setup_public_class("labelbuttongclass", "gadgetclass",
+                                              sizeof(LabelButton), dispatch_label_button);
 }
 
 void SetupCheckGClass() noexcept
@@ -976,7 +985,7 @@ void SetupMXGClass() noexcept
 }
 
 extern "C" OSMARK_TESTING_API void osmark_testing_label_button_parts(Object* button,
-                                                                    Object** parts) noexcept
+                                                                     Object** parts) noexcept
 {
     if (button == nullptr || parts == nullptr || g_label_button_class == nullptr)
         return;

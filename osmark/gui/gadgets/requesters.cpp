@@ -109,10 +109,10 @@ private:
 // texts, all inside one kTextSize buffer.
 struct Texts {
     char buffer[kTextSize] = {};
-    uint32_t length = 0;            // of the text (escape and body)
-    std::vector<char*> buttons;     // each terminated inside the buffer
-    std::string body_only;          // the body without the escape, for the seams
-    std::string buttons_joined;     // the button texts as formatted, for the seams
+    uint32_t length = 0;        // of the text (escape and body)
+    std::vector<char*> buttons; // each terminated inside the buffer
+    std::string body_only;      // the body without the escape, for the seams
+    std::string buttons_joined; // the button texts as formatted, for the seams
 };
 
 // Formats the body and then body and buttons together, so that the button formats take
@@ -121,9 +121,9 @@ struct Texts {
 // the buffer, whatever the arguments expand to.
 void format_texts(const RequestDesc& description, const Arguments& arguments, Texts& texts)
 {
-    const char* escape = (description.rd_Flags & REQF_TEXTRIGHT) != 0   ? "\x1Br"
-                         : (description.rd_Flags & REQF_TEXTCENTRE) != 0 ? "\x1B" "c"
-                                                                           : "\x1Bl";
+    const char* escape = (description.rd_Flags & REQF_TEXTRIGHT) != 0    ? "\033r"
+                         : (description.rd_Flags & REQF_TEXTCENTRE) != 0 ? "\033c"
+                                                                         : "\033l";
     const std::string body_format =
         std::string(escape) + (description.rd_Body != nullptr ? description.rd_Body : "");
     Collected body;
@@ -355,13 +355,14 @@ bool build(Window* owner, RequestDesc& description, uint32_t extra_classes, Text
         if (label == nullptr)
             return false;
         const TagItem button_tags[] = {
-            {kGaPrevious, reinterpret_cast<uintptr_t>(previous != nullptr ? &previous->gg_NextGadget
-                                                                          : nullptr)},
+            {kGaPrevious,
+             reinterpret_cast<uintptr_t>(previous != nullptr ? &previous->gg_NextGadget : nullptr)},
             {kGaLeft, static_cast<uintptr_t>(25 + i * (w + 6))},
             {kGaTop, static_cast<uintptr_t>(bh + 36)},
             {kGaWidth, static_cast<uintptr_t>(w)},
             {kGaHeight, static_cast<uintptr_t>(h)},
-            {kGaId, static_cast<uintptr_t>(button_id(static_cast<size_t>(i), static_cast<size_t>(n)))},
+            {kGaId,
+             static_cast<uintptr_t>(button_id(static_cast<size_t>(i), static_cast<size_t>(n)))},
             {kGaLabelImage, reinterpret_cast<uintptr_t>(label)},
             {kGaImage, reinterpret_cast<uintptr_t>(parts.frame)},
             {kGaRelVerify, 1},
@@ -399,9 +400,9 @@ bool build(Window* owner, RequestDesc& description, uint32_t extra_classes, Text
         top = 0;
     } else {
         RECT over{};
-        GetWindowBounds(owner != nullptr && (description.rd_Flags & REQF_CENTRESCREEN) == 0 ? owner
-                                                                                          : nullptr,
-                        &over);
+        GetWindowBounds(
+            owner != nullptr && (description.rd_Flags & REQF_CENTRESCREEN) == 0 ? owner : nullptr,
+            &over);
         centre_over(over, width, height, left, top);
     }
     left = std::max(0, left + description.rd_X);
@@ -473,7 +474,8 @@ int32_t run(Parts& parts, Drawing& drawing, RequestDesc& description, uint32_t* 
         GetMsg(&message, window);
         switch (message.im_Class) {
         case IDCMP_GadgetReleased:
-            return static_cast<int32_t>(reinterpret_cast<const Gadget*>(message.im_Address)->gg_GadgetID);
+            return static_cast<int32_t>(
+                reinterpret_cast<const Gadget*>(message.im_Address)->gg_GadgetID);
         case IDCMP_CloseRequest:
             return 0;
         case IDCMP_KeyCode:
@@ -529,7 +531,8 @@ int32_t request(Window* window, RequestDesc* description, uint32_t* class_mask,
             // Nobody could answer a window here: tell standard error, answer the default.
             std::fprintf(stderr, "%s: %s\n", title, texts.body_only.c_str());
             const size_t n = texts.buttons.size();
-            return n == 0 ? 0 : button_id(std::min<size_t>(description->rd_DefaultButton, n - 1), n);
+            return n == 0 ? 0
+                          : button_id(std::min<size_t>(description->rd_DefaultButton, n - 1), n);
         }
         Drawing drawing;
         Parts parts;
@@ -548,7 +551,8 @@ RequestDesc easy_description(Window* window, const char* title, const char* body
                              const char* buttons)
 {
     RequestDesc description{};
-    description.rd_Flags = window != nullptr ? REQF_TEXTCENTRE : REQF_TEXTCENTRE | REQF_CENTRESCREEN;
+    description.rd_Flags =
+        window != nullptr ? REQF_TEXTCENTRE : REQF_TEXTCENTRE | REQF_CENTRESCREEN;
     description.rd_Title = title;
     description.rd_Body = body;
     description.rd_Buttons = buttons;

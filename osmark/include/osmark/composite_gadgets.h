@@ -23,7 +23,8 @@ OSMARK_BEGIN_DECLS
 
 #define GA_Members 0x80030037u    /* groupgclass G: the member List */
 #define GA_LabelPlace 0x80030039u /* labelbuttongclass, mxgclass NSG: LABELPLACE_* */
-#define GA_Spacing 0x8003003Au    /* labelbuttongclass, mxgclass NSG: label gap; mx: gap between
+#define GA_Spacing \
+    0x8003003Au                    /* labelbuttongclass, mxgclass NSG: label gap; mx: gap between
                                      choices (6) */
 #define CHECKA_Checked 0x80037001u /* checkgclass NSG: as GA_Selected */
 #define MXA_Active 0x80038001u     /* mxgclass NSG: the chosen entry, -1 none */

@@ -35,8 +35,8 @@ typedef struct RequestDesc {
     const char* rd_Body;       /* format of the text */
     const char* rd_Buttons;    /* format of the button texts, separated by '|' */
     uint16_t rd_DefaultButton; /* index (from 0) of the button focused at the start */
-    int32_t rd_X;              /* in: added to the computed left; out: the window's left at the end */
-    int32_t rd_Y;              /* in: added to the computed top; out: the window's top at the end */
+    int32_t rd_X; /* in: added to the computed left; out: the window's left at the end */
+    int32_t rd_Y; /* in: added to the computed top; out: the window's top at the end */
 } RequestDesc;
 
 #define REQF_CENTREMOUSE 0x1u  /* centred on the mouse position */
@@ -50,8 +50,8 @@ typedef struct RequestDesc {
 /* class_mask (may be NULL) points at IDCMP_* classes whose messages end the requester
  * with -1; the class that ended it is written back. arguments: the slots of the two
  * formats (NULL reads as slots of 0). */
-OSMARK_API int32_t RequestArgs(struct Window* window, RequestDesc* description, uint32_t* class_mask,
-                               const uintptr_t* arguments) OSMARK_NOEXCEPT;
+OSMARK_API int32_t RequestArgs(struct Window* window, RequestDesc* description,
+                               uint32_t* class_mask, const uintptr_t* arguments) OSMARK_NOEXCEPT;
 /* RequestArgs with the printf-style arguments that follow. */
 OSMARK_API int32_t Request(struct Window* window, RequestDesc* description, uint32_t* class_mask,
                            ...) OSMARK_NOEXCEPT;
