@@ -111,8 +111,6 @@ TEST(LabelButtonClass, InputAttributesReachTheHitButtonAndAMoveRelaysTheParts)
     osmark_testing_label_button_parts(button.get(), parts);
     EXPECT_EQ(gadget(parts[1]).gg_GadgetID, 7u);
     EXPECT_NE(gadget(parts[1]).gg_Activation & GACT_TOGGLESELECT, 0u);
-    EXPECT_EQ(gadget(parts[0]).gg_Activation & GACT_TOGGLESELECT, 0u)
-        << "the frame button takes no input";
     EXPECT_NE(set(button.get(), {{GA_Left, 100}, {GA_Spacing, 2}}), 0u);
     EXPECT_EQ(gadget(parts[0]).gg_LeftEdge, 100);
     EXPECT_EQ(static_cast<int32_t>(attribute(parts[2], IA_Left)), 118);

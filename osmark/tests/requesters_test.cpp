@@ -113,7 +113,11 @@ private:
         ProcessMsgs();
         if (script.m_next < script.m_steps.size()) {
             script.m_steps[script.m_next++](window);
-            return;
+            // A step that gave the requester nothing to read would leave it waiting.
+            ProcessMsgs();
+            IDCMPMsg pending{};
+            if (PeekMsg(&pending, window, 0, 0) != 0)
+                return;
         }
         script.m_ran_out = true;
         SendMessageW(window->win_Handle, WM_CLOSE, 0, 0);
@@ -327,6 +331,11 @@ TEST_F(Requesters, TheOwnerIsLockedMeanwhileAndNothingIsLeftAfterwards)
     window_test::OpenWindowGuard owner(OpenWindow(WA_IDCMP, IDCMP_Character | IDCMP_CloseRequest));
     ASSERT_NE(owner.get(), nullptr);
     WindowVisibleState(owner.get(), WINDOW_SHOW);
+    {
+        // What the library makes once, on first use (fonts, built-in pictures), is made.
+        Script warm_up({character(27)});
+        EasyRequest(owner.get(), "Warm", "Up", "Ok|Cancel");
+    }
     const uint32_t live = live_blocks();
     bool locked = false;
     Window* requester = nullptr;
