@@ -17,6 +17,7 @@
 #include "osmark/raster_ports.h"
 #include "osmark/windows.h"
 #include "platform/user_paint.h"
+#include "screenshot_support.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QString>
@@ -35,14 +36,8 @@
 
 namespace {
 
-int g_failures = 0;
-
-void check(bool condition, const std::string& what)
-{
-    std::printf("%s: %s\n", condition ? "ok" : "FAILED", what.c_str());
-    if (!condition)
-        ++g_failures;
-}
+using screenshot::check;
+using screenshot::screen_rgb;
 
 constexpr Colour kRed = 0x000000FF;
 constexpr double kRange = 4294967295.0;
@@ -52,12 +47,6 @@ constexpr int32_t kLooks[] = {0, 10, 20, 40};
 constexpr int32_t kFrameTop = 150;
 constexpr int32_t kFrameSize = 60;
 constexpr int32_t kFrameStep = 80;
-
-QRgb screen_rgb(Colour colour)
-{
-    return qRgb(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                static_cast<int>((colour >> 16) & 0xFF));
-}
 
 // The gadgets of the window.
 struct Gadgets {
@@ -133,8 +122,8 @@ void make_gadgets()
 void make_frames()
 {
     for (Object*& frame : g_gadgets.frames)
-        frame = NewObject(nullptr, "frameiclass", IA_FrameType, 2, IA_Width, kFrameSize,
-                          IA_Height, kFrameSize, TagEnd);
+        frame = NewObject(nullptr, "frameiclass", IA_FrameType, 2, IA_Width, kFrameSize, IA_Height,
+                          kFrameSize, TagEnd);
 }
 
 constexpr Colour kBackground = 0x00E0E0E0;
@@ -156,33 +145,13 @@ void draw_window(Window* window)
         Object* frame = g_gadgets.frames[i];
         if (frame == nullptr)
             continue;
-        ImageDrawMsg draw{IM_DRAWFRAME,
-                          window->win_RPort,
-                          20 + static_cast<intptr_t>(i) * kFrameStep,
-                          kFrameTop,
-                          ImageStateNormal,
-                          kLooks[i],
-                          kFrameSize,
-                          kFrameSize};
+        ImageDrawMsg draw{
+            IM_DRAWFRAME, window->win_RPort, 20 + static_cast<intptr_t>(i) * kFrameStep,
+            kFrameTop,    ImageStateNormal,  kLooks[i],
+            kFrameSize,   kFrameSize};
         DoMethodA(frame, reinterpret_cast<Msg*>(&draw));
     }
     EndRefresh(window, &area);
-}
-
-void pump()
-{
-    for (int round = 0; round < 20; ++round) {
-        ProcessMsgs();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
-QImage grab()
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return QImage();
-    return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // A view of the grab in the window's client coordinates.
@@ -293,16 +262,15 @@ int main(int argc, char** argv)
     QDir().mkpath(artifacts);
     make_gadgets();
     make_frames();
-    Window* window =
-        OpenWindow(WA_Title, "Gadgets", WA_Left, 40, WA_Top, 60, WA_InnerWidth, 360,
-                   WA_InnerHeight, 240, WA_Gadgets, &g_gadgets.chosen, WA_RefreshFunc, draw_window,
-                   WA_BackFill, &g_background);
+    Window* window = OpenWindow(WA_Title, "Gadgets", WA_Left, 40, WA_Top, 60, WA_InnerWidth, 360,
+                                WA_InnerHeight, 240, WA_Gadgets, &g_gadgets.chosen, WA_RefreshFunc,
+                                draw_window, WA_BackFill, &g_background);
     check(window != nullptr, "the window opens");
     if (window == nullptr)
-        return g_failures;
+        return screenshot::failures();
     check(WindowVisibleState(window, WINDOW_SHOW) == WFLG_VISIBLE, "it shows");
-    pump();
-    const QImage screen = grab();
+    screenshot::pump();
+    const QImage screen = screenshot::grab();
     screen.save(artifacts + QStringLiteral("/osmark_gadgets.png"));
     const ClientView view(screen, window);
     check_selected(view);
@@ -313,5 +281,5 @@ int main(int argc, char** argv)
     for (Object* frame : g_gadgets.frames)
         DisposeObject(frame);
     FreeBitMap(g_gadgets.knob.im_BitMap);
-    return g_failures;
+    return screenshot::failures();
 }

@@ -224,8 +224,8 @@ TEST(ProportionalArithmetic, ScrollerValues)
         {0xFFFFFFFF, 1, 0, 0, 1, 0},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.total << " " << row.visible << " " << row.top
-                                        << " " << row.overlap);
+        SCOPED_TRACE(testing::Message()
+                     << row.total << " " << row.visible << " " << row.top << " " << row.overlap);
         uint32_t body = 1234;
         uint32_t pot = 1234;
         __FindScrollerValues(row.total, row.visible, row.top, row.overlap, &body, &pot);
@@ -434,7 +434,7 @@ TEST_F(Drawing, ProportionalKnobsFollowPotsAndBodies)
         int32_t top, height;
     };
     const Row rows[] = {
-        {0, 0xFFFFFFFF, 0, 60},          // the whole container
+        {0, 0xFFFFFFFF, 0, 60}, // the whole container
         {0x7FFFFFFF, 0x40000000, 22, 15},
         {0xFFFFFFFF, 0x40000000, 45, 15},
         {0xFFFFFFFF, 0x02000000, 54, 0}, // too small: ends where a 6-pixel knob would
@@ -573,8 +573,7 @@ TEST(GadgetHelp, TheFirstComesAfterTheHelpTimeEachFurtherAfterTheQuickTime)
 
     // Two ticks to settle on the gadget, then the help time.
     EXPECT_TRUE(help_over(window.get(), POINT{15, 15}, 40 + 980).empty());
-    EXPECT_EQ(help_over(window.get(), POINT{15, 15}, 40),
-              (std::vector<uintptr_t>{address(first)}));
+    EXPECT_EQ(help_over(window.get(), POINT{15, 15}, 40), (std::vector<uintptr_t>{address(first)}));
     EXPECT_TRUE(help_over(window.get(), POINT{15, 15}, 2000).empty()) << "once per gadget";
 
     EXPECT_TRUE(help_over(window.get(), POINT{55, 15}, 20 + 80).empty());
@@ -586,8 +585,7 @@ TEST(GadgetHelp, TheFirstComesAfterTheHelpTimeEachFurtherAfterTheQuickTime)
     EXPECT_EQ(help_over(window.get(), POINT{90, 45}, 20 + 120),
               (std::vector<uintptr_t>{reinterpret_cast<uintptr_t>(window.get())}));
     EXPECT_TRUE(help_over(window.get(), POINT{15, 15}, 20 + 980).empty());
-    EXPECT_EQ(help_over(window.get(), POINT{15, 15}, 40),
-              (std::vector<uintptr_t>{address(first)}));
+    EXPECT_EQ(help_over(window.get(), POINT{15, 15}, 40), (std::vector<uintptr_t>{address(first)}));
 }
 
 TEST(GadgetHelp, TimesAreKeptAndHelpControlFollowsTheGroup)

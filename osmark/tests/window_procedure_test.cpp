@@ -291,6 +291,8 @@ protected:
     void TearDown() override
     {
         CloseWindow_(m_window);
+        // The knob's bitmap is drawn by the gadget's layout and belongs to the knob.
+        FreeBitMap(m_knob.im_BitMap);
         Procedure::TearDown();
     }
 

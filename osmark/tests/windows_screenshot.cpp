@@ -19,6 +19,7 @@
 #include "platform/system_metrics.h"
 #include "platform/user_input.h"
 #include "platform/user_paint.h"
+#include "screenshot_support.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QString>
@@ -35,14 +36,10 @@
 
 namespace {
 
-int g_failures = 0;
-
-void check(bool condition, const std::string& what)
-{
-    std::printf("%s: %s\n", condition ? "ok" : "FAILED", what.c_str());
-    if (!condition)
-        ++g_failures;
-}
+using screenshot::check;
+using screenshot::grab;
+using screenshot::pump;
+using screenshot::screen_rgb;
 
 // Colour values as the ports take them (0x00BBGGRR) and as the screen shows them.
 constexpr Colour kNavy = 0x00800000;
@@ -50,12 +47,6 @@ constexpr Colour kOrange = 0x0000A5FF;
 constexpr Colour kBlue = 0x00FF0000;
 constexpr Colour kRed = 0x000000FF;
 constexpr int kSquare = 10;
-
-QRgb screen_rgb(Colour colour)
-{
-    return qRgb(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                static_cast<int>((colour >> 16) & 0xFF));
-}
 
 // Navy and orange squares of 10 pixels, navy at the client area's corner.
 Colour pattern_at(int x, int y)
@@ -85,23 +76,6 @@ void fill_blue(Window* window)
     BeginRefresh(window, &area);
     SetRast(window->win_RPort, kBlue);
     EndRefresh(window, &area);
-}
-
-// Lets the windows handle their messages and Qt put their pixels on the screen.
-void pump()
-{
-    for (int round = 0; round < 20; ++round) {
-        ProcessMsgs();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
-QImage grab()
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return QImage();
-    return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 POINT client_origin(const Window* window)
@@ -294,5 +268,5 @@ int main(int argc, char** argv)
     check_titled_window(artifacts);
     check_backing_bitmap(artifacts);
     check_menus_and_popup(artifacts);
-    return g_failures;
+    return screenshot::failures();
 }

@@ -5,6 +5,7 @@
 
 #include "osmark/image_drawing.h"
 
+#include "gui/graphics/graphics_internal.h"
 #include "osmark/exit_list.h"
 #include "osmark/gui_services.h"
 #include "osmark/library.h"
@@ -1022,7 +1023,8 @@ constexpr MaskData make_masks()
 MaskData g_mask_data = make_masks();
 std::array<BitMap, BUILTIN_IMAGE_COUNT> g_masks{};
 
-// The drawn faces, NULL until first asked for.
+// The drawn faces, NULL until first asked for (and again after a failed drawing, so that
+// the next request tries again).
 BitMap* g_raised_face = nullptr;
 BitMap* g_pressed_face = nullptr;
 
@@ -1075,8 +1077,9 @@ void draw_raised_face(RastPort* port)
 void draw_pressed_face(RastPort* port)
 {
     fill(port, system_colour(15));
-    polyline(port, system_colour(20),
-             std::array<Point, 7>{{{4, 15}, {13, 15}, {13, 14}, {14, 14}, {14, 1}, {13, 1}, {13, -1}}});
+    polyline(
+        port, system_colour(20),
+        std::array<Point, 7>{{{4, 15}, {13, 15}, {13, 14}, {14, 14}, {14, 1}, {13, 1}, {13, -1}}});
     line(port, system_colour(20), {15, 3}, {15, 13});
     polyline(port, system_colour(21),
              std::array<Point, 5>{{{11, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 15}}});
@@ -1090,23 +1093,6 @@ void draw_pressed_face(RastPort* port)
     RectFill(port, &mark, system_colour(2));
     line(port, system_colour(2), {5, 3}, {11, 3});
     line(port, system_colour(2), {5, 12}, {11, 12});
-}
-
-// Draws a face into a new 32-bit bitmap; NULL when it cannot be had, so that the next
-// request tries again.
-BitMap* draw_face(void (*draw)(RastPort*))
-{
-    BitMap* face = AllocBitMap(kSize, kSize, nullptr);
-    if (face == nullptr)
-        return nullptr;
-    RastPort* port = AllocBitMapRastPort(face);
-    if (port == nullptr) {
-        FreeBitMap(face);
-        return nullptr;
-    }
-    draw(port);
-    FreeBitMapRastPort(port);
-    return face;
 }
 
 void free_faces()
@@ -1133,17 +1119,16 @@ OSMARK_API BitMap* GetImage(int32_t index) noexcept
     constexpr int32_t kRaisedFaceMask = 9;
     if (index == BUILTIN_IMAGE_BUTTON || index == kRaisedFaceMask) {
         if (g_raised_face == nullptr)
-            g_raised_face = draw_face(draw_raised_face);
+            g_raised_face = osmark::graphics::drawn_bitmap(kSize, kSize, draw_raised_face);
         return g_raised_face;
     }
     if (index == BUILTIN_IMAGE_BUTTON_PRESSED) {
         if (g_pressed_face == nullptr)
-            g_pressed_face = draw_face(draw_pressed_face);
+            g_pressed_face = osmark::graphics::drawn_bitmap(kSize, kSize, draw_pressed_face);
         return g_pressed_face;
     }
     if (index < 0 || index >= BUILTIN_IMAGE_COUNT)
         return nullptr;
     return &g_masks[static_cast<size_t>(index)];
 }
-
 }

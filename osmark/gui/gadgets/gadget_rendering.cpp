@@ -4,6 +4,7 @@
 // drawn.
 
 #include "gui/gadgets/gadgets_internal.h"
+#include "gui/graphics/graphics_internal.h"
 #include "gui/windows/windows_internal.h"
 
 #include "osmark/blits.h"
@@ -60,6 +61,13 @@ RastPort* drawing_port(Window* window, const Gadget* gadget)
     return port;
 }
 
+// A custom gadget draws itself: GM_RENDER with what is to be drawn.
+void send_render(Window* window, Gadget* gadget, RastPort* port, uintptr_t redraw)
+{
+    gpRender message{GM_RENDER, nullptr, port, redraw};
+    send_gadget_method(window, gadget, reinterpret_cast<Msg*>(&message));
+}
+
 void ghost_if_disabled(RastPort* port, const Gadget* gadget)
 {
     if ((gadget->gg_Flags & GFLG_DISABLED) == 0)
@@ -90,8 +98,8 @@ void draw_render(RastPort* port, const Gadget* gadget, void* render, uint32_t st
         DrawImageState(port, image, gadget->gg_LeftEdge, gadget->gg_TopEdge, state);
         return;
     }
-    ImageDrawMsg message{IM_DRAWFRAME,       port, gadget->gg_LeftEdge, gadget->gg_TopEdge,
-                         state,              look, gadget->gg_Width,    gadget->gg_Height};
+    ImageDrawMsg message{IM_DRAWFRAME, port, gadget->gg_LeftEdge, gadget->gg_TopEdge,
+                         state,        look, gadget->gg_Width,    gadget->gg_Height};
     DoMethodA(reinterpret_cast<Object*>(image), reinterpret_cast<Msg*>(&message));
 }
 
@@ -172,20 +180,12 @@ void fill_container(RastPort* port, const RectangleBox& box)
 // A knob bitmap: the face colour with the knob frame over it; NULL when it cannot be had.
 BitMap* draw_knob_bitmap(int32_t width, int32_t height)
 {
-    BitMap* bitmap = AllocBitMap(width, height, nullptr);
-    if (bitmap == nullptr)
-        return nullptr;
-    RastPort* port = AllocBitMapRastPort(bitmap);
-    if (port == nullptr) {
-        FreeBitMap(bitmap);
-        return nullptr;
-    }
-    const RectangleBox all{0, 0, width, height};
-    RectFill(port, &all, kFace);
-    const SizeBox box{0, 0, width, height};
-    DrawFrameBox(port, &box, kKnobFrame, 0, ColourNone);
-    FreeBitMapRastPort(port);
-    return bitmap;
+    return osmark::graphics::drawn_bitmap(width, height, [width, height](RastPort* port) {
+        const RectangleBox all{0, 0, width, height};
+        RectFill(port, &all, kFace);
+        const SizeBox box{0, 0, width, height};
+        DrawFrameBox(port, &box, kKnobFrame, 0, ColourNone);
+    });
 }
 
 PropSpecial* prop_of(Gadget* gadget)
@@ -322,7 +322,12 @@ OSMARK_API void __RenderGadget(Window* window, Gadget* gadget) noexcept
         break;
     case GTYP_STRGADGET: {
         const HiddenPointer hidden;
-        draw_render(port, gadget, gadget->gg_GadgetRender, ImageStateNormal, 0);
+        if ((gadget->gg_Flags & GFLG_GADGIMAGE) != 0)
+            DrawImage(port, static_cast<Image*>(gadget->gg_GadgetRender), gadget->gg_LeftEdge,
+                      gadget->gg_TopEdge);
+        else
+            DrawBorder(port, static_cast<const Border*>(gadget->gg_GadgetRender),
+                       gadget->gg_LeftEdge, gadget->gg_TopEdge);
         __RenderStringContainer(window, gadget);
         break;
     }
@@ -351,8 +356,7 @@ OSMARK_API void __RenderCustomContainer(Window* window, Gadget* gadget) noexcept
     if (port == nullptr)
         return;
     const HiddenPointer hidden;
-    gpRender message{GM_RENDER, nullptr, port, GREDRAW_REDRAW};
-    send_gadget_method(window, gadget, reinterpret_cast<Msg*>(&message));
+    send_render(window, gadget, port, GREDRAW_REDRAW);
 }
 
 OSMARK_API void __RenderBooleanContainer(Window* window, Gadget* gadget) noexcept
@@ -392,8 +396,7 @@ OSMARK_API void __RenderStringContainer(Window* window, Gadget* gadget) noexcept
         return;
     const HiddenPointer hidden;
     if (kind_of(gadget) == GTYP_CUSTOMGADGET) {
-        gpRender message{GM_RENDER, nullptr, port, GREDRAW_UPDATE};
-        send_gadget_method(window, gadget, reinterpret_cast<Msg*>(&message));
+        send_render(window, gadget, port, GREDRAW_UPDATE);
         return;
     }
     if (kind_of(gadget) != GTYP_STRGADGET || gadget->gg_SpecialInfo == nullptr)
@@ -507,5 +510,4 @@ OSMARK_API void __GhostArea(RastPort* rp, int32_t x0, int32_t y0, int32_t x1, in
     BltBitMapRastPort(rp, &place, dots, &all, back);
     FreeBitMap(dots);
 }
-
 }

@@ -246,5 +246,4 @@ OSMARK_API int32_t SetBltTerm(int32_t value) noexcept
     g_blt_term = value;
     return previous;
 }
-
 }

@@ -238,8 +238,7 @@ OSMARK_API int32_t RemoveGList(struct Window* window, Gadget* gadget,
 OSMARK_API int32_t RemoveGadget(struct Window* window, Gadget* gadget) OSMARK_NOEXCEPT;
 /* Draws the gadgets from the gadget to the end of the list; count of them (0: none). */
 OSMARK_API void RefreshGadgets(struct Window* window, Gadget* gadget) OSMARK_NOEXCEPT;
-OSMARK_API void RefreshGList(struct Window* window, Gadget* gadget,
-                             uint32_t count) OSMARK_NOEXCEPT;
+OSMARK_API void RefreshGList(struct Window* window, Gadget* gadget, uint32_t count) OSMARK_NOEXCEPT;
 
 /* ---- Rendering ------------------------------------------------------------------------ */
 

@@ -34,9 +34,9 @@ typedef struct Border {
     Colour bd_FrontPen;
     Colour bd_BackPen;
     uint16_t bd_PenWidth;
-    int32_t bd_DrawMode;   /* DrawMode, as the raster port's */
-    int32_t bd_Count;      /* points */
-    const int32_t* bd_XY;  /* bd_Count pairs of x, y */
+    int32_t bd_DrawMode;  /* DrawMode, as the raster port's */
+    int32_t bd_Count;     /* points */
+    const int32_t* bd_XY; /* bd_Count pairs of x, y */
     struct Border* bd_NextBorder;
 } Border;
 
@@ -89,8 +89,7 @@ OSMARK_API void DrawBorder(RastPort* rp, const Border* border, int32_t x,
                            int32_t y) OSMARK_NOEXCEPT;
 /* Prints each text item of the chain at (x + left, y + top) in its font, pens and draw
  * mode; the port's pens, draw mode and font are put back. */
-OSMARK_API void PrintGText(RastPort* rp, const GUIText* text, int32_t x,
-                           int32_t y) OSMARK_NOEXCEPT;
+OSMARK_API void PrintGText(RastPort* rp, const GUIText* text, int32_t x, int32_t y) OSMARK_NOEXCEPT;
 /* The width of the first item's text in its own font; 0 when the font cannot be opened. */
 OSMARK_API int32_t GUITextLength(RastPort* rp, const GUIText* text) OSMARK_NOEXCEPT;
 
