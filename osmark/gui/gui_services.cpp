@@ -61,17 +61,16 @@ void count_gui_call(GuiCall call) noexcept
     }
 }
 
-}
-
-extern "C" {
-
-OSMARK_API uint32_t BroadcastGadgetChange(uint32_t change) noexcept
+void count_gadget_change(uint32_t change) noexcept
 {
     const std::lock_guard lock(g_lock);
     ++g_counters.broadcast_gadget_change;
     g_counters.last_gadget_change = change;
-    return 0;
 }
+
+}
+
+extern "C" {
 
 OSMARK_API int32_t EasyRequest(struct Window* /*window*/, const char* title, const char* format,
                                const char* buttons, ...) noexcept

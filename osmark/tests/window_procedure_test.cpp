@@ -196,9 +196,10 @@ TEST_F(Procedure, APressActivatesAStringGadgetUntilAPressElsewhere)
     const auto gadget = reinterpret_cast<uintptr_t>(&field);
     EXPECT_EQ(summary(window.get()),
               (std::vector<std::vector<uintptr_t>>{{IDCMP_GadgetReleased, 0, gadget},
-                                                   {IDCMP_MouseButton, MOUSECODE_LEFTUP, 0},
-                                                   {IDCMP_Character, '3', 0}}))
-        << "the press is the gadget's, never a mouse button";
+                                                   {IDCMP_MouseButton, MOUSECODE_LEFTUP, 0}}))
+        << "the press is the gadget's, never a mouse button; the character is typed";
+    EXPECT_EQ(std::string(text).size(), 3u) << text;
+    EXPECT_NE(std::string(text).find('3'), std::string::npos) << text;
 
     drain();
     press(window.get(), POINT{150, 150});
