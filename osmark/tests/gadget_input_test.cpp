@@ -20,17 +20,16 @@ namespace gadget_input_tests {
 
 namespace {
 
-using window_test::client_lparam;
 using window_test::drain;
 using window_test::OpenWindowGuard;
 using window_test::pending_of;
-using window_test::put_mouse;
 
 // What a scripted gadget answers and what it was sent.
 struct Script {
     uintptr_t go_active = GMR_MEACTIVE;
     int32_t termination = 0;
     bool hide_on_go_active = false; // hides itself before answering
+    uintptr_t pointer_test = 0;
     std::vector<uintptr_t> methods;
     std::vector<uintptr_t> words; // the third word of each method
 };
@@ -51,6 +50,8 @@ uintptr_t scripted_dispatch(Class* /*cl*/, Object* object, Msg* message)
     switch (message->MethodID) {
     case GM_HITTEST:
         return GMR_GADGETHIT;
+    case GM_POINTERTEST:
+        return script.pointer_test;
     case GM_GOACTIVE: {
         const auto* input = reinterpret_cast<const gpInput*>(message);
         if (input->gpi_Termination != nullptr)
@@ -108,22 +109,14 @@ protected:
         ProcessMsgs();
         drain();
     }
-    static void press(Window* window, POINT at)
-    {
-        put_mouse(window, at, true);
-        SendMessageW(window->win_Handle, WM_LBUTTONDOWN, MK_LBUTTON, client_lparam(at));
-    }
-    static void release(Window* window, POINT at)
-    {
-        put_mouse(window, at, false);
-        SendMessageW(window->win_Handle, WM_LBUTTONUP, 0, client_lparam(at));
-    }
+    static void press(Window* window, POINT at) { window_test::press_left(window, at); }
+    static void release(Window* window, POINT at) { window_test::release_left(window, at); }
 };
 
 TEST_F(Input, AVerifyingGoActiveReportsItsTerminationAndLeavesTheGadgetInactive)
 {
     Gadget gadget = scripted_gadget(10, 10, 30, 20);
-    scripts()[&gadget] = Script{GMR_VERIFY, 7, false, {}, {}};
+    scripts()[&gadget] = Script{GMR_VERIFY, 7, false, 0, {}, {}};
     OpenWindowGuard window(OpenWindow(WA_Gadgets, &gadget, WA_IDCMP, kGadgetMessages));
     ASSERT_NE(window.get(), nullptr);
     press(window.get(), POINT{20, 20});
@@ -150,7 +143,7 @@ TEST_F(Input, AReusedPressGoesToTheGadgetBeneath)
     beneath.gg_Activation = GACT_IMMEDIATE;
     Gadget above = scripted_gadget(10, 10, 30, 20);
     beneath.gg_NextGadget = &above;
-    scripts()[&above] = Script{GMR_REUSE, 0, true, {}, {}};
+    scripts()[&above] = Script{GMR_REUSE, 0, true, 0, {}, {}};
     OpenWindowGuard window(OpenWindow(WA_Gadgets, &beneath, WA_IDCMP, kGadgetMessages));
     ASSERT_NE(window.get(), nullptr);
     press(window.get(), POINT{20, 20});
@@ -283,6 +276,37 @@ TEST_F(Input, SendersAnswerZeroForPlainGadgets)
     EXPECT_EQ(GadgetHitTest(window.get(), &custom, 1, 1), GMR_GADGETHIT);
     EXPECT_EQ(GadgetRender(nullptr, &custom, GREDRAW_REDRAW), 0u);
     EXPECT_TRUE(scripts()[&plain].methods.empty());
+}
+
+TEST_F(Input, AGadgetHoversOnlyWhenItTakesThePointer)
+{
+    Gadget gadget = scripted_gadget(10, 10, 30, 20);
+    OpenWindowGuard window(OpenWindow(WA_Gadgets, &gadget, WA_InnerWidth, 100, WA_InnerHeight, 60));
+    ASSERT_NE(window.get(), nullptr);
+    struct Row {
+        const char* what;
+        uintptr_t answer; // to the pointer test
+        POINT at;
+        bool hovers;
+    };
+    const Row rows[] = {
+        {"over it, taken", GMR_POINTERTAKEN, {20, 20}, true},
+        {"over it, declined", 0, {20, 20}, false},
+        {"elsewhere", GMR_POINTERTAKEN, {80, 50}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        gadget.gg_Flags &= ~GFLG_HOVER;
+        scripts()[&gadget] = Script{};
+        scripts()[&gadget].pointer_test = row.answer;
+        window_test::move_mouse(window.get(), row.at, false);
+        SendMessageW(window->win_Handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(window->win_Handle),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ((gadget.gg_Flags & GFLG_HOVER) != 0, row.hovers);
+        const Script& script = scripts()[&gadget];
+        EXPECT_EQ(count_of(script, GM_RENDER), row.hovers ? 1u : 0u) << "drawn for its hover";
+        ASSERT_FALSE(script.methods.empty());
+    }
 }
 
 // ---- String editing ---------------------------------------------------------------------
@@ -472,15 +496,12 @@ TEST_F(Editing, AHeldButtonDragsTheSelectionThroughTheWindow)
     ModifyIDCMP(m_window, IDCMP_GadgetReleased);
     const POINT start{m_gadget.gg_LeftEdge + 1, 10};
     const POINT end{m_gadget.gg_LeftEdge + m_gadget.gg_Width - 2, 10};
-    put_mouse(m_window, start, true);
-    SendMessageW(m_window->win_Handle, WM_LBUTTONDOWN, MK_LBUTTON, client_lparam(start));
+    window_test::press_left(m_window, start);
     EXPECT_EQ(m_text.BufferPos, 0);
-    put_mouse(m_window, end, true);
-    SendMessageW(m_window->win_Handle, WM_MOUSEMOVE, MK_LBUTTON, client_lparam(end));
+    window_test::move_mouse(m_window, end, true);
     EXPECT_EQ(m_text.Anchor, 0);
     EXPECT_EQ(m_text.BufferPos, 11) << "the whole text selected";
-    put_mouse(m_window, end, false);
-    SendMessageW(m_window->win_Handle, WM_LBUTTONUP, 0, client_lparam(end));
+    window_test::release_left(m_window, end);
 }
 
 }

@@ -57,21 +57,12 @@ protected:
         return found;
     }
 
-    static void press(Window* window, POINT at)
-    {
-        put_mouse(window, at, true);
-        SendMessageW(window->win_Handle, WM_LBUTTONDOWN, MK_LBUTTON, client_lparam(at));
-    }
+    static void press(Window* window, POINT at) { window_test::press_left(window, at); }
     static void move(Window* window, POINT at, bool held = true)
     {
-        put_mouse(window, at, held);
-        SendMessageW(window->win_Handle, WM_MOUSEMOVE, held ? MK_LBUTTON : 0, client_lparam(at));
+        window_test::move_mouse(window, at, held);
     }
-    static void release(Window* window, POINT at)
-    {
-        put_mouse(window, at, false);
-        SendMessageW(window->win_Handle, WM_LBUTTONUP, 0, client_lparam(at));
-    }
+    static void release(Window* window, POINT at) { window_test::release_left(window, at); }
 };
 
 TEST_F(Procedure, AWindowWithoutMessageClassesStillTracksItselfAndLaysOutItsGadgets)
