@@ -3,8 +3,6 @@
 #ifndef OSMARK_GUI_GUI_COUNTERS_H
 #define OSMARK_GUI_GUI_COUNTERS_H
 
-#include <cstdint>
-
 namespace osmark {
 
 enum class GuiCall {
@@ -15,8 +13,6 @@ enum class GuiCall {
 
 // Counts one call; from any thread.
 void count_gui_call(GuiCall call) noexcept;
-// Counts one notice to the custom gadgets and keeps its change code.
-void count_gadget_change(uint32_t change) noexcept;
 
 }
 

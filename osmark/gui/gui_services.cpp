@@ -61,16 +61,17 @@ void count_gui_call(GuiCall call) noexcept
     }
 }
 
-void count_gadget_change(uint32_t change) noexcept
+}
+
+extern "C" {
+
+uint32_t osmark_count_gadget_change(uint32_t change) noexcept
 {
     const std::lock_guard lock(g_lock);
     ++g_counters.broadcast_gadget_change;
     g_counters.last_gadget_change = change;
+    return 0;
 }
-
-}
-
-extern "C" {
 
 OSMARK_API int32_t EasyRequest(struct Window* /*window*/, const char* title, const char* format,
                                const char* buttons, ...) noexcept

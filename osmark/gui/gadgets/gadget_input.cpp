@@ -3,7 +3,6 @@
 // the hover flags and pointers, gadget popup menus, and the notice of a change in the
 // system to every custom gadget.
 
-#include "gui/gui_counters.h"
 #include "gui/windows/later_parts.h"
 #include "gui/windows/procedure_internal.h"
 
@@ -12,6 +11,9 @@
 #include "osmark/gui_services.h"
 #include "osmark/menus.h"
 #include "osmark/pointers.h"
+
+// Counts the notice for the tests' seam counters (gui_services.cpp); answers 0.
+extern "C" uint32_t osmark_count_gadget_change(uint32_t change) noexcept;
 
 namespace {
 
@@ -322,7 +324,7 @@ OSMARK_API void RelayoutGadgets(Window* window) noexcept
 
 OSMARK_API uint32_t BroadcastGadgetChange(uint32_t change) noexcept
 {
-    osmark::count_gadget_change(change);
+    osmark_count_gadget_change(change);
     for (Window* window = GetFirstWindow(); window != nullptr; window = window->win_Next) {
         for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
              gadget = gadget->gg_NextGadget) {
