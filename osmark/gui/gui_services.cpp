@@ -71,7 +71,7 @@ RequesterSeam requester_seam() noexcept
 
 extern "C" {
 
-OSMARK_API uint32_t BroadcastGadgetChange(uint32_t change) noexcept
+uint32_t osmark_count_gadget_change(uint32_t change) noexcept
 {
     const std::lock_guard lock(g_lock);
     ++g_counters.broadcast_gadget_change;

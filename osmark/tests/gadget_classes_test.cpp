@@ -172,8 +172,8 @@ TEST(GadgetClass, ANotificationToTheQueueIsPostedMappedWithItsCode)
 
 TEST(GadgetClass, InputAnswers)
 {
-    ObjectGuard made(NewObject(nullptr, "gadgetclass", GA_Left, 10, GA_Top, 10, GA_Width, 20,
-                               GA_Height, 10));
+    ObjectGuard made(
+        NewObject(nullptr, "gadgetclass", GA_Left, 10, GA_Top, 10, GA_Width, 20, GA_Height, 10));
     ASSERT_NE(made.get(), nullptr);
     IDCMPMsg press{};
     press.im_Class = IDCMP_MouseButton;
@@ -217,6 +217,146 @@ TEST(GadgetClass, PreviousLinksTheGadgetBehindAnother)
     ObjectGuard second(NewObject(nullptr, "gadgetclass", GA_Previous, first.get()));
     ASSERT_NE(second.get(), nullptr);
     EXPECT_EQ(gadget_of(first.get())->gg_NextGadget, gadget_of(second.get()));
+}
+
+// ---- buttongclass -----------------------------------------------------------------------
+
+namespace {
+
+// The ids a button announces, through its hook.
+std::vector<intptr_t>& announced()
+{
+    static std::vector<intptr_t> ids;
+    return ids;
+}
+
+uintptr_t hear_id(Hook* /*hook*/, void* /*object*/, void* message)
+{
+    const auto* update = static_cast<UpdateMsg*>(message);
+    announced().push_back(static_cast<intptr_t>(GetTagData(GA_ID, 0, update->um_AttrList)));
+    return 0;
+}
+
+IDCMPMsg mouse(uint32_t message_class, uint32_t code, uint32_t milliseconds = 0)
+{
+    IDCMPMsg message{};
+    message.im_Class = message_class;
+    message.im_Code = code;
+    message.im_Seconds = milliseconds / 1000;
+    message.im_Milliseconds = milliseconds % 1000;
+    return message;
+}
+
+uintptr_t send_input(Object* button, uintptr_t method, IDCMPMsg message, intptr_t x, intptr_t y,
+                     int32_t* termination = nullptr)
+{
+    gpInput input{method, nullptr, &message, termination, x, y};
+    return DoMethodA(button, reinterpret_cast<Msg*>(&input));
+}
+
+}
+
+TEST(ButtonClass, AReleaseAnswersByWhereItHappens)
+{
+    Hook hook{};
+    hook.h_Entry = hear_id;
+    struct Row {
+        const char* what;
+        POINT off; // where the mouse goes while held
+        POINT release;
+        uintptr_t answer;
+        intptr_t id;
+    };
+    const Row rows[] = {
+        {"released on it", {15, 15}, {15, 15}, GMR_NOREUSE | GMR_VERIFY, 5},
+        {"dragged off, released there", {50, 50}, {50, 50}, GMR_NOREUSE, -5},
+        {"dragged off and back", {50, 50}, {20, 12}, GMR_NOREUSE | GMR_VERIFY, 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        announced().clear();
+        ObjectGuard button(NewObject(nullptr, "buttongclass", GA_Left, 10, GA_Top, 10, GA_Width, 20,
+                                     GA_Height, 10, GA_ID, 5, GA_RelVerify, 1, GA_Hook, &hook));
+        ASSERT_NE(button.get(), nullptr);
+        const Gadget* gadget = gadget_of(button.get());
+        EXPECT_EQ(send_input(button.get(), GM_GOACTIVE,
+                             mouse(IDCMP_MouseButton, MOUSECODE_LEFTDOWN), 15, 15),
+                  GMR_MEACTIVE);
+        EXPECT_NE(gadget->gg_Flags & GFLG_SELECTED, 0u);
+        send_input(button.get(), GM_HANDLEINPUT, mouse(IDCMP_MouseMoved, 0), row.off.x, row.off.y);
+        EXPECT_EQ(gadget->gg_Flags & GFLG_SELECTED, row.off.x == 15 ? GFLG_SELECTED : 0u)
+            << "selected only while over it";
+        send_input(button.get(), GM_HANDLEINPUT, mouse(IDCMP_MouseMoved, 0), row.release.x,
+                   row.release.y);
+        int32_t termination = -1;
+        EXPECT_EQ(send_input(button.get(), GM_HANDLEINPUT,
+                             mouse(IDCMP_MouseButton, MOUSECODE_LEFTUP), row.release.x,
+                             row.release.y, &termination),
+                  row.answer);
+        EXPECT_EQ(gadget->gg_Flags & GFLG_SELECTED, 0u);
+        EXPECT_EQ(gadget->gg_Activation & GACT_ACTIVEGADGET, 0u);
+        EXPECT_EQ(announced(), std::vector<intptr_t>{row.id});
+    }
+}
+
+TEST(ButtonClass, AHeldTimerButtonRepeatsAfterItsDelayAndNoOftenerThanItsInterval)
+{
+    window_test::drain();
+    ObjectGuard button(NewObject(nullptr, "buttongclass", GA_Width, 20, GA_Height, 10, GA_ID, 3,
+                                 GA_DownOnTimer, 1));
+    ASSERT_NE(button.get(), nullptr);
+    constexpr uint32_t kPressed = 10000;
+    send_input(button.get(), GM_GOACTIVE, mouse(IDCMP_MouseButton, MOUSECODE_LEFTDOWN, kPressed), 5,
+               5);
+    for (uint32_t t = 20; t <= 1000; t += 20)
+        send_input(button.get(), GM_HANDLEINPUT, mouse(IDCMP_Tick, 0, kPressed + t), 5, 5);
+    std::vector<uint32_t> downs;
+    IDCMPMsg message{};
+    while (PeekMsg(&message, nullptr, IDCMP_GadgetPressed, 1) != 0) {
+        EXPECT_EQ(message.im_Address, reinterpret_cast<uintptr_t>(button.get()));
+        downs.push_back(message.im_Seconds * 1000 + message.im_Milliseconds - kPressed);
+    }
+    ASSERT_GE(downs.size(), 5u);
+    EXPECT_GE(downs.front(), 450u);
+    for (size_t i = 1; i < downs.size(); ++i)
+        EXPECT_GE(downs[i] - downs[i - 1], 40u) << i;
+    send_input(button.get(), GM_HANDLEINPUT,
+               mouse(IDCMP_MouseButton, MOUSECODE_LEFTUP, kPressed + 1010), 5, 5);
+}
+
+TEST(ButtonClass, AReadOnlyButtonIsNeverHit)
+{
+    ObjectGuard plain(NewObject(nullptr, "buttongclass", GA_Width, 20, GA_Height, 10));
+    ObjectGuard read_only(
+        NewObject(nullptr, "buttongclass", GA_Width, 20, GA_Height, 10, GA_ReadOnly, 1));
+    ASSERT_NE(plain.get(), nullptr);
+    ASSERT_NE(read_only.get(), nullptr);
+    gpHitTest hit{GM_HITTEST, nullptr, 10, 5, 0};
+    EXPECT_EQ(DoMethodA(plain.get(), reinterpret_cast<Msg*>(&hit)), GMR_GADGETHIT);
+    EXPECT_EQ(DoMethodA(read_only.get(), reinterpret_cast<Msg*>(&hit)), 0u);
+    EXPECT_EQ(gadget_of(read_only.get())->gg_Activation, 0u);
+}
+
+// ---- frbuttonclass ------------------------------------------------------------------------
+
+TEST(FrButtonClass, SizeDefaults)
+{
+    ObjectGuard bare(NewObject(nullptr, "frbuttonclass", GA_ID, 1));
+    ASSERT_NE(bare.get(), nullptr);
+    EXPECT_EQ(gadget_of(bare.get())->gg_Width, 20);
+    EXPECT_EQ(gadget_of(bare.get())->gg_Height, 10);
+    EXPECT_EQ(get(bare.get(), GA_Justify), 12u);
+    ObjectGuard sized(NewObject(nullptr, "frbuttonclass", GA_Height, 30));
+    ASSERT_NE(sized.get(), nullptr);
+    EXPECT_EQ(gadget_of(sized.get())->gg_Width, 20);
+    EXPECT_EQ(gadget_of(sized.get())->gg_Height, 30);
+    // With a frame image round a text label the button is the frame's box round the text.
+    ObjectGuard frame(NewObject(nullptr, "frameiclass", TagEnd));
+    ASSERT_NE(frame.get(), nullptr);
+    ObjectGuard labelled(NewObject(nullptr, "frbuttonclass", GA_Text, "Ok", GA_Image, frame.get()));
+    ASSERT_NE(labelled.get(), nullptr);
+    EXPECT_GT(gadget_of(labelled.get())->gg_Width, 20);
+    EXPECT_GT(gadget_of(labelled.get())->gg_Height, 10);
 }
 
 }

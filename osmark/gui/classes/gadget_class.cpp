@@ -5,16 +5,15 @@
 
 #include "gui/classes/class_setups.h"
 #include "gui/classes/gadget_classes_internal.h"
+#include "gui/classes/notify_classes_internal.h"
 
 #include "osmark/gadget_classes.h"
 #include "osmark/gadget_input.h"
 #include "osmark/image_drawing.h"
 #include "osmark/memory.h"
-#include "osmark/monitors.h"
 #include "osmark/notify_classes.h"
 #include "osmark/pointers.h"
 #include "osmark/windows.h"
-#include "platform/timing.h"
 
 #include <cstring>
 
@@ -105,7 +104,8 @@ uint32_t apply_tags(Gadget* gadget, const TagItem* tags, const GadgetContext* co
             ++changed;
             break;
         case GA_CopyText: {
-            char* copy = pointer != nullptr ? AllocStr(0, static_cast<const char*>(pointer)) : nullptr;
+            char* copy =
+                pointer != nullptr ? AllocStr(0, static_cast<const char*>(pointer)) : nullptr;
             set_label(gadget, copy, GFLG_LABELSTRING);
             if (copy != nullptr)
                 gadget->gg_PrivateFlags |= GPRIV_OWNLABEL;
@@ -347,29 +347,6 @@ void redraw(Gadget* gadget, const GadgetContext* context)
         __RenderBooleanContainer(context->gc_Window, gadget);
 }
 
-// Posts the announcement as an attribute-notification message of the context's window.
-void post_notification(const TagItem* tags, const GadgetContext* context)
-{
-    Window* window = context != nullptr ? context->gc_Window : nullptr;
-    POINT mouse{};
-    MousePosition(&mouse, MOUSEPOSITION_READ);
-    const uint32_t now = GetTickCount();
-    IDCMPMsg posted{};
-    posted.im_Class = IDCMP_AttrNotify;
-    posted.im_Code = static_cast<uint32_t>(GetTagData(ICNA_Code, 0, tags));
-    posted.im_Qualifier = GetKeyQualifiers();
-    posted.im_Address = reinterpret_cast<uintptr_t>(tags);
-    posted.im_MouseX = mouse.x;
-    posted.im_MouseY = mouse.y;
-    posted.im_Seconds = now / 1000;
-    posted.im_Milliseconds = now % 1000;
-    posted.im_Window = window;
-    if (window != nullptr && window->win_MessageFunc != nullptr)
-        window->win_MessageFunc(window, &posted);
-    else
-        PutMsg(&posted);
-}
-
 void notify(Gadget* gadget, UpdateMsg* message)
 {
     if (gadget->gg_ICTarget != 0) {
@@ -379,7 +356,7 @@ void notify(Gadget* gadget, UpdateMsg* message)
             if (gadget->gg_ICMap != 0)
                 MapTags(tags, reinterpret_cast<const TagItem*>(gadget->gg_ICMap), 1);
             if (reinterpret_cast<Object*>(gadget->gg_ICTarget) == ICTARGET_QUEUE) {
-                post_notification(tags, message->um_Context);
+                osmark::notify::post_notification(tags, message->um_Context, GetKeyQualifiers());
             } else {
                 UpdateMsg update{OM_UPDATE, tags, message->um_Context, message->um_Flags};
                 DoMethodA(reinterpret_cast<Object*>(gadget->gg_ICTarget),
@@ -515,7 +492,8 @@ Class* gadget_class() noexcept
 
 void SetupGadgetClass() noexcept
 {
-    g_gadget_class = setup_public_class("gadgetclass", "rootclass", sizeof(Gadget), dispatch_gadget);
+    g_gadget_class =
+        setup_public_class("gadgetclass", "rootclass", sizeof(Gadget), dispatch_gadget);
 }
 
 }

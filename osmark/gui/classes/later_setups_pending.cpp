@@ -5,14 +5,6 @@
 
 namespace osmark {
 
-void SetupButtonGClass() noexcept
-{
-}
-
-void SetupFrButtonClass() noexcept
-{
-}
-
 void SetupStrGClass() noexcept
 {
 }

@@ -44,28 +44,30 @@ OSMARK_BEGIN_DECLS
 #define GA_RelVerify 0x80030016u    /* NSG: GACT_RELVERIFY */
 #define GA_FollowMouse 0x80030017u  /* NSG: GACT_FOLLOWMOUSE */
 #define GA_ToggleSelect 0x8003001Cu /* NSG: GACT_TOGGLESELECT */
-#define GA_Previous 0x8003001Fu     /* NS: this gadget is stored into the word given (a
+#define GA_Previous \
+    0x8003001Fu                   /* NS: this gadget is stored into the word given (a
                                        previous gadget's link word) */
-#define GA_Next 0x80030020u         /* NS */
-#define GA_GUIText 0x80030022u      /* NSG: a GUIText chain label */
-#define GA_LabelImage 0x80030023u   /* NSG: an image label */
-#define GA_TabCycle 0x80030024u     /* NSG: GFLG_TABCYCLE */
-#define GA_GadgetHelp 0x80030025u   /* NSG: GFLG_GADGETHELP */
-#define GA_Bounds 0x80030026u       /* NS: four int32_t, left, top, width, height */
-#define GA_TextAttr 0x80030028u     /* NSG: the label's font */
-#define GA_ReadOnly 0x80030029u     /* NS: no highlight, activation 0: reacts to nothing */
-#define GA_Hidden 0x8003002Au       /* NSG: GFLG_HIDDEN; hiding refreshes the area */
-#define GA_Pointer 0x8003002Bu      /* NS: the gadget's mouse pointer */
-#define GA_Timer 0x8003002Cu        /* NSG: non-zero: GACT_TIMER and the timer word */
-#define GA_Image 0x8003002Du        /* NSG: render and select render the same image */
-#define GA_Hook 0x8003002Eu         /* NS: a Hook whose five words are copied; called on
+#define GA_Next 0x80030020u       /* NS */
+#define GA_GUIText 0x80030022u    /* NSG: a GUIText chain label */
+#define GA_LabelImage 0x80030023u /* NSG: an image label */
+#define GA_TabCycle 0x80030024u   /* NSG: GFLG_TABCYCLE */
+#define GA_GadgetHelp 0x80030025u /* NSG: GFLG_GADGETHELP */
+#define GA_Bounds 0x80030026u     /* NS: four int32_t, left, top, width, height */
+#define GA_TextAttr 0x80030028u   /* NSG: the label's font */
+#define GA_ReadOnly 0x80030029u   /* NS: no highlight, activation 0: reacts to nothing */
+#define GA_Hidden 0x8003002Au     /* NSG: GFLG_HIDDEN; hiding refreshes the area */
+#define GA_Pointer 0x8003002Bu    /* NS: the gadget's mouse pointer */
+#define GA_Timer 0x8003002Cu      /* NSG: non-zero: GACT_TIMER and the timer word */
+#define GA_Image 0x8003002Du      /* NSG: render and select render the same image */
+#define GA_Hook \
+    0x8003002Eu                      /* NS: a Hook whose five words are copied; called on
                                        every notify with the gadget and the message */
 #define GA_ContentsScale 0x8003002Fu /* frbuttonclass NS: scale an image label to fit */
-#define GA_CopyText 0x80030030u     /* NS: a plain-string label copied and owned */
-#define GA_Justify 0x80030033u      /* frbuttonclass NSG: FText flags of a text label, 12 */
-#define GA_DownOnTimer 0x80030036u  /* buttongclass NS: gadget-down messages while held */
-#define GA_Look 0x80030038u         /* NSG: 1 the system look (get answers that look) */
-#define GA_PopupMenu 0x8003003Bu    /* NS: the popup Menu answered to GM_POPUPQUERY */
+#define GA_CopyText 0x80030030u      /* NS: a plain-string label copied and owned */
+#define GA_Justify 0x80030033u       /* frbuttonclass NSG: FText flags of a text label, 12 */
+#define GA_DownOnTimer 0x80030036u   /* buttongclass NS: gadget-down messages while held */
+#define GA_Look 0x80030038u          /* NSG: 1 the system look (get answers that look) */
+#define GA_PopupMenu 0x8003003Bu     /* NS: the popup Menu answered to GM_POPUPQUERY */
 
 /* Private flags of gadget objects (gg_PrivateFlags). */
 #define GPRIV_OWNLABEL 0x1u /* the label is a copy that the gadget frees */

@@ -82,8 +82,7 @@ OSMARK_API uintptr_t GadgetRender(struct Window* window, Gadget* gadget,
 OSMARK_API uintptr_t GadgetGoActive(struct Window* window, Gadget* gadget, IDCMPMsg* message,
                                     int32_t x, int32_t y, int32_t* termination) OSMARK_NOEXCEPT;
 OSMARK_API uintptr_t GadgetHandleInput(struct Window* window, Gadget* gadget, IDCMPMsg* message,
-                                       int32_t x, int32_t y,
-                                       int32_t* termination) OSMARK_NOEXCEPT;
+                                       int32_t x, int32_t y, int32_t* termination) OSMARK_NOEXCEPT;
 OSMARK_API uintptr_t GadgetGoInactive(struct Window* window, Gadget* gadget,
                                       uint32_t abort) OSMARK_NOEXCEPT;
 OSMARK_API uintptr_t GadgetHelpTest(struct Window* window, Gadget* gadget, int32_t x,
@@ -122,18 +121,18 @@ typedef struct StringEditWork {
     struct Window* sew_Window;
     Gadget* sew_Gadget;
     StringSpecial* sew_StringInfo;
-    IDCMPMsg* sew_IEvent;    /* a copy of the input */
+    IDCMPMsg* sew_IEvent; /* a copy of the input */
     char* sew_WorkBuffer;
-    char* sew_PrevBuffer;    /* the gadget's buffer */
-    uint32_t sew_Modes;      /* the edit modes, STREDIT_* */
-    uint32_t sew_RawKey;     /* the virtual key of a key-down; 0 for other input */
-    uint16_t sew_Code;       /* the character or control code */
+    char* sew_PrevBuffer; /* the gadget's buffer */
+    uint32_t sew_Modes;   /* the edit modes, STREDIT_* */
+    uint32_t sew_RawKey;  /* the virtual key of a key-down; 0 for other input */
+    uint16_t sew_Code;    /* the character or control code */
     uint32_t sew_Qualifier;
     uint16_t sew_BufferPos;
     uint16_t sew_NumChars;
     uint16_t sew_Anchor;
-    uint32_t sew_Actions;    /* SGA_* */
-    uint16_t sew_EditOp;     /* EO_* */
+    uint32_t sew_Actions; /* SGA_* */
+    uint16_t sew_EditOp;  /* EO_* */
 } StringEditWork;
 
 /* What the editor did. */
@@ -149,10 +148,10 @@ typedef struct StringEditWork {
 #define EO_CLEAR 12u
 
 /* What is to be done; a hook may change them. */
-#define SGA_USE 0x1u      /* take the work buffer and its positions */
-#define SGA_END 0x2u      /* end the gadget's activity */
+#define SGA_USE 0x1u /* take the work buffer and its positions */
+#define SGA_END 0x2u /* end the gadget's activity */
 #define SGA_BEEP 0x4u
-#define SGA_REUSE 0x8u    /* with SGA_END: ended by escape */
+#define SGA_REUSE 0x8u /* with SGA_END: ended by escape */
 #define SGA_REDISPLAY 0x10u
 #define SGA_NEXTACTIVE 0x20u
 #define SGA_PREVACTIVE 0x40u
