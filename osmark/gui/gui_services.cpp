@@ -1,6 +1,6 @@
-// The services of Osmark's windows and graphics that the core relies on, where their
-// own parts are not built yet: the notice to custom gadgets reaches none. Also the seam
-// counters and the requesters' seams that tests read and set (osmark/testing.h).
+// The seams of Osmark's windows and graphics that tests read and set
+// (osmark/testing.h): the counters of the services the core calls, and the requesters'
+// last texts, scripted answer and test hook.
 
 #include "osmark/gui_services.h"
 

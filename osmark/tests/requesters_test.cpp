@@ -111,11 +111,14 @@ private:
             script.m_watch(window);
         // Whatever the window procedure queued since the last step is read first.
         ProcessMsgs();
+        // What the requester has still to read comes before the next step.
+        IDCMPMsg pending{};
+        if (PeekMsg(&pending, window, 0, 0) != 0)
+            return;
         if (script.m_next < script.m_steps.size()) {
             script.m_steps[script.m_next++](window);
             // A step that gave the requester nothing to read would leave it waiting.
             ProcessMsgs();
-            IDCMPMsg pending{};
             if (PeekMsg(&pending, window, 0, 0) != 0)
                 return;
         }
