@@ -121,8 +121,9 @@ void look_at(Window* window, const QString& artifacts)
             dark += qGray(at(x, y)) < 96 ? 1 : 0;
     }
     check(dark > 20, "the text is drawn above the button");
-    // The focus rectangle: a checkerboard line along the top edge, inset by 5.
-    const int fy = button->gg_TopEdge + 5;
+    // The focus rectangle: a checkerboard line along the bottom edge, inset by 5 (the
+    // label may cross the top edge).
+    const int fy = button->gg_TopEdge + button->gg_Height - 6;
     int black = 0;
     int other = 0;
     for (int x = button->gg_LeftEdge + 8; x < button->gg_LeftEdge + button->gg_Width - 8; ++x)
@@ -162,6 +163,10 @@ void feed(Window* window, void* data)
         seen.handle = window->win_Handle;
         look_at(window, g_artifacts);
     }
+    // What the click queued is read first.
+    IDCMPMsg pending{};
+    if (seen.clicked && PeekMsg(&pending, window, 0, 0) != 0)
+        return;
     if (!seen.clicked && window->win_FirstGadget != nullptr) {
         seen.clicked = true;
         click(window);
