@@ -66,16 +66,22 @@ void apply_ic_tags(IcData* data, const TagItem* tags)
     }
 }
 
-void post_to_queue(TagItem* clone, const UpdateMsg* message)
+
+}
+
+namespace osmark::notify {
+
+void post_notification(const TagItem* tags, const GadgetContext* context, uint32_t qualifier)
 {
-    Window* window = message->um_Context != nullptr ? message->um_Context->gc_Window : nullptr;
+    Window* window = context != nullptr ? context->gc_Window : nullptr;
     POINT mouse{};
     MousePosition(&mouse, MOUSEPOSITION_READ);
     const uint32_t now = GetTickCount();
     IDCMPMsg posted{};
     posted.im_Class = IDCMP_AttrNotify;
-    posted.im_Code = static_cast<uint32_t>(GetTagData(ICNA_Code, 0, clone));
-    posted.im_Address = reinterpret_cast<uintptr_t>(clone);
+    posted.im_Code = static_cast<uint32_t>(GetTagData(ICNA_Code, 0, tags));
+    posted.im_Qualifier = qualifier;
+    posted.im_Address = reinterpret_cast<uintptr_t>(tags);
     posted.im_MouseX = mouse.x;
     posted.im_MouseY = mouse.y;
     posted.im_Seconds = now / 1000;
@@ -86,10 +92,6 @@ void post_to_queue(TagItem* clone, const UpdateMsg* message)
     else
         PutMsg(&posted);
 }
-
-}
-
-namespace osmark::notify {
 
 bool is_of_class(Object* object, const Class* cl)
 {
@@ -116,7 +118,7 @@ void pass_on(Object* object, const UpdateMsg* message)
         MapTags(clone, data->map, 1);
     ++data->passing;
     if (data->target == ICTARGET_QUEUE) {
-        post_to_queue(clone, message);
+        post_notification(clone, message->um_Context, 0);
     } else {
         MarkedUpdate marked{kUpdateMarker, object,
                             UpdateMsg{OM_UPDATE, clone, message->um_Context, message->um_Flags}};

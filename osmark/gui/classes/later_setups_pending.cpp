@@ -5,23 +5,7 @@
 
 namespace osmark {
 
-void SetupGadgetClass() noexcept
-{
-}
-
-void SetupButtonGClass() noexcept
-{
-}
-
-void SetupFrButtonClass() noexcept
-{
-}
-
 void SetupStrGClass() noexcept
-{
-}
-
-void SetupGroupGClass() noexcept
 {
 }
 
@@ -37,10 +21,6 @@ void SetupScrollGClass() noexcept
 {
 }
 
-void SetupLabelButtonGClass() noexcept
-{
-}
-
 void SetupCycleGClass() noexcept
 {
 }
@@ -49,19 +29,11 @@ void SetupSliderGClass() noexcept
 {
 }
 
-void SetupCheckGClass() noexcept
-{
-}
-
 void SetupListGClass() noexcept
 {
 }
 
 void SetupTreeGClass() noexcept
-{
-}
-
-void SetupMXGClass() noexcept
 {
 }
 

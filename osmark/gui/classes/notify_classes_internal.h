@@ -8,6 +8,10 @@
 
 namespace osmark::notify {
 
+// Posts an attribute-notification message of the context's window (through its message
+// function when it has one) with the tag list, the code of its ICNA_Code and the
+// qualifier.
+void post_notification(const TagItem* tags, const GadgetContext* context, uint32_t qualifier);
 // Whether the object is of the class or one below it.
 bool is_of_class(Object* object, const Class* cl);
 // Passes an announcement on as the interconnection object would, with its own map and

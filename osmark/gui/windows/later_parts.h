@@ -1,8 +1,6 @@
 // What the window procedure asks of the input protocol of custom and string gadgets,
-// of menus and of pointers. The menus' answers are in gui/gadgets/menu_windows.cpp, the
-// pointers' in gui/windows/pointers.cpp; until the gadget input part is built
-// (later_parts_pending.cpp) its answers are "nothing": no input taken, no popup. Each
-// moves to its part's own source when that part is built.
+// of menus and of pointers. The gadgets' answers are in gui/gadgets/gadget_input.cpp,
+// the menus' in gui/gadgets/menu_windows.cpp, the pointers' in gui/windows/pointers.cpp.
 #ifndef OSMARK_GUI_WINDOWS_LATER_PARTS_H
 #define OSMARK_GUI_WINDOWS_LATER_PARTS_H
 

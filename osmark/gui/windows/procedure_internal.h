@@ -73,6 +73,8 @@ void help_off(Window* window, const Moment& moment);
 
 // The window's active gadget, or NULL.
 Gadget* active_gadget(Window* window);
+// A string gadget becomes active: its text kept for undoing, a text caret made.
+void activate_string_gadget(Window* window, Gadget* gadget);
 // Ends a gadget's activity: a custom one hears so (abort), a string gadget's caret goes;
 // it loses its active bit and is drawn again.
 void deactivate_gadget(Window* window, Gadget* gadget);

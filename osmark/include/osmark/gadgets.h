@@ -52,7 +52,7 @@ typedef struct Gadget {
     uintptr_t gg_ICTarget; /* interconnection target; -1: the window */
     uintptr_t gg_ICSpecial;
     struct TextAttr* gg_TextAttr;
-    uintptr_t gg_Hook[4]; /* the words given with the hook attribute */
+    uintptr_t gg_Hook[5]; /* a copy of the Hook given with the hook attribute */
     int32_t gg_Look;      /* 1: the system look */
     uint32_t gg_PrivateFlags;
     struct Menu* gg_PopupMenu;
