@@ -13,4 +13,4 @@ if [ ! -f /usr/share/dbus-1/services/org.a11y.Bus.service ]; then
   echo "the accessibility bus (at-spi2-core) is not installed: skipped"
   exit 77
 fi
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec dbus-run-session -- "$here/run_under_xvfb.sh" "$@"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec dbus-run-session -- "$here/../../test_support/run_under_xvfb.sh" "$@"
