@@ -274,6 +274,15 @@ int main(int argc, char** argv)
     play(over_drawing);
     const Rectangle2DRec full = window->VectorVO->pInternal()->dxf_DrwgSize;
     turn_wheel(false);
+    const auto width_now = [&] {
+        const Rectangle2DRec size = window->VectorVO->pInternal()->dxf_DrwgSize;
+        return size.max.x - size.min.x;
+    };
+    // The display's wheel event can come in later than the pumping of turn_wheel.
+    for (int round = 0; round < 300 && width_now() == full.max.x - full.min.x; ++round) {
+        pump(1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
     const Rectangle2DRec zoomed = window->VectorVO->pInternal()->dxf_DrwgSize;
     check(view->Navigation().ZoomCurrent() == 0 &&
               zoomed.max.x - zoomed.min.x < full.max.x - full.min.x,
@@ -290,8 +299,15 @@ int main(int argc, char** argv)
     over_strip.move(strip_screen.X, strip_screen.Y);
     play(over_strip);
     turn_wheel(true);
+    // The display's wheel event can come in later than the pumping of turn_wheel.
+    for (int round = 0; round < 300 && strip->Scrollbars()->OffsetX() == strip_before; ++round) {
+        pump(1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
     check(strip->Scrollbars()->OffsetX() == strip_before - 80,
-          "a wheel notch over the strip scrolls it while the drawing has the focus");
+          "a wheel notch over the strip scrolls it while the drawing has the focus: from " +
+              std::to_string(strip_before) + " to " +
+              std::to_string(strip->Scrollbars()->OffsetX()));
     check(view->Navigation().ZoomCurrent() == 0, "and leaves the drawing's zoom");
 
     // ---- A file named on the command line with such a byte is selected

@@ -251,8 +251,11 @@ void TLqCommonThread::SetSuspended(bool value)
             m_suspended.store(true);
         return;
     }
-    ResumeThread(handle);
+    // Cleared before the thread is let go: a thread that frees itself on terminating may
+    // be gone as soon as it runs.
     m_suspended.store(false);
+    if (ResumeThread(handle) == static_cast<DWORD>(-1))
+        m_suspended.store(true);
 }
 
 TThreadPriority TLqCommonThread::Priority() const
