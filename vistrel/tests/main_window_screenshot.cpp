@@ -186,8 +186,7 @@ int main(int argc, char** argv)
         return window->VectorChild != nullptr && window->VectorChild->Struct() != nullptr &&
                widget != nullptr && widget->isVisible();
     };
-    for (int round = 0; round < 500 && !shown(); ++round)
-        pump(1);
+    pump_until(shown);
     check(shown(), "the first drawing is shown");
     TLqListview* strip = window->lvVectorThumbs;
     check(strip->Items()->GetCount() == 12, "twelve drawings in the film strip");
@@ -290,8 +289,7 @@ int main(int argc, char** argv)
     const QString third_path =
         AnsiUpperCase(IncludeTrailingPathDelimiter(QString::fromStdString(folder.path())) +
                       QStringLiteral("d03_square.dxf"));
-    for (int round = 0; round < 500 && window->LastVectorPrev != third_path; ++round)
-        pump(1);
+    pump_until([&] { return window->LastVectorPrev == third_path; });
     pump(50);
     image = picture(widget);
     image.save(artifacts + QStringLiteral("/main_window_click.png"));

@@ -165,8 +165,7 @@ int main(int argc, char** argv)
         return window->LastVectorPrev == first_path && window->VectorChild != nullptr &&
                window->VectorChild->Struct() != nullptr && widget != nullptr && widget->isVisible();
     };
-    for (int round = 0; round < 500 && !shown(); ++round)
-        pump(1);
+    pump_until(shown);
     pump(50);
     if (widget == nullptr) {
         std::fputs("the main window has no widget\n", stderr);
@@ -206,14 +205,11 @@ int main(int argc, char** argv)
     pump(100);
     check(strip->Scrollbars()->OffsetX() == dropped, "the strip stays where it was dropped");
     const int bar_first = bar->value();
-    int settle_rounds = 0;
-    for (; settle_rounds < 300 && std::abs(bar->value() - dropped) >= 80; ++settle_rounds) {
-        pump(1);
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
+    // Qt moves the bar's thumb when it gets to the events of the drop.
+    pump_until([&] { return std::abs(bar->value() - dropped) < 80; });
     check(std::abs(bar->value() - dropped) < 80,
           "the thumb stays where it was dropped: " + std::to_string(bar_first) + " then " +
-              std::to_string(bar->value()) + " after " + std::to_string(settle_rounds) + " rounds");
+              std::to_string(bar->value()));
     QImage image = picture(widget);
     image.save(artifacts + QStringLiteral("/strip_thumb_dragged.png"));
     const TPoint strip_origin_screen = strip->ClientToScreen(TPoint{0, 0});
@@ -279,10 +275,7 @@ int main(int argc, char** argv)
         return size.max.x - size.min.x;
     };
     // The display's wheel event can come in later than the pumping of turn_wheel.
-    for (int round = 0; round < 300 && width_now() == full.max.x - full.min.x; ++round) {
-        pump(1);
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
+    pump_until([&] { return width_now() != full.max.x - full.min.x; });
     const Rectangle2DRec zoomed = window->VectorVO->pInternal()->dxf_DrwgSize;
     check(view->Navigation().ZoomCurrent() == 0 &&
               zoomed.max.x - zoomed.min.x < full.max.x - full.min.x,
@@ -300,10 +293,7 @@ int main(int argc, char** argv)
     play(over_strip);
     turn_wheel(true);
     // The display's wheel event can come in later than the pumping of turn_wheel.
-    for (int round = 0; round < 300 && strip->Scrollbars()->OffsetX() == strip_before; ++round) {
-        pump(1);
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
+    pump_until([&] { return strip->Scrollbars()->OffsetX() != strip_before; });
     check(strip->Scrollbars()->OffsetX() == strip_before - 80,
           "a wheel notch over the strip scrolls it while the drawing has the focus: from " +
               std::to_string(strip_before) + " to " +

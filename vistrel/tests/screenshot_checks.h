@@ -1,6 +1,7 @@
 // What the programs that check the viewer's windows on a real display share: a check
 // that prints its verdict and counts failures, colours as the pictures hold them, the
-// message loop pumped, and a window's picture.
+// message loop pumped (for some rounds, or until something happens), and a window's
+// picture.
 #ifndef VISTREL_TESTS_SCREENSHOT_CHECKS_H
 #define VISTREL_TESTS_SCREENSHOT_CHECKS_H
 
@@ -8,6 +9,7 @@
 #include "framework/graphics.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
@@ -49,6 +51,22 @@ inline void pump(int rounds)
         fw::Application->ProcessMessages();
         QCoreApplication::processEvents();
     }
+}
+
+// Pumps until the condition holds or the wait is over, by the clock rather than by rounds:
+// on a loaded machine the display's events and the program's timers come in late.
+template <typename Condition>
+bool pump_until(Condition condition, int wait_milliseconds = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > wait_milliseconds)
+            return false;
+        fw::Application->ProcessMessages();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
 }
 
 inline QImage picture(QWidget* widget)
