@@ -13,10 +13,6 @@ void SetupDragGClass() noexcept
 {
 }
 
-void SetupPropGClass() noexcept
-{
-}
-
 void SetupScrollGClass() noexcept
 {
 }
