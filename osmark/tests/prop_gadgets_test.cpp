@@ -1,12 +1,14 @@
-// The proportional gadget class: its list model and pot arithmetic, its knob geometry
-// and input (paging, dragging with the remainder kept, timer repeats, the release snap
-// and its notifications).
+// The proportional gadget classes: the prop's list model and pot arithmetic, its knob
+// geometry and input (paging, dragging with the remainder kept, timer repeats, the
+// release snap and its notifications); the scroller's parts, layout and arrows.
 
 #include "osmark/classes.h"
+#include "osmark/composite_gadgets.h"
 #include "osmark/gadget_classes.h"
 #include "osmark/gadget_input.h"
 #include "osmark/gadgets.h"
 #include "osmark/hooks.h"
+#include "osmark/lists.h"
 #include "osmark/messages.h"
 #include "osmark/prop_gadgets.h"
 #include "osmark/tags.h"
@@ -18,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace prop_gadget_tests {
@@ -521,6 +524,141 @@ TEST_F(PropInWindow, AKnobThatFillsItsContainerDoesNotDrag)
     EXPECT_EQ(free_pot(prop.get()), 0u);
     EXPECT_TRUE(prop.notices().empty());
     release(prop.get(), 15, 80);
+}
+
+// ---- scrollgclass -----------------------------------------------------------------------
+
+struct Parts {
+    Object* forward = nullptr;
+    Object* back = nullptr;
+    Object* prop = nullptr;
+};
+
+// The scroller's members: the buttons by their ids, the prop as the third member.
+Parts parts_of(Object* scroller)
+{
+    Parts parts;
+    uintptr_t members = 0;
+    GetAttr(GA_Members, scroller, &members);
+    if (members == 0)
+        return parts;
+    Node* cursor = reinterpret_cast<List*>(members)->lh_Head;
+    while (Object* member = NextObject(&cursor)) {
+        uintptr_t freedom = 0;
+        if (GetAttr(PGA_Freedom, member, &freedom) != 0)
+            parts.prop = member;
+        else if (gadget(member).gg_GadgetID == 1)
+            parts.forward = member;
+        else if (gadget(member).gg_GadgetID == 2)
+            parts.back = member;
+    }
+    return parts;
+}
+
+TEST(ScrollerClass, ATooShortScrollerHidesItsPropAndKeepsHalfForEachButton)
+{
+    ObjectPtr scroller =
+        make("scrollgclass", {{PGA_Freedom, PROP_FREEHORIZ}, {GA_Width, 30}, {GA_Height, 24}});
+    ASSERT_NE(scroller, nullptr);
+    const Parts parts = parts_of(scroller.get());
+    ASSERT_NE(parts.forward, nullptr);
+    ASSERT_NE(parts.back, nullptr);
+    ASSERT_NE(parts.prop, nullptr);
+    for (Object* button : {parts.forward, parts.back}) {
+        EXPECT_EQ(gadget(button).gg_Width, 15);
+        EXPECT_EQ(gadget(button).gg_Height, 24);
+    }
+    EXPECT_NE(gadget(parts.prop).gg_Flags & GFLG_HIDDEN, 0u);
+    set(scroller.get(), {{GA_Width, 100}});
+    EXPECT_EQ(gadget(parts.prop).gg_Flags & GFLG_HIDDEN, 0u) << "long enough again";
+    EXPECT_EQ(gadget(parts.prop).gg_Width, 52);
+}
+
+TEST(ScrollerClass, PlacesItsArrowsByThePlacementMirroredBetweenTheAxes)
+{
+    struct Row {
+        const char* what;
+        uintptr_t freedom;
+        uintptr_t placement;
+        int32_t back, forward, prop; // offsets along the axis
+    };
+    const Row rows[] = {
+        {"horizontal, 1: both at the left", PROP_FREEHORIZ, 1, 0, 24, 48},
+        {"horizontal, 2: both at the right", PROP_FREEHORIZ, 2, 52, 76, 0},
+        {"horizontal, 0: one at each end", PROP_FREEHORIZ, 0, 0, 76, 24},
+        {"vertical, 1: both at the bottom", PROP_FREEVERT, 1, 52, 76, 0},
+        {"vertical, 2: both at the top", PROP_FREEVERT, 2, 0, 24, 48},
+        {"vertical, 5: one at each end", PROP_FREEVERT, 5, 0, 76, 24},
+    };
+    constexpr int32_t left = 10;
+    constexpr int32_t top = 5;
+    for (const Row& row : rows) {
+        const bool horizontal = row.freedom == PROP_FREEHORIZ;
+        // At creation, and later on a scroller whose own id is that of a button.
+        for (const bool later : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (later ? ", set later" : ", at creation"));
+            ObjectPtr scroller =
+                make("scrollgclass",
+                     {{GA_Left, left},
+                      {GA_Top, top},
+                      {GA_ID, later ? 1u : 9u},
+                      {PGA_Freedom, row.freedom},
+                      {GA_Width, horizontal ? 100u : 24u},
+                      {GA_Height, horizontal ? 24u : 100u},
+                      {SCROLLA_Placement, later ? (row.placement == 1 ? 2u : 1u) : row.placement}});
+            ASSERT_NE(scroller, nullptr);
+            if (later)
+                set(scroller.get(), {{SCROLLA_Placement, row.placement}});
+            const Parts parts = parts_of(scroller.get());
+            ASSERT_NE(parts.prop, nullptr);
+            ASSERT_NE(parts.back, nullptr);
+            ASSERT_NE(parts.forward, nullptr);
+            auto offset = [&](Object* part) {
+                return horizontal ? gadget(part).gg_LeftEdge - left : gadget(part).gg_TopEdge - top;
+            };
+            EXPECT_EQ(offset(parts.back), row.back);
+            EXPECT_EQ(offset(parts.forward), row.forward);
+            EXPECT_EQ(offset(parts.prop), row.prop);
+            EXPECT_EQ(horizontal ? gadget(parts.prop).gg_Width : gadget(parts.prop).gg_Height, 52);
+            EXPECT_EQ(gadget(parts.prop).gg_GadgetID, later ? 1u : 9u) << "the scroller's id";
+        }
+    }
+}
+
+class ScrollerInWindow : public PropInWindow {};
+
+TEST_F(ScrollerInWindow, AnArrowStepsThePropOneUnit)
+{
+    ObjectPtr scroller = make("scrollgclass", {{GA_Left, 10},
+                                               {GA_Top, 10},
+                                               {PGA_Freedom, PROP_FREEHORIZ},
+                                               {PGA_Total, 20},
+                                               {PGA_Visible, 10},
+                                               {PGA_Top, 9}});
+    ASSERT_NE(scroller, nullptr);
+    draw(scroller.get());
+    const Parts parts = parts_of(scroller.get());
+    ASSERT_NE(parts.forward, nullptr);
+    struct Row {
+        const char* what;
+        Object* button;
+        intptr_t top;
+    };
+    const Row rows[] = {
+        {"forward", parts.forward, 10},
+        {"forward at the end", parts.forward, 10},
+        {"back", parts.back, 9},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int32_t x = gadget(row.button).gg_LeftEdge + 5;
+        const int32_t y = gadget(row.button).gg_TopEdge + 5;
+        gpHitTest hit{GM_HITTEST, &m_context, x, y, 0};
+        ASSERT_EQ(DoMethodA(scroller.get(), reinterpret_cast<Msg*>(&hit)), GMR_GADGETHIT);
+        EXPECT_EQ(press(scroller.get(), x, y), GMR_MEACTIVE);
+        release(scroller.get(), x, y);
+        EXPECT_EQ(attribute(scroller.get(), PGA_Top), row.top);
+    }
 }
 
 }

@@ -13,10 +13,6 @@ void SetupDragGClass() noexcept
 {
 }
 
-void SetupScrollGClass() noexcept
-{
-}
-
 void SetupCycleGClass() noexcept
 {
 }
