@@ -1,6 +1,7 @@
 // The proportional gadget classes: the prop's list model and pot arithmetic, its knob
 // geometry and input (paging, dragging with the remainder kept, timer repeats, the
-// release snap and its notifications); the scroller's parts, layout and arrows.
+// release snap and its notifications); the scroller's parts and layout; the slider's
+// clamping model, its number field and its layout.
 
 #include "osmark/classes.h"
 #include "osmark/composite_gadgets.h"
@@ -10,6 +11,7 @@
 #include "osmark/hooks.h"
 #include "osmark/lists.h"
 #include "osmark/messages.h"
+#include "osmark/notify_classes.h"
 #include "osmark/prop_gadgets.h"
 #include "osmark/tags.h"
 #include "osmark/testing.h"
@@ -658,6 +660,176 @@ TEST_F(ScrollerInWindow, AnArrowStepsThePropOneUnit)
         EXPECT_EQ(press(scroller.get(), x, y), GMR_MEACTIVE);
         release(scroller.get(), x, y);
         EXPECT_EQ(attribute(scroller.get(), PGA_Top), row.top);
+    }
+}
+
+// ---- slidergclass -----------------------------------------------------------------------
+
+// A target that keeps the levels and tops it is told.
+struct Heard {
+    intptr_t level;
+    intptr_t top;
+    bool has_total;
+    uintptr_t flags;
+};
+
+std::vector<Heard>& heard()
+{
+    static std::vector<Heard> list;
+    return list;
+}
+
+uintptr_t dispatch_listener(Class* cl, Object* object, Msg* message)
+{
+    if (message->MethodID != OM_UPDATE)
+        return DoSuperMethodA(cl, object, message);
+    const auto* update = reinterpret_cast<UpdateMsg*>(message);
+    heard().push_back({static_cast<intptr_t>(GetTagData(SLIDERA_Level, 0, update->um_AttrList)),
+                       static_cast<intptr_t>(GetTagData(PGA_Top, 0, update->um_AttrList)),
+                       FindTagItem(PGA_Total, update->um_AttrList) != nullptr, update->um_Flags});
+    return 0;
+}
+
+class Listener {
+public:
+    Listener()
+    {
+        m_class = MakeClass(nullptr, "rootclass", nullptr, 0);
+        if (m_class != nullptr)
+            m_class->cl_Dispatcher = dispatch_listener;
+        m_object = NewObjectA(m_class, nullptr, nullptr);
+        heard().clear();
+    }
+    ~Listener()
+    {
+        DisposeObject(m_object);
+        FreeClass(m_class);
+    }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+    uintptr_t word() const { return reinterpret_cast<uintptr_t>(m_object); }
+
+private:
+    Class* m_class = nullptr;
+    Object* m_object = nullptr;
+};
+
+Object* knob_of_slider(Object* slider)
+{
+    return reinterpret_cast<Object*>(attribute(slider, SLIDERA_PropObject));
+}
+
+TEST(SliderClass, KeepsItsLevelInsideARangeThatNeverTurnsOver)
+{
+    Listener listener;
+    ObjectPtr slider =
+        make("slidergclass", {{SLIDERA_Min, 10}, {SLIDERA_Max, 5}, {ICNA_Target, listener.word()}});
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(attribute(slider.get(), SLIDERA_Max), 10);
+    EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), 10);
+    heard().clear();
+    set(slider.get(), {{SLIDERA_Level, 20}});
+    EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), 10);
+    EXPECT_TRUE(heard().empty()) << "held to the maximum: nothing changed";
+    set(slider.get(), {{SLIDERA_Level, 3}});
+    EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), 10) << "held to the minimum";
+    Object* knob = knob_of_slider(slider.get());
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(attribute(knob, PGA_Top), 0);
+    EXPECT_EQ(attribute(knob, PGA_Total), 0) << "a single position";
+}
+
+TEST(SliderClass, StepsAndTellsItsTargetOnlyOfChanges)
+{
+    Listener listener;
+    ObjectPtr slider = make("slidergclass", {{SLIDERA_Min, static_cast<uintptr_t>(-2)},
+                                             {SLIDERA_Max, 3},
+                                             {SLIDERA_Level, 2},
+                                             {ICNA_Target, listener.word()}});
+    ASSERT_NE(slider, nullptr);
+    heard().clear();
+    set(slider.get(), {{GA_Increment, 1}});
+    ASSERT_EQ(heard().size(), 1u);
+    EXPECT_EQ(heard()[0].level, 3);
+    EXPECT_EQ(heard()[0].top, 5);
+    EXPECT_FALSE(heard()[0].has_total) << "the range did not change";
+    heard().clear();
+    set(slider.get(), {{GA_Increment, 1}});
+    EXPECT_TRUE(heard().empty()) << "at the maximum";
+    EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), 3);
+    set(slider.get(), {{PGA_Top, 0}});
+    EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), -2);
+    ASSERT_EQ(heard().size(), 1u);
+    EXPECT_EQ(heard()[0].level, -2);
+    heard().clear();
+    set(slider.get(), {{SLIDERA_Max, 7}});
+    ASSERT_EQ(heard().size(), 1u);
+    EXPECT_TRUE(heard()[0].has_total);
+    EXPECT_EQ(attribute(knob_of_slider(slider.get()), PGA_Total), 9);
+}
+
+TEST_F(PropInWindow, ASliderKnobDraggedAcrossTellsEachLevel)
+{
+    Listener listener;
+    ObjectPtr slider = make("slidergclass", {{GA_Left, 10},
+                                             {GA_Top, 10},
+                                             {GA_Width, 120},
+                                             {GA_Height, 16},
+                                             {SLIDERA_Min, 0},
+                                             {SLIDERA_Max, 9},
+                                             {PGA_Freedom, PROP_FREEHORIZ},
+                                             {ICNA_Target, listener.word()}});
+    ASSERT_NE(slider, nullptr);
+    draw(slider.get());
+    Object* knob = knob_of_slider(slider.get());
+    ASSERT_NE(knob, nullptr);
+    heard().clear();
+    const int32_t y = gadget(knob).gg_TopEdge + 8;
+    const int32_t x = gadget(knob).gg_LeftEdge + special(knob).LeftBorder + 2;
+    press(knob, x, y);
+    for (int32_t d = 1; d <= 120; ++d)
+        move(knob, x + d, y);
+    release(knob, x + 120, y);
+    std::vector<intptr_t> interim;
+    for (const Heard& told : heard()) {
+        if (told.flags == UPDATE_INTERIM)
+            interim.push_back(told.level);
+    }
+    EXPECT_EQ(interim, (std::vector<intptr_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), 9);
+}
+
+TEST(SliderClass, LaysTheKnobOutBesideItsNumberPlace)
+{
+    struct Row {
+        const char* what;
+        uintptr_t place;
+        int32_t x, y, width, height;
+    };
+    // A number field 20 wide; without a font to measure it is 14 high above or below.
+    const Row rows[] = {
+        {"left", 0, 30, 5, 80, 40},
+        {"right", 1, 10, 5, 80, 40},
+        {"above", 2, 10, 19, 100, 26},
+        {"below", 3, 10, 5, 100, 26},
+        {"no place of its own: unchanged", 7, 10, 19, 100, 26},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ObjectPtr slider = make("slidergclass", {{GA_Left, 10},
+                                                 {GA_Top, 5},
+                                                 {GA_Width, 100},
+                                                 {GA_Height, 40},
+                                                 {SLIDERA_NumberWidth, 20},
+                                                 {SLIDERA_NumberPlace, 2}});
+        ASSERT_NE(slider, nullptr);
+        set(slider.get(), {{SLIDERA_NumberPlace, row.place}, {GA_Width, 100}});
+        const Gadget& knob = gadget(knob_of_slider(slider.get()));
+        EXPECT_EQ(knob.gg_LeftEdge, row.x);
+        EXPECT_EQ(knob.gg_TopEdge, row.y);
+        EXPECT_EQ(knob.gg_Width, row.width);
+        EXPECT_EQ(knob.gg_Height, row.height);
+        EXPECT_EQ(knob.gg_Flags & GFLG_HIDDEN, 0u);
     }
 }
 

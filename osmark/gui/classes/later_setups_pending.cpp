@@ -17,10 +17,6 @@ void SetupCycleGClass() noexcept
 {
 }
 
-void SetupSliderGClass() noexcept
-{
-}
-
 void SetupListGClass() noexcept
 {
 }
