@@ -125,6 +125,16 @@ uintptr_t free_pot(Object* prop)
     return (info.Flags & PROP_FREEHORIZ) != 0 ? info.HorizPot : info.VertPot;
 }
 
+// A vertical prop at (10, 10), 16 x 120, of a hundred units with ten visible, then the
+// tags given (a later tag wins).
+std::vector<TagItem> hundred_by_ten(std::vector<TagItem> more)
+{
+    std::vector<TagItem> tags{{GA_Left, 10},    {GA_Top, 10},     {GA_Width, 16},
+                              {GA_Height, 120}, {PGA_Total, 100}, {PGA_Visible, 10}};
+    tags.insert(tags.end(), more.begin(), more.end());
+    return tags;
+}
+
 // ---- The list model ----------------------------------------------------------------------
 
 TEST(PropGadgetClass, DerivesBodyPotAndPageStepFromTheListPosition)
@@ -340,12 +350,7 @@ TEST_F(PropInWindow, ASmallKnobKeepsSixPixelsAndStaysInsideItsContainer)
 
 TEST_F(PropInWindow, ATopSetAloneMovesTheKnobAtOnceAndAnswersZero)
 {
-    ObjectPtr prop = make("propgclass", {{GA_Left, 10},
-                                         {GA_Top, 10},
-                                         {GA_Width, 16},
-                                         {GA_Height, 120},
-                                         {PGA_Total, 100},
-                                         {PGA_Visible, 10}});
+    ObjectPtr prop = make("propgclass", hundred_by_ten({}));
     ASSERT_NE(prop, nullptr);
     draw(prop.get());
     EXPECT_EQ(knob_of(prop.get()).y, 0);
@@ -367,15 +372,7 @@ TEST_F(PropInWindow, AReleaseWithoutMovingStillTellsTheTopAsFinal)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        Prop prop({{GA_Left, 10},
-                   {GA_Top, 10},
-                   {GA_Width, 16},
-                   {GA_Height, 120},
-                   {GA_ID, 4},
-                   {GA_RelVerify, row.verify},
-                   {PGA_Total, 100},
-                   {PGA_Visible, 10},
-                   {PGA_Top, 45}});
+        Prop prop(hundred_by_ten({{GA_ID, 4}, {GA_RelVerify, row.verify}, {PGA_Top, 45}}));
         ASSERT_NE(prop.get(), nullptr);
         prop.notices().clear();
         draw(prop.get());
@@ -399,13 +396,7 @@ TEST_F(PropInWindow, AReleaseWithoutMovingStillTellsTheTopAsFinal)
 
 TEST_F(PropInWindow, PressesAndTicksBesideTheKnobPageAndTheReleaseSnaps)
 {
-    Prop prop({{GA_Left, 10},
-               {GA_Top, 10},
-               {GA_Width, 16},
-               {GA_Height, 120},
-               {PGA_Total, 100},
-               {PGA_Visible, 10},
-               {PGA_Top, 45}});
+    Prop prop(hundred_by_ten({{PGA_Top, 45}}));
     ASSERT_NE(prop.get(), nullptr);
     draw(prop.get());
     const uint32_t step = special(prop.get()).VPotRes;
@@ -490,13 +481,7 @@ TEST_F(PropInWindow, ADragPastEitherEndHoldsTheKnobThere)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        Prop prop({{GA_Left, 10},
-                   {GA_Top, 10},
-                   {GA_Width, 16},
-                   {GA_Height, 120},
-                   {PGA_Total, 100},
-                   {PGA_Visible, 10},
-                   {PGA_Top, 45}});
+        Prop prop(hundred_by_ten({{PGA_Top, 45}}));
         ASSERT_NE(prop.get(), nullptr);
         draw(prop.get());
         const Knob knob = knob_of(prop.get());
@@ -511,14 +496,30 @@ TEST_F(PropInWindow, ADragPastEitherEndHoldsTheKnobThere)
     }
 }
 
+TEST_F(PropInWindow, ADragCutOffWithoutItsReleaseDoesNotMoveTheNextProp)
+{
+    Prop first(hundred_by_ten({{PGA_Top, 45}}));
+    Prop second(hundred_by_ten({{GA_Left, 40}, {PGA_Top, 45}}));
+    ASSERT_NE(first.get(), nullptr);
+    ASSERT_NE(second.get(), nullptr);
+    draw(first.get());
+    draw(second.get());
+    const Knob knob = knob_of(first.get());
+    const int32_t y = 10 + special(first.get()).TopBorder + knob.y + 2;
+    press(first.get(), 15, y);
+    gpGoInactive inactive{GM_GOINACTIVE, &m_context, 1};
+    DoMethodA(first.get(), reinterpret_cast<Msg*>(&inactive));
+    // A page press on the second, then a move while the button is held.
+    press(second.get(), 45, 12);
+    const uintptr_t paged = free_pot(second.get());
+    move(second.get(), 45, 100);
+    EXPECT_EQ(free_pot(second.get()), paged);
+    release(second.get(), 45, 100);
+}
+
 TEST_F(PropInWindow, AKnobThatFillsItsContainerDoesNotDrag)
 {
-    Prop prop({{GA_Left, 10},
-               {GA_Top, 10},
-               {GA_Width, 16},
-               {GA_Height, 120},
-               {PGA_Total, 5},
-               {PGA_Visible, 10}});
+    Prop prop(hundred_by_ten({{PGA_Total, 5}}));
     ASSERT_NE(prop.get(), nullptr);
     draw(prop.get());
     press(prop.get(), 15, 40);
