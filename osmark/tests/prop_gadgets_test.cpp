@@ -1,7 +1,7 @@
 // The proportional gadget classes: the prop's list model and pot arithmetic, its knob
 // geometry and input (paging, dragging with the remainder kept, timer repeats, the
-// release snap and its notifications); the scroller's parts and layout; the slider's
-// clamping model, its number field and its layout.
+// release snap and its notifications); the scroller's parts, layout and arrows; the
+// slider's clamping model, its number field and its layout.
 
 #include "osmark/classes.h"
 #include "osmark/composite_gadgets.h"
@@ -13,6 +13,7 @@
 #include "osmark/messages.h"
 #include "osmark/notify_classes.h"
 #include "osmark/prop_gadgets.h"
+#include "osmark/string_gadgets.h"
 #include "osmark/tags.h"
 #include "osmark/testing.h"
 #include "osmark/windows.h"
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace prop_gadget_tests {
@@ -672,7 +674,11 @@ struct Heard {
     intptr_t top;
     bool has_total;
     uintptr_t flags;
+    intptr_t shown; // the number field's value as the target hears the level
 };
+
+// The number field whose value the listener notes, or NULL.
+Object* g_number_field = nullptr;
 
 std::vector<Heard>& heard()
 {
@@ -685,9 +691,13 @@ uintptr_t dispatch_listener(Class* cl, Object* object, Msg* message)
     if (message->MethodID != OM_UPDATE)
         return DoSuperMethodA(cl, object, message);
     const auto* update = reinterpret_cast<UpdateMsg*>(message);
+    uintptr_t shown = static_cast<uintptr_t>(-1);
+    if (g_number_field != nullptr)
+        GetAttr(STRINGA_LongVal, g_number_field, &shown);
     heard().push_back({static_cast<intptr_t>(GetTagData(SLIDERA_Level, 0, update->um_AttrList)),
                        static_cast<intptr_t>(GetTagData(PGA_Top, 0, update->um_AttrList)),
-                       FindTagItem(PGA_Total, update->um_AttrList) != nullptr, update->um_Flags});
+                       FindTagItem(PGA_Total, update->um_AttrList) != nullptr, update->um_Flags,
+                       static_cast<intptr_t>(shown)});
     return 0;
 }
 
@@ -769,13 +779,14 @@ TEST(SliderClass, StepsAndTellsItsTargetOnlyOfChanges)
     EXPECT_EQ(attribute(knob_of_slider(slider.get()), PGA_Total), 9);
 }
 
-TEST_F(PropInWindow, ASliderKnobDraggedAcrossTellsEachLevel)
+TEST_F(PropInWindow, ASliderKnobDraggedAcrossShowsAndTellsEachLevel)
 {
     Listener listener;
     ObjectPtr slider = make("slidergclass", {{GA_Left, 10},
                                              {GA_Top, 10},
-                                             {GA_Width, 120},
+                                             {GA_Width, 150},
                                              {GA_Height, 16},
+                                             {SLIDERA_NumberWidth, 30},
                                              {SLIDERA_Min, 0},
                                              {SLIDERA_Max, 9},
                                              {PGA_Freedom, PROP_FREEHORIZ},
@@ -784,6 +795,8 @@ TEST_F(PropInWindow, ASliderKnobDraggedAcrossTellsEachLevel)
     draw(slider.get());
     Object* knob = knob_of_slider(slider.get());
     ASSERT_NE(knob, nullptr);
+    g_number_field = reinterpret_cast<Object*>(attribute(slider.get(), SLIDERA_NumberObject));
+    ASSERT_NE(g_number_field, nullptr);
     heard().clear();
     const int32_t y = gadget(knob).gg_TopEdge + 8;
     const int32_t x = gadget(knob).gg_LeftEdge + special(knob).LeftBorder + 2;
@@ -791,29 +804,62 @@ TEST_F(PropInWindow, ASliderKnobDraggedAcrossTellsEachLevel)
     for (int32_t d = 1; d <= 120; ++d)
         move(knob, x + d, y);
     release(knob, x + 120, y);
-    std::vector<intptr_t> interim;
+    g_number_field = nullptr;
+    std::vector<intptr_t> levels;
     for (const Heard& told : heard()) {
-        if (told.flags == UPDATE_INTERIM)
-            interim.push_back(told.level);
+        if (told.flags != UPDATE_INTERIM)
+            continue;
+        levels.push_back(told.level);
+        EXPECT_EQ(told.shown, told.level) << "the number field follows each step";
     }
-    EXPECT_EQ(interim, (std::vector<intptr_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(levels, (std::vector<intptr_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), 9);
 }
 
-TEST(SliderClass, LaysTheKnobOutBesideItsNumberPlace)
+TEST(SliderClass, HidesANumberFieldWithoutWidth)
 {
     struct Row {
         const char* what;
-        uintptr_t place;
+        std::vector<TagItem> tags;
+        bool hidden;
+    };
+    const Row rows[] = {
+        {"no digits, no width", {}, true},
+        {"three digits", {{SLIDERA_NumberDigits, 3}}, false},
+        {"a width", {{SLIDERA_NumberWidth, 24}}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<TagItem> tags{{GA_Width, 120}, {GA_Height, 20}};
+        tags.insert(tags.end(), row.tags.begin(), row.tags.end());
+        ObjectPtr slider = make("slidergclass", tags);
+        ASSERT_NE(slider, nullptr);
+        auto* number = reinterpret_cast<Object*>(attribute(slider.get(), SLIDERA_NumberObject));
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ((gadget(number).gg_Flags & GFLG_HIDDEN) != 0, row.hidden);
+        const Gadget& knob = gadget(knob_of_slider(slider.get()));
+        EXPECT_EQ(knob.gg_LeftEdge + knob.gg_Width, 120) << "the knob reaches the right end";
+        EXPECT_EQ(knob.gg_Width, 120 - gadget(number).gg_Width);
+    }
+}
+
+TEST(SliderClass, LaysItsPartsOutByTheNumberPlace)
+{
+    struct Box {
         int32_t x, y, width, height;
+    };
+    struct Row {
+        const char* what;
+        uintptr_t place;
+        Box knob, number;
     };
     // A number field 20 wide; without a font to measure it is 14 high above or below.
     const Row rows[] = {
-        {"left", 0, 30, 5, 80, 40},
-        {"right", 1, 10, 5, 80, 40},
-        {"above", 2, 10, 19, 100, 26},
-        {"below", 3, 10, 5, 100, 26},
-        {"no place of its own: unchanged", 7, 10, 19, 100, 26},
+        {"left", 0, {30, 5, 80, 40}, {10, 5, 20, 40}},
+        {"right", 1, {10, 5, 80, 40}, {90, 5, 20, 40}},
+        {"above", 2, {10, 19, 100, 26}, {50, 5, 20, 14}},
+        {"below", 3, {10, 5, 100, 26}, {50, 31, 20, 14}},
+        {"no place of its own: unchanged", 7, {10, 19, 100, 26}, {50, 5, 20, 14}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -825,12 +871,17 @@ TEST(SliderClass, LaysTheKnobOutBesideItsNumberPlace)
                                                  {SLIDERA_NumberPlace, 2}});
         ASSERT_NE(slider, nullptr);
         set(slider.get(), {{SLIDERA_NumberPlace, row.place}, {GA_Width, 100}});
-        const Gadget& knob = gadget(knob_of_slider(slider.get()));
-        EXPECT_EQ(knob.gg_LeftEdge, row.x);
-        EXPECT_EQ(knob.gg_TopEdge, row.y);
-        EXPECT_EQ(knob.gg_Width, row.width);
-        EXPECT_EQ(knob.gg_Height, row.height);
-        EXPECT_EQ(knob.gg_Flags & GFLG_HIDDEN, 0u);
+        auto* number = reinterpret_cast<Object*>(attribute(slider.get(), SLIDERA_NumberObject));
+        ASSERT_NE(number, nullptr);
+        const std::pair<const Gadget*, Box> parts[] = {
+            {&gadget(knob_of_slider(slider.get())), row.knob}, {&gadget(number), row.number}};
+        for (const auto& [part, box] : parts) {
+            EXPECT_EQ(part->gg_LeftEdge, box.x);
+            EXPECT_EQ(part->gg_TopEdge, box.y);
+            EXPECT_EQ(part->gg_Width, box.width);
+            EXPECT_EQ(part->gg_Height, box.height);
+            EXPECT_EQ(part->gg_Flags & GFLG_HIDDEN, 0u);
+        }
     }
 }
 
