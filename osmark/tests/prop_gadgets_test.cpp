@@ -3,6 +3,7 @@
 // release snap and its notifications); the scroller's parts, layout and arrows; the
 // slider's clamping model, its number field and its layout.
 
+#include "osmark/bitmaps.h"
 #include "osmark/classes.h"
 #include "osmark/composite_gadgets.h"
 #include "osmark/gadget_classes.h"
@@ -13,6 +14,7 @@
 #include "osmark/messages.h"
 #include "osmark/notify_classes.h"
 #include "osmark/prop_gadgets.h"
+#include "osmark/raster_ports.h"
 #include "osmark/string_gadgets.h"
 #include "osmark/tags.h"
 #include "osmark/testing.h"
@@ -359,6 +361,61 @@ TEST_F(PropInWindow, ATopSetAloneMovesTheKnobAtOnceAndAnswersZero)
     EXPECT_EQ(set(prop.get(), {{PGA_Top, 90}}, &m_context), 0u);
     const Knob knob = knob_of(prop.get());
     EXPECT_EQ(knob.y + knob.height, special(prop.get()).CHeight) << "drawn at the end";
+}
+
+// A 2 x 2 fill of one colour; its bottom-left pixel, the transparent one, is green.
+BitMap* fill_of(Colour colour)
+{
+    const Colour pixels[] = {colour, colour, 0x00FF00, colour};
+    return AllocBitMap(2, 2, pixels);
+}
+
+TEST_F(PropInWindow, AMovedKnobLeavesTheContainerFillBehindIt)
+{
+    constexpr Colour kRed = 0x0000FF;
+    constexpr Colour kBlue = 0xFF0000;
+    BitMap* knob_fill = fill_of(kRed);
+    BitMap* container_fill = fill_of(kBlue);
+    ASSERT_NE(knob_fill, nullptr);
+    ASSERT_NE(container_fill, nullptr);
+    // Through the off-screen buffer, and straight into the window when it cannot be had.
+    for (const bool buffered : {true, false}) {
+        SCOPED_TRACE(buffered ? "buffered" : "without a buffer");
+        const auto without_buffer = [buffered] {
+            if (!buffered)
+                osmark_testing_fail_allocations(0, 1);
+        };
+        ObjectPtr prop = make(
+            "propgclass",
+            hundred_by_ten({{PGA_VertKnobFill, reinterpret_cast<uintptr_t>(knob_fill)},
+                            {PGA_VertContainerFill, reinterpret_cast<uintptr_t>(container_fill)}}));
+        ASSERT_NE(prop, nullptr);
+        without_buffer();
+        draw(prop.get());
+        const PropSpecial& info = special(prop.get());
+        // Whether a pixel of the colour lies across the container at the knob's middle.
+        const auto row_shows = [&](const Knob& knob, Colour colour) {
+            const int32_t y = 10 + info.TopBorder + knob.y + knob.height / 2;
+            for (int32_t x = 10 + info.LeftBorder; x < 10 + info.LeftBorder + info.CWidth; ++x) {
+                if (GetRPPixel(m_window->win_OwnRPort, x, y) == colour)
+                    return true;
+            }
+            return false;
+        };
+        const Knob before = knob_of(prop.get());
+        EXPECT_TRUE(row_shows(before, kRed));
+        EXPECT_FALSE(row_shows(before, kBlue));
+        without_buffer();
+        EXPECT_EQ(set(prop.get(), {{PGA_Top, 90}}, &m_context), 0u);
+        osmark_testing_fail_allocations(0, 0);
+        const Knob after = knob_of(prop.get());
+        ASSERT_GT(after.y, before.y + before.height);
+        EXPECT_TRUE(row_shows(after, kRed));
+        EXPECT_TRUE(row_shows(before, kBlue)) << "the old place is container again";
+        EXPECT_FALSE(row_shows(before, kRed));
+    }
+    FreeBitMap(knob_fill);
+    FreeBitMap(container_fill);
 }
 
 TEST_F(PropInWindow, AReleaseWithoutMovingStillTellsTheTopAsFinal)
