@@ -491,8 +491,30 @@ void set_text(StringGadgetData& data, const char* text, Change& change)
     change.visible = change.value = true;
 }
 
+// Attributes that a set takes but an update (a notification from another object) not.
+bool is_set_only(Tag tag)
+{
+    switch (tag) {
+    case STRINGA_Font:
+    case STRINGA_FrontPen:
+    case STRINGA_BackPen:
+    case STRINGA_ActiveFrontPen:
+    case STRINGA_ActiveBackPen:
+    case STRINGA_EditHook:
+    case STRINGA_EditModes:
+    case STRINGA_ReplaceMode:
+    case STRINGA_FixedFieldMode:
+    case STRINGA_Justification:
+    case STRINGA_SelectedFrontPen:
+    case STRINGA_SelectedBackPen:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The attributes that set and update take; creation has its own order for some.
-Change apply_tags(Object* object, const TagItem* tags)
+Change apply_tags(Object* object, const TagItem* tags, bool update)
 {
     Gadget* gadget = gadget_of(object);
     StringGadgetData& data = *data_of(object);
@@ -501,6 +523,8 @@ Change apply_tags(Object* object, const TagItem* tags)
     TagItem* cursor = const_cast<TagItem*>(tags);
     while (const TagItem* item = NextTagItem(&cursor)) {
         const uintptr_t value = item->ti_Data;
+        if (update && is_set_only(item->ti_Tag))
+            continue;
         switch (item->ti_Tag) {
         case STRINGA_BufferPos:
             change.visible |= info.BufferPos != static_cast<uint16_t>(value);
@@ -955,7 +979,7 @@ uintptr_t set_attributes(Class* cl, Object* object, Msg* message)
 {
     auto* set = reinterpret_cast<SetMsg*>(message);
     uintptr_t sum = DoSuperMethodA(cl, object, message);
-    const Change change = apply_tags(object, set->sm_AttrList);
+    const Change change = apply_tags(object, set->sm_AttrList, message->MethodID == OM_UPDATE);
     if (change.layout)
         compute_margins(gadget_of(object), data_of(object)->sgd_Special, look_of(object));
     if (change.value) {
