@@ -231,14 +231,6 @@ void compute_margins(Gadget* gadget, StringSpecial& info, int32_t look)
 
 // ---- Drawing --------------------------------------------------------------------------
 
-class HiddenPointer {
-public:
-    HiddenPointer() { ShowPointer(0); }
-    ~HiddenPointer() { ShowPointer(1); }
-    HiddenPointer(const HiddenPointer&) = delete;
-    HiddenPointer& operator=(const HiddenPointer&) = delete;
-};
-
 // Keeps the first shown character within the text and the cursor in view.
 void scroll_to_cursor(RastPort* port, const StringSpecial& info, const std::string& shown,
                       int32_t inner_width, int32_t& first)
@@ -360,7 +352,7 @@ void draw_field(Object* object, GadgetContext* context, RastPort* given)
         return;
     StringGadgetData& data = *data_of(object);
     StringSpecial& info = data.sgd_Special;
-    const HiddenPointer hidden;
+    const osmark::HiddenPointer hidden;
     const int32_t look = look_of(object);
     bool ghost = (gadget->gg_Flags & GFLG_DISABLED) != 0;
     if (Image* render = render_image(gadget); is_object(render)) {
