@@ -9,6 +9,7 @@
 #include "osmark/messages.h"
 #include "osmark/pointers.h"
 #include "osmark/raster_ports.h"
+#include "osmark/testing.h"
 #include "osmark/windows.h"
 #include "window_test_support.h"
 
@@ -403,6 +404,27 @@ TEST_F(Dragging, TheDragWindowCarriesThePictureUntilTheRelease)
     DoMethodA(m_object, reinterpret_cast<Msg*>(&inactive));
     EXPECT_EQ(gadget().gg_GadgetRender, frame) << "going inactive gives the picture back";
     EXPECT_EQ(drag->win_Flags & WFLG_VISIBLE, 0u);
+    DisposeObject(m_object);
+    m_object = nullptr;
+    DisposeObject(frame);
+}
+
+TEST_F(Dragging, WithoutItsDragWindowTheDragGoesOnUnseen)
+{
+    Object* frame = NewObject(nullptr, "frameiclass", IA_Width, 30, IA_Height, 12);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(make_placed({{GA_Image, reinterpret_cast<uintptr_t>(frame)},
+                           {DGA_DragMode, DRAGMODE_WINDOW}}),
+              nullptr);
+    osmark_testing_fail_allocations(0, 1000);
+    press(15, 25);
+    osmark_testing_fail_allocations(0, 0);
+    EXPECT_EQ(data_of(m_object).dgd_DragWindow, nullptr);
+    EXPECT_EQ(gadget().gg_GadgetRender, frame) << "the gadget keeps its picture";
+    move(45, 25);
+    EXPECT_EQ(release(45, 25), GMR_NOREUSE);
+    EXPECT_EQ(gadget().gg_GadgetRender, frame);
+    EXPECT_EQ(gadget().gg_LeftEdge, 40) << "the release still moves it";
     DisposeObject(m_object);
     m_object = nullptr;
     DisposeObject(frame);
