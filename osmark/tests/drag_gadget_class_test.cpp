@@ -9,6 +9,7 @@
 #include "osmark/messages.h"
 #include "osmark/pointers.h"
 #include "osmark/raster_ports.h"
+#include "osmark/testing.h"
 #include "osmark/windows.h"
 #include "window_test_support.h"
 
@@ -126,6 +127,18 @@ protected:
         m_object = NewObjectA(nullptr, "draggclass", tags.data());
         return m_object;
     }
+    // The gadget at (10, 20), 30 x 12, with the further tags.
+    Object* make_placed(std::vector<TagItem> tags)
+    {
+        tags.insert(tags.begin(), {{GA_Left, 10}, {GA_Top, 20}, {GA_Width, 30}, {GA_Height, 12}});
+        return make(tags);
+    }
+    // Likewise with the recording outline.
+    Object* make_recorded(std::vector<TagItem> tags = {})
+    {
+        tags.push_back({DGA_DragFunc, reinterpret_cast<uintptr_t>(&record_outline)});
+        return make_placed(tags);
+    }
     Gadget& gadget() const { return *gadget_of(m_object); }
     uintptr_t send(uint32_t method, uint32_t message_class, uint32_t code, int32_t x, int32_t y)
     {
@@ -198,7 +211,7 @@ TEST_F(Dragging, TheWindowModeDragsTheGadgetsOwnBox)
 
 TEST_F(Dragging, SettingThePlaceTellsItButAnUpdateDoesNot)
 {
-    ASSERT_NE(make({{GA_Left, 10}, {GA_Top, 20}, {GA_Width, 30}, {GA_Height, 12}}), nullptr);
+    ASSERT_NE(make_placed({}), nullptr);
     SetAttrs(m_object, nullptr, GA_Left, 40);
     ASSERT_EQ(m_notices.size(), 1u);
     EXPECT_EQ(m_notices[0].left, 40);
@@ -218,12 +231,7 @@ TEST_F(Dragging, SettingThePlaceTellsItButAnUpdateDoesNot)
 
 TEST_F(Dragging, AGadgetPulledPastTheRightEdgeStopsWithItsRightSideOnIt)
 {
-    ASSERT_NE(make({{GA_Left, 10},
-                    {GA_Top, 20},
-                    {GA_Width, 30},
-                    {GA_Height, 12},
-                    {DGA_DragFunc, reinterpret_cast<uintptr_t>(&record_outline)}}),
-              nullptr);
+    ASSERT_NE(make_recorded(), nullptr);
     EXPECT_EQ(press(15, 25), GMR_MEACTIVE);
     ASSERT_EQ(g_outlines.size(), 1u);
     EXPECT_EQ(g_outlines[0].old_box, (RectangleBox{10, 20, 40, 32}));
@@ -278,13 +286,7 @@ TEST_F(Dragging, AReleaseWherePressedMovesNothingButStillAnswers)
 {
     for (const bool verify : {false, true}) {
         SCOPED_TRACE(verify ? "verified" : "plain");
-        ASSERT_NE(make({{GA_Left, 10},
-                        {GA_Top, 20},
-                        {GA_Width, 30},
-                        {GA_Height, 12},
-                        {GA_RelVerify, verify ? 1u : 0u},
-                        {DGA_DragFunc, reinterpret_cast<uintptr_t>(&record_outline)}}),
-                  nullptr);
+        ASSERT_NE(make_recorded({{GA_RelVerify, verify ? 1u : 0u}}), nullptr);
         m_notices.clear();
         press(15, 25);
         move(60, 25);
@@ -334,12 +336,7 @@ TEST_F(Dragging, TheBuiltInOutlineTogglesOnlyTheStripsInWhichTheBoxesDiffer)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        ASSERT_NE(make({{GA_Left, 10},
-                        {GA_Top, 20},
-                        {GA_Width, 30},
-                        {GA_Height, 12},
-                        {DGA_Freedom, row.freedom}}),
-                  nullptr);
+        ASSERT_NE(make_placed({{DGA_Freedom, row.freedom}}), nullptr);
         press(15, 25);
         ASSERT_EQ(g_fills.size(), 1u);
         EXPECT_EQ(g_fills[0], (RectangleBox{10, 20, 40, 32}));
@@ -358,12 +355,7 @@ TEST_F(Dragging, TheBuiltInOutlineTogglesOnlyTheStripsInWhichTheBoxesDiffer)
 
 TEST_F(Dragging, GoingInactiveMidDragEndsIt)
 {
-    ASSERT_NE(make({{GA_Left, 10},
-                    {GA_Top, 20},
-                    {GA_Width, 30},
-                    {GA_Height, 12},
-                    {DGA_DragFunc, reinterpret_cast<uintptr_t>(&record_outline)}}),
-              nullptr);
+    ASSERT_NE(make_recorded(), nullptr);
     press(15, 25);
     move(40, 25);
     gpGoInactive inactive{GM_GOINACTIVE, &m_context, 1};
@@ -381,12 +373,8 @@ TEST_F(Dragging, TheDragWindowCarriesThePictureUntilTheRelease)
 {
     Object* frame = NewObject(nullptr, "frameiclass", IA_Width, 30, IA_Height, 12);
     ASSERT_NE(frame, nullptr);
-    ASSERT_NE(make({{GA_Left, 10},
-                    {GA_Top, 20},
-                    {GA_Width, 30},
-                    {GA_Height, 12},
-                    {GA_Image, reinterpret_cast<uintptr_t>(frame)},
-                    {DGA_DragMode, DRAGMODE_WINDOW}}),
+    ASSERT_NE(make_placed({{GA_Image, reinterpret_cast<uintptr_t>(frame)},
+                           {DGA_DragMode, DRAGMODE_WINDOW}}),
               nullptr);
     press(15, 25);
     Window* drag = data_of(m_object).dgd_DragWindow;
@@ -416,6 +404,27 @@ TEST_F(Dragging, TheDragWindowCarriesThePictureUntilTheRelease)
     DoMethodA(m_object, reinterpret_cast<Msg*>(&inactive));
     EXPECT_EQ(gadget().gg_GadgetRender, frame) << "going inactive gives the picture back";
     EXPECT_EQ(drag->win_Flags & WFLG_VISIBLE, 0u);
+    DisposeObject(m_object);
+    m_object = nullptr;
+    DisposeObject(frame);
+}
+
+TEST_F(Dragging, WithoutItsDragWindowTheDragGoesOnUnseen)
+{
+    Object* frame = NewObject(nullptr, "frameiclass", IA_Width, 30, IA_Height, 12);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(make_placed({{GA_Image, reinterpret_cast<uintptr_t>(frame)},
+                           {DGA_DragMode, DRAGMODE_WINDOW}}),
+              nullptr);
+    osmark_testing_fail_allocations(0, 1000);
+    press(15, 25);
+    osmark_testing_fail_allocations(0, 0);
+    EXPECT_EQ(data_of(m_object).dgd_DragWindow, nullptr);
+    EXPECT_EQ(gadget().gg_GadgetRender, frame) << "the gadget keeps its picture";
+    move(45, 25);
+    EXPECT_EQ(release(45, 25), GMR_NOREUSE);
+    EXPECT_EQ(gadget().gg_GadgetRender, frame);
+    EXPECT_EQ(gadget().gg_LeftEdge, 40) << "the release still moves it";
     DisposeObject(m_object);
     m_object = nullptr;
     DisposeObject(frame);
