@@ -29,10 +29,6 @@ void SetupSliderGClass() noexcept
 {
 }
 
-void SetupListGClass() noexcept
-{
-}
-
 void SetupTreeGClass() noexcept
 {
 }
