@@ -5,14 +5,6 @@
 
 namespace osmark {
 
-void SetupStrGClass() noexcept
-{
-}
-
-void SetupDragGClass() noexcept
-{
-}
-
 void SetupCycleGClass() noexcept
 {
 }
