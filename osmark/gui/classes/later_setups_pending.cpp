@@ -13,19 +13,7 @@ void SetupDragGClass() noexcept
 {
 }
 
-void SetupPropGClass() noexcept
-{
-}
-
-void SetupScrollGClass() noexcept
-{
-}
-
 void SetupCycleGClass() noexcept
-{
-}
-
-void SetupSliderGClass() noexcept
 {
 }
 

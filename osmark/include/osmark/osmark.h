@@ -63,6 +63,7 @@
 #include "osmark/profile_lists.h"
 #include "osmark/profile_services.h"
 #include "osmark/profiles.h"
+#include "osmark/prop_gadgets.h"
 #include "osmark/raster_ports.h"
 #include "osmark/regions.h"
 #include "osmark/requesters.h"
