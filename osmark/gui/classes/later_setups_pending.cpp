@@ -5,10 +5,6 @@
 
 namespace osmark {
 
-void SetupStrGClass() noexcept
-{
-}
-
 void SetupDragGClass() noexcept
 {
 }

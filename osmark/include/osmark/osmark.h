@@ -70,6 +70,7 @@
 #include "osmark/settings.h"
 #include "osmark/stick_to.h"
 #include "osmark/streams.h"
+#include "osmark/string_gadgets.h"
 #include "osmark/strings.h"
 #include "osmark/tags.h"
 #include "osmark/transforms.h"
