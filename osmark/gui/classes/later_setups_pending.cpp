@@ -9,10 +9,6 @@ void SetupCycleGClass() noexcept
 {
 }
 
-void SetupListGClass() noexcept
-{
-}
-
 void SetupTreeGClass() noexcept
 {
 }

@@ -42,6 +42,7 @@
 #include "osmark/key_codes.h"
 #include "osmark/library.h"
 #include "osmark/lines_arcs.h"
+#include "osmark/list_gadgets.h"
 #include "osmark/lists.h"
 #include "osmark/locks.h"
 #include "osmark/locale.h"
