@@ -5,10 +5,6 @@
 
 namespace osmark {
 
-void SetupDragGClass() noexcept
-{
-}
-
 void SetupCycleGClass() noexcept
 {
 }

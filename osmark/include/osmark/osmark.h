@@ -17,6 +17,7 @@
 #include "osmark/contouring.h"
 #include "osmark/dates.h"
 #include "osmark/directories.h"
+#include "osmark/drag_gadgets.h"
 #include "osmark/distances.h"
 #include "osmark/errors.h"
 #include "osmark/exit_list.h"
