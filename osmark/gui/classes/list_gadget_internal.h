@@ -85,8 +85,8 @@ struct ListHooks {
 
 struct ListData {
     uint32_t flags;
-    List members;         // arrow buttons, scrollers and objects added as members
-    Gadget* first_child;  // the chain of arrow buttons and scrollers
+    List members;          // arrow buttons, scrollers and objects added as members
+    Gadget* first_child;   // the chain of arrow buttons and scrollers
     uintptr_t active_part; // kActive*, else the child object
     Object* edit_gadget;
     Object* divider_gadget;
@@ -227,8 +227,8 @@ void fill_cell_values(Object* object, ListData& data, int32_t entry);
 int32_t active_entry(const ListData& data);
 // The selection of a press on an entry and display column (the entries part of the
 // input): marks, redraws, stores and notifies the click; answers GMR_NOREUSE | GMR_VERIFY.
-uintptr_t select_by_click(Object* object, ListData& data, GadgetContext* context,
-                          IDCMPMsg* input, int32_t entry, int32_t column, int32_t* termination);
+uintptr_t select_by_click(Object* object, ListData& data, GadgetContext* context, IDCMPMsg* input,
+                          int32_t entry, int32_t column, int32_t* termination);
 // Sends the notify method with GA_ID first and the tags after it.
 void notify_tags(Object* object, GadgetContext* context, const TagItem* tags, uint32_t flags);
 

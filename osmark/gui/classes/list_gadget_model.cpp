@@ -96,7 +96,8 @@ void announce(Object* object, const ModelWords& before, const ModelWords& after,
     for (size_t i = 0; i < kFields.size(); ++i) {
         const Field& field = kFields[i];
         if (before.*field.word != after.*field.word) {
-            tags[i + 1] = {field.tag, static_cast<uintptr_t>(static_cast<intptr_t>(after.*field.word))};
+            tags[i + 1] = {field.tag,
+                           static_cast<uintptr_t>(static_cast<intptr_t>(after.*field.word))};
             changed = true;
         } else {
             tags[i + 1] = {TagIgnore, 0};

@@ -29,61 +29,61 @@
 
 OSMARK_BEGIN_DECLS
 
-#define LISTGA_Total 0x80039003u        /* SG: rows in the model; kept equal to the entries */
-#define LISTGA_HorizVisible 0x80039005u /* SG: visible width in pixels */
-#define LISTGA_HorizTotal 0x80039006u   /* SG: width of all columns with their gaps */
-#define LISTGA_LineUp 0x80039007u       /* model: data 1 or more scrolls one row up */
-#define LISTGA_LineDown 0x80039008u     /* model: one row down */
-#define LISTGA_ColumnLeft 0x80039009u   /* model: 10 pixels left */
-#define LISTGA_ColumnRight 0x8003900Au  /* model: 10 pixels right */
-#define LISTGA_DragPos 0x8003900Bu      /* S: the divider gadget's new left */
-#define LISTGA_CompareHook 0x80039015u  /* NSG: ListCompareFunc */
-#define LISTGA_ConstructHook 0x80039016u /* NSG: ListConstructFunc */
-#define LISTGA_DestructHook 0x80039017u /* NSG: ListDestructFunc */
-#define LISTGA_ColumnsHook 0x80039018u  /* NSG: ListColumnsFunc; both built-ins mean none */
-#define LISTGA_RenderHook 0x80039019u   /* NSG: ListRenderFunc; NULL draws nothing */
-#define LISTGA_PopupHook 0x8003901Au    /* NSG: ListPopupFunc; NULL measures instead */
-#define LISTGA_Entries 0x8003901Eu      /* G: number of entries */
-#define LISTGA_Top 0x8003901Fu          /* SG: first visible row */
-#define LISTGA_Format 0x80039020u       /* NS: the column format text */
-#define LISTGA_MarkHook 0x80039021u     /* NSG: ListMarkFunc */
-#define LISTGA_Quiet 0x80039022u        /* S: non-zero suspends drawing */
-#define LISTGA_Titles 0x80039023u       /* S: titles by data column; NULL: no header */
-#define LISTGA_Labels 0x80039024u       /* N: NULL-terminated items inserted at creation */
-#define LISTGA_Visible 0x80039025u      /* SG: whole rows that fit; a set sizes the gadget */
-#define LISTGA_FirstColumn 0x80039026u  /* G: first column reaching the entry area's left */
-#define LISTGA_ScrollerSize 0x80039027u /* NS: scroller thickness, at least 2 (16) */
-#define LISTGA_RowHeight 0x80039028u    /* NSG: pixels; below 1 ignored on set */
-#define LISTGA_TextAttr 0x80039029u     /* NS: TextAttr of the entries' font */
-#define LISTGA_Pattern 0x8003902Au      /* S: BitMap laid under the rows */
-#define LISTGA_SelectMode 0x8003902Bu   /* S: LISTSEL_* */
-#define LISTGA_PatternMode 0x8003902Cu  /* S: 1 the pattern moves with the rows, 2 fixed */
-#define LISTGA_Grid 0x8003902Du         /* S: LISTGRID_* bits; 0 clears both */
-#define LISTGA_Pens 0x8003902Eu         /* S: Colour array, ended by -1 or after LIST_PENS */
-#define LISTGA_Clicked 0x8003902Fu      /* G: entry of the last click (also notified) */
-#define LISTGA_ClickedColumn 0x80039030u /* G: display column of the last click */
-#define LISTGA_VertScroller 0x80039031u /* S: show or hide the vertical scroller */
-#define LISTGA_HorizScroller 0x80039032u /* S: show or hide the horizontal scroller */
+#define LISTGA_Total 0x80039003u          /* SG: rows in the model; kept equal to the entries */
+#define LISTGA_HorizVisible 0x80039005u   /* SG: visible width in pixels */
+#define LISTGA_HorizTotal 0x80039006u     /* SG: width of all columns with their gaps */
+#define LISTGA_LineUp 0x80039007u         /* model: data 1 or more scrolls one row up */
+#define LISTGA_LineDown 0x80039008u       /* model: one row down */
+#define LISTGA_ColumnLeft 0x80039009u     /* model: 10 pixels left */
+#define LISTGA_ColumnRight 0x8003900Au    /* model: 10 pixels right */
+#define LISTGA_DragPos 0x8003900Bu        /* S: the divider gadget's new left */
+#define LISTGA_CompareHook 0x80039015u    /* NSG: ListCompareFunc */
+#define LISTGA_ConstructHook 0x80039016u  /* NSG: ListConstructFunc */
+#define LISTGA_DestructHook 0x80039017u   /* NSG: ListDestructFunc */
+#define LISTGA_ColumnsHook 0x80039018u    /* NSG: ListColumnsFunc; both built-ins mean none */
+#define LISTGA_RenderHook 0x80039019u     /* NSG: ListRenderFunc; NULL draws nothing */
+#define LISTGA_PopupHook 0x8003901Au      /* NSG: ListPopupFunc; NULL measures instead */
+#define LISTGA_Entries 0x8003901Eu        /* G: number of entries */
+#define LISTGA_Top 0x8003901Fu            /* SG: first visible row */
+#define LISTGA_Format 0x80039020u         /* NS: the column format text */
+#define LISTGA_MarkHook 0x80039021u       /* NSG: ListMarkFunc */
+#define LISTGA_Quiet 0x80039022u          /* S: non-zero suspends drawing */
+#define LISTGA_Titles 0x80039023u         /* S: titles by data column; NULL: no header */
+#define LISTGA_Labels 0x80039024u         /* N: NULL-terminated items inserted at creation */
+#define LISTGA_Visible 0x80039025u        /* SG: whole rows that fit; a set sizes the gadget */
+#define LISTGA_FirstColumn 0x80039026u    /* G: first column reaching the entry area's left */
+#define LISTGA_ScrollerSize 0x80039027u   /* NS: scroller thickness, at least 2 (16) */
+#define LISTGA_RowHeight 0x80039028u      /* NSG: pixels; below 1 ignored on set */
+#define LISTGA_TextAttr 0x80039029u       /* NS: TextAttr of the entries' font */
+#define LISTGA_Pattern 0x8003902Au        /* S: BitMap laid under the rows */
+#define LISTGA_SelectMode 0x8003902Bu     /* S: LISTSEL_* */
+#define LISTGA_PatternMode 0x8003902Cu    /* S: 1 the pattern moves with the rows, 2 fixed */
+#define LISTGA_Grid 0x8003902Du           /* S: LISTGRID_* bits; 0 clears both */
+#define LISTGA_Pens 0x8003902Eu           /* S: Colour array, ended by -1 or after LIST_PENS */
+#define LISTGA_Clicked 0x8003902Fu        /* G: entry of the last click (also notified) */
+#define LISTGA_ClickedColumn 0x80039030u  /* G: display column of the last click */
+#define LISTGA_VertScroller 0x80039031u   /* S: show or hide the vertical scroller */
+#define LISTGA_HorizScroller 0x80039032u  /* S: show or hide the horizontal scroller */
 #define LISTGA_StretchColumns 0x80039033u /* S: stretch the columns at each layout */
-#define LISTGA_ReadOnly 0x80039034u     /* SG: entries take no clicks */
+#define LISTGA_ReadOnly 0x80039034u       /* SG: entries take no clicks */
 #define LISTGA_ArrowPlacement 0x80039035u /* S: 1 after the knob, 2 before it, 3 both ends */
-#define LISTGA_InnerWidth 0x80039036u   /* G */
-#define LISTGA_InnerHeight 0x80039037u  /* G */
-#define LISTGA_ColumnWidths 0x80039038u /* SG: "w,w,..."; a get's text lives until the next */
-#define LISTGA_DoubleClick 0x80039039u  /* notified: 1 for a double click */
-#define LISTGA_UserData 0x8003903Au     /* SG: passed to every hook */
-#define LISTGA_SelectHook 0x8003903Bu   /* NSG: ListSelectFunc */
-#define LISTGA_RightSelect 0x8003903Cu  /* S: a right press selects too */
-#define LISTGA_Left 0x8003903Du         /* SG: horizontal offset in pixels */
-#define LISTGA_InnerLeft 0x8003903Eu    /* G */
-#define LISTGA_InnerTop 0x8003903Fu     /* G */
-#define LISTGA_EditHook 0x80039040u     /* NSG: ListEditFunc */
-#define LISTGA_FrameType 0x80039041u    /* NS: frame type of the border (12) */
+#define LISTGA_InnerWidth 0x80039036u     /* G */
+#define LISTGA_InnerHeight 0x80039037u    /* G */
+#define LISTGA_ColumnWidths 0x80039038u   /* SG: "w,w,..."; a get's text lives until the next */
+#define LISTGA_DoubleClick 0x80039039u    /* notified: 1 for a double click */
+#define LISTGA_UserData 0x8003903Au       /* SG: passed to every hook */
+#define LISTGA_SelectHook 0x8003903Bu     /* NSG: ListSelectFunc */
+#define LISTGA_RightSelect 0x8003903Cu    /* S: a right press selects too */
+#define LISTGA_Left 0x8003903Du           /* SG: horizontal offset in pixels */
+#define LISTGA_InnerLeft 0x8003903Eu      /* G */
+#define LISTGA_InnerTop 0x8003903Fu       /* G */
+#define LISTGA_EditHook 0x80039040u       /* NSG: ListEditFunc */
+#define LISTGA_FrameType 0x80039041u      /* NS: frame type of the border (12) */
 #define LISTGA_InsetScrollers 0x80039042u /* S: scrollers inside the border frame */
-#define LISTGA_Buffered 0x80039043u     /* SG: draw rows through an off-screen bitmap */
-#define LISTGA_MeasureHook 0x80039044u  /* NSG: ListMeasureFunc */
-#define LISTGA_SortColumn 0x80039045u   /* SG: data column of the sort position */
-#define LISTGA_SortState 0x80039046u    /* SG: sort state of the sort position's column */
+#define LISTGA_Buffered 0x80039043u       /* SG: draw rows through an off-screen bitmap */
+#define LISTGA_MeasureHook 0x80039044u    /* NSG: ListMeasureFunc */
+#define LISTGA_SortColumn 0x80039045u     /* SG: data column of the sort position */
+#define LISTGA_SortState 0x80039046u      /* SG: sort state of the sort position's column */
 
 /* The built-in hook sets, as hook attribute values. */
 #ifdef __cplusplus
@@ -95,11 +95,11 @@ OSMARK_BEGIN_DECLS
 #endif
 
 /* LISTGA_SelectMode: the low four bits say when a click extends the marks. */
-#define LISTSEL_SINGLE 0x0u   /* never */
-#define LISTSEL_SHIFT 0x1u    /* with shift */
-#define LISTSEL_CONTROL 0x2u  /* with control */
-#define LISTSEL_ALT 0x4u      /* with alt */
-#define LISTSEL_ALWAYS 0x8u   /* always */
+#define LISTSEL_SINGLE 0x0u  /* never */
+#define LISTSEL_SHIFT 0x1u   /* with shift */
+#define LISTSEL_CONTROL 0x2u /* with control */
+#define LISTSEL_ALT 0x4u     /* with alt */
+#define LISTSEL_ALWAYS 0x8u  /* always */
 #define LISTSEL_MODEMASK 0xFu
 #define LISTSEL_TOGGLE 0x100u /* an extending click on a marked entry unmarks it */
 
@@ -191,16 +191,16 @@ typedef struct ListCellRecord {
     uintptr_t lcr_Word[4];
 } ListCellRecord;
 enum ListCellKind {
-    LISTCELL_TEXT = 0,            /* text */
-    LISTCELL_BITMAP = 1,          /* bitmap, transparent colour */
-    LISTCELL_BITMAPTEXT = 2,      /* text, gap, bitmap, transparent colour */
-    LISTCELL_TEXTBITMAP = 3,      /* text, gap, bitmap, transparent colour */
-    LISTCELL_MASKED = 4,          /* bitmap, mask */
-    LISTCELL_MASKEDTEXT = 5,      /* text, gap, bitmap, mask */
-    LISTCELL_TEXTMASKED = 6,      /* text, gap, bitmap, mask */
-    LISTCELL_IMAGE = 7,           /* image object */
-    LISTCELL_IMAGETEXT = 8,       /* text, gap, image */
-    LISTCELL_TEXTIMAGE = 9        /* text, gap, image */
+    LISTCELL_TEXT = 0,       /* text */
+    LISTCELL_BITMAP = 1,     /* bitmap, transparent colour */
+    LISTCELL_BITMAPTEXT = 2, /* text, gap, bitmap, transparent colour */
+    LISTCELL_TEXTBITMAP = 3, /* text, gap, bitmap, transparent colour */
+    LISTCELL_MASKED = 4,     /* bitmap, mask */
+    LISTCELL_MASKEDTEXT = 5, /* text, gap, bitmap, mask */
+    LISTCELL_TEXTMASKED = 6, /* text, gap, bitmap, mask */
+    LISTCELL_IMAGE = 7,      /* image object */
+    LISTCELL_IMAGETEXT = 8,  /* text, gap, image */
+    LISTCELL_TEXTIMAGE = 9   /* text, gap, image */
 };
 
 /* The size a measure hook fills. */
@@ -372,8 +372,8 @@ typedef struct lmEntryAtPoint {
     struct GadgetContext* lm_Context;
     intptr_t lmp_X;
     intptr_t lmp_Y;
-    intptr_t* lmp_Entry;  /* filled only when a cell is hit: preset -1 */
-    intptr_t* lmp_Column; /* likewise */
+    intptr_t* lmp_Entry;   /* filled only when a cell is hit: preset -1 */
+    intptr_t* lmp_Column;  /* likewise */
     RectangleBox* lmp_Box; /* the cell's box, or NULL */
     intptr_t* lmp_DataColumn;
 } lmEntryAtPoint;
