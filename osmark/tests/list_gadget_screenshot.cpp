@@ -43,7 +43,8 @@ constexpr int32_t kListHeight = 280;
 constexpr int32_t kRows = 30;
 constexpr int32_t kMarkedRow = 2;
 constexpr int32_t kClickedRow = 5;
-constexpr int kWaitMilliseconds = 8000;
+// Loaded machines are slow to show what changed: a bounded wait by the clock.
+constexpr int kWaitMilliseconds = 15000;
 
 // One row: the values of the three columns.
 struct Row {
@@ -273,15 +274,12 @@ int main(int argc, char** argv)
         const bool clicked =
             wait_for([&] { return pointer.finished() && is_marked(list, kClickedRow); });
         check(clicked && !is_marked(list, kMarkedRow), "the click marks the clicked row alone");
-        wait_for([&] {
-            return screen_shows(window, p.inner_left + 90, row_middle(p, kClickedRow),
-                                system_rgb(13));
-        });
-        screen = screenshot::grab();
-        screen.save(artifacts + QStringLiteral("/osmark_list_clicked.png"));
-        const ClientView view(screen, window);
-        check(view.at(p.inner_left + 90, row_middle(p, kClickedRow)) == system_rgb(13),
+        check(wait_for([&] {
+                  return screen_shows(window, p.inner_left + 90, row_middle(p, kClickedRow),
+                                      system_rgb(13));
+              }),
               "the clicked row shows marked");
+        screenshot::grab().save(artifacts + QStringLiteral("/osmark_list_clicked.png"));
 
         POINT rest{p.inner_left + 120 + 4 + 30, row_middle(p, 8)};
         ClientToScreen(window->win_Handle, &rest);
