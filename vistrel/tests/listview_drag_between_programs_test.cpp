@@ -25,6 +25,7 @@
 #include <clocale>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Last: the X headers define names (None, True, ...) that the headers above use.
@@ -239,10 +240,18 @@ TEST_F(BetweenPrograms, TextDraggedInFromTheOtherProgramReachesTheDropEvent)
     };
     ASSERT_TRUE(start_peer({QStringLiteral("send"), QString::number(kPeerX),
                             QString::number(kPeerY), QStringLiteral("text from the peer")}));
+    std::optional<TPoint> over;
+    lv->OnOLEDragOver = [&](TObject*, TLqCommonKeyStates, const TPoint& at, TLqCommonDropEffects,
+                            TLqCommonDropEffect&) { over = at; };
     const TPoint to = m_listview->ClientToScreen(TPoint{100, 150});
     m_pointer.move(kPeerX + 100, kPeerY + 100);
     m_pointer.press();
     m_pointer.glide(kPeerX + 100, kPeerY + 100, to.X, to.Y);
+    m_pointer.start();
+    // The other program reports the pointer's place as its display lets it: on a loaded
+    // machine a release right after the last move drops at a place reported earlier.
+    ASSERT_TRUE(run_until([&] { return m_pointer.finished() && over == TPoint{100, 150}; }))
+        << "the drag never came over the drop point";
     m_pointer.release();
     m_pointer.start();
     ASSERT_TRUE(run_until([&] { return !drops.empty(); })) << "no drop arrived";
