@@ -43,7 +43,7 @@ PLATFORM_API BOOL BitBlt(HDC destination_dc, int x, int y, int width, int height
         return TRUE;
     const Surface& to = destination->surface();
 
-    const Surface from = source != nullptr ? source->surface() : Surface{};
+    const Surface from = source != nullptr ? source->read_surface() : Surface{};
     // Clip once against the destination and, with a source, against the source too.
     int64_t left = x;
     int64_t top = y;

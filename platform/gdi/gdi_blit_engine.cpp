@@ -55,7 +55,7 @@ BlitSource read_source(const DeviceContext& source, const Surface& destination,
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     result.pixels.assign(count, 0);
     result.present.assign(count, 0);
-    const Surface& from = source.surface();
+    const Surface& from = source.read_surface();
     const uint32_t source_background = pixel_of(source.background_colour);
     const uint32_t zero_bits = destination.device_pixel(text_colour);
     const uint32_t one_bits = destination.device_pixel(background_colour);

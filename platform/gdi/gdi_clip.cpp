@@ -50,7 +50,7 @@ int clip_to_rect(HDC hdc, const char* name, int left, int top, int right, int bo
         return ERROR;
     }
     try {
-        const Surface& surface = dc->surface();
+        const Surface& surface = dc->read_surface();
         const QRegion current = dc->clip().value_or(QRegion(0, 0, surface.width, surface.height));
         // QRegion keeps its rectangles in int: a box reaching past the 32-bit range is cut
         // to what a surface can ever hold.
@@ -135,7 +135,7 @@ PLATFORM_API int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) noexcept
         const Region* given = object_of_kind<Region>(region);
         if (given == nullptr || mode < RGN_AND || mode > RGN_COPY)
             return ERROR;
-        const Surface& surface = dc->surface();
+        const Surface& surface = dc->read_surface();
         const QRegion current = dc->clip().value_or(QRegion(0, 0, surface.width, surface.height));
         const QRegion result =
             mode == RGN_COPY ? given->region() : combined(current, given->region(), mode);
@@ -158,7 +158,7 @@ PLATFORM_API int GetClipBox(HDC hdc, LPRECT rect) noexcept
     if (dc == nullptr || rect == nullptr)
         return RGN_ERROR;
     dc->record("GetClipBox()");
-    const Surface& surface = dc->surface();
+    const Surface& surface = dc->read_surface();
     QRegion visible(0, 0, surface.is_empty() ? 0 : surface.width,
                     surface.is_empty() ? 0 : surface.height);
     if (dc->clip().has_value())

@@ -159,7 +159,7 @@ PLATFORM_API COLORREF GetPixel(HDC hdc, int x, int y) noexcept
     if (dc == nullptr)
         return CLR_INVALID;
     dc->record("GetPixel(%d, %d)", x, y);
-    const Surface& surface = dc->surface();
+    const Surface& surface = dc->read_surface();
     const int64_t px = dc->device_x(x);
     const int64_t py = dc->device_y(y);
     if (surface.is_empty() || !surface.contains(px, py))

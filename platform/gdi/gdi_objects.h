@@ -176,8 +176,17 @@ public:
     Target target() const { return m_target; }
     // The pixels that the DC draws on: its bitmap's, or the caller's for a DC over
     // pixels. Kept up to date by every change of either, since every drawing call
-    // asks for it.
-    const Surface& surface() const { return m_surface; }
+    // asks for it; asking marks the DC as drawn on, so that a window DC's drawing can
+    // be shown while the DC is still held (take_drawn). Calls that only look at the
+    // pixels or their size ask read_surface instead.
+    const Surface& surface() const
+    {
+        m_drawn.store(true, std::memory_order_release);
+        return m_surface;
+    }
+    const Surface& read_surface() const { return m_surface; }
+    // Whether the DC was drawn on since the last call; clears the mark. Any thread.
+    bool take_drawn() { return m_drawn.exchange(false, std::memory_order_acq_rel); }
 
     Pen& pen() const { return *m_pen; }
     Brush& brush() const { return *m_brush; }
@@ -281,6 +290,8 @@ private:
     bool m_recording = false;
     std::string m_log;
     QImage m_scratch_mask;
+    // Set by surface(): the DC may run on another thread than the one that shows it.
+    mutable std::atomic<bool> m_drawn{false};
 };
 
 // ---- The GDI table ----------------------------------------------------------------

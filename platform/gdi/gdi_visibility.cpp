@@ -44,7 +44,7 @@ PLATFORM_API BOOL RectVisible(HDC hdc, const RECT* rect) noexcept
             }
             return FALSE;
         }
-        const Surface& surface = dc->surface();
+        const Surface& surface = dc->read_surface();
         if (surface.is_empty())
             return FALSE;
         QRegion visible(0, 0, surface.width, surface.height);

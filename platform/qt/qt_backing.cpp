@@ -1156,6 +1156,9 @@ void backing_geometry_changed(HWND window) noexcept
 void backing_update(HWND window, const QRect& rect) noexcept
 {
     try {
+        // Only the Qt thread's windows have widgets, and only it may look them up.
+        if (!is_qt_thread())
+            return;
         if (WindowWidget* widget = widget_of(window); widget != nullptr)
             widget->update(rect);
     } catch (const std::bad_alloc&) {

@@ -11,11 +11,13 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 
 #include <clocale>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -489,6 +491,172 @@ TEST_F(QtWindowTest, TheWindowManagersResizeArrivesAsSizeMessagesAndAnEndOfSizin
     platform::test::AdvanceClock(200);
     pump();
     EXPECT_EQ(recorder().of(WM_EXITSIZEMOVE).size(), 1u);
+}
+
+
+// What a top-level window's widget has put on the screen (the offscreen platform's
+// backing store), which only changes when Qt paints the widget after an update: a grab
+// of the widget would paint it afresh from the surface.
+QImage on_screen(HWND window)
+{
+    QWidget* widget = platform::WidgetOf(window);
+    if (widget == nullptr || widget->screen() == nullptr)
+        return QImage();
+    return widget->screen()->grabWindow(widget->winId()).toImage();
+}
+
+void fill(HDC dc, RECT rect, COLORREF colour)
+{
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+// Counts the paints that Qt gives a widget.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(QtWindowTest, WhatAHeldWindowDcDrawsReachesTheScreenWhenTheThreadLooksForMessages)
+{
+    struct Look {
+        const char* name;
+        std::function<void()> look;
+    };
+    const Look looks[] = {
+        {"PeekMessageW",
+         [] {
+             MSG message{};
+             PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+         }},
+        {"GetMessageW",
+         [this] {
+             PostMessageW(top(), WM_USER, 0, 0);
+             MSG message{};
+             ASSERT_EQ(GetMessageW(&message, nullptr, 0, 0), TRUE);
+         }},
+        {"WaitMessage",
+         [this] {
+             PostMessageW(top(), WM_USER, 0, 0);
+             ASSERT_EQ(WaitMessage(), TRUE);
+             pump();
+         }},
+    };
+    const COLORREF colours[] = {RGB(0, 0, 255), RGB(0, 160, 0), RGB(255, 0, 0)};
+    // Kept for the window's life, as a class DC is.
+    HDC dc = GetDC(top());
+    ASSERT_NE(dc, nullptr);
+    int step = 0;
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        const COLORREF colour = colours[step];
+        const QRgb shown = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+        const RECT rect{10 + 30 * step, 20, 30 + 30 * step, 60};
+        ++step;
+        fill(dc, rect, colour);
+        ASSERT_NE(on_screen(top()).pixel(rect.left + 5, 40), shown) << "shown before the look";
+        look.look();
+        const QImage screen = on_screen(top());
+        EXPECT_EQ(screen.pixel(rect.left, rect.top), shown);
+        EXPECT_EQ(screen.pixel(rect.right - 1, rect.bottom - 1), shown);
+        EXPECT_NE(screen.pixel(rect.right, rect.bottom), shown);
+    }
+    EXPECT_EQ(ReleaseDC(top(), dc), 1);
+}
+
+TEST_F(QtWindowTest, OnlyADcThatDrewOrWasReleasedUpdatesTheWidget)
+{
+    QWidget* widget = platform::WidgetOf(top());
+    pump();
+    QCoreApplication::processEvents();
+    const PaintCounter counter(widget);
+    HDC held = GetDC(top());
+    ASSERT_NE(held, nullptr);
+    RECT box{};
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int paints; // in all, after the act and a look at the queue
+    };
+    const Step steps[] = {
+        {"a DC only taken", [] {}, 0},
+        {"only asked about its pixels",
+         [&] {
+             GetPixel(held, 3, 3);
+             GetClipBox(held, &box);
+             GetDeviceCaps(held, HORZRES);
+         },
+         0},
+        {"drew",
+         [&] {
+             fill(held, RECT{0, 0, 8, 8}, RGB(0, 0, 255));
+         },
+         1},
+        {"drew nothing since", [] {}, 1},
+        {"drew twice between looks",
+         [&] {
+             fill(held, RECT{0, 0, 8, 8}, RGB(255, 0, 0));
+             fill(held, RECT{20, 0, 28, 8}, RGB(255, 0, 0));
+         },
+         2},
+        {"released without drawing since", [&] { ASSERT_EQ(ReleaseDC(top(), held), 1); }, 3},
+        {"after the release", [] {}, 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        MSG message{};
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+        EXPECT_EQ(counter.paints, step.paints);
+    }
+}
+
+TEST_F(QtWindowTest, AnotherThreadsDrawingShowsThroughTheWindowsOwnThread)
+{
+    struct Case {
+        const char* name;
+        bool release; // else the DC stays held and the thread looks for messages
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        {"held, then the thread looks", false, RGB(0, 0, 255)},
+        {"released", true, RGB(0, 160, 0)},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        const QRgb shown =
+            qRgb(GetRValue(item.colour), GetGValue(item.colour), GetBValue(item.colour));
+        HDC held = nullptr;
+        std::thread worker([&] {
+            held = GetDC(top());
+            fill(held, RECT{40, 40, 80, 80}, item.colour);
+            if (item.release) {
+                ReleaseDC(top(), held);
+                held = nullptr;
+            } else {
+                MSG message{};
+                PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+            }
+        });
+        worker.join();
+        ASSERT_NE(on_screen(top()).pixel(50, 50), shown);
+        MSG message{};
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+        EXPECT_EQ(on_screen(top()).pixel(50, 50), shown);
+        if (held != nullptr) {
+            EXPECT_EQ(ReleaseDC(top(), held), 1);
+        }
+    }
 }
 
 }

@@ -235,8 +235,8 @@ PLATFORM_API int GetDeviceCaps(HDC hdc, int index) noexcept
         const UserLock lock(user_mutex());
         screen = is_screen_dc(hdc);
     }
-    const int width = screen ? GetSystemMetrics(SM_CXSCREEN) : dc->surface().width;
-    const int height = screen ? GetSystemMetrics(SM_CYSCREEN) : dc->surface().height;
+    const int width = screen ? GetSystemMetrics(SM_CXSCREEN) : dc->read_surface().width;
+    const int height = screen ? GetSystemMetrics(SM_CYSCREEN) : dc->read_surface().height;
     constexpr double kMillimetresPerInch = 25.4;
     switch (index) {
     case TECHNOLOGY:

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace platform::user {
 namespace {
@@ -108,6 +110,14 @@ void restore_outside(Window& window, const Window::WindowDC& entry)
     }
 }
 
+// The rectangle that the DC can draw on (window coordinates). Under the lock.
+QRect reach_of(const Window& window, const Window::WindowDC& entry)
+{
+    if (entry.limited)
+        return entry.region.boundingRect().translated(window.client.left, window.client.top);
+    return entry.whole_window ? window.surface.rect() : client_rect_in_window(window);
+}
+
 // Takes the DC out of the window's list and deletes it; the rectangle it could touch
 // (window coordinates), or nothing when it is not the window's. Under the lock.
 std::optional<QRect> release_window_dc(Window& window, HDC dc, bool paint)
@@ -117,12 +127,22 @@ std::optional<QRect> release_window_dc(Window& window, HDC dc, bool paint)
     if (found == window.dcs.end() || found->paint != paint)
         return std::nullopt;
     restore_outside(window, *found);
-    QRect touched = found->whole_window ? window.surface.rect() : client_rect_in_window(window);
-    if (found->limited)
-        touched = found->region.boundingRect().translated(window.client.left, window.client.top);
+    const QRect touched = reach_of(window, *found);
     window.dcs.erase(found);
     DeleteDC(dc);
     return touched;
+}
+
+// New pixels of the window: nothing when the calling thread is the window's own and may
+// show them itself; otherwise they wait for the window's thread, which is woken to show
+// them, since Qt is called on that thread only. Under the lock.
+std::optional<QRect> show_here(Window& window, const std::optional<QRect>& touched)
+{
+    if (!touched.has_value() || window.queue == nullptr || window.queue.get() == &current_queue())
+        return touched;
+    window.unpushed |= *touched;
+    window.queue->wake();
+    return std::nullopt;
 }
 
 bool needs_paint(const Window& window)
@@ -170,7 +190,7 @@ void erase_now(HWND handle)
         if (Window* window = window_of(handle); window != nullptr) {
             if (erased != 0)
                 window->erase_pending = false;
-            touched = release_window_dc(*window, dc, true);
+            touched = show_here(*window, release_window_dc(*window, dc, true));
         }
     }
     if (touched.has_value())
@@ -311,6 +331,40 @@ Window* window_to_paint(ThreadQueue& queue, HWND filter)
             return window;
     }
     return nullptr;
+}
+
+void show_held_drawing(ThreadQueue& queue)
+{
+    struct Update {
+        HWND window;
+        QRect rect;
+    };
+    std::vector<Update> updates;
+    {
+        const UserLock lock(user_mutex());
+        for (Window* window : all_windows()) {
+            bool drawn = false;
+            for (const Window::WindowDC& entry : window->dcs) {
+                // A limited DC shows when it is released, once what it drew outside its
+                // region is put back.
+                if (entry.limited)
+                    continue;
+                auto* dc = gdi::object_of_kind<gdi::DeviceContext>(entry.dc);
+                if (dc != nullptr && dc->take_drawn()) {
+                    window->unpushed |= reach_of(*window, entry);
+                    drawn = true;
+                }
+            }
+            if (window->unpushed.isEmpty() || window->queue == nullptr)
+                continue;
+            if (window->queue.get() == &queue)
+                updates.push_back(Update{window->handle, std::exchange(window->unpushed, QRect())});
+            else if (drawn)
+                window->queue->wake();
+        }
+    }
+    for (const Update& update : updates)
+        backing_update(update.window, update.rect);
 }
 
 void validate_after_paint(HWND handle)
@@ -466,7 +520,7 @@ PLATFORM_API BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint) noexcept
         Window* window = window_of(handle);
         if (window == nullptr)
             return FALSE;
-        touched = release_window_dc(*window, paint->hdc, true);
+        touched = show_here(*window, release_window_dc(*window, paint->hdc, true));
     }
     if (touched.has_value())
         backing_update(handle, *touched);
@@ -513,6 +567,7 @@ PLATFORM_API int ReleaseDC(HWND handle, HDC dc) noexcept
 {
     std::optional<QRect> touched;
     HWND owner = nullptr;
+    bool released = false;
     {
         const UserLock lock(user_mutex());
         std::vector<HDC>& screen = screen_dcs();
@@ -524,21 +579,26 @@ PLATFORM_API int ReleaseDC(HWND handle, HDC dc) noexcept
         // The DC names its window; the window argument is only a hint, as on Win32. The
         // hinted window is asked first, then every window where the table keeps them:
         // nothing here allocates, so a release cannot fail for memory.
+        Window* found = nullptr;
         if (Window* window = handle != nullptr ? window_of(handle) : nullptr; window != nullptr) {
             touched = release_window_dc(*window, dc, false);
-            owner = window->handle;
+            found = window;
         }
         for (Window* window : all_windows()) {
             if (touched.has_value())
                 break;
             touched = release_window_dc(*window, dc, false);
-            owner = window->handle;
+            found = window;
         }
+        if (!touched.has_value())
+            return 0;
+        released = true;
+        owner = found->handle;
+        touched = show_here(*found, touched);
     }
-    if (!touched.has_value())
-        return 0;
-    backing_update(owner, *touched);
-    return 1;
+    if (touched.has_value())
+        backing_update(owner, *touched);
+    return released ? 1 : 0;
 }
 
 PLATFORM_API HWND WindowFromDC(HDC dc) noexcept

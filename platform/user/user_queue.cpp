@@ -220,6 +220,13 @@ void wait_for_arrival(ThreadQueue& queue, UserLock& lock)
     }
     if (wait.has_value() && *wait == 0)
         return;
+    // What held DCs drew since the last look shows before the thread sleeps: a sent
+    // message or a task may just have drawn.
+    lock.unlock();
+    show_held_drawing(queue);
+    lock.lock();
+    if (queue.changed)
+        return;
     if (is_qt_thread()) {
         queue.waiting_in_qt = true;
         lock.unlock();
@@ -246,6 +253,7 @@ int retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool wai
     for (;;) {
         handle_incoming(queue);
         run_internal_timers(queue);
+        show_held_drawing(queue);
         qt_process_pending();
         handle_incoming(queue);
         UserLock lock(user_mutex());
@@ -673,6 +681,7 @@ PLATFORM_API BOOL WaitMessage(void) noexcept
         for (;;) {
             handle_incoming(queue);
             run_internal_timers(queue);
+            show_held_drawing(queue);
             qt_process_pending();
             UserLock lock(user_mutex());
             if (queue.changed)

@@ -142,6 +142,10 @@ struct Window {
         QImage saved;
     };
     std::vector<WindowDC> dcs;
+    // New pixels (window coordinates) that another thread drew or released and that the
+    // window's own thread shows at its next look at the queue: Qt is called on that
+    // thread only.
+    QRect unpushed;
 
     ScrollBarState bars[2];
     // Registered by RegisterDragDrop (counted) until revoked or the window goes.
@@ -311,6 +315,11 @@ void delete_window_dcs(Window& window);
 void invalidate(Window& window, const QRegion& region, UINT flags);
 // Validates what is left after a dispatched WM_PAINT. Takes the lock.
 void validate_after_paint(HWND window);
+// Shows what window DCs drew while held: the queue's windows' new pixels go to their
+// widgets, and other threads' windows that were drawn on are woken to show theirs. A DC
+// that drew nothing since the last look shows nothing. Called as the thread looks for
+// messages, before Qt runs. Takes the lock; calls Qt without it.
+void show_held_drawing(ThreadQueue& queue);
 
 // ---- Metrics ------------------------------------------------------------------------------
 
