@@ -158,6 +158,7 @@ int main(int argc, char** argv)
     const int32_t y = track.gg_TopEdge + track.gg_Height / 2;
     const POINT from = on_screen(window, track.gg_LeftEdge + info.LeftBorder + 3, y);
     const POINT to = on_screen(window, track.gg_LeftEdge + track.gg_Width + 20, y);
+    const QImage before_drag = screenshot::grab();
     prop_gadgets_pointer::Script drag;
     drag.move(from.x, from.y);
     drag.press();
@@ -169,12 +170,9 @@ int main(int argc, char** argv)
     check(number != nullptr &&
               wait_for([number] { return attribute(number, STRINGA_LongVal) == 9; }),
           "the number field shows the level");
-    // What the gadgets drew while they were worked stays in the window's own port until
-    // the window is next painted: a repaint shows it.
-    const QImage before = screenshot::grab();
-    RefreshWindowArea(window, nullptr, 1);
-    check(wait_for([&before] { return screenshot::grab() != before; }),
-          "the repaint shows the moved knobs");
+    // What the gadgets draw in answer to input reaches the screen without a repaint.
+    check(wait_for([&before_drag] { return screenshot::grab() != before_drag; }),
+          "the moved knob shows without a repaint");
     QImage shown = screenshot::grab();
     wait_for([&shown] {
         QImage next = screenshot::grab();
