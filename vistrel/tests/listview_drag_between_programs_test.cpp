@@ -250,8 +250,9 @@ TEST_F(BetweenPrograms, TextDraggedInFromTheOtherProgramReachesTheDropEvent)
     m_pointer.start();
     // The other program reports the pointer's place as its display lets it: on a loaded
     // machine a release right after the last move drops at a place reported earlier.
-    ASSERT_TRUE(run_until([&] { return m_pointer.finished() && over == TPoint{100, 150}; }))
-        << "the drag never came over the drop point";
+    ASSERT_TRUE(run_until([&] {
+        return m_pointer.finished() && over == TPoint{100, 150};
+    })) << "the drag never came over the drop point";
     m_pointer.release();
     m_pointer.start();
     ASSERT_TRUE(run_until([&] { return !drops.empty(); })) << "no drop arrived";
