@@ -7,6 +7,7 @@
 #include "image_test_support.h"
 #include "osmark/classes.h"
 #include "osmark/gadget_classes.h"
+#include "osmark/gadget_input.h"
 #include "osmark/list_gadgets.h"
 #include "osmark/messages.h"
 #include "osmark/testing.h"
@@ -864,6 +865,43 @@ TEST_F(TreeInWindow, ChangesDrawTheAffectedRowsAndReportEachOpenedNode)
     for (size_t i = 1; i < 4; ++i)
         EXPECT_EQ(g_renders[i].cell_left - g_renders[i - 1].cell_left, 18) << i;
     EXPECT_EQ(g_renders[4].cell_left, g_renders[0].cell_left);
+}
+
+
+TEST_F(TreeInWindow, ThePressesTheListTakesReachTheKnobsAndTheRows)
+{
+    Object* t = m_tree.get();
+    Node* a = append(t, nullptr, "A");
+    append(t, a, "B");
+    append(t, nullptr, "C");
+    ListData& list = list_of(t);
+    const int32_t knob_x = list.cells[0].lce_Left + 18 - 10;
+    const int32_t text_x = list.cells[0].lce_Left + 60;
+    auto press = [&](int32_t x, int32_t row) {
+        const int32_t y = osmark::list::entries_top(t, list) + row * osmark::list::row_pitch(list) +
+                          list.row_height / 2;
+        gpHitTest hit{GM_HITTEST, &m_context, x, y, 0};
+        ASSERT_EQ(DoMethodA(t, reinterpret_cast<Msg*>(&hit)), GMR_GADGETHIT);
+        IDCMPMsg event{};
+        event.im_Class = IDCMP_MouseButton;
+        event.im_Code = MOUSECODE_LEFTDOWN;
+        event.im_MouseX = x;
+        event.im_MouseY = y;
+        event.im_Window = m_window.get();
+        int32_t termination = 0;
+        gpInput message{GM_GOACTIVE, &m_context, &event, &termination, x, y};
+        DoMethodA(t, reinterpret_cast<Msg*>(&message));
+        gpGoInactive end{GM_GOINACTIVE, &m_context, 0};
+        DoMethodA(t, reinterpret_cast<Msg*>(&end));
+    };
+    press(knob_x, 0);
+    EXPECT_EQ(rows(t), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(list.entries[0]->le_Flags & LISTENTRY_MARKED, 0u);
+    EXPECT_EQ(g_changes, (std::vector<std::string>{"A under (none)"}));
+    press(text_x, 1);
+    EXPECT_EQ(list.entries[1]->le_Flags & LISTENTRY_MARKED, LISTENTRY_MARKED);
+    press(knob_x, 0);
+    EXPECT_EQ(rows(t), (std::vector<std::string>{"A", "C"}));
 }
 
 }
