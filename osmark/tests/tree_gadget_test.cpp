@@ -904,6 +904,29 @@ TEST_F(TreeInWindow, ThePressesTheListTakesReachTheKnobsAndTheRows)
     EXPECT_EQ(rows(t), (std::vector<std::string>{"A", "C"}));
 }
 
+
+TEST_F(TreeInWindow, AnEditBoxInTheTreeColumnStartsAfterTheIndentation)
+{
+    Object* t = m_tree.get();
+    Node* a = append(t, nullptr, "A", TREENODE_EXPANDED);
+    append(t, a, "B");
+    ListData& list = list_of(t);
+    ASSERT_NE(list.edit_gadget, nullptr);
+    const RectangleBox inset{2, 0, 0, 0};
+    for (const int32_t row : {0, 1}) {
+        SCOPED_TRACE(row);
+        lmEdit message{LM_EDIT, &m_context, row, 0, &inset, nullptr};
+        DoMethodA(t, reinterpret_cast<Msg*>(&message));
+        // The top-level offset, 18 per level, the caller's inset, and the edit frame's
+        // one pixel to the left.
+        EXPECT_EQ(reinterpret_cast<Gadget*>(list.edit_gadget)->gg_LeftEdge,
+                  list.cells[0].lce_Left + 18 + 18 * row + 2 - 1);
+        gpGoInactive end{GM_GOINACTIVE, &m_context, 0};
+        DoMethodA(t, reinterpret_cast<Msg*>(&end));
+    }
+    EXPECT_EQ(inset.x0, 2);
+}
+
 }
 
 }
