@@ -688,6 +688,20 @@ TEST_F(TreeTest, TheTreeFlagsChooseTheOffsetTheLinesAndTheKnobs)
     EXPECT_EQ(g_renders[1].extra, 0x0u);
 }
 
+// A mouse button message at a window point and a time in milliseconds.
+IDCMPMsg mouse_button(int32_t x, int32_t y, uint32_t code, uint32_t time, Window* window = nullptr)
+{
+    IDCMPMsg input{};
+    input.im_Class = IDCMP_MouseButton;
+    input.im_Code = code;
+    input.im_MouseX = x;
+    input.im_MouseY = y;
+    input.im_Seconds = time / 1000;
+    input.im_Milliseconds = time % 1000;
+    input.im_Window = window;
+    return input;
+}
+
 // A select hook of the caller's that remembers what reached it.
 std::vector<int32_t> g_selected;
 int32_t log_select(Object*, int32_t entry, int32_t, IDCMPMsg*, uintptr_t)
@@ -709,16 +723,9 @@ TEST_F(TreeTest, AKnobClickTogglesAndATextClickGoesToTheCaller)
     const int32_t left = osmark::list::inner_left(tree(), list);
     const int32_t top = osmark::list::entries_top(tree(), list);
     const int32_t pitch = osmark::list::row_pitch(list);
-    auto middle_of = [&](int32_t row) { return top + row * pitch + list.row_height / 2; };
     uint32_t clock = 100000;
     auto click = [&](int32_t x, int32_t row, uint32_t code = MOUSECODE_LEFTDOWN) {
-        IDCMPMsg input{};
-        input.im_Class = IDCMP_MouseButton;
-        input.im_Code = code;
-        input.im_MouseX = x;
-        input.im_MouseY = middle_of(row);
-        input.im_Seconds = clock / 1000;
-        input.im_Milliseconds = clock % 1000;
+        IDCMPMsg input = mouse_button(x, top + row * pitch + list.row_height / 2, code, clock);
         clock += 5000;
         return list.hooks.select(tree(), row, 0, &input, list.user_data);
     };
@@ -882,12 +889,7 @@ TEST_F(TreeInWindow, ThePressesTheListTakesReachTheKnobsAndTheRows)
                           list.row_height / 2;
         gpHitTest hit{GM_HITTEST, &m_context, x, y, 0};
         ASSERT_EQ(DoMethodA(t, reinterpret_cast<Msg*>(&hit)), GMR_GADGETHIT);
-        IDCMPMsg event{};
-        event.im_Class = IDCMP_MouseButton;
-        event.im_Code = MOUSECODE_LEFTDOWN;
-        event.im_MouseX = x;
-        event.im_MouseY = y;
-        event.im_Window = m_window.get();
+        IDCMPMsg event = mouse_button(x, y, MOUSECODE_LEFTDOWN, 0, m_window.get());
         int32_t termination = 0;
         gpInput message{GM_GOACTIVE, &m_context, &event, &termination, x, y};
         DoMethodA(t, reinterpret_cast<Msg*>(&message));
