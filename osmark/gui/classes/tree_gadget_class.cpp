@@ -1225,6 +1225,7 @@ uintptr_t create_tree(Class* cl, Object* object, SetMsg* message)
     data = TreeData{};
     data.self = created;
     data.indent_step = kIndentStep;
+    data.tree_column = kTreeColumn;
     data.click_row = -1;
     data.click_column = -1;
     data.line_pen = kLinePen;
