@@ -9,10 +9,6 @@ void SetupCycleGClass() noexcept
 {
 }
 
-void SetupTreeGClass() noexcept
-{
-}
-
 void SetupPopupGClass() noexcept
 {
 }
