@@ -5,31 +5,7 @@
 
 namespace osmark {
 
-void SetupStrGClass() noexcept
-{
-}
-
-void SetupDragGClass() noexcept
-{
-}
-
-void SetupPropGClass() noexcept
-{
-}
-
-void SetupScrollGClass() noexcept
-{
-}
-
 void SetupCycleGClass() noexcept
-{
-}
-
-void SetupSliderGClass() noexcept
-{
-}
-
-void SetupListGClass() noexcept
 {
 }
 

@@ -47,6 +47,11 @@ OSMARK_TESTING_API uint32_t osmark_testing_frame_palette_runs(struct Object* ima
 OSMARK_TESTING_API void osmark_testing_label_button_parts(struct Object* button,
                                                           struct Object** parts) OSMARK_NOEXCEPT;
 
+/* The knob of a propgclass object as last drawn: left and top in its container, width
+ * and height (box: four words). */
+OSMARK_TESTING_API void osmark_testing_prop_knob_box(struct Object* prop,
+                                                     int32_t* box) OSMARK_NOEXCEPT;
+
 /*
  * The windows and graphics services as tests see them. Each counter counts calls
  * since load (easy_request: every requester). A requester answer of -3 or below lets

@@ -1,0 +1,340 @@
+// "scrollgclass": a scroll bar built as a group of a "propgclass" knob and two arrow
+// buttons. The buttons notify the prop with GA_Increment or GA_Decrement, so a press
+// steps it one unit; the prop takes the scroller's id and target and so announces its
+// top for the scroller.
+
+#include "gui/classes/class_setups.h"
+
+#include "osmark/bitmaps.h"
+#include "osmark/classes.h"
+#include "osmark/composite_gadgets.h"
+#include "osmark/gadget_classes.h"
+#include "osmark/gadgets.h"
+#include "osmark/image_drawing.h"
+#include "osmark/images.h"
+#include "osmark/notify_classes.h"
+#include "osmark/prop_gadgets.h"
+#include "osmark/tags.h"
+#include "osmark/windows.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace {
+
+constexpr int32_t kDefaultWidth = 100;
+constexpr int32_t kDefaultHeight = 24;
+constexpr int32_t kDefaultArrowFrame = 2;
+constexpr int32_t kLargestArrow = 8;
+// The room a part that could not be made takes in the row.
+constexpr int32_t kMissingPart = 20;
+// The prop's room beyond the two buttons below which it is hidden.
+constexpr int32_t kLeastPropRoom = 8;
+constexpr uint32_t kForwardId = 1;
+constexpr uint32_t kBackId = 2;
+constexpr uint32_t kPropId = 3;
+
+// The pictures of the arrows, horizontal and vertical.
+constexpr int32_t kBackLeft = 0;
+constexpr int32_t kBackUp = 1;
+constexpr int32_t kForwardRight = 2;
+constexpr int32_t kForwardDown = 3;
+
+constexpr TagItem kForwardMap[] = {{GA_ID, GA_Increment}, {TagEnd, 0}};
+constexpr TagItem kBackMap[] = {{GA_ID, GA_Decrement}, {TagEnd, 0}};
+constexpr Tag kForwarded[] = {PGA_Total, PGA_Visible, PGA_Top,  PGA_Freedom, GA_ID,
+                              GA_Look,   ICNA_Target, ICNA_Map, TagEnd};
+
+Class* g_scroller_class = nullptr;
+
+struct ScrollerData {
+    Object* forward_image;
+    Object* back_image;
+    Object* arrow_frame;
+    Object* prop;
+    int32_t placement;
+    // Kept rather than found by id among the members: the prop takes the scroller's own
+    // id, which may be that of a button.
+    Object* forward_button;
+    Object* back_button;
+};
+
+ScrollerData& data_of(Object* object)
+{
+    return *static_cast<ScrollerData*>(INST_DATA(g_scroller_class, object));
+}
+
+uintptr_t word(int32_t value)
+{
+    return static_cast<uintptr_t>(static_cast<intptr_t>(value));
+}
+
+uintptr_t send_set(Object* object, uintptr_t method, const TagItem* tags, GadgetContext* context)
+{
+    SetMsg message{method, const_cast<TagItem*>(tags), context};
+    return DoMethodA(object, reinterpret_cast<Msg*>(&message));
+}
+
+// ---- Parts -----------------------------------------------------------------------------
+
+struct Geometry {
+    bool horizontal;
+    int32_t length;
+    int32_t thickness;
+    int32_t button_width;
+    int32_t button_height;
+};
+
+Geometry geometry_of(bool horizontal, int32_t width, int32_t height)
+{
+    Geometry geometry{horizontal, horizontal ? width : height, horizontal ? height : width, 0, 0};
+    if (horizontal) {
+        geometry.button_width = std::min(height, width / 2);
+        geometry.button_height = height;
+    } else {
+        geometry.button_width = width;
+        geometry.button_height = std::min(width, height / 2);
+    }
+    return geometry;
+}
+
+Object* arrow_image(int32_t picture)
+{
+    BitMap* bitmap = GetImage(picture);
+    const auto width = static_cast<int32_t>(GetBitMapAttr(bitmap, BMA_Width));
+    const auto height = static_cast<int32_t>(GetBitMapAttr(bitmap, BMA_Height));
+    return NewObject(nullptr, "scaleiclass", IA_ScaleFlags, ScaleFit, IA_Data, bitmap, IA_TransPen,
+                     BitMapTransparentColour(bitmap), IA_Width, std::min(width - 4, kLargestArrow),
+                     IA_Height, std::min(height - 4, kLargestArrow));
+}
+
+Object* arrow_button(const ScrollerData& data, Object* label, uint32_t id, const TagItem* map,
+                     const Geometry& geometry, const TagItem* tags)
+{
+    return NewObject(nullptr, "frbuttonclass", GA_Image, data.arrow_frame, GA_LabelImage, label,
+                     GA_Width, geometry.button_width, GA_Height, geometry.button_height, GA_ID, id,
+                     GA_Immediate, GetTagData(GA_Immediate, 0, tags), GA_RelVerify,
+                     GetTagData(GA_RelVerify, 0, tags), ICNA_Target, data.prop, ICNA_Map, map);
+}
+
+// The parts along the axis in the placement's order.
+std::array<Object*, 3> placement_order(const ScrollerData& data, bool horizontal)
+{
+    Object* back = data.back_button;
+    Object* forward = data.forward_button;
+    Object* prop = data.prop;
+    // Horizontal and vertical scrollers read the two placements mirrored.
+    const int32_t start = horizontal ? 1 : 2;
+    if (data.placement == start)
+        return {back, forward, prop};
+    if (data.placement == 1 || data.placement == 2)
+        return {prop, back, forward};
+    return {back, prop, forward};
+}
+
+// Sizes and places the parts relative to the group and adds them in order.
+void add_in_order(Object* scroller, const ScrollerData& data, const Geometry& geometry)
+{
+    int32_t offset = 0;
+    for (Object* part : placement_order(data, geometry.horizontal)) {
+        if (part == nullptr) {
+            offset += kMissingPart;
+            continue;
+        }
+        const bool is_prop = part == data.prop;
+        const int32_t length =
+            is_prop ? geometry.length - 2 * geometry.thickness
+                    : (geometry.horizontal ? geometry.button_width : geometry.button_height);
+        const int32_t across =
+            is_prop ? geometry.thickness
+                    : (geometry.horizontal ? geometry.button_height : geometry.button_width);
+        const TagItem place[] = {{GA_Left, word(geometry.horizontal ? offset : 0)},
+                                 {GA_Top, word(geometry.horizontal ? 0 : offset)},
+                                 {GA_Width, word(geometry.horizontal ? length : across)},
+                                 {GA_Height, word(geometry.horizontal ? across : length)},
+                                 {TagEnd, 0}};
+        send_set(part, OM_SET, place, nullptr);
+        MemberMsg add{OM_ADDMEMBER, part};
+        DoMethodA(scroller, reinterpret_cast<Msg*>(&add));
+        offset += length;
+    }
+}
+
+// Parts that cannot be made are left out; the rest still make a scroller.
+void build_parts(Object* scroller, const TagItem* tags)
+{
+    ScrollerData& data = data_of(scroller);
+    const auto width = static_cast<int32_t>(GetTagData(GA_Width, kDefaultWidth, tags));
+    const auto height = static_cast<int32_t>(GetTagData(GA_Height, kDefaultHeight, tags));
+    const bool horizontal = GetTagData(PGA_Freedom, PROP_FREEVERT, tags) == PROP_FREEHORIZ;
+    const Geometry geometry = geometry_of(horizontal, width, height);
+    data.placement = static_cast<int32_t>(GetTagData(SCROLLA_Placement, 0, tags));
+    data.arrow_frame = NewObject(nullptr, "frameiclass", IA_FrameType,
+                                 GetTagData(SCROLLA_ArrowFrame, kDefaultArrowFrame, tags));
+    data.forward_image = arrow_image(horizontal ? kForwardRight : kForwardDown);
+    data.back_image = arrow_image(horizontal ? kBackLeft : kBackUp);
+    data.prop = NewObject(nullptr, "propgclass", GA_ID, kPropId, PGA_Freedom,
+                          horizontal ? PROP_FREEHORIZ : PROP_FREEVERT);
+    data.back_button = arrow_button(data, data.back_image, kBackId, kBackMap, geometry, tags);
+    data.forward_button =
+        arrow_button(data, data.forward_image, kForwardId, kForwardMap, geometry, tags);
+    add_in_order(scroller, data, geometry);
+    // The group grew over its parts; the scroller is the size it was asked for.
+    Gadget& gadget = *reinterpret_cast<Gadget*>(scroller);
+    gadget.gg_Width = width;
+    gadget.gg_Height = height;
+}
+
+// ---- Layout ------------------------------------------------------------------------------
+
+void lay_out(Object* scroller, GadgetContext* context)
+{
+    ScrollerData& data = data_of(scroller);
+    if (data.prop == nullptr || data.forward_button == nullptr || data.back_button == nullptr)
+        return;
+    uintptr_t freedom = PROP_FREEVERT;
+    uintptr_t look = 0;
+    GetAttr(PGA_Freedom, data.prop, &freedom);
+    GetAttr(GA_Look, data.prop, &look);
+    const Gadget& gadget = *reinterpret_cast<Gadget*>(scroller);
+    const Geometry geometry =
+        geometry_of(freedom == PROP_FREEHORIZ, gadget.gg_Width, gadget.gg_Height);
+    const bool hidden = geometry.length < 2 * geometry.thickness + kLeastPropRoom;
+    const TagItem hide[] = {{GA_Hidden, hidden ? 1u : 0u}, {TagEnd, 0}};
+    send_set(data.prop, OM_SET, hide, context);
+    const TagItem looks[] = {{GA_Look, look}, {TagEnd, 0}};
+    for (Object* button : {data.forward_button, data.back_button})
+        send_set(button, OM_SET, looks, nullptr);
+    for (Object* part : {data.back_button, data.forward_button, data.prop}) {
+        MemberMsg remove{OM_REMMEMBER, part};
+        DoMethodA(scroller, reinterpret_cast<Msg*>(&remove));
+    }
+    add_in_order(scroller, data, geometry);
+}
+
+// ---- Attributes -------------------------------------------------------------------------
+
+// A copy of the tags, the forwarded ones kept (logic 0) or left out (1); NULL for none.
+TagItem* filtered(const TagItem* tags, uint32_t logic)
+{
+    if (tags == nullptr)
+        return nullptr;
+    TagItem* copy = CloneTagItems(tags);
+    if (copy != nullptr)
+        FilterTagItems(copy, kForwarded, logic);
+    return copy;
+}
+
+uintptr_t apply_set_rules(Class* cl, Object* object, Msg* message)
+{
+    auto* set = reinterpret_cast<SetMsg*>(message);
+    const bool is_new = message->MethodID == OM_NEW;
+    ScrollerData& data = data_of(object);
+    const TagItem* tags = set->sm_AttrList;
+    if (data.prop != nullptr) {
+        TagItem* forwarded = filtered(tags, 0);
+        if (forwarded != nullptr) {
+            send_set(data.prop, is_new ? uintptr_t{OM_SET} : message->MethodID, forwarded,
+                     is_new ? nullptr : set->sm_Context);
+            FreeTagItems(forwarded);
+        }
+    }
+    uintptr_t result = 0;
+    if (!is_new) {
+        TagItem* rest = filtered(tags, 1);
+        SetMsg own{message->MethodID, rest, set->sm_Context};
+        result = DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&own));
+        FreeTagItems(rest);
+    }
+    bool layout = false;
+    TagItem* cursor = const_cast<TagItem*>(tags);
+    while (const TagItem* tag = NextTagItem(&cursor)) {
+        switch (tag->ti_Tag) {
+        case GA_Look:
+        case GA_Width:
+        case GA_Height:
+            layout = true;
+            break;
+        case SCROLLA_Placement:
+            if (static_cast<int32_t>(tag->ti_Data) != data.placement) {
+                data.placement = static_cast<int32_t>(tag->ti_Data);
+                layout = true;
+            }
+            break;
+        case SCROLLA_ArrowFrame:
+            if (data.arrow_frame != nullptr)
+                SetAttrs(data.arrow_frame, nullptr, IA_FrameType, tag->ti_Data);
+            result = 1;
+            break;
+        default:
+            break;
+        }
+    }
+    if (layout)
+        lay_out(object, is_new ? nullptr : set->sm_Context);
+    return result;
+}
+
+void dispose_own_parts(ScrollerData& data)
+{
+    DisposeObject(data.forward_image);
+    DisposeObject(data.back_image);
+    DisposeObject(data.arrow_frame);
+    data = ScrollerData{};
+}
+
+uintptr_t dispatch_scroller(Class* cl, Object* object, Msg* message)
+{
+    switch (message->MethodID) {
+    case OM_NEW: {
+        auto* made = reinterpret_cast<Object*>(DoSuperMethodA(cl, object, message));
+        if (made == nullptr)
+            return 0;
+        data_of(made) = ScrollerData{};
+        build_parts(made, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+        apply_set_rules(cl, made, message);
+        return reinterpret_cast<uintptr_t>(made);
+    }
+    case OM_DISPOSE: {
+        // The group disposes of its members, the buttons and the prop, first; the
+        // instance is gone after it.
+        ScrollerData own = data_of(object);
+        const uintptr_t answer = DoSuperMethodA(cl, object, message);
+        dispose_own_parts(own);
+        return answer;
+    }
+    case OM_SET:
+    case OM_UPDATE: {
+        const uintptr_t result = apply_set_rules(cl, object, message);
+        GadgetContext* context = reinterpret_cast<SetMsg*>(message)->sm_Context;
+        if (result != 0 && OBJECT_CLASS(object) == cl && context != nullptr) {
+            gpRender render{GM_RENDER, context, context->gc_RPort, GREDRAW_REDRAW};
+            DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&render));
+            return 0;
+        }
+        return result;
+    }
+    case OM_GET: {
+        auto* get = reinterpret_cast<GetAttrMsg*>(message);
+        Object* prop = data_of(object).prop;
+        if (prop != nullptr && TagInArray(static_cast<Tag>(get->gm_AttrID), kForwarded) != 0)
+            return DoMethodA(prop, message);
+        return DoSuperMethodA(cl, object, message);
+    }
+    default:
+        return DoSuperMethodA(cl, object, message);
+    }
+}
+
+}
+
+namespace osmark {
+
+void SetupScrollGClass() noexcept
+{
+    g_scroller_class =
+        setup_public_class("scrollgclass", "groupgclass", sizeof(ScrollerData), dispatch_scroller);
+}
+
+}

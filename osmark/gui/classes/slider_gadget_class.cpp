@@ -1,0 +1,489 @@
+// "slidergclass": a value slider built as a group of a number field ("strgclass") and
+// a "propgclass" knob in slider mode. A private model owns the level and its range: it
+// clamps whatever either part tells it and announces the result to both parts and to
+// the slider's own target.
+
+#include "gui/classes/class_setups.h"
+
+#include "osmark/classes.h"
+#include "osmark/composite_gadgets.h"
+#include "osmark/exit_list.h"
+#include "osmark/fonts.h"
+#include "osmark/gadget_classes.h"
+#include "osmark/gadgets.h"
+#include "osmark/library.h"
+#include "osmark/lists.h"
+#include "osmark/notify_classes.h"
+#include "osmark/prop_gadgets.h"
+#include "osmark/raster_ports.h"
+#include "osmark/tags.h"
+#include "osmark/windows.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+namespace {
+
+constexpr int32_t kDefaultWidth = 50;
+constexpr int32_t kDefaultHeight = 24;
+// A knob side below this is not worth showing beside a number field.
+constexpr int32_t kLeastKnob = 8;
+// The number field's height beyond its font, and without a font to measure.
+constexpr int32_t kNumberPadding = 4;
+constexpr int32_t kNumberHeightWithoutFont = 14;
+constexpr uint32_t kKnobId = 1;
+constexpr uint32_t kNumberId = 2;
+
+// The number field's attributes.
+constexpr Tag kStringMaxChars = 0x80032001u;
+constexpr Tag kStringJustification = 0x80032012u;
+constexpr Tag kStringLongVal = 0x80032013u;
+constexpr Tag kStringSelectOnHit = 0x80032019u;
+constexpr Tag kKnobTags = 0x80031000u;
+constexpr Tag kNumberTags = 0x80032000u;
+
+// Kept places: the low three bits.
+constexpr uint32_t kPlaceLeft = 0;
+constexpr uint32_t kPlaceRight = 1;
+constexpr uint32_t kPlaceAbove = 2;
+constexpr uint32_t kPlaceBelow = 4;
+
+constexpr TagItem kNumberToLevel[] = {{kStringLongVal, SLIDERA_Level}, {TagEnd, 0}};
+constexpr TagItem kLevelToNumber[] = {{SLIDERA_Level, kStringLongVal}, {TagEnd, 0}};
+constexpr Tag kModelTags[] = {SLIDERA_Min,  SLIDERA_Max, SLIDERA_Level, GA_Increment,
+                              GA_Decrement, PGA_Top,     PGA_Total,     PGA_Visible,
+                              GA_ID,        ICNA_Target, ICNA_Map,      TagEnd};
+
+Class* g_slider_class = nullptr;
+
+Gadget* gadget_of(Object* object)
+{
+    return reinterpret_cast<Gadget*>(object);
+}
+
+uintptr_t word(int32_t value)
+{
+    return static_cast<uintptr_t>(static_cast<intptr_t>(value));
+}
+
+uintptr_t send_set(Object* object, uintptr_t method, const TagItem* tags, GadgetContext* context)
+{
+    SetMsg message{method, const_cast<TagItem*>(tags), context};
+    return DoMethodA(object, reinterpret_cast<Msg*>(&message));
+}
+
+// ---- The model -------------------------------------------------------------------------
+
+struct SliderModelData {
+    uint32_t id;
+    int32_t level;
+    int32_t minimum;
+    int32_t maximum;
+};
+
+Class* model_class()
+{
+    return g_slider_class != nullptr ? reinterpret_cast<Class*>(g_slider_class->cl_UserData)
+                                     : nullptr;
+}
+
+SliderModelData& model_of(Class* cl, Object* object)
+{
+    return *static_cast<SliderModelData*>(INST_DATA(cl, object));
+}
+
+struct Changes {
+    bool minimum;
+    bool maximum;
+    bool level;
+    bool any() const { return minimum || maximum || level; }
+};
+
+// Takes a range and a level from the tags; the maximum never below the minimum, the
+// level within them.
+Changes apply_model_tags(SliderModelData& model, const TagItem* tags)
+{
+    const SliderModelData before = model;
+    model.minimum = static_cast<int32_t>(GetTagData(SLIDERA_Min, word(model.minimum), tags));
+    model.maximum = static_cast<int32_t>(GetTagData(SLIDERA_Max, word(model.maximum), tags));
+    model.maximum = std::max(model.maximum, model.minimum);
+    int64_t level = static_cast<int32_t>(GetTagData(SLIDERA_Level, word(model.level), tags));
+    if (static_cast<intptr_t>(GetTagData(GA_Increment, 0, tags)) > 0)
+        ++level;
+    if (static_cast<intptr_t>(GetTagData(GA_Decrement, 0, tags)) > 0)
+        --level;
+    const int64_t top = static_cast<int32_t>(
+        GetTagData(PGA_Top, static_cast<uintptr_t>(level - model.minimum), tags));
+    level = std::clamp<int64_t>(top + model.minimum, model.minimum, model.maximum);
+    model.level = static_cast<int32_t>(level);
+    return Changes{model.minimum != before.minimum, model.maximum != before.maximum,
+                   model.level != before.level};
+}
+
+void notify_model(Object* object, const SliderModelData& model, const Changes& changes,
+                  GadgetContext* context, uintptr_t flags)
+{
+    const bool range = changes.minimum || changes.maximum;
+    const TagItem tags[] = {
+        {GA_ID, model.id},
+        {changes.minimum ? SLIDERA_Min : Tag{TagIgnore}, word(model.minimum)},
+        {changes.maximum ? SLIDERA_Max : Tag{TagIgnore}, word(model.maximum)},
+        {SLIDERA_Level, word(model.level)},
+        {range ? PGA_Total : Tag{TagIgnore}, word(model.maximum - model.minimum)},
+        {PGA_Top, word(model.level - model.minimum)},
+        {TagEnd, 0}};
+    UpdateMsg notify{OM_NOTIFY, const_cast<TagItem*>(tags), context, flags};
+    DoMethodA(object, reinterpret_cast<Msg*>(&notify));
+}
+
+uintptr_t dispatch_model(Class* cl, Object* object, Msg* message)
+{
+    switch (message->MethodID) {
+    case OM_NEW: {
+        auto* made = reinterpret_cast<Object*>(DoSuperMethodA(cl, object, message));
+        if (made == nullptr)
+            return 0;
+        model_of(cl, made) = SliderModelData{};
+        apply_model_tags(model_of(cl, made), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+        return reinterpret_cast<uintptr_t>(made);
+    }
+    case OM_GET: {
+        auto* get = reinterpret_cast<GetAttrMsg*>(message);
+        const SliderModelData& model = model_of(cl, object);
+        int32_t value = 0;
+        switch (get->gm_AttrID) {
+        case SLIDERA_Level:
+            value = model.level;
+            break;
+        case SLIDERA_Min:
+            value = model.minimum;
+            break;
+        case SLIDERA_Max:
+            value = model.maximum;
+            break;
+        default:
+            return DoSuperMethodA(cl, object, message);
+        }
+        if (get->gm_Storage != nullptr)
+            *get->gm_Storage = word(value);
+        return 1;
+    }
+    case OM_SET:
+    case OM_UPDATE: {
+        auto* set = reinterpret_cast<SetMsg*>(message);
+        SliderModelData& model = model_of(cl, object);
+        uintptr_t flags = 0;
+        if (message->MethodID == OM_SET) {
+            DoSuperMethodA(cl, object, message);
+            model.id = static_cast<uint32_t>(GetTagData(GA_ID, model.id, set->sm_AttrList));
+        } else {
+            flags = reinterpret_cast<UpdateMsg*>(message)->um_Flags;
+        }
+        const Changes changes = apply_model_tags(model, set->sm_AttrList);
+        if (!changes.any())
+            return 0;
+        notify_model(object, model, changes, set->sm_Context, flags);
+        return 1;
+    }
+    default:
+        return DoSuperMethodA(cl, object, message);
+    }
+}
+
+void free_model_class() noexcept
+{
+    if (g_slider_class == nullptr)
+        return;
+    FreeClass(model_class());
+    g_slider_class->cl_UserData = 0;
+}
+
+// ---- The slider ------------------------------------------------------------------------
+
+struct SliderData {
+    Object* model;
+    int32_t number_width;
+    uint32_t number_place;
+};
+
+SliderData& data_of(Object* object)
+{
+    return *static_cast<SliderData*>(INST_DATA(g_slider_class, object));
+}
+
+int32_t number_width_of(const TagItem* tags)
+{
+    const auto digits = static_cast<int32_t>(GetTagData(SLIDERA_NumberDigits, 0, tags));
+    const auto least = static_cast<int32_t>(GetTagData(SLIDERA_NumberWidth, 0, tags));
+    int32_t width = 0;
+    if (digits > 0)
+        width = TextLength(__GetRastPort(), "0", 1) * (digits + 1);
+    return std::max(width, least);
+}
+
+Object* interconnection(Object* target, const TagItem* map)
+{
+    return NewObject(nullptr, "icclass", ICNA_Target, target, ICNA_Map, map);
+}
+
+void add_to(Object* owner, Object* member)
+{
+    if (member == nullptr)
+        return;
+    MemberMsg add{OM_ADDMEMBER, member};
+    DoMethodA(owner, reinterpret_cast<Msg*>(&add));
+}
+
+bool build_parts(Object* slider, const TagItem* tags)
+{
+    SliderData& data = data_of(slider);
+    Gadget& gadget = *gadget_of(slider);
+    gadget.gg_Flags |= GFLG_TABCYCLE;
+    const auto height = static_cast<int32_t>(GetTagData(GA_Height, kDefaultHeight, tags));
+    const auto width = static_cast<int32_t>(GetTagData(GA_Width, kDefaultWidth, tags));
+    data.model = NewObjectA(model_class(), nullptr, nullptr);
+    if (data.model == nullptr)
+        return false;
+    // Without the string class the slider works without its number field.
+    Object* number = NewObject(nullptr, "strgclass", OBJA_NoRequester, 1, GA_Left, 0, GA_Width,
+                               data.number_width, GA_Height, height, GA_ID, kNumberId, ICNA_Target,
+                               data.model, ICNA_Map, kNumberToLevel, kStringMaxChars, 10,
+                               kStringLongVal, 0, kStringJustification, 0, kStringSelectOnHit, 1);
+    if (number != nullptr) {
+        add_to(slider, number);
+        add_to(data.model, interconnection(number, kLevelToNumber));
+    }
+    Object* knob = NewObject(nullptr, "propgclass", GA_Left, data.number_width, GA_Top, 0, GA_Width,
+                             width - data.number_width, GA_Height, height, GA_ID, kKnobId,
+                             PGA_Visible, 1, ICNA_Target, data.model);
+    if (knob != nullptr) {
+        add_to(slider, knob);
+        add_to(data.model, interconnection(knob, nullptr));
+    }
+    return true;
+}
+
+Object* member_with_id(Object* slider, uint32_t id)
+{
+    uintptr_t members = 0;
+    if (DoSuperMethod(g_slider_class, slider, OM_GET, GA_Members, &members) == 0 || members == 0)
+        return nullptr;
+    Node* cursor = reinterpret_cast<List*>(members)->lh_Head;
+    while (Object* member = NextObject(&cursor)) {
+        if (gadget_of(member)->gg_GadgetID == id)
+            return member;
+    }
+    return nullptr;
+}
+
+int32_t number_height(GadgetContext* context)
+{
+    if (context == nullptr || context->gc_RPort == nullptr)
+        return kNumberHeightWithoutFont;
+    const TextFont* font = GetFont(context->gc_RPort);
+    return (font != nullptr ? font->tf_YSize : 0) + kNumberPadding;
+}
+
+struct Box4 {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+
+void place_member(Object* member, const Box4& box, bool hidden, GadgetContext* context)
+{
+    if (member == nullptr)
+        return;
+    const TagItem tags[] = {{GA_Left, word(box.x)},        {GA_Top, word(box.y)},
+                            {GA_Width, word(box.width)},   {GA_Height, word(box.height)},
+                            {GA_Hidden, hidden ? 1u : 0u}, {TagEnd, 0}};
+    send_set(member, OM_SET, tags, context);
+}
+
+void lay_out(Object* slider, GadgetContext* context)
+{
+    const SliderData& data = data_of(slider);
+    const Gadget& gadget = *gadget_of(slider);
+    const int32_t x = gadget.gg_LeftEdge;
+    const int32_t y = gadget.gg_TopEdge;
+    const int32_t width = gadget.gg_Width;
+    const int32_t height = gadget.gg_Height;
+    const int32_t number = data.number_width;
+    const int32_t number_tall = number_height(context);
+    const bool beside = data.number_place == kPlaceLeft || data.number_place == kPlaceRight;
+    Box4 knob{x, y, beside ? width - number : width, beside ? height : height - number_tall};
+    if (knob.width < kLeastKnob && (number > 0 || data.number_place == kPlaceAbove))
+        knob.width = 0;
+    if (knob.height < kLeastKnob && number > 0)
+        knob.height = 0;
+    Box4 field{x, y, number, beside ? height : number_tall};
+    switch (data.number_place) {
+    case kPlaceLeft:
+        knob.x = x + number;
+        break;
+    case kPlaceRight:
+        field.x = x + width - number;
+        break;
+    case kPlaceAbove:
+        field.x = x + (width - number) / 2;
+        knob.y = y + number_tall;
+        break;
+    default:
+        field.x = x + (width - number) / 2;
+        field.y = y + height - number_tall;
+        break;
+    }
+    place_member(member_with_id(slider, kNumberId), field, number == 0, context);
+    place_member(member_with_id(slider, kKnobId), knob, knob.width == 0 || knob.height == 0,
+                 context);
+}
+
+// A copy of the tags with the model's kept (logic 0) or left out (1).
+TagItem* filtered(const TagItem* tags, uint32_t logic)
+{
+    if (tags == nullptr)
+        return nullptr;
+    TagItem* copy = CloneTagItems(tags);
+    if (copy != nullptr)
+        FilterTagItems(copy, kModelTags, logic);
+    return copy;
+}
+
+// The tags from a first one on, the others ignored; SetAttrsA without a window.
+uintptr_t pass_from(Object* member, TagItem* tags, Tag first)
+{
+    if (member == nullptr || tags == nullptr)
+        return 0;
+    TagItem* copy = CloneTagItems(tags);
+    if (copy == nullptr)
+        return 0;
+    for (TagItem* item = copy; item->ti_Tag != TagEnd; ++item) {
+        if (item->ti_Tag < first && item->ti_Tag >= TagUser)
+            item->ti_Tag = TagIgnore;
+    }
+    const uintptr_t answer = SetAttrsA(member, nullptr, copy);
+    FreeTagItems(copy);
+    return answer;
+}
+
+// The place of a number place value; false for values that name none.
+bool kept_place(uintptr_t value, uint32_t& place)
+{
+    static constexpr uint32_t kPlaces[] = {kPlaceLeft, kPlaceRight, kPlaceAbove, kPlaceBelow};
+    if (value >= std::size(kPlaces))
+        return false;
+    place = kPlaces[value];
+    return true;
+}
+
+uintptr_t apply_set_rules(Class* cl, Object* object, Msg* message)
+{
+    auto* set = reinterpret_cast<SetMsg*>(message);
+    const bool is_new = message->MethodID == OM_NEW;
+    SliderData& data = data_of(object);
+    const TagItem* tags = set->sm_AttrList;
+    if (TagItem* model_tags = filtered(tags, 0); model_tags != nullptr) {
+        send_set(data.model, is_new ? uintptr_t{OM_SET} : message->MethodID, model_tags,
+                 is_new ? nullptr : set->sm_Context);
+        FreeTagItems(model_tags);
+    }
+    TagItem* rest = filtered(tags, 1);
+    uintptr_t result = 0;
+    if (!is_new) {
+        SetMsg own{message->MethodID, rest, set->sm_Context};
+        result = DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&own));
+    }
+    bool layout = false;
+    TagItem* cursor = rest;
+    while (const TagItem* tag = NextTagItem(&cursor)) {
+        uint32_t place = 0;
+        if (tag->ti_Tag == GA_Width || tag->ti_Tag == GA_Height) {
+            layout = true;
+        } else if (tag->ti_Tag == SLIDERA_NumberPlace && kept_place(tag->ti_Data, place) &&
+                   place != data.number_place) {
+            data.number_place = place;
+            layout = true;
+        }
+    }
+    result += pass_from(member_with_id(object, kKnobId), rest, kKnobTags);
+    result += pass_from(member_with_id(object, kNumberId), rest, kNumberTags);
+    FreeTagItems(rest);
+    if (layout)
+        lay_out(object, is_new ? nullptr : set->sm_Context);
+    return result;
+}
+
+uintptr_t dispatch_slider(Class* cl, Object* object, Msg* message)
+{
+    switch (message->MethodID) {
+    case OM_NEW: {
+        auto* made = reinterpret_cast<Object*>(DoSuperMethodA(cl, object, message));
+        if (made == nullptr)
+            return 0;
+        const TagItem* tags = reinterpret_cast<SetMsg*>(message)->sm_AttrList;
+        SliderData& data = data_of(made);
+        data = SliderData{};
+        data.number_width = number_width_of(tags);
+        if (!build_parts(made, tags)) {
+            Msg dispose{OM_DISPOSE};
+            CoerceMethodA(cl, made, &dispose);
+            return 0;
+        }
+        apply_set_rules(cl, made, message);
+        return reinterpret_cast<uintptr_t>(made);
+    }
+    case OM_DISPOSE:
+        DisposeObject(data_of(object).model);
+        data_of(object).model = nullptr;
+        return DoSuperMethodA(cl, object, message);
+    case OM_SET:
+    case OM_UPDATE: {
+        const uintptr_t result = apply_set_rules(cl, object, message);
+        GadgetContext* context = reinterpret_cast<SetMsg*>(message)->sm_Context;
+        if (result != 0 && OBJECT_CLASS(object) == cl && context != nullptr) {
+            gpRender render{GM_RENDER, context, context->gc_RPort, GREDRAW_REDRAW};
+            DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&render));
+            return 0;
+        }
+        return result;
+    }
+    case OM_GET: {
+        auto* get = reinterpret_cast<GetAttrMsg*>(message);
+        const auto attribute = static_cast<Tag>(get->gm_AttrID);
+        if (TagInArray(attribute, kModelTags) != 0)
+            return DoMethodA(data_of(object).model, message);
+        if (attribute == SLIDERA_PropObject || attribute == SLIDERA_NumberObject) {
+            Object* member =
+                member_with_id(object, attribute == SLIDERA_PropObject ? kKnobId : kNumberId);
+            if (get->gm_Storage != nullptr)
+                *get->gm_Storage = reinterpret_cast<uintptr_t>(member);
+            return 1;
+        }
+        return DoSuperMethodA(cl, object, message);
+    }
+    default:
+        return DoSuperMethodA(cl, object, message);
+    }
+}
+
+}
+
+namespace osmark {
+
+void SetupSliderGClass() noexcept
+{
+    g_slider_class =
+        setup_public_class("slidergclass", "groupgclass", sizeof(SliderData), dispatch_slider);
+    if (g_slider_class == nullptr)
+        return;
+    Class* model = MakeClass(nullptr, "modelclass", nullptr, sizeof(SliderModelData));
+    if (model == nullptr)
+        return;
+    model->cl_Dispatcher = dispatch_model;
+    g_slider_class->cl_UserData = reinterpret_cast<uintptr_t>(model);
+    AddExitProc(&LibraryExitList, free_model_class);
+}
+
+}
