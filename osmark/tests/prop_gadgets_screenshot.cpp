@@ -1,0 +1,195 @@
+// prop_gadgets_screenshot ARTIFACTS shows a window with a horizontal scroller and a
+// slider with a number field on a real X display (Xvfb) and works them as a user does,
+// through the X test extension: a click on the scroller's forward arrow steps it one
+// unit; the slider's knob dragged from its start to the far end takes the slider to its
+// maximum, and the number field shows that level (ARTIFACTS/osmark_prop_gadgets.png).
+// Prints a verdict per check; the exit status is the number of checks that failed, 77
+// when the display has no test extension.
+
+#include "osmark/classes.h"
+#include "osmark/gadget_classes.h"
+#include "osmark/gadgets.h"
+#include "osmark/hooks.h"
+#include "osmark/messages.h"
+#include "osmark/prop_gadgets.h"
+#include "osmark/raster_ports.h"
+#include "osmark/windows.h"
+#include "prop_gadgets_pointer.h"
+#include "screenshot_support.h"
+#include "test_support/run_until.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QString>
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+
+#include <clocale>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using screenshot::check;
+
+constexpr Colour kBackground = 0x00E0E0E0;
+// The number field's value.
+constexpr uint32_t kNumberValue = 0x80032013u;
+// Long enough for a loaded machine to show a window or play a script.
+constexpr int kWait = 15000;
+
+uintptr_t fill_background(Hook* /*hook*/, void* object, void* message)
+{
+    RectFill(static_cast<RastPort*>(object), static_cast<const RectangleBox*>(message),
+             kBackground);
+    return 0;
+}
+Hook g_background{{nullptr, nullptr}, fill_background, nullptr, 0};
+
+// The refresh bracket fills the background and draws the gadgets.
+void draw_window(Window* window)
+{
+    RECT area{};
+    BeginRefresh(window, &area);
+    EndRefresh(window, &area);
+}
+
+intptr_t attribute(Object* object, uint32_t id)
+{
+    uintptr_t value = 0;
+    GetAttr(id, object, &value);
+    return static_cast<intptr_t>(value);
+}
+
+Gadget& gadget(Object* object)
+{
+    return *reinterpret_cast<Gadget*>(object);
+}
+
+// Runs the windows and Qt until the condition holds or the wait is over.
+bool wait_for(const std::function<bool()>& condition)
+{
+    return x_pointer::run_until(
+        [&condition] {
+            ProcessMsgs();
+            return condition();
+        },
+        kWait);
+}
+
+// A point of the window's client area on the screen.
+POINT on_screen(const Window* window, int32_t x, int32_t y)
+{
+    POINT point{x, y};
+    ClientToScreen(window->win_Handle, &point);
+    return point;
+}
+
+bool shows_background(const Window* window)
+{
+    const POINT corner = on_screen(window, 300, 150);
+    const QImage screen = screenshot::grab();
+    return screen.rect().contains(corner.x, corner.y) &&
+           (screen.pixel(corner.x, corner.y) & 0xFFFFFF) ==
+               (screenshot::screen_rgb(kBackground) & 0xFFFFFF);
+}
+
+void play(prop_gadgets_pointer::Script& script, const char* what)
+{
+    script.start();
+    check(wait_for([&script] { return script.finished(); }), what);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s ARTIFACTS\n", argv[0]);
+        return 2;
+    }
+    QApplication application(argc, argv);
+    std::setlocale(LC_ALL, "C");
+    const QString artifacts = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(artifacts);
+    prop_gadgets_pointer::Script probe;
+    if (!probe.available()) {
+        std::printf("skipped: the display has no test extension\n");
+        return 77;
+    }
+    Object* scroller =
+        NewObject(nullptr, "scrollgclass", GA_Left, 20, GA_Top, 20, GA_Width, 240, GA_Height, 20,
+                  PGA_Freedom, PROP_FREEHORIZ, PGA_Total, 50, PGA_Visible, 10, GA_ID, 5);
+    Object* slider = NewObject(nullptr, "slidergclass", GA_Left, 20, GA_Top, 70, GA_Width, 240,
+                               GA_Height, 22, PGA_Freedom, PROP_FREEHORIZ, SLIDERA_NumberDigits, 3,
+                               SLIDERA_Min, 0, SLIDERA_Max, 9, GA_ID, 6);
+    check(scroller != nullptr && slider != nullptr, "the scroller and the slider are made");
+    if (scroller == nullptr || slider == nullptr)
+        return screenshot::failures();
+    gadget(scroller).gg_NextGadget = &gadget(slider);
+    Window* window =
+        OpenWindow(WA_Title, "Proportional gadgets", WA_Left, 40, WA_Top, 60, WA_InnerWidth, 320,
+                   WA_InnerHeight, 170, WA_Gadgets, &gadget(scroller), WA_IDCMP,
+                   IDCMP_GadgetPressed | IDCMP_GadgetReleased, WA_RefreshFunc, draw_window,
+                   WA_BackFill, &g_background);
+    check(window != nullptr, "the window opens");
+    if (window == nullptr)
+        return screenshot::failures();
+    WindowVisibleState(window, WINDOW_SHOW);
+    check(wait_for([window] { return shows_background(window); }), "the window shows");
+
+    // The scroller's forward arrow is its last part: a click there steps it.
+    const Gadget& bar = gadget(scroller);
+    const POINT arrow = on_screen(window, bar.gg_LeftEdge + bar.gg_Width - 8, bar.gg_TopEdge + 10);
+    prop_gadgets_pointer::Script click;
+    click.move(arrow.x, arrow.y);
+    click.press();
+    click.release();
+    play(click, "the click on the forward arrow is played");
+    check(wait_for([scroller] { return attribute(scroller, PGA_Top) == 1; }),
+          "the forward arrow steps the scroller one unit");
+
+    // The knob starts at level 0, at the left of its container.
+    Object* knob = reinterpret_cast<Object*>(attribute(slider, SLIDERA_PropObject));
+    Object* number = reinterpret_cast<Object*>(attribute(slider, SLIDERA_NumberObject));
+    check(knob != nullptr, "the slider has its knob");
+    if (knob == nullptr)
+        return screenshot::failures();
+    const Gadget& track = gadget(knob);
+    const PropSpecial& info = *static_cast<PropSpecial*>(track.gg_SpecialInfo);
+    const int32_t y = track.gg_TopEdge + track.gg_Height / 2;
+    const POINT from = on_screen(window, track.gg_LeftEdge + info.LeftBorder + 3, y);
+    const POINT to = on_screen(window, track.gg_LeftEdge + track.gg_Width + 20, y);
+    prop_gadgets_pointer::Script drag;
+    drag.move(from.x, from.y);
+    drag.press();
+    drag.glide(from.x, from.y, to.x, to.y, 20);
+    drag.release();
+    play(drag, "the knob drag is played");
+    check(wait_for([slider] { return attribute(slider, SLIDERA_Level) == 9; }),
+          "the dragged knob takes the slider to its maximum");
+    if (number != nullptr) {
+        check(wait_for([number] { return attribute(number, kNumberValue) == 9; }),
+              "the number field shows the level");
+    } else {
+        std::printf("skipped: the string gadget class is not built; no number field\n");
+    }
+    // What the gadgets drew while they were worked stays in the window's own port until
+    // the window is next painted: a repaint shows it.
+    const QImage before = screenshot::grab();
+    RefreshWindowArea(window, nullptr, 1);
+    check(wait_for([&before] { return screenshot::grab() != before; }),
+          "the repaint shows the moved knobs");
+    QImage shown = screenshot::grab();
+    wait_for([&shown] {
+        QImage next = screenshot::grab();
+        const bool settled = next == shown;
+        shown = next;
+        return settled;
+    });
+    shown.save(artifacts + QStringLiteral("/osmark_prop_gadgets.png"));
+
+    CloseWindow_(window);
+    DisposeObject(scroller);
+    DisposeObject(slider);
+    return screenshot::failures();
+}
