@@ -13,12 +13,4 @@ void SetupTreeGClass() noexcept
 {
 }
 
-void SetupPopupGClass() noexcept
-{
-}
-
-void SetupPopupListGClass() noexcept
-{
-}
-
 }
