@@ -1,7 +1,8 @@
-// The popup and popup-list gadget classes driven through their methods in a hidden
-// window: where a popup goes, its hooks, the popup list's window, its keys and its
-// choice.
+// The popup, popup-list and cycle gadget classes driven through their methods in a
+// hidden window: where a popup goes, its hooks, the popup list's window, its keys and
+// its choice, and the cycle's stepping and drop-down.
 
+#include "osmark/cycle_gadgets.h"
 #include "osmark/gadget_classes.h"
 #include "osmark/gadget_input.h"
 #include "osmark/hooks.h"
@@ -53,8 +54,8 @@ protected:
     void SetUp() override
     {
         window_test::drain();
-        m_window = OpenWindow(WA_InnerWidth, 400, WA_InnerHeight, 300, WA_IDCMP,
-                              IDCMP_GadgetReleased);
+        m_window =
+            OpenWindow(WA_InnerWidth, 400, WA_InnerHeight, 300, WA_IDCMP, IDCMP_GadgetReleased);
         ASSERT_NE(m_window, nullptr);
         m_context.gc_Window = m_window;
         m_context.gc_RPort = m_window->win_RPort;
@@ -64,7 +65,7 @@ protected:
             auto* self = reinterpret_cast<PopupFixture*>(hook->h_Data);
             const auto* tags = static_cast<UpdateMsg*>(message)->um_AttrList;
             const TagItem* clicked = FindTagItem(LISTGA_Clicked, tags);
-            const TagItem* active = nullptr;
+            const TagItem* active = FindTagItem(CYCLEGA_Active, tags);
             // The hook goes to the labels' list too, which tells of its scrolling.
             if (clicked == nullptr && active == nullptr)
                 return 0;
@@ -335,8 +336,8 @@ TEST_F(PopupList, AFirstOpeningOfThreeEntriesAsksForFiveRowsAndShowsThree)
 
 TEST_F(PopupList, ANarrowButtonOpensAtLeast75PixelsWide)
 {
-    ASSERT_NE(make("popuplistgclass", {{LISTGA_Labels, reinterpret_cast<uintptr_t>(kAbc)},
-                                       {GA_Width, 40}}),
+    ASSERT_NE(make("popuplistgclass",
+                   {{LISTGA_Labels, reinterpret_cast<uintptr_t>(kAbc)}, {GA_Width, 40}}),
               nullptr);
     open();
     EXPECT_EQ(attribute(m_object, POPUPA_Width), 75u);
@@ -478,7 +479,8 @@ TEST_F(PopupList, TheCallersHooksGetTheListAndItsOpenHookCanRefuse)
                        s->object = object;
                        return s->answer;
                    },
-                   nullptr, reinterpret_cast<uintptr_t>(&seen)};
+                   nullptr,
+                   reinterpret_cast<uintptr_t>(&seen)};
     ASSERT_NE(make("popuplistgclass", {{LISTGA_Labels, reinterpret_cast<uintptr_t>(kAbc)},
                                        {POPUPA_OpenHook, reinterpret_cast<uintptr_t>(&open_hook)}}),
               nullptr);
@@ -490,6 +492,149 @@ TEST_F(PopupList, TheCallersHooksGetTheListAndItsOpenHookCanRefuse)
     seen.answer = 1;
     open();
     EXPECT_TRUE(popup_shown());
+}
+
+// ---- cyclegclass ----------------------------------------------------------------------------
+
+using Cycle = PopupFixture;
+
+// A click on the glyph, which never opens the drop-down: press and release there.
+constexpr int32_t kOnGlyph = 103;
+
+TEST_F(Cycle, AClickStepsWithWrapAndShiftStepsBack)
+{
+    ASSERT_NE(make("cyclegclass", {{CYCLEGA_Labels, reinterpret_cast<uintptr_t>(kAbc)},
+                                   {CYCLEGA_Active, 2},
+                                   {GA_RelVerify, 1}}),
+              nullptr);
+    m_notices.clear();
+    struct Case {
+        const char* name;
+        uint32_t qualifier;
+        uintptr_t expected;
+    };
+    const Case cases[] = {
+        {"forward from the last wraps to 0", 0, 0},
+        {"shift from 0 wraps to the last", QUALIFIER_SHIFT, 2},
+        {"shift steps back", 0x1, 1},
+        {"forward", 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_notices.clear();
+        EXPECT_EQ(press(GM_GOACTIVE, kOnGlyph), GMR_MEACTIVE);
+        EXPECT_TRUE(is_selected());
+        EXPECT_FALSE(popup_shown());
+        EXPECT_EQ(
+            send(GM_HANDLEINPUT, IDCMP_MouseButton, MOUSECODE_LEFTUP, kOnGlyph, 60, c.qualifier),
+            GMR_NOREUSE | GMR_VERIFY);
+        EXPECT_EQ(attribute(m_object, CYCLEGA_Active), c.expected);
+        EXPECT_EQ(m_termination, static_cast<int32_t>(c.expected));
+        ASSERT_EQ(m_notices.size(), 1u);
+        EXPECT_EQ(m_notices[0].active_index, static_cast<intptr_t>(c.expected));
+        EXPECT_FALSE(is_selected());
+    }
+    // A release away from the gadget does not step.
+    press(GM_GOACTIVE, kOnGlyph);
+    EXPECT_EQ(send(GM_HANDLEINPUT, IDCMP_MouseButton, MOUSECODE_LEFTUP, 10, 10), GMR_NOREUSE);
+    EXPECT_EQ(attribute(m_object, CYCLEGA_Active), 2u);
+}
+
+TEST_F(Cycle, TheActiveLabelStaysInsideTheLabelsAndRowsAreAtLeastFive)
+{
+    constexpr uintptr_t kSix[] = {reinterpret_cast<uintptr_t>("a"),
+                                  reinterpret_cast<uintptr_t>("b"),
+                                  reinterpret_cast<uintptr_t>("c"),
+                                  reinterpret_cast<uintptr_t>("d"),
+                                  reinterpret_cast<uintptr_t>("e"),
+                                  reinterpret_cast<uintptr_t>("f"),
+                                  0};
+    constexpr uintptr_t kTwo[] = {reinterpret_cast<uintptr_t>("x"),
+                                  reinterpret_cast<uintptr_t>("y"), 0};
+    ASSERT_NE(make("cyclegclass", {{CYCLEGA_Labels, reinterpret_cast<uintptr_t>(kSix)},
+                                   {CYCLEGA_Active, 5},
+                                   {CYCLEGA_Rows, 3}}),
+              nullptr);
+    EXPECT_EQ(attribute(m_object, CYCLEGA_Active), 5u);
+    EXPECT_EQ(attribute(m_object, POPUPA_Height), 5u);
+    SetAttrs(m_object, nullptr, CYCLEGA_Labels, kTwo);
+    EXPECT_EQ(attribute(m_object, CYCLEGA_Active), 1u);
+    EXPECT_EQ(attribute(m_object, LISTGA_Entries), 2u);
+    SetAttrs(m_object, nullptr, CYCLEGA_Rows, 12);
+    EXPECT_EQ(attribute(m_object, POPUPA_Height), 12u);
+    SetAttrs(m_object, nullptr, CYCLEGA_Labels, 0);
+    EXPECT_EQ(attribute(m_object, CYCLEGA_Active), 0u);
+}
+
+TEST_F(Cycle, WithoutLabelsAPressEndsAtOnce)
+{
+    ASSERT_NE(make("cyclegclass", {}), nullptr);
+    EXPECT_EQ(press(GM_GOACTIVE, 150), GMR_NOREUSE);
+    EXPECT_EQ(press(GM_GOACTIVE, kOnGlyph), GMR_NOREUSE);
+    EXPECT_FALSE(popup_shown());
+}
+
+TEST_F(Cycle, APickInTheDropDownEndsTheGadgetAtTheNextInput)
+{
+    ASSERT_NE(make("cyclegclass", {{CYCLEGA_Labels, reinterpret_cast<uintptr_t>(kAbc)},
+                                   {GA_RelVerify, 1},
+                                   {CYCLEGA_Active, 0}}),
+              nullptr);
+    EXPECT_EQ(press(GM_GOACTIVE, 150), GMR_MEACTIVE);
+    Window* window = popup_window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(popup_shown());
+    EXPECT_EQ(window->win_ClientWidth, 100) << "as wide as the gadget";
+    POINT under{100, 70};
+    TranslateWindowPoints(m_window, nullptr, &under, 1);
+    EXPECT_EQ(window->win_Left, under.x);
+    EXPECT_EQ(window->win_Top, under.y);
+    EXPECT_EQ(marked(), 0) << "the active label is marked";
+    EXPECT_EQ(send(GM_HANDLEINPUT, IDCMP_MouseButton, MOUSECODE_LEFTUP, 150), GMR_MEACTIVE);
+
+    // The user clicks the third label in the popup window.
+    m_notices.clear();
+    mark(2);
+    const TagItem clicked[] = {{LISTGA_Clicked, 2}, {TagEnd, 0}};
+    IDCMPMsg notice{};
+    notice.im_Class = IDCMP_AttrNotify;
+    notice.im_Address = reinterpret_cast<uintptr_t>(clicked);
+    window->win_MessageFunc(window, &notice);
+    IDCMPMsg release{};
+    release.im_Class = IDCMP_MouseButton;
+    release.im_Code = MOUSECODE_LEFTUP;
+    window->win_MessageFunc(window, &release);
+
+    EXPECT_FALSE(popup_shown());
+    EXPECT_EQ(attribute(m_object, CYCLEGA_Active), 2u);
+    // The labels' list tells of the click through the same hook; the gadget once of its
+    // new label.
+    std::vector<intptr_t> actives;
+    for (const Notice& n : m_notices)
+        if (n.active)
+            actives.push_back(n.active_index);
+    EXPECT_EQ(actives, std::vector<intptr_t>{2});
+    EXPECT_TRUE(window_test::pending_of(m_window).empty())
+        << "the list's release is the gadget's own";
+
+    EXPECT_EQ(send(GM_HANDLEINPUT, IDCMP_MouseMoved, 0, 150), GMR_NOREUSE | GMR_VERIFY);
+    EXPECT_EQ(m_termination, 2);
+}
+
+TEST_F(Cycle, EscapeInTheDropDownClosesItWithoutAChange)
+{
+    ASSERT_NE(make("cyclegclass",
+                   {{CYCLEGA_Labels, reinterpret_cast<uintptr_t>(kAbc)}, {CYCLEGA_Active, 1}}),
+              nullptr);
+    EXPECT_EQ(press(GM_GOACTIVE, 150), GMR_MEACTIVE);
+    ASSERT_TRUE(popup_shown());
+    key(0x28);
+    m_notices.clear();
+    EXPECT_EQ(send(GM_HANDLEINPUT, IDCMP_Character, 0x1B), GMR_NOREUSE);
+    EXPECT_FALSE(popup_shown());
+    EXPECT_FALSE(is_selected());
+    EXPECT_EQ(attribute(m_object, CYCLEGA_Active), 1u);
+    EXPECT_TRUE(m_notices.empty());
 }
 
 }

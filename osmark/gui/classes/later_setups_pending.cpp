@@ -5,10 +5,6 @@
 
 namespace osmark {
 
-void SetupCycleGClass() noexcept
-{
-}
-
 void SetupTreeGClass() noexcept
 {
 }

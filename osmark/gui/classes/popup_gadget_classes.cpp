@@ -229,8 +229,7 @@ uintptr_t dispatch_popup(Class* cl, Object* object, Msg* message)
         const uintptr_t sum = DoSuperMethodA(cl, object, message);
         apply_popup_tags(popup_of(object), set->sm_AttrList);
         if (sum != 0 && OBJECT_CLASS(object) == cl && set->sm_Context != nullptr) {
-            gpRender render{GM_RENDER, set->sm_Context, set->sm_Context->gc_RPort,
-                            GREDRAW_REDRAW};
+            gpRender render{GM_RENDER, set->sm_Context, set->sm_Context->gc_RPort, GREDRAW_REDRAW};
             DoMethodA(object, reinterpret_cast<Msg*>(&render));
             return 0;
         }
@@ -323,9 +322,9 @@ struct PopupListData {
 };
 
 // Tags that concern the button's own place and links, never its list.
-constexpr Tag kButtonOnlyTags[] = {GA_Next,  GA_Previous, GA_Disabled, GA_Image,    GA_Left,
-                                   GA_Top,   GA_Width,    GA_Height,   GA_Hidden,   ICNA_Target,
-                                   ICNA_Map, TagEnd};
+constexpr Tag kButtonOnlyTags[] = {GA_Next,   GA_Previous, GA_Disabled, GA_Image,
+                                   GA_Left,   GA_Top,      GA_Width,    GA_Height,
+                                   GA_Hidden, ICNA_Target, ICNA_Map,    TagEnd};
 
 PopupListData& list_of(Object* object)
 {
@@ -484,8 +483,8 @@ uintptr_t popup_window_message(Window* window, IDCMPMsg* message)
     switch (message->im_Class) {
     case IDCMP_AttrNotify: {
         const auto* tags = reinterpret_cast<const TagItem*>(message->im_Address);
-        const bool double_click = (data.flags & kDoubleClickChooses) != 0 &&
-                                  GetTagData(LISTGA_DoubleClick, 0, tags) != 0;
+        const bool double_click =
+            (data.flags & kDoubleClickChooses) != 0 && GetTagData(LISTGA_DoubleClick, 0, tags) != 0;
         if (double_click || FindTagItem(LISTGA_Clicked, tags) != nullptr)
             data.flags |= kChosen;
         break;
@@ -634,9 +633,8 @@ uintptr_t close_list_popup(Hook* /*hook*/, void* target, void* message)
         return 0;
     data.chosen = index;
     const Gadget* gadget = gadget_of(object);
-    const TagItem tags[] = {{GA_ID, gadget->gg_GadgetID},
-                            {LISTGA_Clicked, static_cast<uintptr_t>(index)},
-                            {TagEnd, 0}};
+    const TagItem tags[] = {
+        {GA_ID, gadget->gg_GadgetID}, {LISTGA_Clicked, static_cast<uintptr_t>(index)}, {TagEnd, 0}};
     UpdateMsg notify{OM_NOTIFY, const_cast<TagItem*>(tags), close->pm_Context, 0};
     DoMethodA(object, reinterpret_cast<Msg*>(&notify));
     if ((gadget->gg_Activation & GACT_RELVERIFY) != 0)
@@ -657,7 +655,8 @@ uintptr_t input_while_open(Class* cl, Object* object, gpInput* message)
         close_with(object, context, 1);
         return GMR_NOREUSE;
     }
-    if (input->im_Class == IDCMP_KeyCode && (input->im_Code == kUpKey || input->im_Code == kDownKey)) {
+    if (input->im_Class == IDCMP_KeyCode &&
+        (input->im_Code == kUpKey || input->im_Code == kDownKey)) {
         step_mark(object, input->im_Code == kDownKey);
         return GMR_MEACTIVE;
     }
@@ -773,8 +772,8 @@ void SetupPopupGClass() noexcept
 
 void SetupPopupListGClass() noexcept
 {
-    g_popup_list_class = setup_public_class("popuplistgclass", "popupgclass",
-                                            sizeof(PopupListData), dispatch_popup_list);
+    g_popup_list_class = setup_public_class("popuplistgclass", "popupgclass", sizeof(PopupListData),
+                                            dispatch_popup_list);
 }
 
 }

@@ -30,14 +30,15 @@
 
 OSMARK_BEGIN_DECLS
 
+/* POPUPA_Toggle non-zero (the default): a press on the open button closes the popup;
+ * 0: the button is disabled while the popup is open. POPUPA_Width and POPUPA_Height of 0
+ * take the gadget's; a popup list's height counts rows, 0 as many as it has entries. */
 #define POPUPA_OpenHook 0x80041001u    /* NS: a Hook, copied; NULL leaves the copy */
 #define POPUPA_CloseHook 0x80041002u   /* NS: likewise, for closing */
-#define POPUPA_Toggle 0x80041003u      /* NS: non-zero (default): a press on the open button
-                                          closes; 0: the button is disabled while open */
+#define POPUPA_Toggle 0x80041003u      /* NS */
 #define POPUPA_Place 0x80041004u       /* NSG: POPUPPLACE_* bits */
-#define POPUPA_Width 0x80041005u       /* NSG: popup width; 0 the gadget's */
-#define POPUPA_Height 0x80041006u      /* NSG: popup height (a popup list: rows); 0 the
-                                          gadget's (a popup list: as many as entries) */
+#define POPUPA_Width 0x80041005u       /* NSG */
+#define POPUPA_Height 0x80041006u      /* NSG */
 #define POPUPA_DoubleClick 0x80041007u /* popup list NS: a double click chooses */
 #define POPUPA_Left 0x80041008u        /* NS: fixed left of the popup box; 0 none */
 #define POPUPA_Top 0x80041009u         /* NS: fixed top of the popup box; 0 none */
