@@ -126,6 +126,18 @@ protected:
         m_object = NewObjectA(nullptr, "draggclass", tags.data());
         return m_object;
     }
+    // The gadget at (10, 20), 30 x 12, with the further tags.
+    Object* make_placed(std::vector<TagItem> tags)
+    {
+        tags.insert(tags.begin(), {{GA_Left, 10}, {GA_Top, 20}, {GA_Width, 30}, {GA_Height, 12}});
+        return make(tags);
+    }
+    // Likewise with the recording outline.
+    Object* make_recorded(std::vector<TagItem> tags = {})
+    {
+        tags.push_back({DGA_DragFunc, reinterpret_cast<uintptr_t>(&record_outline)});
+        return make_placed(tags);
+    }
     Gadget& gadget() const { return *gadget_of(m_object); }
     uintptr_t send(uint32_t method, uint32_t message_class, uint32_t code, int32_t x, int32_t y)
     {
@@ -198,7 +210,7 @@ TEST_F(Dragging, TheWindowModeDragsTheGadgetsOwnBox)
 
 TEST_F(Dragging, SettingThePlaceTellsItButAnUpdateDoesNot)
 {
-    ASSERT_NE(make({{GA_Left, 10}, {GA_Top, 20}, {GA_Width, 30}, {GA_Height, 12}}), nullptr);
+    ASSERT_NE(make_placed({}), nullptr);
     SetAttrs(m_object, nullptr, GA_Left, 40);
     ASSERT_EQ(m_notices.size(), 1u);
     EXPECT_EQ(m_notices[0].left, 40);
@@ -218,12 +230,7 @@ TEST_F(Dragging, SettingThePlaceTellsItButAnUpdateDoesNot)
 
 TEST_F(Dragging, AGadgetPulledPastTheRightEdgeStopsWithItsRightSideOnIt)
 {
-    ASSERT_NE(make({{GA_Left, 10},
-                    {GA_Top, 20},
-                    {GA_Width, 30},
-                    {GA_Height, 12},
-                    {DGA_DragFunc, reinterpret_cast<uintptr_t>(&record_outline)}}),
-              nullptr);
+    ASSERT_NE(make_recorded(), nullptr);
     EXPECT_EQ(press(15, 25), GMR_MEACTIVE);
     ASSERT_EQ(g_outlines.size(), 1u);
     EXPECT_EQ(g_outlines[0].old_box, (RectangleBox{10, 20, 40, 32}));
@@ -278,13 +285,7 @@ TEST_F(Dragging, AReleaseWherePressedMovesNothingButStillAnswers)
 {
     for (const bool verify : {false, true}) {
         SCOPED_TRACE(verify ? "verified" : "plain");
-        ASSERT_NE(make({{GA_Left, 10},
-                        {GA_Top, 20},
-                        {GA_Width, 30},
-                        {GA_Height, 12},
-                        {GA_RelVerify, verify ? 1u : 0u},
-                        {DGA_DragFunc, reinterpret_cast<uintptr_t>(&record_outline)}}),
-                  nullptr);
+        ASSERT_NE(make_recorded({{GA_RelVerify, verify ? 1u : 0u}}), nullptr);
         m_notices.clear();
         press(15, 25);
         move(60, 25);
@@ -334,12 +335,7 @@ TEST_F(Dragging, TheBuiltInOutlineTogglesOnlyTheStripsInWhichTheBoxesDiffer)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        ASSERT_NE(make({{GA_Left, 10},
-                        {GA_Top, 20},
-                        {GA_Width, 30},
-                        {GA_Height, 12},
-                        {DGA_Freedom, row.freedom}}),
-                  nullptr);
+        ASSERT_NE(make_placed({{DGA_Freedom, row.freedom}}), nullptr);
         press(15, 25);
         ASSERT_EQ(g_fills.size(), 1u);
         EXPECT_EQ(g_fills[0], (RectangleBox{10, 20, 40, 32}));
@@ -358,12 +354,7 @@ TEST_F(Dragging, TheBuiltInOutlineTogglesOnlyTheStripsInWhichTheBoxesDiffer)
 
 TEST_F(Dragging, GoingInactiveMidDragEndsIt)
 {
-    ASSERT_NE(make({{GA_Left, 10},
-                    {GA_Top, 20},
-                    {GA_Width, 30},
-                    {GA_Height, 12},
-                    {DGA_DragFunc, reinterpret_cast<uintptr_t>(&record_outline)}}),
-              nullptr);
+    ASSERT_NE(make_recorded(), nullptr);
     press(15, 25);
     move(40, 25);
     gpGoInactive inactive{GM_GOINACTIVE, &m_context, 1};
@@ -381,12 +372,8 @@ TEST_F(Dragging, TheDragWindowCarriesThePictureUntilTheRelease)
 {
     Object* frame = NewObject(nullptr, "frameiclass", IA_Width, 30, IA_Height, 12);
     ASSERT_NE(frame, nullptr);
-    ASSERT_NE(make({{GA_Left, 10},
-                    {GA_Top, 20},
-                    {GA_Width, 30},
-                    {GA_Height, 12},
-                    {GA_Image, reinterpret_cast<uintptr_t>(frame)},
-                    {DGA_DragMode, DRAGMODE_WINDOW}}),
+    ASSERT_NE(make_placed({{GA_Image, reinterpret_cast<uintptr_t>(frame)},
+                           {DGA_DragMode, DRAGMODE_WINDOW}}),
               nullptr);
     press(15, 25);
     Window* drag = data_of(m_object).dgd_DragWindow;

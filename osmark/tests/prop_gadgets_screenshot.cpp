@@ -13,6 +13,7 @@
 #include "osmark/messages.h"
 #include "osmark/prop_gadgets.h"
 #include "osmark/raster_ports.h"
+#include "osmark/string_gadgets.h"
 #include "osmark/windows.h"
 #include "prop_gadgets_pointer.h"
 #include "screenshot_support.h"
@@ -32,8 +33,6 @@ namespace {
 using screenshot::check;
 
 constexpr Colour kBackground = 0x00E0E0E0;
-// The number field's value.
-constexpr uint32_t kNumberValue = 0x80032013u;
 // Long enough for a loaded machine to show a window or play a script.
 constexpr int kWait = 15000;
 
@@ -167,12 +166,9 @@ int main(int argc, char** argv)
     play(drag, "the knob drag is played");
     check(wait_for([slider] { return attribute(slider, SLIDERA_Level) == 9; }),
           "the dragged knob takes the slider to its maximum");
-    if (number != nullptr) {
-        check(wait_for([number] { return attribute(number, kNumberValue) == 9; }),
-              "the number field shows the level");
-    } else {
-        std::printf("skipped: the string gadget class is not built; no number field\n");
-    }
+    check(number != nullptr &&
+              wait_for([number] { return attribute(number, STRINGA_LongVal) == 9; }),
+          "the number field shows the level");
     // What the gadgets drew while they were worked stays in the window's own port until
     // the window is next painted: a repaint shows it.
     const QImage before = screenshot::grab();

@@ -1,8 +1,9 @@
 // The proportional gadget classes: the prop's list model and pot arithmetic, its knob
 // geometry and input (paging, dragging with the remainder kept, timer repeats, the
-// release snap and its notifications); the scroller's parts and layout; the slider's
-// clamping model, its number field and its layout.
+// release snap and its notifications); the scroller's parts, layout and arrows; the
+// slider's clamping model, its number field and its layout.
 
+#include "osmark/bitmaps.h"
 #include "osmark/classes.h"
 #include "osmark/composite_gadgets.h"
 #include "osmark/gadget_classes.h"
@@ -13,6 +14,8 @@
 #include "osmark/messages.h"
 #include "osmark/notify_classes.h"
 #include "osmark/prop_gadgets.h"
+#include "osmark/raster_ports.h"
+#include "osmark/string_gadgets.h"
 #include "osmark/tags.h"
 #include "osmark/testing.h"
 #include "osmark/windows.h"
@@ -23,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace prop_gadget_tests {
@@ -123,6 +127,16 @@ uintptr_t free_pot(Object* prop)
 {
     const PropSpecial& info = special(prop);
     return (info.Flags & PROP_FREEHORIZ) != 0 ? info.HorizPot : info.VertPot;
+}
+
+// A vertical prop at (10, 10), 16 x 120, of a hundred units with ten visible, then the
+// tags given (a later tag wins).
+std::vector<TagItem> hundred_by_ten(std::vector<TagItem> more)
+{
+    std::vector<TagItem> tags{{GA_Left, 10},    {GA_Top, 10},     {GA_Width, 16},
+                              {GA_Height, 120}, {PGA_Total, 100}, {PGA_Visible, 10}};
+    tags.insert(tags.end(), more.begin(), more.end());
+    return tags;
 }
 
 // ---- The list model ----------------------------------------------------------------------
@@ -340,18 +354,68 @@ TEST_F(PropInWindow, ASmallKnobKeepsSixPixelsAndStaysInsideItsContainer)
 
 TEST_F(PropInWindow, ATopSetAloneMovesTheKnobAtOnceAndAnswersZero)
 {
-    ObjectPtr prop = make("propgclass", {{GA_Left, 10},
-                                         {GA_Top, 10},
-                                         {GA_Width, 16},
-                                         {GA_Height, 120},
-                                         {PGA_Total, 100},
-                                         {PGA_Visible, 10}});
+    ObjectPtr prop = make("propgclass", hundred_by_ten({}));
     ASSERT_NE(prop, nullptr);
     draw(prop.get());
     EXPECT_EQ(knob_of(prop.get()).y, 0);
     EXPECT_EQ(set(prop.get(), {{PGA_Top, 90}}, &m_context), 0u);
     const Knob knob = knob_of(prop.get());
     EXPECT_EQ(knob.y + knob.height, special(prop.get()).CHeight) << "drawn at the end";
+}
+
+// A 2 x 2 fill of one colour; its bottom-left pixel, the transparent one, is green.
+BitMap* fill_of(Colour colour)
+{
+    const Colour pixels[] = {colour, colour, 0x00FF00, colour};
+    return AllocBitMap(2, 2, pixels);
+}
+
+TEST_F(PropInWindow, AMovedKnobLeavesTheContainerFillBehindIt)
+{
+    constexpr Colour kRed = 0x0000FF;
+    constexpr Colour kBlue = 0xFF0000;
+    BitMap* knob_fill = fill_of(kRed);
+    BitMap* container_fill = fill_of(kBlue);
+    ASSERT_NE(knob_fill, nullptr);
+    ASSERT_NE(container_fill, nullptr);
+    // Through the off-screen buffer, and straight into the window when it cannot be had.
+    for (const bool buffered : {true, false}) {
+        SCOPED_TRACE(buffered ? "buffered" : "without a buffer");
+        const auto without_buffer = [buffered] {
+            if (!buffered)
+                osmark_testing_fail_allocations(0, 1);
+        };
+        ObjectPtr prop = make(
+            "propgclass",
+            hundred_by_ten({{PGA_VertKnobFill, reinterpret_cast<uintptr_t>(knob_fill)},
+                            {PGA_VertContainerFill, reinterpret_cast<uintptr_t>(container_fill)}}));
+        ASSERT_NE(prop, nullptr);
+        without_buffer();
+        draw(prop.get());
+        const PropSpecial& info = special(prop.get());
+        // Whether a pixel of the colour lies across the container at the knob's middle.
+        const auto row_shows = [&](const Knob& knob, Colour colour) {
+            const int32_t y = 10 + info.TopBorder + knob.y + knob.height / 2;
+            for (int32_t x = 10 + info.LeftBorder; x < 10 + info.LeftBorder + info.CWidth; ++x) {
+                if (GetRPPixel(m_window->win_OwnRPort, x, y) == colour)
+                    return true;
+            }
+            return false;
+        };
+        const Knob before = knob_of(prop.get());
+        EXPECT_TRUE(row_shows(before, kRed));
+        EXPECT_FALSE(row_shows(before, kBlue));
+        without_buffer();
+        EXPECT_EQ(set(prop.get(), {{PGA_Top, 90}}, &m_context), 0u);
+        osmark_testing_fail_allocations(0, 0);
+        const Knob after = knob_of(prop.get());
+        ASSERT_GT(after.y, before.y + before.height);
+        EXPECT_TRUE(row_shows(after, kRed));
+        EXPECT_TRUE(row_shows(before, kBlue)) << "the old place is container again";
+        EXPECT_FALSE(row_shows(before, kRed));
+    }
+    FreeBitMap(knob_fill);
+    FreeBitMap(container_fill);
 }
 
 TEST_F(PropInWindow, AReleaseWithoutMovingStillTellsTheTopAsFinal)
@@ -367,15 +431,7 @@ TEST_F(PropInWindow, AReleaseWithoutMovingStillTellsTheTopAsFinal)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        Prop prop({{GA_Left, 10},
-                   {GA_Top, 10},
-                   {GA_Width, 16},
-                   {GA_Height, 120},
-                   {GA_ID, 4},
-                   {GA_RelVerify, row.verify},
-                   {PGA_Total, 100},
-                   {PGA_Visible, 10},
-                   {PGA_Top, 45}});
+        Prop prop(hundred_by_ten({{GA_ID, 4}, {GA_RelVerify, row.verify}, {PGA_Top, 45}}));
         ASSERT_NE(prop.get(), nullptr);
         prop.notices().clear();
         draw(prop.get());
@@ -399,13 +455,7 @@ TEST_F(PropInWindow, AReleaseWithoutMovingStillTellsTheTopAsFinal)
 
 TEST_F(PropInWindow, PressesAndTicksBesideTheKnobPageAndTheReleaseSnaps)
 {
-    Prop prop({{GA_Left, 10},
-               {GA_Top, 10},
-               {GA_Width, 16},
-               {GA_Height, 120},
-               {PGA_Total, 100},
-               {PGA_Visible, 10},
-               {PGA_Top, 45}});
+    Prop prop(hundred_by_ten({{PGA_Top, 45}}));
     ASSERT_NE(prop.get(), nullptr);
     draw(prop.get());
     const uint32_t step = special(prop.get()).VPotRes;
@@ -490,13 +540,7 @@ TEST_F(PropInWindow, ADragPastEitherEndHoldsTheKnobThere)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        Prop prop({{GA_Left, 10},
-                   {GA_Top, 10},
-                   {GA_Width, 16},
-                   {GA_Height, 120},
-                   {PGA_Total, 100},
-                   {PGA_Visible, 10},
-                   {PGA_Top, 45}});
+        Prop prop(hundred_by_ten({{PGA_Top, 45}}));
         ASSERT_NE(prop.get(), nullptr);
         draw(prop.get());
         const Knob knob = knob_of(prop.get());
@@ -511,14 +555,30 @@ TEST_F(PropInWindow, ADragPastEitherEndHoldsTheKnobThere)
     }
 }
 
+TEST_F(PropInWindow, ADragCutOffWithoutItsReleaseDoesNotMoveTheNextProp)
+{
+    Prop first(hundred_by_ten({{PGA_Top, 45}}));
+    Prop second(hundred_by_ten({{GA_Left, 40}, {PGA_Top, 45}}));
+    ASSERT_NE(first.get(), nullptr);
+    ASSERT_NE(second.get(), nullptr);
+    draw(first.get());
+    draw(second.get());
+    const Knob knob = knob_of(first.get());
+    const int32_t y = 10 + special(first.get()).TopBorder + knob.y + 2;
+    press(first.get(), 15, y);
+    gpGoInactive inactive{GM_GOINACTIVE, &m_context, 1};
+    DoMethodA(first.get(), reinterpret_cast<Msg*>(&inactive));
+    // A page press on the second, then a move while the button is held.
+    press(second.get(), 45, 12);
+    const uintptr_t paged = free_pot(second.get());
+    move(second.get(), 45, 100);
+    EXPECT_EQ(free_pot(second.get()), paged);
+    release(second.get(), 45, 100);
+}
+
 TEST_F(PropInWindow, AKnobThatFillsItsContainerDoesNotDrag)
 {
-    Prop prop({{GA_Left, 10},
-               {GA_Top, 10},
-               {GA_Width, 16},
-               {GA_Height, 120},
-               {PGA_Total, 5},
-               {PGA_Visible, 10}});
+    Prop prop(hundred_by_ten({{PGA_Total, 5}}));
     ASSERT_NE(prop.get(), nullptr);
     draw(prop.get());
     press(prop.get(), 15, 40);
@@ -671,7 +731,11 @@ struct Heard {
     intptr_t top;
     bool has_total;
     uintptr_t flags;
+    intptr_t shown; // the number field's value as the target hears the level
 };
+
+// The number field whose value the listener notes, or NULL.
+Object* g_number_field = nullptr;
 
 std::vector<Heard>& heard()
 {
@@ -684,9 +748,13 @@ uintptr_t dispatch_listener(Class* cl, Object* object, Msg* message)
     if (message->MethodID != OM_UPDATE)
         return DoSuperMethodA(cl, object, message);
     const auto* update = reinterpret_cast<UpdateMsg*>(message);
+    uintptr_t shown = static_cast<uintptr_t>(-1);
+    if (g_number_field != nullptr)
+        GetAttr(STRINGA_LongVal, g_number_field, &shown);
     heard().push_back({static_cast<intptr_t>(GetTagData(SLIDERA_Level, 0, update->um_AttrList)),
                        static_cast<intptr_t>(GetTagData(PGA_Top, 0, update->um_AttrList)),
-                       FindTagItem(PGA_Total, update->um_AttrList) != nullptr, update->um_Flags});
+                       FindTagItem(PGA_Total, update->um_AttrList) != nullptr, update->um_Flags,
+                       static_cast<intptr_t>(shown)});
     return 0;
 }
 
@@ -768,13 +836,14 @@ TEST(SliderClass, StepsAndTellsItsTargetOnlyOfChanges)
     EXPECT_EQ(attribute(knob_of_slider(slider.get()), PGA_Total), 9);
 }
 
-TEST_F(PropInWindow, ASliderKnobDraggedAcrossTellsEachLevel)
+TEST_F(PropInWindow, ASliderKnobDraggedAcrossShowsAndTellsEachLevel)
 {
     Listener listener;
     ObjectPtr slider = make("slidergclass", {{GA_Left, 10},
                                              {GA_Top, 10},
-                                             {GA_Width, 120},
+                                             {GA_Width, 150},
                                              {GA_Height, 16},
+                                             {SLIDERA_NumberWidth, 30},
                                              {SLIDERA_Min, 0},
                                              {SLIDERA_Max, 9},
                                              {PGA_Freedom, PROP_FREEHORIZ},
@@ -783,6 +852,8 @@ TEST_F(PropInWindow, ASliderKnobDraggedAcrossTellsEachLevel)
     draw(slider.get());
     Object* knob = knob_of_slider(slider.get());
     ASSERT_NE(knob, nullptr);
+    g_number_field = reinterpret_cast<Object*>(attribute(slider.get(), SLIDERA_NumberObject));
+    ASSERT_NE(g_number_field, nullptr);
     heard().clear();
     const int32_t y = gadget(knob).gg_TopEdge + 8;
     const int32_t x = gadget(knob).gg_LeftEdge + special(knob).LeftBorder + 2;
@@ -790,29 +861,62 @@ TEST_F(PropInWindow, ASliderKnobDraggedAcrossTellsEachLevel)
     for (int32_t d = 1; d <= 120; ++d)
         move(knob, x + d, y);
     release(knob, x + 120, y);
-    std::vector<intptr_t> interim;
+    g_number_field = nullptr;
+    std::vector<intptr_t> levels;
     for (const Heard& told : heard()) {
-        if (told.flags == UPDATE_INTERIM)
-            interim.push_back(told.level);
+        if (told.flags != UPDATE_INTERIM)
+            continue;
+        levels.push_back(told.level);
+        EXPECT_EQ(told.shown, told.level) << "the number field follows each step";
     }
-    EXPECT_EQ(interim, (std::vector<intptr_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(levels, (std::vector<intptr_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), 9);
 }
 
-TEST(SliderClass, LaysTheKnobOutBesideItsNumberPlace)
+TEST(SliderClass, HidesANumberFieldWithoutWidth)
 {
     struct Row {
         const char* what;
-        uintptr_t place;
+        std::vector<TagItem> tags;
+        bool hidden;
+    };
+    const Row rows[] = {
+        {"no digits, no width", {}, true},
+        {"three digits", {{SLIDERA_NumberDigits, 3}}, false},
+        {"a width", {{SLIDERA_NumberWidth, 24}}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<TagItem> tags{{GA_Width, 120}, {GA_Height, 20}};
+        tags.insert(tags.end(), row.tags.begin(), row.tags.end());
+        ObjectPtr slider = make("slidergclass", tags);
+        ASSERT_NE(slider, nullptr);
+        auto* number = reinterpret_cast<Object*>(attribute(slider.get(), SLIDERA_NumberObject));
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ((gadget(number).gg_Flags & GFLG_HIDDEN) != 0, row.hidden);
+        const Gadget& knob = gadget(knob_of_slider(slider.get()));
+        EXPECT_EQ(knob.gg_LeftEdge + knob.gg_Width, 120) << "the knob reaches the right end";
+        EXPECT_EQ(knob.gg_Width, 120 - gadget(number).gg_Width);
+    }
+}
+
+TEST(SliderClass, LaysItsPartsOutByTheNumberPlace)
+{
+    struct Box {
         int32_t x, y, width, height;
+    };
+    struct Row {
+        const char* what;
+        uintptr_t place;
+        Box knob, number;
     };
     // A number field 20 wide; without a font to measure it is 14 high above or below.
     const Row rows[] = {
-        {"left", 0, 30, 5, 80, 40},
-        {"right", 1, 10, 5, 80, 40},
-        {"above", 2, 10, 19, 100, 26},
-        {"below", 3, 10, 5, 100, 26},
-        {"no place of its own: unchanged", 7, 10, 19, 100, 26},
+        {"left", 0, {30, 5, 80, 40}, {10, 5, 20, 40}},
+        {"right", 1, {10, 5, 80, 40}, {90, 5, 20, 40}},
+        {"above", 2, {10, 19, 100, 26}, {50, 5, 20, 14}},
+        {"below", 3, {10, 5, 100, 26}, {50, 31, 20, 14}},
+        {"no place of its own: unchanged", 7, {10, 19, 100, 26}, {50, 5, 20, 14}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -824,12 +928,17 @@ TEST(SliderClass, LaysTheKnobOutBesideItsNumberPlace)
                                                  {SLIDERA_NumberPlace, 2}});
         ASSERT_NE(slider, nullptr);
         set(slider.get(), {{SLIDERA_NumberPlace, row.place}, {GA_Width, 100}});
-        const Gadget& knob = gadget(knob_of_slider(slider.get()));
-        EXPECT_EQ(knob.gg_LeftEdge, row.x);
-        EXPECT_EQ(knob.gg_TopEdge, row.y);
-        EXPECT_EQ(knob.gg_Width, row.width);
-        EXPECT_EQ(knob.gg_Height, row.height);
-        EXPECT_EQ(knob.gg_Flags & GFLG_HIDDEN, 0u);
+        auto* number = reinterpret_cast<Object*>(attribute(slider.get(), SLIDERA_NumberObject));
+        ASSERT_NE(number, nullptr);
+        const std::pair<const Gadget*, Box> parts[] = {
+            {&gadget(knob_of_slider(slider.get())), row.knob}, {&gadget(number), row.number}};
+        for (const auto& [part, box] : parts) {
+            EXPECT_EQ(part->gg_LeftEdge, box.x);
+            EXPECT_EQ(part->gg_TopEdge, box.y);
+            EXPECT_EQ(part->gg_Width, box.width);
+            EXPECT_EQ(part->gg_Height, box.height);
+            EXPECT_EQ(part->gg_Flags & GFLG_HIDDEN, 0u);
+        }
     }
 }
 

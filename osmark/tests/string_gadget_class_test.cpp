@@ -92,6 +92,16 @@ private:
     Object* m_object = nullptr;
 };
 
+// A field at (left, top), 200 x 20, with the further tags.
+std::vector<TagItem> field_at(int32_t left, int32_t top, std::vector<TagItem> tags)
+{
+    tags.insert(tags.begin(), {{GA_Left, static_cast<uintptr_t>(left)},
+                               {GA_Top, static_cast<uintptr_t>(top)},
+                               {GA_Width, 200},
+                               {GA_Height, 20}});
+    return tags;
+}
+
 uintptr_t word(double* value)
 {
     return reinterpret_cast<uintptr_t>(value);
@@ -331,12 +341,8 @@ TEST_F(InWindow, AMaskedFieldDrawsItsMaskAndAnswersItsText)
 
 TEST_F(InWindow, CentredTextStandsInTheMiddleOfTheField)
 {
-    Field field({{GA_Left, 10},
-                 {GA_Top, 5},
-                 {GA_Width, 200},
-                 {GA_Height, 20},
-                 {STRINGA_Justification, STRJUSTIFY_CENTER},
-                 {STRINGA_TextVal, text_word("WWW")}});
+    Field field(field_at(
+        10, 5, {{STRINGA_Justification, STRJUSTIFY_CENTER}, {STRINGA_TextVal, text_word("WWW")}}));
     ASSERT_NE(field.get(), nullptr);
     open(field);
     GadgetRender(m_window, field.gadget(), GREDRAW_REDRAW);
@@ -364,12 +370,7 @@ TEST_F(InWindow, CentredTextStandsInTheMiddleOfTheField)
 
 TEST_F(InWindow, SelectOnHitSelectsEverythingAndPutsTheCaretAtTheEnd)
 {
-    Field field({{GA_Left, 10},
-                 {GA_Top, 5},
-                 {GA_Width, 200},
-                 {GA_Height, 20},
-                 {STRINGA_SelectOnHit, 1},
-                 {STRINGA_TextVal, text_word("hello")}});
+    Field field(field_at(10, 5, {{STRINGA_SelectOnHit, 1}, {STRINGA_TextVal, text_word("hello")}}));
     ASSERT_NE(field.get(), nullptr);
     open(field);
     EXPECT_EQ(activate_by_click(field, 12, 10), GMR_MEACTIVE);
@@ -379,11 +380,7 @@ TEST_F(InWindow, SelectOnHitSelectsEverythingAndPutsTheCaretAtTheEnd)
     EXPECT_STREQ(__UndoBuffer, "hello");
 
     // Without select-on-hit the click places the cursor where it fell.
-    Field plain({{GA_Left, 10},
-                 {GA_Top, 30},
-                 {GA_Width, 200},
-                 {GA_Height, 20},
-                 {STRINGA_TextVal, text_word("hello")}});
+    Field plain(field_at(10, 30, {{STRINGA_TextVal, text_word("hello")}}));
     ASSERT_NE(plain.get(), nullptr);
     RemoveGList(m_window, field.gadget(), -1);
     AddGadget(m_window, plain.gadget(), 0);

@@ -567,22 +567,13 @@ void draw_text_label(RastPort* port, Gadget* gadget, const FrButtonData& data, R
     FText(port, text, length, &area, flags);
 }
 
-// Hides the pointer while it lives.
-class HiddenPointer {
-public:
-    HiddenPointer() { ShowPointer(0); }
-    ~HiddenPointer() { ShowPointer(1); }
-    HiddenPointer(const HiddenPointer&) = delete;
-    HiddenPointer& operator=(const HiddenPointer&) = delete;
-};
-
 void draw_frbutton(Object* object, RastPort* port)
 {
     Gadget* gadget = gadget_of(object);
     if (port == nullptr || (gadget->gg_Flags & GFLG_HIDDEN) != 0 || GetRPLock(port) == 1)
         return;
     const FrButtonData& data = *frbutton_of(object);
-    const HiddenPointer hidden;
+    const osmark::HiddenPointer hidden;
     uintptr_t look_word = 0;
     GetAttr(GA_Look, object, &look_word);
     const auto look = static_cast<int32_t>(look_word);

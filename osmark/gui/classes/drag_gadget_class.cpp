@@ -115,11 +115,10 @@ void outline(const DragGadgetData& data, const GadgetContext* context, const Rec
     RastPort* port = context != nullptr ? context->gc_RPort : nullptr;
     if (port == nullptr || data.dgd_DrawFunc == nullptr)
         return;
-    ShowPointer(0);
+    const osmark::HiddenPointer hidden;
     SetAfPt(port, GetImage(kOutlinePattern));
     data.dgd_DrawFunc(port, old_box, new_box, &g_drag.limits);
     SetAfPt(port, nullptr);
-    ShowPointer(1);
 }
 
 // ---- The drag window ----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "osmark/classes.h"
 #include "osmark/gadgets.h"
+#include "osmark/pointers.h"
 
 namespace osmark {
 
@@ -14,6 +15,15 @@ Class* button_class() noexcept;
 Class* frbutton_class() noexcept;
 // Whether the point lies in the gadget's box, edges included.
 bool gadget_contains(const Gadget* gadget, int32_t x, int32_t y);
+
+// Hides the mouse pointer while it lives: gadgets draw with the pointer hidden.
+class HiddenPointer {
+public:
+    HiddenPointer() { ShowPointer(0); }
+    ~HiddenPointer() { ShowPointer(1); }
+    HiddenPointer(const HiddenPointer&) = delete;
+    HiddenPointer& operator=(const HiddenPointer&) = delete;
+};
 
 }
 

@@ -654,6 +654,12 @@ uintptr_t pointer_test(Object* object, ListData& list, gpPointerTest* test)
         if (try_popup(object, list, context, x, y))
             return 0;
     }
+    // The window tells every gadget that did not take the pointer that it is elsewhere,
+    // the list too right after it showed its popup: a point still on that cell keeps it.
+    PopupCell cell{};
+    if (!over && list.popup != nullptr && cell_at(list, g, x, y, cell) &&
+        cell.entry == list.popup_entry && cell.column == list.popup_column)
+        return 0;
     close_popup(object, list);
     return 0;
 }

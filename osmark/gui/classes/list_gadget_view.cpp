@@ -4,6 +4,8 @@
 
 #include "gui/classes/list_gadget_view.h"
 
+#include "gui/classes/gadget_classes_internal.h"
+
 #include "osmark/bitmaps.h"
 #include "osmark/blits.h"
 #include "osmark/classes.h"
@@ -239,20 +241,19 @@ Colour pen(const ListData& list, int index)
 // Hides the pointer and keeps the port's font for the time of a drawing step.
 class DrawingScope {
 public:
-    DrawingScope(RastPort* rp) : m_port(rp), m_font(rp != nullptr ? GetFont(rp) : nullptr)
+    explicit DrawingScope(RastPort* rp) : m_port(rp), m_font(rp != nullptr ? GetFont(rp) : nullptr)
     {
-        ShowPointer(0);
     }
     ~DrawingScope()
     {
         if (m_port != nullptr && m_font != nullptr)
             SetFont(m_port, m_font);
-        ShowPointer(1);
     }
     DrawingScope(const DrawingScope&) = delete;
     DrawingScope& operator=(const DrawingScope&) = delete;
 
 private:
+    HiddenPointer m_hidden;
     RastPort* m_port;
     TextFont* m_font;
 };
@@ -604,6 +605,28 @@ void default_render(Object*, ListRenderInfo* info, ListCell* cells, CellContent 
     }
 }
 
+// The size of what the render info's first column shows, as text or as a cell record.
+void measure_shown(const ListRenderInfo* info, const ListCell* cells, ListCellSize* size,
+                   CellContent content)
+{
+    if (size == nullptr)
+        return;
+    *size = ListCellSize{0, 0};
+    const int32_t column = info->lri_FirstColumn;
+    if (info->lri_RPort == nullptr || cells == nullptr || column < 0)
+        return;
+    const ListCell& cell = cells[column];
+    const uintptr_t value = shown_value(cells, cell);
+    int32_t measured[2] = {};
+    if (content == CellContent::Text)
+        text_size(info->lri_RPort, reinterpret_cast<const char*>(value), cell.lce_TextFlags,
+                  measured[0], measured[1]);
+    else
+        measure_cell_record(info->lri_RPort, reinterpret_cast<const ListCellRecord*>(value),
+                            cell.lce_TextFlags, measured);
+    *size = ListCellSize{measured[0], measured[1]};
+}
+
 } // namespace
 
 // ---- Defaults of the render and measure hooks -------------------------------------------
@@ -620,30 +643,12 @@ void cell_render(Object* object, ListRenderInfo* info, ListCell* cells, uintptr_
 
 void text_measure(Object*, ListRenderInfo* info, ListCell* cells, uintptr_t, ListCellSize* size)
 {
-    if (size == nullptr)
-        return;
-    *size = ListCellSize{0, 0};
-    const int32_t column = info->lri_FirstColumn;
-    if (info->lri_RPort == nullptr || cells == nullptr || column < 0)
-        return;
-    const ListCell& cell = cells[column];
-    const auto* text = reinterpret_cast<const char*>(shown_value(cells, cell));
-    text_size(info->lri_RPort, text, cell.lce_TextFlags, size->lcs_Width, size->lcs_Height);
+    measure_shown(info, cells, size, CellContent::Text);
 }
 
 void cell_measure(Object*, ListRenderInfo* info, ListCell* cells, uintptr_t, ListCellSize* size)
 {
-    if (size == nullptr)
-        return;
-    *size = ListCellSize{0, 0};
-    const int32_t column = info->lri_FirstColumn;
-    if (info->lri_RPort == nullptr || cells == nullptr || column < 0)
-        return;
-    const ListCell& cell = cells[column];
-    const auto* record = reinterpret_cast<const ListCellRecord*>(shown_value(cells, cell));
-    int32_t measured[2] = {};
-    measure_cell_record(info->lri_RPort, record, cell.lce_TextFlags, measured);
-    *size = ListCellSize{measured[0], measured[1]};
+    measure_shown(info, cells, size, CellContent::Record);
 }
 
 // ---- Geometry -------------------------------------------------------------------------------

@@ -825,6 +825,9 @@ void press(Object* object, const gpInput& input)
     Gadget& gadget = *gadget_of(object);
     gadget.gg_Activation |= GACT_ACTIVEGADGET;
     PropSpecial& special = data_of(object).special;
+    // A drag whose release never came (its gadget was made inactive) must not go on in
+    // this one.
+    g_drag.grabbed = 0;
     if (page_beside_knob(object, along(special, input.gpi_X, input.gpi_Y), input.gpi_Context))
         return;
     g_drag.last_x = static_cast<int32_t>(input.gpi_X);

@@ -4,6 +4,7 @@
 // top for the scroller.
 
 #include "gui/classes/class_setups.h"
+#include "gui/classes/prop_groups_internal.h"
 
 #include "osmark/bitmaps.h"
 #include "osmark/classes.h"
@@ -22,6 +23,11 @@
 #include <cstdint>
 
 namespace {
+
+using osmark::prop_groups::filtered_copy;
+using osmark::prop_groups::render_after_set;
+using osmark::prop_groups::send_set;
+using osmark::prop_groups::word;
 
 constexpr int32_t kDefaultWidth = 100;
 constexpr int32_t kDefaultHeight = 24;
@@ -63,17 +69,6 @@ struct ScrollerData {
 ScrollerData& data_of(Object* object)
 {
     return *static_cast<ScrollerData*>(INST_DATA(g_scroller_class, object));
-}
-
-uintptr_t word(int32_t value)
-{
-    return static_cast<uintptr_t>(static_cast<intptr_t>(value));
-}
-
-uintptr_t send_set(Object* object, uintptr_t method, const TagItem* tags, GadgetContext* context)
-{
-    SetMsg message{method, const_cast<TagItem*>(tags), context};
-    return DoMethodA(object, reinterpret_cast<Msg*>(&message));
 }
 
 // ---- Parts -----------------------------------------------------------------------------
@@ -215,17 +210,6 @@ void lay_out(Object* scroller, GadgetContext* context)
 
 // ---- Attributes -------------------------------------------------------------------------
 
-// A copy of the tags, the forwarded ones kept (logic 0) or left out (1); NULL for none.
-TagItem* filtered(const TagItem* tags, uint32_t logic)
-{
-    if (tags == nullptr)
-        return nullptr;
-    TagItem* copy = CloneTagItems(tags);
-    if (copy != nullptr)
-        FilterTagItems(copy, kForwarded, logic);
-    return copy;
-}
-
 uintptr_t apply_set_rules(Class* cl, Object* object, Msg* message)
 {
     auto* set = reinterpret_cast<SetMsg*>(message);
@@ -233,7 +217,7 @@ uintptr_t apply_set_rules(Class* cl, Object* object, Msg* message)
     ScrollerData& data = data_of(object);
     const TagItem* tags = set->sm_AttrList;
     if (data.prop != nullptr) {
-        TagItem* forwarded = filtered(tags, 0);
+        TagItem* forwarded = filtered_copy(tags, kForwarded, 0);
         if (forwarded != nullptr) {
             send_set(data.prop, is_new ? uintptr_t{OM_SET} : message->MethodID, forwarded,
                      is_new ? nullptr : set->sm_Context);
@@ -242,7 +226,7 @@ uintptr_t apply_set_rules(Class* cl, Object* object, Msg* message)
     }
     uintptr_t result = 0;
     if (!is_new) {
-        TagItem* rest = filtered(tags, 1);
+        TagItem* rest = filtered_copy(tags, kForwarded, 1);
         SetMsg own{message->MethodID, rest, set->sm_Context};
         result = DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&own));
         FreeTagItems(rest);
@@ -305,16 +289,8 @@ uintptr_t dispatch_scroller(Class* cl, Object* object, Msg* message)
         return answer;
     }
     case OM_SET:
-    case OM_UPDATE: {
-        const uintptr_t result = apply_set_rules(cl, object, message);
-        GadgetContext* context = reinterpret_cast<SetMsg*>(message)->sm_Context;
-        if (result != 0 && OBJECT_CLASS(object) == cl && context != nullptr) {
-            gpRender render{GM_RENDER, context, context->gc_RPort, GREDRAW_REDRAW};
-            DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&render));
-            return 0;
-        }
-        return result;
-    }
+    case OM_UPDATE:
+        return render_after_set(cl, object, message, apply_set_rules(cl, object, message));
     case OM_GET: {
         auto* get = reinterpret_cast<GetAttrMsg*>(message);
         Object* prop = data_of(object).prop;

@@ -4,6 +4,7 @@
 // the slider's own target.
 
 #include "gui/classes/class_setups.h"
+#include "gui/classes/prop_groups_internal.h"
 
 #include "osmark/classes.h"
 #include "osmark/composite_gadgets.h"
@@ -24,6 +25,11 @@
 #include <iterator>
 
 namespace {
+
+using osmark::prop_groups::filtered_copy;
+using osmark::prop_groups::render_after_set;
+using osmark::prop_groups::send_set;
+using osmark::prop_groups::word;
 
 constexpr int32_t kDefaultWidth = 50;
 constexpr int32_t kDefaultHeight = 24;
@@ -60,17 +66,6 @@ Class* g_slider_class = nullptr;
 Gadget* gadget_of(Object* object)
 {
     return reinterpret_cast<Gadget*>(object);
-}
-
-uintptr_t word(int32_t value)
-{
-    return static_cast<uintptr_t>(static_cast<intptr_t>(value));
-}
-
-uintptr_t send_set(Object* object, uintptr_t method, const TagItem* tags, GadgetContext* context)
-{
-    SetMsg message{method, const_cast<TagItem*>(tags), context};
-    return DoMethodA(object, reinterpret_cast<Msg*>(&message));
 }
 
 // ---- The model -------------------------------------------------------------------------
@@ -340,17 +335,6 @@ void lay_out(Object* slider, GadgetContext* context)
                  context);
 }
 
-// A copy of the tags with the model's kept (logic 0) or left out (1).
-TagItem* filtered(const TagItem* tags, uint32_t logic)
-{
-    if (tags == nullptr)
-        return nullptr;
-    TagItem* copy = CloneTagItems(tags);
-    if (copy != nullptr)
-        FilterTagItems(copy, kModelTags, logic);
-    return copy;
-}
-
 // The tags from a first one on, the others ignored; SetAttrsA without a window.
 uintptr_t pass_from(Object* member, TagItem* tags, Tag first)
 {
@@ -384,12 +368,12 @@ uintptr_t apply_set_rules(Class* cl, Object* object, Msg* message)
     const bool is_new = message->MethodID == OM_NEW;
     SliderData& data = data_of(object);
     const TagItem* tags = set->sm_AttrList;
-    if (TagItem* model_tags = filtered(tags, 0); model_tags != nullptr) {
+    if (TagItem* model_tags = filtered_copy(tags, kModelTags, 0); model_tags != nullptr) {
         send_set(data.model, is_new ? uintptr_t{OM_SET} : message->MethodID, model_tags,
                  is_new ? nullptr : set->sm_Context);
         FreeTagItems(model_tags);
     }
-    TagItem* rest = filtered(tags, 1);
+    TagItem* rest = filtered_copy(tags, kModelTags, 1);
     uintptr_t result = 0;
     if (!is_new) {
         SetMsg own{message->MethodID, rest, set->sm_Context};
@@ -439,16 +423,8 @@ uintptr_t dispatch_slider(Class* cl, Object* object, Msg* message)
         data_of(object).model = nullptr;
         return DoSuperMethodA(cl, object, message);
     case OM_SET:
-    case OM_UPDATE: {
-        const uintptr_t result = apply_set_rules(cl, object, message);
-        GadgetContext* context = reinterpret_cast<SetMsg*>(message)->sm_Context;
-        if (result != 0 && OBJECT_CLASS(object) == cl && context != nullptr) {
-            gpRender render{GM_RENDER, context, context->gc_RPort, GREDRAW_REDRAW};
-            DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&render));
-            return 0;
-        }
-        return result;
-    }
+    case OM_UPDATE:
+        return render_after_set(cl, object, message, apply_set_rules(cl, object, message));
     case OM_GET: {
         auto* get = reinterpret_cast<GetAttrMsg*>(message);
         const auto attribute = static_cast<Tag>(get->gm_AttrID);

@@ -231,14 +231,6 @@ void compute_margins(Gadget* gadget, StringSpecial& info, int32_t look)
 
 // ---- Drawing --------------------------------------------------------------------------
 
-class HiddenPointer {
-public:
-    HiddenPointer() { ShowPointer(0); }
-    ~HiddenPointer() { ShowPointer(1); }
-    HiddenPointer(const HiddenPointer&) = delete;
-    HiddenPointer& operator=(const HiddenPointer&) = delete;
-};
-
 // Keeps the first shown character within the text and the cursor in view.
 void scroll_to_cursor(RastPort* port, const StringSpecial& info, const std::string& shown,
                       int32_t inner_width, int32_t& first)
@@ -360,7 +352,7 @@ void draw_field(Object* object, GadgetContext* context, RastPort* given)
         return;
     StringGadgetData& data = *data_of(object);
     StringSpecial& info = data.sgd_Special;
-    const HiddenPointer hidden;
+    const osmark::HiddenPointer hidden;
     const int32_t look = look_of(object);
     bool ghost = (gadget->gg_Flags & GFLG_DISABLED) != 0;
     if (Image* render = render_image(gadget); is_object(render)) {
@@ -491,8 +483,30 @@ void set_text(StringGadgetData& data, const char* text, Change& change)
     change.visible = change.value = true;
 }
 
+// Attributes that a set takes but an update (a notification from another object) not.
+bool is_set_only(Tag tag)
+{
+    switch (tag) {
+    case STRINGA_Font:
+    case STRINGA_FrontPen:
+    case STRINGA_BackPen:
+    case STRINGA_ActiveFrontPen:
+    case STRINGA_ActiveBackPen:
+    case STRINGA_EditHook:
+    case STRINGA_EditModes:
+    case STRINGA_ReplaceMode:
+    case STRINGA_FixedFieldMode:
+    case STRINGA_Justification:
+    case STRINGA_SelectedFrontPen:
+    case STRINGA_SelectedBackPen:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The attributes that set and update take; creation has its own order for some.
-Change apply_tags(Object* object, const TagItem* tags)
+Change apply_tags(Object* object, const TagItem* tags, bool update)
 {
     Gadget* gadget = gadget_of(object);
     StringGadgetData& data = *data_of(object);
@@ -501,6 +515,8 @@ Change apply_tags(Object* object, const TagItem* tags)
     TagItem* cursor = const_cast<TagItem*>(tags);
     while (const TagItem* item = NextTagItem(&cursor)) {
         const uintptr_t value = item->ti_Data;
+        if (update && is_set_only(item->ti_Tag))
+            continue;
         switch (item->ti_Tag) {
         case STRINGA_BufferPos:
             change.visible |= info.BufferPos != static_cast<uint16_t>(value);
@@ -955,7 +971,7 @@ uintptr_t set_attributes(Class* cl, Object* object, Msg* message)
 {
     auto* set = reinterpret_cast<SetMsg*>(message);
     uintptr_t sum = DoSuperMethodA(cl, object, message);
-    const Change change = apply_tags(object, set->sm_AttrList);
+    const Change change = apply_tags(object, set->sm_AttrList, message->MethodID == OM_UPDATE);
     if (change.layout)
         compute_margins(gadget_of(object), data_of(object)->sgd_Special, look_of(object));
     if (change.value) {

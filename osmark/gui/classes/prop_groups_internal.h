@@ -1,0 +1,54 @@
+// What the scroller and slider classes share: both are groups around a prop whose set
+// and update pass parts of their tags on to a member.
+#ifndef OSMARK_GUI_CLASSES_PROP_GROUPS_INTERNAL_H
+#define OSMARK_GUI_CLASSES_PROP_GROUPS_INTERNAL_H
+
+#include "osmark/classes.h"
+#include "osmark/gadgets.h"
+#include "osmark/tags.h"
+#include "osmark/windows.h"
+
+#include <cstdint>
+
+namespace osmark::prop_groups {
+
+// A signed number as a tag's data word.
+inline uintptr_t word(int32_t value)
+{
+    return static_cast<uintptr_t>(static_cast<intptr_t>(value));
+}
+
+inline uintptr_t send_set(Object* object, uintptr_t method, const TagItem* tags,
+                          GadgetContext* context)
+{
+    SetMsg message{method, const_cast<TagItem*>(tags), context};
+    return DoMethodA(object, reinterpret_cast<Msg*>(&message));
+}
+
+// A copy of the tags with those in the list kept (logic 0) or left out (1); NULL for
+// none, or when memory runs out. Free it with FreeTagItems.
+inline TagItem* filtered_copy(const TagItem* tags, const Tag* list, uint32_t logic)
+{
+    if (tags == nullptr)
+        return nullptr;
+    TagItem* copy = CloneTagItems(tags);
+    if (copy != nullptr)
+        FilterTagItems(copy, list, logic);
+    return copy;
+}
+
+// The answer of a set or update that changed something: an object of the class itself
+// with a context draws the whole group at once and answers 0.
+inline uintptr_t render_after_set(Class* cl, Object* object, const Msg* message, uintptr_t result)
+{
+    GadgetContext* context = reinterpret_cast<const SetMsg*>(message)->sm_Context;
+    if (result == 0 || OBJECT_CLASS(object) != cl || context == nullptr)
+        return result;
+    gpRender render{GM_RENDER, context, context->gc_RPort, GREDRAW_REDRAW};
+    DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&render));
+    return 0;
+}
+
+}
+
+#endif

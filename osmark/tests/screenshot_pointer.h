@@ -1,0 +1,37 @@
+// The X test extension's pointer for Osmark's screenshot programs, behind a small
+// interface: the X headers' names (Window among them) clash with Osmark's, so only
+// screenshot_pointer.cpp sees them.
+#ifndef OSMARK_TESTS_SCREENSHOT_POINTER_H
+#define OSMARK_TESTS_SCREENSHOT_POINTER_H
+
+#include <memory>
+
+namespace screenshot {
+
+// A script of pointer moves, presses and releases, played one step per turn of Qt's
+// event loop once started.
+class PointerScript {
+public:
+    PointerScript();
+    ~PointerScript();
+    PointerScript(const PointerScript&) = delete;
+    PointerScript& operator=(const PointerScript&) = delete;
+
+    // Whether the display has the test extension.
+    bool available() const;
+    void move(int x, int y);
+    // Moves in even steps from one point to the other.
+    void glide(int from_x, int from_y, int to_x, int to_y);
+    void press();
+    void release();
+    void start();
+    bool finished() const;
+
+private:
+    struct Script;
+    std::unique_ptr<Script> m_script;
+};
+
+}
+
+#endif
