@@ -2,6 +2,7 @@
 // and drops down a popup list of all of them on a press beside its glyph.
 
 #include "gui/classes/class_setups.h"
+#include "gui/classes/gadget_classes_internal.h"
 
 #include "osmark/bitmaps.h"
 #include "osmark/blits.h"
@@ -14,7 +15,6 @@
 #include "osmark/list_gadgets.h"
 #include "osmark/messages.h"
 #include "osmark/notify_classes.h"
-#include "osmark/pointers.h"
 #include "osmark/popup_gadgets.h"
 #include "osmark/regions.h"
 #include "osmark/tags.h"
@@ -338,14 +338,6 @@ uintptr_t apply_tags(Object* object, const SetMsg& message, bool by_set)
 
 // ---- Drawing ------------------------------------------------------------------------------
 
-class HiddenPointer {
-public:
-    HiddenPointer() { ShowPointer(0); }
-    ~HiddenPointer() { ShowPointer(1); }
-    HiddenPointer(const HiddenPointer&) = delete;
-    HiddenPointer& operator=(const HiddenPointer&) = delete;
-};
-
 void draw_system_arrow(RastPort* port, const Gadget& g)
 {
     BitMap* arrow = GetImage(kArrowPicture);
@@ -429,7 +421,7 @@ void render_cycle(Object* object, GadgetContext* context, uint32_t mode)
     RastPort* port = context->gc_Window->win_RPort;
     if (port == nullptr)
         return;
-    const HiddenPointer hidden;
+    const osmark::HiddenPointer hidden;
     lay_out(object);
     CycleData& data = data_of(object);
     const bool selected = (g.gg_Flags & GFLG_SELECTED) != 0;
