@@ -566,6 +566,34 @@ TEST_F(Cycle, TheActiveLabelStaysInsideTheLabelsAndRowsAreAtLeastFive)
     EXPECT_EQ(attribute(m_object, CYCLEGA_Active), 0u);
 }
 
+TEST_F(Cycle, WhereAPressOpensTheDropDownDependsOnTheLook)
+{
+    // The gadget spans x 100 .. 200; its glyph takes the left end in the plain looks.
+    struct Case {
+        const char* name;
+        uintptr_t look;
+        int32_t x;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"plain look, on the glyph", 0, kOnGlyph, false},
+        {"plain look, on the label", 0, 150, true},
+        {"look 10, at the left end", 10, kOnGlyph, true},
+        {"look 20, at the left end", 20, kOnGlyph, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(make("cyclegclass",
+                       {{CYCLEGA_Labels, reinterpret_cast<uintptr_t>(kAbc)}, {GA_Look, c.look}}),
+                  nullptr);
+        EXPECT_EQ(press(GM_GOACTIVE, c.x), GMR_MEACTIVE);
+        EXPECT_EQ(popup_shown(), c.opens);
+        EXPECT_EQ(is_selected(), !c.opens) << "a press that does not open arms the step";
+        GadgetGoInactive(m_window, gadget_of(m_object), 1);
+        EXPECT_FALSE(popup_shown());
+    }
+}
+
 TEST_F(Cycle, WithoutLabelsAPressEndsAtOnce)
 {
     ASSERT_NE(make("cyclegclass", {}), nullptr);
