@@ -76,6 +76,7 @@
 #include "osmark/tags.h"
 #include "osmark/transforms.h"
 #include "osmark/tree.h"
+#include "osmark/tree_gadgets.h"
 #include "osmark/variables.h"
 #include "osmark/vectors.h"
 #include "osmark/versions.h"
