@@ -7,6 +7,7 @@
 #include "osmark/gadget_input.h"
 #include "osmark/hooks.h"
 #include "osmark/list_gadgets.h"
+#include "osmark/menus.h"
 #include "osmark/messages.h"
 #include "osmark/popup_gadgets.h"
 #include "osmark/tags.h"
@@ -291,6 +292,29 @@ TEST_F(PopupHooks, WithoutAHookOrAMenuNothingOpens)
     IDCMPMsg input{};
     gpInput no_context{GM_GOACTIVE, nullptr, &input, &m_termination, 110, 60};
     EXPECT_EQ(DoMethodA(m_object, reinterpret_cast<Msg*>(&no_context)), GMR_NOREUSE);
+}
+
+TEST_F(PopupHooks, WithoutAnOpenHookThePopupMenuShowsAtThePopupBox)
+{
+    const MenuEntry entries[] = {{MENUENTRY_ITEM, "Cut", 0, 0, 40, 0, 0},
+                                 {MENUENTRY_END, nullptr, 0, 0, 0, 0, 0}};
+    Menu* menu = CreateMenusA(MENUKIND_POPUP, entries, nullptr);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(make("popupgclass", {{GA_PopupMenu, reinterpret_cast<uintptr_t>(menu)},
+                                   {POPUPA_Place, POPUPPLACE_RIGHT | POPUPPLACE_START}}),
+              nullptr);
+    EXPECT_EQ(press(), GMR_MEACTIVE);
+    EXPECT_TRUE(is_selected());
+    POINT start{};
+    PopupMenuStartPoint(&start);
+    EXPECT_EQ(start.x, 200);
+    EXPECT_EQ(start.y, 50);
+    // The closed menu closes the popup.
+    EXPECT_EQ(GadgetPopupClosed(m_window, gadget_of(m_object), 0), 0u);
+    EXPECT_FALSE(is_selected());
+    DisposeObject(m_object);
+    m_object = nullptr;
+    FreeMenu(menu);
 }
 
 // ---- popuplistgclass ------------------------------------------------------------------------
