@@ -628,49 +628,63 @@ TEST_F(Cycle, WithoutLabelsAPressEndsAtOnce)
 
 TEST_F(Cycle, APickInTheDropDownEndsTheGadgetAtTheNextInput)
 {
-    ASSERT_NE(make("cyclegclass", {{CYCLEGA_Labels, reinterpret_cast<uintptr_t>(kAbc)},
-                                   {GA_RelVerify, 1},
-                                   {CYCLEGA_Active, 0}}),
-              nullptr);
-    EXPECT_EQ(press(GM_GOACTIVE, 150), GMR_MEACTIVE);
-    Window* window = popup_window();
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(popup_shown());
-    EXPECT_EQ(window->win_ClientWidth, 100) << "as wide as the gadget";
-    POINT under{100, 70};
-    TranslateWindowPoints(m_window, nullptr, &under, 1);
-    EXPECT_EQ(window->win_Left, under.x);
-    EXPECT_EQ(window->win_Top, under.y);
-    EXPECT_EQ(marked(), 0) << "the active label is marked";
-    EXPECT_EQ(send(GM_HANDLEINPUT, IDCMP_MouseButton, MOUSECODE_LEFTUP, 150), GMR_MEACTIVE);
+    struct Case {
+        const char* name;
+        intptr_t picked;
+        std::vector<intptr_t> notified;
+    };
+    const Case cases[] = {
+        {"another label", 2, {2}},
+        {"the active label", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(make("cyclegclass", {{CYCLEGA_Labels, reinterpret_cast<uintptr_t>(kAbc)},
+                                       {GA_RelVerify, 1},
+                                       {CYCLEGA_Active, 0}}),
+                  nullptr);
+        EXPECT_EQ(press(GM_GOACTIVE, 150), GMR_MEACTIVE);
+        Window* window = popup_window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(popup_shown());
+        EXPECT_EQ(window->win_ClientWidth, 100) << "as wide as the gadget";
+        POINT under{100, 70};
+        TranslateWindowPoints(m_window, nullptr, &under, 1);
+        EXPECT_EQ(window->win_Left, under.x);
+        EXPECT_EQ(window->win_Top, under.y);
+        EXPECT_EQ(marked(), 0) << "the active label is marked";
+        EXPECT_EQ(send(GM_HANDLEINPUT, IDCMP_MouseButton, MOUSECODE_LEFTUP, 150), GMR_MEACTIVE);
 
-    // The user clicks the third label in the popup window.
-    m_notices.clear();
-    mark(2);
-    const TagItem clicked[] = {{LISTGA_Clicked, 2}, {TagEnd, 0}};
-    IDCMPMsg notice{};
-    notice.im_Class = IDCMP_AttrNotify;
-    notice.im_Address = reinterpret_cast<uintptr_t>(clicked);
-    window->win_MessageFunc(window, &notice);
-    IDCMPMsg release{};
-    release.im_Class = IDCMP_MouseButton;
-    release.im_Code = MOUSECODE_LEFTUP;
-    window->win_MessageFunc(window, &release);
+        // The user clicks a label in the popup window.
+        m_notices.clear();
+        mark(c.picked);
+        const TagItem clicked[] = {{LISTGA_Clicked, static_cast<uintptr_t>(c.picked)}, {TagEnd, 0}};
+        IDCMPMsg notice{};
+        notice.im_Class = IDCMP_AttrNotify;
+        notice.im_Address = reinterpret_cast<uintptr_t>(clicked);
+        window->win_MessageFunc(window, &notice);
+        IDCMPMsg release{};
+        release.im_Class = IDCMP_MouseButton;
+        release.im_Code = MOUSECODE_LEFTUP;
+        window->win_MessageFunc(window, &release);
 
-    EXPECT_FALSE(popup_shown());
-    EXPECT_EQ(attribute(m_object, CYCLEGA_Active), 2u);
-    // The labels' list tells of the click through the same hook; the gadget once of its
-    // new label.
-    std::vector<intptr_t> actives;
-    for (const Notice& n : m_notices)
-        if (n.active)
-            actives.push_back(n.active_index);
-    EXPECT_EQ(actives, std::vector<intptr_t>{2});
-    EXPECT_TRUE(window_test::pending_of(m_window).empty())
-        << "the list's release is the gadget's own";
+        EXPECT_FALSE(popup_shown());
+        EXPECT_EQ(attribute(m_object, CYCLEGA_Active), static_cast<uintptr_t>(c.picked));
+        // The labels' list tells of the click through the same hook; the gadget of a new
+        // label only.
+        std::vector<intptr_t> actives;
+        for (const Notice& n : m_notices)
+            if (n.active)
+                actives.push_back(n.active_index);
+        EXPECT_EQ(actives, c.notified);
+        EXPECT_TRUE(window_test::pending_of(m_window).empty())
+            << "the list's release is the gadget's own";
 
-    EXPECT_EQ(send(GM_HANDLEINPUT, IDCMP_MouseMoved, 0, 150), GMR_NOREUSE | GMR_VERIFY);
-    EXPECT_EQ(m_termination, 2);
+        m_termination = -1;
+        EXPECT_EQ(send(GM_HANDLEINPUT, IDCMP_MouseMoved, 0, 150), GMR_NOREUSE | GMR_VERIFY);
+        EXPECT_EQ(m_termination, c.picked);
+        EXPECT_FALSE(is_selected());
+    }
 }
 
 TEST_F(Cycle, EscapeInTheDropDownClosesItWithoutAChange)

@@ -524,6 +524,10 @@ uintptr_t handle_input(Object* object, gpInput& message)
         data.popup_state = kClosed;
     if (input == nullptr || message.gpi_Context == nullptr)
         return GMR_NOREUSE;
+    // A pick of the label that was already active closes the popup list without telling
+    // the gadget: it ends like any other pick rather than staying active.
+    if (is_dropped_down(data) && (gadget_of(data.popup)->gg_Flags & GFLG_SELECTED) == 0)
+        data.popup_state = kPicked;
     if (data.popup_state == kPicked) {
         if (message.gpi_Termination != nullptr)
             *message.gpi_Termination = data.active;
