@@ -118,8 +118,7 @@ uintptr_t list_method(Object* object, Msg* message)
 {
     return DoSuperMethodA(g_tree_class, object, message);
 }
-template <typename Message>
-uintptr_t list_method(Object* object, Message& message)
+template <typename Message> uintptr_t list_method(Object* object, Message& message)
 {
     return list_method(object, reinterpret_cast<Msg*>(&message));
 }
@@ -180,8 +179,7 @@ Node* node_at_index(const TreeData& data, intptr_t index)
 intptr_t index_of(const TreeData& data, const Node* wanted)
 {
     intptr_t index = 0;
-    for (Node* node = as_node(data.tree.tr_First); node != nullptr;
-         node = next_full(node), ++index) {
+    for (Node* node = as_node(data.tree.tr_First); node != nullptr; node = next_full(node), ++index) {
         if (node == wanted)
             return index;
     }
@@ -213,8 +211,7 @@ int32_t row_of(const TreeData& data, const Node* wanted)
     if (!ancestors_expanded(wanted))
         return -1;
     int32_t row = 0;
-    for (Node* node = as_node(data.tree.tr_First); node != nullptr;
-         node = next_visible(node), ++row) {
+    for (Node* node = as_node(data.tree.tr_First); node != nullptr; node = next_visible(node), ++row) {
         if (node == wanted)
             return row;
     }
@@ -344,8 +341,7 @@ void scroll_for(Object* object, GadgetContext* context, int32_t row, int32_t cou
         lmMakeVisible message{LM_MAKEVISIBLE, context, row, 0};
         list_method(object, message);
     } else if (row != top && row + count + 1 > top + visible - 1) {
-        set_top(object, context,
-                count > visible - 1 ? row : std::max(0, row - visible + count + 2));
+        set_top(object, context, count > visible - 1 ? row : std::max(0, row - visible + count + 2));
     }
 }
 
@@ -399,7 +395,8 @@ void write_result(intptr_t* result, intptr_t value)
 }
 
 // Expands a node after its collapsed ancestors, outermost first; each reports its change.
-void open_node(Object* object, TreeData& data, GadgetContext* context, Node* node, intptr_t* result)
+void open_node(Object* object, TreeData& data, GadgetContext* context, Node* node,
+               intptr_t* result)
 {
     if (Node* parent = parent_of(node); parent != nullptr && !is_expanded(parent))
         open_node(object, data, context, parent, nullptr);
@@ -542,17 +539,17 @@ uintptr_t insert_method(Object* object, TreeData& data, const tmInsert& message)
     const uintptr_t position = message.tmi_Position;
     if (parent != nullptr && !in_tree(data, parent))
         return 0;
-    const bool place =
-        position == TREEPOS_FIRST || position == TREEPOS_LAST || position == TREEPOS_SORTED;
+    const bool place = position == TREEPOS_FIRST || position == TREEPOS_LAST ||
+                       position == TREEPOS_SORTED;
     if (!place && !in_tree(data, reinterpret_cast<Node*>(position)))
         return 0;
     auto* node = static_cast<Node*>(AllocVecPooled(data.pool, sizeof(Node)));
     if (node == nullptr)
         return 0;
-    const uintptr_t value =
-        data.hooks.construct != nullptr
-            ? data.hooks.construct(object, data.pool, message.tmi_Item, data.user_data)
-            : message.tmi_Item;
+    const uintptr_t value = data.hooks.construct != nullptr
+                                ? data.hooks.construct(object, data.pool, message.tmi_Item,
+                                                       data.user_data)
+                                : message.tmi_Item;
     *node = Node{{nullptr, nullptr, nullptr},
                  value,
                  static_cast<uint32_t>(message.tmi_Flags) & kCallerFlags,
@@ -697,8 +694,8 @@ constinit SortContext g_sort{};
 
 int32_t compare_sorted(const void* a, const void* b)
 {
-    return compare_nodes(*g_sort.data, g_sort.column, g_sort.state, *static_cast<Node* const*>(a),
-                         *static_cast<Node* const*>(b));
+    return compare_nodes(*g_sort.data, g_sort.column, g_sort.state,
+                         *static_cast<Node* const*>(a), *static_cast<Node* const*>(b));
 }
 
 // Reorders the children of parent (the top level for NULL), their child lists first when
@@ -790,8 +787,12 @@ uintptr_t sort_method(Object* object, TreeData& data, const tmSort& message)
 // list then shows as its sort column.
 uintptr_t sort_by_title(Object* object, TreeData& data, const lmSort& message)
 {
-    const tmSort sort{TM_SORT, message.lm_Context,     reinterpret_cast<Node*>(TREESORT_ALL),
-                      0,       message.lms_DataColumn, message.lms_State};
+    const tmSort sort{TM_SORT,
+                      message.lm_Context,
+                      reinterpret_cast<Node*>(TREESORT_ALL),
+                      0,
+                      message.lms_DataColumn,
+                      message.lms_State};
     const uintptr_t result = sort_method(object, data, sort);
     TagItem tags[] = {{LISTGA_SortColumn, word(message.lms_DataColumn)},
                       {LISTGA_SortState, message.lms_State & LISTCOL_SORTMASK},
@@ -973,9 +974,12 @@ GadgetContext context_of_input(const IDCMPMsg* input)
 void toggle(Object* object, Node* node, const IDCMPMsg* input)
 {
     GadgetContext context = context_of_input(input);
-    tmExpand message{TM_EXPAND,      context.gc_Window != nullptr ? &context : nullptr,
-                     node,           0,
-                     TREEACT_TOGGLE, nullptr};
+    tmExpand message{TM_EXPAND,
+                     context.gc_Window != nullptr ? &context : nullptr,
+                     node,
+                     0,
+                     TREEACT_TOGGLE,
+                     nullptr};
     DoMethodA(object, reinterpret_cast<Msg*>(&message));
 }
 
@@ -989,16 +993,15 @@ int32_t tree_select(Object* object, int32_t row, int32_t column, IDCMPMsg* input
     data.click_time = 0;
     data.click_row = -1;
     data.click_column = -1;
-    const bool press =
-        input != nullptr && input->im_Class == IDCMP_MouseButton &&
-        (input->im_Code == MOUSECODE_LEFTDOWN || input->im_Code == MOUSECODE_RIGHTDOWN);
+    const bool press = input != nullptr && input->im_Class == IDCMP_MouseButton &&
+                       (input->im_Code == MOUSECODE_LEFTDOWN || input->im_Code == MOUSECODE_RIGHTDOWN);
     if (press) {
         intptr_t entry = -1;
         intptr_t display_column = -1;
         intptr_t data_column = -1;
         RectangleBox box{};
-        lmEntryAtPoint at{LM_ENTRYATPOINT, nullptr, input->im_MouseX, input->im_MouseY, &entry,
-                          &display_column, &box,    &data_column};
+        lmEntryAtPoint at{LM_ENTRYATPOINT, nullptr,      input->im_MouseX, input->im_MouseY,
+                          &entry,          &display_column, &box,          &data_column};
         list_method(object, at);
         if (data_column == data.tree_column) {
             Node* node = node_at_row(data, entry);
@@ -1032,8 +1035,7 @@ int32_t tree_select(Object* object, int32_t row, int32_t column, IDCMPMsg* input
 // ---- Hook resolution -----------------------------------------------------------------------
 
 // A caller's hook value: -1 and -2 pick the list's text and cell functions.
-template <typename Func>
-Func resolved(uintptr_t value, Func text, Func cell)
+template <typename Func> Func resolved(uintptr_t value, Func text, Func cell)
 {
     if (value == LIST_HOOK_TEXT)
         return text;
@@ -1116,23 +1118,26 @@ uintptr_t hook_value(const ListHooks& hooks, Tag tag, bool& known)
 void install_own_hooks(Object* object, TreeData& data)
 {
     ListData& list = *osmark::list::list_data(object);
-    list.hooks = ListHooks{nullptr,       tree_construct,
-                           tree_destruct, tree_columns,
-                           tree_render,   nullptr,
-                           nullptr,       tree_select,
-                           nullptr,       data.hooks.measure != nullptr ? tree_measure : nullptr};
+    list.hooks = ListHooks{nullptr,
+                           tree_construct,
+                           tree_destruct,
+                           tree_columns,
+                           tree_render,
+                           nullptr,
+                           nullptr,
+                           tree_select,
+                           nullptr,
+                           data.hooks.measure != nullptr ? tree_measure : nullptr};
     list.user_data = reinterpret_cast<uintptr_t>(&data);
 }
 
 // ---- Attributes ----------------------------------------------------------------------------
 
-constexpr Tag kKeptFromList[] = {LISTGA_CompareHook,  LISTGA_ConstructHook,
-                                 LISTGA_DestructHook, LISTGA_ColumnsHook,
-                                 LISTGA_RenderHook,   LISTGA_PopupHook,
-                                 LISTGA_MarkHook,     LISTGA_SelectHook,
-                                 LISTGA_EditHook,     LISTGA_MeasureHook,
-                                 LISTGA_Format,       LISTGA_Labels,
-                                 LISTGA_UserData,     TagEnd};
+constexpr Tag kKeptFromList[] = {LISTGA_CompareHook, LISTGA_ConstructHook, LISTGA_DestructHook,
+                                 LISTGA_ColumnsHook, LISTGA_RenderHook,    LISTGA_PopupHook,
+                                 LISTGA_MarkHook,    LISTGA_SelectHook,    LISTGA_EditHook,
+                                 LISTGA_MeasureHook, LISTGA_Format,        LISTGA_Labels,
+                                 LISTGA_UserData,    TagEnd};
 
 struct TreeOutcome {
     bool hooks_changed = false;
