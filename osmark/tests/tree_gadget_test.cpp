@@ -26,17 +26,14 @@ namespace tree_gadget_tests {
 
 namespace {
 
+using image_test_support::attribute;
 using image_test_support::Canvas;
+using image_test_support::ObjectPtr;
 using osmark::list::ListData;
 using Node = TreeGadgetNode;
 
 constexpr Colour kWhite = 0xFFFFFF;
 constexpr Colour kBlack = 0x000000;
-
-struct Disposer {
-    void operator()(Object* object) const { DisposeObject(object); }
-};
-using ObjectPtr = std::unique_ptr<Object, Disposer>;
 
 uintptr_t word(const void* pointer)
 {
@@ -58,13 +55,6 @@ uintptr_t set(Object* object, std::vector<TagItem> tags)
     tags.push_back({TagEnd, 0});
     SetMsg message{OM_SET, tags.data(), nullptr};
     return DoMethodA(object, reinterpret_cast<Msg*>(&message));
-}
-
-uintptr_t attribute(Object* object, uint32_t id)
-{
-    uintptr_t value = 0;
-    GetAttr(id, object, &value);
-    return value;
 }
 
 ListData& list_of(Object* tree)
@@ -122,8 +112,8 @@ std::vector<RenderCall> g_renders;
 
 void record_render(Object*, ListRenderInfo*, ListCell* cells, uintptr_t)
 {
-    g_renders.push_back({reinterpret_cast<const char*>(cells[0].lce_Value), cells[0].lce_Left,
-                         cells[0].lce_Extra});
+    g_renders.push_back(
+        {reinterpret_cast<const char*>(cells[0].lce_Value), cells[0].lce_Left, cells[0].lce_Extra});
 }
 
 // Draws one row as the list's row drawing does: the cells filled through the columns
@@ -420,8 +410,8 @@ TEST_F(Walks, RemovingANodeTakesItsDescendantsAndTheirRows)
     insert(tree(), nullptr, TREEPOS_FIRST, "0");
     insert(tree(), a, reinterpret_cast<uintptr_t>(a1), "A1b");
     EXPECT_NE(e, nullptr);
-    EXPECT_EQ(rows(tree()), (std::vector<std::string>{"0", "A", "A1", "A1b", "B", "C", "D", "D2",
-                                                      "E"}));
+    EXPECT_EQ(rows(tree()),
+              (std::vector<std::string>{"0", "A", "A1", "A1b", "B", "C", "D", "D2", "E"}));
     // Clearing leaves neither rows nor nodes.
     lmContext clear{LM_CLEAR, nullptr};
     DoMethodA(tree(), reinterpret_cast<Msg*>(&clear));
@@ -454,10 +444,14 @@ TEST_F(TreeTest, SortingReordersTheRowsOfTheSiblingsAndTheirDescendants)
         std::vector<std::string> expected;
     };
     const Row table[] = {
-        {"the list's text compare gets the values", LIST_HOOK_TEXT, 0,
+        {"the list's text compare gets the values",
+         LIST_HOOK_TEXT,
+         0,
          {"a", "b", "b1", "b2", "b3", "c"}},
-        {"a compare of the caller's gets the nodes, descending", word(reinterpret_cast<void*>(by_value)),
-         LISTCOL_DESCENDING, {"c", "b", "b3", "b2", "b1", "a"}},
+        {"a compare of the caller's gets the nodes, descending",
+         word(reinterpret_cast<void*>(by_value)),
+         LISTCOL_DESCENDING,
+         {"c", "b", "b3", "b2", "b1", "a"}},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.what);
@@ -551,7 +545,8 @@ void log_measure(Object*, ListRenderInfo*, ListCell*, uintptr_t user_data, ListC
 void log_columns(Object*, uintptr_t value, uintptr_t* values, uintptr_t user_data)
 {
     const auto* node = reinterpret_cast<const Node*>(value);
-    g_hooks.calls.push_back("columns " + std::string(reinterpret_cast<const char*>(node->tgn_Value)) +
+    g_hooks.calls.push_back("columns " +
+                            std::string(reinterpret_cast<const char*>(node->tgn_Value)) +
                             (user_data == kCallerData ? "" : " (wrong data)"));
     values[0] = node->tgn_Value;
 }
@@ -585,9 +580,8 @@ TEST_F(TreeTest, TheCallersHooksGetTheCallersDataAndTheTreesPool)
         tmRemove remove{TM_REMOVE, nullptr, 0, nullptr, 1};
         DoMethodA(t, reinterpret_cast<Msg*>(&remove));
     }
-    EXPECT_EQ(g_hooks.calls,
-              (std::vector<std::string>{"construct p", "construct q", "columns <q>", "measure",
-                                        "destruct <q>", "destruct <p>"}));
+    EXPECT_EQ(g_hooks.calls, (std::vector<std::string>{"construct p", "construct q", "columns <q>",
+                                                       "measure", "destruct <q>", "destruct <p>"}));
 }
 
 // ---- Drawing and clicks ------------------------------------------------------------------------
@@ -601,16 +595,19 @@ TEST_F(TreeTest, TheTreeFlagsChooseTheOffsetTheLinesAndTheKnobs)
     struct Row {
         const char* what;
         uint32_t flags;
-        std::vector<int32_t> text_left;  // per row
-        std::vector<std::string> knobs;   // per row
+        std::vector<int32_t> text_left; // per row
+        std::vector<std::string> knobs; // per row
         bool lines;
     };
     const Row table[] = {
         {"none", 0, {4, 22, 40, 22}, {"", "", "", ""}, false},
         {"top-level knobs", TREEF_TOPKNOBS, {22, 40, 58, 40}, {"-", "", "", ""}, false},
         {"nested knobs", TREEF_KNOBS, {4, 22, 40, 22}, {"", "-", "", ""}, false},
-        {"everything", TREEF_LINES | TREEF_KNOBS | TREEF_TOPLINES | TREEF_TOPKNOBS,
-         {22, 40, 58, 40}, {"-", "-", "", ""}, true},
+        {"everything",
+         TREEF_LINES | TREEF_KNOBS | TREEF_TOPLINES | TREEF_TOPKNOBS,
+         {22, 40, 58, 40},
+         {"-", "-", "", ""},
+         true},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.what);
@@ -623,7 +620,8 @@ TEST_F(TreeTest, TheTreeFlagsChooseTheOffsetTheLinesAndTheKnobs)
             ASSERT_EQ(g_renders.size(), 1u);
             EXPECT_EQ(g_renders[0].cell_left, row.text_left[static_cast<size_t>(r)]);
             const int32_t right = g_renders[0].cell_left;
-            EXPECT_EQ(right > 4 ? knob(painter.canvas(), right) : "", row.knobs[static_cast<size_t>(r)]);
+            EXPECT_EQ(right > 4 ? knob(painter.canvas(), right) : "",
+                      row.knobs[static_cast<size_t>(r)]);
             // The own connector's vertical line above the knob's place.
             EXPECT_EQ(right > 14 && drawn(painter.canvas(), right - 10, 0, 3), row.lines);
         }
@@ -750,7 +748,8 @@ protected:
                                 {TagEnd, 0}};
         m_tree.reset(NewObjectA(g_recording_class, nullptr, tags));
         ASSERT_NE(m_tree, nullptr);
-        AddGadget(m_window.get(), reinterpret_cast<Gadget*>(m_tree.get()), static_cast<uint32_t>(-1));
+        AddGadget(m_window.get(), reinterpret_cast<Gadget*>(m_tree.get()),
+                  static_cast<uint32_t>(-1));
         m_context.gc_Window = m_window.get();
         m_context.gc_RPort = m_window->win_RPort;
         m_context.gc_Width = m_window->win_ClientWidth;

@@ -5,6 +5,7 @@
 
 #include "gui/classes/class_setups.h"
 #include "gui/classes/list_gadget_internal.h"
+#include "gui/windows/windows_internal.h"
 
 #include "osmark/blits.h"
 #include "osmark/classes.h"
@@ -118,7 +119,8 @@ uintptr_t list_method(Object* object, Msg* message)
 {
     return DoSuperMethodA(g_tree_class, object, message);
 }
-template <typename Message> uintptr_t list_method(Object* object, Message& message)
+template <typename Message>
+uintptr_t list_method(Object* object, Message& message)
 {
     return list_method(object, reinterpret_cast<Msg*>(&message));
 }
@@ -179,7 +181,8 @@ Node* node_at_index(const TreeData& data, intptr_t index)
 intptr_t index_of(const TreeData& data, const Node* wanted)
 {
     intptr_t index = 0;
-    for (Node* node = as_node(data.tree.tr_First); node != nullptr; node = next_full(node), ++index) {
+    for (Node* node = as_node(data.tree.tr_First); node != nullptr;
+         node = next_full(node), ++index) {
         if (node == wanted)
             return index;
     }
@@ -211,7 +214,8 @@ int32_t row_of(const TreeData& data, const Node* wanted)
     if (!ancestors_expanded(wanted))
         return -1;
     int32_t row = 0;
-    for (Node* node = as_node(data.tree.tr_First); node != nullptr; node = next_visible(node), ++row) {
+    for (Node* node = as_node(data.tree.tr_First); node != nullptr;
+         node = next_visible(node), ++row) {
         if (node == wanted)
             return row;
     }
@@ -341,7 +345,8 @@ void scroll_for(Object* object, GadgetContext* context, int32_t row, int32_t cou
         lmMakeVisible message{LM_MAKEVISIBLE, context, row, 0};
         list_method(object, message);
     } else if (row != top && row + count + 1 > top + visible - 1) {
-        set_top(object, context, count > visible - 1 ? row : std::max(0, row - visible + count + 2));
+        set_top(object, context,
+                count > visible - 1 ? row : std::max(0, row - visible + count + 2));
     }
 }
 
@@ -395,8 +400,7 @@ void write_result(intptr_t* result, intptr_t value)
 }
 
 // Expands a node after its collapsed ancestors, outermost first; each reports its change.
-void open_node(Object* object, TreeData& data, GadgetContext* context, Node* node,
-               intptr_t* result)
+void open_node(Object* object, TreeData& data, GadgetContext* context, Node* node, intptr_t* result)
 {
     if (Node* parent = parent_of(node); parent != nullptr && !is_expanded(parent))
         open_node(object, data, context, parent, nullptr);
@@ -539,17 +543,17 @@ uintptr_t insert_method(Object* object, TreeData& data, const tmInsert& message)
     const uintptr_t position = message.tmi_Position;
     if (parent != nullptr && !in_tree(data, parent))
         return 0;
-    const bool place = position == TREEPOS_FIRST || position == TREEPOS_LAST ||
-                       position == TREEPOS_SORTED;
+    const bool place =
+        position == TREEPOS_FIRST || position == TREEPOS_LAST || position == TREEPOS_SORTED;
     if (!place && !in_tree(data, reinterpret_cast<Node*>(position)))
         return 0;
     auto* node = static_cast<Node*>(AllocVecPooled(data.pool, sizeof(Node)));
     if (node == nullptr)
         return 0;
-    const uintptr_t value = data.hooks.construct != nullptr
-                                ? data.hooks.construct(object, data.pool, message.tmi_Item,
-                                                       data.user_data)
-                                : message.tmi_Item;
+    const uintptr_t value =
+        data.hooks.construct != nullptr
+            ? data.hooks.construct(object, data.pool, message.tmi_Item, data.user_data)
+            : message.tmi_Item;
     *node = Node{{nullptr, nullptr, nullptr},
                  value,
                  static_cast<uint32_t>(message.tmi_Flags) & kCallerFlags,
@@ -694,8 +698,8 @@ constinit SortContext g_sort{};
 
 int32_t compare_sorted(const void* a, const void* b)
 {
-    return compare_nodes(*g_sort.data, g_sort.column, g_sort.state,
-                         *static_cast<Node* const*>(a), *static_cast<Node* const*>(b));
+    return compare_nodes(*g_sort.data, g_sort.column, g_sort.state, *static_cast<Node* const*>(a),
+                         *static_cast<Node* const*>(b));
 }
 
 // Reorders the children of parent (the top level for NULL), their child lists first when
@@ -787,12 +791,8 @@ uintptr_t sort_method(Object* object, TreeData& data, const tmSort& message)
 // list then shows as its sort column.
 uintptr_t sort_by_title(Object* object, TreeData& data, const lmSort& message)
 {
-    const tmSort sort{TM_SORT,
-                      message.lm_Context,
-                      reinterpret_cast<Node*>(TREESORT_ALL),
-                      0,
-                      message.lms_DataColumn,
-                      message.lms_State};
+    const tmSort sort{TM_SORT, message.lm_Context,     reinterpret_cast<Node*>(TREESORT_ALL),
+                      0,       message.lms_DataColumn, message.lms_State};
     const uintptr_t result = sort_method(object, data, sort);
     TagItem tags[] = {{LISTGA_SortColumn, word(message.lms_DataColumn)},
                       {LISTGA_SortState, message.lms_State & LISTCOL_SORTMASK},
@@ -956,30 +956,23 @@ void tree_render(Object* object, ListRenderInfo* info, ListCell* cells, uintptr_
     cell->lce_Left = left;
 }
 
+// The context of the input's window, drawing into the window's current port.
 GadgetContext context_of_input(const IDCMPMsg* input)
 {
-    GadgetContext context{};
     Window* window = input != nullptr ? input->im_Window : nullptr;
     if (window == nullptr)
-        return context;
-    context.gc_Window = window;
+        return GadgetContext{};
+    GadgetContext context = osmark::windows::context_of(window);
     context.gc_RPort = window->win_RPort;
-    context.gc_Left = window->win_Left;
-    context.gc_Top = window->win_Top;
-    context.gc_Width = window->win_Width;
-    context.gc_Height = window->win_Height;
     return context;
 }
 
 void toggle(Object* object, Node* node, const IDCMPMsg* input)
 {
     GadgetContext context = context_of_input(input);
-    tmExpand message{TM_EXPAND,
-                     context.gc_Window != nullptr ? &context : nullptr,
-                     node,
-                     0,
-                     TREEACT_TOGGLE,
-                     nullptr};
+    tmExpand message{TM_EXPAND,      context.gc_Window != nullptr ? &context : nullptr,
+                     node,           0,
+                     TREEACT_TOGGLE, nullptr};
     DoMethodA(object, reinterpret_cast<Msg*>(&message));
 }
 
@@ -993,15 +986,16 @@ int32_t tree_select(Object* object, int32_t row, int32_t column, IDCMPMsg* input
     data.click_time = 0;
     data.click_row = -1;
     data.click_column = -1;
-    const bool press = input != nullptr && input->im_Class == IDCMP_MouseButton &&
-                       (input->im_Code == MOUSECODE_LEFTDOWN || input->im_Code == MOUSECODE_RIGHTDOWN);
+    const bool press =
+        input != nullptr && input->im_Class == IDCMP_MouseButton &&
+        (input->im_Code == MOUSECODE_LEFTDOWN || input->im_Code == MOUSECODE_RIGHTDOWN);
     if (press) {
         intptr_t entry = -1;
         intptr_t display_column = -1;
         intptr_t data_column = -1;
         RectangleBox box{};
-        lmEntryAtPoint at{LM_ENTRYATPOINT, nullptr,      input->im_MouseX, input->im_MouseY,
-                          &entry,          &display_column, &box,          &data_column};
+        lmEntryAtPoint at{LM_ENTRYATPOINT, nullptr, input->im_MouseX, input->im_MouseY, &entry,
+                          &display_column, &box,    &data_column};
         list_method(object, at);
         if (data_column == data.tree_column) {
             Node* node = node_at_row(data, entry);
@@ -1035,7 +1029,8 @@ int32_t tree_select(Object* object, int32_t row, int32_t column, IDCMPMsg* input
 // ---- Hook resolution -----------------------------------------------------------------------
 
 // A caller's hook value: -1 and -2 pick the list's text and cell functions.
-template <typename Func> Func resolved(uintptr_t value, Func text, Func cell)
+template <typename Func>
+Func resolved(uintptr_t value, Func text, Func cell)
 {
     if (value == LIST_HOOK_TEXT)
         return text;
@@ -1084,60 +1079,40 @@ bool store_hook(ListHooks& hooks, Tag tag, uintptr_t value)
     }
 }
 
-uintptr_t hook_value(const ListHooks& hooks, Tag tag, bool& known)
-{
-    known = true;
-    switch (tag) {
-    case LISTGA_CompareHook:
-        return reinterpret_cast<uintptr_t>(hooks.compare);
-    case LISTGA_ConstructHook:
-        return reinterpret_cast<uintptr_t>(hooks.construct);
-    case LISTGA_DestructHook:
-        return reinterpret_cast<uintptr_t>(hooks.destruct);
-    case LISTGA_ColumnsHook:
-        return reinterpret_cast<uintptr_t>(hooks.columns);
-    case LISTGA_RenderHook:
-        return reinterpret_cast<uintptr_t>(hooks.render);
-    case LISTGA_MeasureHook:
-        return reinterpret_cast<uintptr_t>(hooks.measure);
-    case LISTGA_PopupHook:
-        return reinterpret_cast<uintptr_t>(hooks.popup);
-    case LISTGA_MarkHook:
-        return reinterpret_cast<uintptr_t>(hooks.mark);
-    case LISTGA_SelectHook:
-        return reinterpret_cast<uintptr_t>(hooks.select);
-    case LISTGA_EditHook:
-        return reinterpret_cast<uintptr_t>(hooks.edit);
-    default:
-        known = false;
-        return 0;
-    }
-}
-
 // The list part runs with the tree's hooks, whatever the caller's are.
 void install_own_hooks(Object* object, TreeData& data)
 {
     ListData& list = *osmark::list::list_data(object);
-    list.hooks = ListHooks{nullptr,
-                           tree_construct,
-                           tree_destruct,
-                           tree_columns,
-                           tree_render,
-                           nullptr,
-                           nullptr,
-                           tree_select,
-                           nullptr,
-                           data.hooks.measure != nullptr ? tree_measure : nullptr};
+    list.hooks = ListHooks{nullptr,       tree_construct,
+                           tree_destruct, tree_columns,
+                           tree_render,   nullptr,
+                           nullptr,       tree_select,
+                           nullptr,       data.hooks.measure != nullptr ? tree_measure : nullptr};
     list.user_data = reinterpret_cast<uintptr_t>(&data);
 }
 
 // ---- Attributes ----------------------------------------------------------------------------
 
-constexpr Tag kKeptFromList[] = {LISTGA_CompareHook, LISTGA_ConstructHook, LISTGA_DestructHook,
-                                 LISTGA_ColumnsHook, LISTGA_RenderHook,    LISTGA_PopupHook,
-                                 LISTGA_MarkHook,    LISTGA_SelectHook,    LISTGA_EditHook,
-                                 LISTGA_MeasureHook, LISTGA_Format,        LISTGA_Labels,
-                                 LISTGA_UserData,    TagEnd};
+constexpr Tag kHookTags[] = {LISTGA_CompareHook,
+                             LISTGA_ConstructHook,
+                             LISTGA_DestructHook,
+                             LISTGA_ColumnsHook,
+                             LISTGA_RenderHook,
+                             LISTGA_PopupHook,
+                             LISTGA_MarkHook,
+                             LISTGA_SelectHook,
+                             LISTGA_EditHook,
+                             LISTGA_MeasureHook,
+                             TagEnd};
+// What a set does not pass on to the list: the hooks and their data are the tree's, and
+// the format and labels count only at creation.
+constexpr Tag kKeptFromList[] = {LISTGA_CompareHook,  LISTGA_ConstructHook,
+                                 LISTGA_DestructHook, LISTGA_ColumnsHook,
+                                 LISTGA_RenderHook,   LISTGA_PopupHook,
+                                 LISTGA_MarkHook,     LISTGA_SelectHook,
+                                 LISTGA_EditHook,     LISTGA_MeasureHook,
+                                 LISTGA_Format,       LISTGA_Labels,
+                                 LISTGA_UserData,     TagEnd};
 
 struct TreeOutcome {
     bool hooks_changed = false;
@@ -1215,22 +1190,25 @@ uintptr_t set_tree(Class* cl, Object* object, UpdateMsg* message)
 
 uintptr_t get_tree(Class* cl, Object* object, GetAttrMsg* message)
 {
-    const TreeData& data = *tree_data(object);
+    TreeData& data = *tree_data(object);
     const auto tag = static_cast<Tag>(message->gm_AttrID);
-    bool known = false;
-    uintptr_t value = hook_value(data.hooks, tag, known);
-    if (!known) {
-        known = true;
-        if (tag == LISTGA_UserData)
-            value = data.user_data;
-        else if (tag == TREEGA_ExpandHook)
-            value = reinterpret_cast<uintptr_t>(data.expand);
-        else if (tag == TREEGA_Root)
-            value = reinterpret_cast<uintptr_t>(data.tree.tr_First);
-        else
-            known = false;
+    uintptr_t value = 0;
+    if (TagInArray(tag, kHookTags) != 0) {
+        // The list answers its hook attributes from its hooks: hand it the caller's.
+        ListData& list = *osmark::list::list_data(object);
+        const ListHooks own = list.hooks;
+        list.hooks = data.hooks;
+        const uintptr_t result = DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(message));
+        list.hooks = own;
+        return result;
     }
-    if (!known)
+    if (tag == LISTGA_UserData)
+        value = data.user_data;
+    else if (tag == TREEGA_ExpandHook)
+        value = reinterpret_cast<uintptr_t>(data.expand);
+    else if (tag == TREEGA_Root)
+        value = reinterpret_cast<uintptr_t>(data.tree.tr_First);
+    else
         return DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(message));
     if (message->gm_Storage != nullptr)
         *message->gm_Storage = value;

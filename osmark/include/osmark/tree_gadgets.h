@@ -44,7 +44,7 @@ typedef struct TreeGadgetNode {
     uint32_t tgn_Flags;  /* TREENODE_*: the low 16 bits are the caller's */
     int32_t tgn_Depth;   /* 0 at the top level */
 } TreeGadgetNode;
-#define TREENODE_CHILDREN 0x1u   /* expandable */
+#define TREENODE_CHILDREN 0x1u /* expandable */
 #define TREENODE_EXPANDED 0x2u
 #define TREENODE_ROW 0x20000000u /* the node is a row of the list */
 #define TREENODE_COLLAPSING 0x80000000u
@@ -60,13 +60,13 @@ typedef int32_t (*TreeExpandFunc)(Object* tree, int32_t action, TreeGadgetNode* 
  * column; LM_SORT (the list's lmSort, as a title click sends it) sorts the whole tree,
  * every child list too, by that column. */
 enum TreeMethod {
-    TM_GETNODE = 70,    /* tmGetNode; 0 */
-    TM_INSERT = 71,     /* tmInsert; the new node, or 0 */
-    TM_EXPANDED = 74,   /* tmExpanded: sent by the tree to itself after a node changed */
-    TM_REMOVE = 75,     /* tmRemove; 0 */
-    TM_SORT = 77,       /* tmSort; 0, or 1 when the node is not found */
-    TM_EXPAND = 78,     /* tmExpand; 0, or 1 when the node is not found */
-    TM_INDEX = 79       /* tmIndex; 0, or 1 for a NULL result pointer */
+    TM_GETNODE = 70,  /* tmGetNode; 0 */
+    TM_INSERT = 71,   /* tmInsert; the new node, or 0 */
+    TM_EXPANDED = 74, /* tmExpanded: sent by the tree to itself after a node changed */
+    TM_REMOVE = 75,   /* tmRemove; 0 */
+    TM_SORT = 77,     /* tmSort; 0, or 1 when the node is not found */
+    TM_EXPAND = 78,   /* tmExpand; 0, or 1 when the node is not found */
+    TM_INDEX = 79     /* tmIndex; 0, or 1 for a NULL result pointer */
 };
 
 /* TM_GETNODE modes; 0 or more is a node's index in full pre-order. */
