@@ -421,6 +421,52 @@ TEST_F(Walks, RemovingANodeTakesItsDescendantsAndTheirRows)
     EXPECT_EQ(rows(tree()), (std::vector<std::string>{"again"}));
 }
 
+int32_t refuse_marked(Object*, int32_t, Node* node, uintptr_t)
+{
+    return text_of(node) == "refused" ? 0 : 1;
+}
+
+TEST_F(TreeTest, ExpandingScrollsSoThatTheNodeAndItsNewRowsShow)
+{
+    const int32_t visible = osmark::list::visible_rows(tree(), list_of(tree()));
+    ASSERT_GT(visible, 6);
+    set(tree(), {{TREEGA_ExpandHook, word(reinterpret_cast<void*>(refuse_marked))}});
+    struct Row {
+        const char* what;
+        int32_t row; // of the node expanded, with the top at 0
+        int32_t children;
+        int32_t top; // afterwards
+    };
+    const Row table[] = {
+        {"all new rows fit below the node", 1, 3, 0},
+        {"the last new rows would fall off", visible - 2, 5, 5},
+        {"more new rows than fit: the node goes to the top", visible - 2, visible + 3, visible - 2},
+        {"the node is below the view", visible + 4, 2, visible + 4 - visible + 1},
+        {"the first row never scrolls", 0, visible + 3, 0},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.what);
+        lmContext clear{LM_CLEAR, nullptr};
+        DoMethodA(tree(), reinterpret_cast<Msg*>(&clear));
+        set(tree(), {{LISTGA_Top, 0}});
+        std::vector<Node*> nodes;
+        for (int32_t i = 0; i < 2 * visible + 10; ++i)
+            nodes.push_back(append(tree(), nullptr, "n"));
+        for (int32_t i = 0; i < row.children; ++i)
+            append(tree(), nodes[static_cast<size_t>(row.row)], "c");
+        // A node that is not shown opens (its parent refuses to) without moving the view
+        // to the active entry.
+        Node* refused = append(tree(), nullptr, "refused");
+        append(tree(), append(tree(), refused, "hidden"), "below");
+        list_of(tree()).entries[2 * visible]->le_Flags |= LISTENTRY_ACTIVE;
+        expand(tree(), refused, TREEACT_EXPANDDEEP);
+        EXPECT_EQ(list_of(tree()).top, 0);
+
+        expand(tree(), nodes[static_cast<size_t>(row.row)], TREEACT_EXPAND);
+        EXPECT_EQ(list_of(tree()).top, row.top);
+    }
+}
+
 // ---- Sorting and the caller's hooks ------------------------------------------------------------
 
 std::vector<uintptr_t> g_compared;
