@@ -16,7 +16,7 @@
 #include "osmark/raster_ports.h"
 #include "osmark/windows.h"
 #include "platform/user_paint.h"
-#include "prop_gadgets_pointer.h"
+#include "screenshot_pointer.h"
 #include "screenshot_support.h"
 #include "test_support/run_until.h"
 
@@ -257,7 +257,7 @@ int main(int argc, char** argv)
     screen.save(artifacts + QStringLiteral("/osmark_list.png"));
     check_first_view(ClientView(screen, window), list, p);
 
-    prop_gadgets_pointer::Script pointer;
+    screenshot::PointerScript pointer;
     if (!pointer.available()) {
         std::printf("skipped: the display has no test extension\n");
         CloseWindow_(window);
@@ -283,7 +283,7 @@ int main(int argc, char** argv)
 
         POINT rest{p.inner_left + 120 + 4 + 30, row_middle(p, 8)};
         ClientToScreen(window->win_Handle, &rest);
-        prop_gadgets_pointer::Script resting;
+        screenshot::PointerScript resting;
         resting.move(rest.x - 3, rest.y);
         resting.move(rest.x, rest.y);
         resting.start();

@@ -15,7 +15,7 @@
 #include "osmark/raster_ports.h"
 #include "osmark/string_gadgets.h"
 #include "osmark/windows.h"
-#include "prop_gadgets_pointer.h"
+#include "screenshot_pointer.h"
 #include "screenshot_support.h"
 #include "test_support/run_until.h"
 
@@ -92,7 +92,7 @@ bool shows_background(const Window* window)
                (screenshot::screen_rgb(kBackground) & 0xFFFFFF);
 }
 
-void play(prop_gadgets_pointer::Script& script, const char* what)
+void play(screenshot::PointerScript& script, const char* what)
 {
     script.start();
     check(wait_for([&script] { return script.finished(); }), what);
@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "C");
     const QString artifacts = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(artifacts);
-    prop_gadgets_pointer::Script probe;
+    screenshot::PointerScript probe;
     if (!probe.available()) {
         std::printf("skipped: the display has no test extension\n");
         return 77;
@@ -139,7 +139,7 @@ int main(int argc, char** argv)
     // The scroller's forward arrow is its last part: a click there steps it.
     const Gadget& bar = gadget(scroller);
     const POINT arrow = on_screen(window, bar.gg_LeftEdge + bar.gg_Width - 8, bar.gg_TopEdge + 10);
-    prop_gadgets_pointer::Script click;
+    screenshot::PointerScript click;
     click.move(arrow.x, arrow.y);
     click.press();
     click.release();
@@ -159,7 +159,7 @@ int main(int argc, char** argv)
     const POINT from = on_screen(window, track.gg_LeftEdge + info.LeftBorder + 3, y);
     const POINT to = on_screen(window, track.gg_LeftEdge + track.gg_Width + 20, y);
     const QImage before_drag = screenshot::grab();
-    prop_gadgets_pointer::Script drag;
+    screenshot::PointerScript drag;
     drag.move(from.x, from.y);
     drag.press();
     drag.glide(from.x, from.y, to.x, to.y, 20);

@@ -26,9 +26,9 @@ void PointerScript::move(int x, int y)
     m_script->pointer.move(x, y);
 }
 
-void PointerScript::glide(int from_x, int from_y, int to_x, int to_y)
+void PointerScript::glide(int from_x, int from_y, int to_x, int to_y, int steps)
 {
-    m_script->pointer.glide(from_x, from_y, to_x, to_y);
+    m_script->pointer.glide(from_x, from_y, to_x, to_y, steps);
 }
 
 void PointerScript::press()

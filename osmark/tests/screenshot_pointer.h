@@ -21,7 +21,7 @@ public:
     bool available() const;
     void move(int x, int y);
     // Moves in even steps from one point to the other.
-    void glide(int from_x, int from_y, int to_x, int to_y);
+    void glide(int from_x, int from_y, int to_x, int to_y, int steps = 12);
     void press();
     void release();
     void start();
