@@ -27,6 +27,7 @@
 namespace {
 
 using osmark::prop_groups::filtered_copy;
+using osmark::prop_groups::forward_tags;
 using osmark::prop_groups::render_after_set;
 using osmark::prop_groups::send_set;
 using osmark::prop_groups::word;
@@ -368,11 +369,7 @@ uintptr_t apply_set_rules(Class* cl, Object* object, Msg* message)
     const bool is_new = message->MethodID == OM_NEW;
     SliderData& data = data_of(object);
     const TagItem* tags = set->sm_AttrList;
-    if (TagItem* model_tags = filtered_copy(tags, kModelTags, 0); model_tags != nullptr) {
-        send_set(data.model, is_new ? uintptr_t{OM_SET} : message->MethodID, model_tags,
-                 is_new ? nullptr : set->sm_Context);
-        FreeTagItems(model_tags);
-    }
+    forward_tags(data.model, message, kModelTags);
     TagItem* rest = filtered_copy(tags, kModelTags, 1);
     uintptr_t result = 0;
     if (!is_new) {
