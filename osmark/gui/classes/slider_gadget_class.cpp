@@ -4,6 +4,7 @@
 // the slider's own target.
 
 #include "gui/classes/class_setups.h"
+#include "gui/classes/gadget_classes_internal.h"
 #include "gui/classes/prop_groups_internal.h"
 
 #include "osmark/classes.h"
@@ -64,10 +65,7 @@ constexpr Tag kModelTags[] = {SLIDERA_Min,  SLIDERA_Max, SLIDERA_Level, GA_Incre
 
 Class* g_slider_class = nullptr;
 
-Gadget* gadget_of(Object* object)
-{
-    return reinterpret_cast<Gadget*>(object);
-}
+using osmark::gadget_of;
 
 // ---- The model -------------------------------------------------------------------------
 
