@@ -9,12 +9,11 @@
 #include "osmark/messages.h"
 #include "osmark/raster_ports.h"
 #include "osmark/windows.h"
-#include "platform/user_messages.h"
 #include "platform/user_paint.h"
+#include "test_support/run_until.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QString>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -117,21 +116,12 @@ inline void draw_window(Window* window)
 inline bool wait_for(const std::function<bool()>& condition,
                      int wait_milliseconds = kWaitMilliseconds)
 {
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        ProcessMsgs();
-        if (condition())
-            return true;
-        if (clock.elapsed() > wait_milliseconds)
-            return false;
-        MSG message{};
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
+    return x_pointer::run_until(
+        [&condition] {
+            ProcessMsgs();
+            return condition();
+        },
+        wait_milliseconds);
 }
 
 // Lets the windows handle their messages and Qt put their pixels on the screen, where
