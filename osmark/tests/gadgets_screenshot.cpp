@@ -10,7 +10,6 @@
 
 #include "osmark/classes.h"
 #include "osmark/gadgets.h"
-#include "osmark/hooks.h"
 #include "osmark/image_drawing.h"
 #include "osmark/images.h"
 #include "osmark/messages.h"
@@ -19,16 +18,10 @@
 #include "platform/user_paint.h"
 #include "screenshot_support.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QString>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
-#include <QtGui/QPixmap>
-#include <QtGui/QScreen>
-#include <QtWidgets/QApplication>
 
 #include <array>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +30,7 @@
 namespace {
 
 using screenshot::check;
+using screenshot::ClientView;
 using screenshot::screen_rgb;
 
 constexpr Colour kRed = 0x000000FF;
@@ -126,17 +120,6 @@ void make_frames()
                           kFrameSize, TagEnd);
 }
 
-constexpr Colour kBackground = 0x00E0E0E0;
-
-// The window's back-fill: a light grey on which black and white both show.
-uintptr_t fill_background(Hook* /*hook*/, void* object, void* message)
-{
-    RectFill(static_cast<RastPort*>(object), static_cast<const RectangleBox*>(message),
-             kBackground);
-    return 0;
-}
-Hook g_background{{nullptr, nullptr}, fill_background, nullptr, 0};
-
 void draw_window(Window* window)
 {
     RECT area{};
@@ -153,25 +136,6 @@ void draw_window(Window* window)
     }
     EndRefresh(window, &area);
 }
-
-// A view of the grab in the window's client coordinates.
-class ClientView {
-public:
-    ClientView(const QImage& image, const Window* window) : m_image(image)
-    {
-        ClientToScreen(window->win_Handle, &m_origin);
-    }
-    QRgb at(int32_t x, int32_t y) const
-    {
-        const int sx = m_origin.x + x;
-        const int sy = m_origin.y + y;
-        return m_image.rect().contains(sx, sy) ? m_image.pixel(sx, sy) & 0xFFFFFF : 0x1000000u;
-    }
-
-private:
-    const QImage& m_image;
-    POINT m_origin{0, 0};
-};
 
 int32_t share(int32_t length, uint32_t value)
 {
@@ -241,7 +205,7 @@ void check_frames(const ClientView& view)
         for (int32_t x = left; x < left + kFrameSize; ++x) {
             const QRgb rgb = view.at(x, y);
             // The frame's face may be left unfilled: the window's background shows there.
-            if (rgb != 0 && rgb != 0xFFFFFF && rgb != (screen_rgb(kBackground) & 0xFFFFFF))
+            if (rgb != 0 && rgb != 0xFFFFFF && rgb != screenshot::background_rgb())
                 two_tone = false;
         }
     }
@@ -252,26 +216,26 @@ void check_frames(const ClientView& view)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s ARTIFACTS\n", argv[0]);
+    const screenshot::Program program(argc, argv);
+    if (!program)
         return 2;
-    }
-    QApplication application(argc, argv);
-    std::setlocale(LC_ALL, "C");
-    const QString artifacts = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(artifacts);
     make_gadgets();
     make_frames();
     Window* window = OpenWindow(WA_Title, "Gadgets", WA_Left, 40, WA_Top, 60, WA_InnerWidth, 360,
                                 WA_InnerHeight, 240, WA_Gadgets, &g_gadgets.chosen, WA_RefreshFunc,
-                                draw_window, WA_BackFill, &g_background);
+                                draw_window, WA_BackFill, screenshot::background());
     check(window != nullptr, "the window opens");
     if (window == nullptr)
         return screenshot::failures();
     check(WindowVisibleState(window, WINDOW_SHOW) == WFLG_VISIBLE, "it shows");
-    screenshot::pump();
-    const QImage screen = screenshot::grab();
-    screen.save(artifacts + QStringLiteral("/osmark_gadgets.png"));
+    // The back-fill beside the frames tells that the window is on the screen; the
+    // gadgets and frames have been drawn once the screen stops changing.
+    check(screenshot::wait_for([window] {
+              return screenshot::window_shows(window, 350, 230, screenshot::background_rgb());
+          }),
+          "the window's background shows");
+    const QImage screen = screenshot::settled_grab();
+    screen.save(program.artifacts() + QStringLiteral("/osmark_gadgets.png"));
     const ClientView view(screen, window);
     check_selected(view);
     check_ghost(view);

@@ -18,15 +18,10 @@
 #include "platform/user_paint.h"
 #include "screenshot_pointer.h"
 #include "screenshot_support.h"
-#include "test_support/run_until.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QString>
 #include <QtGui/QImage>
-#include <QtWidgets/QApplication>
 
-#include <clocale>
-#include <functional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,6 +30,7 @@ namespace {
 
 using screenshot::check;
 using screenshot::screen_rgb;
+using screenshot::wait_for;
 
 constexpr int32_t kListLeft = 10;
 constexpr int32_t kListTop = 10;
@@ -43,8 +39,6 @@ constexpr int32_t kListHeight = 280;
 constexpr int32_t kRows = 30;
 constexpr int32_t kMarkedRow = 2;
 constexpr int32_t kClickedRow = 5;
-// Loaded machines are slow to show what changed: a bounded wait by the clock.
-constexpr int kWaitMilliseconds = 15000;
 
 // One row: the values of the three columns.
 struct Row {
@@ -72,25 +66,6 @@ void row_columns(Object*, uintptr_t value, uintptr_t* values, uintptr_t)
     values[1] = reinterpret_cast<uintptr_t>(row.description.c_str());
     values[2] = reinterpret_cast<uintptr_t>(row.size.c_str());
 }
-
-// A view of the grab in the window's client coordinates.
-class ClientView {
-public:
-    ClientView(const QImage& image, const Window* window) : m_image(image)
-    {
-        ClientToScreen(window->win_Handle, &m_origin);
-    }
-    QRgb at(int32_t x, int32_t y) const
-    {
-        const int sx = m_origin.x + x;
-        const int sy = m_origin.y + y;
-        return m_image.rect().contains(sx, sy) ? m_image.pixel(sx, sy) & 0xFFFFFF : 0x1000000u;
-    }
-
-private:
-    const QImage& m_image;
-    POINT m_origin{0, 0};
-};
 
 QRgb system_rgb(int index)
 {
@@ -135,7 +110,7 @@ int32_t row_middle(const Places& p, int32_t row)
     return p.entry_top + row * p.row_height + p.row_height / 2;
 }
 
-void check_first_view(const ClientView& view, Object* list, const Places& p)
+void check_first_view(const screenshot::ClientView& view, Object* list, const Places& p)
 {
     // The title frames: the edge of the first title differs from its face.
     const int32_t title_y = p.header_top + 8;
@@ -170,35 +145,6 @@ void check_first_view(const ClientView& view, Object* list, const Places& p)
     (void)list;
 }
 
-// The window's refresh function: the refresh bracket draws the list.
-void draw_window(Window* window)
-{
-    RECT area{};
-    BeginRefresh(window, &area);
-    EndRefresh(window, &area);
-}
-
-// Runs the windows and Qt until the condition holds or the wait is over.
-bool wait_for(const std::function<bool()>& condition)
-{
-    return x_pointer::run_until(
-        [&condition] {
-            ProcessMsgs();
-            return condition();
-        },
-        kWaitMilliseconds);
-}
-
-// Whether the screen shows the colour at a client point of the window.
-bool screen_shows(const Window* window, int32_t x, int32_t y, QRgb rgb)
-{
-    POINT point{x, y};
-    ClientToScreen(window->win_Handle, &point);
-    const QImage screen = screenshot::grab();
-    return screen.rect().contains(point.x, point.y) &&
-           (screen.pixel(point.x, point.y) & 0xFFFFFF) == rgb;
-}
-
 bool popup_window_open(Window* owner)
 {
     Window* newest = GetFirstWindow();
@@ -209,14 +155,10 @@ bool popup_window_open(Window* owner)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s ARTIFACTS\n", argv[0]);
+    const screenshot::Program program(argc, argv);
+    if (!program)
         return 2;
-    }
-    QApplication application(argc, argv);
-    std::setlocale(LC_ALL, "C");
-    const QString artifacts = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(artifacts);
+    const QString& artifacts = program.artifacts();
     for (int32_t i = 0; i < kRows; ++i)
         g_rows.push_back(
             Row{"Part " + std::to_string(i),
@@ -240,7 +182,7 @@ int main(int argc, char** argv)
                                 WA_InnerHeight, 300, WA_Gadgets, list, WA_IDCMP,
                                 IDCMP_MouseButton | IDCMP_MouseMoved | IDCMP_GadgetPressed |
                                     IDCMP_GadgetReleased,
-                                WA_RefreshFunc, draw_window, TagEnd);
+                                WA_RefreshFunc, screenshot::draw_window, TagEnd);
     check(window != nullptr, "the window opens");
     if (window == nullptr) {
         DisposeObject(list);
@@ -249,13 +191,13 @@ int main(int argc, char** argv)
     check(WindowVisibleState(window, WINDOW_SHOW) == WFLG_VISIBLE, "it shows");
     const Places p = places_of(list);
     check(wait_for([&] {
-              return screen_shows(window, p.inner_left + 90, row_middle(p, kMarkedRow),
-                                  system_rgb(13));
+              return screenshot::window_shows(window, p.inner_left + 90, row_middle(p, kMarkedRow),
+                                              system_rgb(13));
           }),
           "the list shows on the screen");
     QImage screen = screenshot::grab();
     screen.save(artifacts + QStringLiteral("/osmark_list.png"));
-    check_first_view(ClientView(screen, window), list, p);
+    check_first_view(screenshot::ClientView(screen, window), list, p);
 
     screenshot::PointerScript pointer;
     if (!pointer.available()) {
@@ -265,8 +207,8 @@ int main(int argc, char** argv)
         return 77;
     }
     if (pointer.available()) {
-        POINT click{p.inner_left + 30, row_middle(p, kClickedRow)};
-        ClientToScreen(window->win_Handle, &click);
+        const POINT click =
+            screenshot::on_screen(window, p.inner_left + 30, row_middle(p, kClickedRow));
         pointer.move(click.x, click.y);
         pointer.press();
         pointer.release();
@@ -275,14 +217,14 @@ int main(int argc, char** argv)
             wait_for([&] { return pointer.finished() && is_marked(list, kClickedRow); });
         check(clicked && !is_marked(list, kMarkedRow), "the click marks the clicked row alone");
         check(wait_for([&] {
-                  return screen_shows(window, p.inner_left + 90, row_middle(p, kClickedRow),
-                                      system_rgb(13));
+                  return screenshot::window_shows(window, p.inner_left + 90,
+                                                  row_middle(p, kClickedRow), system_rgb(13));
               }),
               "the clicked row shows marked");
         screenshot::grab().save(artifacts + QStringLiteral("/osmark_list_clicked.png"));
 
-        POINT rest{p.inner_left + 120 + 4 + 30, row_middle(p, 8)};
-        ClientToScreen(window->win_Handle, &rest);
+        const POINT rest =
+            screenshot::on_screen(window, p.inner_left + 120 + 4 + 30, row_middle(p, 8));
         screenshot::PointerScript resting;
         resting.move(rest.x - 3, rest.y);
         resting.move(rest.x, rest.y);
@@ -295,16 +237,12 @@ int main(int argc, char** argv)
             check(popup->win_ClientWidth > 140, "the popup is wider than the column");
             // The popup paints once it shows: wait for its frame's dark edge.
             wait_for([&] {
-                POINT corner{0, 0};
-                ClientToScreen(popup->win_Handle, &corner);
-                const QImage now = screenshot::grab();
-                return now.rect().contains(corner.x, corner.y) &&
-                       qGray(now.pixel(corner.x, corner.y)) < 100;
+                const QRgb corner = screenshot::ClientView(screenshot::grab(), popup).at(0, 0);
+                return corner != screenshot::kOffScreen && qGray(corner) < 100;
             });
             screen = screenshot::grab();
             screen.save(artifacts + QStringLiteral("/osmark_list_popup.png"));
-            POINT corner{0, 0};
-            ClientToScreen(popup->win_Handle, &corner);
+            const POINT corner = screenshot::on_screen(popup, 0, 0);
             int dark = 0;
             for (int y = corner.y + 2; y < corner.y + popup->win_ClientHeight - 2; ++y) {
                 for (int x = corner.x + popup->win_ClientWidth - 60;

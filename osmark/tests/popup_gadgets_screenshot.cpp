@@ -12,7 +12,6 @@
 #include "osmark/gadget_classes.h"
 #include "osmark/gadget_input.h"
 #include "osmark/gadgets.h"
-#include "osmark/hooks.h"
 #include "osmark/list_gadgets.h"
 #include "osmark/messages.h"
 #include "osmark/raster_ports.h"
@@ -20,24 +19,17 @@
 #include "osmark/windows.h"
 #include "platform/user_windows.h"
 #include "screenshot_support.h"
-#include "test_support/run_until.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QString>
 #include <QtGui/QImage>
-#include <QtWidgets/QApplication>
 
-#include <clocale>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
 using screenshot::check;
-
-constexpr Colour kBackground = 0x00E0E0E0;
-// Long enough for a loaded machine to show a window.
-constexpr int kWait = 15000;
+using screenshot::on_screen;
+using screenshot::wait_for;
 
 constexpr int32_t kCycleLeft = 180;
 constexpr int32_t kCycleTop = 30;
@@ -55,46 +47,9 @@ constexpr intptr_t kCollapsedRow = 5;
 // Every row of a tree with top-level knobs starts this far right of the cell.
 constexpr int32_t kTopLevelOffset = 18;
 
-uintptr_t fill_background(Hook* /*hook*/, void* object, void* message)
-{
-    RectFill(static_cast<RastPort*>(object), static_cast<const RectangleBox*>(message),
-             kBackground);
-    return 0;
-}
-Hook g_background{{nullptr, nullptr}, fill_background, nullptr, 0};
-
-// The refresh bracket fills the background and draws the gadgets.
-void draw_window(Window* window)
-{
-    RECT area{};
-    BeginRefresh(window, &area);
-    EndRefresh(window, &area);
-}
-
-bool wait_for(const std::function<bool()>& condition)
-{
-    return x_pointer::run_until(
-        [&condition] {
-            ProcessMsgs();
-            return condition();
-        },
-        kWait);
-}
-
-POINT on_screen(const Window* window, int32_t x, int32_t y)
-{
-    POINT point{x, y};
-    ClientToScreen(window->win_Handle, &point);
-    return point;
-}
-
 bool shows_background(const Window* window)
 {
-    const POINT corner = on_screen(window, 345, 230);
-    const QImage screen = screenshot::grab();
-    return screen.rect().contains(corner.x, corner.y) &&
-           (screen.pixel(corner.x, corner.y) & 0xFFFFFF) ==
-               (screenshot::screen_rgb(kBackground) & 0xFFFFFF);
+    return screenshot::window_shows(window, 345, 230, screenshot::background_rgb());
 }
 
 // The window that the window owns: the drop-down.
@@ -115,11 +70,9 @@ Window* owned_window(Window* owner)
 // drop-down's client area, just below the gadget.
 bool drop_down_painted(const Window* owner)
 {
-    const QImage screen = screenshot::grab();
-    const POINT at = on_screen(owner, kCycleLeft + kCycleWidth / 2, kCycleTop + kCycleHeight + 4);
-    return screen.rect().contains(at.x, at.y) &&
-           (screen.pixel(at.x, at.y) & 0xFFFFFF) !=
-               (screenshot::screen_rgb(kBackground) & 0xFFFFFF);
+    const QRgb shown = screenshot::ClientView(screenshot::grab(), owner)
+                           .at(kCycleLeft + kCycleWidth / 2, kCycleTop + kCycleHeight + 4);
+    return shown != screenshot::kOffScreen && shown != screenshot::background_rgb();
 }
 
 TreeGadgetNode* insert(Object* tree, TreeGadgetNode* parent, const char* text, uint32_t flags)
@@ -170,10 +123,8 @@ void check_tree(const QImage& screen, Window* window, Object* tree)
         return;
     const int32_t right = cell.x0 + kTopLevelOffset;
     const int32_t middle = (cell.y0 + cell.y1) / 2;
-    const auto pixel = [&](int32_t x, int32_t y) {
-        const POINT p = on_screen(window, x, y);
-        return screen.rect().contains(p.x, p.y) ? screen.pixel(p.x, p.y) & 0xFFFFFF : 0x1000000u;
-    };
+    const screenshot::ClientView view(screen, window);
+    const auto pixel = [&view](int32_t x, int32_t y) { return view.at(x, y); };
     const QRgb back = pixel(right - 2, middle - 6);
     const QRgb black = 0;
     check(pixel(right - 14, middle) != back && pixel(right - 6, middle) != back &&
@@ -196,14 +147,9 @@ void check_tree(const QImage& screen, Window* window, Object* tree)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s ARTIFACTS\n", argv[0]);
+    const screenshot::Program program(argc, argv);
+    if (!program)
         return 2;
-    }
-    QApplication application(argc, argv);
-    std::setlocale(LC_ALL, "C");
-    const QString artifacts = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(artifacts);
 
     static const char* const labels[] = {"Lines", "Arcs", "Circles", "Points", "Splines", nullptr};
     Object* cycle = NewObject(nullptr, "cyclegclass", GA_Left, kCycleLeft, GA_Top, kCycleTop,
@@ -224,7 +170,7 @@ int main(int argc, char** argv)
     Window* window =
         OpenWindow(WA_Title, "Popup gadgets", WA_Left, 40, WA_Top, 60, WA_InnerWidth, 360,
                    WA_InnerHeight, 240, WA_Gadgets, first_gadget, WA_IDCMP, IDCMP_GadgetReleased,
-                   WA_RefreshFunc, draw_window, WA_BackFill, &g_background);
+                   WA_RefreshFunc, screenshot::draw_window, WA_BackFill, screenshot::background());
     check(window != nullptr, "the window opens");
     if (window == nullptr) {
         DisposeObject(tree);
@@ -264,7 +210,7 @@ int main(int argc, char** argv)
     check(marked == static_cast<intptr_t>(kActive), "the active label is the marked entry");
 
     const QImage screen = screenshot::grab();
-    screen.save(artifacts + QStringLiteral("/osmark_popup_gadgets.png"));
+    screen.save(program.artifacts() + QStringLiteral("/osmark_popup_gadgets.png"));
     if (tree != nullptr)
         check_tree(screen, window, tree);
     if (drop_down != nullptr) {
@@ -280,7 +226,7 @@ int main(int argc, char** argv)
             const int x = bounds.right - 8;
             const int y = bounds.top + static_cast<int>(inner_top) + index * static_cast<int>(row) +
                           static_cast<int>(row) / 2;
-            return screen.rect().contains(x, y) ? screen.pixel(x, y) & 0xFFFFFF : 0x1000000u;
+            return screenshot::pixel(screen, x, y);
         };
         check(row > 0 && row_colour(static_cast<int>(kActive)) != row_colour(0) &&
                   row_colour(0) == row_colour(4),

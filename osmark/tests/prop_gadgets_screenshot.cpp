@@ -9,7 +9,6 @@
 #include "osmark/classes.h"
 #include "osmark/gadget_classes.h"
 #include "osmark/gadgets.h"
-#include "osmark/hooks.h"
 #include "osmark/messages.h"
 #include "osmark/prop_gadgets.h"
 #include "osmark/raster_ports.h"
@@ -17,40 +16,17 @@
 #include "osmark/windows.h"
 #include "screenshot_pointer.h"
 #include "screenshot_support.h"
-#include "test_support/run_until.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QString>
 #include <QtGui/QImage>
-#include <QtWidgets/QApplication>
 
-#include <clocale>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
 using screenshot::check;
-
-constexpr Colour kBackground = 0x00E0E0E0;
-// Long enough for a loaded machine to show a window or play a script.
-constexpr int kWait = 15000;
-
-uintptr_t fill_background(Hook* /*hook*/, void* object, void* message)
-{
-    RectFill(static_cast<RastPort*>(object), static_cast<const RectangleBox*>(message),
-             kBackground);
-    return 0;
-}
-Hook g_background{{nullptr, nullptr}, fill_background, nullptr, 0};
-
-// The refresh bracket fills the background and draws the gadgets.
-void draw_window(Window* window)
-{
-    RECT area{};
-    BeginRefresh(window, &area);
-    EndRefresh(window, &area);
-}
+using screenshot::on_screen;
+using screenshot::wait_for;
 
 intptr_t attribute(Object* object, uint32_t id)
 {
@@ -64,32 +40,9 @@ Gadget& gadget(Object* object)
     return *reinterpret_cast<Gadget*>(object);
 }
 
-// Runs the windows and Qt until the condition holds or the wait is over.
-bool wait_for(const std::function<bool()>& condition)
-{
-    return x_pointer::run_until(
-        [&condition] {
-            ProcessMsgs();
-            return condition();
-        },
-        kWait);
-}
-
-// A point of the window's client area on the screen.
-POINT on_screen(const Window* window, int32_t x, int32_t y)
-{
-    POINT point{x, y};
-    ClientToScreen(window->win_Handle, &point);
-    return point;
-}
-
 bool shows_background(const Window* window)
 {
-    const POINT corner = on_screen(window, 300, 150);
-    const QImage screen = screenshot::grab();
-    return screen.rect().contains(corner.x, corner.y) &&
-           (screen.pixel(corner.x, corner.y) & 0xFFFFFF) ==
-               (screenshot::screen_rgb(kBackground) & 0xFFFFFF);
+    return screenshot::window_shows(window, 300, 150, screenshot::background_rgb());
 }
 
 void play(screenshot::PointerScript& script, const char* what)
@@ -102,14 +55,9 @@ void play(screenshot::PointerScript& script, const char* what)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s ARTIFACTS\n", argv[0]);
+    const screenshot::Program program(argc, argv);
+    if (!program)
         return 2;
-    }
-    QApplication application(argc, argv);
-    std::setlocale(LC_ALL, "C");
-    const QString artifacts = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(artifacts);
     screenshot::PointerScript probe;
     if (!probe.available()) {
         std::printf("skipped: the display has no test extension\n");
@@ -128,8 +76,8 @@ int main(int argc, char** argv)
     Window* window =
         OpenWindow(WA_Title, "Proportional gadgets", WA_Left, 40, WA_Top, 60, WA_InnerWidth, 320,
                    WA_InnerHeight, 170, WA_Gadgets, &gadget(scroller), WA_IDCMP,
-                   IDCMP_GadgetPressed | IDCMP_GadgetReleased, WA_RefreshFunc, draw_window,
-                   WA_BackFill, &g_background);
+                   IDCMP_GadgetPressed | IDCMP_GadgetReleased, WA_RefreshFunc,
+                   screenshot::draw_window, WA_BackFill, screenshot::background());
     check(window != nullptr, "the window opens");
     if (window == nullptr)
         return screenshot::failures();
@@ -173,14 +121,8 @@ int main(int argc, char** argv)
     // What the gadgets draw in answer to input reaches the screen without a repaint.
     check(wait_for([&before_drag] { return screenshot::grab() != before_drag; }),
           "the moved knob shows without a repaint");
-    QImage shown = screenshot::grab();
-    wait_for([&shown] {
-        QImage next = screenshot::grab();
-        const bool settled = next == shown;
-        shown = next;
-        return settled;
-    });
-    shown.save(artifacts + QStringLiteral("/osmark_prop_gadgets.png"));
+    screenshot::settled_grab().save(program.artifacts() +
+                                    QStringLiteral("/osmark_prop_gadgets.png"));
 
     CloseWindow_(window);
     DisposeObject(scroller);

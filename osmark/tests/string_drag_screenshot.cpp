@@ -10,7 +10,6 @@
 #include "osmark/drag_gadgets.h"
 #include "osmark/gadget_classes.h"
 #include "osmark/gadgets.h"
-#include "osmark/hooks.h"
 #include "osmark/images.h"
 #include "osmark/messages.h"
 #include "osmark/raster_ports.h"
@@ -18,56 +17,28 @@
 #include "osmark/windows.h"
 #include "screenshot_pointer.h"
 #include "screenshot_support.h"
-#include "test_support/run_until.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QString>
 #include <QtGui/QImage>
-#include <QtWidgets/QApplication>
 
-#include <clocale>
 #include <cstdio>
 
 namespace {
 
 using screenshot::check;
-using screenshot::screen_rgb;
+using screenshot::on_screen;
+using screenshot::wait_for;
 
-constexpr Colour kBackground = 0x00E0E0E0;
 constexpr int32_t kDragLeft = 40;
 constexpr int32_t kDragTop = 80;
 constexpr int32_t kDragWidth = 60;
 constexpr int32_t kDragHeight = 24;
 constexpr int32_t kMoveX = 150;
 constexpr int32_t kMoveY = 50;
-// The display gets several seconds at each step: CI machines are slow.
-constexpr int kWaitMilliseconds = 10000;
-
-uintptr_t fill_background(Hook* /*hook*/, void* object, void* message)
-{
-    RectFill(static_cast<RastPort*>(object), static_cast<const RectangleBox*>(message),
-             kBackground);
-    return 0;
-}
-Hook g_background{{nullptr, nullptr}, fill_background, nullptr, 0};
-
-void draw_window(Window* window)
-{
-    RECT area{};
-    BeginRefresh(window, &area);
-    EndRefresh(window, &area);
-}
-
-POINT on_screen(const Window* window, int32_t x, int32_t y)
-{
-    POINT point{x, y};
-    ClientToScreen(window->win_Handle, &point);
-    return point;
-}
 
 bool is_background(const QImage& screen, POINT point)
 {
-    return (screen.pixel(point.x, point.y) & 0xFFFFFF) == (screen_rgb(kBackground) & 0xFFFFFF);
+    return screenshot::pixel(screen, point.x, point.y) == screenshot::background_rgb();
 }
 
 // Whether the box on the screen holds anything but the background.
@@ -88,14 +59,10 @@ int inked(const QImage& screen, POINT origin, int32_t width, int32_t height)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s ARTIFACTS\n", argv[0]);
+    const screenshot::Program program(argc, argv);
+    if (!program)
         return 2;
-    }
-    QApplication application(argc, argv);
-    std::setlocale(LC_ALL, "C");
-    const QString artifacts = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(artifacts);
+    const QString& artifacts = program.artifacts();
     screenshot::PointerScript grab_and_move;
     screenshot::PointerScript let_go;
     if (!grab_and_move.available()) {
@@ -118,21 +85,21 @@ int main(int argc, char** argv)
     Window* window =
         OpenWindow(WA_Title, "Drag", WA_Left, 40, WA_Top, 60, WA_InnerWidth, 360, WA_InnerHeight,
                    200, WA_Gadgets, field, WA_IDCMP, IDCMP_GadgetReleased, WA_RefreshFunc,
-                   draw_window, WA_BackFill, &g_background);
+                   screenshot::draw_window, WA_BackFill, screenshot::background());
     check(window != nullptr, "the window opens");
     if (window == nullptr)
         return screenshot::failures();
     check(WindowVisibleState(window, WINDOW_SHOW) == WFLG_VISIBLE, "it shows");
 
     const POINT old_place = on_screen(window, kDragLeft, kDragTop);
-    const POINT field_place = on_screen(window, 20, 20);
-    check(x_pointer::run_until(
-              [&] {
-                  const QImage screen = screenshot::grab();
-                  return inked(screen, old_place, kDragWidth, kDragHeight) > 0 &&
-                         !is_background(screen, POINT{field_place.x + 100, field_place.y + 2});
-              },
-              kWaitMilliseconds),
+    // The string field's white face, left of its text at its middle row (its top and
+    // bottom rows show the window's background).
+    const POINT field_face = on_screen(window, 20 + 2, 20 + 12);
+    check(wait_for([&] {
+              const QImage screen = screenshot::grab();
+              return inked(screen, old_place, kDragWidth, kDragHeight) > 0 &&
+                     screenshot::pixel(screen, field_face.x, field_face.y) == 0xFFFFFF;
+          }),
           "the gadgets are drawn");
 
     const POINT grip{old_place.x + kDragWidth / 2, old_place.y + kDragHeight / 2};
@@ -142,21 +109,18 @@ int main(int argc, char** argv)
     grab_and_move.start();
     const DragGadgetData& data = *static_cast<DragGadgetData*>(INST_DATA(OBJECT_CLASS(drag), drag));
     const POINT new_place{old_place.x + kMoveX, old_place.y + kMoveY};
-    const bool dragged = x_pointer::run_until(
-        [&] {
+    const bool dragged =
+        wait_for([&] {
             return grab_and_move.finished() && data.dgd_DragWindow != nullptr &&
                    data.dgd_DragWindow->win_Left == new_place.x &&
                    data.dgd_DragWindow->win_Top == new_place.y;
-        },
-        kWaitMilliseconds);
+        });
     check(dragged, "the drag window follows the pointer");
     QImage middle;
-    x_pointer::run_until(
-        [&] {
-            middle = screenshot::grab();
-            return inked(middle, new_place, kDragWidth, kDragHeight) > kDragWidth;
-        },
-        kWaitMilliseconds);
+    wait_for([&] {
+        middle = screenshot::grab();
+        return inked(middle, new_place, kDragWidth, kDragHeight) > kDragWidth;
+    });
     middle.save(artifacts + QStringLiteral("/osmark_drag_middle.png"));
     check(inked(middle, new_place, kDragWidth, kDragHeight) > kDragWidth,
           "mid-drag the drag window shows the picture under the pointer");
@@ -164,21 +128,18 @@ int main(int argc, char** argv)
     let_go.release();
     let_go.start();
     const Gadget& gadget = *reinterpret_cast<Gadget*>(drag);
-    check(x_pointer::run_until(
-              [&] {
-                  return let_go.finished() && gadget.gg_LeftEdge == kDragLeft + kMoveX &&
-                         gadget.gg_TopEdge == kDragTop + kMoveY;
-              },
-              kWaitMilliseconds),
+    check(wait_for([&] {
+              return let_go.finished() && gadget.gg_LeftEdge == kDragLeft + kMoveX &&
+                     gadget.gg_TopEdge == kDragTop + kMoveY;
+          }),
           "the release moves the gadget");
     QImage after;
-    const bool repainted = x_pointer::run_until(
-        [&] {
+    const bool repainted =
+        wait_for([&] {
             after = screenshot::grab();
             return inked(after, new_place, kDragWidth, kDragHeight) > kDragWidth &&
                    inked(after, old_place, kDragWidth, kDragHeight) == 0;
-        },
-        kWaitMilliseconds);
+        });
     after.save(artifacts + QStringLiteral("/osmark_drag_after.png"));
     check(repainted, "after the release the gadget stands at its new place, the old one empty");
     check(data.dgd_DragWindow != nullptr && (data.dgd_DragWindow->win_Flags & WFLG_VISIBLE) == 0,

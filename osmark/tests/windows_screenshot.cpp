@@ -21,16 +21,10 @@
 #include "platform/user_paint.h"
 #include "screenshot_support.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QString>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
-#include <QtGui/QPixmap>
-#include <QtGui/QScreen>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenuBar>
 
-#include <clocale>
 #include <cstdio>
 #include <string>
 
@@ -40,6 +34,7 @@ using screenshot::check;
 using screenshot::grab;
 using screenshot::pump;
 using screenshot::screen_rgb;
+using screenshot::wait_for;
 
 // Colour values as the ports take them (0x00BBGGRR) and as the screen shows them.
 constexpr Colour kNavy = 0x00800000;
@@ -103,10 +98,14 @@ void check_titled_window(const QString& artifacts)
     check(window->win_ClientWidth == 300 && window->win_ClientHeight == 200,
           "its client area is 300 by 200");
     check(WindowVisibleState(window, WINDOW_SHOW) == WFLG_VISIBLE, "it shows");
-    pump();
+    const POINT origin = client_origin(window);
+    wait_for([origin] {
+        const QImage now = grab();
+        return shows(now, origin, pattern_at(0, 0)) &&
+               shows(now, POINT{origin.x + 299, origin.y + 199}, pattern_at(299, 199));
+    });
     const QImage screen = grab();
     screen.save(artifacts + QStringLiteral("/osmark_window.png"));
-    const POINT origin = client_origin(window);
     bool pattern = true;
     for (const POINT at : {POINT{0, 0}, POINT{15, 5}, POINT{5, 15}, POINT{150, 100},
                            POINT{299, 199}, POINT{285, 5}}) {
@@ -139,9 +138,9 @@ void check_backing_bitmap(const QString& artifacts)
     if (window == nullptr)
         return;
     WindowVisibleState(window, WINDOW_SHOW);
-    pump();
     const POINT origin = client_origin(window);
     const POINT middle{origin.x + 30, origin.y + 30};
+    wait_for([middle] { return shows(grab(), middle, kBlue); });
     check(g_backing_refreshes == 1 && shows(grab(), middle, kBlue),
           "its refresh function drew the first picture, which shows");
 
@@ -161,7 +160,7 @@ void check_backing_bitmap(const QString& artifacts)
     // damages it.
     const RECT uncovered{0, 0, 520 - origin.x, 160 - origin.y};
     RefreshWindowArea(window, &uncovered, 0);
-    pump();
+    wait_for([middle] { return shows(grab(), middle, kRed); });
     const QImage screen = grab();
     screen.save(artifacts + QStringLiteral("/osmark_backing.png"));
     check(g_backing_refreshes == 1, "the refresh function was not called again");
@@ -207,8 +206,11 @@ void check_menus_and_popup(const QString& artifacts)
         return;
     WindowVisibleState(window, WINDOW_SHOW);
     ActivateWindow(window);
-    pump();
     const POINT origin = client_origin(window);
+    wait_for([window, origin] {
+        const QMenuBar* strip = menu_bar_of(window);
+        return strip != nullptr && strip->isVisible() && shows(grab(), origin, pattern_at(0, 0));
+    });
     QImage screen = grab();
     screen.save(artifacts + QStringLiteral("/osmark_menus.png"));
     const QMenuBar* shown = menu_bar_of(window);
@@ -228,7 +230,7 @@ void check_menus_and_popup(const QString& artifacts)
     const RectangleBox box{origin.x + 40, origin.y + 40, origin.x + 160, origin.y + 100};
     Window* popup = ObtainPopup(window, &box, fill_red, nullptr, 0, nullptr);
     check(popup != nullptr && ShowPopup(popup, 1) == WFLG_VISIBLE, "a popup opens over it");
-    pump();
+    wait_for([origin] { return shows(grab(), POINT{origin.x + 100, origin.y + 70}, kRed); });
     screen = grab();
     screen.save(artifacts + QStringLiteral("/osmark_popup.png"));
     check(shows(screen, POINT{origin.x + 100, origin.y + 70}, kRed),
@@ -241,9 +243,11 @@ void check_menus_and_popup(const QString& artifacts)
         SetCursorPos(origin.x + 100, origin.y + 70);
         platform::test::SendMouseInput(popup->win_Handle, platform::test::MouseInput::Press,
                                        POINT{60, 30}, Qt::LeftButton, Qt::LeftButton);
-        pump();
+        wait_for([popup] { return IsWindowValid(popup) == 0; });
         check(IsWindowValid(popup) == 0, "a click inside the popup closes it");
-        pump();
+        wait_for([origin] {
+            return shows(grab(), POINT{origin.x + 100, origin.y + 70}, pattern_at(100, 70));
+        });
         check(shows(grab(), POINT{origin.x + 100, origin.y + 70}, pattern_at(100, 70)),
               "the owner shows again where the popup stood");
     }
@@ -257,14 +261,10 @@ void check_menus_and_popup(const QString& artifacts)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s ARTIFACTS\n", argv[0]);
+    const screenshot::Program program(argc, argv);
+    if (!program)
         return 2;
-    }
-    QApplication application(argc, argv);
-    std::setlocale(LC_ALL, "C");
-    const QString artifacts = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(artifacts);
+    const QString& artifacts = program.artifacts();
     check_titled_window(artifacts);
     check_backing_bitmap(artifacts);
     check_menus_and_popup(artifacts);

@@ -24,7 +24,6 @@ namespace {
 constexpr uint32_t kFirstRepeat = 450;
 constexpr uint32_t kRepeatInterval = 40;
 
-constexpr uint16_t kObjectDepth = 0xFFFF;
 
 constexpr uint8_t kReleased = 0;
 constexpr uint8_t kPressedInside = 1;
@@ -57,10 +56,7 @@ struct FrButtonData {
 constinit Class* g_button_class = nullptr;
 constinit Class* g_frbutton_class = nullptr;
 
-Gadget* gadget_of(Object* object)
-{
-    return reinterpret_cast<Gadget*>(object);
-}
+using osmark::gadget_of;
 
 ButtonData* button_of(Object* object)
 {
@@ -72,17 +68,8 @@ FrButtonData* frbutton_of(Object* object)
     return static_cast<FrButtonData*>(INST_DATA(g_frbutton_class, object));
 }
 
-Image* render_image(const Gadget* gadget)
-{
-    if ((gadget->gg_Flags & GFLG_GADGIMAGE) == 0)
-        return nullptr;
-    return static_cast<Image*>(gadget->gg_GadgetRender);
-}
-
-bool is_object(const Image* image)
-{
-    return image != nullptr && image->im_Depth == kObjectDepth;
-}
+using osmark::is_object;
+using osmark::render_image;
 
 uint32_t milliseconds_of(const IDCMPMsg& message)
 {

@@ -32,10 +32,7 @@ Class* g_group_class = nullptr;
 constexpr int32_t kCheckFrame = 10;
 constexpr int32_t kChoiceFrame = 11;
 
-Gadget* gadget_of(Object* object)
-{
-    return reinterpret_cast<Gadget*>(object);
-}
+using osmark::gadget_of;
 
 bool is_true_class(Object* object, const Class* cl)
 {

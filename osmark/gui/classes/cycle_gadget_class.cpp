@@ -78,10 +78,7 @@ constexpr Tag kGadgetOnlyTags[] = {GA_Next,     GA_Previous, GA_Disabled,  GA_Im
                                    GA_Left,     GA_Top,      GA_Width,     GA_Height,
                                    ICNA_Target, ICNA_Map,    GA_RelVerify, TagEnd};
 
-Gadget* gadget_of(Object* object)
-{
-    return reinterpret_cast<Gadget*>(object);
-}
+using osmark::gadget_of;
 
 CycleData& data_of(Object* object)
 {

@@ -20,7 +20,6 @@ namespace {
 
 constinit Class* g_drag_class = nullptr;
 
-constexpr uint16_t kObjectDepth = 0xFFFF;
 constexpr int32_t kOutlinePattern = 8;
 constexpr uint32_t kShowWithoutActivation = 0x80000001u;
 constexpr uint32_t kHide = 2;
@@ -43,10 +42,7 @@ struct DragState {
 };
 constinit DragState g_drag{};
 
-Gadget* gadget_of(Object* object)
-{
-    return reinterpret_cast<Gadget*>(object);
-}
+using osmark::gadget_of;
 
 DragGadgetData* data_of(Object* object)
 {
@@ -132,7 +128,7 @@ void refresh_drag_window(Window* window)
         auto* image = data->dgd_DragImage != nullptr ? data->dgd_DragImage
                                                      : static_cast<Image*>(data->dgd_SavedRender);
         RastPort* port = window->win_RPort;
-        if (image != nullptr && image->im_Depth == kObjectDepth) {
+        if (osmark::is_object(image)) {
             ImageDrawMsg draw{IM_DRAWFRAME,      port, 0, 0, 0, 0, window->win_Width,
                               window->win_Height};
             DoMethodA(reinterpret_cast<Object*>(image), reinterpret_cast<Msg*>(&draw));

@@ -24,10 +24,7 @@ constinit Class* g_gadget_class = nullptr;
 constexpr uint32_t kNewFlags = GFLG_GADGHNONE | GFLG_GADGETHELP;
 constexpr uint32_t kLabelKinds = GFLG_LABELSTRING | GFLG_LABELIMAGE;
 
-Gadget* gadget_of(Object* object)
-{
-    return reinterpret_cast<Gadget*>(object);
-}
+using osmark::gadget_of;
 
 void free_own_label(Gadget* gadget)
 {

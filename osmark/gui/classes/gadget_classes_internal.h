@@ -1,10 +1,13 @@
-// What the gadget classes share: the gadget class itself and the box test of gadgets.
+// What the gadget classes share: the gadget class itself, the box test of gadgets, the
+// look at a gadget's record and render, and the pointer hidden while they draw.
 #ifndef OSMARK_GUI_CLASSES_GADGET_CLASSES_INTERNAL_H
 #define OSMARK_GUI_CLASSES_GADGET_CLASSES_INTERNAL_H
 
 #include "osmark/classes.h"
 #include "osmark/gadgets.h"
+#include "osmark/images.h"
 #include "osmark/pointers.h"
+#include "osmark/regions.h"
 
 namespace osmark {
 
@@ -15,6 +18,51 @@ Class* button_class() noexcept;
 Class* frbutton_class() noexcept;
 // Whether the point lies in the gadget's box, edges included.
 bool gadget_contains(const Gadget* gadget, int32_t x, int32_t y);
+
+// An object of a gadget class is its gadget record.
+inline Gadget* gadget_of(Object* object)
+{
+    return reinterpret_cast<Gadget*>(object);
+}
+
+// The gadget's render when it is an image, else NULL.
+inline Image* render_image(const Gadget* gadget)
+{
+    if ((gadget->gg_Flags & GFLG_GADGIMAGE) == 0)
+        return nullptr;
+    return static_cast<Image*>(gadget->gg_GadgetRender);
+}
+
+// Whether the image is an image object rather than a plain image: objects mark their
+// image record with this depth.
+inline bool is_object(const Image* image)
+{
+    constexpr uint16_t kObjectDepth = 0xFFFF;
+    return image != nullptr && image->im_Depth == kObjectDepth;
+}
+
+// GM_ERASEEXCLUSION for a gadget that covers its whole box: the box is cut out of the
+// port's clip so that an erase leaves the gadget alone. 0 for a hidden gadget, which
+// covers nothing.
+inline uintptr_t exclude_gadget_box(const Gadget& gadget, const gpEraseExclusion* message)
+{
+    constexpr int32_t kClipSubtract = 5;
+    if ((gadget.gg_Flags & GFLG_HIDDEN) != 0)
+        return 0;
+    const GadgetContext* context = message->gpee_Context;
+    if (context != nullptr && context->gc_RPort != nullptr) {
+        const RectangleBox box{gadget.gg_LeftEdge, gadget.gg_TopEdge,
+                               gadget.gg_LeftEdge + gadget.gg_Width,
+                               gadget.gg_TopEdge + gadget.gg_Height};
+        InstallClipRect(context->gc_RPort, &box, kClipSubtract);
+    }
+    return 1;
+}
+
+inline void set_flag(uint32_t& flags, uint32_t flag, bool on)
+{
+    flags = on ? (flags | flag) : (flags & ~flag);
+}
 
 // Hides the mouse pointer while it lives: gadgets draw with the pointer hidden.
 class HiddenPointer {

@@ -3,6 +3,7 @@
 
 #include "gui/classes/list_gadget_attributes.h"
 
+#include "gui/classes/gadget_classes_internal.h"
 #include "gui/classes/list_gadget_internal.h"
 #include "osmark/gadget_classes.h"
 #include "osmark/image_drawing.h"
@@ -403,10 +404,7 @@ void set_sort_column(ListData& data, intptr_t data_column)
         data.pressed_title = position;
 }
 
-void set_flag(uint32_t& flags, uint32_t flag, bool on)
-{
-    flags = on ? flags | flag : flags & ~flag;
-}
+using osmark::set_flag;
 
 // Applies one of the list's own attributes.
 void apply_one(Object* object, ListData& data, const TagItem& item, GadgetContext* context,

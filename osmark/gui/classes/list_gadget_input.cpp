@@ -30,7 +30,6 @@ namespace {
 constexpr int32_t kDividerReach = 5;
 constexpr int32_t kPointerSplit = -17;
 constexpr int32_t kPointerResize = -19;
-constexpr int32_t kClipSubtract = 5;
 
 // The title under a press and its box: one list at a time takes a title press.
 RectangleBox g_title_box{};
@@ -716,17 +715,7 @@ uintptr_t popup_query(Class* cl, Object* object, ListData& list, gpPopupQuery* q
 
 uintptr_t erase_exclusion(Object* object, gpEraseExclusion* message)
 {
-    const Gadget& gadget = gadget_of(object);
-    if ((gadget.gg_Flags & GFLG_HIDDEN) != 0)
-        return 0;
-    GadgetContext* context = message->gpee_Context;
-    if (context != nullptr && context->gc_RPort != nullptr) {
-        const RectangleBox box{gadget.gg_LeftEdge, gadget.gg_TopEdge,
-                               gadget.gg_LeftEdge + gadget.gg_Width,
-                               gadget.gg_TopEdge + gadget.gg_Height};
-        InstallClipRect(context->gc_RPort, &box, kClipSubtract);
-    }
-    return 1;
+    return osmark::exclude_gadget_box(gadget_of(object), message);
 }
 
 } // namespace

@@ -1161,7 +1161,7 @@ void draw_frame(Object* object, ListData& list, RastPort* rp)
         box = SizeBox{g.left, g.top, g.width, g.height};
     auto* render = static_cast<Image*>(gadget.gg_GadgetRender);
     Object* frame = render == nullptr ? list.border_frame : nullptr;
-    if (render != nullptr && render->im_Depth == 0xFFFF)
+    if (osmark::is_object(render))
         frame = reinterpret_cast<Object*>(render);
     if (frame != nullptr) {
         ImageDrawMsg draw{IM_DRAWFRAME, rp,           box.sb_Left,  box.sb_Top, 0,

@@ -3,6 +3,7 @@
 // borderless window of its own, the drop-down of the cycle gadget.
 
 #include "gui/classes/class_setups.h"
+#include "gui/classes/gadget_classes_internal.h"
 #include "gui/windows/windows_internal.h"
 
 #include "osmark/dates.h"
@@ -45,20 +46,14 @@ struct PopupData {
 constinit Class* g_popup_class = nullptr;
 constinit Class* g_popup_list_class = nullptr;
 
-Gadget* gadget_of(Object* object)
-{
-    return reinterpret_cast<Gadget*>(object);
-}
+using osmark::gadget_of;
 
 PopupData& popup_of(Object* object)
 {
     return *static_cast<PopupData*>(INST_DATA(g_popup_class, object));
 }
 
-void set_flag(uint32_t& flags, uint32_t flag, bool on)
-{
-    flags = on ? (flags | flag) : (flags & ~flag);
-}
+using osmark::set_flag;
 
 void copy_hook(Hook& copy, uintptr_t given)
 {

@@ -40,7 +40,6 @@ constexpr int32_t kDefaultKnobFrame = 8;
 constexpr int32_t kDefaultContainerFrame = 16;
 constexpr int32_t kContainerPattern = 8;
 constexpr int32_t kClipReplace = 3;
-constexpr int32_t kClipSubtract = 5;
 constexpr uint32_t kCopySource = 0xCC0020;
 constexpr uint32_t kModeKnob = 2;
 
@@ -72,10 +71,7 @@ struct DragState {
 };
 DragState g_drag{};
 
-Gadget* gadget_of(Object* object)
-{
-    return reinterpret_cast<Gadget*>(object);
-}
+using osmark::gadget_of;
 
 PropGadgetData& data_of(Object* object)
 {
@@ -1000,19 +996,9 @@ uintptr_t dispatch_prop(Class* cl, Object* object, Msg* message)
         return handle_input(object, *reinterpret_cast<gpInput*>(message));
     case GM_GOINACTIVE:
         return 0;
-    case GM_ERASEEXCLUSION: {
-        const Gadget& gadget = *gadget_of(object);
-        if ((gadget.gg_Flags & GFLG_HIDDEN) != 0)
-            return 0;
-        const GadgetContext* context = reinterpret_cast<gpEraseExclusion*>(message)->gpee_Context;
-        if (context != nullptr && context->gc_RPort != nullptr) {
-            const RectangleBox box{gadget.gg_LeftEdge, gadget.gg_TopEdge,
-                                   gadget.gg_LeftEdge + gadget.gg_Width,
-                                   gadget.gg_TopEdge + gadget.gg_Height};
-            InstallClipRect(context->gc_RPort, &box, kClipSubtract);
-        }
-        return 1;
-    }
+    case GM_ERASEEXCLUSION:
+        return osmark::exclude_gadget_box(*gadget_of(object),
+                                          reinterpret_cast<gpEraseExclusion*>(message));
     default:
         return DoSuperMethodA(cl, object, message);
     }

@@ -37,6 +37,20 @@ inline TagItem* filtered_copy(const TagItem* tags, const Tag* list, uint32_t log
     return copy;
 }
 
+// Passes the tags in the list on to the member: while the group is made as a set
+// without a window, after that as the group's own set or update.
+inline void forward_tags(Object* member, const Msg* message, const Tag* list)
+{
+    const auto* set = reinterpret_cast<const SetMsg*>(message);
+    const bool is_new = message->MethodID == OM_NEW;
+    TagItem* forwarded = filtered_copy(set->sm_AttrList, list, 0);
+    if (forwarded == nullptr)
+        return;
+    send_set(member, is_new ? uintptr_t{OM_SET} : message->MethodID, forwarded,
+             is_new ? nullptr : set->sm_Context);
+    FreeTagItems(forwarded);
+}
+
 // The answer of a set or update that changed something: an object of the class itself
 // with a context draws the whole group at once and answers 0.
 inline uintptr_t render_after_set(Class* cl, Object* object, const Msg* message, uintptr_t result)

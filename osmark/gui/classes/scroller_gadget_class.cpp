@@ -25,6 +25,7 @@
 namespace {
 
 using osmark::prop_groups::filtered_copy;
+using osmark::prop_groups::forward_tags;
 using osmark::prop_groups::render_after_set;
 using osmark::prop_groups::send_set;
 using osmark::prop_groups::word;
@@ -216,14 +217,8 @@ uintptr_t apply_set_rules(Class* cl, Object* object, Msg* message)
     const bool is_new = message->MethodID == OM_NEW;
     ScrollerData& data = data_of(object);
     const TagItem* tags = set->sm_AttrList;
-    if (data.prop != nullptr) {
-        TagItem* forwarded = filtered_copy(tags, kForwarded, 0);
-        if (forwarded != nullptr) {
-            send_set(data.prop, is_new ? uintptr_t{OM_SET} : message->MethodID, forwarded,
-                     is_new ? nullptr : set->sm_Context);
-            FreeTagItems(forwarded);
-        }
-    }
+    if (data.prop != nullptr)
+        forward_tags(data.prop, message, kForwarded);
     uintptr_t result = 0;
     if (!is_new) {
         TagItem* rest = filtered_copy(tags, kForwarded, 1);

@@ -4,6 +4,7 @@
 // the slider's own target.
 
 #include "gui/classes/class_setups.h"
+#include "gui/classes/gadget_classes_internal.h"
 #include "gui/classes/prop_groups_internal.h"
 
 #include "osmark/classes.h"
@@ -27,6 +28,7 @@
 namespace {
 
 using osmark::prop_groups::filtered_copy;
+using osmark::prop_groups::forward_tags;
 using osmark::prop_groups::render_after_set;
 using osmark::prop_groups::send_set;
 using osmark::prop_groups::word;
@@ -63,10 +65,7 @@ constexpr Tag kModelTags[] = {SLIDERA_Min,  SLIDERA_Max, SLIDERA_Level, GA_Incre
 
 Class* g_slider_class = nullptr;
 
-Gadget* gadget_of(Object* object)
-{
-    return reinterpret_cast<Gadget*>(object);
-}
+using osmark::gadget_of;
 
 // ---- The model -------------------------------------------------------------------------
 
@@ -368,11 +367,7 @@ uintptr_t apply_set_rules(Class* cl, Object* object, Msg* message)
     const bool is_new = message->MethodID == OM_NEW;
     SliderData& data = data_of(object);
     const TagItem* tags = set->sm_AttrList;
-    if (TagItem* model_tags = filtered_copy(tags, kModelTags, 0); model_tags != nullptr) {
-        send_set(data.model, is_new ? uintptr_t{OM_SET} : message->MethodID, model_tags,
-                 is_new ? nullptr : set->sm_Context);
-        FreeTagItems(model_tags);
-    }
+    forward_tags(data.model, message, kModelTags);
     TagItem* rest = filtered_copy(tags, kModelTags, 1);
     uintptr_t result = 0;
     if (!is_new) {

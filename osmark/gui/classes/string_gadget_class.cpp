@@ -48,7 +48,6 @@ constexpr int32_t kDefaultMaxChars = 128;
 constexpr int32_t kLargestMaxChars = 0x7FFF;
 constexpr int32_t kDefaultPrecision = 6;
 constexpr int32_t kTextPointer = -3;
-constexpr uint16_t kObjectDepth = 0xFFFF;
 
 constexpr Colour kTextPen = ColourSystem(0x12);
 constexpr Colour kBackPen = ColourSystem(0x0F);
@@ -72,10 +71,7 @@ enum MenuCommand : uintptr_t {
 };
 constexpr uint16_t kRawDelete = 0x2E;
 
-Gadget* gadget_of(Object* object)
-{
-    return reinterpret_cast<Gadget*>(object);
-}
+using osmark::gadget_of;
 
 StringGadgetData* data_of(Object* object)
 {
@@ -97,17 +93,8 @@ bool has_undo(const StringSpecial& info)
     return info.UndoBuffer != nullptr;
 }
 
-Image* render_image(const Gadget* gadget)
-{
-    if ((gadget->gg_Flags & GFLG_GADGIMAGE) == 0)
-        return nullptr;
-    return static_cast<Image*>(gadget->gg_GadgetRender);
-}
-
-bool is_object(const Image* image)
-{
-    return image != nullptr && image->im_Depth == kObjectDepth;
-}
+using osmark::is_object;
+using osmark::render_image;
 
 int32_t look_of(Object* object)
 {

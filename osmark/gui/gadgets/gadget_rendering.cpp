@@ -3,6 +3,7 @@
 // class, and the dot grid over disabled ones. The pointer is hidden while a gadget is
 // drawn.
 
+#include "gui/classes/gadget_classes_internal.h"
 #include "gui/gadgets/gadgets_internal.h"
 #include "gui/graphics/graphics_internal.h"
 #include "gui/windows/windows_internal.h"
@@ -36,14 +37,7 @@ constexpr double kPotRange = 4294967295.0;
 // A knob smaller than this is placed so that it ends where a knob of this size would.
 constexpr int32_t kSmallestKnob = 6;
 
-// Hides the pointer while it lives.
-class HiddenPointer {
-public:
-    HiddenPointer() { ShowPointer(0); }
-    ~HiddenPointer() { ShowPointer(1); }
-    HiddenPointer(const HiddenPointer&) = delete;
-    HiddenPointer& operator=(const HiddenPointer&) = delete;
-};
+using osmark::HiddenPointer;
 
 uint32_t kind_of(const Gadget* gadget)
 {
