@@ -109,12 +109,11 @@ int main(int argc, char** argv)
     grab_and_move.start();
     const DragGadgetData& data = *static_cast<DragGadgetData*>(INST_DATA(OBJECT_CLASS(drag), drag));
     const POINT new_place{old_place.x + kMoveX, old_place.y + kMoveY};
-    const bool dragged =
-        wait_for([&] {
-            return grab_and_move.finished() && data.dgd_DragWindow != nullptr &&
-                   data.dgd_DragWindow->win_Left == new_place.x &&
-                   data.dgd_DragWindow->win_Top == new_place.y;
-        });
+    const bool dragged = wait_for([&] {
+        return grab_and_move.finished() && data.dgd_DragWindow != nullptr &&
+               data.dgd_DragWindow->win_Left == new_place.x &&
+               data.dgd_DragWindow->win_Top == new_place.y;
+    });
     check(dragged, "the drag window follows the pointer");
     QImage middle;
     wait_for([&] {
@@ -134,12 +133,11 @@ int main(int argc, char** argv)
           }),
           "the release moves the gadget");
     QImage after;
-    const bool repainted =
-        wait_for([&] {
-            after = screenshot::grab();
-            return inked(after, new_place, kDragWidth, kDragHeight) > kDragWidth &&
-                   inked(after, old_place, kDragWidth, kDragHeight) == 0;
-        });
+    const bool repainted = wait_for([&] {
+        after = screenshot::grab();
+        return inked(after, new_place, kDragWidth, kDragHeight) > kDragWidth &&
+               inked(after, old_place, kDragWidth, kDragHeight) == 0;
+    });
     after.save(artifacts + QStringLiteral("/osmark_drag_after.png"));
     check(repainted, "after the release the gadget stands at its new place, the old one empty");
     check(data.dgd_DragWindow != nullptr && (data.dgd_DragWindow->win_Flags & WFLG_VISIBLE) == 0,
