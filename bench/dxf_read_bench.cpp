@@ -4,14 +4,18 @@
 //
 // The drawings come from the generator (bench/dxf_generator.h) and are written once,
 // when a benchmark first needs them, into a temporary folder that is removed at the
-// end. Each iteration reads the file into a new drawing and frees it. Counters: bytes
-// per second, the items read, and the peak resident memory of the process while the
-// benchmark ran (VmHWM, reset before each benchmark where the kernel allows it).
+// end. Each iteration reads the file into a new drawing and frees it. Counters: MB per
+// second; floor_ratio, the read's speed as a share of the floor's (bench/dxf_floor.h:
+// read, split, convert every number) on the same file, measured just before the read
+// on the same core; the items read; and the peak resident memory of the process while
+// the benchmark ran (VmHWM, reset before each benchmark where the kernel allows it),
+// whole and above the resident size it started from, per MB of file.
 //
-//   dxf_read_bench [benchmark flags] [--dxf_sizes=10,100]
+//   dxf_read_bench [benchmark flags] [--dxf_sizes=1,10,100]
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +27,7 @@
 
 #include <unistd.h>
 
+#include "dxf_floor.h"
 #include "dxf_generator.h"
 #include "halvern/drawing.h"
 #include "halvern/dxf_reader.h"
@@ -84,16 +89,44 @@ bool ensure_written(DrawingFile& input, std::string& error)
     return true;
 }
 
-// VmHWM of /proc/self/status in bytes; 0 when it cannot be read.
-double peak_resident_bytes()
+// A field of /proc/self/status ("VmHWM:", "VmRSS:") in bytes; 0 when it cannot be read.
+double status_bytes(std::string_view field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) * 1024.0;
+        if (line.rfind(field, 0) == 0)
+            return std::strtod(line.c_str() + field.size(), nullptr) * 1024.0;
     }
     return 0.0;
+}
+
+double peak_resident_bytes()
+{
+    return status_bytes("VmHWM:");
+}
+
+double resident_bytes()
+{
+    return status_bytes("VmRSS:");
+}
+
+// Seconds of the fastest of three floor passes over the input; 0 when its groups
+// cannot be read.
+double floor_seconds(const DrawingFile& input)
+{
+    double best = 0.0;
+    for (int pass = 0; pass < 3; ++pass) {
+        const auto start = std::chrono::steady_clock::now();
+        const dxf_bench::FloorResult result = dxf_bench::dxf_floor(input.path, input.form);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        benchmark::DoNotOptimize(result.checksum);
+        if (!result.ok)
+            return 0.0;
+        if (pass == 0 || took.count() < best)
+            best = took.count();
+    }
+    return best;
 }
 
 // Sets the peak back to the current resident size, so that each benchmark reports
@@ -111,8 +144,11 @@ void BM_ReadDXF(benchmark::State& state, DrawingFile* input)
         state.SkipWithError(error.c_str());
         return;
     }
+    const double floor = floor_seconds(*input);
     reset_peak_resident();
+    const double resident_before = resident_bytes();
     int32_t items = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         DXFDrawingRec drawing{};
         NewDXFDrawing(&drawing);
@@ -130,10 +166,20 @@ void BM_ReadDXF(benchmark::State& state, DrawingFile* input)
             return;
         }
     }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const double read_seconds = took.count() / static_cast<double>(state.iterations());
+    const double file_megabytes = static_cast<double>(input->contents.bytes) / kMegabyte;
+    const double peak = peak_resident_bytes();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(input->contents.bytes));
+    state.counters["MBps"] = file_megabytes / read_seconds;
+    if (floor > 0.0) {
+        state.counters["floor_MBps"] = file_megabytes / floor;
+        state.counters["floor_ratio"] = floor / read_seconds;
+    }
     state.counters["items"] = items;
-    state.counters["file_MB"] = static_cast<double>(input->contents.bytes) / kMegabyte;
-    state.counters["peak_rss_MB"] = peak_resident_bytes() / kMegabyte;
+    state.counters["file_MB"] = file_megabytes;
+    state.counters["peak_rss_MB"] = peak / kMegabyte;
+    state.counters["peak_per_file_MB"] = (peak - resident_before) / static_cast<double>(input->contents.bytes);
 }
 
 // The extents of the largest ASCII drawing, INSERTs expanded.
@@ -164,7 +210,7 @@ void BM_CalcDXFDrawingSize(benchmark::State& state, DrawingFile* input)
 // --dxf_sizes=a,b,...: sizes in MB; the flag is taken out of the arguments.
 std::vector<uint64_t> take_sizes(int& argc, char** argv)
 {
-    std::vector<uint64_t> sizes{10, 100};
+    std::vector<uint64_t> sizes{1, 10, 100};
     constexpr std::string_view kFlag = "--dxf_sizes=";
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];

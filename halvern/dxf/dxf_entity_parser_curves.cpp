@@ -99,7 +99,9 @@ void add_polyline_of(EntityReader<Source>& reader, const VertexRec* source, int6
         reader.fail();
         return;
     }
-    ItemRec* item = reader.create(DXFItemPolyline, (stored - 1) * int64_t{sizeof(VertexRec)});
+    // Every vertex is written below: the vertex array is not cleared first.
+    ItemRec* item = reader.create(DXFItemPolyline, (stored - 1) * int64_t{sizeof(VertexRec)},
+                                  ExtraBytes::Uncleared);
     if (item == nullptr)
         return;
     PolylineRec& polyline = item->it_Polyline;

@@ -153,13 +153,15 @@ void copy_value(char* target, const char* value)
 }
 
 DXFFileReader::DXFFileReader(FileHandle& stream, DXFDrawingRec& drawing, bool show_warnings,
-                             DXFReadContext& context) noexcept
+                             DXFReadContext& context, DrawingRegion* region) noexcept
     : m_stream(stream), m_drawing(drawing), m_context(context), m_show_warnings(show_warnings),
       m_item_step(drawing.dxf_ItemBuffer.ib_Size),
-      m_block_step(drawing.dxf_BlockItemBuffer.ib_Size),
+      m_block_step(drawing.dxf_BlockItemBuffer.ib_Size), m_region(region),
       m_groups(stream, DXFDetectBinary(&stream), m_value, DXF_GROUP_VALUE_SIZE,
                context.line_counter())
 {
+    m_lookups.layer_names = &m_layer_names;
+    m_lookups.line_type_names = &m_line_type_names;
 }
 
 DXFFileReader::~DXFFileReader()
@@ -176,7 +178,7 @@ bool DXFFileReader::read_entity(const Point3DRec& offset, ItemBufferRec& target)
     grow_by_doubling(target, &target == &m_drawing.dxf_ItemBuffer ? m_item_step : m_block_step);
     // The parser leaves the 0 group that ended the entity current, or ends the groups.
     return DXFReadEntity(&m_drawing, m_groups, offset, &m_vertices, &m_result, &target,
-                         m_lookups) != 0;
+                         m_lookups, m_region) != 0;
 }
 
 bool DXFFileReader::skip_to_next_entity() noexcept
@@ -270,6 +272,31 @@ int32_t DXFFileReader::table_index(int32_t index, const char* name, bool is_line
     return index;
 }
 
+int32_t DXFFileReader::layer_named(const char* name) noexcept
+{
+    LayerTableRec& table = m_drawing.dxf_LayerTable;
+    const int32_t indexed = m_layer_names.find(table.lt_Layers, table.lt_N, name);
+    if (indexed >= 0)
+        return indexed;
+    const int32_t index = GetLayer(&table, name);
+    m_layer_names.add(name, index);
+    return index;
+}
+
+int32_t DXFFileReader::line_type_named(const char* name) noexcept
+{
+    LineTypeTableRec& table = m_drawing.dxf_LineTypeTable;
+    // BYBLOCK is never a table entry's name to GetLineType, whatever the table holds.
+    if (std::strcmp(name, "BYBLOCK") == 0)
+        return GetLineType(&table, name);
+    const int32_t indexed = m_line_type_names.find(table.lt_LineTypes, table.lt_N, name);
+    if (indexed >= 0)
+        return indexed;
+    const int32_t index = GetLineType(&table, name);
+    m_line_type_names.add(name, index);
+    return index;
+}
+
 DXFFileReader::TableEnd DXFFileReader::read_line_type_table() noexcept
 {
     LineTypeTableRec& table = m_drawing.dxf_LineTypeTable;
@@ -284,8 +311,7 @@ DXFFileReader::TableEnd DXFFileReader::read_line_type_table() noexcept
                 return TableEnd::Section;
             break;
         case 2:
-            pending.index =
-                table_index(GetLineType(&table, m_groups.text()), m_groups.text(), true);
+            pending.index = table_index(line_type_named(m_groups.text()), m_groups.text(), true);
             break;
         case 3:
             if (pending.description == nullptr) {
@@ -327,12 +353,10 @@ DXFFileReader::TableEnd DXFFileReader::read_layer_table() noexcept
                 return TableEnd::Section;
             break;
         case 2:
-            pending.index = table_index(GetLayer(&m_drawing.dxf_LayerTable, m_groups.text()),
-                                        m_groups.text(), false);
+            pending.index = table_index(layer_named(m_groups.text()), m_groups.text(), false);
             break;
         case 6:
-            pending.line_type = table_index(
-                GetLineType(&m_drawing.dxf_LineTypeTable, m_groups.text()), m_groups.text(), true);
+            pending.line_type = table_index(line_type_named(m_groups.text()), m_groups.text(), true);
             break;
         case 62:
             pending.colour = m_groups.integer();
