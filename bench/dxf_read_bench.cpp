@@ -4,18 +4,19 @@
 //
 // The drawings come from the generator (bench/dxf_generator.h) and are written once,
 // when a benchmark first needs them, into a temporary folder that is removed at the
-// end. Each iteration reads the file into a new drawing and frees it. Counters: MB per
-// second; floor_ratio, the read's speed as a share of the floor's (bench/dxf_floor.h:
-// read, split, convert every number) on the same file, measured just before the read
-// on the same core; the items read; and the peak resident memory of the process while
-// the benchmark ran (VmHWM, reset before each benchmark where the kernel allows it),
-// whole and above the resident size it started from, per MB of file.
+// end. Each iteration reads the file into a new drawing and frees it. Counters, in
+// processor time of the thread (which holds on a busy machine where wall time does
+// not): MBps, and floor_ratio, the read's speed as a share of the floor's
+// (bench/dxf_floor.h: read, split, convert every number) on the same file, measured
+// just before the read on the same core; the items read; and the peak resident memory
+// of the process while the benchmark ran (VmHWM, reset before each benchmark where the
+// kernel allows it), whole and, per byte of file, above the resident size it started
+// from.
 //
 //   dxf_read_bench [benchmark flags] [--dxf_sizes=1,10,100]
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "dxf_floor.h"
@@ -111,20 +113,29 @@ double resident_bytes()
     return status_bytes("VmRSS:");
 }
 
-// Seconds of the fastest of three floor passes over the input; 0 when its groups
-// cannot be read.
+// Processor seconds of the calling thread so far: on a machine shared with other work
+// the ratio of two of these holds where wall-clock times swing with the load.
+double thread_seconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Processor seconds of the fastest of three floor passes over the input; 0 when its
+// groups cannot be read.
 double floor_seconds(const DrawingFile& input)
 {
     double best = 0.0;
     for (int pass = 0; pass < 3; ++pass) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = thread_seconds();
         const dxf_bench::FloorResult result = dxf_bench::dxf_floor(input.path, input.form);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const double took = thread_seconds() - start;
         benchmark::DoNotOptimize(result.checksum);
         if (!result.ok)
             return 0.0;
-        if (pass == 0 || took.count() < best)
-            best = took.count();
+        if (pass == 0 || took < best)
+            best = took;
     }
     return best;
 }
@@ -148,7 +159,7 @@ void BM_ReadDXF(benchmark::State& state, DrawingFile* input)
     reset_peak_resident();
     const double resident_before = resident_bytes();
     int32_t items = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = thread_seconds();
     for (auto _ : state) {
         DXFDrawingRec drawing{};
         NewDXFDrawing(&drawing);
@@ -166,8 +177,7 @@ void BM_ReadDXF(benchmark::State& state, DrawingFile* input)
             return;
         }
     }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    const double read_seconds = took.count() / static_cast<double>(state.iterations());
+    const double read_seconds = (thread_seconds() - start) / static_cast<double>(state.iterations());
     const double file_megabytes = static_cast<double>(input->contents.bytes) / kMegabyte;
     const double peak = peak_resident_bytes();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(input->contents.bytes));

@@ -23,20 +23,10 @@ namespace halvern {
 
 namespace {
 
-// The length of the image of a memory stream; 0 for any other stream.
-uint64_t memory_image_bytes(const FileHandle& stream)
-{
-    if ((stream.fh_Flags & FileFlagMemory) == 0 || stream.fh_BufferSize <= 0)
-        return 0;
-    return static_cast<uint64_t>(stream.fh_BufferSize);
-}
-
 // The length of the file that a stream opened by name reads; 0 where it has none (a
 // device, a pipe) or it cannot be had.
 uint64_t opened_file_bytes(const FileHandle& stream)
 {
-    if ((stream.fh_Flags & FileFlagMemory) != 0)
-        return memory_image_bytes(stream);
     LARGE_INTEGER size{};
     if (stream.fh_SystemHandle == 0 ||
         !GetFileSizeEx(reinterpret_cast<HANDLE>(stream.fh_SystemHandle), &size) || size.QuadPart < 0)
@@ -223,8 +213,8 @@ HALVERN_API int32_t ReadADXFFileFP(FileHandle* stream, DXFDrawingRec* drawing, i
         return halvern::make_error(IoErrRequiredArgMissing);
     // A stream without a name: its references resolve against the current directory.
     halvern::DXFReadContext context(nullptr, nullptr);
-    return halvern::ReadDXFStream(*stream, *drawing, noWarnings == 0, context,
-                                  halvern::memory_image_bytes(*stream));
+    // What the caller read of the stream before is not known: the region starts small.
+    return halvern::ReadDXFStream(*stream, *drawing, noWarnings == 0, context, 0);
 }
 
 }

@@ -21,6 +21,7 @@
 #include "halvern/halvern.h"
 #include "dxf/dxf_group_reader.h"
 #include "dxf/dxf_group_reader_numbers.h"
+#include "model/drawing_region.h"
 #include "osmark/directories.h"
 #include "osmark/errors.h"
 #include "osmark/format.h"
@@ -1679,6 +1680,152 @@ TEST(DxfGroupStream, NumbersAreWhatTheirTextGivesThroughBuffersOfEverySize)
     }
 }
 
+}
+
+}
+
+// ---------------------------------------------------------------------------------------
+// The drawing's memory region and the names index
+
+namespace dxf_reader_region_tests {
+
+namespace {
+
+using dxf_test::Group;
+using halvern_test::Drawing;
+
+// Entities enough to fill several region chunks: lines, bulged polylines and texts on
+// layers and line types named in the tables, in another case, and in none.
+std::string many_entities(int count)
+{
+    std::vector<Group> groups = {
+        {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LTYPE"},
+        {0, "LTYPE"}, {2, "DASHED"}, {73, "0"}, {0, "ENDTAB"},
+        {0, "TABLE"}, {2, "LAYER"}};
+    for (int layer = 0; layer < 40; ++layer)
+        groups.insert(groups.end(), {{0, "LAYER"}, {2, "L" + std::to_string(layer)}, {62, "3"}});
+    groups.insert(groups.end(), {{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
+    for (int i = 0; i < count; ++i) {
+        const std::string x = std::to_string(i % 97);
+        const std::string y = std::to_string(i / 97);
+        // Layers the table named, one it did not (colour 7), and one that differs from
+        // a named one only in case (a layer of its own).
+        const std::string layer = i % 11 == 0 ? "UNNAMED" : i % 13 == 0 ? "l7" : "L" + std::to_string(i % 43);
+        switch (i % 3) {
+        case 0:
+            groups.insert(groups.end(), {{0, "LINE"}, {8, layer}, {6, i % 2 ? "DASHED" : "BYBLOCK"},
+                                         {10, x}, {20, y}, {11, y}, {21, x}});
+            break;
+        case 1:
+            groups.insert(groups.end(), {{0, "LWPOLYLINE"}, {8, layer}, {90, "3"}, {70, "1"},
+                                         {10, x}, {20, y}, {42, "0.7"}, {10, y}, {20, x},
+                                         {42, "-1"}, {10, "3.5"}, {20, "-2"}});
+            break;
+        default:
+            groups.insert(groups.end(), {{0, "TEXT"}, {8, layer}, {10, x}, {20, y}, {40, "2"},
+                                         {1, "text " + std::to_string(i)}});
+            break;
+        }
+    }
+    groups.insert(groups.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    return dxf_test::ascii(groups);
+}
+
+std::string items_of(const DXFDrawingRec& drawing)
+{
+    std::string text;
+    const ItemBufferRec& items = drawing.dxf_ItemBuffer;
+    for (int32_t i = 0; i < items.ib_N; ++i) {
+        const ItemRec& item = *items.ib_Items[i];
+        text += dxf_test::describe_item(item, dxf_test::Provenance::Left) + " layer " +
+                drawing.dxf_LayerTable.lt_Layers[item.it_Header.ih_Layer]->ld_Name + " " +
+                std::to_string(drawing.dxf_LayerTable.lt_Layers[item.it_Header.ih_Layer]->ld_Colour) +
+                " line type " +
+                drawing.dxf_LineTypeTable.lt_LineTypes[item.it_Header.ih_LineType]->ld_Name + "\n";
+    }
+    return text;
+}
+
+// The same drawing read item by item through the entity parser alone, from the pool,
+// with the tables made as the file's tables make them and searched name by name: what
+// the reader's region and names index must not change.
+std::string items_parsed_one_by_one(const std::string& bytes)
+{
+    Drawing drawing;
+    drawing->dxf_Pool = CreatePool(0x4000, 0x4000);
+    GetLineType(&drawing->dxf_LineTypeTable, "DASHED");
+    for (int layer = 0; layer < 40; ++layer) {
+        const int32_t index = GetLayer(&drawing->dxf_LayerTable, ("L" + std::to_string(layer)).c_str());
+        drawing->dxf_LayerTable.lt_Layers[index]->ld_Colour = 3;
+    }
+    EXPECT_EQ(dxf_test::parse_entities(drawing.get(), bytes, &drawing->dxf_ItemBuffer), 0);
+    return items_of(*drawing.get());
+}
+
+}
+
+TEST(DrawingRegion, AReadGivesTheItemsThatTheEntityParserGivesOneByOne)
+{
+    const std::string bytes = many_entities(3000);
+    Drawing drawing;
+    ASSERT_EQ(ReadADXFFileMem(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr,
+                              drawing.get(), 1),
+              0);
+    ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 3000);
+    EXPECT_EQ(items_of(*drawing.get()), items_parsed_one_by_one(bytes));
+}
+
+TEST(DrawingRegion, ADrawingReadTwiceIntoTheSameRecordTouchesNoNewMemoryTheSecondTime)
+{
+    const std::string bytes = many_entities(5000);
+    Drawing drawing;
+    std::string first_items;
+    halvern::DrawingRegionUse first;
+    for (int read = 0; read < 2; ++read) {
+        SCOPED_TRACE(read == 0 ? "first read" : "second read");
+        ASSERT_EQ(ReadADXFFileMem(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr,
+                                  drawing.get(), 1),
+                  0);
+        const halvern::DrawingRegionUse use = halvern::drawing_region_use(drawing->dxf_Pool);
+        // Sized from the image's length: no chunk was added while reading.
+        EXPECT_GE(use.reserved, halvern::expected_region_bytes(bytes.size()));
+        EXPECT_GT(use.used, 0u);
+        if (read == 0) {
+            first = use;
+            first_items = items_of(*drawing.get());
+        } else {
+            EXPECT_EQ(use.fresh, 0u);
+            EXPECT_EQ(use.used, first.used);
+            EXPECT_EQ(use.reserved, first.reserved);
+            EXPECT_EQ(items_of(*drawing.get()), first_items);
+        }
+        FreeDXFDrawing(drawing.get());
+        EXPECT_EQ(halvern::drawing_region_use(drawing->dxf_Pool).reserved, 0u);
+    }
+}
+
+TEST(DrawingRegion, ARegionThatIsShortGrowsAndASecondReadAppends)
+{
+    // A stream handed over open (whose length the reader does not know) starts with a
+    // small region, which must grow without moving an item already made; a second read
+    // into the same record appends to the region and leaves the first read's items as
+    // they were.
+    const std::string bytes = many_entities(4000);
+    std::string whole;
+    {
+        Drawing drawing;
+        ASSERT_EQ(ReadADXFFileMem(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr,
+                                  drawing.get(), 1),
+                  0);
+        whole = items_of(*drawing.get());
+    }
+    Drawing drawing;
+    for (int read = 0; read < 2; ++read) {
+        dxf_test::MemoryStream stream(bytes);
+        ASSERT_EQ(ReadADXFFileFP(stream.get(), drawing.get(), 1), 0);
+    }
+    ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 8000);
+    EXPECT_EQ(items_of(*drawing.get()), whole + whole);
 }
 
 }
