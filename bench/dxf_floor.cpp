@@ -14,7 +14,15 @@ namespace dxf_bench {
 
 namespace {
 
-enum class ValueKind { Text, Real, Int16, Int32, Int64, Boolean, Chunk };
+enum class ValueKind {
+    Text,
+    Real,
+    Int16,
+    Int32,
+    Int64,
+    Boolean,
+    Chunk
+};
 
 // The type of a group's value by its code, as DXF assigns them.
 ValueKind value_kind(int code)
@@ -81,7 +89,8 @@ FloorResult ascii_floor(const FileBytes& file)
         if (cursor >= end)
             return false;
         first = cursor;
-        const auto* newline = static_cast<const char*>(std::memchr(cursor, '\n', static_cast<size_t>(end - cursor)));
+        const auto* newline =
+            static_cast<const char*>(std::memchr(cursor, '\n', static_cast<size_t>(end - cursor)));
         last = newline != nullptr ? newline : end;
         cursor = newline != nullptr ? newline + 1 : end;
         if (last > first && last[-1] == '\r')
@@ -186,10 +195,18 @@ FloorResult binary_floor(const FileBytes& file, bool one_byte_codes)
             ++result.numbers;
             continue;
         }
-        case ValueKind::Int16: width = 2; break;
-        case ValueKind::Int32: width = 4; break;
-        case ValueKind::Int64: width = 8; break;
-        case ValueKind::Boolean: width = 1; break;
+        case ValueKind::Int16:
+            width = 2;
+            break;
+        case ValueKind::Int32:
+            width = 4;
+            break;
+        case ValueKind::Int64:
+            width = 8;
+            break;
+        case ValueKind::Boolean:
+            width = 1;
+            break;
         }
         const unsigned char* bytes = take(static_cast<size_t>(width));
         if (bytes == nullptr)
@@ -209,9 +226,12 @@ FloorResult dxf_floor(const std::string& path, DxfForm form)
     if (!read_file(path, file))
         return {};
     switch (form) {
-    case DxfForm::Ascii: return ascii_floor(file);
-    case DxfForm::Binary16: return binary_floor(file, false);
-    case DxfForm::Binary8: return binary_floor(file, true);
+    case DxfForm::Ascii:
+        return ascii_floor(file);
+    case DxfForm::Binary16:
+        return binary_floor(file, false);
+    case DxfForm::Binary8:
+        return binary_floor(file, true);
     }
     return {};
 }

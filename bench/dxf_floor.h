@@ -17,10 +17,10 @@
 namespace dxf_bench {
 
 struct FloorResult {
-    bool ok = false;          // false when the file could not be read or its groups broke off
-    uint64_t groups = 0;      // groups seen
-    uint64_t numbers = 0;     // values converted as numbers (codes not counted)
-    double checksum = 0.0;    // sum of the numbers, so that no conversion is left out
+    bool ok = false;       // false when the file could not be read or its groups broke off
+    uint64_t groups = 0;   // groups seen
+    uint64_t numbers = 0;  // values converted as numbers (codes not counted)
+    double checksum = 0.0; // sum of the numbers, so that no conversion is left out
 };
 
 // The floor pass over the file at path, in the given form (which must be the file's).

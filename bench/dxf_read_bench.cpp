@@ -177,7 +177,8 @@ void BM_ReadDXF(benchmark::State& state, DrawingFile* input)
             return;
         }
     }
-    const double read_seconds = (thread_seconds() - start) / static_cast<double>(state.iterations());
+    const double read_seconds =
+        (thread_seconds() - start) / static_cast<double>(state.iterations());
     const double file_megabytes = static_cast<double>(input->contents.bytes) / kMegabyte;
     const double peak = peak_resident_bytes();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(input->contents.bytes));
@@ -189,7 +190,8 @@ void BM_ReadDXF(benchmark::State& state, DrawingFile* input)
     state.counters["items"] = items;
     state.counters["file_MB"] = file_megabytes;
     state.counters["peak_rss_MB"] = peak / kMegabyte;
-    state.counters["peak_per_file_MB"] = (peak - resident_before) / static_cast<double>(input->contents.bytes);
+    state.counters["peak_per_file_MB"] =
+        (peak - resident_before) / static_cast<double>(input->contents.bytes);
 }
 
 // The extents of the largest ASCII drawing, INSERTs expanded.

@@ -29,7 +29,8 @@ uint64_t opened_file_bytes(const FileHandle& stream)
 {
     LARGE_INTEGER size{};
     if (stream.fh_SystemHandle == 0 ||
-        !GetFileSizeEx(reinterpret_cast<HANDLE>(stream.fh_SystemHandle), &size) || size.QuadPart < 0)
+        !GetFileSizeEx(reinterpret_cast<HANDLE>(stream.fh_SystemHandle), &size) ||
+        size.QuadPart < 0)
         return 0;
     return static_cast<uint64_t>(size.QuadPart);
 }
@@ -202,7 +203,8 @@ HALVERN_API int32_t ReadADXFFileMem(const void* image, uint32_t size, const char
         return make_error(IoErrNoMemory);
     // With a path the image stands for that file: its references resolve in its folder.
     halvern::DXFReadContext context(path, nullptr);
-    const int32_t result = halvern::ReadDXFStream(*handle, *drawing, noWarnings == 0, context, size);
+    const int32_t result =
+        halvern::ReadDXFStream(*handle, *drawing, noWarnings == 0, context, size);
     Close(handle);
     return result;
 }

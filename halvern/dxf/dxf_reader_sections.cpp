@@ -177,8 +177,8 @@ bool DXFFileReader::read_entity(const Point3DRec& offset, ItemBufferRec& target)
         return false;
     grow_by_doubling(target, &target == &m_drawing.dxf_ItemBuffer ? m_item_step : m_block_step);
     // The parser leaves the 0 group that ended the entity current, or ends the groups.
-    return DXFReadEntity(&m_drawing, m_groups, offset, &m_vertices, &m_result, &target,
-                         m_lookups, m_region) != 0;
+    return DXFReadEntity(&m_drawing, m_groups, offset, &m_vertices, &m_result, &target, m_lookups,
+                         m_region) != 0;
 }
 
 bool DXFFileReader::skip_to_next_entity() noexcept
@@ -356,7 +356,8 @@ DXFFileReader::TableEnd DXFFileReader::read_layer_table() noexcept
             pending.index = table_index(layer_named(m_groups.text()), m_groups.text(), false);
             break;
         case 6:
-            pending.line_type = table_index(line_type_named(m_groups.text()), m_groups.text(), true);
+            pending.line_type =
+                table_index(line_type_named(m_groups.text()), m_groups.text(), true);
             break;
         case 62:
             pending.colour = m_groups.integer();

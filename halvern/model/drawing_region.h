@@ -25,9 +25,9 @@ class DrawingRegion;
 
 // What a region has handed out, for the tests of its reuse.
 struct DrawingRegionUse {
-    uint64_t reserved = 0;  // bytes of the chunks mapped for it
-    uint64_t used = 0;      // bytes handed out since it came to its drawing
-    uint64_t fresh = 0;     // of those, bytes that no earlier drawing had been handed
+    uint64_t reserved = 0; // bytes of the chunks mapped for it
+    uint64_t used = 0;     // bytes handed out since it came to its drawing
+    uint64_t fresh = 0;    // of those, bytes that no earlier drawing had been handed
 };
 
 // The region of the drawing whose pool is pool: the one it has, else a new one with

@@ -41,7 +41,10 @@ constexpr int64_t payload_size(int32_t type)
 
 // Whether a new item's bytes past its payload record (vertices, points, text) are
 // cleared: a caller that copies all of them in at once asks for them uncleared.
-enum class ExtraBytes { Cleared, Uncleared };
+enum class ExtraBytes {
+    Cleared,
+    Uncleared
+};
 
 // Bytes of an item of type with extra bytes behind its payload record, as CreateItem
 // takes them; -1 for a type that is no item type or a size that does not fit.

@@ -263,5 +263,4 @@ HALVERN_API int32_t FreeItemBufferPool(ItemBufferRec* buffer, int32_t freeItems,
     forget_items(*buffer);
     return 0;
 }
-
 }

@@ -48,7 +48,8 @@ public:
     {
         uint32_t hash = 2166136261u;
         for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c != 0; ++c) {
-            const unsigned char folded = *c >= 'a' && *c <= 'z' ? static_cast<unsigned char>(*c - 32) : *c;
+            const unsigned char folded =
+                *c >= 'a' && *c <= 'z' ? static_cast<unsigned char>(*c - 32) : *c;
             hash = (hash ^ folded) * 16777619u;
         }
         return hash;
@@ -57,12 +58,12 @@ public:
 private:
     struct Slot {
         uint32_t hash = 0;
-        int32_t index = -1;  // -1: empty
+        int32_t index = -1; // -1: empty
     };
 
     bool grow() noexcept;
 
-    std::vector<Slot> m_slots;  // a power of two long, at most half full
+    std::vector<Slot> m_slots; // a power of two long, at most half full
     size_t m_count = 0;
 };
 

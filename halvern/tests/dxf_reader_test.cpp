@@ -1698,10 +1698,9 @@ using halvern_test::Drawing;
 // layers and line types named in the tables, in another case, and in none.
 std::string many_entities(int count)
 {
-    std::vector<Group> groups = {
-        {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LTYPE"},
-        {0, "LTYPE"}, {2, "DASHED"}, {73, "0"}, {0, "ENDTAB"},
-        {0, "TABLE"}, {2, "LAYER"}};
+    std::vector<Group> groups = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LTYPE"},
+                                 {0, "LTYPE"},   {2, "DASHED"}, {73, "0"},    {0, "ENDTAB"},
+                                 {0, "TABLE"},   {2, "LAYER"}};
     for (int layer = 0; layer < 40; ++layer)
         groups.insert(groups.end(), {{0, "LAYER"}, {2, "L" + std::to_string(layer)}, {62, "3"}});
     groups.insert(groups.end(), {{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
@@ -1710,19 +1709,39 @@ std::string many_entities(int count)
         const std::string y = std::to_string(i / 97);
         // Layers the table named, one it did not (colour 7), and one that differs from
         // a named one only in case (a layer of its own).
-        const std::string layer = i % 11 == 0 ? "UNNAMED" : i % 13 == 0 ? "l7" : "L" + std::to_string(i % 43);
+        const std::string layer = i % 11 == 0   ? "UNNAMED"
+                                  : i % 13 == 0 ? "l7"
+                                                : "L" + std::to_string(i % 43);
         switch (i % 3) {
         case 0:
-            groups.insert(groups.end(), {{0, "LINE"}, {8, layer}, {6, i % 2 ? "DASHED" : "BYBLOCK"},
-                                         {10, x}, {20, y}, {11, y}, {21, x}});
+            groups.insert(groups.end(), {{0, "LINE"},
+                                         {8, layer},
+                                         {6, i % 2 ? "DASHED" : "BYBLOCK"},
+                                         {10, x},
+                                         {20, y},
+                                         {11, y},
+                                         {21, x}});
             break;
         case 1:
-            groups.insert(groups.end(), {{0, "LWPOLYLINE"}, {8, layer}, {90, "3"}, {70, "1"},
-                                         {10, x}, {20, y}, {42, "0.7"}, {10, y}, {20, x},
-                                         {42, "-1"}, {10, "3.5"}, {20, "-2"}});
+            groups.insert(groups.end(), {{0, "LWPOLYLINE"},
+                                         {8, layer},
+                                         {90, "3"},
+                                         {70, "1"},
+                                         {10, x},
+                                         {20, y},
+                                         {42, "0.7"},
+                                         {10, y},
+                                         {20, x},
+                                         {42, "-1"},
+                                         {10, "3.5"},
+                                         {20, "-2"}});
             break;
         default:
-            groups.insert(groups.end(), {{0, "TEXT"}, {8, layer}, {10, x}, {20, y}, {40, "2"},
+            groups.insert(groups.end(), {{0, "TEXT"},
+                                         {8, layer},
+                                         {10, x},
+                                         {20, y},
+                                         {40, "2"},
                                          {1, "text " + std::to_string(i)}});
             break;
         }
@@ -1737,11 +1756,12 @@ std::string items_of(const DXFDrawingRec& drawing)
     const ItemBufferRec& items = drawing.dxf_ItemBuffer;
     for (int32_t i = 0; i < items.ib_N; ++i) {
         const ItemRec& item = *items.ib_Items[i];
-        text += dxf_test::describe_item(item, dxf_test::Provenance::Left) + " layer " +
-                drawing.dxf_LayerTable.lt_Layers[item.it_Header.ih_Layer]->ld_Name + " " +
-                std::to_string(drawing.dxf_LayerTable.lt_Layers[item.it_Header.ih_Layer]->ld_Colour) +
-                " line type " +
-                drawing.dxf_LineTypeTable.lt_LineTypes[item.it_Header.ih_LineType]->ld_Name + "\n";
+        text +=
+            dxf_test::describe_item(item, dxf_test::Provenance::Left) + " layer " +
+            drawing.dxf_LayerTable.lt_Layers[item.it_Header.ih_Layer]->ld_Name + " " +
+            std::to_string(drawing.dxf_LayerTable.lt_Layers[item.it_Header.ih_Layer]->ld_Colour) +
+            " line type " +
+            drawing.dxf_LineTypeTable.lt_LineTypes[item.it_Header.ih_LineType]->ld_Name + "\n";
     }
     return text;
 }
@@ -1755,7 +1775,8 @@ std::string items_parsed_one_by_one(const std::string& bytes)
     drawing->dxf_Pool = CreatePool(0x4000, 0x4000);
     GetLineType(&drawing->dxf_LineTypeTable, "DASHED");
     for (int layer = 0; layer < 40; ++layer) {
-        const int32_t index = GetLayer(&drawing->dxf_LayerTable, ("L" + std::to_string(layer)).c_str());
+        const int32_t index =
+            GetLayer(&drawing->dxf_LayerTable, ("L" + std::to_string(layer)).c_str());
         drawing->dxf_LayerTable.lt_Layers[index]->ld_Colour = 3;
     }
     EXPECT_EQ(dxf_test::parse_entities(drawing.get(), bytes, &drawing->dxf_ItemBuffer), 0);

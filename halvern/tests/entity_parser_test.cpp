@@ -793,7 +793,8 @@ void reference_corners(const std::vector<VertexRec>& vertices, Point3DRec& min, 
         if (CreateBulgeArc(&vertices[i], &vertices[i + 1], &arc) == 0)
             continue;
         const ArcRec& a = arc.it_Arc;
-        const double axis[4][3] = {{0.0, 1.0, 0.0}, {kPi / 2, 0.0, 1.0}, {kPi, -1.0, 0.0}, {-kPi / 2, 0.0, -1.0}};
+        const double axis[4][3] = {
+            {0.0, 1.0, 0.0}, {kPi / 2, 0.0, 1.0}, {kPi, -1.0, 0.0}, {-kPi / 2, 0.0, -1.0}};
         for (const auto& [angle, x, y] : axis) {
             if (halvern::DXFAngleInSweep(a.ar_Start, angle, a.ar_End, a.ar_Dir) != 0)
                 fold(a.ar_Centre.x + x * a.ar_Radius, a.ar_Centre.y + y * a.ar_Radius);
@@ -807,8 +808,8 @@ TEST(DxfPolylineCorners, AgreeWithTheExtremesOfTheArcsThemselves)
     // along the axes (where an axis point of the arc is an end point), at scales from
     // small to large: the box of each segment comes without the arc's angles, and must
     // give what the arcs give up to the rounding of a few products.
-    const double bulges[] = {0.0, 1e-9, 1e-3, 0.2, -0.41421356, 0.99, 1.0, -1.0, 1.0 + 5e-7,
-                             -1.5, 3.0, -40.0, 1e6};
+    const double bulges[] = {0.0,  1e-9,       1e-3, 0.2, -0.41421356, 0.99, 1.0,
+                             -1.0, 1.0 + 5e-7, -1.5, 3.0, -40.0,       1e6};
     uint32_t seed = 12345;
     const auto next = [&seed](double scale) {
         seed = seed * 1664525u + 1013904223u;
@@ -827,10 +828,12 @@ TEST(DxfPolylineCorners, AgreeWithTheExtremesOfTheArcsThemselves)
                 vertex.vx_Bulge = bulges[(polyline + i * 5) % std::size(bulges)];
                 vertices.push_back(vertex);
             }
-            SCOPED_TRACE("scale " + std::to_string(scale) + ", polyline " + std::to_string(polyline));
+            SCOPED_TRACE("scale " + std::to_string(scale) + ", polyline " +
+                         std::to_string(polyline));
             Point3DRec min{};
             Point3DRec max{};
-            halvern::DXFPolylineCorners(vertices.data(), static_cast<int32_t>(vertices.size()), &min, &max);
+            halvern::DXFPolylineCorners(vertices.data(), static_cast<int32_t>(vertices.size()),
+                                        &min, &max);
             Point3DRec expected_min{};
             Point3DRec expected_max{};
             reference_corners(vertices, expected_min, expected_max);
