@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,12 +44,12 @@ ValueKind value_kind(int code)
 }
 
 struct FileBytes {
-    std::unique_ptr<char[]> data;
+    const char* data = nullptr;
     size_t size = 0;
 };
 
-// The whole file in one block (left uninitialised: read() fills it).
-bool read_file(const std::string& path, FileBytes& file)
+// The whole file into buffer, which grows when it is too small.
+bool read_file(const std::string& path, std::vector<char>& buffer, FileBytes& file)
 {
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
@@ -59,10 +58,12 @@ bool read_file(const std::string& path, FileBytes& file)
     bool ok = fstat(descriptor, &status) == 0 && status.st_size >= 0;
     if (ok) {
         file.size = static_cast<size_t>(status.st_size);
-        file.data = std::make_unique_for_overwrite<char[]>(file.size + 1);
+        if (buffer.size() < file.size + 1)
+            buffer.resize(file.size + 1);
+        file.data = buffer.data();
         size_t done = 0;
         while (ok && done < file.size) {
-            const ssize_t got = read(descriptor, file.data.get() + done, file.size - done);
+            const ssize_t got = read(descriptor, buffer.data() + done, file.size - done);
             ok = got > 0;
             if (ok)
                 done += static_cast<size_t>(got);
@@ -82,7 +83,7 @@ const char* skip_blanks(const char* text, const char* end)
 FloorResult ascii_floor(const FileBytes& file)
 {
     FloorResult result;
-    const char* cursor = file.data.get();
+    const char* cursor = file.data;
     const char* const end = cursor + file.size;
     // The next line without its line end; false at the end of the bytes.
     const auto next_line = [&](const char*& first, const char*& last) {
@@ -137,7 +138,7 @@ FloorResult binary_floor(const FileBytes& file, bool one_byte_codes)
 {
     constexpr size_t kSentinelSize = 22;
     FloorResult result;
-    const auto* cursor = reinterpret_cast<const unsigned char*>(file.data.get());
+    const auto* cursor = reinterpret_cast<const unsigned char*>(file.data);
     const unsigned char* const end = cursor + file.size;
     if (file.size < kSentinelSize)
         return result;
@@ -220,10 +221,10 @@ FloorResult binary_floor(const FileBytes& file, bool one_byte_codes)
 
 }
 
-FloorResult dxf_floor(const std::string& path, DxfForm form)
+FloorResult dxf_floor(const std::string& path, DxfForm form, std::vector<char>& buffer)
 {
     FileBytes file;
-    if (!read_file(path, file))
+    if (!read_file(path, buffer, file))
         return {};
     switch (form) {
     case DxfForm::Ascii:

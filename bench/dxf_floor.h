@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dxf_generator.h"
 
@@ -24,7 +25,10 @@ struct FloorResult {
 };
 
 // The floor pass over the file at path, in the given form (which must be the file's).
-FloorResult dxf_floor(const std::string& path, DxfForm form);
+// The file is read into buffer, which a caller keeps from one pass to the next: memory
+// that the system must first find and clear costs more than the whole pass on some
+// machines, and a reader at the speed of memory pays it once.
+FloorResult dxf_floor(const std::string& path, DxfForm form, std::vector<char>& buffer);
 
 }
 

@@ -1,11 +1,12 @@
 // dxf_floor: the floor of reading DXF files (see dxf_floor.h), for comparing a reader
 // with by hand; dxf_read_bench measures it beside every read.
 //   dxf_floor <file> [ascii|binary|binary8]
-// Prints the best of five passes in MB/s.
+// Prints the time of the best of five passes, the buffer kept from one to the next.
 
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "dxf_floor.h"
 
@@ -22,9 +23,10 @@ int main(int argc, char** argv)
     }
     double best = 0.0;
     dxf_bench::FloorResult result;
+    std::vector<char> buffer;
     for (int pass = 0; pass < 5; ++pass) {
         const auto start = std::chrono::steady_clock::now();
-        result = dxf_bench::dxf_floor(argv[1], form);
+        result = dxf_bench::dxf_floor(argv[1], form, buffer);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         if (!result.ok) {
             std::fprintf(stderr, "dxf_floor: cannot read the groups of %s\n", argv[1]);

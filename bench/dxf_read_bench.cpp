@@ -122,19 +122,20 @@ double thread_seconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Processor seconds of the fastest of three floor passes over the input; 0 when its
-// groups cannot be read.
+// Processor seconds of the fastest of four floor passes over the input (the first one
+// touches the buffer's memory); 0 when its groups cannot be read.
 double floor_seconds(const DrawingFile& input)
 {
     double best = 0.0;
-    for (int pass = 0; pass < 3; ++pass) {
+    std::vector<char> buffer;
+    for (int pass = 0; pass < 4; ++pass) {
         const double start = thread_seconds();
-        const dxf_bench::FloorResult result = dxf_bench::dxf_floor(input.path, input.form);
+        const dxf_bench::FloorResult result = dxf_bench::dxf_floor(input.path, input.form, buffer);
         const double took = thread_seconds() - start;
         benchmark::DoNotOptimize(result.checksum);
         if (!result.ok)
             return 0.0;
-        if (pass == 0 || took < best)
+        if (pass == 1 || (pass > 1 && took < best))
             best = took;
     }
     return best;
