@@ -147,7 +147,7 @@ int32_t ReadDXFStream(FileHandle& stream, DXFDrawingRec& drawing, bool show_warn
     DrawingRegion* region = drawing_region_for(drawing.dxf_Pool, expected_region_bytes(file_bytes));
     int32_t result = 0;
     {
-        DXFFileReader reader(stream, drawing, show_warnings, context, region);
+        DXFFileReader reader(stream, drawing, show_warnings, context, region, file_bytes);
         result = reader.read();
     }
     DXFLineCounter = context.line();

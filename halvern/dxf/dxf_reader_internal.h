@@ -64,8 +64,9 @@ class DXFFileReader {
 public:
     // Items come from region (see model/drawing_region.h), or from the drawing's pool
     // when it is NULL.
+    // file_bytes is the length of the file where it is known, else 0.
     DXFFileReader(FileHandle& stream, DXFDrawingRec& drawing, bool show_warnings,
-                  DXFReadContext& context, DrawingRegion* region) noexcept;
+                  DXFReadContext& context, DrawingRegion* region, uint64_t file_bytes) noexcept;
     ~DXFFileReader();
     DXFFileReader(const DXFFileReader&) = delete;
     DXFFileReader& operator=(const DXFFileReader&) = delete;
@@ -120,6 +121,8 @@ private:
     // The buffers' grow steps when the read began.
     int32_t m_item_step;
     int32_t m_block_step;
+    // The top-level items the file's length lets one expect at most (0 when unknown).
+    int32_t m_expected_items;
     int32_t m_result = 0;
     DrawingRegion* m_region;
     VertexListRec m_vertices{};
@@ -136,10 +139,17 @@ private:
 // AddItem grows a buffer by its grow step, so a drawing of a million items would copy
 // its pointer array two hundred times with the usual step of 5000. While a reader adds
 // items the step follows the buffer's size (the array doubles); the reader gives the
-// steps back when it is done.
-inline void grow_by_doubling(ItemBufferRec& buffer, int32_t usual_step) noexcept
+// steps back when it is done. An empty buffer's first array takes the items that the
+// file's length lets one expect, when that is more than the usual step: a large array
+// costs only the pages that items fill, and none of it is copied again.
+inline void grow_by_doubling(ItemBufferRec& buffer, int32_t usual_step,
+                             int32_t expected_items) noexcept
 {
-    if (buffer.ib_N >= buffer.ib_Max && buffer.ib_N > usual_step)
+    if (buffer.ib_N < buffer.ib_Max)
+        return;
+    if (buffer.ib_Max == 0 && expected_items > usual_step)
+        buffer.ib_Size = expected_items;
+    else if (buffer.ib_N > usual_step)
         buffer.ib_Size = buffer.ib_N;
 }
 

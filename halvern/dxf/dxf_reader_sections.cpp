@@ -27,6 +27,12 @@ namespace {
 // and gets no dashes, so that a file cannot make the reader allocate without bound.
 constexpr int32_t kMostDashes = INT16_MAX;
 
+// No entity takes fewer bytes of a file than this (a binary LINE on layer 0 takes about
+// 70), so a file's length divided by it bounds the items it holds.
+constexpr uint64_t kSmallestEntityBytes = 64;
+// The first pointer array is never made larger than this many items for the estimate.
+constexpr uint64_t kMostExpectedItems = uint64_t{1} << 24;
+
 // Group 70 of a BLOCK: bit 0 is kept as the identifier's flag; bits 2 and 3 mark an
 // external reference (an overlaid one, or one attached).
 constexpr uint32_t kBlockFlagKept = 1;
@@ -153,12 +159,15 @@ void copy_value(char* target, const char* value)
 }
 
 DXFFileReader::DXFFileReader(FileHandle& stream, DXFDrawingRec& drawing, bool show_warnings,
-                             DXFReadContext& context, DrawingRegion* region) noexcept
+                             DXFReadContext& context, DrawingRegion* region,
+                             uint64_t file_bytes) noexcept
     : m_stream(stream), m_drawing(drawing), m_context(context), m_show_warnings(show_warnings),
       m_item_step(drawing.dxf_ItemBuffer.ib_Size),
-      m_block_step(drawing.dxf_BlockItemBuffer.ib_Size), m_region(region),
-      m_groups(stream, DXFDetectBinary(&stream), m_value, DXF_GROUP_VALUE_SIZE,
-               context.line_counter())
+      m_block_step(drawing.dxf_BlockItemBuffer.ib_Size),
+      m_expected_items(static_cast<int32_t>(
+          std::min<uint64_t>(file_bytes / kSmallestEntityBytes, kMostExpectedItems))),
+      m_region(region), m_groups(stream, DXFDetectBinary(&stream), m_value, DXF_GROUP_VALUE_SIZE,
+                                 context.line_counter())
 {
     m_lookups.layer_names = &m_layer_names;
     m_lookups.line_type_names = &m_line_type_names;
@@ -175,7 +184,10 @@ bool DXFFileReader::read_entity(const Point3DRec& offset, ItemBufferRec& target)
 {
     if (m_groups.has_ended())
         return false;
-    grow_by_doubling(target, &target == &m_drawing.dxf_ItemBuffer ? m_item_step : m_block_step);
+    if (&target == &m_drawing.dxf_ItemBuffer)
+        grow_by_doubling(target, m_item_step, m_expected_items);
+    else
+        grow_by_doubling(target, m_block_step, 0);
     // The parser leaves the 0 group that ended the entity current, or ends the groups.
     return DXFReadEntity(&m_drawing, m_groups, offset, &m_vertices, &m_result, &target, m_lookups,
                          m_region) != 0;
