@@ -270,9 +270,7 @@ bool is_white_space(char c)
 // latest at text[bound]. Answers how many characters went from each end.
 halvern::DXFStrippedEnds strip(char* text, size_t bound)
 {
-    size_t length = 0;
-    while (length < bound && text[length] != '\0')
-        ++length;
+    size_t length = strnlen(text, bound);
     const size_t whole = length;
     while (length > 0 && is_white_space(text[length - 1]))
         --length;
