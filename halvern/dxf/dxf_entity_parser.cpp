@@ -35,14 +35,7 @@ int32_t table_index(int32_t& last, Entry* const* entries, int32_t count, TableNa
 {
     if (is_entry_named(entries, count, last, name))
         return last;
-    const int32_t indexed = names != nullptr ? names->find(entries, count, name) : -1;
-    if (indexed >= 0) {
-        last = indexed;
-        return last;
-    }
-    last = look_up();
-    if (names != nullptr)
-        names->add(name, last);
+    last = names != nullptr ? names->find_or_look_up(entries, count, name, look_up) : look_up();
     return last;
 }
 

@@ -287,12 +287,8 @@ int32_t DXFFileReader::table_index(int32_t index, const char* name, bool is_line
 int32_t DXFFileReader::layer_named(const char* name) noexcept
 {
     LayerTableRec& table = m_drawing.dxf_LayerTable;
-    const int32_t indexed = m_layer_names.find(table.lt_Layers, table.lt_N, name);
-    if (indexed >= 0)
-        return indexed;
-    const int32_t index = GetLayer(&table, name);
-    m_layer_names.add(name, index);
-    return index;
+    return m_layer_names.find_or_look_up(table.lt_Layers, table.lt_N, name,
+                                         [&] { return GetLayer(&table, name); });
 }
 
 int32_t DXFFileReader::line_type_named(const char* name) noexcept
@@ -301,12 +297,8 @@ int32_t DXFFileReader::line_type_named(const char* name) noexcept
     // BYBLOCK is never a table entry's name to GetLineType, whatever the table holds.
     if (std::strcmp(name, "BYBLOCK") == 0)
         return GetLineType(&table, name);
-    const int32_t indexed = m_line_type_names.find(table.lt_LineTypes, table.lt_N, name);
-    if (indexed >= 0)
-        return indexed;
-    const int32_t index = GetLineType(&table, name);
-    m_line_type_names.add(name, index);
-    return index;
+    return m_line_type_names.find_or_look_up(table.lt_LineTypes, table.lt_N, name,
+                                             [&] { return GetLineType(&table, name); });
 }
 
 DXFFileReader::TableEnd DXFFileReader::read_line_type_table() noexcept

@@ -43,6 +43,20 @@ public:
     // Notes that name is at index. Without memory for it the index only stays smaller.
     void add(const char* name, int32_t index) noexcept;
 
+    // The index of name: from this index when it holds it, else from look_up (the
+    // table's own search, which adds a missing name), whose answer is then noted.
+    template <typename Entry, typename LookUp>
+    int32_t find_or_look_up(Entry* const* entries, int32_t count, const char* name,
+                            LookUp look_up) noexcept
+    {
+        const int32_t indexed = find(entries, count, name);
+        if (indexed >= 0)
+            return indexed;
+        const int32_t index = look_up();
+        add(name, index);
+        return index;
+    }
+
     // ASCII case folded, FNV-1a.
     static uint32_t hash_of(const char* name) noexcept
     {
