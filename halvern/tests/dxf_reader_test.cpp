@@ -1772,7 +1772,6 @@ std::string items_of(const DXFDrawingRec& drawing)
 std::string items_parsed_one_by_one(const std::string& bytes)
 {
     Drawing drawing;
-    drawing->dxf_Pool = CreatePool(0x4000, 0x4000);
     GetLineType(&drawing->dxf_LineTypeTable, "DASHED");
     for (int layer = 0; layer < 40; ++layer) {
         const int32_t index =
