@@ -249,6 +249,7 @@ public:
         : m_sink(sink), m_out(sink, form), m_form(form), m_contents(contents)
     {
     }
+    void set_mix(DxfMix mix) { m_mix = mix; }
 
     void write(uint64_t target_bytes, uint64_t entity_limit)
     {
@@ -523,6 +524,10 @@ private:
         const double y = quantised(y0 + m_random.between(0.0, kSheetHeight));
         const int pick = m_random.between(0, 99);
         const char* layer = random_layer();
+        if (m_mix == DxfMix::Polylines) {
+            polyline_entity(x, y, pick, layer);
+            return;
+        }
         if (pick < 38) {
             const double angle = m_random.between(0.0, 2 * kPi);
             const double length = m_random.between(1.0, 80.0);
@@ -552,13 +557,29 @@ private:
         }
     }
 
-    std::vector<Vertex> random_vertices(double x, double y)
+    // Nine in ten polylines, two thirds of their segments bulged; the rest lines.
+    void polyline_entity(double x, double y, int pick, const char* layer)
+    {
+        if (pick < 45) {
+            polyline(random_vertices(x, y, 0.67), m_random.chance(0.3), layer);
+        } else if (pick < 90) {
+            lwpolyline(random_vertices(x, y, 0.67), m_random.chance(0.5), layer);
+        } else {
+            const double angle = m_random.between(0.0, 2 * kPi);
+            const double length = m_random.between(1.0, 80.0);
+            line(x, y, quantised(x + length * std::cos(angle)),
+                 quantised(y + length * std::sin(angle)), layer);
+        }
+    }
+
+    std::vector<Vertex> random_vertices(double x, double y, double bulged = 0.3)
     {
         std::vector<Vertex> vertices;
         const int count = m_random.between(3, 12);
         double heading = m_random.between(0.0, 2 * kPi);
         for (int k = 0; k < count; ++k) {
-            const double bulge = m_random.chance(0.3) ? quantised(m_random.between(-1.0, 1.0)) : 0.0;
+            const double bulge =
+                m_random.chance(bulged) ? quantised(m_random.between(-1.0, 1.0)) : 0.0;
             vertices.push_back({x, y, bulge});
             heading += m_random.between(-1.5, 1.5);
             const double step = m_random.between(2.0, 40.0);
@@ -721,6 +742,7 @@ private:
     DxfForm m_form;
     DxfContents& m_contents;
     Random m_random{0x7A4BE6C1D0F25ull};
+    DxfMix m_mix = DxfMix::Mixed;
     uint64_t m_handle = 0x20;
     uint64_t m_entities = 0;
 };
@@ -728,7 +750,7 @@ private:
 }
 
 bool write_dxf_file(const std::string& path, DxfForm form, uint64_t target_bytes,
-                    DxfContents& contents, std::string& error, uint64_t entity_limit)
+                    DxfContents& contents, std::string& error, uint64_t entity_limit, DxfMix mix)
 {
     contents = DxfContents{};
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
@@ -737,7 +759,9 @@ bool write_dxf_file(const std::string& path, DxfForm form, uint64_t target_bytes
         return false;
     }
     Sink sink(file.get());
-    DrawingWriter(sink, form, contents).write(target_bytes, entity_limit);
+    DrawingWriter writer(sink, form, contents);
+    writer.set_mix(mix);
+    writer.write(target_bytes, entity_limit);
     const bool written = sink.flush() && std::fflush(file.get()) == 0;
     contents.bytes = sink.written();
     if (!written || std::fclose(file.release()) != 0) {

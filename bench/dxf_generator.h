@@ -22,6 +22,14 @@ enum class DxfForm {
     Binary8    // binary, one-byte group codes
 };
 
+// The entities of the ENTITIES section: the realistic mix, or mostly bulged POLYLINE
+// and LWPOLYLINE runs, as in drawings exported from older programs that write every
+// outline as a polyline.
+enum class DxfMix {
+    Mixed,
+    Polylines
+};
+
 // What a generated file holds, for checking a reader's result.
 struct DxfContents {
     uint64_t bytes = 0;          // size of the file
@@ -35,7 +43,8 @@ struct DxfContents {
 // form), and the closing groups follow, so the file ends a few hundred bytes beyond.
 // false, with a message in error, when the file cannot be written.
 bool write_dxf_file(const std::string& path, DxfForm form, uint64_t target_bytes,
-                    DxfContents& contents, std::string& error, uint64_t entity_limit = 0);
+                    DxfContents& contents, std::string& error, uint64_t entity_limit = 0,
+                    DxfMix mix = DxfMix::Mixed);
 
 // The same drawing in memory.
 std::string make_dxf(DxfForm form, uint64_t target_bytes, DxfContents& contents,

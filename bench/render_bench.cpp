@@ -1,7 +1,8 @@
 // Rendering speed of a large drawing against the time it takes to read it.
 //
-// The drawing comes from the DXF generator (bench/dxf_generator.h), ASCII, written once
-// into a temporary folder that is removed at the end. Benchmarks:
+// The drawings come from the DXF generator (bench/dxf_generator.h), ASCII, written once
+// into a temporary folder that is removed at the end: the realistic mix, and one of
+// mostly bulged polylines ("Polylines/..."). Benchmarks:
 //   ReadDXF          reading it into a new drawing (the yardstick);
 //   Render/view      DrawDXFDrawing of the whole drawing into a 1920 by 1080 memory DC,
 //                    as the viewer draws its view;
@@ -9,6 +10,7 @@
 //                    (monochrome, texts and points hidden);
 //   Pick             PickDXF of a 5 by 5 pixel box in the middle of the full view, the
 //                    marks cleared after each;
+//   Polylines/Render/view and Polylines/Pick  the same on the polyline drawing;
 //   Array/...        a one-item block in an array of 32767 by 32767 cells: its extents,
 //                    its full view and a pick in it.
 // The window drawn is the drawing's extents padded by a hundredth of their size plus
@@ -44,6 +46,8 @@ constexpr double kMegabyte = 1024.0 * 1024.0;
 std::string g_folder;
 std::string g_path;
 dxf_bench::DxfContents g_contents;
+std::string g_polyline_path;
+dxf_bench::DxfContents g_polyline_contents;
 
 bool write_input(uint64_t megabytes, std::string& error)
 {
@@ -53,14 +57,19 @@ bool write_input(uint64_t megabytes, std::string& error)
         return false;
     }
     g_path = g_folder + "/drawing.dxf";
-    return dxf_bench::write_dxf_file(g_path, dxf_bench::DxfForm::Ascii,
-                                     static_cast<uint64_t>(megabytes * kMegabyte), g_contents, error);
+    g_polyline_path = g_folder + "/polylines.dxf";
+    const auto bytes = static_cast<uint64_t>(megabytes * kMegabyte);
+    return dxf_bench::write_dxf_file(g_path, dxf_bench::DxfForm::Ascii, bytes, g_contents, error) &&
+           dxf_bench::write_dxf_file(g_polyline_path, dxf_bench::DxfForm::Ascii, bytes,
+                                     g_polyline_contents, error, 0, dxf_bench::DxfMix::Polylines);
 }
 
 void remove_input()
 {
-    if (!g_path.empty())
-        std::remove(g_path.c_str());
+    for (const std::string* path : {&g_path, &g_polyline_path}) {
+        if (!path->empty())
+            std::remove(path->c_str());
+    }
     if (!g_folder.empty())
         rmdir(g_folder.c_str());
 }
@@ -74,10 +83,10 @@ RectangleRec view_port(const gdi_test::MemorySurface& surface)
 // The read drawing at full view, or NULL with a message.
 class LoadedDrawing {
 public:
-    LoadedDrawing()
+    explicit LoadedDrawing(const std::string& path)
     {
         NewDXFDrawing(&m_drawing);
-        m_ok = ReadDXF(g_path.c_str(), &m_drawing) == 0;
+        m_ok = ReadDXF(path.c_str(), &m_drawing) == 0;
         if (!m_ok)
             return;
         CalcDXFDrawingSize(&m_drawing);
@@ -117,9 +126,9 @@ void BM_ReadDXF(benchmark::State& state)
 
 enum class Target { View, Thumbnail };
 
-void BM_Render(benchmark::State& state, Target target)
+void BM_Render(benchmark::State& state, Target target, const std::string* path)
 {
-    LoadedDrawing loaded;
+    LoadedDrawing loaded(*path);
     if (!loaded.ok()) {
         state.SkipWithError("ReadDXF failed");
         return;
@@ -141,9 +150,9 @@ void BM_Render(benchmark::State& state, Target target)
     state.counters["items"] = drawing.dxf_ItemBuffer.ib_N;
 }
 
-void BM_Pick(benchmark::State& state)
+void BM_Pick(benchmark::State& state, const std::string* path)
 {
-    LoadedDrawing loaded;
+    LoadedDrawing loaded(*path);
     if (!loaded.ok()) {
         state.SkipWithError("ReadDXF failed");
         return;
@@ -263,11 +272,18 @@ int main(int argc, char** argv)
     }
     const std::string suffix = "/" + std::to_string(size) + "MB";
     benchmark::RegisterBenchmark(("ReadDXF" + suffix).c_str(), BM_ReadDXF)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("Render/view" + suffix).c_str(), BM_Render, Target::View)
+    benchmark::RegisterBenchmark(("Render/view" + suffix).c_str(), BM_Render, Target::View, &g_path)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("Render/thumbnail" + suffix).c_str(), BM_Render, Target::Thumbnail)
+    benchmark::RegisterBenchmark(("Render/thumbnail" + suffix).c_str(), BM_Render,
+                                 Target::Thumbnail, &g_path)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("Pick" + suffix).c_str(), BM_Pick)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Pick" + suffix).c_str(), BM_Pick, &g_path)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Polylines/Render/view" + suffix).c_str(), BM_Render,
+                                 Target::View, &g_polyline_path)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Polylines/Pick" + suffix).c_str(), BM_Pick, &g_polyline_path)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Array/extents", BM_Array, ArrayTask::Extents)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Array/view", BM_Array, ArrayTask::View)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Array/pick", BM_Array, ArrayTask::Pick)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@ readonly TARVEK_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config qt6-base-dev zlib1g-dev
   libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2
   fonts-crosextra-carlito fonts-dejavu-core clang-format xvfb xauth mold libxtst-dev
+  libatspi2.0-dev dbus at-spi2-core
 )
 
 tarvek_install_packages() {

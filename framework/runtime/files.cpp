@@ -63,7 +63,7 @@ QString GetCurrentDir()
     if (length == 0 || length >= needed)
         return {};
     buffer.resize(length);
-    return QString::fromStdString(buffer);
+    return PathFromUtf8(buffer);
 }
 
 bool SetCurrentDir(const QString& path)

@@ -39,7 +39,7 @@ int32_t packed_file_date(const FILETIME& time)
 
 void fill_record(const WIN32_FIND_DATAA& data, TSearchRec& record)
 {
-    record.Name = QString::fromUtf8(data.cFileName);
+    record.Name = PathFromUtf8(data.cFileName);
     record.Attr = static_cast<int32_t>(data.dwFileAttributes);
     record.Size = static_cast<int64_t>((uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
     record.Time = packed_file_date(data.ftLastWriteTime);

@@ -78,7 +78,7 @@ QString program_path()
             return {};
         if (length < buffer.size()) {
             buffer.resize(length);
-            return QString::fromStdString(buffer);
+            return PathFromUtf8(buffer);
         }
         buffer.resize(buffer.size() * 2);
     }
@@ -90,8 +90,7 @@ QString ParamStr(int index)
 {
     if (index == 0)
         return program_path();
-    const std::vector<QString> words =
-        detail::split_command_line(QString::fromUtf16(GetCommandLineW()));
+    const std::vector<QString> words = detail::split_command_line(PathFromUtf8(GetCommandLineA()));
     return index > 0 && static_cast<size_t>(index) < words.size()
                ? words[static_cast<size_t>(index)]
                : QString();
@@ -99,8 +98,7 @@ QString ParamStr(int index)
 
 int ParamCount()
 {
-    const std::vector<QString> words =
-        detail::split_command_line(QString::fromUtf16(GetCommandLineW()));
+    const std::vector<QString> words = detail::split_command_line(PathFromUtf8(GetCommandLineA()));
     return words.empty() ? 0 : static_cast<int>(words.size() - 1);
 }
 

@@ -57,6 +57,48 @@ TEST(FileNames, PartsOfAPathTakeBothSeparators)
     EXPECT_EQ(ExcludeTrailingPathDelimiter(QStringLiteral("/a")), QStringLiteral("/a"));
 }
 
+// Names are bytes: whatever a name holds comes back byte for byte from its text, and
+// UTF-8 is read as the characters it means.
+TEST(FileNames, NamesOfAnyBytesComeBackByteForByte)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        QString text; // empty: only the way back is checked
+    } rows[] = {
+        {"ASCII", "/a/b.dxf", QStringLiteral("/a/b.dxf")},
+        {"UTF-8", "caf\xC3\xA9.dxf", QString::fromUtf8("caf\xC3\xA9.dxf")},
+        {"four bytes", "\xF0\x9F\x98\x80.dxf", QString::fromUtf8("\xF0\x9F\x98\x80.dxf")},
+        {"Latin-1 e acute", "caf\xE9.dxf", {}},
+        {"a lone continuation byte",
+         "a\x80"
+         "b",
+         {}},
+        {"a cut sequence at the end", "a\xE2\x82", {}},
+        {"an overlong slash", "\xC0\xAF", {}},
+        {"a surrogate in UTF-8", "\xED\xA0\x80", {}},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", {}},
+        {"every high byte",
+         [] {
+             std::string all;
+             for (int b = 0x80; b <= 0xFF; ++b)
+                 all += static_cast<char>(b);
+             return all;
+         }(),
+         {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString text = PathFromUtf8(row.bytes);
+        if (!row.text.isEmpty()) {
+            EXPECT_EQ(text, row.text);
+        }
+        EXPECT_EQ(PathToUtf8(text), row.bytes);
+    }
+    // A lone surrogate that stands for no byte becomes U+FFFD.
+    EXPECT_EQ(PathToUtf8(QString(QChar(0xD800))), "\xEF\xBF\xBD");
+}
+
 TEST(Files, ExistenceFollowsThePlatformsPathRules)
 {
     TempFolder folder;

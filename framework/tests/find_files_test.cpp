@@ -78,6 +78,20 @@ TEST(FindFiles, EntriesComeInCaseInsensitiveOrderWithoutDotEntries)
                                                                                   {"Sub", true}}));
 }
 
+// A name that is no UTF-8 is found, and its text opens the same file again.
+TEST(FindFiles, NamesThatAreNoUtf8AreFoundByteForByte)
+{
+    const TempFolder folder;
+    const std::string name = "caf\xE9.dxf";
+    folder.write(name, "x");
+    const std::vector<Entry> entries =
+        scan(QString::fromStdString(folder.path()) + QStringLiteral("/*.*"), faAnyFile);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(PathToUtf8(entries[0].name), name);
+    EXPECT_TRUE(
+        FileExists(QString::fromStdString(folder.path()) + QLatin1Char('/') + entries[0].name));
+}
+
 TEST(FindFiles, RecordsCarrySizeAndLocalTime)
 {
     TempFolder folder;

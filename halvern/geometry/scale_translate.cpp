@@ -69,6 +69,24 @@ double half_turned(double angle, double factor)
     return factor < 0.0 ? halvern::DXFNormaliseAngle(angle + kPi) : angle;
 }
 
+// An INSERT's point lies in the coordinates of its own extrusion: a block mirrored
+// through an extrusion of (0, 0, -1) has its x axis running the other way. The move is
+// taken into those coordinates, so that the placed block moves by the offset in the
+// drawing as every other item does.
+Offset in_insert_axes(const InsertRec& insert, const Offset& offset)
+{
+    DXFMatrixRec axes{};
+    if (!halvern::walk::insert_axes(insert, axes))
+        return offset;
+    const auto& m = axes.m;
+    const auto along = [&](int column) {
+        return m[0][column] * offset.dx + m[1][column] * offset.dy + m[2][column] * offset.dz;
+    };
+    // X and Y are unit vectors; the direction is kept as given, so its length counts.
+    const double direction_squared = m[0][2] * m[0][2] + m[1][2] * m[1][2] + m[2][2] * m[2][2];
+    return Offset{along(0), along(1), along(2) / direction_squared};
+}
+
 bool is_full_circle(const ArcRec& arc)
 {
     return halvern::is_equal(halvern::DXFArcSweep(arc.ar_Start, arc.ar_End, arc.ar_Dir),
@@ -120,11 +138,12 @@ void translate_item(ItemRec& item, const Offset& offset, int32_t depth)
     switch (item.it_Header.ih_ItemType) {
     case DXFItemInsert: {
         InsertRec& insert = item.it_Insert;
+        const Offset own = in_insert_axes(insert, offset);
         if (insert.in_ArrayKind == kCircularArray) {
-            move(insert.in_CircCentre, offset);
-            move(insert.in_CircFirst, offset);
+            move(insert.in_CircCentre, own);
+            move(insert.in_CircFirst, own);
         } else {
-            move(insert.in_Point, offset);
+            move(insert.in_Point, own);
         }
         break;
     }

@@ -21,6 +21,7 @@
 #include "halvern/tables.h"
 #include "halvern/walkers.h"
 #include "walk/block_stack.h"
+#include "geometry/bulge_box.h"
 #include "geometry/geometry_internal.h"
 #include "walk/walker_engine.h"
 #include "walk/walker_placement.h"
@@ -172,6 +173,8 @@ private:
     void draw_text(const ItemRec& item, const DXFMatrixRec* placement) noexcept;
     void draw_polyline(ItemRec& item, ItemRec* insert, const DXFMatrixRec* placement) noexcept;
     bool draw_bulge_as_point(const VertexRec& from, const VertexRec& to, int32_t move) noexcept;
+    bool is_bulge_outside(const VertexRec& from, const VertexRec& to,
+                          const DXFMatrixRec* placement) const noexcept;
     void draw_spline(const ItemRec& item, const DXFMatrixRec* placement) noexcept;
     void draw_ray(const ItemRec& item, const DXFMatrixRec* placement) noexcept;
 
@@ -699,6 +702,11 @@ void Renderer::draw_text(const ItemRec& item, const DXFMatrixRec* placement) noe
                  &m_drawing);
 }
 
+// Bulges beyond this turn the arc nearly into a full circle, where the sine that gives
+// CreateBulgeArc's radius loses precision: its arc strays from the exact one by more
+// than the bounds below allow for.
+constexpr double kLargestBulge = 1000.0;
+
 // A bulge arc that DrawArcChords would draw as the pixel of its centre (a radius of at
 // most half a pixel, its circle well inside the window) is drawn here without working
 // out the arc: CreateBulgeArc's arc tangents and sines are most of a thumbnail's time.
@@ -709,9 +717,6 @@ void Renderer::draw_text(const ItemRec& item, const DXFMatrixRec* placement) noe
 // MoveToEx, LineTo and SetPixelV of it. Anything less certain takes the arc.
 bool Renderer::draw_bulge_as_point(const VertexRec& from, const VertexRec& to, int32_t move) noexcept
 {
-    // Bulges beyond this turn the arc nearly into a full circle, where the sine that
-    // gives the radius loses the precision the bound relies on.
-    constexpr double kLargestBulge = 1000.0;
     const double magnitude = std::fabs(from.vx_Bulge);
     if (RenderClipLines != 1 || !(magnitude <= kLargestBulge))
         return false;
@@ -743,6 +748,71 @@ bool Renderer::draw_bulge_as_point(const VertexRec& from, const VertexRec& to, i
     return true;
 }
 
+// A bulged segment whose arc cannot reach the window is passed over before the arc is
+// worked out: in a pick, or a view of a part of a drawing, that is most of them, and
+// the arc's arc tangents, sines and cosines are what a segment costs. The arc lies in
+// its bulge box; what DrawArcChords draws of it lies within a slack of the box that
+// covers the rounding of CreateBulgeArc's centre and of the turned chords, and the
+// half circle it makes of a bulge within 1e-6 of 1. An arc under about a pixel is
+// drawn as its centre's pixel, and the centre lies within a radius of the arc. A
+// placed segment goes through the placement's corners of the box: the image of the
+// arc, an arc or an ellipse, lies in the image of the box. Only with clipping on: the
+// fill pass joins its segments and must see every one.
+bool Renderer::is_bulge_outside(const VertexRec& from, const VertexRec& to,
+                                const DXFMatrixRec* placement) const noexcept
+{
+    const double bulge = from.vx_Bulge;
+    if (RenderClipLines != 1 || !(std::fabs(bulge) <= kLargestBulge))
+        return false;
+    const double x1 = from.vx_Point.x;
+    const double y1 = from.vx_Point.y;
+    const double x2 = to.vx_Point.x;
+    const double y2 = to.vx_Point.y;
+    const Rectangle2DRec& window = m_drawing.dxf_DrwgViewSize;
+    // An end inside the window shows: the common case of a full view costs no box.
+    if (placement == nullptr && x1 >= window.min.x && x1 <= window.max.x && y1 >= window.min.y &&
+        y1 <= window.max.y)
+        return false;
+    Rectangle2DRec box = bulge_box(x1, y1, x2, y2, bulge);
+    const double magnitude = std::fabs(bulge);
+    const double radius = std::hypot(x2 - x1, y2 - y1) * (1.0 / magnitude + magnitude) / 4.0;
+    double scale = 1.0;
+    if (placement != nullptr) {
+        const auto& m = placement->m;
+        scale = std::fabs(m[0][0]) + std::fabs(m[0][1]) + std::fabs(m[1][0]) + std::fabs(m[1][1]);
+    }
+    double slack =
+        1e-5 * radius + 1e-9 * (std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2));
+    if (!(radius * scale * m_drawing.dxf_XScale > 1.0))
+        slack += radius;
+    box.min.x -= slack;
+    box.min.y -= slack;
+    box.max.x += slack;
+    box.max.y += slack;
+    if (placement != nullptr) {
+        const Point3DRec corners[] = {{box.min.x, box.min.y, 0.0},
+                                      {box.max.x, box.min.y, 0.0},
+                                      {box.min.x, box.max.y, 0.0},
+                                      {box.max.x, box.max.y, 0.0}};
+        const Point3DRec first = walk::map_point(*placement, corners[0]);
+        Rectangle2DRec placed{{first.x, first.y}, {first.x, first.y}};
+        for (const Point3DRec& corner : corners) {
+            const Point3DRec image = walk::map_point(*placement, corner);
+            placed.min.x = std::min(placed.min.x, image.x);
+            placed.min.y = std::min(placed.min.y, image.y);
+            placed.max.x = std::max(placed.max.x, image.x);
+            placed.max.y = std::max(placed.max.y, image.y);
+        }
+        const double rounding = 1e-9 * (std::fabs(placed.min.x) + std::fabs(placed.min.y) +
+                                        std::fabs(placed.max.x) + std::fabs(placed.max.y));
+        box = Rectangle2DRec{{placed.min.x - rounding, placed.min.y - rounding},
+                             {placed.max.x + rounding, placed.max.y + rounding}};
+    }
+    // A box that is not a number tells nothing: such a segment takes the full path.
+    return box.max.x < window.min.x || window.max.x < box.min.x || box.max.y < window.min.y ||
+           window.max.y < box.min.y;
+}
+
 void Renderer::draw_polyline(ItemRec& item, ItemRec* insert, const DXFMatrixRec* placement) noexcept
 {
     const int32_t count = walk::stored_vertex_count(item);
@@ -752,8 +822,10 @@ void Renderer::draw_polyline(ItemRec& item, ItemRec* insert, const DXFMatrixRec*
         const VertexRec& to = vertices[k];
         const int32_t move = k == 1 ? 1 : 0;
         before_primitive();
-        if (!is_zero(from.vx_Bulge) && placement == nullptr &&
-            draw_bulge_as_point(from, to, move)) {
+        if (!is_zero(from.vx_Bulge) && is_bulge_outside(from, to, placement)) {
+            // Nothing of it can show, and a clipped segment draws nothing else.
+        } else if (!is_zero(from.vx_Bulge) && placement == nullptr &&
+                   draw_bulge_as_point(from, to, move)) {
             // Drawn as the one pixel it covers.
         } else if (!is_zero(from.vx_Bulge) && CreateBulgeArc(&from, &to, &m_bulge) != 0) {
             ArcRec arc = m_bulge.it_Arc;

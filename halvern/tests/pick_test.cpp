@@ -94,6 +94,60 @@ TEST(Pick, HitsWhatPassesThroughTheBox)
     }
 }
 
+// A pick passes over bulged segments whose arc cannot reach its box before it works the
+// arc out; an arc is still hit where it bulges farthest from its chord, well outside
+// the box of its two ends, whether it is small, a half circle, nearly a full circle,
+// clockwise or placed by an INSERT that turns and stretches it into an elliptic arc.
+TEST(Pick, BulgedSegmentsAreHitWhereTheyBulgeFarthest)
+{
+    struct Row {
+        const char* name;
+        VertexRec from;
+        VertexRec to;
+        bool placed; // in a block, inserted at (50, 50) turned a quarter, twice as wide
+        double x;    // the 4 by 4 pick is around (x, y)
+        double y;
+        bool hit;
+    };
+    const Row rows[] = {
+        // The arc's lowest point is at (50, 44).
+        {"small bulge", halvern_test::vertex(20, 50, 0.2), halvern_test::vertex(80, 50), false, 50,
+         45, true},
+        {"half circle", halvern_test::vertex(30, 50, 1.0), halvern_test::vertex(70, 50), false, 50,
+         31, true},
+        {"half circle, clockwise", halvern_test::vertex(30, 50, -1.0), halvern_test::vertex(70, 50),
+         false, 50, 69, true},
+        {"just beyond the half circle", halvern_test::vertex(30, 50, 1.0),
+         halvern_test::vertex(70, 50), false, 50, 26, false},
+        // Centre (50, 25.25), radius 25.25: the arc reaches x = 24.75 at the centre's
+        // height.
+        {"nearly a full circle", halvern_test::vertex(45, 50, 10.0), halvern_test::vertex(55, 50),
+         false, 26, 25, true},
+        {"nearly a full circle, clockwise", halvern_test::vertex(45, 50, -10.0),
+         halvern_test::vertex(55, 50), false, 26, 75, true},
+        {"small bulge on a vertical chord, clockwise", halvern_test::vertex(50, 20, -0.2),
+         halvern_test::vertex(50, 80), false, 45, 50, true},
+        // (0, -10), the lowest point of the half circle, is placed at (60, 50).
+        {"half circle placed as an elliptic arc", halvern_test::vertex(-10, 0, 1.0),
+         halvern_test::vertex(10, 0), true, 59, 50, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scene scene;
+        ItemRec* polyline = halvern_test::make_polyline(scene.drawing.pool(), {row.from, row.to});
+        if (row.placed) {
+            add_block_definition(scene.drawing, "B", {polyline});
+            scene.add(halvern_test::make_placed_insert(scene.drawing, "B", {50, 50, 0}, kPi / 2,
+                                                       {2, 1, 1}));
+        } else {
+            scene.add(polyline);
+        }
+        scene.show();
+        EXPECT_EQ(scene.pick_at(row.x, row.y), 1);
+        EXPECT_EQ(is_picked(polyline), row.hit);
+    }
+}
+
 TEST(Pick, ItemsThatAreNotDrawnAreNeverHit)
 {
     for (const halvern_test::HiddenLineCase& row : halvern_test::kHiddenLineCases) {

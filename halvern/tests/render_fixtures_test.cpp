@@ -112,6 +112,16 @@ Box box_of(const std::vector<std::pair<int, int>>& pixels)
     return box;
 }
 
+// The drawing's extents, as CalcDXFDrawingSize finds them.
+void expect_extents(const Rectangle2DRec& got, double min_x, double min_y, double max_x,
+                    double max_y)
+{
+    EXPECT_NEAR(got.min.x, min_x, 1e-9);
+    EXPECT_NEAR(got.min.y, min_y, 1e-9);
+    EXPECT_NEAR(got.max.x, max_x, 1e-9);
+    EXPECT_NEAR(got.max.y, max_y, 1e-9);
+}
+
 // ---- Texts -----------------------------------------------------------------------------
 
 // Six texts "HH", 20 units high, in their own colours: baseline left at (10, 20), top
@@ -785,11 +795,7 @@ TEST(NegativeRadius, CirclesAndArcsAreDrawnPickedAndMeasuredAlike)
     EXPECT_NEAR(box.y1, shown.py(20), 1.0);
 
     CalcDXFDrawingSize(shown.drawing.get());
-    const Rectangle2DRec extents = shown.drawing->dxf_DrwgSize;
-    EXPECT_NEAR(extents.min.x, 20.0, 1e-9);
-    EXPECT_NEAR(extents.min.y, 20.0, 1e-9);
-    EXPECT_NEAR(extents.max.x, 80.0, 1e-9);
-    EXPECT_NEAR(extents.max.y, 80.0, 1e-9);
+    expect_extents(shown.drawing->dxf_DrwgSize, 20.0, 20.0, 80.0, 80.0);
 
     // Picking goes where the ink is.
     shown.show();
@@ -801,4 +807,46 @@ TEST(NegativeRadius, CirclesAndArcsAreDrawnPickedAndMeasuredAlike)
 
 }
 
+// ---- Mirrored through the extrusion, then moved ----------------------------------------------
+
+// render_mirrored_insert.dxf, as CAD programs write a mirrored INSERT: the block FLAG
+// (a mast, a pennant pointing along +x, a ring, a quarter arc) placed plainly at
+// (2000, 1000) in red and with the extrusion (0, 0, -1) at world (2100, 1000) in green,
+// its point written in the mirrored plane (-2100, 1000); a circle, an arc, a polyline
+// with a bulge and a text in that plane too, and a plain frame round it all from
+// (1990, 990) to (2330, 1060). Moving every item so that the lower-left corner lies at
+// the origin, as the viewer does after loading, moves all of them alike.
+TEST(MirroredInsert, MovedToTheOriginEveryItemKeepsItsPlaceInTheDrawing)
+{
+    Shown shown(fixture("render_mirrored_insert.dxf"), 340, 70);
+    ASSERT_EQ(shown.result, 0);
+    CalcDXFDrawingSize(shown.drawing.get());
+    const Rectangle2DRec before = shown.drawing->dxf_DrwgSize;
+    expect_extents(before, 1990.0, 990.0, 2330.0, 1060.0);
+
+    const auto draw = [&](const Rectangle2DRec& window) {
+        shown.surface.fill(kBlack);
+        shown.drawing->dxf_DrwgSize = window;
+        ShowDXFDrawing(shown.surface.dc(), shown.drawing.get(), &shown.view);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < shown.surface.height(); ++y)
+            for (int x = 0; x < shown.surface.width(); ++x)
+                pixels.push_back(shown.surface.at(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> drawn_before = draw(before);
+    // The mirrored flag points along -x from its mast at 2100: its ink lies left of it.
+    const Box mirrored = box_of(shown.ink(pixel_of_number(3)));
+    ASSERT_FALSE(mirrored.empty());
+    EXPECT_NEAR(mirrored.x0, shown.px(2100 - 25 - 1990), 1.0);
+    EXPECT_NEAR(mirrored.x1, shown.px(2100 - 1990), 1.0);
+
+    ItemBufferRec& items = shown.drawing->dxf_ItemBuffer;
+    for (int32_t i = 0; i < items.ib_N; ++i)
+        DXFTranslate(items.ib_Items[i], -before.min.x, -before.min.y, 0.0);
+    CalcDXFDrawingSize(shown.drawing.get());
+    const Rectangle2DRec after = shown.drawing->dxf_DrwgSize;
+    expect_extents(after, 0.0, 0.0, 340.0, 70.0);
+    EXPECT_EQ(draw(after), drawn_before);
+}
 }

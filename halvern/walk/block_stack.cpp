@@ -251,8 +251,7 @@ bool begin_level(const DXFDrawingRec& drawing, DXFBlockStackFrame& frame, ItemRe
     frame.bs_Enclosing = enclosing.placement;
     inherit_attributes(drawing, frame, insert->it_Header, enclosing);
     // An extrusion along the world z axis, or one without a direction, places nothing.
-    if (!is_zero(record.in_Extrusion.z - 1.0) &&
-        DXFArbitraryAxisMatrix(&record.in_Extrusion, &frame.bs_Matrix) == 0)
+    if (insert_axes(record, frame.bs_Matrix))
         frame.bs_MatrixValid = 1;
     const bool has_cells = is_circular(frame) ? begin_circular(frame) : begin_rectangular(frame);
     if (!has_cells)

@@ -127,6 +127,12 @@ DXFMatrixRec local_placement(const Point3DRec& scale, double cos_rotation, doubl
     return compose(axes, cell);
 }
 
+bool insert_axes(const InsertRec& insert, DXFMatrixRec& axes) noexcept
+{
+    return !is_zero(insert.in_Extrusion.z - 1.0) &&
+           DXFArbitraryAxisMatrix(&insert.in_Extrusion, &axes) == 0;
+}
+
 void snapped_cos_sin(double angle, double& cos_angle, double& sin_angle) noexcept
 {
     if (is_equal(angle, 0.0)) {

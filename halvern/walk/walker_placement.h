@@ -83,6 +83,11 @@ void place_ellipse(const DXFMatrixRec& placement, const EllipseRec& ellipse,
 // the height across it, and upside down when the placement mirrors.
 void place_text(const DXFMatrixRec& placement, TextRec& text) noexcept;
 
+// The axes of an INSERT's own extrusion, object to world (columns X, Y and the
+// direction): false for an extrusion along the world z axis or one without axes, which
+// place the INSERT's point as it stands.
+bool insert_axes(const InsertRec& insert, DXFMatrixRec& axes) noexcept;
+
 // Vertices and points that an item's block really holds, however many its count says.
 int32_t stored_vertex_count(const ItemRec& polyline) noexcept;
 int32_t stored_point_count(const ItemRec& spline) noexcept;

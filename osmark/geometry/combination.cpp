@@ -5,6 +5,7 @@
 #include "osmark/combination.h"
 
 #include "geometry/curves.h"
+#include "geometry/entity_boxes.h"
 #include "geometry/entity_geometry.h"
 #include "geometry/profile_store.h"
 #include "geometry/tolerance.h"
@@ -18,6 +19,7 @@
 #include "osmark/vectors.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace osmark::geometry;
 
@@ -33,7 +35,9 @@ struct PieceRule {
     int32_t side;
     bool keep_inside;
 
-    bool keeps(const ProfileEntityRec& piece) const noexcept
+    // boxes: those of the other profile's entities; crossings and scratch: working memory.
+    bool keeps(const ProfileEntityRec& piece, const EntityBoxes& boxes, PointBuffer crossings,
+               std::vector<uint32_t>& scratch) const noexcept
     {
         if (side != 1 && side != -1)
             return false;
@@ -46,7 +50,7 @@ struct PieceRule {
         VectorLengthAngleToVec(kSideOffset, VectorAngleOfVec(&tangent) + side * kHalfPi, &offset);
         Point2DRec test{};
         VectorPntPlusVec(&middle, &offset, &test);
-        return (PointInProfile(other, &test) != 0) == keep_inside;
+        return point_in_profile(*other, &boxes, test, crossings, scratch) == keep_inside;
     }
 };
 
@@ -81,9 +85,19 @@ void drop(ProfileEntityRec& entity) noexcept
 
 // Splits every entity of work that the other profile crosses into pieces and keeps the
 // pieces (or unsplit entities) that the rule keeps; what is left behind is dropped.
-void split_and_sort(Profile& work, const Profile& other, const PieceRule& rule,
+// False when working memory ran out.
+bool split_and_sort(Profile& work, const Profile& other, const PieceRule& rule,
                     PointBuffer points) noexcept
 {
+    EntityBoxes boxes;
+    boxes.build(other);
+    std::vector<uint32_t> scratch;
+    const osmark::PointBufferOwner crossings(PointBufferCreate());
+    if (crossings == nullptr)
+        return false;
+    const auto keeps = [&](const ProfileEntityRec& piece) {
+        return rule.keeps(piece, boxes, crossings.get(), scratch);
+    };
     for (uint32_t i = 0, count = entity_count(work); i < count; ++i) {
         const ProfileEntityRec e = *entity_at(work, i);
         Point2DRec start{};
@@ -91,10 +105,10 @@ void split_and_sort(Profile& work, const Profile& other, const PieceRule& rule,
         if (!entity_point(e, 0.0, start) || !entity_point(e, 1.0, end))
             continue;
         PointBufferSetCount(points, 0);
-        ProfileProfileEntityIntersect(&other, &e, 1, 1, points);
+        profile_entity_intersect(other, &boxes, e, 1, 1, points, scratch);
         const uint32_t found = points->count;
         if (found == 0) {
-            if (!rule.keeps(e))
+            if (!keeps(e))
                 drop(*entity_at(work, i));
             continue;
         }
@@ -102,7 +116,7 @@ void split_and_sort(Profile& work, const Profile& other, const PieceRule& rule,
             ProfileEntityRec piece = e;
             ProfileEntityChangeEndPoint(&piece, 1, &from);
             ProfileEntityChangeEndPoint(&piece, 0, &to);
-            if (rule.keeps(piece))
+            if (keeps(piece))
                 append_entity(work, piece);
         };
         ProfileEntityRec remainder = e;
@@ -121,6 +135,7 @@ void split_and_sort(Profile& work, const Profile& other, const PieceRule& rule,
             add_piece(previous, end);
         drop(*entity_at(work, i));
     }
+    return true;
 }
 
 // Makes e lose the stretch p0-p1 it shares with another entity, from the end of e that
@@ -175,13 +190,34 @@ void remove_overlap(ProfileEntityRec& e, ProfileEntityRec& f, PointBuffer shared
     }
 }
 
+// Every entity of first against those of second after it (or all of second), in that
+// order, passing over pairs whose boxes are apart: they share nothing. Of a pair only
+// the first entity changes shape, and only by losing a stretch; the second may be
+// dropped. So the boxes of second hold while e's is worked out again when e changes.
 void remove_overlaps(Profile& first, Profile& second, bool same, PointBuffer shared) noexcept
 {
+    // A dropped entity of second overlaps nothing: it stays off the grid.
+    EntityBoxes boxes;
+    boxes.build(second, true);
+    std::vector<uint32_t> scratch;
+    const uint32_t count_second = entity_count(second);
     for (uint32_t i = 0, count_first = entity_count(first); i < count_first; ++i) {
         ProfileEntityRec& e = *entity_at(first, i);
-        for (uint32_t j = same ? i + 1 : 0, count_second = entity_count(second);
-             j < count_second && e.type != EntityTypeNone; ++j)
-            remove_overlap(e, *entity_at(second, j), shared);
+        uint32_t next = same ? i + 1 : 0;
+        bool changed = true;
+        while (changed && next < count_second && e.type != EntityTypeNone) {
+            changed = false;
+            visit_near(boxes, entity_reach(e), next, count_second, scratch, [&](uint32_t j) {
+                const ProfileEntityRec before = e;
+                remove_overlap(e, *entity_at(second, j), shared);
+                next = j + 1;
+                if (e.type == EntityTypeNone)
+                    return false;
+                changed = before.d1 != e.d1 || before.d2 != e.d2 || before.d3 != e.d3 ||
+                          before.d4 != e.d4 || before.d5 != e.d5 || before.direction != e.direction;
+                return !changed;
+            });
+        }
     }
 }
 
@@ -247,8 +283,9 @@ Profiles* combine_crossing(const Profile& a, const Profile& b, const Rules& rule
     const osmark::ProfileOwner kept(ProfileCreate());
     if (work_a == nullptr || work_b == nullptr || points == nullptr || kept == nullptr)
         return ProfilesCreate();
-    split_and_sort(*work_a, b, rules.of_a, points.get());
-    split_and_sort(*work_b, a, rules.of_b, points.get());
+    if (!split_and_sort(*work_a, b, rules.of_a, points.get()) ||
+        !split_and_sort(*work_b, a, rules.of_b, points.get()))
+        return ProfilesCreate();
     remove_overlaps(*work_a, *work_a, true, points.get());
     remove_overlaps(*work_b, *work_b, true, points.get());
     remove_overlaps(*work_a, *work_b, false, points.get());

@@ -3,6 +3,7 @@
 #include "osmark/contouring.h"
 
 #include "geometry/curves.h"
+#include "geometry/entity_boxes.h"
 #include "geometry/entity_geometry.h"
 #include "geometry/profile_store.h"
 #include "geometry/tolerance.h"
@@ -12,7 +13,10 @@
 #include "osmark/profile_entities.h"
 #include "osmark/profiles.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 using namespace osmark::geometry;
 
@@ -22,12 +26,12 @@ constexpr uint32_t kRecordsPerPage = 100;
 
 ContourNode& node_at(PagedArray* nodes, uint32_t index) noexcept
 {
-    return *static_cast<ContourNode*>(PagedArrayGet(nodes, index));
+    return *static_cast<ContourNode*>(paged_record(nodes, index));
 }
 
 ContourCandidate& candidate_at(PagedArray* candidates, uint32_t index) noexcept
 {
-    return *static_cast<ContourCandidate*>(PagedArrayGet(candidates, index));
+    return *static_cast<ContourCandidate*>(paged_record(candidates, index));
 }
 
 // Which end of a node meets the point within the tolerance: 0 its start, 1 its end
@@ -151,12 +155,144 @@ void move_end(ProfileEntityRec& e, bool at_start, const Point2DRec& point) noexc
     e.direction = fitted.direction;
 }
 
+// The end points of the nodes on a grid of cells, so that the nodes with an end that
+// meets a point within the tolerance are found without a pass over every node. Ends
+// that are not finite meet no point and stay off the grid.
+class EndGrid {
+public:
+    // False when memory ran out: the grid then cannot tell (near answers false).
+    bool build(PagedArray* nodes, double tolerance) noexcept
+    {
+        try {
+            fill(nodes, tolerance);
+            return true;
+        } catch (const std::bad_alloc&) {
+            m_columns = 0;
+            return false;
+        }
+    }
+
+    // The indices, ascending and each once, of the nodes that may have an end meeting
+    // the point (a superset of those that do), into out. False when the grid cannot
+    // tell (no grid, a point that is not finite, a tolerance that covers most cells):
+    // every node is a candidate then.
+    bool near(const Point2DRec& point, std::vector<uint32_t>& out) const noexcept
+    {
+        if (m_columns == 0 || !std::isfinite(point.x) || !std::isfinite(point.y))
+            return false;
+        // A point meets another only where the computed difference of each coordinate
+        // is within the tolerance, so the exact difference is under twice it; the
+        // margin adds room for the rounding of point minus margin.
+        const double margin_x = 4.0 * m_tolerance + 1e-12 * std::fabs(point.x);
+        const double margin_y = 4.0 * m_tolerance + 1e-12 * std::fabs(point.y);
+        const uint32_t x0 = column(point.x - margin_x);
+        const uint32_t x1 = column(point.x + margin_x);
+        const uint32_t y0 = row(point.y - margin_y);
+        const uint32_t y1 = row(point.y + margin_y);
+        if (uint64_t{x1 - x0 + 1} * (y1 - y0 + 1) * 2 > uint64_t{m_columns} * m_rows)
+            return false;
+        try {
+            out.clear();
+            for (uint32_t y = y0; y <= y1; ++y) {
+                const size_t cells = static_cast<size_t>(y) * m_columns;
+                out.insert(out.end(), m_cells.entries.begin() + m_cells.starts[cells + x0],
+                           m_cells.entries.begin() + m_cells.starts[cells + x1 + 1]);
+            }
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return true;
+    }
+
+private:
+    uint32_t column(double x) const noexcept
+    {
+        return grid_cell(x - m_min.x, m_cell_width, m_columns);
+    }
+    uint32_t row(double y) const noexcept { return grid_cell(y - m_min.y, m_cell_height, m_rows); }
+
+    void fill(PagedArray* nodes, double tolerance)
+    {
+        m_columns = 0;
+        m_tolerance = tolerance;
+        const uint32_t count = PagedArrayGetCount(nodes);
+        const auto finite = [](const Point2DRec& p) {
+            return std::isfinite(p.x) && std::isfinite(p.y);
+        };
+        Point2DRec max{-HUGE_VAL, -HUGE_VAL};
+        m_min = Point2DRec{HUGE_VAL, HUGE_VAL};
+        uint32_t ends = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            const ContourNode& node = node_at(nodes, i);
+            for (const Point2DRec* end : {&node.start, &node.end}) {
+                if (!finite(*end))
+                    continue;
+                m_min = Point2DRec{std::min(m_min.x, end->x), std::min(m_min.y, end->y)};
+                max = Point2DRec{std::max(max.x, end->x), std::max(max.y, end->y)};
+                ++ends;
+            }
+        }
+        // A handful of nodes are as quickly tested one by one.
+        if (ends < 32)
+            return;
+        const auto side = static_cast<uint32_t>(std::sqrt(static_cast<double>(ends)));
+        const double width = max.x - m_min.x;
+        const double height = max.y - m_min.y;
+        const uint32_t columns = width > 0.0 ? side : 1;
+        const uint32_t rows = height > 0.0 ? side : 1;
+        m_cell_width = width > 0.0 ? width / columns : 1.0;
+        m_cell_height = height > 0.0 ? height / rows : 1.0;
+        m_columns = columns;
+        m_rows = rows;
+        m_cells.fill(static_cast<size_t>(columns) * rows, count, [&](uint32_t i, auto&& each) {
+            const ContourNode& node = node_at(nodes, i);
+            for (const Point2DRec* end : {&node.start, &node.end}) {
+                if (finite(*end))
+                    each(static_cast<size_t>(row(end->y)) * columns + column(end->x));
+            }
+        });
+    }
+
+    double m_tolerance = 0.0;
+    Point2DRec m_min{};
+    double m_cell_width = 1.0;
+    double m_cell_height = 1.0;
+    // Cells row by row, holding the nodes with an end in them. No columns: no grid.
+    uint32_t m_columns = 0;
+    uint32_t m_rows = 0;
+    CellLists m_cells;
+};
+
+// Calls visit(index) for the indices, ascending, of the nodes of which an end may meet
+// the point (through the grid, or every node when it cannot tell), until visit returns
+// false.
+template <typename Visit>
+void visit_ends_near(const EndGrid* grid, uint32_t node_count, const Point2DRec& point,
+                     std::vector<uint32_t>& scratch, Visit&& visit) noexcept
+{
+    if (grid != nullptr && grid->near(point, scratch)) {
+        for (const uint32_t index : scratch) {
+            if (index < node_count && !visit(index))
+                return;
+        }
+        return;
+    }
+    for (uint32_t index = 0; index < node_count; ++index) {
+        if (!visit(index))
+            return;
+    }
+}
+
 // The built-in chooser: of the candidates whose far end leads on (another entity goes
 // on from it to somewhere other than back to the joining end), an end match nearest the
 // chain end, or at once one that continues the last entity; a candidate whose far end
-// is a dead end only while none leads on, the last such one.
-int32_t builtin_chooser(PagedArray* candidates, PagedArray* nodes, const Point2DRec* chain_end,
-                        double tolerance, ContourCandidate* choice) noexcept
+// is a dead end only while none leads on, the last such one. grid, when given, finds
+// the nodes at a far end.
+int32_t choose_builtin(PagedArray* candidates, PagedArray* nodes, const Point2DRec* chain_end,
+                       double tolerance, ContourCandidate* choice, const EndGrid* grid,
+                       std::vector<uint32_t>& scratch) noexcept
 {
     const uint32_t node_count = PagedArrayGetCount(nodes);
     bool chosen = false;
@@ -168,16 +304,17 @@ int32_t builtin_chooser(PagedArray* candidates, PagedArray* nodes, const Point2D
         const Point2DRec& joining = candidate.reversed != 0 ? node.end : node.start;
         const Point2DRec& far = candidate.reversed != 0 ? node.start : node.end;
         bool leads_on = false;
-        for (uint32_t j = 0; j < node_count && !leads_on; ++j) {
+        visit_ends_near(grid, node_count, far, scratch, [&](uint32_t j) {
             if (j == candidate.node_index)
-                continue;
+                return true;
             const ContourNode& other = node_at(nodes, j);
             const int32_t match = end_match(other, far, tolerance);
             if (match < 0)
-                continue;
+                return true;
             const Point2DRec& other_end = match == 0 ? other.end : other.start;
             leads_on = !points_equal(other_end, joining, tolerance);
-        }
+            return !leads_on;
+        });
         if (!leads_on) {
             if (!leading_seen) {
                 *choice = candidate;
@@ -206,8 +343,7 @@ class Chainer {
 public:
     Chainer(const Profile& source, ContourChooser chooser, double tolerance, bool snap,
             Profiles* result) noexcept
-        : source_(source), chooser_(chooser != nullptr ? chooser : builtin_chooser),
-          tolerance_(tolerance), snap_(snap), result_(result)
+        : source_(source), chooser_(chooser), tolerance_(tolerance), snap_(snap), result_(result)
     {
     }
 
@@ -234,6 +370,7 @@ public:
             if (PagedArrayAdd(nodes_, &node) < 0)
                 return;
         }
+        has_grid_ = grid_.build(nodes_, tolerance_);
         while (consumed < total) {
             consumed += start_or_collect();
             if (!open_)
@@ -263,10 +400,60 @@ private:
         open_ = false;
     }
 
-    // One pass over the free nodes: entities that close on themselves become profiles,
-    // the first free one starts a chain when none is open, the others that meet the
-    // chain end become candidates. Answers the number of entities consumed.
+    // Entities that close on themselves become profiles, the first free one starts a
+    // chain when none is open, the others that meet the chain end become candidates.
+    // The first call passes over every node; nodes never close on themselves later (no
+    // node changes and that pass took them all), so later calls start a chain with the
+    // first free node and find the candidates through the grid, in node order as the
+    // pass would. Answers the number of entities consumed.
     uint32_t start_or_collect() noexcept
+    {
+        if (!first_pass_done_) {
+            first_pass_done_ = true;
+            return first_pass();
+        }
+        uint32_t consumed = 0;
+        PagedArrayClear(candidates_);
+        const uint32_t count = PagedArrayGetCount(nodes_);
+        if (!open_) {
+            while (first_free_ < count && node_at(nodes_, first_free_).used != 0)
+                ++first_free_;
+            if (first_free_ == count)
+                return 0;
+            ContourNode& node = node_at(nodes_, first_free_);
+            start_chain(node);
+            ++consumed;
+        }
+        visit_ends_near(has_grid_ ? &grid_ : nullptr, count, chain_end_, scratch_, [&](uint32_t i) {
+            const ContourNode& node = node_at(nodes_, i);
+            if (node.used == 0)
+                collect(node, i);
+            return true;
+        });
+        return consumed;
+    }
+
+    void start_chain(ContourNode& node) noexcept
+    {
+        const ProfileEntityRec& e = entity_of(node);
+        clear_entities(*chain_);
+        append_entity(*chain_, e);
+        last_ = e;
+        chain_start_ = node.start;
+        chain_end_ = node.end;
+        node.used = 1;
+        open_ = true;
+    }
+
+    void collect(const ContourNode& node, uint32_t index) noexcept
+    {
+        const int32_t match = end_match(node, chain_end_, tolerance_);
+        if (match >= 0 && !is_duplicate(entity_of(node), last_))
+            add_candidate(index, static_cast<uint32_t>(match), ContourEndMatch);
+    }
+
+    // The pass over every node of the first call.
+    uint32_t first_pass() noexcept
     {
         uint32_t consumed = 0;
         PagedArrayClear(candidates_);
@@ -283,18 +470,10 @@ private:
                 node.used = 1;
                 ++consumed;
             } else if (!open_) {
-                clear_entities(*chain_);
-                append_entity(*chain_, e);
-                last_ = e;
-                chain_start_ = node.start;
-                chain_end_ = node.end;
-                node.used = 1;
+                start_chain(node);
                 ++consumed;
-                open_ = true;
             } else {
-                const int32_t match = end_match(node, chain_end_, tolerance_);
-                if (match >= 0 && !is_duplicate(e, last_))
-                    add_candidate(i, static_cast<uint32_t>(match), ContourEndMatch);
+                collect(node, i);
             }
         }
         return consumed;
@@ -311,7 +490,11 @@ private:
     {
         ContourCandidate answer{};
         const Point2DRec chain_end = chain_end_;
-        if (chooser_(candidates_, nodes_, &chain_end, tolerance_, &answer) == 0)
+        const int32_t found = chooser_ != nullptr
+                                  ? chooser_(candidates_, nodes_, &chain_end, tolerance_, &answer)
+                                  : choose_builtin(candidates_, nodes_, &chain_end, tolerance_,
+                                                   &answer, has_grid_ ? &grid_ : nullptr, scratch_);
+        if (found == 0)
             return false;
         for (uint32_t i = 0, count = PagedArrayGetCount(candidates_); i < count; ++i) {
             const ContourCandidate& candidate = candidate_at(candidates_, i);
@@ -365,6 +548,7 @@ private:
     }
 
     const Profile& source_;
+    // NULL: the built-in chooser, with the grid.
     ContourChooser chooser_;
     double tolerance_;
     bool snap_;
@@ -376,6 +560,12 @@ private:
     ProfileEntityRec last_{};
     Point2DRec chain_start_{};
     Point2DRec chain_end_{};
+    EndGrid grid_;
+    bool has_grid_ = false;
+    bool first_pass_done_ = false;
+    // Every node below it is used.
+    uint32_t first_free_ = 0;
+    std::vector<uint32_t> scratch_;
 };
 
 int32_t by_level_then_id(uintptr_t a, uintptr_t b)

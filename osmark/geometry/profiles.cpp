@@ -5,6 +5,7 @@
 #include "osmark/profiles.h"
 
 #include "geometry/curves.h"
+#include "geometry/entity_boxes.h"
 #include "geometry/entity_geometry.h"
 #include "geometry/profile_store.h"
 #include "geometry/tolerance.h"
@@ -18,6 +19,7 @@
 #include <cstddef>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 using namespace osmark::geometry;
 
@@ -74,18 +76,6 @@ bool has_point_off_ends(const PointSet& points, const Point2DRec& start,
 
 namespace osmark::geometry {
 
-uint32_t entity_count(const Profile& profile) noexcept
-{
-    return profile.entities != nullptr ? PagedArrayGetCount(profile.entities) : 0;
-}
-
-ProfileEntityRec* entity_at(const Profile& profile, uint32_t index) noexcept
-{
-    if (index >= entity_count(profile))
-        return nullptr;
-    return static_cast<ProfileEntityRec*>(PagedArrayGet(profile.entities, index));
-}
-
 bool append_entity(Profile& profile, const ProfileEntityRec& entity) noexcept
 {
     if (profile.entities == nullptr || PagedArrayAdd(profile.entities, &entity) < 0)
@@ -103,6 +93,49 @@ void clear_entities(Profile& profile) noexcept
     profile.cache_flags &= ~uint32_t{ProfileCacheAll};
 }
 
+int32_t profile_entity_intersect(const Profile& profile, const EntityBoxes* boxes,
+                                 const ProfileEntityRec& entity, int32_t all, int32_t exclude_ends,
+                                 PointBuffer output, std::vector<uint32_t>& scratch) noexcept
+{
+    Point2DRec start{};
+    Point2DRec end{};
+    if (exclude_ends != 0) {
+        entity_point(entity, 0.0, start);
+        entity_point(entity, 1.0, end);
+    }
+    // With exclude_ends, profile entities count from the first point off both ends of
+    // the given entity on.
+    // Entities whose boxes are apart from the entity's yield no points, and are passed
+    // over as the plain loop would pass them.
+    bool found_off_ends = false;
+    int32_t total = 0;
+    bool stopped = false;
+    const auto visit = [&](uint32_t i) {
+        int32_t overlap = 0;
+        const PointSet points = entity_intersect(entity, *entity_at(profile, i), &overlap);
+        if (points.empty())
+            return true;
+        if (exclude_ends != 0) {
+            found_off_ends = found_off_ends || has_point_off_ends(points, start, end);
+            if (!found_off_ends)
+                return true;
+        }
+        if (all == 0 || output == nullptr) {
+            stopped = true;
+            return false;
+        }
+        total += points.append_to(output);
+        return true;
+    };
+    const uint32_t count = entity_count(profile);
+    if (boxes == nullptr) {
+        for (uint32_t i = 0; i < count && visit(i); ++i) {
+        }
+    } else {
+        visit_near(*boxes, entity_reach(entity), 0, count, scratch, visit);
+    }
+    return stopped ? 1 : total;
+}
 }
 
 extern "C" {
@@ -139,7 +172,13 @@ OSMARK_API Profile* ProfileCopy(const Profile* profile) noexcept
     PagedArray* const entities = copy->entities;
     *copy = *profile;
     copy->entities = entities;
-    for (uint32_t i = 0, count = entity_count(*profile); i < count; ++i) {
+    const uint32_t count = entity_count(*profile);
+    // Pages for the entities to copy and no more: the store's first growth step would
+    // take pages for thousands, and contouring copies every chain it finds. Should
+    // this fail, the appends below allocate as they go and decide.
+    if (count != 0)
+        PagedArraySetCapacity(entities, count - 1);
+    for (uint32_t i = 0; i < count; ++i) {
         const ProfileEntityRec& entity = *entity_at(*profile, i);
         if (entity.type > EntityTypeArc)
             continue; // as ProfileAdd ignores it
@@ -323,31 +362,8 @@ OSMARK_API int32_t ProfileProfileEntityIntersect(const Profile* profile,
 {
     if (profile == nullptr || entity == nullptr || profile->entities == nullptr)
         return 0;
-    Point2DRec start{};
-    Point2DRec end{};
-    if (exclude_ends != 0) {
-        entity_point(*entity, 0.0, start);
-        entity_point(*entity, 1.0, end);
-    }
-    // With exclude_ends, profile entities count from the first point off both ends of
-    // the given entity on.
-    bool found_off_ends = false;
-    int32_t total = 0;
-    for (uint32_t i = 0, count = entity_count(*profile); i < count; ++i) {
-        int32_t overlap = 0;
-        const PointSet points = entity_intersect(*entity, *entity_at(*profile, i), &overlap);
-        if (points.empty())
-            continue;
-        if (exclude_ends != 0) {
-            found_off_ends = found_off_ends || has_point_off_ends(points, start, end);
-            if (!found_off_ends)
-                continue;
-        }
-        if (all == 0 || output == nullptr)
-            return 1;
-        total += points.append_to(output);
-    }
-    return total;
+    std::vector<uint32_t> scratch;
+    return profile_entity_intersect(*profile, nullptr, *entity, all, exclude_ends, output, scratch);
 }
 
 OSMARK_API int32_t ProfileProfileIntersect(const Profile* a, const Profile* b, int32_t all,
@@ -355,9 +371,14 @@ OSMARK_API int32_t ProfileProfileIntersect(const Profile* a, const Profile* b, i
 {
     if (a == nullptr || b == nullptr || a->entities == nullptr || b->entities == nullptr)
         return 0;
+    // Every entity of a against those of b that its box may meet.
+    EntityBoxes boxes;
+    boxes.build(*b);
+    std::vector<uint32_t> scratch;
     int32_t total = 0;
     for (uint32_t i = 0, count = entity_count(*a); i < count; ++i) {
-        const int32_t found = ProfileProfileEntityIntersect(b, entity_at(*a, i), all, 0, output);
+        const int32_t found =
+            profile_entity_intersect(*b, &boxes, *entity_at(*a, i), all, 0, output, scratch);
         if (found == 0)
             continue;
         if (all == 0 || output == nullptr)

@@ -1,22 +1,13 @@
-// The services of Osmark's windows and graphics that the core relies on, where their
-// own parts are not built yet: the initialisers of those parts hold their places on the
-// exit list, the notice to custom gadgets reaches none, and the requester, having no
-// display, tells standard error and answers its last button. Also the seam counters
-// that tests read (osmark/testing.h).
+// The seams of Osmark's windows and graphics that tests read and set
+// (osmark/testing.h): the counters of the services the core calls, and the requesters'
+// last texts, scripted answer and test hook.
 
 #include "osmark/gui_services.h"
 
-#include "core/runtime/make_error.h"
 #include "gui/gui_counters.h"
-#include "osmark/exit_list.h"
-#include "osmark/format.h"
-#include "osmark/library.h"
-#include "osmark/memory.h"
 #include "osmark/testing.h"
 
-#include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 
 namespace {
@@ -29,25 +20,15 @@ OsmarkGuiCounters g_counters = {};
 constexpr int32_t kNoScriptedAnswer = -3;
 int32_t g_scripted_answer = kNoScriptedAnswer;
 char g_last_requester_title[256] = "";
-char g_last_requester_body[1024] = "";
+// As large as the requester's own text buffer.
+char g_last_requester_body[4096] = "";
 char g_last_requester_buttons[256] = "";
+OsmarkRequesterHook g_requester_hook = nullptr;
+void* g_requester_hook_data = nullptr;
 
-// Clean-ups of components whose resources come with the window system; in the
-// meantime each holds its place on the exit list.
-void release_nothing()
+void copy_text(char* target, size_t size, const char* text)
 {
-}
-
-int32_t count_buttons(const char* buttons)
-{
-    if (buttons == nullptr || buttons[0] == '\0')
-        return 0;
-    int32_t count = 1;
-    for (const char* c = buttons; *c != '\0'; ++c) {
-        if (*c == '|')
-            ++count;
-    }
-    return count;
+    std::snprintf(target, size, "%s", text != nullptr ? text : "");
 }
 
 }
@@ -70,72 +51,31 @@ void count_gui_call(GuiCall call) noexcept
     }
 }
 
+void note_requester(const char* title, const char* body, const char* buttons) noexcept
+{
+    const std::lock_guard lock(g_lock);
+    ++g_counters.easy_request;
+    copy_text(g_last_requester_title, sizeof g_last_requester_title, title);
+    copy_text(g_last_requester_body, sizeof g_last_requester_body, body);
+    copy_text(g_last_requester_buttons, sizeof g_last_requester_buttons, buttons);
+}
+
+RequesterSeam requester_seam() noexcept
+{
+    const std::lock_guard lock(g_lock);
+    return {g_scripted_answer > kNoScriptedAnswer, g_scripted_answer, g_requester_hook,
+            g_requester_hook_data};
+}
+
 }
 
 extern "C" {
 
-OSMARK_API void InitialiseImages(void) noexcept
-{
-    AddExitProc(&LibraryExitList, release_nothing);
-}
-
-OSMARK_API void InitialiseKeyCodes(void) noexcept
-{
-    AddExitProc(&LibraryExitList, release_nothing);
-}
-
-OSMARK_API void InitialisePointers(void) noexcept
-{
-    AddExitProc(&LibraryExitList, release_nothing);
-}
-
-OSMARK_API void InitialiseMenus(void) noexcept
-{
-    AddExitProc(&LibraryExitList, release_nothing);
-}
-
-OSMARK_API void InitialisePopups(void) noexcept
-{
-    AddExitProc(&LibraryExitList, release_nothing);
-}
-
-OSMARK_API uint32_t BroadcastGadgetChange(uint32_t change) noexcept
+uint32_t osmark_count_gadget_change(uint32_t change) noexcept
 {
     const std::lock_guard lock(g_lock);
     ++g_counters.broadcast_gadget_change;
     g_counters.last_gadget_change = change;
-    return 0;
-}
-
-OSMARK_API int32_t EasyRequest(struct Window* /*window*/, const char* title, const char* format,
-                               const char* buttons, ...) noexcept
-{
-    const std::lock_guard lock(g_lock);
-    ++g_counters.easy_request;
-    if (format == nullptr || count_buttons(buttons) == 0)
-        return osmark::make_error(-2);
-    std::snprintf(g_last_requester_title, sizeof g_last_requester_title, "%s",
-                  title != nullptr ? title : "");
-    std::snprintf(g_last_requester_buttons, sizeof g_last_requester_buttons, "%s", buttons);
-    // The arguments are C variable arguments, so the formatter reads each with the C
-    // type of its conversion; the body is cut to the buffer and always terminated.
-    struct BodyText {
-        char* buffer;
-        size_t count;
-    } body{g_last_requester_body, 0};
-    const PutCharFunc store = [](char character, void* data) {
-        auto& text = *static_cast<BodyText*>(data);
-        if (character != '\0' && text.count + 1 < sizeof g_last_requester_body)
-            text.buffer[text.count++] = character;
-    };
-    va_list arguments;
-    va_start(arguments, buttons);
-    RawDoFmtVaList(store, &body, format, arguments);
-    va_end(arguments);
-    g_last_requester_body[body.count] = '\0';
-    if (g_scripted_answer > kNoScriptedAnswer)
-        return g_scripted_answer;
-    std::fprintf(stderr, "%s: %s\n", title != nullptr ? title : "", g_last_requester_body);
     return 0;
 }
 
@@ -150,6 +90,13 @@ OSMARK_TESTING_API void osmark_testing_script_requester(int32_t answer) noexcept
 {
     const std::lock_guard lock(g_lock);
     g_scripted_answer = answer;
+}
+
+OSMARK_TESTING_API void osmark_testing_requester_hook(OsmarkRequesterHook hook, void* data) noexcept
+{
+    const std::lock_guard lock(g_lock);
+    g_requester_hook = hook;
+    g_requester_hook_data = data;
 }
 
 OSMARK_TESTING_API const char* osmark_testing_last_requester_body(void) noexcept

@@ -92,6 +92,42 @@ TEST(Combination, OverlappingProfiles)
     EXPECT_TRUE(near_point(end_of(*ProfileEntity(a.get(), 0)), P(1, 0), 0.0));
 }
 
+// Squares whose sides are cut into many short lines: enough entities that the pairs are
+// found through the grid of boxes, which must still find every crossing and overlap.
+TEST(Combination, ProfilesOfManyEntities)
+{
+    const auto cut_square = [](double x, double y, double side, int pieces) {
+        std::vector<Point2DRec> corners;
+        const Point2DRec turn[] = {P(x, y), P(x + side, y), P(x + side, y + side), P(x, y + side)};
+        for (int k = 0; k < 4; ++k) {
+            const Point2DRec& from = turn[k];
+            const Point2DRec& to = turn[(k + 1) % 4];
+            for (int i = 0; i < pieces; ++i)
+                corners.push_back(P(from.x + (to.x - from.x) * i / pieces,
+                                    from.y + (to.y - from.y) * i / pieces));
+        }
+        return polygon(corners);
+    };
+    ProfileOwner a = cut_square(0, 0, 10, 25);
+    ProfileOwner b = cut_square(5, 5, 10, 25);
+    ProfileOwner small = cut_square(2, 2, 1, 10);
+    const Case rows[] = {
+        {"cut squares, intersection", a.get(), b.get(), CombineIntersection, {25}},
+        {"cut squares, union", a.get(), b.get(), CombineUnion, {175}},
+        {"cut squares, difference", a.get(), b.get(), CombineDifference, {75}},
+        {"a cut square inside another, union", a.get(), small.get(), CombineUnion, {100}},
+        {"a cut square inside another, difference",
+         a.get(),
+         small.get(),
+         CombineDifference,
+         {100, 1}},
+    };
+    for (const Case& row : rows)
+        check(row);
+    EXPECT_EQ(ProfileInProfile(small.get(), a.get()), ProfileFirstInside);
+    EXPECT_EQ(ProfileInProfile(a.get(), b.get()), ProfilesMeet);
+}
+
 TEST(Combination, ProfilesWhoseBoundariesDoNotMeet)
 {
     ProfileOwner small = square(1, 1, 1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -171,6 +172,79 @@ TEST(Contouring, JunctionsAndDuplicates)
     ProfileOwner twice = bag({line_entity(0, 0, 1, 0), line_entity(1, 0, 0, 0)});
     list = contour(twice.get());
     EXPECT_EQ(ProfilesCount(list.get()), 2u);
+}
+
+// Sources of many entities, where the ends that meet the chain end are found through a
+// grid of end points: an end just within the tolerance, in any cell and far from the
+// origin, is found; one just outside is not.
+TEST(Contouring, ManyEntitiesChainAsFewDo)
+{
+    constexpr int kSides = 60;
+    const struct {
+        const char* name;
+        double offset; // of the polygon's centre in x and y
+        double tolerance;
+        double gap;      // between every two sides, in x and y, as a part of the tolerance
+        double last_gap; // between the last side and the first
+        bool closed;
+    } rows[] = {
+        {"touching", 0, 1e-6, 0, 0, true},
+        {"gaps within", 0, 1e-3, 0.9, 0.9, true},
+        {"gaps within, far out", 1e6, 1e-3, 0.9, 0.9, true},
+        {"last gap outside", 0, 1e-3, 0.5, 1.1, false},
+        {"last gap outside, far out", 1e6, 1e-3, 0.5, 1.1, false},
+        {"wide tolerance", 0, 0.05, 0.9, 0.9, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<ProfileEntityRec> sides;
+        Point2DRec from = P(row.offset + 10, row.offset);
+        for (int k = 1; k <= kSides; ++k) {
+            // Each side starts a little beside the corner where the one before it ends.
+            const double miss = (k == 1 ? row.last_gap : row.gap) * row.tolerance;
+            from = P(from.x + miss, from.y - miss);
+            const double angle = 2 * kPi * k / kSides;
+            const Point2DRec to =
+                P(row.offset + 10 * std::cos(angle), row.offset + 10 * std::sin(angle));
+            // Every third side reversed.
+            sides.push_back(k % 3 == 0 ? line_entity(to.x, to.y, from.x, from.y)
+                                       : line_entity(from.x, from.y, to.x, to.y));
+            from = to;
+        }
+        // The first side stays first (the chain starts there); the rest in a fixed
+        // scrambled order.
+        std::vector<ProfileEntityRec> scrambled{sides[0]};
+        for (int k = 1; k < kSides; ++k)
+            scrambled.push_back(sides[1 + (k * 37) % (kSides - 1)]);
+        ProfileOwner source = bag(scrambled);
+        // Snapped, so that a chain closed within the tolerance is closed.
+        ListOwner list = contour(source.get(), row.tolerance, 1);
+        ASSERT_EQ(ProfilesCount(list.get()), 1u);
+        Profile* profile = ProfilesProfile(list.get(), 0);
+        EXPECT_EQ(ProfileEntityCount(profile), static_cast<uint32_t>(kSides));
+        EXPECT_EQ(ProfileOpen(profile) == 0, row.closed);
+    }
+
+    // Twenty copies of a loop with a spur to a free end at one corner: each loop passes
+    // the spur by, and each spur is a profile of its own.
+    std::vector<ProfileEntityRec> entities;
+    for (int k = 0; k < 20; ++k) {
+        const double x = 5.0 * k;
+        for (const ProfileEntityRec& e :
+             {line_entity(x, 0, x + 1, 0), line_entity(x + 1, 0, x + 1, -1),
+              line_entity(x + 1, 0, x + 2, 0), line_entity(x + 2, 0, x + 2, 1),
+              line_entity(x + 2, 1, x, 1), line_entity(x, 1, x, 0)})
+            entities.push_back(e);
+    }
+    ProfileOwner source = bag(entities);
+    ListOwner list = contour(source.get());
+    ASSERT_EQ(ProfilesCount(list.get()), 40u);
+    for (uint32_t i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        Profile* profile = ProfilesProfile(list.get(), i);
+        EXPECT_EQ(ProfileEntityCount(profile), i % 2 == 0 ? 5u : 1u);
+        EXPECT_EQ(ProfileOpen(profile) == 0, i % 2 == 0);
+    }
 }
 
 TEST(Contouring, LinesThatRunOnThroughTheChainEnd)

@@ -57,21 +57,12 @@ protected:
         return found;
     }
 
-    static void press(Window* window, POINT at)
-    {
-        put_mouse(window, at, true);
-        SendMessageW(window->win_Handle, WM_LBUTTONDOWN, MK_LBUTTON, client_lparam(at));
-    }
+    static void press(Window* window, POINT at) { window_test::press_left(window, at); }
     static void move(Window* window, POINT at, bool held = true)
     {
-        put_mouse(window, at, held);
-        SendMessageW(window->win_Handle, WM_MOUSEMOVE, held ? MK_LBUTTON : 0, client_lparam(at));
+        window_test::move_mouse(window, at, held);
     }
-    static void release(Window* window, POINT at)
-    {
-        put_mouse(window, at, false);
-        SendMessageW(window->win_Handle, WM_LBUTTONUP, 0, client_lparam(at));
-    }
+    static void release(Window* window, POINT at) { window_test::release_left(window, at); }
 };
 
 TEST_F(Procedure, AWindowWithoutMessageClassesStillTracksItselfAndLaysOutItsGadgets)
@@ -196,9 +187,10 @@ TEST_F(Procedure, APressActivatesAStringGadgetUntilAPressElsewhere)
     const auto gadget = reinterpret_cast<uintptr_t>(&field);
     EXPECT_EQ(summary(window.get()),
               (std::vector<std::vector<uintptr_t>>{{IDCMP_GadgetReleased, 0, gadget},
-                                                   {IDCMP_MouseButton, MOUSECODE_LEFTUP, 0},
-                                                   {IDCMP_Character, '3', 0}}))
-        << "the press is the gadget's, never a mouse button";
+                                                   {IDCMP_MouseButton, MOUSECODE_LEFTUP, 0}}))
+        << "the press is the gadget's, never a mouse button; the character is typed";
+    EXPECT_EQ(std::string(text).size(), 3u) << text;
+    EXPECT_NE(std::string(text).find('3'), std::string::npos) << text;
 
     drain();
     press(window.get(), POINT{150, 150});
@@ -291,6 +283,8 @@ protected:
     void TearDown() override
     {
         CloseWindow_(m_window);
+        // The knob's bitmap is drawn by the gadget's layout and belongs to the knob.
+        FreeBitMap(m_knob.im_BitMap);
         Procedure::TearDown();
     }
 

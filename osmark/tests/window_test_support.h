@@ -75,6 +75,26 @@ inline LPARAM client_lparam(POINT client)
     return MAKELPARAM(client.x, client.y);
 }
 
+// A left press, a held move and a release at a client point of the window, as the
+// platform delivers them.
+inline void press_left(Window* window, POINT at)
+{
+    put_mouse(window, at, true);
+    SendMessageW(window->win_Handle, WM_LBUTTONDOWN, MK_LBUTTON, client_lparam(at));
+}
+
+inline void move_mouse(Window* window, POINT at, bool held)
+{
+    put_mouse(window, at, held);
+    SendMessageW(window->win_Handle, WM_MOUSEMOVE, held ? MK_LBUTTON : 0, client_lparam(at));
+}
+
+inline void release_left(Window* window, POINT at)
+{
+    put_mouse(window, at, false);
+    SendMessageW(window->win_Handle, WM_LBUTTONUP, 0, client_lparam(at));
+}
+
 // A gadget class whose dispatcher records the gadget methods it is sent.
 struct GadgetCall {
     Gadget* gadget;

@@ -3,14 +3,23 @@
 // pattern shows the pattern at its client area's place on the screen
 // (ARTIFACTS/osmark_window.png); a super-bitmap window, covered by another and uncovered,
 // is repainted from its backing bitmap without its refresh function
-// (ARTIFACTS/osmark_backing.png). Prints a verdict per check; the exit status is the number
-// of checks that failed.
+// (ARTIFACTS/osmark_backing.png); a window with a menu strip of two titles shows a menu
+// bar above its client area (ARTIFACTS/osmark_menus.png), and a popup painted by its
+// refresh function stands over that window, which stays active, until a click inside
+// closes it (ARTIFACTS/osmark_popup.png). Prints a verdict per check; the exit status is
+// the number of checks that failed.
 
 #include "osmark/blits.h"
+#include "osmark/menus.h"
 #include "osmark/messages.h"
+#include "osmark/pointers.h"
 #include "osmark/raster_ports.h"
 #include "osmark/windows.h"
+#include "platform/qt.h"
+#include "platform/system_metrics.h"
+#include "platform/user_input.h"
 #include "platform/user_paint.h"
+#include "screenshot_support.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QString>
@@ -19,6 +28,7 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenuBar>
 
 #include <clocale>
 #include <cstdio>
@@ -26,14 +36,10 @@
 
 namespace {
 
-int g_failures = 0;
-
-void check(bool condition, const std::string& what)
-{
-    std::printf("%s: %s\n", condition ? "ok" : "FAILED", what.c_str());
-    if (!condition)
-        ++g_failures;
-}
+using screenshot::check;
+using screenshot::grab;
+using screenshot::pump;
+using screenshot::screen_rgb;
 
 // Colour values as the ports take them (0x00BBGGRR) and as the screen shows them.
 constexpr Colour kNavy = 0x00800000;
@@ -41,12 +47,6 @@ constexpr Colour kOrange = 0x0000A5FF;
 constexpr Colour kBlue = 0x00FF0000;
 constexpr Colour kRed = 0x000000FF;
 constexpr int kSquare = 10;
-
-QRgb screen_rgb(Colour colour)
-{
-    return qRgb(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                static_cast<int>((colour >> 16) & 0xFF));
-}
 
 // Navy and orange squares of 10 pixels, navy at the client area's corner.
 Colour pattern_at(int x, int y)
@@ -76,23 +76,6 @@ void fill_blue(Window* window)
     BeginRefresh(window, &area);
     SetRast(window->win_RPort, kBlue);
     EndRefresh(window, &area);
-}
-
-// Lets the windows handle their messages and Qt put their pixels on the screen.
-void pump()
-{
-    for (int round = 0; round < 20; ++round) {
-        ProcessMsgs();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
-QImage grab()
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return QImage();
-    return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 POINT client_origin(const Window* window)
@@ -191,6 +174,85 @@ void check_backing_bitmap(const QString& artifacts)
     CloseWindow_(window);
 }
 
+void fill_red(Window* window)
+{
+    RECT area{};
+    BeginRefresh(window, &area);
+    SetRast(window->win_RPort, kRed);
+    EndRefresh(window, &area);
+}
+
+QMenuBar* menu_bar_of(const Window* window)
+{
+    QWidget* widget = platform::WidgetOf(window->win_Handle);
+    return widget != nullptr ? widget->findChild<QMenuBar*>() : nullptr;
+}
+
+void check_menus_and_popup(const QString& artifacts)
+{
+    const MenuEntry entries[] = {
+        {MENUENTRY_TITLE, "File", 0, 0, 0, 0, 0},
+        {MENUENTRY_ITEM, "Open", 'o', MIF_SHOWSHORTCUT | MIF_CONTROL, 1, 0, 0},
+        {MENUENTRY_ITEM, "Quit", 0, 0, 2, 0, 0},
+        {MENUENTRY_TITLE, "Edit", 0, 0, 0, 0, 0},
+        {MENUENTRY_ITEM, "Undo", 0, 0, 3, 0, 0},
+        {MENUENTRY_END, nullptr, 0, 0, 0, 0, 0},
+    };
+    Menu* bar = CreateMenusA(MENUKIND_BAR, entries, nullptr);
+    Window* window =
+        OpenWindow(WA_Title, "Menus", WA_Left, 60, WA_Top, 420, WA_InnerWidth, 300, WA_InnerHeight,
+                   200, WA_RefreshFunc, fill_pattern, WA_MenuStrip, bar);
+    check(bar != nullptr && window != nullptr, "a window with a menu strip of two titles opens");
+    if (window == nullptr)
+        return;
+    WindowVisibleState(window, WINDOW_SHOW);
+    ActivateWindow(window);
+    pump();
+    const POINT origin = client_origin(window);
+    QImage screen = grab();
+    screen.save(artifacts + QStringLiteral("/osmark_menus.png"));
+    const QMenuBar* shown = menu_bar_of(window);
+    const int strip = GetSystemMetrics(SM_CYMENU);
+    check(shown != nullptr && shown->isVisible() && shown->actions().size() == 2,
+          "it shows a menu bar of two titles");
+    if (shown != nullptr) {
+        const QRect box(shown->mapToGlobal(QPoint(0, 0)), shown->size());
+        check(box.bottom() + 1 == origin.y && box.left() == origin.x && box.height() == strip,
+              "the menu bar lies right above the client area");
+        const POINT on_bar{origin.x + 150, origin.y - strip / 2};
+        check(!shows(screen, on_bar, kNavy) && !shows(screen, on_bar, kOrange),
+              "the strip shows the bar, not the client area's pattern");
+    }
+    check(shows(screen, origin, pattern_at(0, 0)), "the client area below it shows its pattern");
+
+    const RectangleBox box{origin.x + 40, origin.y + 40, origin.x + 160, origin.y + 100};
+    Window* popup = ObtainPopup(window, &box, fill_red, nullptr, 0, nullptr);
+    check(popup != nullptr && ShowPopup(popup, 1) == WFLG_VISIBLE, "a popup opens over it");
+    pump();
+    screen = grab();
+    screen.save(artifacts + QStringLiteral("/osmark_popup.png"));
+    check(shows(screen, POINT{origin.x + 100, origin.y + 70}, kRed),
+          "the popup's refresh function painted it over its owner");
+    check(shows(screen, POINT{origin.x + 200, origin.y + 150}, pattern_at(200, 150)),
+          "the owner shows beside it");
+    check((window->win_Flags & WFLG_ACTIVE) != 0 && GetActiveWindow() == window->win_Handle,
+          "the owner stays active");
+    if (popup != nullptr) {
+        SetCursorPos(origin.x + 100, origin.y + 70);
+        platform::test::SendMouseInput(popup->win_Handle, platform::test::MouseInput::Press,
+                                       POINT{60, 30}, Qt::LeftButton, Qt::LeftButton);
+        pump();
+        check(IsWindowValid(popup) == 0, "a click inside the popup closes it");
+        pump();
+        check(shows(grab(), POINT{origin.x + 100, origin.y + 70}, pattern_at(100, 70)),
+              "the owner shows again where the popup stood");
+    }
+    ClearMenuStrip(window);
+    CloseWindow_(window);
+    FreeMenu(bar);
+    pump();
+}
+
 }
 
 int main(int argc, char** argv)
@@ -205,5 +267,6 @@ int main(int argc, char** argv)
     QDir().mkpath(artifacts);
     check_titled_window(artifacts);
     check_backing_bitmap(artifacts);
-    return g_failures;
+    check_menus_and_popup(artifacts);
+    return screenshot::failures();
 }

@@ -3,6 +3,7 @@
 #include "platform/timing.h"
 
 #include "kernel/make_win32_error.h"
+#include "kernel/thread_priority.h"
 #include "platform/kernel.h"
 
 #include <atomic>
@@ -19,7 +20,6 @@ HANDLE current_thread_handle()
 }
 
 std::atomic<bool> g_counter_available{true};
-thread_local int t_priority = THREAD_PRIORITY_NORMAL;
 
 void fill_from_timespec(const timespec& now, LPSYSTEMTIME time)
 {
@@ -114,25 +114,29 @@ PLATFORM_API HANDLE GetCurrentThread(void) noexcept
 
 PLATFORM_API BOOL SetThreadPriority(HANDLE thread, int priority) noexcept
 {
-    if (thread != current_thread_handle()) {
-        platform::make_win32_error(ERROR_INVALID_HANDLE);
+    const bool current = thread == current_thread_handle();
+    int ignored = 0;
+    if (!current && !platform::get_thread_priority_of(thread, ignored))
         return FALSE;
-    }
     if (!is_priority(priority)) {
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    t_priority = priority;
+    if (current)
+        platform::current_thread_priority().store(priority);
+    else
+        platform::set_thread_priority_of(thread, priority);
     return TRUE;
 }
 
 PLATFORM_API int GetThreadPriority(HANDLE thread) noexcept
 {
-    if (thread != current_thread_handle()) {
-        platform::make_win32_error(ERROR_INVALID_HANDLE);
+    if (thread == current_thread_handle())
+        return platform::current_thread_priority().load();
+    int priority = 0;
+    if (!platform::get_thread_priority_of(thread, priority))
         return THREAD_PRIORITY_ERROR_RETURN;
-    }
-    return t_priority;
+    return priority;
 }
 
 PLATFORM_API void platform_set_performance_counter_for_testing(int available) noexcept

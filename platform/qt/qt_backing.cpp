@@ -5,8 +5,11 @@
 
 #include "qt/qt_backing.h"
 
+#include "qt/qt_accessibility.h"
 #include "qt/qt_drag.h"
+#include "qt/qt_menus.h"
 #include "qt/qt_pump.h"
+#include "user/cursor_table.h"
 #include "user/desktop_internal.h"
 #include "user/user_state.h"
 #include "platform/qt.h"
@@ -666,9 +669,13 @@ protected:
         const int position = sliderPosition();
         QScrollBar::mouseReleaseEvent(event);
         if (thumb) {
+            // The track position stays the dropped one: the window may still have
+            // thumb messages of the drag to handle, and each reads it then. The bar
+            // shows the thumb where it was dropped until the window moves it.
+            set_scroll_tracking(m_window, m_bar, true, position);
             send(SB_THUMBPOSITION, position);
-            set_scroll_tracking(m_window, m_bar, false, position);
-            setSliderPosition(value());
+            setValue(position);
+            setSliderPosition(position);
         }
         send(SB_ENDSCROLL, 0);
     }
@@ -747,6 +754,7 @@ void WindowWidget::sync(const WindowView& view)
             hosted->setGeometry(m_client);
     }
     sync_scroll_bars(view);
+    sync_menu_bar(m_window, *this, m_client);
     if (isVisible() != view.visible)
         setVisible(view.visible);
     m_syncing = false;
@@ -806,6 +814,7 @@ WindowWidget* ensure_widget(HWND handle)
     watch_application_state();
     auto* widget = new WindowWidget(handle, parent, flags);
     widgets()[handle] = widget;
+    accessibility_widget_made(widget);
     widget->sync(*view);
     widget->setAcceptDrops(takes_qt_drops(handle));
     std::vector<HWND> children;
@@ -1168,7 +1177,7 @@ void backing_cursor(HWND window, HCURSOR cursor) noexcept
 {
     try {
         if (WindowWidget* widget = widget_of(window); widget != nullptr)
-            widget->setCursor(qt_shape(cursor));
+            widget->setCursor(qt_cursor(cursor, qt_shape(system_cursor_of(cursor))));
     } catch (const std::bad_alloc&) {
         // The widget misses this change and catches up with the next one.
     }
@@ -1213,6 +1222,19 @@ void backing_drop_target(HWND window, bool /*registered*/) noexcept
 void backing_enabled(HWND window) noexcept
 {
     backing_geometry_changed(window);
+}
+
+HWND window_of_backing(const QObject* object) noexcept
+{
+    const auto* backing = dynamic_cast<const WindowWidget*>(object);
+    return backing != nullptr ? backing->window() : nullptr;
+}
+
+QWidget* existing_backing(HWND window) noexcept
+{
+    if (!is_qt_thread())
+        return nullptr;
+    return widget_of(window);
 }
 
 void backing_default_input(HWND window, UINT message, WPARAM wparam) noexcept

@@ -9,6 +9,9 @@
 
 #include <QtCore/QRect>
 
+class QObject;
+class QWidget;
+
 namespace platform::user {
 
 // A window was created: it gets a widget when its parent has one.
@@ -37,6 +40,11 @@ void backing_enabled(HWND window) noexcept;
 // The default window procedure got a key, character or mouse-button message: input held
 // for a widget that the window hosts reaches it now (HostWidget in platform/qt.h).
 void backing_default_input(HWND window, UINT message, WPARAM wparam) noexcept;
+
+// The window whose own widget the object is (a widget hosted in it is not), or NULL.
+HWND window_of_backing(const QObject* object) noexcept;
+// The window's widget when it has one; none is made.
+QWidget* existing_backing(HWND window) noexcept;
 
 }
 

@@ -157,4 +157,12 @@ PLATFORM_API DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles,
     }
 }
 
+PLATFORM_API DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all,
+                                          DWORD milliseconds) noexcept
+{
+    if (count == 0)
+        return fail(ERROR_INVALID_PARAMETER);
+    return MsgWaitForMultipleObjects(count, handles, wait_all, milliseconds, 0);
+}
+
 }

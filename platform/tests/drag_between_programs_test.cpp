@@ -13,7 +13,6 @@
 #include "platform/user_windows.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -25,6 +24,7 @@
 #include <string>
 
 // Last: the X headers define names (None, KeyPress, ...) that Qt's headers use.
+#include "test_support/run_until.h"
 #include "test_support/x_pointer.h"
 
 #ifndef DRAG_PEER_PROGRAM
@@ -42,7 +42,6 @@ using ole_test::TestDataObject;
 constexpr RECT kOurWindow{50, 50, 250, 250};
 constexpr int kPeerX = 600;
 constexpr int kPeerY = 50;
-constexpr int kWaitMilliseconds = 30000;
 
 QApplication& application()
 {
@@ -53,24 +52,7 @@ QApplication& application()
     return *app;
 }
 
-// Runs this thread's messages (and Qt's events with them) until the condition holds;
-// false when it did not within the wait.
-bool run_until(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > kWaitMilliseconds)
-            return false;
-        MSG message{};
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
+using x_pointer::run_until;
 
 // What a window of this program does when it is the drag's source: the first move with
 // the left button held starts DoDragDrop with the data object of the test.

@@ -215,6 +215,22 @@ TEST(HeapDeathTest, RunningPastALargeBlockIsReported)
 }
 #endif
 
+// The libraries' own modal windows follow the message boxes: none can be answered on the
+// offscreen platform, and none on a thread other than the Qt application's.
+TEST(MessageBox, TheLibrariesAreToldWhereModalWindowsCanBeAnswered)
+{
+    EXPECT_EQ(platform_message_boxes_are_dialogs(), FALSE);
+    BOOL dialogs = TRUE;
+    BOOL qt_thread = TRUE;
+    std::thread worker([&] {
+        dialogs = platform_message_boxes_are_dialogs();
+        qt_thread = platform_on_qt_thread();
+    });
+    worker.join();
+    EXPECT_EQ(dialogs, FALSE);
+    EXPECT_EQ(qt_thread, FALSE);
+}
+
 TEST(MessageBox, HeadlessAnswersTheDefaultButton)
 {
     struct Row {

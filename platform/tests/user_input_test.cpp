@@ -1,7 +1,6 @@
 // Focus, capture, the context menu, cursors, scroll bars, metrics and the
 // accessibility stubs.
 
-#include "platform/drag_and_accessibility.h"
 #include "platform/qt.h"
 #include "platform/scroll_bars.h"
 #include "platform/system_metrics.h"
@@ -180,11 +179,6 @@ TEST(SystemMetrics, FixedTableAt96DotsPerInch)
     EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSX), 96);
     EXPECT_EQ(GetDeviceCaps(screen, HORZRES), GetSystemMetrics(SM_CXSCREEN));
     EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
-}
-
-TEST_F(WindowTest, AccessibilityStubsAnswerNothing)
-{
-    EXPECT_EQ(LresultFromObject(nullptr, 0, nullptr), 0);
 }
 
 

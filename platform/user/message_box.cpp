@@ -161,4 +161,18 @@ PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT typ
         return platform::default_message_box_button(type);
     }
 }
+
+PLATFORM_API BOOL platform_message_boxes_are_dialogs(void) noexcept
+{
+    try {
+        return platform::message_boxes_are_dialogs() ? TRUE : FALSE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+PLATFORM_API BOOL platform_on_qt_thread(void) noexcept
+{
+    return platform::user::is_qt_thread() ? TRUE : FALSE;
+}
 }

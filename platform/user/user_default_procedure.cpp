@@ -4,6 +4,7 @@
 #include "qt/qt_backing.h"
 #include "user/frame_insets.h"
 #include "user/desktop_internal.h"
+#include "user/menu_table.h"
 #include "user/user_state.h"
 #include "platform/scroll_bars.h"
 #include "platform/system_metrics.h"
@@ -65,6 +66,7 @@ struct WindowFacts {
     RECT rect{};
     RECT client{};
     POINT client_on_screen{};
+    bool has_menu_bar = false;
 };
 
 std::optional<WindowFacts> facts_of(HWND handle)
@@ -84,6 +86,8 @@ std::optional<WindowFacts> facts_of(HWND handle)
     facts.rect = window_rect_on_screen(*window);
     facts.client = window->client;
     facts.client_on_screen = client_origin_on_screen(*window);
+    facts.has_menu_bar =
+        !window->is_child() && window->id != 0 && menu_exists(reinterpret_cast<HMENU>(window->id));
     return facts;
 }
 
@@ -207,7 +211,10 @@ LRESULT default_procedure(HWND handle, UINT message, WPARAM wparam, LPARAM lpara
         const std::optional<WindowFacts> facts = facts_of(handle);
         if (!facts.has_value() || lparam == 0)
             return 0;
-        const Insets insets = frame_insets(facts->style, facts->ex_style);
+        Insets insets = frame_insets(facts->style, facts->ex_style);
+        // A menu bar takes its strip above the client area.
+        if (facts->has_menu_bar)
+            insets.top += GetSystemMetrics(SM_CYMENU);
         auto* rect = wparam != FALSE ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0]
                                      : reinterpret_cast<RECT*>(lparam);
         *rect = client_of(*rect, insets);

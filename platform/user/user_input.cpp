@@ -2,6 +2,7 @@
 
 #include "kernel/make_win32_error.h"
 #include "qt/qt_backing.h"
+#include "user/cursor_table.h"
 #include "user/user_state.h"
 
 #include <QtCore/QString>
@@ -336,7 +337,7 @@ PLATFORM_API BOOL SetCursorPos(int x, int y) noexcept
     return TRUE;
 }
 
-PLATFORM_API HCURSOR LoadCursorW(HINSTANCE /*instance*/, LPCWSTR name) noexcept
+PLATFORM_API HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) noexcept
 {
     if (name == nullptr) {
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
@@ -353,6 +354,13 @@ PLATFORM_API HCURSOR LoadCursorW(HINSTANCE /*instance*/, LPCWSTR name) noexcept
                                                         Qt::CaseInsensitive) == 0) {
                 return handle_of(record);
             }
+        }
+        // A cursor resource that the module registered.
+        if (IS_INTRESOURCE(name)) {
+            if (HCURSOR registered = registered_cursor(
+                    instance, static_cast<WORD>(reinterpret_cast<uintptr_t>(name)));
+                registered != nullptr)
+                return registered;
         }
     } catch (const std::bad_alloc&) {
         platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);

@@ -476,16 +476,18 @@ void TfrmBaseVector::FormMouseWheelUp(fw::TObject*, fw::TShiftState, fw::TPoint,
 
 void TfrmBaseVector::wheel_turn(int direction, bool& handled)
 {
-    if (!VectorBox->Focused())
+    // The turn belongs to the control under the pointer, as the user expects: over the
+    // picture it zooms whichever control has the focus (a thumbnail just clicked, say),
+    // and elsewhere it is left to that control (the film strip scrolls).
+    // Where the pointer is now, not where the turn was reported.
+    const fw::TPoint pointer = VectorBox->ScreenToClient(fw::Mouse->CursorPos());
+    if (!VectorBox->ClientRect().Contains(pointer))
         return;
     if (m_navigation.MouseMode() != ViewNavigation::kIdle || m_navigation.WheelZooming()) {
         handled = m_navigation.WheelZooming();
         return;
     }
-    // Where the pointer is now, not where the turn was reported.
-    const fw::TPoint pointer = VectorBox->ScreenToClient(fw::Mouse->CursorPos());
-    if (VectorBox->ClientRect().Contains(pointer))
-        ZoomByWheel(pointer.X, pointer.Y, direction);
+    ZoomByWheel(pointer.X, pointer.Y, direction);
     handled = true;
 }
 

@@ -21,8 +21,6 @@
 #include "framework/sysutils.h"
 #include "platform/user_paint.h"
 
-#include <QtCore/QFileInfo>
-
 #include <algorithm>
 
 using namespace fw;
@@ -359,7 +357,8 @@ void TfrmMain::OpenCommandLineFile(const QString& Arg)
 {
     if (Arg.isEmpty() || !FileExists(Arg))
         return;
-    const QString path = QFileInfo(Arg).absoluteFilePath();
+    // The name as the file system has it, byte for byte.
+    const QString path = FullPathName(Arg);
     vectors_ShellTree->SetPath(ExtractFilePath(path));
 
     // The item is found by its entry's file name: a caption of a part file with a
@@ -391,10 +390,14 @@ void TfrmMain::FixFormSizePos()
 {
     const int desktop_width = Screen->DesktopWidth();
     const int desktop_height = Screen->DesktopHeight();
-    int left = Left();
-    int top = Top();
-    int width = Width();
-    int height = Height();
+    // The window manager's caption and borders lie outside the window's rectangle: the
+    // rules keep the whole framed window on the desktop, so that a window at (0, 0)
+    // keeps its caption (and the means to move it) on the screen.
+    const TRect frame = HandleAllocated() ? WindowManagerFrame(Handle()) : TRect{};
+    int left = Left() - frame.Left;
+    int top = Top() - frame.Top;
+    int width = Width() + frame.Left + frame.Right;
+    int height = Height() + frame.Top + frame.Bottom;
     if (left < 0 || left >= desktop_width - 10)
         left = 0;
     if (top < 0 || top >= desktop_height - 10)
@@ -407,6 +410,10 @@ void TfrmMain::FixFormSizePos()
         width = desktop_width - left;
     if (top + height > desktop_height)
         height = desktop_height - top;
+    left += frame.Left;
+    top += frame.Top;
+    width -= frame.Left + frame.Right;
+    height -= frame.Top + frame.Bottom;
     if (left != Left() || top != Top() || width != Width() || height != Height())
         SetBounds(left, top, width, height);
 }

@@ -1,5 +1,6 @@
 #include "listview/columns.h"
 
+#include "listview/accessible.h"
 #include "listview/column_view.h"
 #include "listview/data_interfaces.h"
 #include "listview/groups.h"
@@ -52,6 +53,7 @@ TLqColumn::TLqColumn(TLqCollection* collection)
       m_drop_down_button(std::make_unique<TLqColumnDropDownButton>(this)),
       m_position(collection != nullptr ? collection->Count() : 0)
 {
+    LqAccessibleObjectMade(this);
 }
 
 void TLqColumn::BeforeDestruction()

@@ -1,5 +1,6 @@
 #include "listview/groups.h"
 
+#include "listview/accessible.h"
 #include "listview/data_interfaces.h"
 #include "listview/items.h"
 #include "listview/layout.h"
@@ -43,6 +44,7 @@ TLqGroup::TLqGroup(TLqCollection* collection)
       m_items(std::make_unique<TLqItems>(
           collection != nullptr ? collection->OwnerListview() : nullptr, this))
 {
+    LqAccessibleObjectMade(this);
     View();
     SetChecked(true);
 }

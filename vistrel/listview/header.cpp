@@ -1,6 +1,7 @@
 #include "listview/header.h"
 
 #include "framework/menus.h"
+#include "listview/accessible.h"
 #include "listview/canvas_control.h"
 #include "listview/column_view.h"
 #include "listview/common/input_conversions.h"
@@ -66,6 +67,9 @@ TLqHeader::TLqHeader(TCustomLqListview* owner)
 
 TLqHeader::~TLqHeader()
 {
+    // A client may hold the manager longer than the header lives.
+    LqAccessibleDisconnect(m_accessible);
+    m_accessible.reset();
     // The columns go while the header is whole: each drops its references to it.
     m_columns->Clear(true);
     m_canvas_store.reset();

@@ -52,6 +52,7 @@ public:
 
     // ---- Properties
     const fw::TInterfacePtr<fw::IUnknown>& Accessible() const { return m_accessible; }
+    void SetAccessible(fw::TInterfacePtr<fw::IUnknown> value) { m_accessible = std::move(value); }
     bool AutoSizeHeight() const { return m_auto_size_height; }
     void SetAutoSizeHeight(bool value);
     int AutoSizeHeightMargin() const { return m_auto_size_height_margin; }

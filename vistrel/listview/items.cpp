@@ -1,5 +1,6 @@
 #include "listview/items.h"
 
+#include "listview/accessible.h"
 #include "listview/data_interfaces.h"
 #include "listview/groups.h"
 #include "listview/layout.h"
@@ -161,6 +162,7 @@ void TLqItemDynamicDataHelper::LoadFromStream(TStream* S, int version)
 
 TLqItem::TLqItem(TLqCollection* collection) : TLqCollectionItem(collection)
 {
+    LqAccessibleObjectMade(this);
 }
 
 TLqItem::~TLqItem()

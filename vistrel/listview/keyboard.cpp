@@ -3,6 +3,7 @@
 // move message and the framework's own drag and drop.
 #include "framework/forms.h"
 #include "framework/menus.h"
+#include "listview/accessible.h"
 #include "listview/common/input_conversions.h"
 #include "listview/common/text_routines.h"
 #include "listview/groups.h"
@@ -524,10 +525,7 @@ void TCustomLqListview::window_pos_changed_message(TMessage& message)
 void TCustomLqListview::get_object_message(TMessage& message)
 {
     TLqCommonCanvasControl::Dispatch(message);
-    // The accessible objects come with accessibility's own work: none is handed out.
-    if (static_cast<LONG>(message.LParam) == OBJID_CLIENT)
-        message.Result =
-            m_accessible ? LresultFromObject(nullptr, message.WParam, m_accessible.get()) : 0;
+    LqAccessibleGetObject(this, message);
 }
 
 void TCustomLqListview::edit_move_message()

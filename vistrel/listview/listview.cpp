@@ -11,7 +11,9 @@
 #include "listview/scoped_locks.h"
 #include "listview/selection.h"
 #include "listview/stream_io.h"
+#include "listview/task_panel.h"
 #include "platform/clipboard.h"
+#include "platform/com.h"
 #include "platform/user_input.h"
 
 #include <mutex>
@@ -495,12 +497,14 @@ UINT LqHeaderClipboardFormat()
 
 void InitializeListviewUnit()
 {
-    // The shared blender goes with each stop and comes back with the next start.
+    // The shared blender goes with each stop and comes back with the next start; so
+    // does the GUI thread's OLE.
     CreateSharedAlphaBlender();
+    OleInitialize(nullptr);
     static std::once_flag once;
     std::call_once(once, [] {
-        // The common-controls version is a constant and OLE needs no start here. The
-        // header's split cursor is the platform's two-headed horizontal arrow.
+        // The common-controls version is a constant. The header's split cursor is the
+        // platform's two-headed horizontal arrow.
         if (Screen != nullptr)
             Screen->SetCursors(kLqHeaderSplitCursor, LoadCursorW(nullptr, u"HSPLIT"));
         g_header_clipboard_format =
@@ -509,6 +513,7 @@ void InitializeListviewUnit()
         RegisterClass(LqItemClass<TLqGroupVirtual>());
         RegisterClass(LqItemClass<TLqGroupInterfaced>());
         RegisterClass(LqItemClass<TLqGroupStored>());
+        RegisterClass(LqItemClass<TLqGroupTaskPanel>());
         RegisterClass(&ClassOf<TLqItem>());
         RegisterClass(LqItemClass<TLqItemVirtual>());
         RegisterClass(LqItemClass<TLqItemInterfaced>());
@@ -523,5 +528,6 @@ void InitializeListviewUnit()
 void FinalizeListviewUnit()
 {
     FreeSharedAlphaBlender();
+    OleUninitialize();
 }
 }

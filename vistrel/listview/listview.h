@@ -57,6 +57,10 @@ public:
     void BeforeDestruction() override;
 
     // ---- Owned objects
+    // The control's accessible manager (accessible.h): made at the first WM_GETOBJECT,
+    // given up at WM_DESTROY.
+    const fw::TInterfacePtr<fw::IUnknown>& Accessible() const { return m_accessible; }
+    void SetAccessible(fw::TInterfacePtr<fw::IUnknown> value) { m_accessible = std::move(value); }
     TLqGestureManager* Gesture() const { return m_gesture.get(); }
     fw::TFont* GroupFont() const { return m_group_font.get(); }
     virtual TLqPaintInfoColumn* GetPaintInfoColumn() const;
@@ -539,10 +543,11 @@ public:
 
 // The control's unit start-up: the header's split cursor made the screen's cursor 768
 // (when the forms unit runs), the clipboard format of column drags registered, the
-// classes of items, groups and columns registered for streaming by name, and the shared
-// alpha blender made. Runs once; later calls only make the blender again after a stop.
+// classes of items, groups (the task-panel group too) and columns registered for
+// streaming by name, the shared alpha blender made and OLE started for the thread. Runs
+// once; later calls only make the blender again and start OLE after a stop.
 void InitializeListviewUnit();
-// The control's unit stop: frees the shared alpha blender. A program calls it before
+// The control's unit stop: frees the shared alpha blender and stops the thread's OLE. A program calls it before
 // the forms unit and the application go, never from a static destructor.
 void FinalizeListviewUnit();
 // The clipboard format "LqListview.Header", registered by the start-up (0 before).

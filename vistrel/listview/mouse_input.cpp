@@ -1,6 +1,7 @@
 // The control's mouse side and its table of window messages: hit tests, presses,
 // moves and releases with their selection rules, gestures, the pending states that
 // turn a press into a drag, check-box clicks, hot tracking and double clicks.
+#include "listview/accessible.h"
 #include "listview/common/input_conversions.h"
 #include "listview/groups.h"
 #include "listview/items.h"
@@ -271,8 +272,7 @@ bool TCustomLqListview::dispatch_input(TMessage& message)
         return true;
     case WM_DESTROY:
         m_edit_manager->EndEdit();
-        // The accessible objects come with accessibility's own work; none is made here.
-        m_accessible.reset();
+        LqAccessibleRelease(this);
         m_drag_manager->SetRegistered(false);
         m_header->DragManager()->SetRegistered(false);
         TLqCommonCanvasControl::Dispatch(message);

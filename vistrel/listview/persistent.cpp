@@ -1,5 +1,6 @@
 #include "listview/persistent.h"
 
+#include "listview/accessible.h"
 #include "listview/canvas_control.h"
 #include "listview/groups.h"
 #include "listview/layout.h"
@@ -516,6 +517,9 @@ TLqCollectionItem::~TLqCollectionItem()
 void TLqCollectionItem::base_destruction()
 {
     MarkDestroying();
+    // A client may hold the manager longer than the object lives.
+    LqAccessibleDisconnect(m_accessible);
+    m_accessible.reset();
     SetDataInf(nullptr);
     if (TCustomLqListview* owner = OwnerListview()) {
         if (TLqHotTrackManager* hot_track = owner->HotTrack())

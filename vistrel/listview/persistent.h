@@ -274,6 +274,9 @@ public:
     void Invalidate(bool immediate_update) override;
     void UnlinkData() override;
 
+    // The object's accessible manager (accessible.h), held while the control has its tree.
+    const fw::TInterfacePtr<fw::IUnknown>& Accessible() const { return m_accessible; }
+    void SetAccessible(fw::TInterfacePtr<fw::IUnknown> value) { m_accessible = std::move(value); }
     TLqCollection* Collection() const { return m_collection; }
     void SetCollection(TLqCollection* collection) { m_collection = collection; }
     TCustomLqListview* OwnerListview() const;
@@ -421,8 +424,8 @@ protected:
     void notify_state_change();
     // The common end of every object's destruction, run by the concrete class's
     // destructor so that Freeing still reaches it: the object is marked destroying, its
-    // data object detached, the hot-track manager's references to it cleared, and
-    // Freeing raised.
+    // accessible manager disconnected, its data object detached, the hot-track manager's
+    // references to it cleared, and Freeing raised.
     void base_destruction();
 
 private:

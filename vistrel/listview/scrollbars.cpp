@@ -417,14 +417,21 @@ void TLqScrollbarManager::WMHScroll(TMessage& message)
         }
     } else {
         const int snap = SnapWidth();
+        // A click in the track moves a page, as in every other view: the whole cells
+        // that the client area shows, at least one.
+        const int page = std::max(snap, client_width() / snap * snap);
         switch (code) {
         case SB_LINELEFT:
-        case SB_PAGELEFT:
             delta = -snap;
             break;
         case SB_LINERIGHT:
-        case SB_PAGERIGHT:
             delta = snap;
+            break;
+        case SB_PAGELEFT:
+            delta = -page;
+            break;
+        case SB_PAGERIGHT:
+            delta = page;
             break;
         case SB_THUMBPOSITION:
             delta = (info.nPos - m_offset_x) / snap * snap;

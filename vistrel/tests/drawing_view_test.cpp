@@ -307,20 +307,25 @@ TEST_F(ViewWindow, WheelTurnsThroughTheFormZoomAboutThePointerAndStepBack)
     EXPECT_DOUBLE_EQ(window().min.x, full.min.x);
 }
 
-TEST_F(ViewWindow, WheelTurnsOutsideTheFocusOrThePaintBoxZoomNothing)
+// The turn goes by the pointer, not by the focus: over the picture it zooms also while
+// another control has the focus (a thumbnail just clicked), elsewhere it is left to the
+// controls, also while the picture has the focus.
+TEST_F(ViewWindow, WheelTurnsZoomOverThePictureWhateverHasTheFocus)
 {
     show_triangle();
     const Rectangle2DRec full = window();
-    // Without the focus the turn is left to the controls.
     ASSERT_FALSE(box()->Focused());
-    EXPECT_EQ(turn_wheel(200, 150, 1), 0);
+    EXPECT_EQ(turn_wheel(200, 150, 1), 1);
+    EXPECT_EQ(view()->Navigation().ZoomCurrent(), 0);
+    EXPECT_LT(window().max.x - window().min.x, full.max.x - full.min.x);
+    EXPECT_EQ(turn_wheel(200, 150, -1), 1);
     EXPECT_EQ(view()->Navigation().ZoomCurrent(), -1);
-    // With the focus but the pointer outside the paint box it is taken and ignored.
+
     box()->SetFocus();
-    EXPECT_EQ(turn_wheel(kClientWidth + 5, 150, 1), 1);
+    EXPECT_EQ(turn_wheel(kClientWidth + 5, 150, 1), 0);
     EXPECT_EQ(view()->Navigation().ZoomCurrent(), -1);
     EXPECT_DOUBLE_EQ(window().min.x, full.min.x);
-    // Without a drawing nothing zooms either.
+    // Without a drawing nothing zooms.
     view()->SetStruct(nullptr);
     EXPECT_EQ(turn_wheel(200, 150, 1), 1);
     EXPECT_EQ(view()->Navigation().ZoomCurrent(), -1);

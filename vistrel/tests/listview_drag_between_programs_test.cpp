@@ -15,7 +15,6 @@
 #include "platform/qt.h"
 #include "platform/user_messages.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -29,6 +28,7 @@
 #include <vector>
 
 // Last: the X headers define names (None, True, ...) that the headers above use.
+#include "test_support/run_until.h"
 #include "test_support/x_pointer.h"
 
 #ifndef DRAG_PEER_PROGRAM
@@ -48,26 +48,8 @@ constexpr int kFormY = 50;
 constexpr int kFormSize = 220;
 constexpr int kPeerX = 600;
 constexpr int kPeerY = 50;
-constexpr int kWaitMilliseconds = 30000;
 
-// Runs this thread's messages (and Qt's events with them) until the condition holds;
-// false when it did not within the wait.
-bool run_until(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > kWaitMilliseconds)
-            return false;
-        MSG message{};
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
+using x_pointer::run_until;
 
 FORMATETC global_format(CLIPFORMAT format)
 {

@@ -598,10 +598,9 @@ TEST_F(InputTest, HotTrackingFollowsThePointerOnlyWhereItMay)
 
 // ---- Other messages ------------------------------------------------------------------------------
 
-TEST_F(InputTest, TheControlWantsArrowsAllKeysAndCharactersAndHandsOutNoAccessibleObject)
+TEST_F(InputTest, TheControlWantsArrowsAllKeysAndCharactersAndErasesNothing)
 {
     EXPECT_EQ(SendMessageW(lv->Handle(), WM_GETDLGCODE, 0, 0) & 0x85, 0x85);
-    EXPECT_EQ(SendMessageW(lv->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT)), 0);
     EXPECT_EQ(SendMessageW(lv->Handle(), WM_ERASEBKGND, 0, 0), 1);
 }
 

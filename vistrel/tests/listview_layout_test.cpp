@@ -897,9 +897,14 @@ TEST_F(LayoutTest, SnappedHorizontalMessagesStepByCells)
     message.WParam = SB_LINERIGHT;
     bars()->WMHScroll(message);
     EXPECT_EQ(bars()->OffsetX(), 80);
+    // A page is the whole cells the client area shows: 3 of 80 in 300 pixels.
+    ASSERT_EQ(lv->ClientWidth(), 300);
     message.WParam = SB_PAGERIGHT;
     bars()->WMHScroll(message);
-    EXPECT_EQ(bars()->OffsetX(), 160);
+    EXPECT_EQ(bars()->OffsetX(), 320);
+    message.WParam = SB_PAGELEFT;
+    bars()->WMHScroll(message);
+    EXPECT_EQ(bars()->OffsetX(), 80);
     message.WParam = SB_RIGHT;
     bars()->WMHScroll(message);
     EXPECT_EQ(bars()->OffsetX(), bars()->MaxOffsetX());

@@ -203,11 +203,18 @@ TEST_F(MainWindow, FixFormSizePosKeepsTheWindowOnTheDesktop)
     };
     main->Constraints()->SetMinWidth(0); // the narrow case is the desktop's doing
     main->Constraints()->SetMinHeight(0);
+    // The cases are of the whole framed window: the window manager's frame (where the
+    // platform has one) lies outside the window's rectangle, and stays on the desktop.
+    const TRect frame = WindowManagerFrame(main->Handle());
+    const auto inner = [&](const TRect& framed) {
+        return Rect(framed.Left + frame.Left, framed.Top + frame.Top, framed.Right - frame.Right,
+                    framed.Bottom - frame.Bottom);
+    };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        main->SetBoundsRect(c.stored);
+        main->SetBoundsRect(inner(c.stored));
         main->FixFormSizePos();
-        EXPECT_EQ(main->BoundsRect(), c.fixed);
+        EXPECT_EQ(main->BoundsRect(), inner(c.fixed));
     }
 }
 

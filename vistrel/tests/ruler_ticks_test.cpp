@@ -38,53 +38,139 @@ std::vector<std::string> labels(const std::vector<RulerTick>& ticks)
 
 }
 
-// Drawing units of unknown kind count as mm: metric steps and whole-number labels, also
-// under an imperial display. Inches under the same display step in inches and feet.
-TEST(RulerTicks, UnknownUnitsStepMetricUnderAnImperialDisplay)
+// 8 pixels a character (bold ones too), 10 high.
+fw::TSize measure_chars(const QString& text, bool)
+{
+    return fw::TSize{static_cast<LONG>(8 * text.size()), 10};
+}
+
+std::vector<RulerTick> ticks_of(const RulerBandLayout& layout, TqxUnitsType units,
+                                const TUnitsDisplayManager& manager, const RulerMapping& mapping)
+{
+    return ComputeRulerTicks(layout, units, manager, mapping, measure_chars);
+}
+
+// Labels stand at the smallest step of 1, 2, 5 times a power of ten (inches: 1, 2, 6
+// inches, 1, 2 feet, then yards) that keeps the gap between them, near the origin, far
+// from it and over very large drawings; minor ticks divide the step into whole units.
+TEST(RulerTicks, LabelStepsFollowOneTwoFiveAndLeaveRoomBetweenLabels)
+{
+    const struct {
+        const char* what;
+        TViewUnits display;
+        TqxUnitsType units;
+        double first, range, scale; // bottom band over columns 0..199
+        std::vector<std::string> first_labels;
+        int label_pixels; // between two labels
+        int minor_pixels; // between two ticks
+    } cases[] = {
+        // "20" needs 22 pixels: 5 units of 10 pixels.
+        {"small numbers", fMetric, qxUnitsUnknown, 0, 19.9, 10, {"0", "5", "10"}, 50, 10},
+        // Seven characters: 62 pixels, 10 units.
+        {"far from the origin",
+         fMetric,
+         qxUnitsUnknown,
+         1e6,
+         19.9,
+         10,
+         {"1000000", "1000010", "1000020"},
+         100,
+         10},
+        {"far out to the left",
+         fMetric,
+         qxUnitsUnknown,
+         -1000025,
+         28,
+         7,
+         {"-1000020", "-1000010", "-1000000"},
+         70,
+         7},
+        // 1e7 units over 200 pixels: "1000000" every 1e6 units (20 pixels) is too close.
+        {"very large",
+         fMetric,
+         qxUnitsUnknown,
+         0,
+         1e7,
+         2e-5,
+         {"0", "5000000", "10000000"},
+         100,
+         10},
+        // Millimetres: labels in cm every 50 mm, metres named bold where they fall.
+        {"millimetres", fMetric, qxMM, 0, 199, 1, {"0M!", "5cm", "10cm"}, 50, 5},
+        {"metres", fMetric, qxMM, 0, 1e5, 0.002, {"0M", "20M", "40M"}, 40, 4},
+        // Inches under an imperial display: 6 inches, then feet and yards.
+        {"inches", fImperial, qxInches, 0, 19.9, 10, {"0Yds!", "6In", "1Ft!"}, 60, 10},
+        {"yards", fImperial, qxInches, 0, 7200, 0.02, {"0Yds", "100Yds", "200Yds"}, 72, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TUnitsDisplayManager manager;
+        manager.SetDisplayUnits(c.display);
+        const RulerBandLayout layout{RulerBand::Bottom, c.first, c.range, 0, 199};
+        const std::vector<RulerTick> ticks =
+            ticks_of(layout, c.units, manager, linear(-c.first * c.scale, c.scale));
+        std::vector<int> majors;
+        for (const RulerTick& tick : ticks)
+            if (tick.major)
+                majors.push_back(tick.pixel);
+        ASSERT_GE(majors.size(), 3u);
+        const std::vector<std::string> texts = labels(ticks);
+        EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3), c.first_labels);
+        EXPECT_NEAR(majors[1] - majors[0], c.label_pixels, 1);
+        EXPECT_NEAR(ticks[1].pixel - ticks[0].pixel, c.minor_pixels, 1);
+        // Every label is drawn: none needs leaving out.
+        size_t major_count = 0;
+        for (const RulerTick& tick : ticks)
+            major_count += tick.major ? 1 : 0;
+        EXPECT_EQ(PlaceRulerLabels(RulerBand::Bottom, ticks, 5, 16, measure_chars).size(),
+                  major_count);
+    }
+}
+
+// At every zoom of a drawing far from the origin, in both bands, the labels' text
+// rectangles keep the gap between them and none is left out.
+TEST(RulerTicks, LabelsNeverOverlapAtAnyZoom)
 {
     TUnitsDisplayManager manager;
-    manager.SetDisplayUnits(fImperial);
-    // 10 pixels per unit over columns 0..99: a range of 9.9 units.
-    const RulerBandLayout layout{RulerBand::Bottom, 0, 9.9, 0, 99};
-
-    const std::vector<RulerTick> unknown =
-        ComputeRulerTicks(layout, qxUnitsUnknown, manager, linear(0, 10));
-    // Metric first row: a tick every unit, a label every unit.
-    EXPECT_EQ(pixels(unknown), (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
-    EXPECT_EQ(labels(unknown),
-              (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
-
-    // 17 inches: the imperial first row, labels in inches, feet named where they fall.
-    const RulerBandLayout wide{RulerBand::Bottom, 0, 17, 0, 199};
-    const std::vector<RulerTick> inches = ComputeRulerTicks(wide, qxInches, manager, linear(0, 10));
-    ASSERT_EQ(inches.size(), 21u);
-    EXPECT_EQ(inches[12].label.toStdString(), "1Ft");
-    EXPECT_TRUE(inches[12].highlight);
-    EXPECT_EQ(inches[5].label.toStdString(), "5In");
-    EXPECT_FALSE(inches[5].highlight);
-
-    // Millimetres under a metric display: marks every 10 mm, labels in cm every 100 mm,
-    // metres named where they fall.
-    manager.SetDisplayUnits(fMetric);
-    const RulerBandLayout metres{RulerBand::Bottom, 0, 1999, 0, 199};
-    const std::vector<RulerTick> mm = ComputeRulerTicks(metres, qxMM, manager, linear(0, 0.1));
-    EXPECT_EQ(mm.size(), 201u);
-    std::vector<std::string> expected;
-    for (int k = 0; k <= 20; ++k)
-        expected.push_back(k % 10 == 0 ? std::to_string(k / 10) + "M!"
-                                       : std::to_string(10 * k) + "cm");
-    EXPECT_EQ(labels(mm), expected);
+    for (double range = 0.5; range < 1e9; range *= 3.7) {
+        for (RulerBand band : {RulerBand::Bottom, RulerBand::Left}) {
+            SCOPED_TRACE(testing::Message() << "range " << range << ", band " << int(band));
+            const double scale = 400 / range;
+            const RulerBandLayout layout{band, 1e6, range, 0, 400};
+            const RulerMapping mapping = band == RulerBand::Bottom
+                                             ? linear(-1e6 * scale, scale)
+                                             : linear(400 + 1e6 * scale, -scale);
+            const std::vector<RulerTick> ticks = ticks_of(layout, qxUnitsUnknown, manager, mapping);
+            const std::vector<PlacedLabel> placed =
+                PlaceRulerLabels(band, ticks, band == RulerBand::Bottom ? 5 : 2,
+                                 band == RulerBand::Bottom ? 16 : 34, measure_chars);
+            size_t major_count = 0;
+            for (const RulerTick& tick : ticks)
+                major_count += tick.major ? 1 : 0;
+            EXPECT_EQ(placed.size(), major_count);
+            for (size_t i = 1; i < placed.size(); ++i) {
+                const auto box = [&](size_t k) {
+                    const RulerTick& tick = ticks[static_cast<size_t>(placed[k].tick)];
+                    return RulerLabelBox(band, placed[k].anchor, measure_chars(tick.label, false));
+                };
+                const fw::TRect a = box(i - 1);
+                const fw::TRect b = box(i);
+                const int apart = band == RulerBand::Bottom ? b.Left - a.Right : a.Top - b.Bottom;
+                EXPECT_GE(apart, kRulerLabelGap) << ticks[placed[i].tick].label.toStdString();
+            }
+        }
+    }
 }
 
 TEST(RulerTicks, StartOneWholeStepBeforeTheFirstPixel)
 {
     TUnitsDisplayManager manager;
     const RulerBandLayout layout{RulerBand::Bottom, 3.7, 9.9, 0, 99};
-    // Ticks from 2 (one step before 3.7, on a whole multiple); 2 maps to -17, not shown.
-    const std::vector<RulerTick> ticks =
-        ComputeRulerTicks(layout, qxUnitsUnknown, manager, linear(-37, 10));
+    // Ticks every unit from 2 (one step before 3.7); 2 maps to -17, not shown. Labels
+    // every 5 units ("10" needs 22 pixels).
+    const std::vector<RulerTick> ticks = ticks_of(layout, qxUnitsUnknown, manager, linear(-37, 10));
     EXPECT_EQ(pixels(ticks), (std::vector<int>{3, 13, 23, 33, 43, 53, 63, 73, 83, 93}));
-    EXPECT_EQ(labels(ticks).front(), "4");
+    EXPECT_EQ(labels(ticks), (std::vector<std::string>{"5", "10"}));
 }
 
 // The bottom band takes a tick at ARect.Right + 1 and ends after it; the left band
@@ -93,19 +179,17 @@ TEST(RulerTicks, EndsOfTheBands)
 {
     TUnitsDisplayManager manager;
     const RulerBandLayout bottom{RulerBand::Bottom, 0, 9.9, 0, 99};
-    const std::vector<RulerTick> x_ticks =
-        ComputeRulerTicks(bottom, qxUnitsUnknown, manager, linear(0, 10));
+    const std::vector<RulerTick> x_ticks = ticks_of(bottom, qxUnitsUnknown, manager, linear(0, 10));
     EXPECT_EQ(x_ticks.back().pixel, 100);
 
     const RulerBandLayout left{RulerBand::Left, 0, 10, 0, 100};
     const std::vector<RulerTick> y_ticks =
-        ComputeRulerTicks(left, qxUnitsUnknown, manager, linear(100, -10));
+        ticks_of(left, qxUnitsUnknown, manager, linear(100, -10));
     EXPECT_EQ(pixels(y_ticks), (std::vector<int>{90, 80, 70, 60, 50, 40, 30, 20, 10, 0}));
 
     // A band that begins right of column 0 leaves out the ticks left of it.
     const RulerBandLayout offset{RulerBand::Bottom, 0, 9.9, 35, 99};
-    EXPECT_EQ(pixels(ComputeRulerTicks(offset, qxUnitsUnknown, manager, linear(0, 10))).front(),
-              40);
+    EXPECT_EQ(pixels(ticks_of(offset, qxUnitsUnknown, manager, linear(0, 10))).front(), 40);
 }
 
 // A mapping that does not carry the ticks towards the band's end (a zero, reversed or
@@ -132,44 +216,47 @@ TEST(RulerTicks, EndsWhenStepsDoNotAdvance)
             const RulerMapping mapping =
                 linear(c.offset, band == RulerBand::Bottom ? c.scale : -c.scale);
             for (TqxUnitsType units : {qxUnitsUnknown, qxMM, qxInches})
-                EXPECT_LE(ComputeRulerTicks(layout, units, manager, mapping).size(), 1u);
+                EXPECT_LE(ticks_of(layout, units, manager, mapping).size(), 1u);
         }
     }
 }
 
+// A label is left out when its text, where it is drawn, would come closer than the gap
+// to the last label drawn; its tick stays.
 TEST(RulerTicks, OverlappingLabelsAreLeftOutTheirTicksStay)
 {
     std::vector<RulerTick> ticks(5);
-    const int at[] = {0, 10, 20, 40, 41};
+    const int at[] = {0, 20, 30, 40, 60};
     for (size_t i = 0; i < ticks.size(); ++i) {
         ticks[i].pixel = at[i];
         ticks[i].major = i != 2;
         ticks[i].label = ticks[i].major ? QStringLiteral("100") : QString();
     }
-    // 8 pixels a character, 10 high.
-    const LabelMeasure measure = [](const QString& text, bool) {
-        return fw::TSize{static_cast<LONG>(8 * text.size()), 10};
-    };
 
-    // Bottom band: boxes from the column to 24 pixels right of it, 3 more each side.
+    // Bottom band: 24 pixels wide, centred on the column: 30 needed between columns.
     std::vector<int> drawn;
-    for (const PlacedLabel& label : PlaceRulerLabels(RulerBand::Bottom, ticks, 5, 16, measure)) {
+    for (const PlacedLabel& label :
+         PlaceRulerLabels(RulerBand::Bottom, ticks, 5, 16, measure_chars)) {
         drawn.push_back(label.tick);
         EXPECT_EQ(label.anchor, fw::Rect(ticks[label.tick].pixel, 5, ticks[label.tick].pixel, 16));
     }
     EXPECT_EQ(drawn, (std::vector<int>{0, 3}));
 
-    // Left band: boxes 10 high from the row, 3 more above and below.
+    // Left band: 10 high, centred on the row: 16 needed between rows.
+    ticks[1].pixel = 15;
     drawn.clear();
-    for (const PlacedLabel& label : PlaceRulerLabels(RulerBand::Left, ticks, 2, 34, measure)) {
+    for (const PlacedLabel& label :
+         PlaceRulerLabels(RulerBand::Left, ticks, 2, 34, measure_chars)) {
         drawn.push_back(label.tick);
         EXPECT_EQ(label.anchor, fw::Rect(2, ticks[label.tick].pixel, 34, ticks[label.tick].pixel));
     }
-    EXPECT_EQ(drawn, (std::vector<int>{0, 3}));
+    EXPECT_EQ(drawn, (std::vector<int>{0, 3, 4}));
 
-    // A label far from the others is drawn; the first one always is.
-    ticks[1].pixel = 16;
-    EXPECT_EQ(PlaceRulerLabels(RulerBand::Left, ticks, 2, 34, measure).size(), 3u);
+    // Where the text goes: centred below the column, right-aligned beside the row.
+    EXPECT_EQ(RulerLabelBox(RulerBand::Bottom, fw::Rect(50, 5, 50, 17), fw::TSize{24, 10}),
+              fw::Rect(38, 6, 62, 16));
+    EXPECT_EQ(RulerLabelBox(RulerBand::Left, fw::Rect(2, 50, 34, 50), fw::TSize{24, 10}),
+              fw::Rect(10, 45, 34, 55));
 }
 
 TEST(RulerTicks, RepositionTextHeightIsKeptWithinEightToTwenty)

@@ -59,6 +59,7 @@ TEST(VectorCatalogue, KindsByExtensionWithoutRegardToCase)
         {"part.kzv", vt_Component}, {"x.Dxf", vt_Dxf},    {"y.iges", vt_IGS},
         {"Y.IGS", vt_IGS},          {"d.dwg", vt_DWG},    {"w.dxf.bak", vt_Unknown},
         {"dxf", vt_Unknown},        {"a.dx", vt_Unknown}, {"notes.txt", vt_Unknown},
+        {"b.dxfb", vt_Dxf},         {"B.DXFB", vt_Dxf},   {"b.dxfbak", vt_Unknown},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file_name);
@@ -171,13 +172,19 @@ TEST(VectorCatalogueDrawings, ThumbnailsAndPartDataComeFromTheDrawings)
     for (const char* name : {"bracket_r12.dxf", "flange.igs", "BRACKET(B).KZV", "BRACKET(B).gr"})
         std::filesystem::copy_file(samples / name, folder.path(name));
     folder.write("broken.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nnot a number\n");
+    // A name in Latin-1 (no UTF-8) and a binary DXF file named as such.
+    const std::string latin1 = "caf\xE9.dxf";
+    std::filesystem::copy_file(samples / "bracket_r12.dxf", folder.path(latin1));
+    std::filesystem::copy_file(samples / "sheets_2000_binary.dxf", folder.path("sheets.dxfb"));
 
     TVectorManager catalogue;
     catalogue.GetFiles(QString::fromStdString(folder.path()), nullptr);
-    ASSERT_EQ(catalogue.FileCount(), 4);
-    for (const char* name : {"bracket_r12.dxf", "flange.igs", "BRACKET(B).KZV"}) {
+    ASSERT_EQ(catalogue.FileCount(), 6);
+    for (const std::string& name :
+         {std::string("bracket_r12.dxf"), std::string("flange.igs"), std::string("BRACKET(B).KZV"),
+          latin1, std::string("sheets.dxfb")}) {
         SCOPED_TRACE(name);
-        TVectorFile* file = catalogue.NamedFile(QString::fromUtf8(name));
+        TVectorFile* file = catalogue.NamedFile(fw::PathFromUtf8(name));
         ASSERT_NE(file, nullptr);
         ASSERT_NE(file->Thumb, nullptr);
         EXPECT_EQ(file->Thumb->PixelFormat(), fw::pf4bit);

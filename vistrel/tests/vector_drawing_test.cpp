@@ -167,6 +167,30 @@ TEST(VectorDrawing, DrawToDrawsTheDrawingAndItsOverlays)
     EXPECT_EQ(with_overlays.count(0xB5C1D7), 0u); // no rulers
 }
 
+// The left ruler's labels are right-aligned in the margin, which ends at the canvas's
+// edge: those of a drawing 40 million units tall, minus signs included, are drawn whole
+// inside it (in a smaller type), not cut off so that they read as other numbers. The
+// canvas is moved 60 pixels right to see what would fall off its edge.
+TEST(VectorDrawing, LeftRulerLabelsOfAVeryTallDrawingStayInTheMargin)
+{
+    TempFile file("tall.dxf", dxf({section("ENTITIES", line("0", -3e7, -2e7, 3e7, 2e7) +
+                                                           line("0", -3e7, 2e7, 3e7, -2e7))}));
+    Tqxp_VectorObject object;
+    ASSERT_TRUE(object.Load_Dxf(q(file.path())));
+    object.Dxf_GetBounds();
+    constexpr int kShift = 60;
+    std::unique_ptr<fw::TBitmap> bitmap = NewBitmap32(240 + kShift, 200);
+    bitmap->Canvas()->Brush()->SetColor(fw::clWhite);
+    bitmap->Canvas()->FillRect(fw::Rect(0, 0, 240 + kShift, 200));
+    SetWindowOrgEx(bitmap->Canvas()->Handle(), -kShift, 0, nullptr);
+    ASSERT_TRUE(object.Draw_To(bitmap->Canvas(), fw::Rect(40, 0, 240, 183)));
+    const std::map<uint32_t, int> outside = colours(*bitmap, fw::Rect(0, 0, kShift, 200));
+    EXPECT_EQ(outside.size(), 1u) << "ink left of the margin";
+    std::map<uint32_t, int> labels = colours(*bitmap, fw::Rect(kShift, 0, kShift + 35, 183));
+    labels.erase(0xB5C1D7);
+    EXPECT_GT(labels.size(), 0u) << "labels in the margin";
+}
+
 // An axis exactly on an edge of the rectangle is not drawn; one inside it is.
 TEST(VectorDrawing, ZeroAxisOnTheEdgeOfTheAreaIsNotDrawn)
 {

@@ -83,18 +83,47 @@ void draw_tick_pair(fw::TCanvas* canvas, int x1, int y1, int x2, int y2, int dx,
     canvas->LineTo(x2 + dx, y2 + dy);
 }
 
+constexpr int kLabelPoints = 7;
+constexpr int kSmallestLabelPoints = 5;
+// The left band's labels end at this column and the canvas begins at 0.
+constexpr int kLeftLabelRight = 34;
+
+// The left band's labels are right-aligned in a margin that ends at the canvas's edge: a
+// label wider than that room (a large number, a minus sign) would lose its leading
+// characters there and read as another number, so it takes a smaller type, the largest
+// in which it fits. The canvas is left in that type, ready to draw the label.
+fw::TSize fit_label(fw::TCanvas* canvas, RulerBand band, const QString& text, bool bold)
+{
+    canvas->Font()->SetSize(kLabelPoints);
+    fw::TSize size = measure_text(canvas, text, bold);
+    for (int points = kLabelPoints - 1;
+         band == RulerBand::Left && size.cx > kLeftLabelRight && points >= kSmallestLabelPoints;
+         --points) {
+        canvas->Font()->SetSize(points);
+        size = measure_text(canvas, text, bold);
+    }
+    return size;
+}
+
+LabelMeasure label_measure(fw::TCanvas* canvas, RulerBand band)
+{
+    return [canvas, band](const QString& text, bool bold) {
+        return fit_label(canvas, band, text, bold);
+    };
+}
+
 void draw_labels(fw::TCanvas* canvas, RulerBand band, const std::vector<RulerTick>& ticks,
                  int label_first, int label_last)
 {
-    const std::vector<PlacedLabel> labels = PlaceRulerLabels(
-        band, ticks, label_first, label_last,
-        [canvas](const QString& text, bool bold) { return measure_text(canvas, text, bold); });
+    const std::vector<PlacedLabel> labels =
+        PlaceRulerLabels(band, ticks, label_first, label_last, label_measure(canvas, band));
     const UINT alignment = band == RulerBand::Bottom ? DT_CENTER : DT_RIGHT;
     for (const PlacedLabel& label : labels) {
         const RulerTick& tick = ticks[static_cast<size_t>(label.tick)];
-        canvas->Font()->SetStyle(tick.highlight ? fw::TFontStyles{fw::fsBold} : fw::TFontStyles{});
+        fit_label(canvas, band, tick.label, tick.highlight);
         draw_text(canvas, tick.label, label.anchor, kLabelFormat | alignment);
     }
+    canvas->Font()->SetSize(kLabelPoints);
 }
 
 }
@@ -183,7 +212,7 @@ void Tqxp_VectorObject::Draw_Ruler(fw::TCanvas* Canvas, const fw::TRect& ARect)
     Canvas->Font()->SetName(QStringLiteral("Tahoma"));
     Canvas->Font()->SetStyle({});
     Canvas->Font()->SetColor(fw::clBlack);
-    Canvas->Font()->SetSize(7);
+    Canvas->Font()->SetSize(kLabelPoints);
     Canvas->Pen()->SetColor(fw::clBlack);
     const TUnitsDisplayManager& manager = *UnitsDisplayManager();
     DXFDrawingRec* drawing = m_drawing;
@@ -202,12 +231,14 @@ void Tqxp_VectorObject::Draw_Ruler(fw::TCanvas* Canvas, const fw::TRect& ARect)
         double y1 = 0;
         ViewPortToDXFDrawing(drawing, &x1, &y1);
         const RulerBandLayout layout{RulerBand::Bottom, x0, x1 - x0, ARect.Left, ARect.Right};
-        const std::vector<RulerTick> ticks =
-            ComputeRulerTicks(layout, fFileUnits, manager, [drawing](double x) {
+        const std::vector<RulerTick> ticks = ComputeRulerTicks(
+            layout, fFileUnits, manager,
+            [drawing](double x) {
                 double y = 0;
                 DXFDrawingToViewPort(drawing, &x, &y);
                 return x;
-            });
+            },
+            label_measure(Canvas, RulerBand::Bottom));
         for (const RulerTick& tick : ticks)
             draw_tick_pair(Canvas, tick.pixel, band.Top, tick.pixel,
                            band.Top + (tick.major ? 5 : 3), 1, 0);
@@ -228,15 +259,17 @@ void Tqxp_VectorObject::Draw_Ruler(fw::TCanvas* Canvas, const fw::TRect& ARect)
         double yt = 0;
         ViewPortToDXFDrawing(drawing, &xt, &yt);
         const RulerBandLayout layout{RulerBand::Left, yb, yt - yb, 0, bottom};
-        const std::vector<RulerTick> ticks =
-            ComputeRulerTicks(layout, fFileUnits, manager, [drawing](double y) {
+        const std::vector<RulerTick> ticks = ComputeRulerTicks(
+            layout, fFileUnits, manager,
+            [drawing](double y) {
                 double x = 0;
                 DXFDrawingToViewPort(drawing, &x, &y);
                 return y;
-            });
+            },
+            label_measure(Canvas, RulerBand::Left));
         for (const RulerTick& tick : ticks)
             draw_tick_pair(Canvas, tick.major ? 36 : 38, tick.pixel, 41, tick.pixel, 0, 1);
-        draw_labels(Canvas, RulerBand::Left, ticks, 2, 34);
+        draw_labels(Canvas, RulerBand::Left, ticks, 2, kLeftLabelRight);
     }
 }
 

@@ -10,9 +10,8 @@ namespace vistrel {
 
 namespace {
 
-// More steps than this cannot show as separate ticks on any screen; it bounds the
-// stepping when the coordinates lie beyond what whole 64-bit numbers hold.
-constexpr double kMaxSteps = 1e6;
+// More ticks than this cannot show apart on any screen; it bounds the stepping.
+constexpr int64_t kMaxSteps = 1000000;
 
 struct Units {
     bool known;
@@ -56,55 +55,159 @@ bool boxes_meet(const fw::TRect& a, const fw::TRect& b)
            std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
 }
 
+// Minor ticks closer than this run together.
+constexpr double kMinorTickPixels = 4;
+// Labels are never closer than this, whatever their size: it bounds the labels
+// measured for one step.
+constexpr double kLeastLabelPixels = 8;
+// No label step is larger: a drawing cannot be larger than this in any unit.
+constexpr double kLargestStep = 1e15;
+
+// One step of the series: labels every `step` base units, written in `display`.
+struct LabelStep {
+    double step;
+    TqxUnitsType display;
+};
+
+// The series in ascending order, from the step at index 0 on: metric (and unknown
+// units) 1, 2, 5 times a power of ten, in mm, cm or metres as the step is whole in
+// them; inches 1, 2, 6 in inches, 12, 24 in feet, then yards 1, 2, 5 times a power of
+// ten.
+LabelStep label_step(bool imperial, int index)
+{
+    static constexpr double kMantissas[] = {1, 2, 5};
+    if (imperial) {
+        static constexpr LabelStep kSmall[] = {
+            {1, qxInches}, {2, qxInches}, {6, qxInches}, {12, qxFt}, {24, qxFt}};
+        if (index < 5)
+            return kSmall[index];
+        index -= 5;
+        return {36 * kMantissas[index % 3] * std::pow(10.0, index / 3), qxYds};
+    }
+    const double step = kMantissas[index % 3] * std::pow(10.0, index / 3);
+    if (std::fmod(step, 1000) == 0)
+        return {step, qxMeters};
+    if (std::fmod(step, 10) == 0)
+        return {step, qxCM};
+    return {step, qxMM};
+}
+
+// The number of minor steps in a label step: whole base units each, at least
+// kMinorTickPixels apart, as many as that allows of 10, 12, 6, 5, 4, 3, 2.
+int64_t minor_divisions(double step, double pixels_per_unit)
+{
+    for (const int64_t divisions : {10, 12, 6, 5, 4, 3, 2}) {
+        const double minor = step / static_cast<double>(divisions);
+        if (std::fmod(step, static_cast<double>(divisions)) == 0 &&
+            minor * pixels_per_unit >= kMinorTickPixels)
+            return divisions;
+    }
+    return 1;
+}
+
+struct Labeller {
+    bool known;
+    TqxUnitsType base;
+    const TUnitsDisplayManager& manager;
+
+    QString operator()(double value, TqxUnitsType display, bool& highlight) const
+    {
+        highlight = false;
+        return known ? manager.RulerUnitsStr(value, base, display, highlight)
+                     : manager.RulerUnitsStrSimple(value);
+    }
+};
+
+// Every label of the step that the band shows keeps the gap from the next.
+bool labels_fit(const RulerBandLayout& layout, const LabelStep& step, double first_unit,
+                double pixels_per_unit, const Labeller& label, const LabelMeasure& measure)
+{
+    const double spacing = step.step * pixels_per_unit;
+    if (spacing < kLeastLabelPixels)
+        return false;
+    const double first = std::floor(first_unit / step.step) - 1;
+    // The band's own pixels, not the mapping's idea of them, bound the labels.
+    const double band_pixels = layout.end + 1 - layout.start;
+    const double count = std::ceil(band_pixels / spacing) + 3;
+    for (double i = 0; i < count; ++i) {
+        bool highlight = false;
+        const QString text = label((first + i) * step.step, step.display, highlight);
+        const fw::TSize size = measure(text, highlight);
+        const double needed =
+            (layout.band == RulerBand::Bottom ? size.cx : size.cy) + double{kRulerLabelGap};
+        if (spacing < needed)
+            return false;
+    }
+    return true;
+}
 }
 
 std::vector<RulerTick> ComputeRulerTicks(const RulerBandLayout& layout, TqxUnitsType file_units,
                                          const TUnitsDisplayManager& manager,
-                                         const RulerMapping& to_pixel)
+                                         const RulerMapping& to_pixel, const LabelMeasure& measure)
 {
     const bool known = file_units == qxMM || file_units == qxInches;
     const TqxUnitsType base = manager.DisplayUnits() == fImperial ? qxInches : qxMM;
     const Units units{known, file_units, base};
-    const pRulerUnit row = known ? manager.CalcRulerUnits(layout.range, file_units, false)
-                                 : manager.CalcRulerUnits(layout.range, qxMM, true);
-    const double step = row->sStep;
-    const int64_t major_step = fw::RoundHalfEven(row->lStep);
+    const bool imperial = known && base == qxInches;
+    const Labeller label{known, base, manager};
+    if (!mapping_advances(layout, to_pixel))
+        return {};
 
-    // A whole multiple of the step, one step before the band's first pixel.
-    double value = units.to_base(layout.first) - step;
-    value = static_cast<double>(
-        fw::Trunc(value - static_cast<double>(fw::Trunc(value) % fw::Trunc(step))));
-    double position = units.to_file(value);
+    // The band in base units and its pixels per unit.
+    const double first_unit = units.to_base(layout.first);
+    const double last_unit = units.to_base(layout.first + layout.range);
+    const double band_units = last_unit - first_unit;
+    const double pixels_per_unit =
+        std::abs(to_pixel(layout.first + layout.range) - to_pixel(layout.first)) / band_units;
+    if (!std::isfinite(first_unit) || !std::isfinite(pixels_per_unit) || !(pixels_per_unit > 0))
+        return {};
 
-    const bool advances = mapping_advances(layout, to_pixel);
-    const double range_steps = std::abs(units.to_base(layout.range)) / step + 4;
-    const double max_steps = std::isfinite(range_steps) ? std::min(range_steps, kMaxSteps) : 0;
+    LabelStep step = label_step(imperial, 0);
+    for (int index = 1; step.step < kLargestStep; ++index) {
+        if (labels_fit(layout, step, first_unit, pixels_per_unit, label, measure))
+            break;
+        step = label_step(imperial, index);
+    }
+    const int64_t divisions = minor_divisions(step.step, pixels_per_unit);
+    const double minor = step.step / static_cast<double>(divisions);
 
+    // Whole multiples of the minor step, from one before the band's first pixel. Far
+    // beyond what whole 64-bit numbers hold there is nothing to count in.
+    const double first_index = std::floor(first_unit / minor) - 1;
+    if (!(std::abs(first_index) < 1e15))
+        return {};
     std::vector<RulerTick> ticks;
-    for (double steps = 0;; ++steps) {
-        const double pixel_position = to_pixel(position);
+    for (int64_t i = static_cast<int64_t>(first_index), steps = 0; steps < kMaxSteps;
+         ++i, ++steps) {
+        const double value = static_cast<double>(i) * minor;
+        const double pixel_position = to_pixel(units.to_file(value));
         if (!std::isfinite(pixel_position))
             break;
         const int64_t pixel = fw::RoundHalfEven(pixel_position);
         if (is_visible(layout, pixel)) {
             RulerTick tick;
             tick.pixel = static_cast<int>(pixel);
-            tick.major = fw::RoundHalfEven(value) % major_step == 0;
+            tick.major = i % divisions == 0;
             if (tick.major)
-                tick.label =
-                    known ? manager.RulerUnitsStr(value, base, row->DisplayUnits, tick.highlight)
-                          : manager.RulerUnitsStrSimple(value);
+                tick.label = label(value, step.display, tick.highlight);
             ticks.push_back(std::move(tick));
         }
-        if (!continues_after(layout, pixel) || !advances || steps >= max_steps)
+        if (!continues_after(layout, pixel))
             break;
-        const double next_position = units.to_file(value + step);
-        if (!std::isfinite(next_position) || !(next_position > position))
-            break;
-        position = next_position;
-        value = known ? units.to_base(position) : value + step;
     }
     return ticks;
+}
+
+fw::TRect RulerLabelBox(RulerBand band, const fw::TRect& anchor, fw::TSize size)
+{
+    if (band == RulerBand::Bottom) {
+        const int left = anchor.Left - size.cx / 2;
+        const int top = anchor.Top + (anchor.Height() - size.cy) / 2;
+        return fw::Rect(left, top, left + size.cx, top + size.cy);
+    }
+    const int top = anchor.Top - size.cy / 2;
+    return fw::Rect(anchor.Right - size.cx, top, anchor.Right, top + size.cy);
 }
 
 std::vector<PlacedLabel> PlaceRulerLabels(RulerBand band, const std::vector<RulerTick>& ticks,
@@ -114,6 +217,7 @@ std::vector<PlacedLabel> PlaceRulerLabels(RulerBand band, const std::vector<Rule
     std::vector<PlacedLabel> placed;
     // Empty and far away, so that the first label is always drawn.
     fw::TRect last_box = fw::Rect(100000, 100000, 100000, 100000);
+    constexpr int half_gap = kRulerLabelGap / 2;
     for (size_t i = 0; i < ticks.size(); ++i) {
         const RulerTick& tick = ticks[i];
         if (!tick.major || tick.label.isEmpty())
@@ -121,15 +225,13 @@ std::vector<PlacedLabel> PlaceRulerLabels(RulerBand band, const std::vector<Rule
         const fw::TRect anchor = band == RulerBand::Bottom
                                      ? fw::Rect(tick.pixel, label_first, tick.pixel, label_last)
                                      : fw::Rect(label_first, tick.pixel, label_last, tick.pixel);
-        const fw::TSize size = measure(tick.label, tick.highlight);
-        fw::TRect box =
-            fw::Rect(anchor.Left, anchor.Top, anchor.Left + size.cx, anchor.Top + size.cy);
+        fw::TRect box = RulerLabelBox(band, anchor, measure(tick.label, tick.highlight));
         if (band == RulerBand::Bottom) {
-            box.Left -= 3;
-            box.Right += 3;
+            box.Left -= half_gap;
+            box.Right += half_gap;
         } else {
-            box.Top -= 3;
-            box.Bottom += 3;
+            box.Top -= half_gap;
+            box.Bottom += half_gap;
         }
         if (boxes_meet(box, last_box))
             continue;

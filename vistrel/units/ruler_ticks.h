@@ -43,29 +43,40 @@ struct RulerBandLayout {
     int end = 0; // ARect.Right (bottom band: ticks up to end + 1), ARect.Bottom (left: below end)
 };
 
+// The size of a label's text (single line) in the font it is drawn in.
+using LabelMeasure = std::function<fw::TSize(const QString& text, bool bold)>;
+
+// Pixels kept free between two labels of a band.
+inline constexpr int kRulerLabelGap = 6;
+
 // The ticks of one band, in stepping order. With file units of mm or inches the ticks
 // step in the display system's base unit (mm or inches) and are labelled by
 // RulerUnitsStr; otherwise drawing units count as mm, steps are metric whatever the
-// display system, and labels are whole numbers. The stepping ends past the band's end,
-// and also when the mapping does not carry the ticks towards that end (a zero,
-// negative or not finite scale) or a step does not advance.
+// display system, and labels are whole numbers. Labels stand at the smallest step of
+// the series 1, 2, 5, 10, 20, 50, ... (mm or drawing units; inches: 1, 2, 6 inches,
+// 1, 2 feet, then 1, 2, 5, 10, ... yards) at which every label, as measured, keeps
+// kRulerLabelGap pixels from the next, however far from the origin and however large
+// the drawing is; minor ticks divide that step into whole units at least 4 pixels
+// apart. The stepping ends past the band's end, and also when the mapping does not
+// carry the ticks towards that end (a zero, negative or not finite scale).
 std::vector<RulerTick> ComputeRulerTicks(const RulerBandLayout& layout, TqxUnitsType file_units,
                                          const TUnitsDisplayManager& manager,
-                                         const RulerMapping& to_pixel);
-
-// The size of a label's text (single line) in the font it is drawn in.
-using LabelMeasure = std::function<fw::TSize(const QString& text, bool bold)>;
+                                         const RulerMapping& to_pixel, const LabelMeasure& measure);
 
 struct PlacedLabel {
     int tick = 0;     // index into the ticks
     fw::TRect anchor; // the rectangle the label is drawn in
 };
 
-// The labels of the major ticks that are drawn: a label whose box (its anchor widened
-// by its measured text, plus 3 pixels along the band) meets the box of the last label
-// drawn is left out; its tick stays. Bottom band labels are anchored at their column
-// in the row from label_first to label_last; left band labels right-aligned in the
-// column from label_first to label_last on their row.
+// Where a label of that size is drawn for its anchor: centred on the column in the
+// bottom band, right-aligned and centred on the row in the left band.
+fw::TRect RulerLabelBox(RulerBand band, const fw::TRect& anchor, fw::TSize size);
+
+// The labels of the major ticks that are drawn: a label whose box (where it is drawn,
+// with half the gap around it along the band) meets the box of the last label drawn is
+// left out; its tick stays. Bottom band labels are anchored at their column in the row
+// from label_first to label_last; left band labels right-aligned in the column from
+// label_first to label_last on their row.
 std::vector<PlacedLabel> PlaceRulerLabels(RulerBand band, const std::vector<RulerTick>& ticks,
                                           int label_first, int label_last,
                                           const LabelMeasure& measure);

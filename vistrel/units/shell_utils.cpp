@@ -29,7 +29,7 @@ QString program_file()
             return {};
         if (length < buffer.size()) {
             buffer.resize(length);
-            return QString::fromStdString(buffer);
+            return fw::PathFromUtf8(buffer);
         }
         buffer.resize(buffer.size() * 2);
     }
@@ -181,7 +181,7 @@ QString FullPathName(const QString& path)
             return path;
         if (length < buffer.size()) {
             buffer.resize(length);
-            return QString::fromStdString(buffer);
+            return fw::PathFromUtf8(buffer);
         }
         buffer.resize(length);
     }

@@ -233,7 +233,7 @@ void GetCommandLineParamOf(const QString& command_line, int index, QString& para
 
 void GetCommandLineParam(int index, QString& param)
 {
-    GetCommandLineParamOf(QString::fromUtf16(GetCommandLineW()), index, param);
+    GetCommandLineParamOf(fw::PathFromUtf8(GetCommandLineA()), index, param);
 }
 
 }

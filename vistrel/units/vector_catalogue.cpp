@@ -29,10 +29,11 @@ struct KindByExtension {
 constexpr fw::TColor kThumbnailForeground = 0x808080;
 constexpr fw::TColor kThumbnailBackground = 0xFFFFFF;
 
-// Tested in this order.
-constexpr std::array<KindByExtension, 5> kKinds{{
+// Tested in this order. Binary DXF files are also named ".dxfb".
+constexpr std::array<KindByExtension, 6> kKinds{{
     {".KZV", vt_Component},
     {".DXF", vt_Dxf},
+    {".DXFB", vt_Dxf},
     {".IGS", vt_IGS},
     {".IGES", vt_IGS},
     {".DWG", vt_DWG},

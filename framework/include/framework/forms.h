@@ -325,6 +325,11 @@ void FinalizeFormsUnit() noexcept;
 // scaling. The program's main calls it first.
 void PrepareQtApplication();
 
+// The widths of the frame that the window manager draws round a shown top-level window
+// (Left, Top, Right, Bottom: its borders and its caption), which lies outside the
+// window's rectangle: all 0 while the window is not shown or has no such frame.
+TRect WindowManagerFrame(HWND window);
+
 }
 
 #endif

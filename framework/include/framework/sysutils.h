@@ -24,6 +24,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fw {
@@ -194,8 +195,11 @@ QString ChangeFileExt(const QString& path, const QString& extension);
 QString IncludeTrailingPathDelimiter(const QString& path);
 QString ExcludeTrailingPathDelimiter(const QString& path);
 
-// The path in UTF-8 for the platform's file functions.
+// A path in the bytes of the platform's file functions, and a name that they gave back
+// as text. Bytes that are no UTF-8 survive the way there and back: a name is passed on
+// byte for byte whatever it holds.
 std::string PathToUtf8(const QString& path);
+QString PathFromUtf8(std::string_view bytes);
 
 // ---- Files and folders ------------------------------------------------------------------
 

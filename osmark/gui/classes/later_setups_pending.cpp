@@ -5,59 +5,7 @@
 
 namespace osmark {
 
-void SetupICClass() noexcept
-{
-}
-
-void SetupModelClass() noexcept
-{
-}
-
-void SetupNotifyClass() noexcept
-{
-}
-
-void SetupTimerClass() noexcept
-{
-}
-
-void SetupFileNotifyClass() noexcept
-{
-}
-
-void SetupFrameIClass() noexcept
-{
-}
-
-void SetupTextIClass() noexcept
-{
-}
-
-void SetupLabelIClass() noexcept
-{
-}
-
-void SetupFrTextIClass() noexcept
-{
-}
-
-void SetupGadgetClass() noexcept
-{
-}
-
-void SetupButtonGClass() noexcept
-{
-}
-
-void SetupFrButtonClass() noexcept
-{
-}
-
 void SetupStrGClass() noexcept
-{
-}
-
-void SetupGroupGClass() noexcept
 {
 }
 
@@ -73,19 +21,11 @@ void SetupScrollGClass() noexcept
 {
 }
 
-void SetupLabelButtonGClass() noexcept
-{
-}
-
 void SetupCycleGClass() noexcept
 {
 }
 
 void SetupSliderGClass() noexcept
-{
-}
-
-void SetupCheckGClass() noexcept
 {
 }
 
@@ -97,19 +37,11 @@ void SetupTreeGClass() noexcept
 {
 }
 
-void SetupMXGClass() noexcept
-{
-}
-
 void SetupPopupGClass() noexcept
 {
 }
 
 void SetupPopupListGClass() noexcept
-{
-}
-
-void SetupThreadClass() noexcept
 {
 }
 

@@ -103,11 +103,6 @@ bool make_font_list()
     return g_fonts != nullptr;
 }
 
-bool is_system_request(const TextAttr* attr)
-{
-    return attr == nullptr || attr->ta_Name == nullptr || (attr->ta_Flags & TAF_SYSTEMFONT) != 0;
-}
-
 bool same_name(const char* a, const char* b)
 {
     if (a == nullptr || b == nullptr)
@@ -211,6 +206,11 @@ void choose_truetype_face(LOGFONTA& record, int32_t angle)
 }
 
 namespace osmark::graphics {
+
+bool is_system_request(const TextAttr* attr)
+{
+    return attr == nullptr || attr->ta_Name == nullptr || (attr->ta_Flags & TAF_SYSTEMFONT) != 0;
+}
 
 void text_attr_to_log_font(const TextAttr& attr, LOGFONTA& record)
 {
@@ -328,7 +328,7 @@ OSMARK_API TextFont* OpenFont(const TextAttr* attr) noexcept
 {
     if (!make_font_list())
         return nullptr;
-    if (is_system_request(attr))
+    if (osmark::graphics::is_system_request(attr))
         return GetSystemFont();
     if (TextFont* shared = find_open_font(*attr, 0); shared != nullptr) {
         ++shared->tf_UseCount;
@@ -347,7 +347,7 @@ OSMARK_API TextFont* OpenRotatedFont(const TextAttr* attr, int32_t escapement) n
     if (angle < 0)
         angle += 3600;
     TextAttr request{};
-    if (is_system_request(attr)) {
+    if (osmark::graphics::is_system_request(attr)) {
         const TextFont* system = GetSystemFont();
         if (system == nullptr)
             return nullptr;

@@ -8,6 +8,9 @@
 
 namespace osmark::graphics {
 
+// Whether OpenFont answers the system font for the request, without a new use.
+bool is_system_request(const TextAttr* attr);
+
 // The request as a platform logical font (draft quality, the face cut to 31 characters).
 void text_attr_to_log_font(const TextAttr& attr, LOGFONTA& record);
 // A platform font as a request; the name points into the record.

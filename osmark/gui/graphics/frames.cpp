@@ -187,24 +187,6 @@ Frame g_built_in[kBuiltInCount];
 Colour g_built_in_palettes[kBuiltInCount][kPaletteSize + 1];
 uint8_t* g_compiled[kProgramCount];
 
-uint8_t* compile_text(const char* text)
-{
-    std::vector<uint8_t> records;
-    const char* at = text;
-    while (*at != '\0') {
-        const char* end = std::strchr(at, ';');
-        const size_t length = end != nullptr ? static_cast<size_t>(end - at) : std::strlen(at);
-        std::string line(at, length);
-        const size_t first = line.find_first_not_of(' ');
-        if (first != std::string::npos)
-            parse_frame_command(line.c_str() + first, records);
-        at += length;
-        if (*at == ';')
-            ++at;
-    }
-    return compile_frame_program(records);
-}
-
 // ---- Catalogue ------------------------------------------------------------------------
 
 Frame* find_frame(uint32_t id)
@@ -633,6 +615,33 @@ bool has_catalogue(uint32_t id, Frame*& frame)
 
 }
 
+uint8_t* compile_frame_text(const char* text)
+{
+    std::vector<uint8_t> records;
+    const char* at = text;
+    while (*at != '\0') {
+        const char* end = std::strchr(at, ';');
+        const size_t length = end != nullptr ? static_cast<size_t>(end - at) : std::strlen(at);
+        std::string line(at, length);
+        const size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos)
+            parse_frame_command(line.c_str() + first, records);
+        at += length;
+        if (*at == ';')
+            ++at;
+    }
+    return compile_frame_program(records);
+}
+
+const Frame* built_in_frame(uint32_t id)
+{
+    for (size_t i = 0; i < kBuiltInCount; ++i) {
+        if (kBuiltIns[i].id == id && g_built_in[i].fr_Name != nullptr)
+            return &g_built_in[i];
+    }
+    return nullptr;
+}
+
 }
 
 using namespace osmark::graphics;
@@ -651,7 +660,7 @@ OSMARK_API void InitialiseFrames(void) noexcept
     AddExitProc(&LibraryExitList, free_frame_catalogue);
     try {
         for (int p = 0; p < kProgramCount; ++p)
-            g_compiled[p] = compile_text(kPrograms[p]);
+            g_compiled[p] = compile_frame_text(kPrograms[p]);
     } catch (const std::bad_alloc&) {
         return;
     }

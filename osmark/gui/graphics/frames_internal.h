@@ -39,6 +39,12 @@ uint8_t* compile_frame_program(const std::vector<uint8_t>& records);
 Frame* read_frame_file(FileHandle* file);
 // Frees a loaded frame with everything it owns.
 void free_loaded_frame(Frame* frame);
+// A program from command lines separated by semicolons (AllocVec); NULL when short of
+// memory.
+uint8_t* compile_frame_text(const char* text);
+// The built-in frame of an id as the library made it, whatever the catalogue holds now;
+// NULL for an id without one. Its programs live as long as the catalogue.
+const Frame* built_in_frame(uint32_t id);
 
 }
 

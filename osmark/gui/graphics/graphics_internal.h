@@ -97,6 +97,24 @@ DibHeader dib_header_of(const BitMap* bitmap);
 // clipboard; NULL for data that does not hold one.
 BitMap* bitmap_from_packed_dib(const uint8_t* data, uint32_t size);
 
+// A new 32-bit bitmap of the size with draw(port) drawn into it through a port of its
+// own; NULL when the bitmap or the port cannot be had.
+template <typename Draw>
+BitMap* drawn_bitmap(int32_t width, int32_t height, Draw draw)
+{
+    BitMap* bitmap = AllocBitMap(width, height, nullptr);
+    if (bitmap == nullptr)
+        return nullptr;
+    RastPort* port = AllocBitMapRastPort(bitmap);
+    if (port == nullptr) {
+        FreeBitMap(bitmap);
+        return nullptr;
+    }
+    draw(port);
+    FreeBitMapRastPort(port);
+    return bitmap;
+}
+
 }
 
 #endif

@@ -1,8 +1,6 @@
-// What the window procedure asks of the gadget renderers and gadget help, of the input
-// protocol of custom and string gadgets, of menus and of pointers. Until those parts of
-// the library are built (later_parts_pending.cpp) each answers "nothing": no drawing,
-// no help due, no menu item, no popup, no pointer. Each moves to its part's own source
-// when that part is built.
+// What the window procedure asks of the input protocol of custom and string gadgets,
+// of menus and of pointers. The gadgets' answers are in gui/gadgets/gadget_input.cpp,
+// the menus' in gui/gadgets/menu_windows.cpp, the pointers' in gui/windows/pointers.cpp.
 #ifndef OSMARK_GUI_WINDOWS_LATER_PARTS_H
 #define OSMARK_GUI_WINDOWS_LATER_PARTS_H
 
@@ -12,26 +10,6 @@
 #include "osmark/windows.h"
 
 namespace osmark::later {
-
-// ---- Gadget rendering and help ------------------------------------------------------
-
-void render_gadget(Window* window, Gadget* gadget);
-void render_boolean(Window* window, Gadget* gadget);
-void render_string(Window* window, Gadget* gadget);
-// Redraws a proportional gadget's knob after its pots changed; a knob sized and placed
-// from pots and bodies (PROP_AUTOKNOB) moves to its place first.
-void render_prop_move(Window* window, Gadget* gadget);
-
-// The timing of gadget help.
-struct HelpState {
-    void* object = nullptr; // the gadget or window under the mouse
-    uint16_t code = 0;      // the help code a custom gadget answered
-    bool shown = false;
-    uint32_t time = 0; // of the last change, ms
-    Window* window = nullptr;
-};
-// Whether a help message is due for the window (its help on) at the time.
-bool help_due(Window* window, uint32_t now, HelpState& state);
 
 // ---- Gadget input -------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "gui/windows/procedure_internal.h"
 
 #include "osmark/clipboard.h"
+#include "osmark/gadget_input.h"
 #include "osmark/strings.h"
 
 #include <algorithm>
@@ -75,9 +76,9 @@ void toggle(Window* window, Gadget* gadget)
     // A complemented box is complemented back before the flag changes.
     if ((gadget->gg_Flags & GFLG_HIGHLIGHTMASK) == GFLG_GADGHCOMP &&
         (gadget->gg_Flags & GFLG_SELECTED) != 0)
-        later::render_boolean(window, gadget);
+        __RenderBooleanContainer(window, gadget);
     gadget->gg_Flags ^= GFLG_SELECTED;
-    later::render_boolean(window, gadget);
+    __RenderBooleanContainer(window, gadget);
 }
 
 void boolean_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& reported)
@@ -205,7 +206,7 @@ void page(Window* window, Gadget* gadget, PropSpecial& prop, const Axis& axis, K
         pot = pot > axis.step ? pot - axis.step : 0;
     else
         pot = pot > kMaxPot - axis.step ? kMaxPot : pot + axis.step;
-    later::render_prop_move(window, gadget);
+    __RenderPropMove(window, gadget);
 }
 
 // The knob follows a drag of d pixels along the free axis as far as the container lets
@@ -230,7 +231,7 @@ int32_t drag_knob(Window* window, Gadget* gadget, const Axis& axis, int32_t d)
     }
     if (pot != *axis.pot) {
         *axis.pot = pot;
-        later::render_prop_move(window, gadget);
+        __RenderPropMove(window, gadget);
     }
     return static_cast<int32_t>(followed);
 }
@@ -294,18 +295,6 @@ void prop_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& reporte
 
 // ---- String gadgets ----------------------------------------------------------------------
 
-void activate_string(Window* window, Gadget* gadget)
-{
-    auto* text = static_cast<StringSpecial*>(gadget->gg_SpecialInfo);
-    if (text != nullptr && text->Buffer != nullptr && text->UndoBuffer != nullptr &&
-        text->MaxChars > 0) {
-        StrnCpy(text->UndoBuffer, text->Buffer, static_cast<uint32_t>(text->MaxChars - 1));
-        text->UndoPos = text->BufferPos;
-    }
-    gadget->gg_Activation |= GACT_ACTIVEGADGET;
-    SetTextCaret(window, nullptr);
-}
-
 // The end of editing reported as a gadget-released message: in place of the input, or as
 // a message of its own.
 IDCMPMsg ended_editing(IDCMPMsg message, const uintptr_t result[3])
@@ -323,7 +312,7 @@ void string_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& repor
     uintptr_t result[3] = {0, 0, 0};
     if (is_press(message)) {
         if ((gadget->gg_Activation & GACT_ACTIVEGADGET) == 0)
-            activate_string(window, gadget);
+            activate_string_gadget(window, gadget);
         state.string_pressed = true;
         later::edit_string_gadget(window, gadget, message, result);
         // A press on a string gadget is the gadget's, never a mouse-button message.
@@ -345,6 +334,11 @@ void string_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& repor
             reported = wants(window, IDCMP_GadgetReleased);
             if (reported)
                 message = ended_editing(message, result);
+            // Tab and Shift-Tab go on to the next or previous tab-cycle gadget.
+            if ((result[1] & SGA_NEXTACTIVE) != 0)
+                ActivateGadget(window, NextTabGadget(window, gadget));
+            else if ((result[1] & SGA_PREVACTIVE) != 0)
+                ActivateGadget(window, PreviousTabGadget(window, gadget));
             break;
         case 2:
             if (wants(window, IDCMP_GadgetReleased)) {
@@ -359,9 +353,11 @@ void string_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& repor
     }
     const bool held = message.im_Class == IDCMP_MouseMoved || message.im_Class == IDCMP_Tick;
     if (held && state.string_pressed && text != nullptr) {
-        // The editor sees the held button's moves inside the text area.
+        // The editor sees the held button's moves inside the text area, as drags that
+        // extend the selection.
         IDCMPMsg clamped = message;
-        clamped.im_Class = IDCMP_MouseButton;
+        clamped.im_Class = IDCMP_MouseMoved;
+        clamped.im_Qualifier |= QUALIFIER_LEFTBUTTON;
         const int32_t low = gadget->gg_LeftEdge + text->MarginX + 1;
         const int32_t high = gadget->gg_LeftEdge + gadget->gg_Width - text->MarginX - 1;
         clamped.im_MouseX = std::max(low, std::min(high, message.im_MouseX));
@@ -372,6 +368,18 @@ void string_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& repor
     }
 }
 
+}
+
+void activate_string_gadget(Window* window, Gadget* gadget)
+{
+    auto* text = static_cast<StringSpecial*>(gadget->gg_SpecialInfo);
+    if (text != nullptr && text->Buffer != nullptr && text->UndoBuffer != nullptr &&
+        text->MaxChars > 0) {
+        StrnCpy(text->UndoBuffer, text->Buffer, static_cast<uint32_t>(text->MaxChars - 1));
+        text->UndoPos = text->BufferPos;
+    }
+    gadget->gg_Activation |= GACT_ACTIVEGADGET;
+    SetTextCaret(window, nullptr);
 }
 
 Gadget* active_gadget(Window* window)
@@ -402,16 +410,16 @@ void deactivate_gadget(Window* window, Gadget* gadget)
     switch (kind_of(gadget)) {
     case GTYP_BOOLGADGET:
         if ((gadget->gg_Flags & GFLG_HIGHLIGHTMASK) != GFLG_GADGHNONE)
-            later::render_boolean(window, gadget);
+            __RenderBooleanContainer(window, gadget);
         break;
     case GTYP_STRGADGET:
-        later::render_string(window, gadget);
+        __RenderStringContainer(window, gadget);
         break;
     case GTYP_PROPGADGET:
-        later::render_prop_move(window, gadget);
+        __RenderPropMove(window, gadget);
         break;
     default:
-        later::render_gadget(window, gadget);
+        __RenderGadget(window, gadget);
         break;
     }
 }

@@ -4,6 +4,7 @@
 #ifndef OSMARK_GUI_WINDOWS_PROCEDURE_INTERNAL_H
 #define OSMARK_GUI_WINDOWS_PROCEDURE_INTERNAL_H
 
+#include "gui/gadgets/gadgets_internal.h"
 #include "gui/windows/later_parts.h"
 #include "gui/windows/windows_internal.h"
 
@@ -18,7 +19,7 @@ struct ProcedureState {
     bool right_down = false;
     bool in_menu_loop = false;
     uint32_t tick_time = 0; // ms, in steps of a tick
-    later::HelpState help;
+    gadgets::HelpState help;
     // Plain gadgets: the boolean gadget's hover (-1 outside, 0 idle, 1 inside) and
     // ticks counted, the proportional knob's drag, the string gadget's press.
     int32_t bool_hover = 0;
@@ -72,6 +73,8 @@ void help_off(Window* window, const Moment& moment);
 
 // The window's active gadget, or NULL.
 Gadget* active_gadget(Window* window);
+// A string gadget becomes active: its text kept for undoing, a text caret made.
+void activate_string_gadget(Window* window, Gadget* gadget);
 // Ends a gadget's activity: a custom one hears so (abort), a string gadget's caret goes;
 // it loses its active bit and is drawn again.
 void deactivate_gadget(Window* window, Gadget* gadget);

@@ -1,12 +1,17 @@
 // The refresh bracket of a window's refresh function: the damaged area clipped, erased
 // and its gadgets drawn before the function draws, and the clip dropped after; the
-// picture of a super-bitmap window made valid and shown the first time.
+// picture of a super-bitmap window made valid and shown the first time. Also the
+// rendering of a window's contents into a bitmap through the same refresh.
 
-#include "gui/windows/later_parts.h"
 #include "gui/windows/windows_internal.h"
 
+#include "core/runtime/make_error.h"
+#include "osmark/bitmaps.h"
 #include "osmark/blits.h"
+#include "osmark/dates.h"
 #include "osmark/fonts.h"
+#include "osmark/monitors.h"
+#include "osmark/pointers.h"
 #include "osmark/raster_ports.h"
 #include "osmark/regions.h"
 #include "platform/user_paint.h"
@@ -63,7 +68,7 @@ void draw_gadgets(Window* window, RastPort* port, const RECT& rect)
     for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
          gadget = gadget->gg_NextGadget) {
         if ((gadget->gg_Flags & GFLG_HIDDEN) == 0 && meets(gadget, rect))
-            osmark::later::render_gadget(window, gadget);
+            __RenderGadget(window, gadget);
     }
 }
 
@@ -89,6 +94,8 @@ OSMARK_API void BeginRefresh(Window* window, RECT* rect) noexcept
     if (is_empty(*rect))
         return;
     window->win_Flags |= WFLG_IN_REFRESH;
+    // Hidden until EndRefresh.
+    ShowPointer(0);
     const RectangleBox box{rect->left, rect->top, rect->right, rect->bottom};
     PushClipRect(port, &box, kReplace);
     if (GetRPLock(port) == 1)
@@ -121,9 +128,63 @@ OSMARK_API void EndRefresh(Window* window, const RECT* rect) noexcept
         // The first picture drawn into the backing bitmap is shown whole.
         window->win_Flags2 |= WFLG2_BACKINGVALID;
         const RectangleBox whole{0, 0, window->win_ClientWidth, window->win_ClientHeight};
+        ShowPointer(0);
         ClipBlit(window->win_OwnRPort, &whole, window->win_RPort, &whole, kCopy);
+        ShowPointer(1);
     }
+    ShowPointer(1);
     PopClipRegion(window->win_RPort);
     window->win_Flags &= ~WFLG_IN_REFRESH;
+}
+
+OSMARK_API uint32_t BufferWindowArea(Window* window, int32_t x, int32_t y, BitMap* bitmap) noexcept
+{
+    if (window == nullptr || bitmap == nullptr) {
+        osmark::set_io_error(IoErrRequiredArgMissing);
+        return 0;
+    }
+    if (window->win_RefreshFunc == nullptr && window->win_MessageFunc == nullptr) {
+        osmark::set_io_error(IoErrObjectInvalid);
+        return 0;
+    }
+    RastPort* port = AllocBitMapRastPort(bitmap);
+    if (port == nullptr)
+        return 0;
+    ShowPointer(0);
+    SetRastPortOrigin(port, -x, -y);
+    if (window->win_RPort != nullptr)
+        port->rp_BackFillHook = window->win_RPort->rp_BackFillHook;
+    const Window saved = *window;
+    window->win_RPort = port;
+    window->win_OwnRPort = port;
+    window->win_DamageLeft = 0;
+    window->win_DamageTop = 0;
+    window->win_DamageRight = bitmap->bm_Width;
+    window->win_DamageBottom = bitmap->bm_Height;
+    window->win_Flags = (window->win_Flags & ~WFLG_IN_REFRESH) | WFLG_BUFFERING;
+    if (window->win_RefreshFunc != nullptr) {
+        window->win_RefreshFunc(window);
+    } else {
+        IDCMPMsg message{};
+        message.im_Class = IDCMP_Refresh;
+        POINT mouse{0, 0};
+        MousePosition(&mouse, MOUSEPOSITION_READ);
+        message.im_MouseX = mouse.x;
+        message.im_MouseY = mouse.y;
+        const uint32_t now = GetRunningTime();
+        message.im_Seconds = now / 1000u;
+        message.im_Milliseconds = now % 1000u;
+        SendMsg(window, &message);
+    }
+    window->win_RPort = saved.win_RPort;
+    window->win_OwnRPort = saved.win_OwnRPort;
+    window->win_DamageLeft = saved.win_DamageLeft;
+    window->win_DamageTop = saved.win_DamageTop;
+    window->win_DamageRight = saved.win_DamageRight;
+    window->win_DamageBottom = saved.win_DamageBottom;
+    window->win_Flags = saved.win_Flags;
+    FreeBitMapRastPort(port);
+    ShowPointer(1);
+    return 1;
 }
 }

@@ -80,7 +80,7 @@ LRESULT on_command(Window* window, const Native& native, const Moment& moment)
 void offer_help(Window* window, const Moment& moment)
 {
     ProcedureState& state = procedure_state();
-    if (!later::help_due(window, moment.time, state.help))
+    if (!gadgets::help_due(window, moment.time, state.help))
         return;
     Moment own = moment;
     own.mouse = moment.screen;
@@ -257,10 +257,10 @@ LRESULT on_button(Window* window, const Native& native, const Moment& moment)
 
 void help_off(Window* window, const Moment& moment)
 {
-    later::HelpState& help = procedure_state().help;
+    gadgets::HelpState& help = procedure_state().help;
     if (!wants(window, IDCMP_HelpRequest) || (help.object == nullptr && help.window == window))
         return;
-    help = later::HelpState{nullptr, 0, false, moment.time, window};
+    help = gadgets::HelpState{nullptr, 0, false, moment.time, window};
     IDCMPMsg message = message_at(window, moment, IDCMP_HelpRequest, 0);
     post(window, message, Filter::Skip);
 }

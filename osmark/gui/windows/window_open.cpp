@@ -8,6 +8,7 @@
 #include "gui/windows/later_parts.h"
 #include "gui/windows/windows_internal.h"
 #include "osmark/bitmaps.h"
+#include "osmark/clipboard.h"
 #include "osmark/exit_list.h"
 #include "osmark/fonts.h"
 #include "osmark/library.h"
@@ -409,6 +410,9 @@ void free_window(Window* window)
                          (flags2 & WFLG2_TRAYICON) != 0 ? TITLE_BITMAP_REMOVE : nullptr);
     osmark::later::clear_menu_strip(window);
     osmark::later::clear_popup_menu_strip(window);
+    // The text caret of a string gadget goes with its window.
+    if (__CaretInfo.ci_Owner == window)
+        SetCaret(nullptr, 0, 0);
     free_backing_bitmap(*window);
     free_own_port(*window);
     if (window->win_Handle != nullptr)

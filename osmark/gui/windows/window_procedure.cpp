@@ -461,7 +461,7 @@ void forget_procedure_window(const Window* window)
     if (g_state.under_mouse == window)
         g_state.under_mouse = nullptr;
     if (g_state.help.window == window) {
-        g_state.help = later::HelpState{};
+        g_state.help = gadgets::HelpState{};
     }
 }
 

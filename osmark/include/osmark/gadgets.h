@@ -52,7 +52,7 @@ typedef struct Gadget {
     uintptr_t gg_ICTarget; /* interconnection target; -1: the window */
     uintptr_t gg_ICSpecial;
     struct TextAttr* gg_TextAttr;
-    uintptr_t gg_Hook[4]; /* the words given with the hook attribute */
+    uintptr_t gg_Hook[5]; /* a copy of the Hook given with the hook attribute */
     int32_t gg_Look;      /* 1: the system look */
     uint32_t gg_PrivateFlags;
     struct Menu* gg_PopupMenu;
@@ -163,6 +163,36 @@ enum GadgetMethod {
     GM_POPUPQUERY = 12
 };
 
+/* GM_HITTEST and GM_HELPTEST: a point in window coordinates. */
+typedef struct gpHitTest {
+    uintptr_t MethodID;
+    struct GadgetContext* gpht_Context;
+    intptr_t gpht_X;
+    intptr_t gpht_Y;
+    uintptr_t gpht_Reserved; /* 0 */
+} gpHitTest;
+
+/* GM_RENDER: what is to be drawn (GREDRAW_*), into the port. */
+#define GREDRAW_REDRAW 1u /* everything */
+#define GREDRAW_UPDATE 2u /* after a change of state or contents */
+#define GREDRAW_HOVER 3u  /* the hover flag changed */
+typedef struct gpRender {
+    uintptr_t MethodID;
+    struct GadgetContext* gpr_Context;
+    RastPort* gpr_RPort;
+    uintptr_t gpr_Redraw;
+} gpRender;
+
+/* GM_POINTERTEST: flags 0 the pointer is over the gadget, 1 elsewhere (or the gadget is
+ * being removed). */
+typedef struct gpPointerTest {
+    uintptr_t MethodID;
+    struct GadgetContext* gppt_Context;
+    intptr_t gppt_X;
+    intptr_t gppt_Y;
+    uintptr_t gppt_Flags;
+} gpPointerTest;
+
 /* GM_LAYOUT: initial 1 when the gadget joins a window, 0 when the window's size changed. */
 typedef struct gpLayout {
     uintptr_t MethodID;
@@ -183,6 +213,87 @@ typedef struct gpEraseExclusion {
     struct GadgetContext* gpee_Context;
     uintptr_t gpee_Reserved;
 } gpEraseExclusion;
+
+/* ---- Gadget lists ------------------------------------------------------------------ */
+
+struct Window;
+struct RastPort;
+struct BitMap;
+
+/* Inserts count gadgets of the chain (negative: all) so that the first gets index
+ * position (0 the head; past the end appends); the last inserted is linked to the
+ * former successor, the rest of the chain stays outside. Custom gadgets are laid out
+ * (GM_LAYOUT, initial 1); nothing is drawn. The index used, or -1 for a NULL window or
+ * gadget or a count of 0. */
+OSMARK_API int32_t AddGList(struct Window* window, Gadget* gadget, uint32_t position,
+                            int32_t count) OSMARK_NOEXCEPT;
+OSMARK_API int32_t AddGadget(struct Window* window, Gadget* gadget,
+                             uint32_t position) OSMARK_NOEXCEPT;
+/* Takes up to count gadgets out from the gadget (0: none): each active one goes
+ * inactive, each hovered one loses its hover, each hears that the pointer left; the
+ * run removed becomes a chain of its own. Nothing is erased. The gadget's index, or -1
+ * for a NULL window or gadget, an empty list or a gadget not in it. */
+OSMARK_API int32_t RemoveGList(struct Window* window, Gadget* gadget,
+                               int32_t count) OSMARK_NOEXCEPT;
+OSMARK_API int32_t RemoveGadget(struct Window* window, Gadget* gadget) OSMARK_NOEXCEPT;
+/* Draws the gadgets from the gadget to the end of the list; count of them (0: none). */
+OSMARK_API void RefreshGadgets(struct Window* window, Gadget* gadget) OSMARK_NOEXCEPT;
+OSMARK_API void RefreshGList(struct Window* window, Gadget* gadget, uint32_t count) OSMARK_NOEXCEPT;
+
+/* ---- Rendering ------------------------------------------------------------------------ */
+
+/* Each draws one gadget into the window's own raster port, and nothing for a NULL
+ * argument, a locked port or a hidden gadget. A disabled gadget is ghosted after. */
+OSMARK_API void __RenderGadget(struct Window* window, Gadget* gadget) OSMARK_NOEXCEPT;
+OSMARK_API void __RenderBooleanContainer(struct Window* window, Gadget* gadget) OSMARK_NOEXCEPT;
+OSMARK_API void __RenderStringContainer(struct Window* window, Gadget* gadget) OSMARK_NOEXCEPT;
+OSMARK_API void __RenderPropContainer(struct Window* window, Gadget* gadget) OSMARK_NOEXCEPT;
+/* Redraws a proportional gadget's knob after its pots changed, filling only what the
+ * old knob covered and the new one does not. */
+OSMARK_API void __RenderPropMove(struct Window* window, Gadget* gadget) OSMARK_NOEXCEPT;
+OSMARK_API void __RenderCustomContainer(struct Window* window, Gadget* gadget) OSMARK_NOEXCEPT;
+/* Lays the one-in-four dot grid over the box (corners in any order): black dots, or
+ * white ones when the colour converts to black. */
+OSMARK_API void __GhostArea(struct RastPort* rp, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                            Colour colour) OSMARK_NOEXCEPT;
+
+/* Renders the window's contents from (x, y) into the bitmap through its refresh
+ * function or message function: 1, or 0 with IoErr -4 (NULL window or bitmap) or -25
+ * (neither function), or 0 when no port can be made over the bitmap. */
+OSMARK_API uint32_t BufferWindowArea(struct Window* window, int32_t x, int32_t y,
+                                     struct BitMap* bitmap) OSMARK_NOEXCEPT;
+
+/* ---- Proportional gadgets ------------------------------------------------------------- */
+
+/* Stores the flags, pots and bodies of a proportional gadget, derives its page steps,
+ * and, given a window, redraws the knob. A body of 0 counts as 1. count is not used. */
+OSMARK_API void ModifyProp(struct Window* window, Gadget* gadget, uint32_t flags,
+                           uint32_t horizontal_pot, uint32_t vertical_pot, uint32_t horizontal_body,
+                           uint32_t vertical_body, int32_t count) OSMARK_NOEXCEPT;
+/* The body and pot of a scroller over total lines of which visible are shown from top,
+ * overlap lines kept on paging. */
+OSMARK_API void __FindScrollerValues(uint32_t total, uint32_t visible, uint32_t top,
+                                     uint32_t overlap, uint32_t* body,
+                                     uint32_t* pot) OSMARK_NOEXCEPT;
+/* The top line of a pot, to the nearest line. */
+OSMARK_API uint32_t __FindScrollerTop(uint32_t total, uint32_t visible,
+                                      uint32_t pot) OSMARK_NOEXCEPT;
+/* The body and pot of a slider at level of levels. */
+OSMARK_API void __FindSliderValues(uint32_t levels, uint32_t level, uint32_t* body,
+                                   uint32_t* pot) OSMARK_NOEXCEPT;
+/* The level of a pot, to the nearest level. */
+OSMARK_API uint32_t __FindSliderLevel(uint32_t levels, uint32_t pot) OSMARK_NOEXCEPT;
+
+/* ---- Gadget help ------------------------------------------------------------------------ */
+
+/* The time the mouse rests before the first help message (999 ms) and before each
+ * further one over another gadget (99 ms); each answers the previous value. */
+OSMARK_API uint32_t SetGadgetHelpTime(uint32_t milliseconds) OSMARK_NOEXCEPT;
+OSMARK_API uint32_t SetGadgetQuickHelpTime(uint32_t milliseconds) OSMARK_NOEXCEPT;
+/* on 1 switches gadget help on, 0 off (other values nothing): for the window, and for a
+ * window in a help group for every window of its group that follows it in the open
+ * list. */
+OSMARK_API void HelpControl(struct Window* window, uint32_t on) OSMARK_NOEXCEPT;
 
 OSMARK_END_DECLS
 

@@ -41,11 +41,13 @@ enum GadgetChange {
 /* Tells every custom gadget of every open window about a change; returns 0. */
 OSMARK_API uint32_t BroadcastGadgetChange(uint32_t change) OSMARK_NOEXCEPT;
 
-/* Shows a modal requester over window (NULL: none) with title, a body formatted from
- * format and the arguments (printf-style), and one button per '|'-separated text of
- * buttons. Returns the number of the button picked (the last button gives 0), or -2
- * when the requester cannot be built. Without a display, the title and body go to
- * standard error and the last button answers. */
+/* Shows a modal requester (osmark/requesters.h) over window (NULL: none, and the
+ * requester is centred on the screen) with title, a centred body formatted from format
+ * and the arguments that follow (printf-style), and one button per '|'-separated text
+ * of buttons, formatted from the arguments after the body's. Returns the number of the
+ * button picked (the last button, Escape and the close gadget give 0), or -2 when the
+ * requester cannot be built. Without a display, or off the Qt application's thread, the
+ * title and body go to standard error and the first button answers. */
 OSMARK_API int32_t EasyRequest(struct Window* window, const char* title, const char* format,
                                const char* buttons, ...) OSMARK_NOEXCEPT;
 

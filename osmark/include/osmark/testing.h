@@ -35,10 +35,25 @@ OSMARK_TESTING_API const char* const* osmark_testing_startup_steps(uint32_t* cou
  * result with FreeStr. The line is changed in place as at start-up. */
 OSMARK_TESTING_API char* osmark_testing_parse_arguments(char* command_line) OSMARK_NOEXCEPT;
 
+/* The palette runs of a frameiclass image in their order: the first index and the
+ * count of up to max of them; the number of runs. */
+struct Object;
+OSMARK_TESTING_API uint32_t osmark_testing_frame_palette_runs(struct Object* image, int32_t* firsts,
+                                                              int32_t* counts,
+                                                              uint32_t max) OSMARK_NOEXCEPT;
+
+/* The parts of a labelbuttongclass object: its frame button, its hit button and its
+ * label (NULL where a part is missing). */
+OSMARK_TESTING_API void osmark_testing_label_button_parts(struct Object* button,
+                                                          struct Object** parts) OSMARK_NOEXCEPT;
+
 /*
  * The windows and graphics services as tests see them. Each counter counts calls
- * since load; a requester answer of -3 or below lets the requester behave as without
- * a display, any other value is the answer of every later EasyRequest.
+ * since load (easy_request: every requester). A requester answer of -3 or below lets
+ * the requester behave as it would without a seam; any other value is the answer of
+ * every later requester: on the Qt application's thread its window is built and shown
+ * first (display or not) and the answer ends its loop at once; elsewhere it answers
+ * without a window.
  */
 typedef struct OsmarkGuiCounters {
     uint32_t refresh_all_windows;
@@ -51,8 +66,16 @@ typedef struct OsmarkGuiCounters {
 
 OSMARK_TESTING_API void osmark_testing_gui_counters(OsmarkGuiCounters* counters) OSMARK_NOEXCEPT;
 OSMARK_TESTING_API void osmark_testing_script_requester(int32_t answer) OSMARK_NOEXCEPT;
-/* The title, the formatted body and the button texts of the last requester shown;
- * valid until the next one. */
+/* Called on the Qt application's thread by every later requester, display or not,
+ * once its window is shown and before each wait for its next message, with the
+ * requester window: the hook feeds it input (posted messages, PutMsg) that ends it.
+ * Takes precedence over a scripted answer; NULL removes it. */
+struct Window;
+typedef void (*OsmarkRequesterHook)(struct Window* window, void* data);
+OSMARK_TESTING_API void osmark_testing_requester_hook(OsmarkRequesterHook hook,
+                                                      void* data) OSMARK_NOEXCEPT;
+/* The title, the formatted body and the formatted button texts ('|' between two) of
+ * the last requester; valid until the next one. */
 OSMARK_TESTING_API const char* osmark_testing_last_requester_body(void) OSMARK_NOEXCEPT;
 OSMARK_TESTING_API const char* osmark_testing_last_requester_title(void) OSMARK_NOEXCEPT;
 OSMARK_TESTING_API const char* osmark_testing_last_requester_buttons(void) OSMARK_NOEXCEPT;

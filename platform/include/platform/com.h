@@ -6,8 +6,9 @@
  *
  * Provided here: CoTaskMemAlloc, CoTaskMemFree, ReleaseStgMedium, CreateDataAdviseHolder,
  * CoCreateInstance (the drag-and-drop helper object only, CLSID_DragDropHelper, which
- * answers IDragSourceHelper and IDropTargetHelper). The interfaces are abstract classes
- * with the methods in the order of the platform the programs were written for; an
+ * answers IDragSourceHelper and IDropTargetHelper), OleInitialize and OleUninitialize.
+ * The interfaces are abstract classes with the methods in the order of the platform the
+ * programs were written for; an
  * implementation counts its own references and frees itself at the last Release.
  * Drag and drop itself (RegisterDragDrop, DoDragDrop) is in platform/drag_and_accessibility.h;
  * CopyImage, which makes the bitmap a drag image takes, in platform/user_paint.h.
@@ -359,6 +360,15 @@ enum : DWORD {
     CLSCTX_INPROC_HANDLER = 2,
     CLSCTX_LOCAL_SERVER = 4
 };
+
+/* OLE for the calling thread: OleInitialize answers S_OK the first time on a thread and
+ * S_FALSE when the thread has it already; each call is matched by one OleUninitialize,
+ * and the thread has OLE until the last. The reserved argument must be NULL
+ * (E_INVALIDARG otherwise). OleUninitialize without OleInitialize does nothing. */
+extern "C" {
+PLATFORM_API HRESULT OleInitialize(void* reserved) noexcept;
+PLATFORM_API void OleUninitialize() noexcept;
+}
 
 /* A new object of the class asking for the interface (one reference) in *object. Only
  * CLSID_DragDropHelper exists here (in-process); others give REGDB_E_CLASSNOTREG, an

@@ -1,9 +1,9 @@
 /*
  * OLE drag and drop and accessibility: the Win32 calls of the list-view control.
  *
- * Provided here: RegisterDragDrop, RevokeDragDrop and DoDragDrop; NotifyWinEvent
- * (nothing) and LresultFromObject (0: no accessible object is handed out). The
- * component interfaces they use are in platform/com.h.
+ * Provided here: RegisterDragDrop, RevokeDragDrop and DoDragDrop; NotifyWinEvent and
+ * LresultFromObject (the accessible objects and their other calls are in
+ * platform/accessibility.h). The component interfaces they use are in platform/com.h.
  *
  * Drop targets. A registered window's target hears a drag over the window or over any
  * of its descendants that has no registration of its own, in Win32's order: DragEnter
@@ -92,10 +92,15 @@ PLATFORM_API HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD al
 #define EVENT_OBJECT_NAMECHANGE 0x800Cu
 #define CHILDID_SELF 0
 
-/* Assistive technology is not served: nothing happens. */
+/* Tells the window's accessibility clients of a change of its object (OBJID_CLIENT):
+ * through Qt's accessibility when a client listens (platform/accessibility.h), else
+ * nothing. */
 PLATFORM_API void NotifyWinEvent(DWORD event, HWND window, LONG object,
                                  LONG child) PLATFORM_NOEXCEPT;
-/* 0: no object is marshalled to a client. */
+/* A token for ObjectFromLresult (platform/accessibility.h) that holds the object's
+ * interface interface_id (an IUnknown*; interface_id NULL: IUnknown) until it is
+ * claimed: a positive number, or a negative result (E_INVALIDARG for a NULL object,
+ * E_NOINTERFACE when it lacks the interface). */
 PLATFORM_API LRESULT LresultFromObject(const GUID* interface_id, WPARAM wparam,
                                        void* object) PLATFORM_NOEXCEPT;
 

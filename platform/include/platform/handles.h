@@ -2,11 +2,13 @@
  * Kernel object handles of the platform layer: the subset of Win32 that every kind of
  * kernel object shares.
  *
- * Provided here: CloseHandle, WaitForSingleObject and MsgWaitForMultipleObjects. A
+ * Provided here: CloseHandle, WaitForSingleObject, WaitForMultipleObjects and
+ * MsgWaitForMultipleObjects. A
  * HANDLE names a platform object (a semaphore, a file mapping, ...) through the
  * process's handle table; it is never a raw descriptor or pointer. A closed or unknown
  * handle is refused with ERROR_INVALID_HANDLE, never dereferenced. Objects that can be
- * waited for: semaphores, processes and their main threads (platform/processes.h).
+ * waited for: semaphores, processes and their main threads (platform/processes.h),
+ * threads and events (platform/threads.h).
  */
 #ifndef PLATFORM_HANDLES_H
 #define PLATFORM_HANDLES_H
@@ -78,6 +80,9 @@ PLATFORM_API DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) PLATFO
  */
 PLATFORM_API DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all,
                                              DWORD milliseconds, DWORD wake_mask) PLATFORM_NOEXCEPT;
+/* MsgWaitForMultipleObjects without input: count must be at least 1. */
+PLATFORM_API DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all,
+                                          DWORD milliseconds) PLATFORM_NOEXCEPT;
 
 PLATFORM_END_DECLS
 

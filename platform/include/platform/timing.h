@@ -29,10 +29,11 @@ PLATFORM_API BOOL QueryPerformanceCounter(LARGE_INTEGER* count) PLATFORM_NOEXCEP
 PLATFORM_API BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) PLATFORM_NOEXCEPT;
 
 /*
- * Thread priority. Only the calling thread's pseudo handle (GetCurrentThread) is
- * accepted; other handles fail with ERROR_INVALID_HANDLE. The priority is kept for
- * the thread and reported back, but the scheduler is left as it is: an ordinary
- * process here cannot raise its threads above the normal level.
+ * Thread priority of the calling thread's pseudo handle (GetCurrentThread) or of a
+ * thread that CreateThread made (platform/threads.h); other handles fail with
+ * ERROR_INVALID_HANDLE. The priority is kept for the thread and reported back, but the
+ * scheduler is left as it is: an ordinary process here cannot raise its threads above
+ * the normal level.
  */
 #define THREAD_PRIORITY_IDLE (-15)
 #define THREAD_PRIORITY_LOWEST (-2)
@@ -49,7 +50,7 @@ PLATFORM_API BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) PLATFORM_N
 PLATFORM_API HANDLE GetCurrentThread(void) PLATFORM_NOEXCEPT;
 /* FALSE with ERROR_INVALID_PARAMETER for a priority that is none of the above. */
 PLATFORM_API BOOL SetThreadPriority(HANDLE thread, int priority) PLATFORM_NOEXCEPT;
-/* THREAD_PRIORITY_ERROR_RETURN for a handle that is not the pseudo handle. */
+/* THREAD_PRIORITY_ERROR_RETURN for a handle that is neither. */
 PLATFORM_API int GetThreadPriority(HANDLE thread) PLATFORM_NOEXCEPT;
 
 /* Test seam (exported by builds with tests only): 0 switches the performance counter

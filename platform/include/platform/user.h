@@ -7,6 +7,8 @@
  * window (the queue's input keeps being dispatched meanwhile). Without one (tests on
  * the offscreen platform, CI, library start-up and shut-down) it writes its caption and
  * text to standard error and answers its default button at once.
+ * platform_message_boxes_are_dialogs and platform_on_qt_thread tell that rule to the
+ * libraries.
  *
  * Windows, messages, painting, input, scroll bars and metrics have headers of their
  * own: user_windows.h, user_messages.h, user_paint.h, user_input.h, scroll_bars.h,
@@ -49,6 +51,14 @@ PLATFORM_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 /* As MessageBoxA (whose texts are UTF-8), with UTF-16 texts. */
 PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption,
                              UINT type) PLATFORM_NOEXCEPT;
+
+/* For the libraries' own modal windows, which follow the message boxes' rule: TRUE on
+ * the calling thread when a message box here would be a dialog (the thread of the
+ * program's QApplication on a real display). */
+PLATFORM_API BOOL platform_message_boxes_are_dialogs(void) PLATFORM_NOEXCEPT;
+/* TRUE on the thread of the Qt application (windows there can be shown and fed
+ * input, on a display or not). */
+PLATFORM_API BOOL platform_on_qt_thread(void) PLATFORM_NOEXCEPT;
 
 PLATFORM_END_DECLS
 

@@ -155,10 +155,10 @@ PLATFORM_API BOOL SetCursorPos(int x, int y) PLATFORM_NOEXCEPT;
 #define IDC_HELP MAKEINTRESOURCEW(32651)
 
 /*
- * One of the system's cursors above (any module), or by name the split cursors "HSPLIT"
- * (a bar between panes side by side) and "VSPLIT" (panes one above the other). The
- * handles are shared and never freed. NULL with ERROR_INVALID_PARAMETER for another
- * cursor.
+ * One of the system's cursors above (any module), by name the split cursors "HSPLIT"
+ * (a bar between panes side by side) and "VSPLIT" (panes one above the other), or a
+ * cursor resource that the module registered (platform/user_cursors.h). The handles
+ * are shared and never freed. NULL with ERROR_INVALID_PARAMETER for another cursor.
  */
 PLATFORM_API HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) PLATFORM_NOEXCEPT;
 /* The cursor shown over the window that last got WM_SETCURSOR; NULL hides it. Returns

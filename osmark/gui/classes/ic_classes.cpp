@@ -1,0 +1,245 @@
+// "icclass" and "modelclass": passing announced attributes on.
+//
+// An interconnection object hands what it is told (OM_NOTIFY, OM_UPDATE) to its target
+// as an update, through its map, or posts it to a window's message queue. A model does
+// the same for each of its members in turn, then for itself. Targets may lead back to
+// the sender; an object that is passing an update on does not pass on another one that
+// comes back to it meanwhile, so that such a cycle ends instead of recursing for ever.
+
+#include "gui/classes/class_setups.h"
+#include "gui/classes/notify_classes_internal.h"
+
+#include "osmark/messages.h"
+#include "osmark/monitors.h"
+#include "osmark/notify_classes.h"
+#include "osmark/windows.h"
+#include "platform/kernel.h"
+#include "platform/timing.h"
+
+namespace {
+
+struct IcData {
+    TagItem* map;
+    Object* target; // an object, ICTARGET_QUEUE, or NULL
+    uintptr_t user_data;
+    uint32_t passing; // non-zero while an update is being passed on
+};
+
+struct ModelData {
+    List members;
+};
+
+constinit Class* g_ic_class = nullptr;
+constinit Class* g_model_class = nullptr;
+
+// An update as an interconnection object sends it: behind a marker and the sender, which
+// a receiver may look at to know an update of its own.
+struct MarkedUpdate {
+    uintptr_t marker;
+    Object* sender;
+    UpdateMsg update;
+};
+constexpr uintptr_t kUpdateMarker = 0xFACE0FF;
+
+IcData* ic_data(Object* object)
+{
+    return static_cast<IcData*>(INST_DATA(g_ic_class, object));
+}
+
+void apply_ic_tags(IcData* data, const TagItem* tags)
+{
+    TagItem* cursor = const_cast<TagItem*>(tags);
+    while (const TagItem* item = NextTagItem(&cursor)) {
+        switch (item->ti_Tag) {
+        case ICNA_Target:
+            data->target = reinterpret_cast<Object*>(item->ti_Data);
+            break;
+        case ICNA_Map:
+            data->map = reinterpret_cast<TagItem*>(item->ti_Data);
+            break;
+        case ICNA_UserData:
+            data->user_data = item->ti_Data;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+
+}
+
+namespace osmark::notify {
+
+void post_notification(const TagItem* tags, const GadgetContext* context, uint32_t qualifier)
+{
+    Window* window = context != nullptr ? context->gc_Window : nullptr;
+    POINT mouse{};
+    MousePosition(&mouse, MOUSEPOSITION_READ);
+    const uint32_t now = GetTickCount();
+    IDCMPMsg posted{};
+    posted.im_Class = IDCMP_AttrNotify;
+    posted.im_Code = static_cast<uint32_t>(GetTagData(ICNA_Code, 0, tags));
+    posted.im_Qualifier = qualifier;
+    posted.im_Address = reinterpret_cast<uintptr_t>(tags);
+    posted.im_MouseX = mouse.x;
+    posted.im_MouseY = mouse.y;
+    posted.im_Seconds = now / 1000;
+    posted.im_Milliseconds = now % 1000;
+    posted.im_Window = window;
+    if (window != nullptr && window->win_MessageFunc != nullptr)
+        window->win_MessageFunc(window, &posted);
+    else
+        PutMsg(&posted);
+}
+
+bool is_of_class(Object* object, const Class* cl)
+{
+    if (object == nullptr || cl == nullptr)
+        return false;
+    for (const Class* own = OBJECT_CLASS(object); own != nullptr; own = own->cl_Super) {
+        if (own == cl)
+            return true;
+    }
+    return false;
+}
+
+void pass_on(Object* object, const UpdateMsg* message)
+{
+    if (!is_of_class(object, g_ic_class))
+        return;
+    IcData* data = ic_data(object);
+    if (data->target == nullptr || data->passing != 0)
+        return;
+    TagItem* clone = CloneTagItems(message->um_AttrList);
+    if (clone == nullptr)
+        return;
+    if (data->map != nullptr)
+        MapTags(clone, data->map, 1);
+    ++data->passing;
+    if (data->target == ICTARGET_QUEUE) {
+        post_notification(clone, message->um_Context, 0);
+    } else {
+        MarkedUpdate marked{kUpdateMarker, object,
+                            UpdateMsg{OM_UPDATE, clone, message->um_Context, message->um_Flags}};
+        DoMethodA(data->target, reinterpret_cast<Msg*>(&marked.update));
+    }
+    // The object may not have lived through its target's answer only if the target
+    // disposed of its sender, which no class does.
+    --data->passing;
+    FreeTagItems(clone);
+}
+
+}
+
+namespace {
+
+uintptr_t dispatch_ic(Class* cl, Object* object, Msg* message)
+{
+    switch (message->MethodID) {
+    case OM_NEW: {
+        const uintptr_t made = DoSuperMethodA(cl, object, message);
+        if (made == 0)
+            return 0;
+        auto* created = reinterpret_cast<Object*>(made);
+        *ic_data(created) = IcData{};
+        apply_ic_tags(ic_data(created), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+        return made;
+    }
+    case OM_SET:
+        DoSuperMethodA(cl, object, message);
+        apply_ic_tags(ic_data(object), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+        return 0;
+    case OM_GET: {
+        auto* get = reinterpret_cast<GetAttrMsg*>(message);
+        uintptr_t value = 0;
+        if (get->gm_AttrID == ICNA_Target)
+            value = reinterpret_cast<uintptr_t>(ic_data(object)->target);
+        else if (get->gm_AttrID == ICNA_UserData)
+            value = ic_data(object)->user_data;
+        else
+            return DoSuperMethodA(cl, object, message);
+        if (get->gm_Storage != nullptr)
+            *get->gm_Storage = value;
+        return 1;
+    }
+    case OM_NOTIFY:
+    case OM_UPDATE:
+        DoSuperMethodA(cl, object, message);
+        osmark::notify::pass_on(object, reinterpret_cast<UpdateMsg*>(message));
+        return 0;
+    default:
+        return DoSuperMethodA(cl, object, message);
+    }
+}
+
+ModelData* model_data(Class* cl, Object* object)
+{
+    return static_cast<ModelData*>(INST_DATA(cl, object));
+}
+
+void dispose_members(ModelData* data)
+{
+    for (;;) {
+        Node* cursor = data->members.lh_Head;
+        Object* member = NextObject(&cursor);
+        if (member == nullptr)
+            return;
+        DoMethod(member, OM_REMOVE);
+        DisposeObject(member);
+    }
+}
+
+uintptr_t dispatch_model(Class* cl, Object* object, Msg* message)
+{
+    switch (message->MethodID) {
+    case OM_NEW: {
+        const uintptr_t made = DoSuperMethodA(cl, object, message);
+        if (made != 0)
+            NewList(&model_data(cl, reinterpret_cast<Object*>(made))->members);
+        return made;
+    }
+    case OM_DISPOSE:
+        dispose_members(model_data(cl, object));
+        return DoSuperMethodA(cl, object, message);
+    case OM_NOTIFY:
+    case OM_UPDATE: {
+        const auto* update = reinterpret_cast<UpdateMsg*>(message);
+        Node* cursor = model_data(cl, object)->members.lh_Head;
+        while (Object* member = NextObject(&cursor))
+            osmark::notify::pass_on(member, update);
+        DoSuperMethodA(cl, object, message);
+        return 0;
+    }
+    case OM_ADDMEMBER: {
+        Object* member = reinterpret_cast<MemberMsg*>(message)->mm_Object;
+        if (member != nullptr)
+            DoMethod(member, OM_ADDTAIL, &model_data(cl, object)->members);
+        return 0;
+    }
+    case OM_REMMEMBER: {
+        Object* member = reinterpret_cast<MemberMsg*>(message)->mm_Object;
+        if (member != nullptr)
+            DoMethod(member, OM_REMOVE);
+        return 0;
+    }
+    default:
+        return DoSuperMethodA(cl, object, message);
+    }
+}
+
+}
+
+namespace osmark {
+
+void SetupICClass() noexcept
+{
+    g_ic_class = setup_public_class("icclass", "rootclass", sizeof(IcData), dispatch_ic);
+}
+
+void SetupModelClass() noexcept
+{
+    g_model_class = setup_public_class("modelclass", "icclass", sizeof(ModelData), dispatch_model);
+}
+
+}

@@ -1,0 +1,40 @@
+// The system look. GUI thread only, like everything that draws with it.
+
+#include "osmark/image_drawing.h"
+
+#include "osmark/gui_services.h"
+
+namespace {
+
+int32_t g_system_look = 0;
+
+}
+
+extern "C" {
+
+OSMARK_API int32_t GetSystemLook(void) noexcept
+{
+    return g_system_look;
+}
+
+OSMARK_API void SetSystemLook(int32_t look) noexcept
+{
+    if (look == g_system_look)
+        return;
+    g_system_look = look;
+    BroadcastGadgetChange(GadgetChangeLook);
+    RefreshAllWindows();
+}
+
+OSMARK_API int32_t GetBaseLook(int32_t look) noexcept
+{
+    if (look == 0)
+        return 0;
+    if (look < 10)
+        return 1;
+    if (look >= 40)
+        return 40;
+    return look / 10 * 10;
+}
+
+}

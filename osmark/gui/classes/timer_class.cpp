@@ -1,0 +1,177 @@
+// "timerclass": announces its value (NTFA_Value) at intervals, as a notification object
+// told it (OM_NOTIFY). Its platform timer is a thread timer of the thread that started
+// it, so the announcements come while that thread dispatches its messages. Every timer
+// object stands in one table, by which the timers' one callback finds them.
+
+#include "gui/classes/class_setups.h"
+#include "gui/classes/notify_classes_internal.h"
+
+#include "osmark/array.h"
+#include "osmark/exit_list.h"
+#include "osmark/gui_services.h"
+#include "osmark/library.h"
+#include "osmark/notify_classes.h"
+#include "platform/user_input.h"
+
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kOneShot = 0x1;
+constexpr uint32_t kStopped = 0x2;
+constexpr uint32_t kDefaultInterval = 10000;
+
+struct TimerData {
+    Object* object;
+    uint32_t flags;
+    UINT_PTR timer; // the platform's thread timer, 0 while none runs
+    uint32_t interval;
+};
+
+constinit Class* g_timer_class = nullptr;
+constinit Array* g_timers = nullptr;
+
+TimerData* data_of(Object* object)
+{
+    return static_cast<TimerData*>(INST_DATA(g_timer_class, object));
+}
+
+void stop_platform_timer(TimerData* data)
+{
+    if (data->timer != 0)
+        KillTimer(nullptr, data->timer);
+    data->timer = 0;
+}
+
+void timer_fired(HWND /*window*/, UINT /*message*/, UINT_PTR timer, DWORD /*time*/)
+{
+    if (g_timers == nullptr)
+        return;
+    // A notification may dispose of timers: the ones due are collected first, and each
+    // is told only while it is still in the table.
+    std::vector<Object*> due;
+    try {
+        for (uint32_t i = 0; i < ArrayGetCount(g_timers); ++i) {
+            auto* object = reinterpret_cast<Object*>(ArrayGet(g_timers, i));
+            if (data_of(object)->timer == timer)
+                due.push_back(object);
+        }
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (Object* object : due) {
+        if (ArrayIndexOf(g_timers, reinterpret_cast<uintptr_t>(object)) < 0)
+            continue;
+        TagItem value[] = {{NTFA_Value, osmark::notify::notify_value(object)}, {TagEnd, 0}};
+        UpdateMsg notify{OM_NOTIFY, value, nullptr, 0};
+        DoMethodA(object, reinterpret_cast<Msg*>(&notify));
+        if (ArrayIndexOf(g_timers, reinterpret_cast<uintptr_t>(object)) < 0)
+            continue;
+        TimerData* data = data_of(object);
+        if ((data->flags & kOneShot) != 0) {
+            stop_platform_timer(data);
+            data->flags |= kStopped;
+        }
+    }
+}
+
+void apply_tags(TimerData* data, const TagItem* tags)
+{
+    bool stopped = (data->flags & kStopped) != 0;
+    bool restart = false;
+    TagItem* cursor = const_cast<TagItem*>(tags);
+    while (const TagItem* item = NextTagItem(&cursor)) {
+        switch (item->ti_Tag) {
+        case TMRA_Interval:
+            data->interval = static_cast<uint32_t>(item->ti_Data);
+            restart = true;
+            break;
+        case TMRA_OneShot:
+            data->flags = item->ti_Data != 0 ? data->flags | kOneShot : data->flags & ~kOneShot;
+            break;
+        case TMRA_Stopped:
+            stopped = item->ti_Data != 0;
+            break;
+        case TMRA_Restart:
+            restart = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (restart)
+        stop_platform_timer(data);
+    if (stopped) {
+        stop_platform_timer(data);
+        data->flags |= kStopped;
+        return;
+    }
+    if (data->timer == 0)
+        data->timer = SetTimer(nullptr, 0, data->interval, timer_fired);
+    data->flags &= ~kStopped;
+}
+
+void delete_timer_table()
+{
+    ArrayDelete(g_timers);
+    g_timers = nullptr;
+}
+
+uintptr_t dispatch_timer(Class* cl, Object* object, Msg* message)
+{
+    switch (message->MethodID) {
+    case OM_NEW: {
+        const uintptr_t made = DoSuperMethodA(cl, object, message);
+        if (made == 0)
+            return 0;
+        auto* created = reinterpret_cast<Object*>(made);
+        *data_of(created) = TimerData{created, 0, 0, kDefaultInterval};
+        if (g_timers == nullptr || ArrayAdd(g_timers, made) < 0) {
+            DoSuperMethod(cl, created, OM_DISPOSE);
+            return 0;
+        }
+        apply_tags(data_of(created), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+        return made;
+    }
+    case OM_DISPOSE:
+        stop_platform_timer(data_of(object));
+        if (g_timers != nullptr)
+            ArrayRemoveItem(g_timers, reinterpret_cast<uintptr_t>(object));
+        return DoSuperMethodA(cl, object, message);
+    case OM_SET:
+        DoSuperMethodA(cl, object, message);
+        apply_tags(data_of(object), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+        return 0;
+    case OM_GET: {
+        auto* get = reinterpret_cast<GetAttrMsg*>(message);
+        uintptr_t value = 0;
+        if (get->gm_AttrID == TMRA_Interval)
+            value = data_of(object)->interval;
+        else if (get->gm_AttrID == TMRA_Stopped)
+            value = (data_of(object)->flags & kStopped) != 0 ? TIMER_STOPPED : 0;
+        else
+            return DoSuperMethodA(cl, object, message);
+        if (get->gm_Storage != nullptr)
+            *get->gm_Storage = value;
+        return 1;
+    }
+    default:
+        return DoSuperMethodA(cl, object, message);
+    }
+}
+
+}
+
+namespace osmark {
+
+void SetupTimerClass() noexcept
+{
+    g_timers = ArrayCreate();
+    if (g_timers == nullptr)
+        return;
+    AddExitProc(&LibraryExitList, delete_timer_table);
+    g_timer_class =
+        setup_public_class("timerclass", "notifyclass", sizeof(TimerData), dispatch_timer);
+}
+
+}

@@ -1,0 +1,405 @@
+// Gadget input: the senders of the gadget methods, the input protocol of custom
+// gadgets (press, handle input, the end of their activity), activation and tab cycling,
+// the hover flags and pointers, gadget popup menus, and the notice of a change in the
+// system to every custom gadget.
+
+#include "gui/windows/later_parts.h"
+#include "gui/windows/procedure_internal.h"
+
+#include "osmark/clipboard.h"
+#include "osmark/gadget_input.h"
+#include "osmark/gui_services.h"
+#include "osmark/menus.h"
+#include "osmark/pointers.h"
+
+// Counts the notice for the tests' seam counters (gui_services.cpp); answers 0.
+extern "C" uint32_t osmark_count_gadget_change(uint32_t change) noexcept;
+
+namespace {
+
+using osmark::windows::is_custom;
+using osmark::windows::send_gadget_method;
+
+uint32_t kind_of(const Gadget* gadget)
+{
+    return gadget->gg_GadgetType & GTYP_KINDMASK;
+}
+
+bool contains(const Gadget* gadget, POINT point)
+{
+    return point.x >= gadget->gg_LeftEdge && point.x <= gadget->gg_LeftEdge + gadget->gg_Width &&
+           point.y >= gadget->gg_TopEdge && point.y <= gadget->gg_TopEdge + gadget->gg_Height;
+}
+
+bool in_list(const Window* window, const Gadget* wanted)
+{
+    for (const Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
+         gadget = gadget->gg_NextGadget) {
+        if (gadget == wanted)
+            return true;
+    }
+    return false;
+}
+
+bool is_tab_stop(const Gadget* gadget)
+{
+    return (gadget->gg_Flags & GFLG_TABCYCLE) != 0 && (gadget->gg_Flags & GFLG_DISABLED) == 0;
+}
+
+uintptr_t send(Window* window, Gadget* gadget, void* message)
+{
+    return send_gadget_method(window, gadget, static_cast<Msg*>(message));
+}
+
+uintptr_t render(Window* window, Gadget* gadget, uint32_t mode)
+{
+    if (window == nullptr || !is_custom(gadget))
+        return 0;
+    gpRender message{GM_RENDER, nullptr, window->win_OwnRPort, mode};
+    return send(window, gadget, &message);
+}
+
+uintptr_t pointer_test(Window* window, Gadget* gadget, POINT point, uint32_t flags)
+{
+    gpPointerTest message{GM_POINTERTEST, nullptr, point.x, point.y, flags};
+    return send(window, gadget, &message);
+}
+
+uintptr_t go_inactive(Window* window, Gadget* gadget, uint32_t abort)
+{
+    gpGoInactive message{GM_GOINACTIVE, nullptr, abort};
+    return send(window, gadget, &message);
+}
+
+// Reports the message as a gadget message of the class when the window wants it.
+void report_as(Window* window, IDCMPMsg& message, bool& reported, uint32_t message_class,
+               Gadget* gadget, uint32_t code)
+{
+    reported = osmark::windows::wants(window, message_class);
+    if (!reported)
+        return;
+    message.im_Class = message_class;
+    message.im_Code = code;
+    message.im_Address = reinterpret_cast<uintptr_t>(gadget);
+}
+
+}
+
+namespace osmark::later {
+
+bool custom_gadget_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& reported)
+{
+    const bool press =
+        message.im_Class == IDCMP_MouseButton && message.im_Code == MOUSECODE_LEFTDOWN;
+    const bool active = (gadget->gg_Activation & GACT_ACTIVEGADGET) != 0;
+    int32_t termination = 0;
+    uintptr_t result = 0;
+    if (press && !active) {
+        if (GadgetHitTest(window, gadget, message.im_MouseX, message.im_MouseY) != GMR_GADGETHIT)
+            return false;
+        result = GadgetGoActive(window, gadget, &message, message.im_MouseX, message.im_MouseY,
+                                &termination);
+        if (result == GMR_MEACTIVE)
+            gadget->gg_Activation |= GACT_ACTIVEGADGET;
+    } else if (active) {
+        result = GadgetHandleInput(window, gadget, &message, message.im_MouseX, message.im_MouseY,
+                                   &termination);
+    } else {
+        return false;
+    }
+    bool reuse = false;
+    bool verified = false;
+    if (result != GMR_MEACTIVE) {
+        GadgetGoInactive(window, gadget, 0);
+        gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
+        reuse = (result & GMR_REUSE) != 0;
+        if (!reuse) {
+            if ((result & GMR_NEXTACTIVE) != 0)
+                ActivateGadget(window, NextTabGadget(window, gadget));
+            else if ((result & GMR_PREVACTIVE) != 0)
+                ActivateGadget(window, PreviousTabGadget(window, gadget));
+        }
+        verified = (result & GMR_VERIFY) != 0;
+    }
+    // The window hears of the gadget's input only through gadget messages (ticks go on
+    // as they were).
+    if (message.im_Class != IDCMP_Tick)
+        reported = false;
+    if (verified) {
+        report_as(window, message, reported, IDCMP_GadgetReleased, gadget,
+                  static_cast<uint32_t>(termination));
+    } else if (press && (gadget->gg_Activation & GACT_IMMEDIATE) != 0) {
+        report_as(window, message, reported, IDCMP_GadgetPressed, gadget, 0);
+    } else if (message.im_Class == IDCMP_MouseMoved && !reuse &&
+               (gadget->gg_Activation & GACT_FOLLOWMOUSE) != 0) {
+        report_as(window, message, reported, IDCMP_MouseMoved, gadget, message.im_Code);
+    }
+    if (reuse)
+        reported = false;
+    return reuse;
+}
+
+int32_t edit_string_gadget(Window* window, Gadget* gadget, IDCMPMsg& message, uintptr_t result[3])
+{
+    return EditStringGadget(window, gadget, &message, result);
+}
+
+void update_gadget_hover(Window* window, POINT point)
+{
+    // A window without gadgets keeps whatever pointer it shows.
+    if (window == nullptr || window->win_FirstGadget == nullptr)
+        return;
+    Gadget* hovered = nullptr;
+    Gadget* candidate = nullptr;
+    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
+         gadget = gadget->gg_NextGadget) {
+        if ((gadget->gg_Flags & GFLG_HOVER) != 0)
+            hovered = gadget;
+        if ((gadget->gg_Flags & (GFLG_HIDDEN | GFLG_DISABLED)) != 0) {
+            gadget->gg_Flags &= ~GFLG_HOVER;
+            continue;
+        }
+        if (contains(gadget, point))
+            candidate = gadget;
+    }
+    if (hovered != nullptr && hovered != candidate && (hovered->gg_Flags & GFLG_HOVER) != 0) {
+        hovered->gg_Flags &= ~GFLG_HOVER;
+        render(window, hovered, GREDRAW_HOVER);
+    }
+    if (candidate != nullptr && is_custom(candidate)) {
+        if (pointer_test(window, candidate, point, 0) != GMR_POINTERTAKEN) {
+            candidate = nullptr;
+        } else if ((candidate->gg_Flags & GFLG_HOVER) == 0) {
+            candidate->gg_Flags |= GFLG_HOVER;
+            render(window, candidate, GREDRAW_HOVER);
+        }
+    } else if (candidate != nullptr) {
+        candidate->gg_Flags |= GFLG_HOVER;
+        ApplyPointer(candidate->gg_Pointer != nullptr ? candidate->gg_Pointer : ObtainPointer(0));
+    }
+    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
+         gadget = gadget->gg_NextGadget) {
+        if (gadget != candidate && is_custom(gadget))
+            pointer_test(window, gadget, point, 1);
+    }
+    if (candidate == nullptr)
+        ApplyPointer(window->win_Pointer != nullptr ? window->win_Pointer : ObtainPointer(0));
+}
+
+void gadgets_lose_hover(Window* window)
+{
+    if (window == nullptr)
+        return;
+    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
+         gadget = gadget->gg_NextGadget) {
+        const bool hovered = (gadget->gg_Flags & GFLG_HOVER) != 0;
+        gadget->gg_Flags &= ~GFLG_HOVER;
+        if (!is_custom(gadget))
+            continue;
+        if (hovered)
+            render(window, gadget, GREDRAW_HOVER);
+        pointer_test(window, gadget, POINT{-1, -1}, 1);
+    }
+}
+
+Menu* gadget_popup_query(Window* window, POINT point, bool& shown)
+{
+    shown = false;
+    Gadget* target = nullptr;
+    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
+         gadget = gadget->gg_NextGadget) {
+        if ((gadget->gg_Flags & (GFLG_HIDDEN | GFLG_DISABLED)) == 0 && gadget->gg_Activation != 0 &&
+            contains(gadget, point))
+            target = gadget;
+    }
+    if (target == nullptr)
+        return nullptr;
+    ActivateGadget(window, target);
+    if (!is_custom(target))
+        return nullptr;
+    int32_t handled = 0;
+    Menu* menu = GadgetPopupQuery(window, target, point.x, point.y, &handled);
+    if (handled != 0) {
+        shown = true;
+        return menu;
+    }
+    if (menu == nullptr || menu->mu_Kind != MENUKIND_POPUP)
+        return nullptr;
+    target->gg_Activation |= GACT_ACTIVEGADGET;
+    return menu;
+}
+
+uintptr_t gadget_popup_closed(Window* window, void* item)
+{
+    // The gadget hears of the closing once, when the menu is hidden; a chosen item goes
+    // to the window as any menu pick does.
+    if (window == nullptr || item != nullptr)
+        return 0;
+    Gadget* active = windows::active_gadget(window);
+    if (active == nullptr || !is_custom(active))
+        return 0;
+    return GadgetPopupClosed(window, active, 0);
+}
+
+}
+
+extern "C" {
+
+OSMARK_API uintptr_t GadgetHitTest(Window* window, Gadget* gadget, int32_t x, int32_t y) noexcept
+{
+    gpHitTest message{GM_HITTEST, nullptr, x, y, 0};
+    return send(window, gadget, &message);
+}
+
+OSMARK_API uintptr_t GadgetRender(Window* window, Gadget* gadget, uint32_t mode) noexcept
+{
+    return render(window, gadget, mode);
+}
+
+OSMARK_API uintptr_t GadgetGoActive(Window* window, Gadget* gadget, IDCMPMsg* message, int32_t x,
+                                    int32_t y, int32_t* termination) noexcept
+{
+    gpInput input{GM_GOACTIVE, nullptr, message, termination, x, y};
+    return send(window, gadget, &input);
+}
+
+OSMARK_API uintptr_t GadgetHandleInput(Window* window, Gadget* gadget, IDCMPMsg* message, int32_t x,
+                                       int32_t y, int32_t* termination) noexcept
+{
+    gpInput input{GM_HANDLEINPUT, nullptr, message, termination, x, y};
+    return send(window, gadget, &input);
+}
+
+OSMARK_API uintptr_t GadgetGoInactive(Window* window, Gadget* gadget, uint32_t abort) noexcept
+{
+    return go_inactive(window, gadget, abort);
+}
+
+OSMARK_API uintptr_t GadgetHelpTest(Window* window, Gadget* gadget, int32_t x, int32_t y) noexcept
+{
+    gpHitTest message{GM_HELPTEST, nullptr, x, y, 0};
+    return send(window, gadget, &message);
+}
+
+OSMARK_API uintptr_t GadgetLayout(Window* window, Gadget* gadget, uint32_t initial) noexcept
+{
+    gpLayout message{GM_LAYOUT, nullptr, initial};
+    return send(window, gadget, &message);
+}
+
+OSMARK_API uintptr_t GadgetPointerTest(Window* window, Gadget* gadget, int32_t x, int32_t y,
+                                       uint32_t flags) noexcept
+{
+    return pointer_test(window, gadget, POINT{x, y}, flags);
+}
+
+OSMARK_API uintptr_t GadgetEraseExclusion(Window* window, Gadget* gadget) noexcept
+{
+    gpEraseExclusion message{GM_ERASEEXCLUSION, nullptr, 0};
+    return send(window, gadget, &message);
+}
+
+OSMARK_API uintptr_t GadgetPopupClosed(Window* window, Gadget* gadget, uintptr_t word) noexcept
+{
+    gpPopupClosed message{GM_POPUPCLOSED, nullptr, word};
+    return send(window, gadget, &message);
+}
+
+OSMARK_API Menu* GadgetPopupQuery(Window* window, Gadget* gadget, int32_t x, int32_t y,
+                                  int32_t* handled) noexcept
+{
+    intptr_t result = 0;
+    gpPopupQuery message{GM_POPUPQUERY, nullptr, x, y, &result};
+    auto* menu = reinterpret_cast<Menu*>(send(window, gadget, &message));
+    if (handled != nullptr)
+        *handled = result == -1 ? 1 : 0;
+    return menu;
+}
+
+OSMARK_API void RelayoutGadgets(Window* window) noexcept
+{
+    if (window != nullptr)
+        osmark::windows::lay_out_gadgets(window, window->win_FirstGadget, 0);
+}
+
+OSMARK_API uint32_t BroadcastGadgetChange(uint32_t change) noexcept
+{
+    osmark_count_gadget_change(change);
+    for (Window* window = GetFirstWindow(); window != nullptr; window = window->win_Next) {
+        for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
+             gadget = gadget->gg_NextGadget) {
+            gpSystemChange message{GM_SYSTEMCHANGE, nullptr, change, 0};
+            send(window, gadget, &message);
+        }
+    }
+    return 0;
+}
+
+OSMARK_API uint32_t ActivateGadget(Window* window, Gadget* gadget) noexcept
+{
+    if (window == nullptr || gadget == nullptr)
+        return 0;
+    const uint32_t kind = kind_of(gadget);
+    if ((kind != GTYP_STRGADGET && kind != GTYP_CUSTOMGADGET) || !in_list(window, gadget))
+        return 0;
+    if (Gadget* current = osmark::windows::active_gadget(window);
+        current != nullptr && current != gadget) {
+        if (is_custom(current))
+            go_inactive(window, current, 1);
+        else if (kind_of(current) == GTYP_STRGADGET)
+            DisplayCaret(0);
+        current->gg_Activation &= ~GACT_ACTIVEGADGET;
+        if (kind_of(current) == GTYP_STRGADGET)
+            __RenderStringContainer(window, current);
+    }
+    if (kind == GTYP_STRGADGET) {
+        osmark::windows::activate_string_gadget(window, gadget);
+        __RenderStringContainer(window, gadget);
+    } else {
+        int32_t termination = 0;
+        if (GadgetGoActive(window, gadget, nullptr, 0, 0, &termination) == GMR_MEACTIVE)
+            gadget->gg_Activation |= GACT_ACTIVEGADGET;
+        else
+            go_inactive(window, gadget, 1);
+    }
+    return gadget->gg_Activation & GACT_ACTIVEGADGET;
+}
+
+OSMARK_API Gadget* NextTabGadget(Window* window, Gadget* gadget) noexcept
+{
+    if (window == nullptr || gadget == nullptr)
+        return nullptr;
+    for (Gadget* next = gadget->gg_NextGadget; next != nullptr; next = next->gg_NextGadget) {
+        if (is_tab_stop(next))
+            return next;
+    }
+    for (Gadget* next = window->win_FirstGadget; next != nullptr && next != gadget;
+         next = next->gg_NextGadget) {
+        if (is_tab_stop(next))
+            return next;
+    }
+    return nullptr;
+}
+
+OSMARK_API Gadget* PreviousTabGadget(Window* window, Gadget* gadget) noexcept
+{
+    if (window == nullptr || gadget == nullptr)
+        return nullptr;
+    Gadget* before = nullptr;
+    Gadget* after = nullptr;
+    bool past = false;
+    for (Gadget* other = window->win_FirstGadget; other != nullptr; other = other->gg_NextGadget) {
+        if (other == gadget) {
+            past = true;
+            continue;
+        }
+        if (!is_tab_stop(other))
+            continue;
+        if (past)
+            after = other;
+        else
+            before = other;
+    }
+    return before != nullptr ? before : after;
+}
+}

@@ -1,0 +1,492 @@
+// Mouse pointers: the registered list, the system pointers made at start-up, the pointer
+// shown, its overlay and the show count.
+//
+// The state is process-wide and constant-initialised (the library starts from an ELF
+// constructor); the list, the current pointer and the overlay belong to the GUI thread,
+// the show count is kept under the library lock.
+
+#include "osmark/pointers.h"
+
+#include "core/runtime/make_error.h"
+#include "gui/graphics/graphics_internal.h"
+#include "gui/windows/later_parts.h"
+#include "gui/windows/pointer_resources.h"
+#include "osmark/bitmaps.h"
+#include "osmark/exit_list.h"
+#include "osmark/errors.h"
+#include "osmark/gui_services.h"
+#include "osmark/library.h"
+#include "osmark/locks.h"
+#include "osmark/memory.h"
+#include "osmark/monitors.h"
+#include "osmark/versions.h"
+#include "platform/kernel.h"
+#include "platform/registry.h"
+#include "platform/system_metrics.h"
+#include "platform/user_cursors.h"
+#include "platform/user_input.h"
+
+#include <utility>
+
+namespace {
+
+constexpr Colour kSystemTransparent = 0xFFFFFF;
+
+struct OverlayState {
+    Window* window;
+    int32_t x;
+    int32_t y;
+    bool shown;
+};
+
+constinit PointerEntry* g_pointers = nullptr;
+constinit HCURSOR g_default_arrow = nullptr;
+constinit Pointer* g_current = nullptr;
+constinit int32_t g_show_count = 0;
+constinit OverlayState g_overlay = {nullptr, -1, -1, false};
+
+// Where a system pointer's cursor comes from.
+enum class Source : uint8_t {
+    System,   // a cursor of the platform by its standard id
+    Resource, // one of the library's own cursor resources
+    File,     // the file that a registry value names
+    None      // no cursor: the pointer is invisible
+};
+
+struct SystemPointer {
+    int32_t id;
+    Source source;
+    uint32_t number; // the cursor id or resource id
+};
+
+constexpr SystemPointer kSystemPointers[] = {
+    {POINTER_ARROW, Source::System, 32512},
+    {POINTER_DEFAULT, Source::System, 32512},
+    {POINTER_CROSS, Source::System, 32515},
+    {POINTER_TEXT, Source::System, 32513},
+    {POINTER_SIZENESW, Source::System, 32643},
+    {POINTER_SIZENS, Source::System, 32645},
+    {POINTER_SIZENWSE, Source::System, 32642},
+    {POINTER_SIZEWE, Source::System, 32644},
+    {POINTER_SIZEALL, Source::System, 32646},
+    {POINTER_UPARROW, Source::System, 32516},
+    {POINTER_WAIT, Source::System, 32514},
+    {POINTER_FORBIDDEN, Source::System, 32648},
+    {POINTER_BACKGROUND, Source::System, 32650},
+    {POINTER_HELP, Source::System, 32651},
+    {POINTER_PEN, Source::File, 0},
+    {POINTER_SPLITV, Source::Resource, 102},
+    {POINTER_SPLITH, Source::Resource, 101},
+    {POINTER_UPDOWNBAR, Source::Resource, 104},
+    {POINTER_LEFTRIGHTBAR, Source::Resource, 103},
+    {POINTER_MOVEHOLLOW, Source::Resource, 105},
+    {POINTER_SPLITVBAR, Source::Resource, 107},
+    {POINTER_SPLITHBAR, Source::Resource, 106},
+    {POINTER_MOVE, Source::Resource, 109},
+    {POINTER_HANDOPEN, Source::Resource, 116},
+    {POINTER_HANDCLOSED, Source::Resource, 113},
+    {POINTER_HANDPOINTING, Source::Resource, 114},
+    {POINTER_CROSSHAIR, Source::Resource, 115},
+    {POINTER_CROSSHAIRCIRCLE, Source::Resource, 112},
+    {POINTER_NONE, Source::None, 0},
+};
+static_assert(sizeof kSystemPointers / sizeof kSystemPointers[0] == 29,
+              "one row per system pointer");
+
+constexpr char kPointersKey[] = "Control Panel\\Pointers";
+constexpr char kPenValue[] = "NWPen";
+constexpr uint32_t kRegistryBuffer = 512;
+
+// A copy of the default arrow, for a cursor that cannot be loaded.
+HCURSOR arrow_copy()
+{
+    return g_default_arrow != nullptr ? CopyIcon(g_default_arrow) : nullptr;
+}
+
+HCURSOR load_cursor(Source source, uint32_t number)
+{
+    switch (source) {
+    case Source::System:
+        return LoadCursorW(nullptr, MAKEINTRESOURCEW(number));
+    case Source::Resource:
+        return LoadCursorW(Instance, MAKEINTRESOURCEW(number));
+    case Source::File: {
+        char path[kRegistryBuffer] = "";
+        RegFileSearch(HKEY_CURRENT_USER, kPointersKey, kPenValue, path, kRegistryBuffer);
+        return path[0] != '\0' ? LoadCursorFromFileA(path) : nullptr;
+    }
+    case Source::None:
+        break;
+    }
+    return nullptr;
+}
+
+// Gives the pointer the cursor (a copy of the arrow when it is NULL) and its hot spot.
+void take_cursor(Pointer* pointer, HCURSOR cursor)
+{
+    if (cursor == nullptr)
+        cursor = arrow_copy();
+    if (cursor == nullptr)
+        return;
+    pointer->pt_Cursor = cursor;
+    pointer->pt_Flags |= POINTERF_OWNCURSOR;
+    ICONINFO info{};
+    if (GetIconInfo(cursor, &info)) {
+        pointer->pt_HotX = static_cast<int32_t>(info.xHotspot);
+        pointer->pt_HotY = static_cast<int32_t>(info.yHotspot);
+        DeleteObject(info.hbmMask);
+        DeleteObject(info.hbmColor);
+    }
+}
+
+Pointer* new_system_record()
+{
+    auto* pointer = static_cast<Pointer*>(AllocVec(sizeof(Pointer)));
+    if (pointer != nullptr)
+        *pointer = Pointer{POINTERF_FREE, nullptr, 0, 0, 0, kSystemTransparent, nullptr};
+    return pointer;
+}
+
+void free_all_pointers()
+{
+    ApplyPointer(nullptr);
+    g_current = nullptr;
+    while (g_pointers != nullptr)
+        FreePointer(g_pointers->pe_Pointer);
+    if (g_default_arrow != nullptr)
+        DestroyCursor(g_default_arrow);
+    g_default_arrow = nullptr;
+}
+
+// ---- The overlay ----------------------------------------------------------------------
+
+bool overlay_can_show()
+{
+    return g_overlay.window != nullptr && IsWindowValid(g_overlay.window) != 0 &&
+           g_show_count >= 0 && g_current != nullptr && g_current->pt_Overlay != nullptr &&
+           g_overlay.window->win_OwnRPort != nullptr;
+}
+
+void draw_overlay()
+{
+    const RectangleBox box{0, 0, g_overlay.window->win_ClientWidth,
+                           g_overlay.window->win_ClientHeight};
+    g_current->pt_Overlay(g_overlay.window->win_OwnRPort, g_overlay.x, g_overlay.y, &box);
+}
+
+void show_overlay()
+{
+    if (g_overlay.shown || !overlay_can_show())
+        return;
+    draw_overlay();
+    g_overlay.shown = true;
+}
+
+void hide_overlay()
+{
+    if (!g_overlay.shown)
+        return;
+    g_overlay.shown = false;
+    // A window closed meanwhile took the picture with it.
+    if (g_overlay.window != nullptr && IsWindowValid(g_overlay.window) != 0 &&
+        g_current != nullptr && g_current->pt_Overlay != nullptr)
+        draw_overlay();
+}
+
+void forget_overlay_window()
+{
+    hide_overlay();
+    g_overlay.window = nullptr;
+    g_overlay.x = -1;
+    g_overlay.y = -1;
+}
+
+// Monochrome cursors come as one mask of twice their height: the and-plane above the
+// picture. The planes become a 1-bit mask and a 32-bit BitMap of the picture.
+bool split_monochrome(HBITMAP mask, int32_t width, int32_t height, PointerData& data)
+{
+    BitMap* both = AllocBitMap(width, height * 2, nullptr);
+    BitMap* planes_mask =
+        AllocBitMask(static_cast<uint32_t>(width), static_cast<uint32_t>(height), nullptr);
+    BitMap* picture = AllocBitMap(width, height, nullptr);
+    const bool made = both != nullptr && planes_mask != nullptr && picture != nullptr;
+    if (made) {
+        osmark::graphics::CopyDIBToBitMap(mask, both);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                SetBitMapPixel(planes_mask, x, y, GetBitMapPixel(both, x, y));
+                SetBitMapPixel(picture, x, y, GetBitMapPixel(both, x, y + height));
+            }
+        }
+        data.pd_MaskPlane = std::exchange(planes_mask->bm_Pixels, nullptr);
+        data.pd_ColourPlane = std::exchange(picture->bm_Pixels, nullptr);
+    }
+    FreeBitMap(both);
+    FreeBitMap(planes_mask);
+    FreeBitMap(picture);
+    return made;
+}
+
+bool copy_colour(HBITMAP colour, HBITMAP mask, int32_t width, int32_t height, PointerData& data)
+{
+    BitMap* picture = AllocBitMap(width, height, nullptr);
+    BitMap* planes_mask =
+        AllocBitMask(static_cast<uint32_t>(width), static_cast<uint32_t>(height), nullptr);
+    const bool made = picture != nullptr && planes_mask != nullptr;
+    if (made) {
+        osmark::graphics::CopyDIBToBitMap(colour, picture);
+        osmark::graphics::CopyDIBToBitMap(mask, planes_mask);
+        data.pd_ColourPlane = std::exchange(picture->bm_Pixels, nullptr);
+        data.pd_MaskPlane = std::exchange(planes_mask->bm_Pixels, nullptr);
+    }
+    FreeBitMap(picture);
+    FreeBitMap(planes_mask);
+    return made;
+}
+
+void read_cursor_planes(HCURSOR cursor, PointerData& data)
+{
+    ICONINFO info{};
+    if (!GetIconInfo(cursor, &info))
+        return;
+    BITMAP facts{};
+    if (info.hbmColor != nullptr) {
+        if (GetObjectA(info.hbmColor, sizeof facts, &facts) != 0 &&
+            copy_colour(info.hbmColor, info.hbmMask, facts.bmWidth, facts.bmHeight, data)) {
+            data.pd_Width = facts.bmWidth;
+            data.pd_Height = facts.bmHeight;
+        }
+    } else if (GetObjectA(info.hbmMask, sizeof facts, &facts) != 0 && facts.bmHeight >= 2 &&
+               split_monochrome(info.hbmMask, facts.bmWidth, facts.bmHeight / 2, data)) {
+        data.pd_Width = facts.bmWidth;
+        data.pd_Height = facts.bmHeight / 2;
+    }
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+}
+
+}
+
+namespace osmark::later {
+
+void apply_pointer(Pointer* pointer)
+{
+    ApplyPointer(pointer);
+}
+
+void move_pointer_overlay(Window* window, POINT point)
+{
+    if (window == g_overlay.window && point.x == g_overlay.x && point.y == g_overlay.y)
+        return;
+    hide_overlay();
+    g_overlay.window = window;
+    g_overlay.x = point.x;
+    g_overlay.y = point.y;
+    show_overlay();
+}
+
+void check_pointer_overlay()
+{
+    Window* window = g_overlay.window;
+    if (window == nullptr)
+        return;
+    if (IsWindowValid(window) == 0) {
+        g_overlay = OverlayState{nullptr, -1, -1, false};
+        return;
+    }
+    POINT screen{};
+    MousePosition(&screen, MOUSEPOSITION_READ);
+    POINT client = screen;
+    TranslateWindowPoints(nullptr, window, &client, 1);
+    constexpr uint32_t kVisibleEnabledOpaque =
+        WINDOWPOINT_SKIPINVISIBLE | WINDOWPOINT_SKIPLOCKED | WINDOWPOINT_SKIPTRANSPARENT;
+    const bool inside = client.x >= 0 && client.y >= 0 && client.x < window->win_ClientWidth &&
+                        client.y < window->win_ClientHeight;
+    if (!inside || GetWindowFromPoint(&screen, kVisibleEnabledOpaque) != window)
+        forget_overlay_window();
+}
+
+}
+
+extern "C" {
+
+OSMARK_API void InitialisePointers(void) noexcept
+{
+    AddExitProc(&LibraryExitList, free_all_pointers);
+    g_default_arrow = LoadCursorW(nullptr, IDC_ARROW);
+    g_pointers = nullptr;
+    osmark::register_pointer_resources();
+    for (const SystemPointer& row : kSystemPointers) {
+        Pointer* pointer = new_system_record();
+        if (pointer == nullptr)
+            continue;
+        if (row.source != Source::None)
+            take_cursor(pointer, load_cursor(row.source, row.number));
+        if (AddPointer(row.id, pointer) == nullptr)
+            FreePointer(pointer);
+    }
+}
+
+OSMARK_API Pointer* AllocPointer(const PointerData* data) noexcept
+{
+    if (data == nullptr) {
+        osmark::set_io_error(IoErrRequiredArgMissing);
+        return nullptr;
+    }
+    HCURSOR cursor = nullptr;
+    if (data->pd_Width > 0 && data->pd_Height > 0 && data->pd_ColourPlane != nullptr &&
+        data->pd_MaskPlane != nullptr) {
+        cursor = CreateCursor(Instance, data->pd_HotX, data->pd_HotY, data->pd_Width,
+                              data->pd_Height, data->pd_MaskPlane, data->pd_ColourPlane);
+        if (cursor == nullptr) {
+            osmark::set_io_error_from_win32(GetLastError());
+            return nullptr;
+        }
+    }
+    auto* pointer = static_cast<Pointer*>(AllocVec(sizeof(Pointer)));
+    if (pointer == nullptr) {
+        if (cursor != nullptr)
+            DestroyCursor(cursor);
+        osmark::set_io_error(IoErrNoMemory);
+        return nullptr;
+    }
+    *pointer = Pointer{cursor != nullptr ? POINTERF_FREE | POINTERF_OWNCURSOR : POINTERF_FREE,
+                       cursor,
+                       data->pd_HotX,
+                       data->pd_HotY,
+                       data->pd_UserData,
+                       data->pd_TransparentColour,
+                       data->pd_Overlay};
+    return pointer;
+}
+
+OSMARK_API PointerEntry* AddPointer(int32_t id, Pointer* pointer) noexcept
+{
+    if (pointer == nullptr) {
+        osmark::set_io_error(IoErrRequiredArgMissing);
+        return nullptr;
+    }
+    auto* entry = static_cast<PointerEntry*>(AllocVec(sizeof(PointerEntry)));
+    if (entry == nullptr)
+        return nullptr;
+    *entry = PointerEntry{g_pointers, id, pointer};
+    g_pointers = entry;
+    return entry;
+}
+
+OSMARK_API Pointer* RemovePointer(int32_t id) noexcept
+{
+    for (PointerEntry** link = &g_pointers; *link != nullptr; link = &(*link)->pe_Next) {
+        PointerEntry* entry = *link;
+        if (entry->pe_ID != id)
+            continue;
+        *link = entry->pe_Next;
+        Pointer* pointer = entry->pe_Pointer;
+        FreeVec(entry);
+        return pointer;
+    }
+    return nullptr;
+}
+
+OSMARK_API Pointer* ObtainPointer(int32_t id) noexcept
+{
+    Pointer* arrow = nullptr;
+    for (const PointerEntry* entry = g_pointers; entry != nullptr; entry = entry->pe_Next) {
+        if (entry->pe_ID == id)
+            return entry->pe_Pointer;
+        if (entry->pe_ID == POINTER_ARROW && arrow == nullptr)
+            arrow = entry->pe_Pointer;
+    }
+    return arrow;
+}
+
+OSMARK_API Pointer* LoadPointerResource(HINSTANCE module, uint32_t id) noexcept
+{
+    Pointer* pointer = new_system_record();
+    if (pointer == nullptr)
+        return nullptr;
+    take_cursor(pointer, LoadCursorW(module, MAKEINTRESOURCEW(id)));
+    if (AddPointer(static_cast<int32_t>(id), pointer) == nullptr) {
+        FreePointer(pointer);
+        return nullptr;
+    }
+    return pointer;
+}
+
+OSMARK_API int32_t GetPointerData(const Pointer* pointer, PointerData* data) noexcept
+{
+    if (pointer == nullptr || data == nullptr) {
+        osmark::set_io_error(IoErrRequiredArgMissing);
+        return 0;
+    }
+    *data = PointerData{pointer->pt_HotX,
+                        pointer->pt_HotY,
+                        GetSystemMetrics(SM_CXCURSOR),
+                        GetSystemMetrics(SM_CYCURSOR),
+                        nullptr,
+                        nullptr,
+                        pointer->pt_UserData,
+                        pointer->pt_TransparentColour,
+                        pointer->pt_Overlay};
+    if (pointer->pt_Cursor != nullptr)
+        read_cursor_planes(pointer->pt_Cursor, *data);
+    return 1;
+}
+
+OSMARK_API void FreePointer(Pointer* pointer) noexcept
+{
+    if (pointer == nullptr)
+        return;
+    for (PointerEntry** link = &g_pointers; *link != nullptr;) {
+        PointerEntry* entry = *link;
+        if (entry->pe_Pointer != pointer) {
+            link = &entry->pe_Next;
+            continue;
+        }
+        *link = entry->pe_Next;
+        FreeVec(entry);
+    }
+    if (g_current == pointer) {
+        hide_overlay();
+        g_current = nullptr;
+    }
+    if ((pointer->pt_Flags & POINTERF_OWNCURSOR) != 0 && pointer->pt_Cursor != nullptr)
+        DestroyCursor(pointer->pt_Cursor);
+    if ((pointer->pt_Flags & POINTERF_FREE) != 0)
+        FreeVec(pointer);
+}
+
+OSMARK_API void ApplyPointer(Pointer* pointer) noexcept
+{
+    if (pointer == nullptr) {
+        forget_overlay_window();
+        return;
+    }
+    hide_overlay();
+    // A pointer without a cursor hides the platform's.
+    SetCursor(pointer->pt_Cursor);
+    g_current = pointer;
+    show_overlay();
+}
+
+OSMARK_API int32_t ShowPointer(int32_t show) noexcept
+{
+    Forbid();
+    if (show == 0) {
+        if (g_show_count == 0) {
+            ShowCursor(FALSE);
+            hide_overlay();
+        }
+        --g_show_count;
+    } else {
+        ++g_show_count;
+        if (g_show_count == 0) {
+            ShowCursor(TRUE);
+            show_overlay();
+        }
+    }
+    const int32_t count = g_show_count;
+    Permit();
+    return count;
+}
+}

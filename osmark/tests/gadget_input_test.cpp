@@ -1,0 +1,509 @@
+// Gadget input: the custom-gadget protocol through the window procedure, activation and
+// tab cycling, the system-change notice, and the editing of string gadgets.
+
+#include "osmark/clipboard.h"
+#include "osmark/gadget_input.h"
+#include "osmark/gui_services.h"
+#include "osmark/messages.h"
+#include "osmark/windows.h"
+#include "platform/user_input.h"
+#include "window_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gadget_input_tests {
+
+namespace {
+
+using window_test::drain;
+using window_test::OpenWindowGuard;
+using window_test::pending_of;
+
+// What a scripted gadget answers and what it was sent.
+struct Script {
+    uintptr_t go_active = GMR_MEACTIVE;
+    int32_t termination = 0;
+    bool hide_on_go_active = false; // hides itself before answering
+    uintptr_t pointer_test = 0;
+    std::vector<uintptr_t> methods;
+    std::vector<uintptr_t> words; // the third word of each method
+};
+
+std::map<const Gadget*, Script>& scripts()
+{
+    static std::map<const Gadget*, Script> all;
+    return all;
+}
+
+uintptr_t scripted_dispatch(Class* /*cl*/, Object* object, Msg* message)
+{
+    auto* gadget = reinterpret_cast<Gadget*>(object);
+    Script& script = scripts()[gadget];
+    const auto* words = reinterpret_cast<const uintptr_t*>(message);
+    script.methods.push_back(message->MethodID);
+    script.words.push_back(words[2]);
+    switch (message->MethodID) {
+    case GM_HITTEST:
+        return GMR_GADGETHIT;
+    case GM_POINTERTEST:
+        return script.pointer_test;
+    case GM_GOACTIVE: {
+        const auto* input = reinterpret_cast<const gpInput*>(message);
+        if (input->gpi_Termination != nullptr)
+            *input->gpi_Termination = script.termination;
+        if (script.hide_on_go_active)
+            gadget->gg_Flags |= GFLG_HIDDEN;
+        return script.go_active;
+    }
+    default:
+        return 0;
+    }
+}
+
+Class* scripted_class()
+{
+    static Class* made = [] {
+        Class* cl = MakeClass("scriptedgadget", "rootclass", nullptr, 0);
+        if (cl != nullptr)
+            cl->cl_Dispatcher = scripted_dispatch;
+        return cl;
+    }();
+    return made;
+}
+
+Gadget scripted_gadget(int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    Gadget gadget = window_test::custom_gadget(left, top, width, height);
+    gadget.gg_Class = scripted_class();
+    return gadget;
+}
+
+size_t count_of(const Script& script, uintptr_t method)
+{
+    size_t count = 0;
+    for (uintptr_t sent : script.methods)
+        count += sent == method ? 1 : 0;
+    return count;
+}
+
+constexpr uint32_t kGadgetMessages = IDCMP_GadgetPressed | IDCMP_GadgetReleased;
+
+class Input : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        drain();
+        scripts().clear();
+        platform::test::SetKeyState(VK_LBUTTON, false);
+        platform::test::SetKeyState(VK_SHIFT, false);
+    }
+    void TearDown() override
+    {
+        platform::test::SetKeyState(VK_LBUTTON, false);
+        platform::test::SetKeyState(VK_SHIFT, false);
+        ProcessMsgs();
+        drain();
+    }
+    static void press(Window* window, POINT at) { window_test::press_left(window, at); }
+    static void release(Window* window, POINT at) { window_test::release_left(window, at); }
+};
+
+TEST_F(Input, AVerifyingGoActiveReportsItsTerminationAndLeavesTheGadgetInactive)
+{
+    Gadget gadget = scripted_gadget(10, 10, 30, 20);
+    scripts()[&gadget] = Script{GMR_VERIFY, 7, false, 0, {}, {}};
+    OpenWindowGuard window(OpenWindow(WA_Gadgets, &gadget, WA_IDCMP, kGadgetMessages));
+    ASSERT_NE(window.get(), nullptr);
+    press(window.get(), POINT{20, 20});
+    const std::vector<IDCMPMsg> pending = pending_of(window.get());
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].im_Class, IDCMP_GadgetReleased);
+    EXPECT_EQ(pending[0].im_Code, 7u);
+    EXPECT_EQ(pending[0].im_Address, reinterpret_cast<uintptr_t>(&gadget));
+    EXPECT_EQ(gadget.gg_Activation & GACT_ACTIVEGADGET, 0u);
+    const Script& script = scripts()[&gadget];
+    ASSERT_EQ(count_of(script, GM_GOINACTIVE), 1u);
+    EXPECT_EQ(script.words.back(), 0u) << "ended by the gadget itself: no abort";
+    release(window.get(), POINT{20, 20});
+}
+
+TEST_F(Input, AReusedPressGoesToTheGadgetBeneath)
+{
+    Gadget beneath{};
+    beneath.gg_LeftEdge = 10;
+    beneath.gg_TopEdge = 10;
+    beneath.gg_Width = 30;
+    beneath.gg_Height = 20;
+    beneath.gg_GadgetType = GTYP_BOOLGADGET;
+    beneath.gg_Activation = GACT_IMMEDIATE;
+    Gadget above = scripted_gadget(10, 10, 30, 20);
+    beneath.gg_NextGadget = &above;
+    scripts()[&above] = Script{GMR_REUSE, 0, true, 0, {}, {}};
+    OpenWindowGuard window(OpenWindow(WA_Gadgets, &beneath, WA_IDCMP, kGadgetMessages));
+    ASSERT_NE(window.get(), nullptr);
+    press(window.get(), POINT{20, 20});
+    const std::vector<IDCMPMsg> pending = pending_of(window.get());
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].im_Class, IDCMP_GadgetPressed);
+    EXPECT_EQ(pending[0].im_Address, reinterpret_cast<uintptr_t>(&beneath));
+    EXPECT_EQ(count_of(scripts()[&above], GM_GOACTIVE), 1u);
+    release(window.get(), POINT{20, 20});
+}
+
+TEST_F(Input, AnActiveGadgetHandlesTheReleaseAndReportsNothingOfItsOwn)
+{
+    Gadget gadget = scripted_gadget(10, 10, 30, 20);
+    OpenWindowGuard window(
+        OpenWindow(WA_Gadgets, &gadget, WA_IDCMP, kGadgetMessages | IDCMP_MouseButton));
+    ASSERT_NE(window.get(), nullptr);
+    press(window.get(), POINT{20, 20});
+    EXPECT_NE(gadget.gg_Activation & GACT_ACTIVEGADGET, 0u);
+    release(window.get(), POINT{20, 20});
+    EXPECT_EQ(count_of(scripts()[&gadget], GM_HANDLEINPUT), 1u);
+    EXPECT_TRUE(pending_of(window.get()).empty());
+}
+
+// Three string gadgets that cycle by Tab, the middle one disabled.
+class TabCycle : public Input {
+protected:
+    void SetUp() override
+    {
+        Input::SetUp();
+        for (size_t i = 0; i < 3; ++i) {
+            std::memset(m_buffers[i], 0, sizeof m_buffers[i]);
+            m_texts[i] = StringSpecial{};
+            m_texts[i].Buffer = m_buffers[i];
+            m_texts[i].MaxChars = sizeof m_buffers[i];
+            m_gadgets[i] = Gadget{};
+            m_gadgets[i].gg_LeftEdge = 10;
+            m_gadgets[i].gg_TopEdge = 10 + 20 * static_cast<int32_t>(i);
+            m_gadgets[i].gg_Width = 80;
+            m_gadgets[i].gg_Height = 16;
+            m_gadgets[i].gg_GadgetType = GTYP_STRGADGET;
+            m_gadgets[i].gg_Activation = GACT_RELVERIFY;
+            m_gadgets[i].gg_Flags = GFLG_TABCYCLE;
+            m_gadgets[i].gg_SpecialInfo = &m_texts[i];
+            m_gadgets[i].gg_NextGadget = i < 2 ? &m_gadgets[i + 1] : nullptr;
+        }
+        m_gadgets[1].gg_Flags |= GFLG_DISABLED;
+    }
+    Gadget m_gadgets[3];
+    StringSpecial m_texts[3];
+    char m_buffers[3][16];
+};
+
+TEST_F(TabCycle, TabSkipsTheDisabledGadgetAndShiftTabWrapsToTheLast)
+{
+    OpenWindowGuard window(OpenWindow(WA_Gadgets, &m_gadgets[0], WA_IDCMP, kGadgetMessages));
+    ASSERT_NE(window.get(), nullptr);
+    EXPECT_EQ(NextTabGadget(window.get(), &m_gadgets[0]), &m_gadgets[2]);
+    EXPECT_EQ(PreviousTabGadget(window.get(), &m_gadgets[0]), &m_gadgets[2]);
+    EXPECT_EQ(NextTabGadget(window.get(), &m_gadgets[2]), &m_gadgets[0]);
+
+    ASSERT_EQ(ActivateGadget(window.get(), &m_gadgets[0]), GACT_ACTIVEGADGET);
+    SendMessageW(window->win_Handle, WM_CHAR, '\t', 0);
+    EXPECT_EQ(m_gadgets[0].gg_Activation & GACT_ACTIVEGADGET, 0u);
+    EXPECT_NE(m_gadgets[2].gg_Activation & GACT_ACTIVEGADGET, 0u);
+
+    ASSERT_EQ(ActivateGadget(window.get(), &m_gadgets[0]), GACT_ACTIVEGADGET);
+    EXPECT_EQ(m_gadgets[2].gg_Activation & GACT_ACTIVEGADGET, 0u);
+    platform::test::SetKeyState(VK_SHIFT, true);
+    SendMessageW(window->win_Handle, WM_CHAR, '\t', 0);
+    EXPECT_NE(m_gadgets[2].gg_Activation & GACT_ACTIVEGADGET, 0u);
+    const std::vector<IDCMPMsg> pending = pending_of(window.get());
+    ASSERT_FALSE(pending.empty());
+    EXPECT_EQ(pending.back().im_Class, IDCMP_GadgetReleased);
+    EXPECT_EQ(pending.back().im_Code, 9u);
+}
+
+TEST_F(Input, ActivateGadgetRefusesABooleanAndForeignGadgets)
+{
+    Gadget custom = scripted_gadget(10, 10, 30, 20);
+    Gadget boolean{};
+    boolean.gg_GadgetType = GTYP_BOOLGADGET;
+    boolean.gg_Activation = GACT_RELVERIFY;
+    custom.gg_NextGadget = &boolean;
+    Gadget foreign = scripted_gadget(0, 0, 5, 5);
+    OpenWindowGuard window(OpenWindow(WA_Gadgets, &custom));
+    ASSERT_NE(window.get(), nullptr);
+    ASSERT_EQ(ActivateGadget(window.get(), &custom), GACT_ACTIVEGADGET);
+    EXPECT_EQ(ActivateGadget(window.get(), &boolean), 0u);
+    EXPECT_EQ(ActivateGadget(window.get(), &foreign), 0u);
+    EXPECT_EQ(ActivateGadget(window.get(), nullptr), 0u);
+    EXPECT_NE(custom.gg_Activation & GACT_ACTIVEGADGET, 0u) << "still the active one";
+    EXPECT_EQ(count_of(scripts()[&custom], GM_GOINACTIVE), 0u);
+}
+
+TEST_F(Input, TheLookChangeReachesTheCustomGadgetsOfEveryOpenWindowOnly)
+{
+    Gadget first = scripted_gadget(0, 0, 10, 10);
+    Gadget second = scripted_gadget(0, 0, 10, 10);
+    // A plain gadget with a class word set is still no custom gadget.
+    Gadget plain{};
+    plain.gg_GadgetType = GTYP_BOOLGADGET;
+    plain.gg_Class = scripted_class();
+    second.gg_NextGadget = &plain;
+    OpenWindowGuard one(OpenWindow(WA_Gadgets, &first));
+    OpenWindowGuard two(OpenWindow(WA_Gadgets, &second));
+    ASSERT_NE(one.get(), nullptr);
+    ASSERT_NE(two.get(), nullptr);
+    scripts().clear();
+    EXPECT_EQ(BroadcastGadgetChange(GadgetChangeLook), 0u);
+    for (const Gadget* gadget : {&first, &second}) {
+        const Script& script = scripts()[gadget];
+        ASSERT_EQ(script.methods, std::vector<uintptr_t>{GM_SYSTEMCHANGE});
+        EXPECT_EQ(script.words[0], uintptr_t{GadgetChangeLook});
+    }
+    EXPECT_TRUE(scripts()[&plain].methods.empty());
+}
+
+TEST_F(Input, SendersAnswerZeroForPlainGadgets)
+{
+    Gadget plain{};
+    plain.gg_GadgetType = GTYP_BOOLGADGET;
+    plain.gg_Class = scripted_class();
+    OpenWindowGuard window(OpenWindow(WA_Gadgets, &plain));
+    ASSERT_NE(window.get(), nullptr);
+    int32_t termination = 0;
+    EXPECT_EQ(GadgetHitTest(window.get(), &plain, 1, 1), 0u);
+    EXPECT_EQ(GadgetGoActive(window.get(), &plain, nullptr, 0, 0, &termination), 0u);
+    Gadget custom = scripted_gadget(0, 0, 5, 5);
+    EXPECT_EQ(GadgetHitTest(window.get(), &custom, 1, 1), GMR_GADGETHIT);
+    EXPECT_EQ(GadgetRender(nullptr, &custom, GREDRAW_REDRAW), 0u);
+    EXPECT_TRUE(scripts()[&plain].methods.empty());
+}
+
+TEST_F(Input, AGadgetHoversOnlyWhenItTakesThePointer)
+{
+    Gadget gadget = scripted_gadget(10, 10, 30, 20);
+    OpenWindowGuard window(OpenWindow(WA_Gadgets, &gadget, WA_InnerWidth, 100, WA_InnerHeight, 60));
+    ASSERT_NE(window.get(), nullptr);
+    struct Row {
+        const char* what;
+        uintptr_t answer; // to the pointer test
+        POINT at;
+        bool hovers;
+    };
+    const Row rows[] = {
+        {"over it, taken", GMR_POINTERTAKEN, {20, 20}, true},
+        {"over it, declined", 0, {20, 20}, false},
+        {"elsewhere", GMR_POINTERTAKEN, {80, 50}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        gadget.gg_Flags &= ~GFLG_HOVER;
+        scripts()[&gadget] = Script{};
+        scripts()[&gadget].pointer_test = row.answer;
+        window_test::move_mouse(window.get(), row.at, false);
+        SendMessageW(window->win_Handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(window->win_Handle),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ((gadget.gg_Flags & GFLG_HOVER) != 0, row.hovers);
+        const Script& script = scripts()[&gadget];
+        EXPECT_EQ(count_of(script, GM_RENDER), row.hovers ? 1u : 0u) << "drawn for its hover";
+        ASSERT_FALSE(script.methods.empty());
+    }
+}
+
+// ---- String editing ---------------------------------------------------------------------
+
+// A string gadget in a window, edited by messages given straight to the editor. The edit
+// hook, when set, only records the actions and takes the beep away.
+class Editing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        drain();
+        std::memset(m_buffer, 0, sizeof m_buffer);
+        m_text.Buffer = m_buffer;
+        m_text.MaxChars = sizeof m_buffer;
+        m_gadget.gg_LeftEdge = 5;
+        m_gadget.gg_TopEdge = 5;
+        m_gadget.gg_Width = 200;
+        m_gadget.gg_Height = 20;
+        m_gadget.gg_GadgetType = GTYP_STRGADGET;
+        m_gadget.gg_Activation = GACT_RELVERIFY;
+        m_gadget.gg_SpecialInfo = &m_text;
+        m_window = OpenWindow(WA_Gadgets, &m_gadget, WA_InnerWidth, 240, WA_InnerHeight, 40);
+        ASSERT_NE(m_window, nullptr);
+        m_hook.h_Entry = [](Hook* hook, void* work_record, void* /*command*/) -> uintptr_t {
+            auto* work = static_cast<StringEditWork*>(work_record);
+            static_cast<Editing*>(reinterpret_cast<void*>(hook->h_Data))->m_beeps +=
+                (work->sew_Actions & SGA_BEEP) != 0 ? 1 : 0;
+            work->sew_Actions &= ~SGA_BEEP;
+            return 0;
+        };
+        m_hook.h_Data = reinterpret_cast<uintptr_t>(this);
+    }
+    void TearDown() override
+    {
+        CloseWindow_(m_window);
+        drain();
+    }
+    void set_text(const char* text, uint32_t cursor)
+    {
+        std::memcpy(m_buffer, text, std::strlen(text) + 1);
+        m_text.NumChars = static_cast<uint16_t>(std::strlen(m_buffer));
+        m_text.BufferPos = static_cast<uint16_t>(cursor);
+        m_text.Anchor = static_cast<uint16_t>(cursor);
+    }
+    int32_t key(uint32_t message_class, uint32_t code, uint32_t qualifier = 0)
+    {
+        IDCMPMsg message{};
+        message.im_Class = message_class;
+        message.im_Code = code;
+        message.im_Qualifier = qualifier;
+        message.im_Window = m_window;
+        uintptr_t result[3] = {0, 0, 0};
+        return EditStringGadget(m_window, &m_gadget, &message, result);
+    }
+    void type(const char* characters)
+    {
+        for (const char* c = characters; *c != '\0'; ++c)
+            key(IDCMP_Character, static_cast<unsigned char>(*c));
+    }
+    std::string text() const { return std::string(m_buffer, m_text.NumChars); }
+
+    Window* m_window = nullptr;
+    Gadget m_gadget{};
+    StringSpecial m_text{};
+    char m_buffer[16];
+    Hook m_hook{};
+    int m_beeps = 0;
+};
+
+TEST_F(Editing, IntegersTakeASignOnlyFirstAndPasteOnlyTheirNumber)
+{
+    m_text.Modes = STRMODE_INTEGER;
+    m_text.EditHook = &m_hook;
+    set_text("12", 2);
+    type("-");
+    EXPECT_EQ(m_beeps, 1);
+    EXPECT_EQ(text(), "12");
+    key(IDCMP_KeyCode, VK_HOME);
+    type("-");
+    EXPECT_EQ(text(), "-12");
+    EXPECT_EQ(m_beeps, 1);
+
+    m_text.EditHook = nullptr;
+    set_text("", 0);
+    ASSERT_NE(WriteTextToClip(nullptr, "12ab"), 0);
+    EXPECT_EQ(key(IDCMP_Character, 0x16, QUALIFIER_CONTROL), -1);
+    EXPECT_EQ(text(), "12");
+    EXPECT_STREQ(m_buffer, "12");
+}
+
+TEST_F(Editing, RealNumbersTakeOneExponentWithItsSignAndACommaAsThePoint)
+{
+    m_text.Modes = STRMODE_REAL;
+    m_text.EditHook = &m_hook;
+    type("1e-5");
+    EXPECT_EQ(text(), "1e-5");
+    EXPECT_EQ(m_beeps, 0);
+    type("e");
+    EXPECT_EQ(m_beeps, 1);
+    EXPECT_EQ(text(), "1e-5");
+    set_text("3", 1);
+    type(",2.");
+    EXPECT_EQ(text(), "3.2");
+    EXPECT_EQ(m_beeps, 2) << "a second point";
+}
+
+TEST_F(Editing, ShiftBackspaceRemovesAllBeforeTheCursorControlBackspaceOne)
+{
+    struct Row {
+        const char* what;
+        uint32_t qualifier;
+        const char* left;
+    };
+    const Row rows[] = {
+        {"shift", QUALIFIER_SHIFT, "ef"},
+        {"control", QUALIFIER_CONTROL, "abcef"},
+        {"none", 0, "abcef"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        set_text("abcdef", 4);
+        EXPECT_EQ(key(IDCMP_Character, 8, row.qualifier), -1);
+        EXPECT_EQ(text(), row.left);
+        EXPECT_EQ(m_text.BufferPos, row.qualifier == QUALIFIER_SHIFT ? 0 : 3);
+    }
+}
+
+TEST_F(Editing, TypingOverTheEndKeepsTheBufferTerminated)
+{
+    m_text.EditHook = &m_hook;
+    struct Row {
+        const char* what;
+        uint32_t modes;
+        int16_t size;
+        const char* after;
+        int beeps;
+    };
+    const Row rows[] = {
+        {"overwrite, room for one more", STREDIT_OVERWRITE, 5, "abcd", 0},
+        {"overwrite, full", STREDIT_OVERWRITE, 4, "abc", 1},
+        {"fixed field, full", STREDIT_FIXEDFIELD, 4, "abc", 1},
+        {"insert, full", 0, 4, "abc", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_beeps = 0;
+        std::memset(m_buffer, 'x', sizeof m_buffer);
+        set_text("abc", 3);
+        m_buffer[3] = '\0';
+        m_text.MaxChars = row.size;
+        m_text.EditModes = row.modes;
+        type("d");
+        EXPECT_EQ(text(), row.after);
+        EXPECT_EQ(m_buffer[std::strlen(row.after)], '\0');
+        EXPECT_EQ(m_beeps, row.beeps);
+        // Nothing is written past the buffer.
+        EXPECT_EQ(m_buffer[row.size], 'x');
+    }
+}
+
+TEST_F(Editing, APasteStopsAtTheBufferAndBlanksWhatCannotBeShown)
+{
+    m_text.MaxChars = 8;
+    std::memset(m_buffer, 'x', sizeof m_buffer);
+    set_text("ab", 1);
+    m_buffer[2] = '\0';
+    ASSERT_NE(WriteTextToClip(nullptr, "1\t23456789"), 0);
+    key(IDCMP_Character, 0x16, QUALIFIER_CONTROL);
+    EXPECT_STREQ(m_buffer, "a1 234b");
+    EXPECT_EQ(m_text.NumChars, 7);
+    EXPECT_EQ(m_buffer[8], 'x');
+}
+
+TEST_F(Editing, EscapeAndReturnEndTheEditing)
+{
+    set_text("abc", 1);
+    m_gadget.gg_Activation |= GACT_ACTIVEGADGET;
+    EXPECT_EQ(key(IDCMP_Character, 27), 2);
+    EXPECT_EQ(m_gadget.gg_Activation & GACT_ACTIVEGADGET, 0u);
+    EXPECT_EQ(key(IDCMP_Character, 13), 1);
+    EXPECT_EQ(key(IDCMP_Character, 'c' & 0x1F), -1) << "copy needs control";
+}
+
+TEST_F(Editing, AHeldButtonDragsTheSelectionThroughTheWindow)
+{
+    set_text("hello world", 0);
+    ModifyIDCMP(m_window, IDCMP_GadgetReleased);
+    const POINT start{m_gadget.gg_LeftEdge + 1, 10};
+    const POINT end{m_gadget.gg_LeftEdge + m_gadget.gg_Width - 2, 10};
+    window_test::press_left(m_window, start);
+    EXPECT_EQ(m_text.BufferPos, 0);
+    window_test::move_mouse(m_window, end, true);
+    EXPECT_EQ(m_text.Anchor, 0);
+    EXPECT_EQ(m_text.BufferPos, 11) << "the whole text selected";
+    window_test::release_left(m_window, end);
+}
+
+}
+
+}

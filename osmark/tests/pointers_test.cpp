@@ -1,0 +1,292 @@
+// Pointers (the registered list, the system pointers, the show count, the overlay and
+// the pictures read back) and popup windows.
+
+#include "osmark/bitmaps.h"
+#include "osmark/memory.h"
+#include "osmark/messages.h"
+#include "osmark/pointers.h"
+#include "osmark/windows.h"
+#include "platform/gdi.h"
+#include "platform/user_cursors.h"
+#include "platform/user_input.h"
+#include "window_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+namespace pointers_tests {
+
+namespace {
+
+using window_test::client_lparam;
+using window_test::drain;
+using window_test::OpenWindowGuard;
+using window_test::pending_of;
+using window_test::put_mouse;
+
+TEST(Pointers, UnknownIdsGiveTheArrowAndTheInvisibleOneHasNoCursor)
+{
+    Pointer* arrow = ObtainPointer(POINTER_ARROW);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_NE(arrow->pt_Cursor, nullptr);
+    EXPECT_EQ(ObtainPointer(-99), arrow);
+    Pointer* none = ObtainPointer(POINTER_NONE);
+    ASSERT_NE(none, nullptr);
+    EXPECT_NE(none, arrow);
+    EXPECT_EQ(none->pt_Cursor, nullptr);
+    EXPECT_EQ(none->pt_TransparentColour, 0xFFFFFFu);
+    // Every system pointer with a cursor owns one; a missing pen file left the arrow's copy.
+    for (int32_t id = POINTER_DEFAULT; id >= POINTER_CROSSHAIRCIRCLE; --id) {
+        SCOPED_TRACE(id);
+        if (id == POINTER_NONE)
+            continue;
+        Pointer* pointer = ObtainPointer(id);
+        ASSERT_NE(pointer, arrow);
+        EXPECT_NE(pointer->pt_Cursor, nullptr);
+        EXPECT_EQ(pointer->pt_Flags, POINTERF_FREE | POINTERF_OWNCURSOR);
+    }
+}
+
+TEST(Pointers, TheNewestOfOneIdIsFoundAndRemovedFirst)
+{
+    const PointerData data{};
+    Pointer* older = AllocPointer(&data);
+    Pointer* newer = AllocPointer(&data);
+    ASSERT_NE(AddPointer(-500, older), nullptr);
+    ASSERT_NE(AddPointer(-500, newer), nullptr);
+    EXPECT_EQ(ObtainPointer(-500), newer);
+    EXPECT_EQ(RemovePointer(-500), newer);
+    EXPECT_EQ(ObtainPointer(-500), older);
+    EXPECT_EQ(RemovePointer(-500), older);
+    EXPECT_EQ(RemovePointer(-500), nullptr);
+    FreePointer(older);
+    FreePointer(newer);
+}
+
+TEST(Pointers, FreeingASystemPointerUnregistersIt)
+{
+    Pointer* cross = ObtainPointer(POINTER_CROSS);
+    ASSERT_NE(cross, ObtainPointer(POINTER_ARROW));
+    FreePointer(cross);
+    EXPECT_EQ(ObtainPointer(POINTER_CROSS), ObtainPointer(POINTER_ARROW));
+    EXPECT_EQ(AllocPointer(nullptr), nullptr);
+    // Put one back, for the tests that follow.
+    const PointerData data{};
+    Pointer* again = AllocPointer(&data);
+    again->pt_Cursor = CopyIcon(LoadCursorW(nullptr, IDC_CROSS));
+    again->pt_Flags |= POINTERF_OWNCURSOR;
+    AddPointer(POINTER_CROSS, again);
+}
+
+TEST(Pointers, TheShowCountNests)
+{
+    EXPECT_EQ(ShowPointer(0), -1);
+    EXPECT_EQ(ShowPointer(0), -2);
+    EXPECT_EQ(ShowPointer(1), -1);
+    EXPECT_EQ(ShowCursor(TRUE), 0)
+        << "the platform's cursor stays hidden while the count is below 0";
+    ShowCursor(FALSE);
+    EXPECT_EQ(ShowPointer(1), 0);
+    EXPECT_EQ(ShowCursor(TRUE), 1);
+    ShowCursor(FALSE);
+    EXPECT_EQ(ShowPointer(1), 1);
+    EXPECT_EQ(ShowPointer(0), 0);
+}
+
+TEST(Pointers, TheLibrarysResourcesGiveTheirPictures)
+{
+    Pointer* split = ObtainPointer(POINTER_SPLITH);
+    PointerData data{};
+    ASSERT_EQ(GetPointerData(split, &data), 1);
+    EXPECT_EQ(data.pd_Width, 32);
+    EXPECT_EQ(data.pd_Height, 32);
+    EXPECT_EQ(data.pd_HotX, 15);
+    EXPECT_EQ(data.pd_HotY, 15);
+    ASSERT_NE(data.pd_ColourPlane, nullptr);
+    ASSERT_NE(data.pd_MaskPlane, nullptr);
+    // The mask's first row: the corner shows the screen through.
+    EXPECT_EQ(static_cast<const uint8_t*>(data.pd_MaskPlane)[0] & 0x80, 0x80);
+    FreeVec(data.pd_ColourPlane);
+    FreeVec(data.pd_MaskPlane);
+    struct Row {
+        int32_t id;
+        int32_t hot_x;
+        int32_t hot_y;
+    };
+    for (const Row row : {Row{POINTER_SPLITV, 15, 14}, Row{POINTER_LEFTRIGHTBAR, 10, 8},
+                          Row{POINTER_UPDOWNBAR, 8, 10}, Row{POINTER_MOVEHOLLOW, 11, 11},
+                          Row{POINTER_CROSSHAIRCIRCLE, 9, 9}, Row{POINTER_HANDCLOSED, 7, 10},
+                          Row{POINTER_HANDPOINTING, 1, 0}, Row{POINTER_HANDOPEN, 7, 10}}) {
+        SCOPED_TRACE(row.id);
+        const Pointer* pointer = ObtainPointer(row.id);
+        EXPECT_EQ(pointer->pt_HotX, row.hot_x);
+        EXPECT_EQ(pointer->pt_HotY, row.hot_y);
+    }
+    EXPECT_EQ(GetPointerData(nullptr, &data), 0);
+}
+
+TEST(Pointers, AllocatedFromPlanesAndLoadedFromResources)
+{
+    uint8_t and_plane[4 * 32];
+    uint8_t xor_plane[4 * 32] = {};
+    std::fill(std::begin(and_plane), std::end(and_plane), 0xFF);
+    and_plane[0] = 0x7F; // the top-left pixel black
+    PointerData data{};
+    data.pd_HotX = 3;
+    data.pd_HotY = 4;
+    data.pd_Width = 32;
+    data.pd_Height = 32;
+    data.pd_ColourPlane = xor_plane;
+    data.pd_MaskPlane = and_plane;
+    data.pd_UserData = 77;
+    Pointer* pointer = AllocPointer(&data);
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(pointer->pt_Flags, POINTERF_FREE | POINTERF_OWNCURSOR);
+    PointerData back{};
+    ASSERT_EQ(GetPointerData(pointer, &back), 1);
+    EXPECT_EQ(back.pd_HotX, 3);
+    EXPECT_EQ(back.pd_UserData, 77u);
+    EXPECT_EQ(static_cast<const uint8_t*>(back.pd_MaskPlane)[0], 0x7F);
+    FreeVec(back.pd_ColourPlane);
+    FreeVec(back.pd_MaskPlane);
+    FreePointer(pointer);
+    // A resource the module does not have: a copy of the arrow, registered under its id.
+    Pointer* missing = LoadPointerResource(nullptr, 4242);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(ObtainPointer(4242), missing);
+    EXPECT_NE(missing->pt_Cursor, nullptr);
+    EXPECT_NE(missing->pt_Cursor, ObtainPointer(POINTER_ARROW)->pt_Cursor);
+    FreePointer(missing);
+    EXPECT_EQ(ObtainPointer(4242), ObtainPointer(POINTER_ARROW));
+}
+
+// ---- The overlay --------------------------------------------------------------------------
+
+struct OverlayCall {
+    int32_t x;
+    int32_t y;
+    RectangleBox box;
+};
+
+std::vector<OverlayCall>& overlay_calls()
+{
+    static std::vector<OverlayCall> calls;
+    return calls;
+}
+
+void record_overlay(RastPort* /*rp*/, int32_t x, int32_t y, const RectangleBox* box)
+{
+    overlay_calls().push_back(OverlayCall{x, y, *box});
+}
+
+TEST(PointerOverlay, IsDrawnAndRemovedInPairsAndMovesWithTheMouse)
+{
+    ApplyPointer(nullptr);
+    overlay_calls().clear();
+    OpenWindowGuard window(OpenWindow(WA_InnerWidth, 120, WA_InnerHeight, 80));
+    WindowVisibleState(window.get(), WINDOW_SHOW);
+    PointerData data{};
+    data.pd_Overlay = record_overlay;
+    Pointer* pointer = AllocPointer(&data);
+    ApplyPointer(pointer);
+    // No window yet: nothing to draw into.
+    EXPECT_TRUE(overlay_calls().empty());
+    put_mouse(window.get(), POINT{10, 12}, false);
+    SendMessageW(window->win_Handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(window->win_Handle),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    ASSERT_EQ(overlay_calls().size(), 1u);
+    EXPECT_EQ(overlay_calls()[0].x, 10);
+    EXPECT_EQ(overlay_calls()[0].box.x1, 120);
+    // Hidden with the pointer, shown again with it.
+    ShowPointer(0);
+    ShowPointer(1);
+    EXPECT_EQ(overlay_calls().size(), 3u);
+    // Moving hides it at the old place and draws it at the new one.
+    put_mouse(window.get(), POINT{30, 12}, false);
+    SendMessageW(window->win_Handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(window->win_Handle),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    ASSERT_EQ(overlay_calls().size(), 5u);
+    EXPECT_EQ(overlay_calls()[3].x, 10);
+    EXPECT_EQ(overlay_calls()[4].x, 30);
+    ApplyPointer(nullptr);
+    EXPECT_EQ(overlay_calls().size(), 6u);
+    ApplyPointer(ObtainPointer(POINTER_ARROW));
+    FreePointer(pointer);
+    EXPECT_EQ(overlay_calls().size(), 6u);
+}
+
+// ---- Popups -------------------------------------------------------------------------------
+
+class Popups : public ::testing::Test {
+protected:
+    void SetUp() override { drain(); }
+    void TearDown() override
+    {
+        ProcessMsgs();
+        drain();
+    }
+    static Window* open_owner()
+    {
+        return OpenWindow(WA_Left, 40, WA_Top, 40, WA_InnerWidth, 200, WA_InnerHeight, 150,
+                          WA_IDCMP, IDCMP_MouseMoved | IDCMP_MouseButton, WA_ReportMouse, 1);
+    }
+};
+
+TEST_F(Popups, AClickInsideClosesOne)
+{
+    OpenWindowGuard owner(open_owner());
+    const RectangleBox box{60, 60, 140, 100};
+    Window* popup = ObtainPopup(owner.get(), &box, nullptr, nullptr, 7, nullptr);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(IsPopup(popup), 1);
+    EXPECT_EQ(popup->win_UserData, 7u);
+    EXPECT_EQ(popup->win_Owner, owner.get());
+    EXPECT_EQ(popup->win_Flags & (WFLG_NOACTIVATE | WFLG_FOLLOWOWNER),
+              WFLG_NOACTIVATE | WFLG_FOLLOWOWNER);
+    EXPECT_EQ(popup->win_Width, 80);
+    EXPECT_EQ(ShowPopup(popup, 1), WFLG_VISIBLE);
+    put_mouse(popup, POINT{5, 5}, true);
+    SendMessageW(popup->win_Handle, WM_LBUTTONDOWN, MK_LBUTTON, client_lparam(POINT{5, 5}));
+    EXPECT_EQ(IsWindowValid(popup), 0);
+    EXPECT_EQ(IsPopup(popup), 0);
+    EXPECT_TRUE(pending_of(owner.get()).empty());
+}
+
+TEST_F(Popups, AMoveOverOneReachesTheOwner)
+{
+    OpenWindowGuard owner(open_owner());
+    const RectangleBox box{100, 100, 180, 140};
+    Window* popup = ObtainPopup(owner.get(), &box, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(popup, nullptr);
+    ShowPopup(popup, 1);
+    drain();
+    put_mouse(popup, POINT{5, 5}, false);
+    SendMessageW(popup->win_Handle, WM_MOUSEMOVE, 0, client_lparam(POINT{5, 5}));
+    const std::vector<IDCMPMsg> pending = pending_of(owner.get());
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].im_Class, IDCMP_MouseMoved);
+    POINT expected{5, 5};
+    TranslateWindowPoints(popup, owner.get(), &expected, 1);
+    EXPECT_EQ(pending[0].im_MouseX, expected.x);
+    EXPECT_EQ(pending[0].im_MouseY, expected.y);
+    EXPECT_EQ(IsWindowValid(popup), 1);
+    ReleasePopup(popup);
+    EXPECT_EQ(IsWindowValid(popup), 0);
+}
+
+TEST_F(Popups, PlainWindowsAreNoPopups)
+{
+    OpenWindowGuard plain(open_owner());
+    EXPECT_EQ(ShowPopup(plain.get(), 1), 0u);
+    EXPECT_EQ(plain->win_Flags & WFLG_VISIBLE, 0u);
+    EXPECT_EQ(IsPopup(plain.get()), 0);
+    ReleasePopup(plain.get());
+    EXPECT_EQ(IsWindowValid(plain.get()), 1);
+}
+
+}
+
+}
