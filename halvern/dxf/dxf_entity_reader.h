@@ -110,7 +110,7 @@ public:
     void* allocate(int64_t bytes) const noexcept
     {
         if (m_region != nullptr)
-            return region_allocate(*m_region, static_cast<uint64_t>(bytes));
+            return m_region->allocate(static_cast<uint64_t>(bytes));
         return AllocVecPooled(m_drawing.dxf_Pool, static_cast<uint32_t>(bytes));
     }
 

@@ -139,15 +139,11 @@ int32_t ReadDXFStream(FileHandle& stream, DXFDrawingRec& drawing, bool show_warn
         // No item could be made without it.
         if (drawing.dxf_Pool == nullptr)
             return make_error(IoErrNoMemory);
-        // A pool deleted without FreeDXFDrawing may have left its region to this
-        // address: a new pool has none.
-        release_drawing_region(drawing.dxf_Pool);
     }
-    // Without a region the items come from the pool, one block each.
-    DrawingRegion* region = drawing_region_for(drawing.dxf_Pool, expected_region_bytes(file_bytes));
+    DrawingRegion region(drawing.dxf_Pool, expected_region_bytes(file_bytes));
     int32_t result = 0;
     {
-        DXFFileReader reader(stream, drawing, show_warnings, context, region, file_bytes);
+        DXFFileReader reader(stream, drawing, show_warnings, context, &region, file_bytes);
         result = reader.read();
     }
     DXFLineCounter = context.line();

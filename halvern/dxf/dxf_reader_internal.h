@@ -160,7 +160,7 @@ int32_t ReadDXFFileNested(const char* path, DXFDrawingRec* drawing, bool show_wa
 
 // Reads an open stream into drawing as ReadADXFFileFP does, in the given context, and
 // leaves the context's count in the thread's DXFLineCounter. file_bytes, the length of
-// the stream's file where it is known (else 0), sizes the drawing's memory region.
+// the stream's file where it is known (else 0), sizes the read's memory region.
 int32_t ReadDXFStream(FileHandle& stream, DXFDrawingRec& drawing, bool show_warnings,
                       DXFReadContext& context, uint64_t file_bytes) noexcept;
 

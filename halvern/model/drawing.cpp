@@ -8,7 +8,6 @@
 #include <type_traits>
 
 #include "model/drawing_internal.h"
-#include "model/drawing_region.h"
 #include "osmark/memory.h"
 #include "osmark/strings.h"
 
@@ -126,8 +125,6 @@ HALVERN_API void FreeDXFDrawing(DXFDrawingRec* drawing) noexcept
     drawing->dxf_BlockStack = nullptr;
     // A walk in progress would otherwise keep a pointer into the pool.
     drawing->dxf_StepItem = nullptr;
-    // The items read into the drawing's region go with it.
-    halvern::release_drawing_region(drawing->dxf_Pool);
     if (drawing->dxf_Pool != nullptr)
         DeletePool(drawing->dxf_Pool);
     drawing->dxf_Pool = nullptr;

@@ -1,53 +1,76 @@
-// The memory region of a drawing: where the DXF reader puts the items it makes (their
-// payloads, vertices and texts), in large chunks instead of one pool block each.
+// The memory region of a read: where the DXF reader puts the items it makes (their
+// payloads, vertices and texts), front to back in large chunks instead of one pool
+// block each.
 //
-// A region belongs to the drawing whose pool it was made for (dxf_Pool), as long as
-// that pool lives: a second read into the same drawing appends to it. FreeDXFDrawing
-// releases it with the pool; the thread that released it keeps the largest released
-// region as its spare, emptied, and the next region it needs is that one. So reading
-// a drawing again, after freeing it, touches pages that are already there instead of
-// new ones, which the system must find and clear first (ten to a hundred times the cost
-// of reusing a page). A spare is unmapped when the thread ends.
+// The chunks are blocks of the drawing's own pool, so they go wherever the pool goes:
+// FreeDXFDrawing, or a DeletePool of the caller's, frees them with every other item,
+// and nothing of a drawing outlives its pool. A second read into the same record takes
+// further chunks of the same pool. Chunks are as large as the heap keeps for reuse
+// (512 KB), smaller for a small file, so that a large drawing's items are neither
+// copied nor spread over thousands of small puddles.
 //
-// Region memory is mapped from the system, not taken from Osmark's counted heap: items
-// in it are freed with the region, never one by one (FreeVecPooled passes over a block
-// outside its pool), and a released region held as a spare is no live allocation.
+// Every block handed out has a header of 8 bytes that no pool block in use has: a
+// FreeVecPooled of an item made here (FreeItemBuffer with its free-items flag, say)
+// finds a block that is not in use and leaves it alone, as it must, since the chunk
+// stays whole until the pool goes.
 #ifndef HALVERN_MODEL_DRAWING_REGION_H
 #define HALVERN_MODEL_DRAWING_REGION_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "osmark/memory.h"
 
 namespace halvern {
 
-class DrawingRegion;
+class DrawingRegion {
+public:
+    // Chunks come from pool (not NULL); a read expected to need fewer than a chunk's
+    // bytes (expected_bytes) takes a smaller first chunk.
+    DrawingRegion(Pool* pool, uint64_t expected_bytes) noexcept
+        : m_pool(pool), m_expected(expected_bytes)
+    {
+    }
+    DrawingRegion(const DrawingRegion&) = delete;
+    DrawingRegion& operator=(const DrawingRegion&) = delete;
 
-// What a region has handed out, for the tests of its reuse.
-struct DrawingRegionUse {
-    uint64_t reserved = 0; // bytes of the chunks mapped for it
-    uint64_t used = 0;     // bytes handed out since it came to its drawing
-    uint64_t fresh = 0;    // of those, bytes that no earlier drawing had been handed
+    // bytes of the region, 8-byte aligned and not cleared; NULL when memory runs out.
+    void* allocate(uint64_t bytes) noexcept
+    {
+        const uint64_t size = kHeader + ((bytes + 7) & ~uint64_t{7});
+        if (bytes > kLargestBlock || size > static_cast<uint64_t>(m_end - m_next)) [[unlikely]]
+            return allocate_in_new_chunk(bytes);
+        return hand_out(size);
+    }
+
+    // Bytes of the chunks taken from the pool so far.
+    uint64_t reserved() const noexcept { return m_reserved; }
+
+private:
+    // The largest block handed out; an item is far smaller.
+    static constexpr uint64_t kLargestBlock = uint64_t{1} << 30;
+    static constexpr uint64_t kHeader = 8;
+
+    void* hand_out(uint64_t size) noexcept
+    {
+        // Not the mark of a pool block in use: see above.
+        std::memset(m_next, 0, kHeader);
+        void* block = m_next + kHeader;
+        m_next += size;
+        return block;
+    }
+    [[gnu::noinline]] void* allocate_in_new_chunk(uint64_t bytes) noexcept;
+
+    Pool* m_pool;
+    uint64_t m_expected;
+    uint64_t m_reserved = 0;
+    char* m_next = nullptr;
+    char* m_end = nullptr;
 };
 
-// The region of the drawing whose pool is pool: the one it has, else a new one with
-// room for about expected_bytes (the spare of the thread when it has one). NULL when
-// pool is NULL or memory runs out.
-DrawingRegion* drawing_region_for(const Pool* pool, uint64_t expected_bytes) noexcept;
-
-// A drawing that has no region yet gets one when a read of size file bytes begins:
-// about the memory its items take, which it is sized for.
+// The room a read of a file of file_bytes bytes starts its region with: about the
+// memory its items take.
 uint64_t expected_region_bytes(uint64_t file_bytes) noexcept;
-
-// bytes from the region, 8-byte aligned and not cleared; the region grows by chunks
-// of at least its size so far. NULL when memory runs out (the region stays as it was).
-void* region_allocate(DrawingRegion& region, uint64_t bytes) noexcept;
-
-// Releases the region of pool (nothing when it has none) before the pool is deleted.
-void release_drawing_region(const Pool* pool) noexcept;
-
-// The use of the region of pool; all 0 when it has none.
-DrawingRegionUse drawing_region_use(const Pool* pool) noexcept;
 
 }
 

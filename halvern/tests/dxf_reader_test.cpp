@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -21,7 +22,6 @@
 #include "halvern/halvern.h"
 #include "dxf/dxf_group_reader.h"
 #include "dxf/dxf_group_reader_numbers.h"
-#include "model/drawing_region.h"
 #include "osmark/directories.h"
 #include "osmark/errors.h"
 #include "osmark/format.h"
@@ -1795,33 +1795,83 @@ TEST(DrawingRegion, AReadGivesTheItemsThatTheEntityParserGivesOneByOne)
     EXPECT_EQ(items_of(*drawing.get()), items_parsed_one_by_one(bytes));
 }
 
-TEST(DrawingRegion, ADrawingReadTwiceIntoTheSameRecordTouchesNoNewMemoryTheSecondTime)
+TEST(DrawingRegion, NothingOfAReadOutlivesItsPoolHoweverThePoolGoes)
 {
+    // The record's own release, and a caller that deletes the pool itself and forgets
+    // the record: either way every block the read took is given back.
     const std::string bytes = many_entities(5000);
+    enum class Release {
+        FreeDrawing,
+        DeletePoolOnly
+    };
+    for (const Release release : {Release::FreeDrawing, Release::DeletePoolOnly}) {
+        SCOPED_TRACE(release == Release::FreeDrawing ? "FreeDXFDrawing" : "DeletePool");
+        uint32_t live_before = 0;
+        uint32_t total = 0;
+        DXFDrawingRec drawing{};
+        NewDXFDrawing(&drawing);
+        osmark_testing_allocation_counts(&live_before, &total);
+        ASSERT_EQ(ReadADXFFileMem(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr,
+                                  &drawing, 1),
+                  0);
+        ASSERT_EQ(drawing.dxf_ItemBuffer.ib_N, 5000);
+        if (release == Release::FreeDrawing) {
+            FreeDXFDrawing(&drawing);
+        } else {
+            DeletePool(drawing.dxf_Pool);
+            drawing.dxf_Pool = nullptr;
+            FreeDXFDrawing(&drawing);
+        }
+        uint32_t live_after = 0;
+        osmark_testing_allocation_counts(&live_after, &total);
+        EXPECT_EQ(live_after, live_before);
+    }
+}
+
+TEST(DrawingRegion, ItemsFreedOneByOneStayAsTheyAreUntilThePoolGoes)
+{
+    // Items of a read lie in chunks that go with the pool: a FreeVecPooled of one (as
+    // FreeItemBuffer with its free-items flag does) must not hand its memory out again.
+    const std::string bytes = many_entities(3000);
     Drawing drawing;
-    std::string first_items;
-    halvern::DrawingRegionUse first;
-    for (int read = 0; read < 2; ++read) {
-        SCOPED_TRACE(read == 0 ? "first read" : "second read");
+    ASSERT_EQ(ReadADXFFileMem(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr,
+                              drawing.get(), 1),
+              0);
+    const std::string before = items_of(*drawing.get());
+    for (int32_t i = 0; i < drawing->dxf_ItemBuffer.ib_N; i += 2)
+        FreeVecPooled(drawing.pool(), drawing->dxf_ItemBuffer.ib_Items[i]);
+    for (int block = 0; block < 200; ++block) {
+        void* taken = AllocVecPooled(drawing.pool(), 1000);
+        ASSERT_NE(taken, nullptr);
+        std::memset(taken, 0x5A, 1000);
+    }
+    EXPECT_EQ(items_of(*drawing.get()), before);
+}
+
+TEST(DrawingRegion, APoolTooSmallForAChunkStillTakesTheItems)
+{
+    // A caller's pool of fixed size holds a small drawing's items one by one, as it did
+    // before items came in chunks.
+    const std::string bytes = many_entities(60);
+    std::string expected;
+    {
+        Drawing drawing;
         ASSERT_EQ(ReadADXFFileMem(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr,
                                   drawing.get(), 1),
                   0);
-        const halvern::DrawingRegionUse use = halvern::drawing_region_use(drawing->dxf_Pool);
-        // Sized from the image's length: no chunk was added while reading.
-        EXPECT_GE(use.reserved, halvern::expected_region_bytes(bytes.size()));
-        EXPECT_GT(use.used, 0u);
-        if (read == 0) {
-            first = use;
-            first_items = items_of(*drawing.get());
-        } else {
-            EXPECT_EQ(use.fresh, 0u);
-            EXPECT_EQ(use.used, first.used);
-            EXPECT_EQ(use.reserved, first.reserved);
-            EXPECT_EQ(items_of(*drawing.get()), first_items);
-        }
-        FreeDXFDrawing(drawing.get());
-        EXPECT_EQ(halvern::drawing_region_use(drawing->dxf_Pool).reserved, 0u);
+        expected = items_of(*drawing.get());
     }
+    std::vector<uint64_t> memory(40 << 10 >> 3);
+    DXFDrawingRec drawing{};
+    NewDXFDrawing(&drawing);
+    drawing.dxf_Pool =
+        CreateFixedPool(memory.data(), static_cast<uint32_t>(memory.size() * sizeof(uint64_t)), 1);
+    ASSERT_NE(drawing.dxf_Pool, nullptr);
+    EXPECT_EQ(
+        ReadADXFFileMem(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr, &drawing, 1),
+        0);
+    EXPECT_EQ(items_of(drawing), expected);
+    FreeDXFDrawing(&drawing);
 }
 
 TEST(DrawingRegion, ARegionThatIsShortGrowsAndASecondReadAppends)
