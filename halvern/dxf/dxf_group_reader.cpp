@@ -266,11 +266,10 @@ bool is_white_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// StrStrip(text, 'B'): white space off both ends of the C string, which ends at the
-// latest at text[bound]. Answers how many characters went from each end.
-halvern::DXFStrippedEnds strip(char* text, size_t bound)
+// StrStrip(text, 'B'): white space off both ends of the C string of length characters.
+// Answers how many characters went from each end.
+halvern::DXFStrippedEnds strip(char* text, size_t length)
 {
-    size_t length = strnlen(text, bound);
     const size_t whole = length;
     while (length > 0 && is_white_space(text[length - 1]))
         --length;
@@ -534,7 +533,8 @@ bool DXFGroupStream::next_ascii() noexcept
             std::memcpy(m_value, line, static_cast<size_t>(kept));
             m_value[kept] = '\0';
         }
-        m_stripped = strip(m_value, static_cast<size_t>(m_size - 1));
+        // A NUL in the line ends its text.
+        m_stripped = strip(m_value, strnlen(m_value, static_cast<size_t>(m_size - 1)));
         if (code == kCommentCode)
             continue;
         m_code = code;
@@ -568,7 +568,7 @@ bool DXFGroupStream::next_binary() noexcept
         bool complete = false;
         switch (binary_form(code)) {
         case BinaryForm::String: {
-            // The string ends at its NUL: its length is the bound of the text.
+            // The string ends at its first NUL: its length is that of the text.
             const int32_t length = read_string(&fh, m_value, m_size);
             complete = length >= 0;
             if (complete)
