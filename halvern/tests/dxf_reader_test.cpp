@@ -1691,6 +1691,7 @@ namespace dxf_reader_region_tests {
 
 namespace {
 
+using dxf_reader_tests::read_image;
 using dxf_test::Group;
 using halvern_test::Drawing;
 
@@ -1766,6 +1767,14 @@ std::string items_of(const DXFDrawingRec& drawing)
     return text;
 }
 
+// The items of a drawing read from bytes into a record of its own.
+std::string items_read_from(const std::string& bytes)
+{
+    Drawing drawing;
+    EXPECT_EQ(read_image(bytes, drawing.get()), 0);
+    return items_of(*drawing.get());
+}
+
 // The same drawing read item by item through the entity parser alone, from the pool,
 // with the tables made as the file's tables make them and searched name by name: what
 // the reader's region and names index must not change.
@@ -1788,9 +1797,7 @@ TEST(DrawingRegion, AReadGivesTheItemsThatTheEntityParserGivesOneByOne)
 {
     const std::string bytes = many_entities(3000);
     Drawing drawing;
-    ASSERT_EQ(ReadADXFFileMem(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr,
-                              drawing.get(), 1),
-              0);
+    ASSERT_EQ(read_image(bytes, drawing.get()), 0);
     ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 3000);
     EXPECT_EQ(items_of(*drawing.get()), items_parsed_one_by_one(bytes));
 }
@@ -1811,9 +1818,7 @@ TEST(DrawingRegion, NothingOfAReadOutlivesItsPoolHoweverThePoolGoes)
         DXFDrawingRec drawing{};
         NewDXFDrawing(&drawing);
         osmark_testing_allocation_counts(&live_before, &total);
-        ASSERT_EQ(ReadADXFFileMem(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr,
-                                  &drawing, 1),
-                  0);
+        ASSERT_EQ(read_image(bytes, &drawing), 0);
         ASSERT_EQ(drawing.dxf_ItemBuffer.ib_N, 5000);
         if (release == Release::FreeDrawing) {
             FreeDXFDrawing(&drawing);
@@ -1834,9 +1839,7 @@ TEST(DrawingRegion, ItemsFreedOneByOneStayAsTheyAreUntilThePoolGoes)
     // FreeItemBuffer with its free-items flag does) must not hand its memory out again.
     const std::string bytes = many_entities(3000);
     Drawing drawing;
-    ASSERT_EQ(ReadADXFFileMem(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr,
-                              drawing.get(), 1),
-              0);
+    ASSERT_EQ(read_image(bytes, drawing.get()), 0);
     const std::string before = items_of(*drawing.get());
     for (int32_t i = 0; i < drawing->dxf_ItemBuffer.ib_N; i += 2)
         FreeVecPooled(drawing.pool(), drawing->dxf_ItemBuffer.ib_Items[i]);
@@ -1853,23 +1856,14 @@ TEST(DrawingRegion, APoolTooSmallForAChunkStillTakesTheItems)
     // A caller's pool of fixed size holds a small drawing's items one by one, as it did
     // before items came in chunks.
     const std::string bytes = many_entities(60);
-    std::string expected;
-    {
-        Drawing drawing;
-        ASSERT_EQ(ReadADXFFileMem(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr,
-                                  drawing.get(), 1),
-                  0);
-        expected = items_of(*drawing.get());
-    }
+    const std::string expected = items_read_from(bytes);
     std::vector<uint64_t> memory(40 << 10 >> 3);
     DXFDrawingRec drawing{};
     NewDXFDrawing(&drawing);
     drawing.dxf_Pool =
         CreateFixedPool(memory.data(), static_cast<uint32_t>(memory.size() * sizeof(uint64_t)), 1);
     ASSERT_NE(drawing.dxf_Pool, nullptr);
-    EXPECT_EQ(
-        ReadADXFFileMem(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr, &drawing, 1),
-        0);
+    EXPECT_EQ(read_image(bytes, &drawing), 0);
     EXPECT_EQ(items_of(drawing), expected);
     FreeDXFDrawing(&drawing);
 }
@@ -1878,17 +1872,10 @@ TEST(DrawingRegion, ARegionThatIsShortGrowsAndASecondReadAppends)
 {
     // A stream handed over open (whose length the reader does not know) starts with a
     // small region, which must grow without moving an item already made; a second read
-    // into the same record appends to the region and leaves the first read's items as
-    // they were.
+    // into the same record takes further chunks of its pool and leaves the first read's
+    // items as they were.
     const std::string bytes = many_entities(4000);
-    std::string whole;
-    {
-        Drawing drawing;
-        ASSERT_EQ(ReadADXFFileMem(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr,
-                                  drawing.get(), 1),
-                  0);
-        whole = items_of(*drawing.get());
-    }
+    const std::string whole = items_read_from(bytes);
     Drawing drawing;
     for (int read = 0; read < 2; ++read) {
         dxf_test::MemoryStream stream(bytes);
