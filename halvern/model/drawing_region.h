@@ -5,8 +5,9 @@
 // The chunks are blocks of the drawing's own pool, so they go wherever the pool goes:
 // FreeDXFDrawing, or a DeletePool of the caller's, frees them with every other item,
 // and nothing of a drawing outlives its pool. A second read into the same record takes
-// further chunks of the same pool. Chunks are as large as the heap keeps for reuse
-// (512 KB), smaller for a small file, so that a large drawing's items are neither
+// further chunks of the same pool. A small read's chunks are as large as the heap keeps
+// for reuse (512 KB at most); a large read's fill whole huge pages, so that its fresh
+// memory costs one page fault per 2 MB. Either way a large drawing's items are neither
 // copied nor spread over thousands of small puddles.
 //
 // Every block handed out has a header of 8 bytes that no pool block in use has: a

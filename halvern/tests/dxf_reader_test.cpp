@@ -1805,21 +1805,32 @@ TEST(DrawingRegion, AReadGivesTheItemsThatTheEntityParserGivesOneByOne)
 TEST(DrawingRegion, NothingOfAReadOutlivesItsPoolHoweverThePoolGoes)
 {
     // The record's own release, and a caller that deletes the pool itself and forgets
-    // the record: either way every block the read took is given back.
-    const std::string bytes = many_entities(5000);
+    // the record: either way every block the read took is given back, for a small
+    // drawing (chunks from the C library's heap) and a large one (chunks mapped on their
+    // own).
     enum class Release {
         FreeDrawing,
         DeletePoolOnly
     };
-    for (const Release release : {Release::FreeDrawing, Release::DeletePoolOnly}) {
-        SCOPED_TRACE(release == Release::FreeDrawing ? "FreeDXFDrawing" : "DeletePool");
+    struct Case {
+        int entities;
+        Release release;
+    };
+    for (const Case& c :
+         {Case{5000, Release::FreeDrawing}, Case{5000, Release::DeletePoolOnly},
+          Case{80000, Release::FreeDrawing}, Case{80000, Release::DeletePoolOnly}}) {
+        const int entities = c.entities;
+        const Release release = c.release;
+        SCOPED_TRACE(std::to_string(entities) + " entities, " +
+                     (release == Release::FreeDrawing ? "FreeDXFDrawing" : "DeletePool"));
+        const std::string bytes = many_entities(entities);
         uint32_t live_before = 0;
         uint32_t total = 0;
         DXFDrawingRec drawing{};
         NewDXFDrawing(&drawing);
         osmark_testing_allocation_counts(&live_before, &total);
         ASSERT_EQ(read_image(bytes, &drawing), 0);
-        ASSERT_EQ(drawing.dxf_ItemBuffer.ib_N, 5000);
+        ASSERT_EQ(drawing.dxf_ItemBuffer.ib_N, entities);
         if (release == Release::FreeDrawing) {
             FreeDXFDrawing(&drawing);
         } else {
@@ -1871,17 +1882,17 @@ TEST(DrawingRegion, APoolTooSmallForAChunkStillTakesTheItems)
 TEST(DrawingRegion, ARegionThatIsShortGrowsAndASecondReadAppends)
 {
     // A stream handed over open (whose length the reader does not know) starts with a
-    // small region, which must grow without moving an item already made; a second read
-    // into the same record takes further chunks of its pool and leaves the first read's
-    // items as they were.
-    const std::string bytes = many_entities(4000);
+    // small region, which must grow without moving an item already made (from heap
+    // chunks into mapped ones); a second read into the same record takes further chunks
+    // of its pool and leaves the first read's items as they were.
+    const std::string bytes = many_entities(40000);
     const std::string whole = items_read_from(bytes);
     Drawing drawing;
     for (int read = 0; read < 2; ++read) {
         dxf_test::MemoryStream stream(bytes);
         ASSERT_EQ(ReadADXFFileFP(stream.get(), drawing.get(), 1), 0);
     }
-    ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 8000);
+    ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 80000);
     EXPECT_EQ(items_of(*drawing.get()), whole + whole);
 }
 
