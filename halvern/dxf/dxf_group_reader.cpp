@@ -266,6 +266,16 @@ bool is_white_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// The length of the C string text, which ends at the latest at text[bound]. A group's
+// text is a few characters, too short for a library call to pay.
+size_t length_within(const char* text, size_t bound)
+{
+    size_t length = 0;
+    while (length < bound && text[length] != '\0')
+        ++length;
+    return length;
+}
+
 // StrStrip(text, 'B'): white space off both ends of the C string of length characters.
 // Answers how many characters went from each end.
 halvern::DXFStrippedEnds strip(char* text, size_t length)
@@ -534,7 +544,7 @@ bool DXFGroupStream::next_ascii() noexcept
             m_value[kept] = '\0';
         }
         // A NUL in the line ends its text.
-        m_stripped = strip(m_value, strnlen(m_value, static_cast<size_t>(m_size - 1)));
+        m_stripped = strip(m_value, length_within(m_value, static_cast<size_t>(m_size - 1)));
         if (code == kCommentCode)
             continue;
         m_code = code;

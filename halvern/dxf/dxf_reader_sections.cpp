@@ -33,6 +33,14 @@ constexpr uint64_t kSmallestEntityBytes = 64;
 // The first pointer array is never made larger than this many items for the estimate.
 constexpr uint64_t kMostExpectedItems = uint64_t{1} << 24;
 
+// The items the first pointer array of a file of file_bytes bytes takes: as many as
+// the file can hold, and as many more as fill the whole huge pages of its block.
+int32_t expected_items(uint64_t file_bytes)
+{
+    const uint64_t items = std::min(file_bytes / kSmallestEntityBytes, kMostExpectedItems);
+    return static_cast<int32_t>(whole_huge_pages(items * sizeof(ItemRec*)) / sizeof(ItemRec*));
+}
+
 // Group 70 of a BLOCK: bit 0 is kept as the identifier's flag; bits 2 and 3 mark an
 // external reference (an overlaid one, or one attached).
 constexpr uint32_t kBlockFlagKept = 1;
@@ -164,8 +172,7 @@ DXFFileReader::DXFFileReader(FileHandle& stream, DXFDrawingRec& drawing, bool sh
     : m_stream(stream), m_drawing(drawing), m_context(context), m_show_warnings(show_warnings),
       m_item_step(drawing.dxf_ItemBuffer.ib_Size),
       m_block_step(drawing.dxf_BlockItemBuffer.ib_Size),
-      m_expected_items(static_cast<int32_t>(
-          std::min<uint64_t>(file_bytes / kSmallestEntityBytes, kMostExpectedItems))),
+      m_expected_items(expected_items(file_bytes)),
       m_region(region), m_groups(stream, DXFDetectBinary(&stream), m_value, DXF_GROUP_VALUE_SIZE,
                                  context.line_counter())
 {

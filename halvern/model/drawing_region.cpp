@@ -25,6 +25,8 @@ constexpr uint64_t kLargestMappedChunk = uint64_t{32} << 20;
 // What of a mapping a chunk leaves to the pool's puddle record and the heap's header,
 // so that the mapping is a whole number of huge pages.
 constexpr uint64_t kMappingSlack = 4096;
+// The process heap maps blocks of this size and more on their own.
+constexpr uint64_t kHeapMapsFrom = uint64_t{1} << 20;
 
 uint64_t round_up(uint64_t value, uint64_t step)
 {
@@ -75,6 +77,13 @@ uint64_t expected_region_bytes(uint64_t file_bytes) noexcept
     // Items take about as many bytes as the file's binary form and fewer than its ASCII
     // form; an estimate that falls short only costs a further chunk.
     return file_bytes;
+}
+
+uint64_t whole_huge_pages(uint64_t bytes) noexcept
+{
+    if (bytes < kHeapMapsFrom || bytes > UINT64_MAX / 2)
+        return bytes;
+    return round_up(bytes + kMappingSlack, kHugePage) - kMappingSlack;
 }
 
 }

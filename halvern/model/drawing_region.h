@@ -73,6 +73,11 @@ private:
 // memory its items take.
 uint64_t expected_region_bytes(uint64_t file_bytes) noexcept;
 
+// bytes, or more where a block of them is mapped on its own (1 MB and more): as much as
+// fills the whole huge pages of its mapping, so that its first touches cost one page
+// fault per 2 MB.
+uint64_t whole_huge_pages(uint64_t bytes) noexcept;
+
 }
 
 #endif
