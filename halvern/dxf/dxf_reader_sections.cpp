@@ -172,9 +172,9 @@ DXFFileReader::DXFFileReader(FileHandle& stream, DXFDrawingRec& drawing, bool sh
     : m_stream(stream), m_drawing(drawing), m_context(context), m_show_warnings(show_warnings),
       m_item_step(drawing.dxf_ItemBuffer.ib_Size),
       m_block_step(drawing.dxf_BlockItemBuffer.ib_Size),
-      m_expected_items(expected_items(file_bytes)),
-      m_region(region), m_groups(stream, DXFDetectBinary(&stream), m_value, DXF_GROUP_VALUE_SIZE,
-                                 context.line_counter())
+      m_expected_items(expected_items(file_bytes)), m_region(region),
+      m_groups(stream, DXFDetectBinary(&stream), m_value, DXF_GROUP_VALUE_SIZE,
+               context.line_counter())
 {
     m_lookups.layer_names = &m_layer_names;
     m_lookups.line_type_names = &m_line_type_names;
