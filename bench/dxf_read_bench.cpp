@@ -4,11 +4,16 @@
 //
 // The drawings come from the generator (bench/dxf_generator.h) and are written once,
 // when a benchmark first needs them, into a temporary folder that is removed at the
-// end. Each iteration reads the file into a new drawing and frees it. Counters: bytes
-// per second, the items read, and the peak resident memory of the process while the
-// benchmark ran (VmHWM, reset before each benchmark where the kernel allows it).
+// end. Each iteration reads the file into a new drawing and frees it. Counters, in
+// processor time of the thread (which holds on a busy machine where wall time does
+// not): MBps, and floor_ratio, the read's speed as a share of the floor's
+// (bench/dxf_floor.h: read, split, convert every number) on the same file, measured
+// just before the read on the same core; the items read; and the peak resident memory
+// of the process while the benchmark ran (VmHWM, reset before each benchmark where the
+// kernel allows it), whole and, per byte of file, above the resident size it started
+// from.
 //
-//   dxf_read_bench [benchmark flags] [--dxf_sizes=10,100]
+//   dxf_read_bench [benchmark flags] [--dxf_sizes=1,10,100]
 
 #include <benchmark/benchmark.h>
 
@@ -21,8 +26,10 @@
 #include <string_view>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
+#include "dxf_floor.h"
 #include "dxf_generator.h"
 #include "halvern/drawing.h"
 #include "halvern/dxf_reader.h"
@@ -84,16 +91,54 @@ bool ensure_written(DrawingFile& input, std::string& error)
     return true;
 }
 
-// VmHWM of /proc/self/status in bytes; 0 when it cannot be read.
-double peak_resident_bytes()
+// A field of /proc/self/status ("VmHWM:", "VmRSS:") in bytes; 0 when it cannot be read.
+double status_bytes(std::string_view field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) * 1024.0;
+        if (line.rfind(field, 0) == 0)
+            return std::strtod(line.c_str() + field.size(), nullptr) * 1024.0;
     }
     return 0.0;
+}
+
+double peak_resident_bytes()
+{
+    return status_bytes("VmHWM:");
+}
+
+double resident_bytes()
+{
+    return status_bytes("VmRSS:");
+}
+
+// Processor seconds of the calling thread so far: on a machine shared with other work
+// the ratio of two of these holds where wall-clock times swing with the load.
+double thread_seconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Processor seconds of the fastest of four floor passes over the input (the first one
+// touches the buffer's memory); 0 when its groups cannot be read.
+double floor_seconds(const DrawingFile& input)
+{
+    double best = 0.0;
+    std::vector<char> buffer;
+    for (int pass = 0; pass < 4; ++pass) {
+        const double start = thread_seconds();
+        const dxf_bench::FloorResult result = dxf_bench::dxf_floor(input.path, input.form, buffer);
+        const double took = thread_seconds() - start;
+        benchmark::DoNotOptimize(result.checksum);
+        if (!result.ok)
+            return 0.0;
+        if (pass == 1 || (pass > 1 && took < best))
+            best = took;
+    }
+    return best;
 }
 
 // Sets the peak back to the current resident size, so that each benchmark reports
@@ -111,8 +156,11 @@ void BM_ReadDXF(benchmark::State& state, DrawingFile* input)
         state.SkipWithError(error.c_str());
         return;
     }
+    const double floor = floor_seconds(*input);
     reset_peak_resident();
+    const double resident_before = resident_bytes();
     int32_t items = 0;
+    const double start = thread_seconds();
     for (auto _ : state) {
         DXFDrawingRec drawing{};
         NewDXFDrawing(&drawing);
@@ -130,10 +178,21 @@ void BM_ReadDXF(benchmark::State& state, DrawingFile* input)
             return;
         }
     }
+    const double read_seconds =
+        (thread_seconds() - start) / static_cast<double>(state.iterations());
+    const double file_megabytes = static_cast<double>(input->contents.bytes) / kMegabyte;
+    const double peak = peak_resident_bytes();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(input->contents.bytes));
+    state.counters["MBps"] = file_megabytes / read_seconds;
+    if (floor > 0.0) {
+        state.counters["floor_MBps"] = file_megabytes / floor;
+        state.counters["floor_ratio"] = floor / read_seconds;
+    }
     state.counters["items"] = items;
-    state.counters["file_MB"] = static_cast<double>(input->contents.bytes) / kMegabyte;
-    state.counters["peak_rss_MB"] = peak_resident_bytes() / kMegabyte;
+    state.counters["file_MB"] = file_megabytes;
+    state.counters["peak_rss_MB"] = peak / kMegabyte;
+    state.counters["peak_per_file_MB"] =
+        (peak - resident_before) / static_cast<double>(input->contents.bytes);
 }
 
 // The extents of the largest ASCII drawing, INSERTs expanded.
@@ -164,7 +223,7 @@ void BM_CalcDXFDrawingSize(benchmark::State& state, DrawingFile* input)
 // --dxf_sizes=a,b,...: sizes in MB; the flag is taken out of the arguments.
 std::vector<uint64_t> take_sizes(int& argc, char** argv)
 {
-    std::vector<uint64_t> sizes{10, 100};
+    std::vector<uint64_t> sizes{1, 10, 100};
     constexpr std::string_view kFlag = "--dxf_sizes=";
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];

@@ -18,7 +18,8 @@ namespace halvern::entity {
 
 namespace {
 
-// The index found last (DXFEntityLookups) is tried before the table is searched.
+// The index found last (DXFEntityLookups) is tried first, then the names index when
+// there is one, before the table is searched.
 template <typename Entry>
 bool is_entry_named(Entry* const* entries, int32_t count, int32_t index, const char* name)
 {
@@ -26,18 +27,30 @@ bool is_entry_named(Entry* const* entries, int32_t count, int32_t index, const c
            entries[index]->ld_Name != nullptr && std::strcmp(entries[index]->ld_Name, name) == 0;
 }
 
-int32_t layer_index(int32_t& last, LayerTableRec& table, const char* name)
+// The index of name in a table: the last hit, the names index, or the table's own
+// look-up (which adds a missing name), whose answer the index then notes.
+template <typename Entry, typename LookUp>
+int32_t table_index(int32_t& last, Entry* const* entries, int32_t count, TableNameIndex* names,
+                    const char* name, LookUp look_up)
 {
-    if (!is_entry_named(table.lt_Layers, table.lt_N, last, name))
-        last = GetLayer(&table, name);
+    if (is_entry_named(entries, count, last, name))
+        return last;
+    last = names != nullptr ? names->find_or_look_up(entries, count, name, look_up) : look_up();
     return last;
 }
 
-int32_t line_type_index(int32_t& last, LineTypeTableRec& table, const char* name)
+int32_t layer_index(DXFEntityLookups& lookups, LayerTableRec& table, const char* name)
 {
-    if (!is_entry_named(table.lt_LineTypes, table.lt_N, last, name))
-        last = GetLineType(&table, name);
-    return last;
+    return table_index(lookups.layer, table.lt_Layers, table.lt_N, lookups.layer_names, name,
+                       [&] { return GetLayer(&table, name); });
+}
+
+int32_t line_type_index(DXFEntityLookups& lookups, LineTypeTableRec& table, const char* name)
+{
+    // BYBLOCK is never a table entry's name to GetLineType, whatever the table holds.
+    TableNameIndex* names = std::strcmp(name, "BYBLOCK") == 0 ? nullptr : lookups.line_type_names;
+    return table_index(lookups.line_type, table.lt_LineTypes, table.lt_N, names, name,
+                       [&] { return GetLineType(&table, name); });
 }
 
 // The index of the block identifier called name (exactly, as IsBlockKnown finds it),
@@ -119,12 +132,12 @@ bool EntityState::set_table_entry(int32_t code, const char* text) noexcept
     if (code == 8) {
         LayerTableRec& layers = m_drawing->dxf_LayerTable;
         const int32_t known = layers.lt_N;
-        m_layer = layer_index(m_lookups.layer, layers, text);
+        m_layer = layer_index(m_lookups, layers, text);
         if (m_layer >= known && m_layer > 0 && layers.lt_Layers[m_layer] != nullptr)
             layers.lt_Layers[m_layer]->ld_Colour = kUndefinedLayerColour;
         return m_layer != 0 || text[0] == '\0';
     }
-    m_line_type = line_type_index(m_lookups.line_type, m_drawing->dxf_LineTypeTable, text);
+    m_line_type = line_type_index(m_lookups, m_drawing->dxf_LineTypeTable, text);
     return m_line_type != 0 || text[0] == '\0' || std::strcmp(text, "BYBLOCK") == 0;
 }
 
@@ -133,13 +146,10 @@ bool EntityState::is_extruded() const noexcept
     return !is_zero(m_extrusion.z - 1.0);
 }
 
-ItemRec* EntityState::create_item(int32_t type, int64_t extra, Pool* pool) const noexcept
+ItemRec* EntityState::init_entity_item(void* memory, int64_t size, int32_t type,
+                                       ExtraBytes extra_bytes) const noexcept
 {
-    if (extra < INT32_MIN || extra > INT32_MAX)
-        return nullptr;
-    ItemRec* item = CreateItem(type, static_cast<int32_t>(extra), m_layer, m_colour, m_line_type, pool);
-    if (item == nullptr)
-        return nullptr;
+    ItemRec* item = init_item(memory, size, type, m_layer, m_colour, m_line_type, extra_bytes);
     item->it_Header.ih_Space = m_space;
     if (m_invisible)
         item->it_Header.ih_Flags |= DXFItemHidden;
@@ -498,12 +508,12 @@ namespace halvern {
 
 int32_t DXFReadEntity(DXFDrawingRec* drawing, DXFGroupStream& groups, const Point3DRec& offset,
                       VertexListRec* vertexList, int32_t* result, ItemBufferRec* target,
-                      DXFEntityLookups& lookups) noexcept
+                      DXFEntityLookups& lookups, DrawingRegion* region) noexcept
 {
     using namespace halvern::entity;
     if (drawing == nullptr || vertexList == nullptr || result == nullptr || target == nullptr)
         return 0;
-    StreamSource source(*drawing, groups, result, *target);
+    StreamSource source(*drawing, groups, result, *target, region);
     EntityReader<StreamSource> reader(source, drawing, offset, *vertexList, lookups);
     // The name is looked up before the value buffer takes the entity's groups.
     return read_named_entity(reader, groups.text()) ? 1 : 0;
@@ -520,7 +530,7 @@ int32_t DXFReadEntity(DXFDrawingRec* drawing, int32_t encoding, char* value, dou
     DXFGroupStream groups(*stream, encoding, value);
     DXFEntityLookups lookups;
     return DXFReadEntity(drawing, groups, Point3DRec{offsetX, offsetY, offsetZ}, vertexList, result,
-                         target, lookups);
+                         target, lookups, nullptr);
 }
 
 }

@@ -7,9 +7,12 @@
 #include "halvern/drawing.h"
 #include "halvern/items.h"
 #include "dxf_group_reader.h"
+#include "model/table_name_index.h"
 #include "osmark/files.h"
 
 namespace halvern {
+
+class DrawingRegion;
 
 // The indexes that the entity parser found last for a layer name, a line-type name and
 // a block name. Entities on one layer or line type, and INSERTs of one block, follow
@@ -17,10 +20,16 @@ namespace halvern {
 // Names are unique in the tables and the block list, so a name found at that index is
 // the answer the search would give; an index that no longer fits (another drawing) is
 // only a miss. The drawing reader keeps them from one entity to the next.
+//
+// A reader of many entities also gives hash indexes of the layer and line-type names,
+// which it fills while it reads the tables; a name not found at the last index is looked
+// for there before the table is searched, and a name the table then answers is added.
 struct DXFEntityLookups {
     int32_t layer = 0;
     int32_t line_type = 0;
     int32_t block = 0;
+    TableNameIndex* layer_names = nullptr;
+    TableNameIndex* line_type_names = nullptr;
 };
 
 // Reads the entity whose name the value buffer holds (its 0 group was just read) up to
@@ -43,10 +52,11 @@ int32_t DXFReadEntity(DXFDrawingRec* drawing, int32_t encoding, char* value,
 // group: the drawing reader's way, which keeps the stream's state (numbers read where
 // they lie, the end of the groups) and the lookups from one entity to the next.
 // Afterwards the current group is the 0 group that ended the entity, or the groups
-// have ended.
+// have ended. The item comes from region, the drawing's memory region (see
+// model/drawing_region.h), or from dxf_Pool when region is NULL.
 int32_t DXFReadEntity(DXFDrawingRec* drawing, DXFGroupStream& groups, const Point3DRec& offset,
                       VertexListRec* vertexList, int32_t* result, ItemBufferRec* target,
-                      DXFEntityLookups& lookups) noexcept;
+                      DXFEntityLookups& lookups, DrawingRegion* region) noexcept;
 
 // The x and y extents of a polyline into min and max (their z 0): every vertex, and
 // for each bulged segment the points of its arc at 0, pi/2, pi and 3pi/2 that the arc

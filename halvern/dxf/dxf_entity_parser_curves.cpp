@@ -17,6 +17,7 @@
 #include "dxf/dxf_entity_parser.h"
 #include "dxf/dxf_entity_reader.h"
 #include "dxf/dxf_group_list_source.h"
+#include "geometry/bulge_box.h"
 #include "geometry/geometry_internal.h"
 
 namespace halvern::entity {
@@ -99,7 +100,9 @@ void add_polyline_of(EntityReader<Source>& reader, const VertexRec* source, int6
         reader.fail();
         return;
     }
-    ItemRec* item = reader.create(DXFItemPolyline, (stored - 1) * int64_t{sizeof(VertexRec)});
+    // Every vertex is written below: the vertex array is not cleared first.
+    ItemRec* item = reader.create(DXFItemPolyline, (stored - 1) * int64_t{sizeof(VertexRec)},
+                                  ExtraBytes::Uncleared);
     if (item == nullptr)
         return;
     PolylineRec& polyline = item->it_Polyline;
@@ -609,6 +612,33 @@ template void read_spline(EntityReader<ListSource>& reader);
 
 namespace halvern {
 
+namespace {
+
+// An infinite bulge (a file's number past the range of doubles) makes CreateBulgeArc
+// an arc of a huge but finite radius; its axis points are taken from that arc, as they
+// always were, rather than from the box of no finite size that the bulge describes.
+template <typename Fold>
+void fold_infinite_bulge(const VertexRec& first, const VertexRec& second, Fold fold)
+{
+    ItemRec arc{};
+    if (CreateBulgeArc(&first, &second, &arc) == 0)
+        return;
+    const ArcRec& a = arc.it_Arc;
+    const double cx = a.ar_Centre.x;
+    const double cy = a.ar_Centre.y;
+    const double r = a.ar_Radius;
+    if (DXFAngleInSweep(a.ar_Start, 0.0, a.ar_End, a.ar_Dir) != 0)
+        fold(cx + r, cy);
+    if (DXFAngleInSweep(a.ar_Start, kHalfPi, a.ar_End, a.ar_Dir) != 0)
+        fold(cx, cy + r);
+    if (DXFAngleInSweep(a.ar_Start, kPi, a.ar_End, a.ar_Dir) != 0)
+        fold(cx - r, cy);
+    if (DXFAngleInSweep(a.ar_Start, -kHalfPi, a.ar_End, a.ar_Dir) != 0)
+        fold(cx, cy - r);
+}
+
+}
+
 void DXFPolylineCorners(const VertexRec* vertices, int32_t count, Point3DRec* min,
                         Point3DRec* max) noexcept
 {
@@ -628,23 +658,20 @@ void DXFPolylineCorners(const VertexRec* vertices, int32_t count, Point3DRec* mi
     for (int32_t i = 0; vertices != nullptr && i < count; ++i)
         fold(vertices[i].vx_Point.x, vertices[i].vx_Point.y);
     for (int32_t i = 0; vertices != nullptr && i + 1 < count; ++i) {
-        if (is_zero(vertices[i].vx_Bulge))
+        const double bulge = vertices[i].vx_Bulge;
+        if (is_zero(bulge) || std::isnan(bulge))
             continue;
-        ItemRec arc{};
-        if (CreateBulgeArc(&vertices[i], &vertices[i + 1], &arc) == 0)
+        if (std::isinf(bulge)) {
+            fold_infinite_bulge(vertices[i], vertices[i + 1], fold);
             continue;
-        const ArcRec& a = arc.it_Arc;
-        const double cx = a.ar_Centre.x;
-        const double cy = a.ar_Centre.y;
-        const double r = a.ar_Radius;
-        if (DXFAngleInSweep(a.ar_Start, 0.0, a.ar_End, a.ar_Dir) != 0)
-            fold(cx + r, cy);
-        if (DXFAngleInSweep(a.ar_Start, kHalfPi, a.ar_End, a.ar_Dir) != 0)
-            fold(cx, cy + r);
-        if (DXFAngleInSweep(a.ar_Start, kPi, a.ar_End, a.ar_Dir) != 0)
-            fold(cx - r, cy);
-        if (DXFAngleInSweep(a.ar_Start, -kHalfPi, a.ar_End, a.ar_Dir) != 0)
-            fold(cx, cy - r);
+        }
+        // The arc's box from the axis points it passes, without its angles: the end
+        // points are folded in already.
+        const Point3DRec& from = vertices[i].vx_Point;
+        const Point3DRec& to = vertices[i + 1].vx_Point;
+        const Rectangle2DRec box = bulge_box(from.x, from.y, to.x, to.y, bulge);
+        fold(box.min.x, box.min.y);
+        fold(box.max.x, box.max.y);
     }
     if (min != nullptr)
         *min = found ? low : Point3DRec{};

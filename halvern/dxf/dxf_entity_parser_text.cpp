@@ -43,7 +43,9 @@ struct TextValue {
 template <typename Source>
 void add_text_item(EntityReader<Source>& reader, const TextRec& record, std::string_view value)
 {
-    ItemRec* item = reader.create(DXFItemText, static_cast<int64_t>(value.size()) + 1);
+    // The text and its NUL fill the extra bytes.
+    ItemRec* item =
+        reader.create(DXFItemText, static_cast<int64_t>(value.size()) + 1, ExtraBytes::Uncleared);
     if (item == nullptr)
         return;
     TextRec& text = item->it_Text;

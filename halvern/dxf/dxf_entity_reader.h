@@ -18,7 +18,9 @@
 //                                                       StrToLong read the text.
 //   DXFStrippedEnds stripped_ends() const               (optional) the white space a
 //                                                       string group lost at its ends.
-//   Pool* pool() const                                  where items come from.
+//   void* allocate(int64_t bytes) const                 memory for an item (bytes as
+//                                                       item_size gives them); NULL
+//                                                       when it cannot be had.
 //   bool deliver(ItemRec* item)                         takes a finished item; false
 //                                                       (item freed, failure noted)
 //                                                       when it cannot.
@@ -36,6 +38,8 @@
 #include "halvern/items.h"
 #include "dxf_entity_parser.h"
 #include "dxf_group_reader.h"
+#include "model/drawing_region.h"
+#include "model/item_internal.h"
 #include "model/make_error.h"
 #include "osmark/errors.h"
 #include "osmark/files.h"
@@ -71,10 +75,11 @@ public:
     static constexpr bool kMTextAsText = true;              // MTEXT becomes a TEXT item
     static constexpr bool kCarriesVertexCoordinates = true; // POLYLINE VERTEX coordinates
 
+    // Items come from region when one is given, else from the drawing's pool.
     StreamSource(DXFDrawingRec& drawing, DXFGroupStream& groups, int32_t* result,
-                 ItemBufferRec& target) noexcept
+                 ItemBufferRec& target, DrawingRegion* region) noexcept
         : m_drawing(drawing), m_groups(groups), m_result(result), m_target(target),
-          m_line(groups.line() - 1)
+          m_region(region), m_line(groups.line() - 1)
     {
     }
 
@@ -102,7 +107,12 @@ public:
     double real() const noexcept { return m_groups.real(); }
     int32_t integer() const noexcept { return m_groups.integer(); }
     DXFStrippedEnds stripped_ends() const noexcept { return m_groups.stripped_ends(); }
-    Pool* pool() const noexcept { return m_drawing.dxf_Pool; }
+    void* allocate(int64_t bytes) const noexcept
+    {
+        if (m_region != nullptr)
+            return m_region->allocate(static_cast<uint64_t>(bytes));
+        return AllocVecPooled(m_drawing.dxf_Pool, static_cast<uint32_t>(bytes));
+    }
 
     // Gives the item its source line and appends it to the target buffer.
     bool deliver(ItemRec* item) noexcept;
@@ -125,6 +135,7 @@ private:
     DXFGroupStream& m_groups;
     int32_t* m_result;
     ItemBufferRec& m_target;
+    DrawingRegion* m_region;
     int32_t m_line;
 };
 
@@ -165,9 +176,10 @@ public:
     DXFEntityLookups& lookups() noexcept { return m_lookups; }
 
 protected:
-    // A new item with the entity's layer, colour and line type from pool; NULL when it
-    // cannot be made. extra as CreateItem takes it.
-    ItemRec* create_item(int32_t type, int64_t extra, Pool* pool) const noexcept;
+    // Lays out a new item with the entity's layer, colour and line type over size bytes
+    // of memory (item_size).
+    ItemRec* init_entity_item(void* memory, int64_t size, int32_t type,
+                              ExtraBytes extra_bytes) const noexcept;
     // Appends a vertex, growing the list by doubling rather than step by step; false
     // when it found no room.
     bool append_vertex(double x, double y, double z, double bulge, uint32_t flags) noexcept;
@@ -280,13 +292,20 @@ public:
     }
 
     // A new item with the entity's layer, colour and line type; NULL (and the failure
-    // noted) when it cannot be made.
-    ItemRec* create(int32_t type, int64_t extra) noexcept
+    // noted) when it cannot be made. extra as CreateItem takes it; a caller that writes
+    // every one of those bytes asks for them uncleared.
+    ItemRec* create(int32_t type, int64_t extra,
+                    ExtraBytes extra_bytes = ExtraBytes::Cleared) noexcept
     {
-        ItemRec* item = create_item(type, extra, m_source.pool());
-        if (item == nullptr)
+        const int64_t size = extra < INT32_MIN || extra > INT32_MAX
+                                 ? -1
+                                 : item_size(type, static_cast<int32_t>(extra));
+        void* memory = size < 0 ? nullptr : m_source.allocate(size);
+        if (memory == nullptr) {
             m_source.fail();
-        return item;
+            return nullptr;
+        }
+        return init_entity_item(memory, size, type, extra_bytes);
     }
     // Hands the finished item to the source; false when it could not take it.
     bool add(ItemRec* item) noexcept { return m_source.deliver(item); }

@@ -70,7 +70,10 @@ public:
     {
         return m_current != nullptr && m_current->dg_Value != nullptr ? m_current->dg_Value : "";
     }
-    Pool* pool() const noexcept { return m_pool; }
+    void* allocate(int64_t bytes) const noexcept
+    {
+        return AllocVecPooled(m_pool, static_cast<uint32_t>(bytes));
+    }
 
     // Keeps the entity's item for take_item. A list gives one item: an entity that
     // makes more (a mesh, drawn as several polylines) gives none.

@@ -266,13 +266,20 @@ bool is_white_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// StrStrip(text, 'B'): white space off both ends of the C string, which ends at the
-// latest at text[bound]. Answers how many characters went from each end.
-halvern::DXFStrippedEnds strip(char* text, size_t bound)
+// The length of the C string text, which ends at the latest at text[bound]. A group's
+// text is a few characters, too short for a library call to pay.
+size_t length_within(const char* text, size_t bound)
 {
     size_t length = 0;
     while (length < bound && text[length] != '\0')
         ++length;
+    return length;
+}
+
+// StrStrip(text, 'B'): white space off both ends of the C string of length characters.
+// Answers how many characters went from each end.
+halvern::DXFStrippedEnds strip(char* text, size_t length)
+{
     const size_t whole = length;
     while (length > 0 && is_white_space(text[length - 1]))
         --length;
@@ -536,7 +543,8 @@ bool DXFGroupStream::next_ascii() noexcept
             std::memcpy(m_value, line, static_cast<size_t>(kept));
             m_value[kept] = '\0';
         }
-        m_stripped = strip(m_value, static_cast<size_t>(m_size - 1));
+        // A NUL in the line ends its text.
+        m_stripped = strip(m_value, length_within(m_value, static_cast<size_t>(m_size - 1)));
         if (code == kCommentCode)
             continue;
         m_code = code;
@@ -570,7 +578,7 @@ bool DXFGroupStream::next_binary() noexcept
         bool complete = false;
         switch (binary_form(code)) {
         case BinaryForm::String: {
-            // The string ends at its NUL: its length is the bound of the text.
+            // The string ends at its first NUL: its length is that of the text.
             const int32_t length = read_string(&fh, m_value, m_size);
             complete = length >= 0;
             if (complete)

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "dxf/dxf_reader_internal.h"
+#include "model/drawing_region.h"
 #include "model/make_error.h"
 #include "model/read_stream.h"
 #include "osmark/assigns.h"
@@ -21,6 +22,18 @@
 namespace halvern {
 
 namespace {
+
+// The length of the file that a stream opened by name reads; 0 where it has none (a
+// device, a pipe) or it cannot be had.
+uint64_t opened_file_bytes(const FileHandle& stream)
+{
+    LARGE_INTEGER size{};
+    if (stream.fh_SystemHandle == 0 ||
+        !GetFileSizeEx(reinterpret_cast<HANDLE>(stream.fh_SystemHandle), &size) ||
+        size.QuadPart < 0)
+        return 0;
+    return static_cast<uint64_t>(size.QuadPart);
+}
 
 bool is_empty(const char* text)
 {
@@ -119,7 +132,7 @@ char* DXFReadContext::resolve(const char* reference) const noexcept
 }
 
 int32_t ReadDXFStream(FileHandle& stream, DXFDrawingRec& drawing, bool show_warnings,
-                      DXFReadContext& context) noexcept
+                      DXFReadContext& context, uint64_t file_bytes) noexcept
 {
     if (drawing.dxf_Pool == nullptr) {
         drawing.dxf_Pool = CreatePool(0x4000, 0x4000);
@@ -127,9 +140,10 @@ int32_t ReadDXFStream(FileHandle& stream, DXFDrawingRec& drawing, bool show_warn
         if (drawing.dxf_Pool == nullptr)
             return make_error(IoErrNoMemory);
     }
+    DrawingRegion region(drawing.dxf_Pool, expected_region_bytes(file_bytes));
     int32_t result = 0;
     {
-        DXFFileReader reader(stream, drawing, show_warnings, context);
+        DXFFileReader reader(stream, drawing, show_warnings, context, &region, file_bytes);
         result = reader.read();
     }
     DXFLineCounter = context.line();
@@ -146,7 +160,8 @@ int32_t ReadDXFFileNested(const char* path, DXFDrawingRec* drawing, bool show_wa
     const ReadStream stream = ReadStream::open(path);
     if (!stream.is_open())
         return make_error(IoErrObjectNotFound);
-    return ReadDXFStream(*stream.get(), *drawing, show_warnings, context);
+    return ReadDXFStream(*stream.get(), *drawing, show_warnings, context,
+                         opened_file_bytes(*stream.get()));
 }
 
 }
@@ -184,7 +199,8 @@ HALVERN_API int32_t ReadADXFFileMem(const void* image, uint32_t size, const char
         return make_error(IoErrNoMemory);
     // With a path the image stands for that file: its references resolve in its folder.
     halvern::DXFReadContext context(path, nullptr);
-    const int32_t result = halvern::ReadDXFStream(*handle, *drawing, noWarnings == 0, context);
+    const int32_t result =
+        halvern::ReadDXFStream(*handle, *drawing, noWarnings == 0, context, size);
     Close(handle);
     return result;
 }
@@ -195,7 +211,8 @@ HALVERN_API int32_t ReadADXFFileFP(FileHandle* stream, DXFDrawingRec* drawing, i
         return halvern::make_error(IoErrRequiredArgMissing);
     // A stream without a name: its references resolve against the current directory.
     halvern::DXFReadContext context(nullptr, nullptr);
-    return halvern::ReadDXFStream(*stream, *drawing, noWarnings == 0, context);
+    // What the caller read of the stream before is not known: the region starts small.
+    return halvern::ReadDXFStream(*stream, *drawing, noWarnings == 0, context, 0);
 }
 
 }

@@ -121,7 +121,7 @@ int32_t copy_into_host(ItemRec*, ItemRec* item, void* user)
     head.ih_LineType = host_line_type(context, item->it_Header.ih_LineType);
     // AddItem gives an item without id the host's next one.
     head.ih_ID = 0;
-    grow_by_doubling(context.host.dxf_BlockItemBuffer, context.block_step);
+    grow_by_doubling(context.host.dxf_BlockItemBuffer, context.block_step, 0);
     if (AddItem(&context.host, &context.host.dxf_BlockItemBuffer, copy) == 0)
         FreeVecPooled(context.host.dxf_Pool, copy);
     return DXFStepContinue;

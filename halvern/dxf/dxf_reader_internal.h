@@ -10,6 +10,8 @@
 #include "halvern/items.h"
 #include "dxf/dxf_entity_parser.h"
 #include "dxf/dxf_group_reader.h"
+#include "model/drawing_region.h"
+#include "model/table_name_index.h"
 #include "osmark/files.h"
 
 namespace halvern {
@@ -60,8 +62,11 @@ private:
 // parser and the vertex list that the parser reuses.
 class DXFFileReader {
 public:
+    // Items come from region (see model/drawing_region.h), or from the drawing's pool
+    // when it is NULL.
+    // file_bytes is the length of the file where it is known, else 0.
     DXFFileReader(FileHandle& stream, DXFDrawingRec& drawing, bool show_warnings,
-                  DXFReadContext& context) noexcept;
+                  DXFReadContext& context, DrawingRegion* region, uint64_t file_bytes) noexcept;
     ~DXFFileReader();
     DXFFileReader(const DXFFileReader&) = delete;
     DXFFileReader& operator=(const DXFFileReader&) = delete;
@@ -95,6 +100,9 @@ private:
     // The index a table answered for a name, noting a loss when the table had no room
     // for a new one (it then answers the unnamed entry 0).
     int32_t table_index(int32_t index, const char* name, bool is_line_type) noexcept;
+    // GetLayer and GetLineType through the names indexes, which they fill.
+    int32_t layer_named(const char* name) noexcept;
+    int32_t line_type_named(const char* name) noexcept;
 
     Flow read_tables() noexcept;
     TableEnd read_line_type_table() noexcept;
@@ -113,9 +121,15 @@ private:
     // The buffers' grow steps when the read began.
     int32_t m_item_step;
     int32_t m_block_step;
+    // The top-level items the file's length lets one expect at most (0 when unknown).
+    int32_t m_expected_items;
     int32_t m_result = 0;
+    DrawingRegion* m_region;
     VertexListRec m_vertices{};
-    // The entity parser's last table and block hits, from one entity to the next.
+    // The layer and line-type names read so far, by hash, and the entity parser's last
+    // table and block hits, from one entity to the next.
+    TableNameIndex m_layer_names;
+    TableNameIndex m_line_type_names;
     DXFEntityLookups m_lookups;
     char m_value[DXF_GROUP_VALUE_SIZE] = {};
     // Set up by read(), once the encoding is known.
@@ -125,10 +139,17 @@ private:
 // AddItem grows a buffer by its grow step, so a drawing of a million items would copy
 // its pointer array two hundred times with the usual step of 5000. While a reader adds
 // items the step follows the buffer's size (the array doubles); the reader gives the
-// steps back when it is done.
-inline void grow_by_doubling(ItemBufferRec& buffer, int32_t usual_step) noexcept
+// steps back when it is done. An empty buffer's first array takes the items that the
+// file's length lets one expect, when that is more than the usual step: a large array
+// costs only the pages that items fill, and none of it is copied again.
+inline void grow_by_doubling(ItemBufferRec& buffer, int32_t usual_step,
+                             int32_t expected_items) noexcept
 {
-    if (buffer.ib_N >= buffer.ib_Max && buffer.ib_N > usual_step)
+    if (buffer.ib_N < buffer.ib_Max)
+        return;
+    if (buffer.ib_Max == 0 && expected_items > usual_step)
+        buffer.ib_Size = expected_items;
+    else if (buffer.ib_N > usual_step)
         buffer.ib_Size = buffer.ib_N;
 }
 
@@ -138,9 +159,10 @@ int32_t ReadDXFFileNested(const char* path, DXFDrawingRec* drawing, bool show_wa
                           const DXFReadContext* referrer) noexcept;
 
 // Reads an open stream into drawing as ReadADXFFileFP does, in the given context, and
-// leaves the context's count in the thread's DXFLineCounter.
+// leaves the context's count in the thread's DXFLineCounter. file_bytes, the length of
+// the stream's file where it is known (else 0), sizes the read's memory region.
 int32_t ReadDXFStream(FileHandle& stream, DXFDrawingRec& drawing, bool show_warnings,
-                      DXFReadContext& context) noexcept;
+                      DXFReadContext& context, uint64_t file_bytes) noexcept;
 
 // Loads the external file that reference names (as the BLOCK's group 1 gives it,
 // resolved by referrer, the read of the file being read) into a temporary drawing and

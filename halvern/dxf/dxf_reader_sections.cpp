@@ -27,6 +27,20 @@ namespace {
 // and gets no dashes, so that a file cannot make the reader allocate without bound.
 constexpr int32_t kMostDashes = INT16_MAX;
 
+// No entity takes fewer bytes of a file than this (a binary LINE on layer 0 takes about
+// 70), so a file's length divided by it bounds the items it holds.
+constexpr uint64_t kSmallestEntityBytes = 64;
+// The first pointer array is never made larger than this many items for the estimate.
+constexpr uint64_t kMostExpectedItems = uint64_t{1} << 24;
+
+// The items the first pointer array of a file of file_bytes bytes takes: as many as
+// the file can hold, and as many more as fill the whole huge pages of its block.
+int32_t expected_items(uint64_t file_bytes)
+{
+    const uint64_t items = std::min(file_bytes / kSmallestEntityBytes, kMostExpectedItems);
+    return static_cast<int32_t>(whole_huge_pages(items * sizeof(ItemRec*)) / sizeof(ItemRec*));
+}
+
 // Group 70 of a BLOCK: bit 0 is kept as the identifier's flag; bits 2 and 3 mark an
 // external reference (an overlaid one, or one attached).
 constexpr uint32_t kBlockFlagKept = 1;
@@ -153,13 +167,17 @@ void copy_value(char* target, const char* value)
 }
 
 DXFFileReader::DXFFileReader(FileHandle& stream, DXFDrawingRec& drawing, bool show_warnings,
-                             DXFReadContext& context) noexcept
+                             DXFReadContext& context, DrawingRegion* region,
+                             uint64_t file_bytes) noexcept
     : m_stream(stream), m_drawing(drawing), m_context(context), m_show_warnings(show_warnings),
       m_item_step(drawing.dxf_ItemBuffer.ib_Size),
       m_block_step(drawing.dxf_BlockItemBuffer.ib_Size),
+      m_expected_items(expected_items(file_bytes)), m_region(region),
       m_groups(stream, DXFDetectBinary(&stream), m_value, DXF_GROUP_VALUE_SIZE,
                context.line_counter())
 {
+    m_lookups.layer_names = &m_layer_names;
+    m_lookups.line_type_names = &m_line_type_names;
 }
 
 DXFFileReader::~DXFFileReader()
@@ -173,10 +191,13 @@ bool DXFFileReader::read_entity(const Point3DRec& offset, ItemBufferRec& target)
 {
     if (m_groups.has_ended())
         return false;
-    grow_by_doubling(target, &target == &m_drawing.dxf_ItemBuffer ? m_item_step : m_block_step);
+    if (&target == &m_drawing.dxf_ItemBuffer)
+        grow_by_doubling(target, m_item_step, m_expected_items);
+    else
+        grow_by_doubling(target, m_block_step, 0);
     // The parser leaves the 0 group that ended the entity current, or ends the groups.
-    return DXFReadEntity(&m_drawing, m_groups, offset, &m_vertices, &m_result, &target,
-                         m_lookups) != 0;
+    return DXFReadEntity(&m_drawing, m_groups, offset, &m_vertices, &m_result, &target, m_lookups,
+                         m_region) != 0;
 }
 
 bool DXFFileReader::skip_to_next_entity() noexcept
@@ -270,6 +291,23 @@ int32_t DXFFileReader::table_index(int32_t index, const char* name, bool is_line
     return index;
 }
 
+int32_t DXFFileReader::layer_named(const char* name) noexcept
+{
+    LayerTableRec& table = m_drawing.dxf_LayerTable;
+    return m_layer_names.find_or_look_up(table.lt_Layers, table.lt_N, name,
+                                         [&] { return GetLayer(&table, name); });
+}
+
+int32_t DXFFileReader::line_type_named(const char* name) noexcept
+{
+    LineTypeTableRec& table = m_drawing.dxf_LineTypeTable;
+    // BYBLOCK is never a table entry's name to GetLineType, whatever the table holds.
+    if (std::strcmp(name, "BYBLOCK") == 0)
+        return GetLineType(&table, name);
+    return m_line_type_names.find_or_look_up(table.lt_LineTypes, table.lt_N, name,
+                                             [&] { return GetLineType(&table, name); });
+}
+
 DXFFileReader::TableEnd DXFFileReader::read_line_type_table() noexcept
 {
     LineTypeTableRec& table = m_drawing.dxf_LineTypeTable;
@@ -284,8 +322,7 @@ DXFFileReader::TableEnd DXFFileReader::read_line_type_table() noexcept
                 return TableEnd::Section;
             break;
         case 2:
-            pending.index =
-                table_index(GetLineType(&table, m_groups.text()), m_groups.text(), true);
+            pending.index = table_index(line_type_named(m_groups.text()), m_groups.text(), true);
             break;
         case 3:
             if (pending.description == nullptr) {
@@ -327,12 +364,11 @@ DXFFileReader::TableEnd DXFFileReader::read_layer_table() noexcept
                 return TableEnd::Section;
             break;
         case 2:
-            pending.index = table_index(GetLayer(&m_drawing.dxf_LayerTable, m_groups.text()),
-                                        m_groups.text(), false);
+            pending.index = table_index(layer_named(m_groups.text()), m_groups.text(), false);
             break;
         case 6:
-            pending.line_type = table_index(
-                GetLineType(&m_drawing.dxf_LineTypeTable, m_groups.text()), m_groups.text(), true);
+            pending.line_type =
+                table_index(line_type_named(m_groups.text()), m_groups.text(), true);
             break;
         case 62:
             pending.colour = m_groups.integer();

@@ -39,6 +39,22 @@ constexpr int64_t payload_size(int32_t type)
     }
 }
 
+// Whether a new item's bytes past its payload record (vertices, points, text) are
+// cleared: a caller that copies all of them in at once asks for them uncleared.
+enum class ExtraBytes {
+    Cleared,
+    Uncleared
+};
+
+// Bytes of an item of type with extra bytes behind its payload record, as CreateItem
+// takes them; -1 for a type that is no item type or a size that does not fit.
+int64_t item_size(int32_t type, int32_t extra) noexcept;
+
+// Lays out a new item over size bytes (item_size): the head and the payload record
+// cleared, then the head's fields set as CreateItem sets them.
+ItemRec* init_item(void* memory, int64_t size, int32_t type, int32_t layer, int32_t colour,
+                   int32_t line_type, ExtraBytes extra_bytes) noexcept;
+
 // The pointer array of a table, grown by step into a new block; the entries it points
 // to never move. Alloc and Free take and return the blocks (AllocVec or a pool).
 // Returns false, with the table unchanged, when the array cannot be allocated.

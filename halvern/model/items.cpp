@@ -5,6 +5,7 @@
 
 #include "halvern/items.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <type_traits>
@@ -151,31 +152,53 @@ void forget_items(ItemBufferRec& buffer)
 
 }
 
-extern "C" {
+namespace halvern {
 
-HALVERN_API ItemRec* CreateItem(int32_t type, int32_t extra, int32_t layer, int32_t colour,
-                                int32_t lineType, Pool* pool) noexcept
+int64_t item_size(int32_t type, int32_t extra) noexcept
 {
-    const int64_t payload = halvern::payload_size(type);
+    const int64_t payload = payload_size(type);
     if (payload < 0)
-        return nullptr;
-    const int64_t size = int64_t{halvern::kItemHeadSize} + payload + extra;
-    if (size < int64_t{halvern::kItemHeadSize} || size > INT32_MAX)
-        return nullptr;
-    auto* item = static_cast<ItemRec*>(AllocVecPooled(pool, static_cast<uint32_t>(size)));
-    if (item == nullptr)
-        return nullptr;
-    std::memset(static_cast<void*>(item), 0, static_cast<size_t>(size));
+        return -1;
+    const int64_t size = int64_t{kItemHeadSize} + payload + extra;
+    if (size < int64_t{kItemHeadSize} || size > INT32_MAX)
+        return -1;
+    return size;
+}
+
+ItemRec* init_item(void* memory, int64_t size, int32_t type, int32_t layer, int32_t colour,
+                   int32_t line_type, ExtraBytes extra_bytes) noexcept
+{
+    auto* item = static_cast<ItemRec*>(memory);
+    const int64_t record = int64_t{kItemHeadSize} + payload_size(type);
+    const int64_t cleared = extra_bytes == ExtraBytes::Cleared ? size : std::min(size, record);
+    std::memset(memory, 0, static_cast<size_t>(cleared));
     ItemHeaderRec& head = item->it_Header;
     head.ih_ItemSize = static_cast<int32_t>(size);
     head.ih_ItemType = type;
     head.ih_Layer = layer;
     head.ih_Colour = colour;
-    head.ih_LineType = lineType;
+    head.ih_LineType = line_type;
     head.ih_Extrusion = Point3DRec{0.0, 0.0, 1.0};
     head.ih_ContourID = -1;
     head.ih_Line = -1;
     return item;
+}
+
+}
+
+extern "C" {
+
+HALVERN_API ItemRec* CreateItem(int32_t type, int32_t extra, int32_t layer, int32_t colour,
+                                int32_t lineType, Pool* pool) noexcept
+{
+    const int64_t size = halvern::item_size(type, extra);
+    if (size < 0)
+        return nullptr;
+    void* memory = AllocVecPooled(pool, static_cast<uint32_t>(size));
+    if (memory == nullptr)
+        return nullptr;
+    return halvern::init_item(memory, size, type, layer, colour, lineType,
+                              halvern::ExtraBytes::Cleared);
 }
 
 HALVERN_API int32_t AddItem(DXFDrawingRec* drawing, ItemBufferRec* buffer, ItemRec* item) noexcept
@@ -240,5 +263,4 @@ HALVERN_API int32_t FreeItemBufferPool(ItemBufferRec* buffer, int32_t freeItems,
     forget_items(*buffer);
     return 0;
 }
-
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -1679,6 +1680,220 @@ TEST(DxfGroupStream, NumbersAreWhatTheirTextGivesThroughBuffersOfEverySize)
     }
 }
 
+}
+
+}
+
+// ---------------------------------------------------------------------------------------
+// The drawing's memory region and the names index
+
+namespace dxf_reader_region_tests {
+
+namespace {
+
+using dxf_reader_tests::read_image;
+using dxf_test::Group;
+using halvern_test::Drawing;
+
+// Entities enough to fill several region chunks: lines, bulged polylines and texts on
+// layers and line types named in the tables, in another case, and in none.
+std::string many_entities(int count)
+{
+    std::vector<Group> groups = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LTYPE"},
+                                 {0, "LTYPE"},   {2, "DASHED"}, {73, "0"},    {0, "ENDTAB"},
+                                 {0, "TABLE"},   {2, "LAYER"}};
+    for (int layer = 0; layer < 40; ++layer)
+        groups.insert(groups.end(), {{0, "LAYER"}, {2, "L" + std::to_string(layer)}, {62, "3"}});
+    groups.insert(groups.end(), {{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
+    for (int i = 0; i < count; ++i) {
+        const std::string x = std::to_string(i % 97);
+        const std::string y = std::to_string(i / 97);
+        // Layers the table named, one it did not (colour 7), and one that differs from
+        // a named one only in case (a layer of its own).
+        const std::string layer = i % 11 == 0   ? "UNNAMED"
+                                  : i % 13 == 0 ? "l7"
+                                                : "L" + std::to_string(i % 43);
+        switch (i % 3) {
+        case 0:
+            groups.insert(groups.end(), {{0, "LINE"},
+                                         {8, layer},
+                                         {6, i % 2 ? "DASHED" : "BYBLOCK"},
+                                         {10, x},
+                                         {20, y},
+                                         {11, y},
+                                         {21, x}});
+            break;
+        case 1:
+            groups.insert(groups.end(), {{0, "LWPOLYLINE"},
+                                         {8, layer},
+                                         {90, "3"},
+                                         {70, "1"},
+                                         {10, x},
+                                         {20, y},
+                                         {42, "0.7"},
+                                         {10, y},
+                                         {20, x},
+                                         {42, "-1"},
+                                         {10, "3.5"},
+                                         {20, "-2"}});
+            break;
+        default:
+            groups.insert(groups.end(), {{0, "TEXT"},
+                                         {8, layer},
+                                         {10, x},
+                                         {20, y},
+                                         {40, "2"},
+                                         {1, "text " + std::to_string(i)}});
+            break;
+        }
+    }
+    groups.insert(groups.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    return dxf_test::ascii(groups);
+}
+
+std::string items_of(const DXFDrawingRec& drawing)
+{
+    std::string text;
+    const ItemBufferRec& items = drawing.dxf_ItemBuffer;
+    for (int32_t i = 0; i < items.ib_N; ++i) {
+        const ItemRec& item = *items.ib_Items[i];
+        text +=
+            dxf_test::describe_item(item, dxf_test::Provenance::Left) + " layer " +
+            drawing.dxf_LayerTable.lt_Layers[item.it_Header.ih_Layer]->ld_Name + " " +
+            std::to_string(drawing.dxf_LayerTable.lt_Layers[item.it_Header.ih_Layer]->ld_Colour) +
+            " line type " +
+            drawing.dxf_LineTypeTable.lt_LineTypes[item.it_Header.ih_LineType]->ld_Name + "\n";
+    }
+    return text;
+}
+
+// The items of a drawing read from bytes into a record of its own.
+std::string items_read_from(const std::string& bytes)
+{
+    Drawing drawing;
+    EXPECT_EQ(read_image(bytes, drawing.get()), 0);
+    return items_of(*drawing.get());
+}
+
+// The same drawing read item by item through the entity parser alone, from the pool,
+// with the tables made as the file's tables make them and searched name by name: what
+// the reader's region and names index must not change.
+std::string items_parsed_one_by_one(const std::string& bytes)
+{
+    Drawing drawing;
+    GetLineType(&drawing->dxf_LineTypeTable, "DASHED");
+    for (int layer = 0; layer < 40; ++layer) {
+        const int32_t index =
+            GetLayer(&drawing->dxf_LayerTable, ("L" + std::to_string(layer)).c_str());
+        drawing->dxf_LayerTable.lt_Layers[index]->ld_Colour = 3;
+    }
+    EXPECT_EQ(dxf_test::parse_entities(drawing.get(), bytes, &drawing->dxf_ItemBuffer), 0);
+    return items_of(*drawing.get());
+}
+
+}
+
+TEST(DrawingRegion, AReadGivesTheItemsThatTheEntityParserGivesOneByOne)
+{
+    const std::string bytes = many_entities(3000);
+    Drawing drawing;
+    ASSERT_EQ(read_image(bytes, drawing.get()), 0);
+    ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 3000);
+    EXPECT_EQ(items_of(*drawing.get()), items_parsed_one_by_one(bytes));
+}
+
+TEST(DrawingRegion, NothingOfAReadOutlivesItsPoolHoweverThePoolGoes)
+{
+    // The record's own release, and a caller that deletes the pool itself and forgets
+    // the record: either way every block the read took is given back, for a small
+    // drawing (chunks from the C library's heap) and a large one (chunks mapped on their
+    // own).
+    enum class Release {
+        FreeDrawing,
+        DeletePoolOnly
+    };
+    struct Case {
+        int entities;
+        Release release;
+    };
+    for (const Case& c :
+         {Case{5000, Release::FreeDrawing}, Case{5000, Release::DeletePoolOnly},
+          Case{80000, Release::FreeDrawing}, Case{80000, Release::DeletePoolOnly}}) {
+        const int entities = c.entities;
+        const Release release = c.release;
+        SCOPED_TRACE(std::to_string(entities) + " entities, " +
+                     (release == Release::FreeDrawing ? "FreeDXFDrawing" : "DeletePool"));
+        const std::string bytes = many_entities(entities);
+        uint32_t live_before = 0;
+        uint32_t total = 0;
+        DXFDrawingRec drawing{};
+        NewDXFDrawing(&drawing);
+        osmark_testing_allocation_counts(&live_before, &total);
+        ASSERT_EQ(read_image(bytes, &drawing), 0);
+        ASSERT_EQ(drawing.dxf_ItemBuffer.ib_N, entities);
+        if (release == Release::FreeDrawing) {
+            FreeDXFDrawing(&drawing);
+        } else {
+            DeletePool(drawing.dxf_Pool);
+            drawing.dxf_Pool = nullptr;
+            FreeDXFDrawing(&drawing);
+        }
+        uint32_t live_after = 0;
+        osmark_testing_allocation_counts(&live_after, &total);
+        EXPECT_EQ(live_after, live_before);
+    }
+}
+
+TEST(DrawingRegion, ItemsFreedOneByOneStayAsTheyAreUntilThePoolGoes)
+{
+    // Items of a read lie in chunks that go with the pool: a FreeVecPooled of one (as
+    // FreeItemBuffer with its free-items flag does) must not hand its memory out again.
+    const std::string bytes = many_entities(3000);
+    Drawing drawing;
+    ASSERT_EQ(read_image(bytes, drawing.get()), 0);
+    const std::string before = items_of(*drawing.get());
+    for (int32_t i = 0; i < drawing->dxf_ItemBuffer.ib_N; i += 2)
+        FreeVecPooled(drawing.pool(), drawing->dxf_ItemBuffer.ib_Items[i]);
+    for (int block = 0; block < 200; ++block) {
+        void* taken = AllocVecPooled(drawing.pool(), 1000);
+        ASSERT_NE(taken, nullptr);
+        std::memset(taken, 0x5A, 1000);
+    }
+    EXPECT_EQ(items_of(*drawing.get()), before);
+}
+
+TEST(DrawingRegion, APoolTooSmallForAChunkStillTakesTheItems)
+{
+    // A caller's pool of fixed size holds a small drawing's items one by one, as it did
+    // before items came in chunks.
+    const std::string bytes = many_entities(60);
+    const std::string expected = items_read_from(bytes);
+    std::vector<uint64_t> memory(40 << 10 >> 3);
+    DXFDrawingRec drawing{};
+    NewDXFDrawing(&drawing);
+    drawing.dxf_Pool =
+        CreateFixedPool(memory.data(), static_cast<uint32_t>(memory.size() * sizeof(uint64_t)), 1);
+    ASSERT_NE(drawing.dxf_Pool, nullptr);
+    EXPECT_EQ(read_image(bytes, &drawing), 0);
+    EXPECT_EQ(items_of(drawing), expected);
+    FreeDXFDrawing(&drawing);
+}
+
+TEST(DrawingRegion, ARegionThatIsShortGrowsAndASecondReadAppends)
+{
+    // A stream handed over open (whose length the reader does not know) starts with a
+    // small region, which must grow without moving an item already made (from heap
+    // chunks into mapped ones); a second read into the same record takes further chunks
+    // of its pool and leaves the first read's items as they were.
+    const std::string bytes = many_entities(40000);
+    const std::string whole = items_read_from(bytes);
+    Drawing drawing;
+    for (int read = 0; read < 2; ++read) {
+        dxf_test::MemoryStream stream(bytes);
+        ASSERT_EQ(ReadADXFFileFP(stream.get(), drawing.get(), 1), 0);
+    }
+    ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 80000);
+    EXPECT_EQ(items_of(*drawing.get()), whole + whole);
 }
 
 }

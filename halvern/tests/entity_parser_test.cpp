@@ -2,6 +2,7 @@
 // out), the same rows read from both binary encodings, and damaged or cut entities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -772,6 +773,79 @@ TEST(DxfPolylineCorners, IncludeEveryVertexAndTheArcsExtremes)
     expect_point(max, 0, 0, 0);
 }
 
+
+// The extents as the arcs themselves give them: every vertex, and each axis point of a
+// bulged segment's arc (CreateBulgeArc) that its sweep passes.
+void reference_corners(const std::vector<VertexRec>& vertices, Point3DRec& min, Point3DRec& max)
+{
+    min = {vertices[0].vx_Point.x, vertices[0].vx_Point.y, 0.0};
+    max = min;
+    const auto fold = [&](double x, double y) {
+        min.x = std::min(min.x, x);
+        min.y = std::min(min.y, y);
+        max.x = std::max(max.x, x);
+        max.y = std::max(max.y, y);
+    };
+    for (const VertexRec& vertex : vertices)
+        fold(vertex.vx_Point.x, vertex.vx_Point.y);
+    for (size_t i = 0; i + 1 < vertices.size(); ++i) {
+        ItemRec arc{};
+        if (CreateBulgeArc(&vertices[i], &vertices[i + 1], &arc) == 0)
+            continue;
+        const ArcRec& a = arc.it_Arc;
+        const double axis[4][3] = {
+            {0.0, 1.0, 0.0}, {kPi / 2, 0.0, 1.0}, {kPi, -1.0, 0.0}, {-kPi / 2, 0.0, -1.0}};
+        for (const auto& [angle, x, y] : axis) {
+            if (halvern::DXFAngleInSweep(a.ar_Start, angle, a.ar_End, a.ar_Dir) != 0)
+                fold(a.ar_Centre.x + x * a.ar_Radius, a.ar_Centre.y + y * a.ar_Radius);
+        }
+    }
+}
+
+TEST(DxfPolylineCorners, AgreeWithTheExtremesOfTheArcsThemselves)
+{
+    // Bulges of every size and sign, half circles and near-half circles, and chords
+    // along the axes (where an axis point of the arc is an end point), at scales from
+    // small to large: the box of each segment comes without the arc's angles, and must
+    // give what the arcs give up to the rounding of a few products.
+    const double bulges[] = {0.0,  1e-9,       1e-3, 0.2, -0.41421356, 0.99, 1.0,
+                             -1.0, 1.0 + 5e-7, -1.5, 3.0, -40.0,       1e6};
+    uint32_t seed = 12345;
+    const auto next = [&seed](double scale) {
+        seed = seed * 1664525u + 1013904223u;
+        return (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * scale;
+    };
+    for (const double scale : {1e-3, 1.0, 1e5}) {
+        for (int polyline = 0; polyline < 200; ++polyline) {
+            std::vector<VertexRec> vertices;
+            for (int i = 0; i < 6; ++i) {
+                VertexRec vertex{};
+                vertex.vx_Point = {next(scale), next(scale), 0.0};
+                // Every third polyline runs along the axes from one vertex to the next.
+                if (polyline % 3 == 0 && i > 0)
+                    (i % 2 ? vertex.vx_Point.y : vertex.vx_Point.x) =
+                        i % 2 ? vertices.back().vx_Point.y : vertices.back().vx_Point.x;
+                vertex.vx_Bulge = bulges[(polyline + i * 5) % std::size(bulges)];
+                vertices.push_back(vertex);
+            }
+            SCOPED_TRACE("scale " + std::to_string(scale) + ", polyline " +
+                         std::to_string(polyline));
+            Point3DRec min{};
+            Point3DRec max{};
+            halvern::DXFPolylineCorners(vertices.data(), static_cast<int32_t>(vertices.size()),
+                                        &min, &max);
+            Point3DRec expected_min{};
+            Point3DRec expected_max{};
+            reference_corners(vertices, expected_min, expected_max);
+            const double near = 1e-9 * std::max({scale, std::fabs(expected_max.x - expected_min.x),
+                                                 std::fabs(expected_max.y - expected_min.y)});
+            EXPECT_NEAR(min.x, expected_min.x, near);
+            EXPECT_NEAR(min.y, expected_min.y, near);
+            EXPECT_NEAR(max.x, expected_max.x, near);
+            EXPECT_NEAR(max.y, expected_max.y, near);
+        }
+    }
+}
 }
 
 }
