@@ -6,6 +6,8 @@
 #include "gui/classes/list_gadget_internal.h"
 
 #include "osmark/clipboard.h"
+#include "osmark/exit_list.h"
+#include "osmark/library.h"
 #include "osmark/list_gadgets.h"
 #include "osmark/strings.h"
 #include "osmark/tags.h"
@@ -154,7 +156,12 @@ void edit_render(Object* object, ListRenderInfo* info, ListCell* cells, uintptr_
     draw_row(data, rp, *record, box, x, baseline);
     int32_t start = 0;
     int32_t end = 0;
-    if (!osmark::editor::selected_columns(data, row, &start, &end) || end <= start)
+    if (!osmark::editor::selected_columns(data, row, &start, &end))
+        return;
+    // A piece that runs to the line's end is shown up to the last character.
+    if (end >= osmark::editor::kWholeLine)
+        end = std::max(record->length, start);
+    if (end <= start)
         return;
     // The selection over the text it covers (and the virtual space it reaches into).
     const int32_t left = x + osmark::editor::text_width(object, data, *record, start);
@@ -415,11 +422,52 @@ uintptr_t insert_text_method(Object* object, EditData& data, const emInsertText&
     return 0;
 }
 
+// List attributes that belong to the editor: its hooks, its row height and the list's
+// selection behaviour. An application's tag lists reach the list without them.
+constexpr Tag kReservedListTags[] = {
+    0x80039014u,         LISTGA_CompareHook, LISTGA_ConstructHook, LISTGA_DestructHook,
+    LISTGA_ColumnsHook,  LISTGA_RenderHook,  LISTGA_PopupHook,     LISTGA_MarkHook,
+    LISTGA_Labels,       LISTGA_SelectMode,  LISTGA_Grid,          LISTGA_StretchColumns,
+    LISTGA_ReadOnly,     LISTGA_RowHeight,   TagEnd};
+
+// Sends a creation, set or update on with the reserved attributes taken out.
+uintptr_t without_reserved(Class* cl, Object* object, Msg* message)
+{
+    auto* set = reinterpret_cast<UpdateMsg*>(message);
+    if (set->um_AttrList == nullptr)
+        return message->MethodID == OM_NEW ? create_editor(cl, object, reinterpret_cast<SetMsg*>(message))
+                                           : DoSuperMethodA(cl, object, message);
+    TagItem* tags = CloneTagItems(set->um_AttrList);
+    if (tags == nullptr)
+        return 0;
+    FilterTagItems(tags, kReservedListTags, 1);
+    uintptr_t result = 0;
+    if (message->MethodID == OM_NEW) {
+        SetMsg filtered{OM_NEW, tags, reinterpret_cast<SetMsg*>(message)->sm_Context};
+        result = create_editor(cl, object, &filtered);
+    } else {
+        // A set message has no flags word.
+        const uintptr_t flags = message->MethodID == OM_UPDATE ? set->um_Flags : 0;
+        UpdateMsg filtered{message->MethodID, tags, set->um_Context, flags};
+        result = DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&filtered));
+    }
+    FreeTagItems(tags);
+    return result;
+}
+
+void free_edit_class() noexcept
+{
+    if (g_edit_class != nullptr && FreeClass(g_edit_class) != 0)
+        g_edit_class = nullptr;
+}
+
 uintptr_t dispatch_editor(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
     case OM_NEW:
-        return create_editor(cl, object, reinterpret_cast<SetMsg*>(message));
+    case OM_SET:
+    case OM_UPDATE:
+        return without_reserved(cl, object, message);
     case OM_DISPOSE:
         dispose_editor(object, *osmark::editor::edit_data(object));
         return DoSuperMethodA(cl, object, message);
@@ -482,7 +530,7 @@ bool selected_columns(const EditData& data, int32_t line, int32_t* start, int32_
         *end = std::max(data.anchor_column, data.cursor_column);
         return true;
     }
-    const int32_t whole = INT32_MAX / 2;
+    const int32_t whole = kWholeLine;
     if ((data.flags & kSelectLines) != 0) {
         *start = 0;
         *end = whole;
@@ -511,6 +559,7 @@ void SetupEditGClass() noexcept
         return;
     cl->cl_Dispatcher = dispatch_editor;
     g_edit_class = cl;
+    AddExitProc(&LibraryExitList, free_edit_class);
     g_clip_format = NewClipFormat("Tarvek editor text");
 }
 

@@ -475,13 +475,13 @@ int32_t next_para(Object* object, EditData& data)
 {
     deselect_on_move(object, data);
     flush(object, data);
-    int32_t index = data.cursor_line;
     const int32_t last = last_line(data);
-    while (index < last && !line_is_empty(object, data, index))
+    int32_t index = data.cursor_line;
+    while (index <= last && !line_is_empty(object, data, index))
         ++index;
-    while (index < last && line_is_empty(object, data, index))
+    while (index <= last && line_is_empty(object, data, index))
         ++index;
-    if (index >= last && (line_is_empty(object, data, index) || index == data.cursor_line)) {
+    if (index > last) {
         go_to_line(object, data, last);
         return end_line(object, data);
     }

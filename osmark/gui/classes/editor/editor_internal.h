@@ -21,6 +21,7 @@
 #include "osmark/paged_array.h"
 #include "osmark/raster_ports.h"
 
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -215,9 +216,10 @@ Class* edit_class() noexcept;
 EditData* edit_data(Object* object);
 // The editor's own clipboard format ({u32 kind, text}); -1 when it could not be registered.
 int32_t clip_format() noexcept;
+// The end column of a selected piece that runs to its line's end.
+constexpr int32_t kWholeLine = INT32_MAX / 2;
 // The selected columns [*start, *end) of a line, as the drawing shows them: false when the
-// line holds no selected piece. Columns may lie past the line's end (whole lines end at
-// INT32_MAX / 2).
+// line holds no selected piece. Columns may lie past the line's end (kWholeLine: to it).
 bool selected_columns(const EditData& data, int32_t line, int32_t* start, int32_t* end);
 
 // ---- Lines and the work line --------------------------------------------------------------
@@ -269,6 +271,8 @@ const EditStyle& style_entry(const EditData& data, int32_t style);
 // Recomputes the widest line over all lines and the work width; sets the list's column
 // format when it changed.
 void update_widest_line(Object* object, EditData& data);
+// Raises the widest line to a width when that is wider (the format follows).
+void raise_widest_line(Object* object, EditData& data, int32_t width);
 
 // ---- Redraw bookkeeping -------------------------------------------------------------------
 

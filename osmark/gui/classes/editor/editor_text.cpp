@@ -173,6 +173,7 @@ void flush(Object* object, EditData& data)
     }
     record->length = data.work_length;
     scan_line(object, data, *record);
+    raise_widest_line(object, data, record->width);
     keep_cursor_in_view(object, data);
 }
 
@@ -187,8 +188,10 @@ void insert_line(Object* object, EditData& data, int32_t index, const char* text
                            index};
     list_method(object, message);
     read_line_count(object, data);
-    if (EditLine* made = line(object, data, index))
+    if (EditLine* made = line(object, data, index)) {
         scan_line(object, data, *made);
+        raise_widest_line(object, data, made->width);
+    }
     if (data.cursor_line >= data.line_count)
         data.cursor_line = std::max(data.line_count - 1, 0);
     load_work_line(object, data);
@@ -361,8 +364,7 @@ void rescan_work(Object* object, EditData& data)
     sync_work_record(data);
     scan_line(object, data, data.work_record);
     data.work_width = data.work_record.width + 2 * data.cell_width;
-    if (data.work_width > data.widest_line)
-        update_widest_line(object, data);
+    raise_widest_line(object, data, data.work_width);
 }
 
 int32_t text_width(Object*, EditData& data, const EditLine& record, int32_t count)
@@ -389,12 +391,10 @@ int32_t text_width(Object*, EditData& data, const EditLine& record, int32_t coun
     return width;
 }
 
-void update_widest_line(Object* object, EditData& data)
+namespace {
+
+void set_widest_line(Object* object, EditData& data, int32_t widest)
 {
-    int32_t widest = data.work_width;
-    for (int32_t i = 0; i < data.line_count; ++i)
-        if (const EditLine* record = line(object, data, i))
-            widest = std::max(widest, record->width);
     const int32_t cell = std::max(data.cell_width, 1);
     widest = (widest + cell - 1) / cell * cell;
     if (widest == data.widest_line)
@@ -406,6 +406,25 @@ void update_widest_line(Object* object, EditData& data)
     TagItem tags[] = {{LISTGA_Format, reinterpret_cast<uintptr_t>(format)}, {TagEnd, 0}};
     SetMsg message{OM_SET, tags, data.context};
     list_method(object, message);
+}
+
+}
+
+void update_widest_line(Object* object, EditData& data)
+{
+    int32_t widest = data.work_width;
+    for (int32_t i = 0; i < data.line_count; ++i)
+        if (const EditLine* record = line(object, data, i))
+            widest = std::max(widest, record->width);
+    set_widest_line(object, data, widest);
+}
+
+void raise_widest_line(Object* object, EditData& data, int32_t width)
+{
+    // The widest line is the largest width of them all: a wider one is the new widest
+    // without a look at the others.
+    if (width > data.widest_line)
+        set_widest_line(object, data, width);
 }
 
 // ---- Redraw bookkeeping -----------------------------------------------------------------
