@@ -207,6 +207,26 @@ TEST_F(Editor, TheColumnFormatFollowsTheWidestLineInWholeCells)
     EXPECT_GT(data().widest_line, before);
 }
 
+TEST_F(Editor, TypingPastTheRightMarginWrapsTheLineAtOnce)
+{
+    load({""});
+    data().flags |= osmark::editor::kMargins;
+    data().left_margin = 0;
+    data().paragraph_margin = 0;
+    data().right_margin = 10;
+    type("one two three four");
+    const std::vector<std::string> text = lines();
+    ASSERT_GT(text.size(), 1u);
+    std::string joined;
+    for (const std::string& line : text) {
+        EXPECT_LE(line.size(), 10u) << line;
+        joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, "one two three four");
+    EXPECT_EQ(data().cursor_line, static_cast<int32_t>(text.size()) - 1);
+    EXPECT_EQ(data().cursor_column, static_cast<int32_t>(text.back().size()));
+}
+
 TEST_F(Editor, InsertedAndDeletedLinesKeepTheCountAndTheCursorOnAnExistingLine)
 {
     load({"one", "two"});
@@ -347,6 +367,18 @@ TEST_F(Editor, TheCaretIsAtLeastOnePixelAndSitsOnTheCursorRow)
     RectangleBox box = osmark::editor::caret_box(editor(), data());
     EXPECT_EQ(box.x1 - box.x0, 1);
     EXPECT_EQ(box.y1 - box.y0, 1);
+    // The window's caret takes that size and place.
+    window_test::OpenWindowGuard window(OpenWindowTagList(nullptr));
+    ASSERT_NE(window.get(), nullptr);
+    GadgetContext context{window.get(), window->win_RPort, 0, 0, window->win_ClientWidth,
+                          window->win_ClientHeight, {}};
+    data().context = &context;
+    osmark::editor::update_caret(editor(), data());
+    data().context = nullptr;
+    EXPECT_EQ(__CaretInfo.ci_Owner, window.get());
+    EXPECT_EQ(__CaretInfo.ci_Width, 1);
+    EXPECT_EQ(__CaretInfo.ci_Height, 1);
+    EXPECT_EQ(__CaretInfo.ci_Visible, 1);
     data().insert_caret[0] = 1000;
     data().insert_caret[1] = 500;
     run("goto_line", {"1"});
@@ -609,9 +641,9 @@ TEST_F(Editor, RowsDrawTheirTextAndTheSelectionOverIt)
     const int32_t row0 = data().text_top;
     const int32_t row1 = row0 + data().line_height;
     const std::vector<Colour> pixels = canvas.pixels();
-    auto count_in = [&](int32_t x0, int32_t x1, int32_t y0, Colour colour) {
+    auto count_in = [&](int32_t x0, int32_t x1, int32_t y0, Colour colour, int32_t rows = 0) {
         int count = 0;
-        for (int32_t y = y0; y < y0 + data().line_height; ++y)
+        for (int32_t y = y0; y < y0 + (rows > 0 ? rows : data().line_height); ++y)
             for (int32_t x = x0; x < x1; ++x)
                 count += pixels[static_cast<size_t>(y * kWidth + x)] == colour ? 1 : 0;
         return count;
@@ -619,8 +651,8 @@ TEST_F(Editor, RowsDrawTheirTextAndTheSelectionOverIt)
     const EditLine& first = *osmark::editor::line(editor(), data(), 0);
     const int32_t word = osmark::editor::text_width(editor(), data(), first, 4);
     const int32_t selected_start = osmark::editor::text_width(editor(), data(), first, 5);
-    // The first word is ink on paper, unselected.
-    EXPECT_GT(count_in(left, left + word, row0, kInk), 0);
+    // The first word is ink on paper, unselected, inside its row (its upper half too).
+    EXPECT_GT(count_in(left, left + word, row0, kInk, data().line_height / 2), 0);
     EXPECT_EQ(count_in(left, left + word, row0, kMarked), 0);
     // The second word lies in the selection, and the selection runs on over the first two
     // characters of the next row only.

@@ -94,7 +94,7 @@ void edit_destruct(Object*, Pool*, uintptr_t value, uintptr_t user_data)
 
 // Draws a line's text at x, run by run, each in its style's font and pens.
 void draw_row(EditData& data, RastPort* rp, const EditLine& record, const RectangleBox& box,
-              int32_t x, int32_t baseline)
+              int32_t x, int32_t text_top)
 {
     TextFont* previous = rp->rp_Font;
     int32_t column = 0;
@@ -111,7 +111,7 @@ void draw_row(EditData& data, RastPort* rp, const EditLine& record, const Rectan
         if (style.back_pen != ColourNone)
             RectFill(rp, &back, style.back_pen);
         SetABDrMd(rp, style.text_pen, style.back_pen, DrawModeTransparent);
-        Move(rp, x, baseline);
+        Move(rp, x, text_top);
         Text(rp, record.text + column, length);
         x += run->width;
         column += length;
@@ -137,9 +137,9 @@ void edit_render(Object* object, ListRenderInfo* info, ListCell* cells, uintptr_
     EditLine* record = on_cursor ? &data.work_record : osmark::editor::line(object, data, row);
     if (record == nullptr)
         return;
-    TextFont* font = data.font;
-    const int32_t ascent = font != nullptr ? font->tf_Ascent : 0;
-    const int32_t baseline = cell.lce_Top + ascent;
+    // Text is placed by its top, centred in the row.
+    const int32_t font_height = data.font != nullptr ? data.font->tf_YSize : 0;
+    const int32_t text_top = cell.lce_Top + std::max((cell.lce_Bottom - cell.lce_Top - font_height) / 2, 0);
     const int32_t x = cell.lce_Left;
     if (command_line) {
         const osmark::editor::EditStyle& style =
@@ -148,12 +148,12 @@ void edit_render(Object* object, ListRenderInfo* info, ListCell* cells, uintptr_
         TextFont* previous = rp->rp_Font;
         SetFont(rp, osmark::editor::style_font(data, osmark::editor::kStyleCommandLine));
         SetABDrMd(rp, style.text_pen, style.back_pen, DrawModeTransparent);
-        Move(rp, x, baseline);
+        Move(rp, x, text_top);
         Text(rp, data.work, data.work_length);
         SetFont(rp, previous);
         return;
     }
-    draw_row(data, rp, *record, box, x, baseline);
+    draw_row(data, rp, *record, box, x, text_top);
     int32_t start = 0;
     int32_t end = 0;
     if (!osmark::editor::selected_columns(data, row, &start, &end))
@@ -178,7 +178,7 @@ void edit_render(Object* object, ListRenderInfo* info, ListCell* cells, uintptr_
     TextFont* previous = rp->rp_Font;
     SetFont(rp, osmark::editor::style_font(data, osmark::editor::kStyleSelection));
     SetABDrMd(rp, style.text_pen, style.back_pen, DrawModeTransparent);
-    Move(rp, left, baseline);
+    Move(rp, left, text_top);
     Text(rp, record->text + start, shown_end - start);
     SetFont(rp, previous);
 }
