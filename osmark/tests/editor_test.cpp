@@ -34,8 +34,8 @@ constexpr int32_t kHeight = 200;
 
 ObjectPtr make_editor()
 {
-    const TagItem tags[] = {{GA_Left, 0},       {GA_Top, 0},       {GA_Width, kWidth},
-                            {GA_Height, kHeight}, {TagEnd, 0}};
+    const TagItem tags[] = {
+        {GA_Left, 0}, {GA_Top, 0}, {GA_Width, kWidth}, {GA_Height, kHeight}, {TagEnd, 0}};
     return ObjectPtr(NewObjectA(osmark::editor::edit_class(), nullptr, tags));
 }
 
@@ -100,6 +100,13 @@ protected:
     ObjectPtr m_editor;
     EditData* m_data = nullptr;
 };
+
+// The context of a method run in the whole client area of the window.
+GadgetContext context_of(Window* window)
+{
+    return GadgetContext{
+        window, window->win_RPort, 0, 0, window->win_ClientWidth, window->win_ClientHeight, {}};
+}
 
 std::vector<std::string> numbered_lines(int count)
 {
@@ -370,8 +377,7 @@ TEST_F(Editor, TheCaretIsAtLeastOnePixelAndSitsOnTheCursorRow)
     // The window's caret takes that size and place.
     window_test::OpenWindowGuard window(OpenWindowTagList(nullptr));
     ASSERT_NE(window.get(), nullptr);
-    GadgetContext context{window.get(), window->win_RPort, 0, 0, window->win_ClientWidth,
-                          window->win_ClientHeight, {}};
+    GadgetContext context = context_of(window.get());
     data().context = &context;
     osmark::editor::update_caret(editor(), data());
     data().context = nullptr;
@@ -452,8 +458,7 @@ TEST_F(Editor, TheMouseGoesToTheTextUnderItAndBelowAShortTextHitsNothing)
 {
     window_test::OpenWindowGuard window(OpenWindowTagList(nullptr));
     ASSERT_NE(window.get(), nullptr);
-    GadgetContext context{window.get(), window->win_RPort, 0, 0, window->win_ClientWidth,
-                          window->win_ClientHeight, {}};
+    GadgetContext context = context_of(window.get());
     load({"first", "second line", "third"});
     data().context = &context;
     run("refresh");
@@ -469,8 +474,7 @@ TEST_F(Editor, TheMouseGoesToTheTextUnderItAndBelowAShortTextHitsNothing)
     window_test::put_mouse(window.get(), POINT{past, row1}, false);
     EXPECT_EQ(run("to_mouse"), 0);
     EXPECT_EQ(cursor(), std::make_pair(1, 15));
-    window_test::put_mouse(window.get(), POINT{x, data().text_top + 6 * data().line_height},
-                           false);
+    window_test::put_mouse(window.get(), POINT{x, data().text_top + 6 * data().line_height}, false);
     EXPECT_EQ(run("to_mouse"), 1);
     EXPECT_EQ(cursor(), std::make_pair(1, 15));
     data().context = nullptr;
@@ -587,7 +591,9 @@ TEST_F(Editor, InsertedTextTakesCharactersWholeLinesOrAColumnBlock)
     }
 }
 
-void foreign_render(Object*, ListRenderInfo*, ListCell*, uintptr_t) {}
+void foreign_render(Object*, ListRenderInfo*, ListCell*, uintptr_t)
+{
+}
 
 TEST_F(Editor, TheClassIsPrivateKeepsItsListHooksAndHasItsClipFormat)
 {

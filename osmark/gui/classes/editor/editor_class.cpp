@@ -66,8 +66,8 @@ uintptr_t edit_construct(Object*, Pool*, uintptr_t item, uintptr_t user_data)
     *record = EditLine{};
     record->flags = source->flags & ~osmark::editor::kLineDirty;
     const int32_t length = source->text != nullptr ? std::max(source->length, 0) : 0;
-    record->text = osmark::editor::pool_string(data, source->text != nullptr ? source->text : "",
-                                               length);
+    record->text =
+        osmark::editor::pool_string(data, source->text != nullptr ? source->text : "", length);
     record->runs = PagedArrayCreate(sizeof(EditStyleRun), kStyleRunsPerPage);
     if (record->text == nullptr || record->runs == nullptr) {
         osmark::editor::free_pool_string(data, record->text);
@@ -129,8 +129,8 @@ void edit_render(Object* object, ListRenderInfo* info, ListCell* cells, uintptr_
     const RectangleBox box{cell.lce_Left, cell.lce_Top, cell.lce_Right + cell.lce_Gap,
                            cell.lce_Bottom};
     const int32_t row = info->lri_Row;
-    const osmark::editor::EditStyle& plain = osmark::editor::style_entry(data,
-                                                                         osmark::editor::kStyleText);
+    const osmark::editor::EditStyle& plain =
+        osmark::editor::style_entry(data, osmark::editor::kStyleText);
     RectFill(rp, &box, plain.back_pen);
     const bool on_cursor = row == data.cursor_line;
     const bool command_line = on_cursor && (data.flags & osmark::editor::kCommandLine) != 0;
@@ -139,7 +139,8 @@ void edit_render(Object* object, ListRenderInfo* info, ListCell* cells, uintptr_
         return;
     // Text is placed by its top, centred in the row.
     const int32_t font_height = data.font != nullptr ? data.font->tf_YSize : 0;
-    const int32_t text_top = cell.lce_Top + std::max((cell.lce_Bottom - cell.lce_Top - font_height) / 2, 0);
+    const int32_t text_top =
+        cell.lce_Top + std::max((cell.lce_Bottom - cell.lce_Top - font_height) / 2, 0);
     const int32_t x = cell.lce_Left;
     if (command_line) {
         const osmark::editor::EditStyle& style =
@@ -186,8 +187,9 @@ void edit_render(Object* object, ListRenderInfo* info, ListCell* cells, uintptr_
 void install_hooks(Object* object, EditData& data)
 {
     osmark::list::ListData& list = *osmark::list::list_data(object);
-    list.hooks = osmark::list::ListHooks{nullptr, edit_construct, edit_destruct, nullptr,
-                                         edit_render, nullptr, nullptr, nullptr, nullptr, nullptr};
+    list.hooks =
+        osmark::list::ListHooks{nullptr, edit_construct, edit_destruct, nullptr, edit_render,
+                                nullptr, nullptr,        nullptr,       nullptr, nullptr};
     list.user_data = reinterpret_cast<uintptr_t>(&data);
 }
 
@@ -228,9 +230,9 @@ bool make_parts(EditData& data)
 
 void fill_command_index(EditData& data)
 {
-    for (const auto& rows : {osmark::editor::cursor_commands(), osmark::editor::text_commands(),
-                             osmark::editor::selection_commands(),
-                             osmark::editor::format_commands()})
+    for (const auto& rows :
+         {osmark::editor::cursor_commands(), osmark::editor::text_commands(),
+          osmark::editor::selection_commands(), osmark::editor::format_commands()})
         for (const osmark::editor::EditCommand& row : rows)
             ArrayAdd(data.commands, reinterpret_cast<uintptr_t>(&row));
 }
@@ -261,8 +263,8 @@ void dispose_editor(Object* object, EditData& data)
     lmContext clear{LM_CLEAR, nullptr};
     DoSuperMethodA(g_edit_class, object, reinterpret_cast<Msg*>(&clear));
     osmark::editor::free_undo(data);
-    for (Array* array : {data.commands, data.variables, data.macros, data.history,
-                         data.undo_list, data.redo_list})
+    for (Array* array :
+         {data.commands, data.variables, data.macros, data.history, data.undo_list, data.redo_list})
         if (array != nullptr)
             ArrayDelete(array);
     free_bookmarks(data, data.bookmarks);
@@ -394,10 +396,9 @@ uintptr_t insert_text_method(Object* object, EditData& data, const emInsertText&
             if (!first) {
                 // Carry the rest of the line onto a new line below.
                 const int32_t end = std::max(data.work_length, at_column);
-                char* rest = osmark::editor::pool_string(data, data.work + std::min(at_column,
-                                                                                   data.work_length),
-                                                         std::max(end - at_column, 0) -
-                                                             std::max(end - data.work_length, 0));
+                char* rest = osmark::editor::pool_string(
+                    data, data.work + std::min(at_column, data.work_length),
+                    std::max(end - at_column, 0) - std::max(end - data.work_length, 0));
                 osmark::editor::delete_range(object, data, at_column, data.work_length);
                 osmark::editor::mark_line_dirty(object, data, data.cursor_line);
                 osmark::editor::insert_line(object, data, data.cursor_line + 1,
@@ -424,19 +425,20 @@ uintptr_t insert_text_method(Object* object, EditData& data, const emInsertText&
 
 // List attributes that belong to the editor: its hooks, its row height and the list's
 // selection behaviour. An application's tag lists reach the list without them.
-constexpr Tag kReservedListTags[] = {
-    0x80039014u,         LISTGA_CompareHook, LISTGA_ConstructHook, LISTGA_DestructHook,
-    LISTGA_ColumnsHook,  LISTGA_RenderHook,  LISTGA_PopupHook,     LISTGA_MarkHook,
-    LISTGA_Labels,       LISTGA_SelectMode,  LISTGA_Grid,          LISTGA_StretchColumns,
-    LISTGA_ReadOnly,     LISTGA_RowHeight,   TagEnd};
+constexpr Tag kReservedListTags[] = {0x80039014u,         LISTGA_CompareHook, LISTGA_ConstructHook,
+                                     LISTGA_DestructHook, LISTGA_ColumnsHook, LISTGA_RenderHook,
+                                     LISTGA_PopupHook,    LISTGA_MarkHook,    LISTGA_Labels,
+                                     LISTGA_SelectMode,   LISTGA_Grid,        LISTGA_StretchColumns,
+                                     LISTGA_ReadOnly,     LISTGA_RowHeight,   TagEnd};
 
 // Sends a creation, set or update on with the reserved attributes taken out.
 uintptr_t without_reserved(Class* cl, Object* object, Msg* message)
 {
     auto* set = reinterpret_cast<UpdateMsg*>(message);
     if (set->um_AttrList == nullptr)
-        return message->MethodID == OM_NEW ? create_editor(cl, object, reinterpret_cast<SetMsg*>(message))
-                                           : DoSuperMethodA(cl, object, message);
+        return message->MethodID == OM_NEW
+                   ? create_editor(cl, object, reinterpret_cast<SetMsg*>(message))
+                   : DoSuperMethodA(cl, object, message);
     TagItem* tags = CloneTagItems(set->um_AttrList);
     if (tags == nullptr)
         return 0;
@@ -537,9 +539,9 @@ bool selected_columns(const EditData& data, int32_t line, int32_t* start, int32_
         return true;
     }
     // By characters, ordered by (line, column).
-    const bool anchor_first = data.anchor_line < data.cursor_line ||
-                              (data.anchor_line == data.cursor_line &&
-                               data.anchor_column <= data.cursor_column);
+    const bool anchor_first =
+        data.anchor_line < data.cursor_line ||
+        (data.anchor_line == data.cursor_line && data.anchor_column <= data.cursor_column);
     const int32_t start_column = anchor_first ? data.anchor_column : data.cursor_column;
     const int32_t end_column = anchor_first ? data.cursor_column : data.anchor_column;
     *start = line == first ? start_column : 0;

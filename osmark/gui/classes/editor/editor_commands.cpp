@@ -100,9 +100,9 @@ int32_t run_command(Object* object, EditData& data, const char* name,
         data.error_text = row == nullptr ? "Unknown Command" : "Missing argument";
         return -1;
     }
-    if ((data.flags & kCommandLine) != 0 ? (row->flags & kCommandInCommandLine) == 0
-                                         : (row->flags & kCommandChangesText) != 0 &&
-                                               read_only_at_cursor(data))
+    if ((data.flags & kCommandLine) != 0
+            ? (row->flags & kCommandInCommandLine) == 0
+            : (row->flags & kCommandChangesText) != 0 && read_only_at_cursor(data))
         return 0;
     std::vector<char*> vector;
     vector.push_back(const_cast<char*>(row->name));

@@ -73,7 +73,8 @@ int32_t bound_column(const EditData& data, int32_t column)
 {
     column = std::max(column, 0);
     if ((data.flags & kMargins) != 0)
-        column = std::clamp(column, left_bound(data), std::max(right_bound(data), left_bound(data)));
+        column =
+            std::clamp(column, left_bound(data), std::max(right_bound(data), left_bound(data)));
     return column;
 }
 
@@ -256,42 +257,32 @@ int32_t nothing(Object*, EditData&)
     return 0;
 }
 
-int32_t home(Object* object, EditData& data)
+// One press of a home or end cycle: the first moves along the line, the second to the
+// window's edge row, the third to the text's, each then along the line again; further
+// presses in a row do nothing.
+int32_t cycle_press(Object* object, EditData& data, int32_t& presses, const char* name,
+                    EditCommandFunc window_edge, EditCommandFunc text_edge,
+                    EditCommandFunc line_edge)
 {
     deselect_on_move(object, data);
-    g_home_presses = last_command_is(data, "home") ? g_home_presses + 1 : 1;
-    switch (g_home_presses) {
-    case 1:
-        break;
-    case 2:
-        top_window(object, data);
-        break;
-    case 3:
-        top(object, data);
-        break;
-    default:
+    presses = last_command_is(data, name) ? presses + 1 : 1;
+    if (presses == 2)
+        window_edge(object, data);
+    else if (presses == 3)
+        text_edge(object, data);
+    else if (presses > 3)
         return 0;
-    }
-    return begin_line(object, data);
+    return line_edge(object, data);
+}
+
+int32_t home(Object* object, EditData& data)
+{
+    return cycle_press(object, data, g_home_presses, "home", top_window, top, begin_line);
 }
 
 int32_t end(Object* object, EditData& data)
 {
-    deselect_on_move(object, data);
-    g_end_presses = last_command_is(data, "end") ? g_end_presses + 1 : 1;
-    switch (g_end_presses) {
-    case 1:
-        break;
-    case 2:
-        bottom_window(object, data);
-        break;
-    case 3:
-        bottom(object, data);
-        break;
-    default:
-        return 0;
-    }
-    return end_line(object, data);
+    return cycle_press(object, data, g_end_presses, "end", bottom_window, bottom, end_line);
 }
 
 int32_t page_down(Object* object, EditData& data)
@@ -452,8 +443,8 @@ int32_t next_sen(Object* object, EditData& data)
 
 bool line_is_empty(Object* object, EditData& data, int32_t index)
 {
-    const EditLine* record = index == data.cursor_line ? &data.work_record
-                                                       : line(object, data, index);
+    const EditLine* record =
+        index == data.cursor_line ? &data.work_record : line(object, data, index);
     if (record == nullptr)
         return true;
     for (int32_t i = 0; i < record->length; ++i)
@@ -599,8 +590,8 @@ void remove_bookmark(EditData& data, int32_t index)
 
 void go_to_bookmark(Object* object, EditData& data, int32_t index)
 {
-    const auto* mark =
-        reinterpret_cast<const EditBookmark*>(ArrayGet(data.bookmarks, static_cast<uint32_t>(index)));
+    const auto* mark = reinterpret_cast<const EditBookmark*>(
+        ArrayGet(data.bookmarks, static_cast<uint32_t>(index)));
     data.current_bookmark = index;
     go_to(object, data, mark->line, mark->column);
 }
@@ -648,7 +639,8 @@ int32_t next_bookmark(Object* object, EditData& data)
     const auto count = static_cast<int32_t>(ArrayGetCount(data.bookmarks));
     if (count == 0)
         return 0;
-    go_to_bookmark(object, data, data.current_bookmark + 1 >= count ? 0 : data.current_bookmark + 1);
+    go_to_bookmark(object, data,
+                   data.current_bookmark + 1 >= count ? 0 : data.current_bookmark + 1);
     return 0;
 }
 
@@ -657,7 +649,8 @@ int32_t prev_bookmark(Object* object, EditData& data)
     const auto count = static_cast<int32_t>(ArrayGetCount(data.bookmarks));
     if (count == 0)
         return 0;
-    go_to_bookmark(object, data, data.current_bookmark <= 0 ? count - 1 : data.current_bookmark - 1);
+    go_to_bookmark(object, data,
+                   data.current_bookmark <= 0 ? count - 1 : data.current_bookmark - 1);
     return 0;
 }
 
@@ -846,7 +839,8 @@ RectangleBox caret_box(Object* object, EditData& data)
     const int32_t x = data.text_left - data.offset +
                       (record != nullptr ? text_width(object, data, *record, data.cursor_column)
                                          : data.cursor_column * data.space_width);
-    const int32_t bottom_y = data.text_top + (data.cursor_line - data.top_line + 1) * data.line_height;
+    const int32_t bottom_y =
+        data.text_top + (data.cursor_line - data.top_line + 1) * data.line_height;
     const auto w = static_cast<int32_t>(width);
     const auto h = static_cast<int32_t>(height);
     return RectangleBox{x, bottom_y - h, x + w, bottom_y};
@@ -903,7 +897,8 @@ void update_caret(Object* object, EditData& data)
         return;
     update_text_box(object, data);
     const RectangleBox caret = caret_box(object, data);
-    const RectangleBox clipped{std::max(caret.x0, data.text_left), std::max(caret.y0, data.text_top),
+    const RectangleBox clipped{std::max(caret.x0, data.text_left),
+                               std::max(caret.y0, data.text_top),
                                std::min(caret.x1, data.text_left + data.text_width),
                                std::min(caret.y1, data.text_top + data.text_height)};
     if (clipped.x1 <= clipped.x0 || clipped.y1 <= clipped.y0) {
@@ -922,11 +917,11 @@ bool point_to_position(Object* object, EditData& data, int32_t x, int32_t y, int
     if (x < data.text_left || x > data.text_left + data.text_width || y < data.text_top ||
         y > data.text_top + data.text_height)
         return false;
-    const int32_t row = std::min((y - data.text_top) / std::max(data.line_height, 1),
-                                 data.visible_lines);
+    const int32_t row =
+        std::min((y - data.text_top) / std::max(data.line_height, 1), data.visible_lines);
     const int32_t index = data.top_line + row;
-    const EditLine* record = index == data.cursor_line ? cursor_record(object, data)
-                                                       : line(object, data, index);
+    const EditLine* record =
+        index == data.cursor_line ? cursor_record(object, data) : line(object, data, index);
     if (record == nullptr || index >= data.line_count)
         return false;
     const int32_t px = x - data.text_left + data.offset;

@@ -39,15 +39,15 @@ constexpr uint32_t kLineProtected = 1u << 5; // the cursor line's protection
 constexpr uint32_t kMacroEnd = 1u << 6;
 constexpr uint32_t kMacroRecording = 1u << 7;
 constexpr uint32_t kMacroPlaying = 1u << 8;
-constexpr uint32_t kMargins = 1u << 9;                 // margins confine the cursor and wrap
-constexpr uint32_t kSelectionRedraw = 1u << 26;        // the selection's rows wait for a redraw
-constexpr uint32_t kSelectionEndsOnMove = 1u << 27;    // set by mouse selections
+constexpr uint32_t kMargins = 1u << 9;              // margins confine the cursor and wrap
+constexpr uint32_t kSelectionRedraw = 1u << 26;     // the selection's rows wait for a redraw
+constexpr uint32_t kSelectionEndsOnMove = 1u << 27; // set by mouse selections
 constexpr uint32_t kSelectChars = 1u << 28;
 constexpr uint32_t kSelectLines = 1u << 29;
 constexpr uint32_t kSelectColumns = 1u << 30;
-constexpr uint32_t kSelection = 1u << 31;              // a selection exists
-constexpr uint32_t kSelectionState = 0xF8000000u;      // bits 27 to 31, saved by undo
-constexpr uint32_t kSelectionBits = 0xFC000000u;       // bits 26 to 31
+constexpr uint32_t kSelection = 1u << 31;         // a selection exists
+constexpr uint32_t kSelectionState = 0xF8000000u; // bits 27 to 31, saved by undo
+constexpr uint32_t kSelectionBits = 0xFC000000u;  // bits 26 to 31
 constexpr uint32_t kReadOnlyAtCursor = kReadOnly | kLineProtected;
 
 // ---- Flags of a line (EditLine::flags) ----------------------------------------------------
@@ -98,8 +98,8 @@ struct EditLine {
     uint32_t flags; // kLine*
     int32_t length;
     char* text;
-    int32_t width;     // pixels of the whole line
-    PagedArray* runs;  // EditStyleRun, covering the text from its start
+    int32_t width;    // pixels of the whole line
+    PagedArray* runs; // EditStyleRun, covering the text from its start
 };
 
 // A named bookmark (one pool block with its name after it) or a stacked position (name
@@ -113,8 +113,8 @@ struct EditBookmark {
 // ---- Undo ---------------------------------------------------------------------------------
 
 enum EditUndoType : int32_t {
-    kUndoGroup = 0,     // group head; next is the group's newest record
-    kUndoCursor = 1,    // line, column: go there
+    kUndoGroup = 0,      // group head; next is the group's newest record
+    kUndoCursor = 1,     // line, column: go there
     kUndoInsertLine = 2, // line: delete it
     kUndoDeleteLine = 3, // line, text: insert the line again
     kUndoDeleteText = 4, // line, column, text: insert the text again
@@ -174,7 +174,7 @@ struct EditData {
     int32_t text_top;
     int32_t text_width;
     int32_t text_height;
-    EditLine work_record; // text = the work buffer; measures and scans the work line
+    EditLine work_record;    // text = the work buffer; measures and scans the work line
     int32_t insert_caret[2]; // width, height in thousandths of the cell width, line height
     int32_t overwrite_caret[2];
     int32_t widest_line; // pixels, a multiple of the cell width
@@ -206,7 +206,7 @@ struct EditData {
     Pool* pool;
     // Kept beside the record above.
     Object* self;
-    int32_t argument_count; // arguments after the name in `arguments`
+    int32_t argument_count;   // arguments after the name in `arguments`
     int32_t search_stop_line; // the line where the last failed search stopped
 };
 

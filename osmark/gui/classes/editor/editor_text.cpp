@@ -264,7 +264,8 @@ void fill_range(Object* object, EditData& data, int32_t start, int32_t end, char
     insert_text(object, data, start, copies.c_str(), end - start);
 }
 
-int32_t put_character(Object* object, EditData& data, int32_t column, char character, bool overwrite)
+int32_t put_character(Object* object, EditData& data, int32_t column, char character,
+                      bool overwrite)
 {
     if (column < 0)
         return 0;
@@ -294,7 +295,8 @@ int32_t put_character(Object* object, EditData& data, int32_t column, char chara
         record_undo(data, kUndoInsertText, data.cursor_line, first, column);
     }
     rescan_work(object, data);
-    if ((data.flags & (kCommandLine | kMargins)) == kMargins && data.work_length > data.right_margin) {
+    if ((data.flags & (kCommandLine | kMargins)) == kMargins &&
+        data.work_length > data.right_margin) {
         flush(object, data);
         reformat(object, data, data.cursor_line);
         load_work_line(object, data);
@@ -351,8 +353,8 @@ void scan_line(Object*, EditData& data, EditLine& record)
         return;
     PagedArrayClear(record.runs);
     const int32_t style = (record.flags & kLineIsProtected) != 0 ? kStyleProtected
-                          : (record.flags & kLineMarked) != 0 ? kStyleMarked
-                                                               : kStyleText;
+                          : (record.flags & kLineMarked) != 0    ? kStyleMarked
+                                                                 : kStyleText;
     const int32_t width = measure(data.font, record.text, record.length);
     const EditStyleRun run{style, record.length, width};
     PagedArrayAdd(record.runs, &run);
@@ -381,9 +383,9 @@ int32_t text_width(Object*, EditData& data, const EditLine& record, int32_t coun
         const int32_t take = std::min({run->length, count - column, record.length - column});
         if (take <= 0)
             break;
-        width += take == run->length ? run->width
-                                     : measure(style_font(data, run->style), record.text + column,
-                                               take);
+        width += take == run->length
+                     ? run->width
+                     : measure(style_font(data, run->style), record.text + column, take);
         column += take;
     }
     if (count > record.length)

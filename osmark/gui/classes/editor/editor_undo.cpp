@@ -26,8 +26,8 @@ EditUndoRecord* newest_head(const Array* list)
 EditUndoRecord* make_record(int32_t type, const char* text)
 {
     const size_t text_size = text != nullptr ? std::strlen(text) + 1 : 0;
-    auto* record =
-        static_cast<EditUndoRecord*>(AllocVec(static_cast<uint32_t>(sizeof(EditUndoRecord) + text_size)));
+    auto* record = static_cast<EditUndoRecord*>(
+        AllocVec(static_cast<uint32_t>(sizeof(EditUndoRecord) + text_size)));
     if (record == nullptr)
         return nullptr;
     *record = EditUndoRecord{};
