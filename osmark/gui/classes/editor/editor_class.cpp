@@ -137,6 +137,9 @@ void edit_render(Object* object, ListRenderInfo* info, ListCell* cells, uintptr_
     EditLine* record = on_cursor ? &data.work_record : osmark::editor::line(object, data, row);
     if (record == nullptr)
         return;
+    // Lines that came into the list by its own methods have not been measured yet.
+    if (record->length > 0 && record->runs != nullptr && PagedArrayGetCount(record->runs) == 0)
+        osmark::editor::scan_line(object, data, *record);
     // Text is placed by its top, centred in the row.
     const int32_t font_height = data.font != nullptr ? data.font->tf_YSize : 0;
     const int32_t text_top =
@@ -309,6 +312,7 @@ uintptr_t create_editor(Class* cl, Object* object, SetMsg* message)
     data.undo_levels = kUndoLevels;
     data.history_limit = kHistoryLimit;
     data.anchor_line = -1;
+    data.current_bookmark = -1;
     data.anchor_column = -1;
     std::copy(std::begin(kDefaultStyles), std::end(kDefaultStyles), data.styles);
     measure_font(data);
