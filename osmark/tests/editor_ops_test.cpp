@@ -528,17 +528,40 @@ TEST(EditorMargins, CarriedTextIsSeparatedFromTheNextLine)
     }
 }
 
-TEST(EditorMargins, TypingPastTheRightMarginWraps)
+TEST(EditorMargins, TypingPastTheRightMarginWrapsAndTheCursorFollows)
 {
-    Editor editor({"aaa bbb"});
-    ASSERT_TRUE(editor.ok());
-    editor.data().flags |= ed::kMargins;
-    editor.data().right_margin = 8;
-    editor.go_to(0, 7);
-    ed::type_text(editor.object(), editor.data(), " cc");
-    EXPECT_EQ(editor.lines(), (Lines{"aaa bbb", "cc"}));
-    EXPECT_EQ(editor.data().cursor_line, 1);
-    EXPECT_EQ(editor.data().cursor_column, 2) << "the cursor follows its characters";
+    struct Row {
+        const char* what;
+        const char* text;
+        int32_t paragraph_margin, right_margin;
+        const char* typed;
+        Lines expected;
+        int32_t cursor_column;
+    };
+    const Row rows[] = {
+        {"one space dropped", "aaa bbb", 0, 8, " cc", {"aaa bbb", "cc"}, 2},
+        {"from an indented first line onto the left margin",
+         "  aaa bbb",
+         2,
+         10,
+         "cd",
+         {"  aaa", "bbbcd"},
+         5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Editor editor({row.text});
+        ASSERT_TRUE(editor.ok());
+        editor.data().flags |= ed::kMargins;
+        editor.data().paragraph_margin = row.paragraph_margin;
+        editor.data().right_margin = row.right_margin;
+        editor.go_to(0, static_cast<int32_t>(std::strlen(row.text)));
+        ed::type_text(editor.object(), editor.data(), row.typed);
+        EXPECT_EQ(editor.lines(), row.expected);
+        EXPECT_EQ(editor.data().cursor_line, 1);
+        EXPECT_EQ(editor.data().cursor_column, row.cursor_column)
+            << "the cursor follows its characters";
+    }
 }
 
 TEST(EditorMargins, JustifyModes)
