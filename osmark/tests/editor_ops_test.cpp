@@ -367,6 +367,32 @@ TEST(EditorClipboard, CopiesWordsOneAfterAnother)
     EXPECT_EQ(clip_text(), "two  three\n\nnext ") << "past the text's end the copy goes on below";
 }
 
+TEST(EditorClipboard, CopyWordStartsByWhatLiesAtTheCursor)
+{
+    struct Row {
+        const char* what;
+        const char* text;
+        int32_t column;
+        const char* copied;
+        int32_t cursor_column;
+    };
+    const Row rows[] = {
+        {"a word and the delimiters after it", "one, two", 1, "one, ", 5},
+        {"delimiters up to the next word", "a, b", 1, ", ", 3},
+        {"past the text: the last word to the end", "alpha beta  ", 12, "beta", 9},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Editor editor({row.text, "next"});
+        ASSERT_TRUE(editor.ok());
+        WriteTextToClip(nullptr, "old");
+        editor.go_to(0, row.column);
+        editor.run("copy_word_clip");
+        EXPECT_EQ(clip_text(), row.copied);
+        EXPECT_EQ(editor.data().cursor_column, row.cursor_column);
+    }
+}
+
 // ---- Search and replace ---------------------------------------------------------------------
 
 TEST(EditorSearch, FindSelectsMatchesInTurn)
