@@ -9,6 +9,8 @@
 #include "osmark/gadget_classes.h"
 #include "osmark/gadgets.h"
 #include "osmark/memory.h"
+#include "osmark/windows.h"
+#include "window_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,41 @@ TEST(EditorSelection, SelectStartsTogglesAndReshapes)
     EXPECT_FALSE(editor.selected());
     editor.run("undo");
     EXPECT_TRUE(editor.selected()) << "undo brings the selection back";
+}
+
+TEST(EditorSelection, AMouseSelectionExtendsToTheMouseAndKeepsItsAnchor)
+{
+    window_test::OpenWindowGuard window(OpenWindowTagList(nullptr));
+    ASSERT_NE(window.get(), nullptr);
+    GadgetContext context{window.get(),
+                          window->win_RPort,
+                          0,
+                          0,
+                          window->win_ClientWidth,
+                          window->win_ClientHeight,
+                          {}};
+    Editor editor({"first", "second line", "third"});
+    ASSERT_TRUE(editor.ok());
+    editor.data().context = &context;
+    editor.run("refresh");
+    editor.go_to(0, 1);
+    editor.run("select", {"mchar"});
+    const ed::EditLine& second = *ed::line(editor.object(), editor.data(), 1);
+    const int32_t x =
+        editor.data().text_left + ed::text_width(editor.object(), editor.data(), second, 3) + 1;
+    const int32_t y =
+        editor.data().text_top + editor.data().line_height + editor.data().line_height / 2;
+    window_test::put_mouse(window.get(), POINT{x, y}, true);
+    editor.run("select", {"mextend"});
+    EXPECT_EQ(editor.data().cursor_line, 1);
+    EXPECT_EQ(editor.data().cursor_column, 3);
+    EXPECT_EQ(ed::selection_text(editor.object(), editor.data()), "irst\nsec\n");
+    EXPECT_NE(editor.data().flags & ed::kSelectionEndsOnMove, 0u);
+    editor.run("refresh");
+    editor.run("down");
+    EXPECT_FALSE(editor.selected()) << "the next movement ends it";
+    window_test::put_mouse(window.get(), POINT{x, y}, false);
+    editor.data().context = nullptr;
 }
 
 TEST(EditorSelection, CaseFillAndTabsChangeEachPiece)
