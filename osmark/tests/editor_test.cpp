@@ -548,6 +548,24 @@ TEST_F(Editor, RedoRestoresTextAndCursorUntilANewEditEmptiesIt)
     EXPECT_EQ(run("redo"), -1);
 }
 
+TEST_F(Editor, UndoPutsBackARemovedSelectionAndRedoRemovesItAgain)
+{
+    using osmark::editor::kSelectChars;
+    using osmark::editor::kSelection;
+    load({"some text here"});
+    run("goto_col", {"2"});
+    run("select", {"char"});
+    run("goto_col", {"7"});
+    ASSERT_EQ(data().flags & (kSelection | kSelectChars), kSelection | kSelectChars);
+    run("deselect");
+    ASSERT_EQ(data().flags & kSelection, 0u);
+    run("undo");
+    EXPECT_EQ(data().flags & (kSelection | kSelectChars), kSelection | kSelectChars);
+    EXPECT_EQ(std::make_pair(data().anchor_line, data().anchor_column), std::make_pair(0, 2));
+    run("redo");
+    EXPECT_EQ(data().flags & kSelection, 0u);
+}
+
 TEST_F(Editor, WithoutUndoLevelsUndoOnlyRevertsTheUnflushedLine)
 {
     load({"kept", "edited"});
