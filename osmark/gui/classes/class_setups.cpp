@@ -86,6 +86,7 @@ OSMARK_API void InitialiseClasses(void) noexcept
     AddExitProc(&LibraryExitList, ExpungeClasses);
     for (const Setup setup : kSetups)
         setup();
+    osmark::SetupEditGClass();
 }
 
 }

@@ -58,6 +58,8 @@ void SetupMemorySClass() noexcept;
 void SetupStrSClass() noexcept;
 void SetupExpandableMemorySClass() noexcept;
 void SetupThreadClass() noexcept;
+// "editgclass", private, on "listgclass": run after the built-in classes.
+void SetupEditGClass() noexcept;
 
 }
 

@@ -1,0 +1,572 @@
+// "editgclass": the class over the list gadget, its creation defaults, the list hooks
+// that keep and draw the lines, and the editor's own methods.
+
+#include "gui/classes/class_setups.h"
+#include "gui/classes/editor/editor_internal.h"
+#include "gui/classes/list_gadget_internal.h"
+
+#include "osmark/clipboard.h"
+#include "osmark/exit_list.h"
+#include "osmark/library.h"
+#include "osmark/list_gadgets.h"
+#include "osmark/strings.h"
+#include "osmark/tags.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using osmark::editor::EditData;
+using osmark::editor::EditLine;
+using osmark::editor::EditStyleRun;
+
+constinit Class* g_edit_class = nullptr;
+constinit int32_t g_clip_format = -1;
+
+// Creation defaults.
+constexpr int32_t kWorkCapacity = 256;
+constexpr int32_t kTabWidth = 8;
+constexpr int32_t kLeftMargin = 0;
+constexpr int32_t kRightMargin = 76;
+constexpr int32_t kParagraphMargin = 0;
+constexpr int32_t kInsertCaret[2] = {200, 1000}; // a bar a fifth of a cell wide
+constexpr int32_t kOverwriteCaret[2] = {1000, 1000};
+constexpr int32_t kUndoLevels = 100;
+constexpr int32_t kHistoryLimit = 20;
+constexpr const char kDelimiters[] = " \t.,;:!?\"'()[]{}<>=+-*/\\|&^%$#@~`";
+constexpr const char kLineSeparator[] = "\n";
+constexpr int32_t kStyleRunsPerPage = 8;
+
+// The methods of the class itself.
+constexpr uintptr_t kInsertTextMethod = 102;
+
+struct emInsertText {
+    uintptr_t MethodID;
+    GadgetContext* em_Context;
+    intptr_t em_Position; // -1: the cursor
+    const char* em_Text;
+    intptr_t em_Kind; // 0 characters, 1 whole lines, 2 a column block
+};
+
+EditData* data_of_hook(uintptr_t user_data)
+{
+    return reinterpret_cast<EditData*>(user_data);
+}
+
+// ---- List hooks -----------------------------------------------------------------------------
+
+uintptr_t edit_construct(Object*, Pool*, uintptr_t item, uintptr_t user_data)
+{
+    EditData& data = *data_of_hook(user_data);
+    const auto* source = reinterpret_cast<const EditLine*>(item);
+    auto* record = static_cast<EditLine*>(AllocVecPooled(data.pool, sizeof(EditLine)));
+    if (record == nullptr)
+        return 0;
+    *record = EditLine{};
+    record->flags = source->flags & ~osmark::editor::kLineDirty;
+    const int32_t length = source->text != nullptr ? std::max(source->length, 0) : 0;
+    record->text =
+        osmark::editor::pool_string(data, source->text != nullptr ? source->text : "", length);
+    record->runs = PagedArrayCreate(sizeof(EditStyleRun), kStyleRunsPerPage);
+    if (record->text == nullptr || record->runs == nullptr) {
+        osmark::editor::free_pool_string(data, record->text);
+        if (record->runs != nullptr)
+            PagedArrayDelete(record->runs);
+        FreeVecPooled(data.pool, record);
+        return 0;
+    }
+    record->length = length;
+    return reinterpret_cast<uintptr_t>(record);
+}
+
+void edit_destruct(Object*, Pool*, uintptr_t value, uintptr_t user_data)
+{
+    EditData& data = *data_of_hook(user_data);
+    auto* record = reinterpret_cast<EditLine*>(value);
+    if (record == nullptr)
+        return;
+    osmark::editor::free_pool_string(data, record->text);
+    if (record->runs != nullptr)
+        PagedArrayDelete(record->runs);
+    FreeVecPooled(data.pool, record);
+}
+
+// Draws a line's text at x, run by run, each in its style's font and pens.
+void draw_row(EditData& data, RastPort* rp, const EditLine& record, const RectangleBox& box,
+              int32_t x, int32_t text_top)
+{
+    TextFont* previous = rp->rp_Font;
+    int32_t column = 0;
+    const uint32_t count = record.runs != nullptr ? PagedArrayGetCount(record.runs) : 0;
+    for (uint32_t i = 0; i < count && x < box.x1; ++i) {
+        const auto* run = static_cast<const EditStyleRun*>(PagedArrayGet(record.runs, i));
+        const int32_t length = std::min(run->length, record.length - column);
+        if (length <= 0)
+            break;
+        const osmark::editor::EditStyle& style = osmark::editor::style_entry(data, run->style);
+        SetFont(rp, osmark::editor::style_font(data, run->style));
+        const RectangleBox back{std::max(x, box.x0), box.y0, std::min(x + run->width, box.x1),
+                                box.y1};
+        if (style.back_pen != ColourNone)
+            RectFill(rp, &back, style.back_pen);
+        SetABDrMd(rp, style.text_pen, style.back_pen, DrawModeTransparent);
+        Move(rp, x, text_top);
+        Text(rp, record.text + column, length);
+        x += run->width;
+        column += length;
+    }
+    SetFont(rp, previous);
+}
+
+void edit_render(Object* object, ListRenderInfo* info, ListCell* cells, uintptr_t user_data)
+{
+    EditData& data = *data_of_hook(user_data);
+    RastPort* rp = info->lri_RPort;
+    if (rp == nullptr || cells == nullptr || info->lri_ColumnCount < 1)
+        return;
+    const ListCell& cell = cells[std::max(info->lri_FirstColumn, 0)];
+    const RectangleBox box{cell.lce_Left, cell.lce_Top, cell.lce_Right + cell.lce_Gap,
+                           cell.lce_Bottom};
+    const int32_t row = info->lri_Row;
+    const osmark::editor::EditStyle& plain =
+        osmark::editor::style_entry(data, osmark::editor::kStyleText);
+    RectFill(rp, &box, plain.back_pen);
+    const bool on_cursor = row == data.cursor_line;
+    const bool command_line = on_cursor && (data.flags & osmark::editor::kCommandLine) != 0;
+    EditLine* record = on_cursor ? &data.work_record : osmark::editor::line(object, data, row);
+    if (record == nullptr)
+        return;
+    // Lines that came into the list by its own methods have not been measured yet.
+    if (record->length > 0 && record->runs != nullptr && PagedArrayGetCount(record->runs) == 0)
+        osmark::editor::scan_line(object, data, *record);
+    // Text is placed by its top, centred in the row.
+    const int32_t font_height = data.font != nullptr ? data.font->tf_YSize : 0;
+    const int32_t text_top =
+        cell.lce_Top + std::max((cell.lce_Bottom - cell.lce_Top - font_height) / 2, 0);
+    const int32_t x = cell.lce_Left;
+    if (command_line) {
+        const osmark::editor::EditStyle& style =
+            osmark::editor::style_entry(data, osmark::editor::kStyleCommandLine);
+        RectFill(rp, &box, style.back_pen);
+        TextFont* previous = rp->rp_Font;
+        SetFont(rp, osmark::editor::style_font(data, osmark::editor::kStyleCommandLine));
+        SetABDrMd(rp, style.text_pen, style.back_pen, DrawModeTransparent);
+        Move(rp, x, text_top);
+        Text(rp, data.work, data.work_length);
+        SetFont(rp, previous);
+        return;
+    }
+    draw_row(data, rp, *record, box, x, text_top);
+    int32_t start = 0;
+    int32_t end = 0;
+    if (!osmark::editor::selected_columns(data, row, &start, &end))
+        return;
+    // A piece that runs to the line's end is shown up to the last character.
+    if (end >= osmark::editor::kWholeLine)
+        end = std::max(record->length, start);
+    if (end <= start)
+        return;
+    // The selection over the text it covers (and the virtual space it reaches into).
+    const int32_t left = x + osmark::editor::text_width(object, data, *record, start);
+    const int32_t right = x + osmark::editor::text_width(object, data, *record, end);
+    const RectangleBox selected{std::max(left, box.x0), box.y0, std::min(right, box.x1), box.y1};
+    if (selected.x1 <= selected.x0)
+        return;
+    const osmark::editor::EditStyle& style =
+        osmark::editor::style_entry(data, osmark::editor::kStyleSelection);
+    RectFill(rp, &selected, style.back_pen);
+    const int32_t shown_end = std::min(end, record->length);
+    if (start >= shown_end)
+        return;
+    TextFont* previous = rp->rp_Font;
+    SetFont(rp, osmark::editor::style_font(data, osmark::editor::kStyleSelection));
+    SetABDrMd(rp, style.text_pen, style.back_pen, DrawModeTransparent);
+    Move(rp, left, text_top);
+    Text(rp, record->text + start, shown_end - start);
+    SetFont(rp, previous);
+}
+
+void install_hooks(Object* object, EditData& data)
+{
+    osmark::list::ListData& list = *osmark::list::list_data(object);
+    list.hooks =
+        osmark::list::ListHooks{nullptr, edit_construct, edit_destruct, nullptr, edit_render,
+                                nullptr, nullptr,        nullptr,       nullptr, nullptr};
+    list.user_data = reinterpret_cast<uintptr_t>(&data);
+}
+
+// ---- Creation and disposal ----------------------------------------------------------------
+
+constexpr osmark::editor::EditStyle kDefaultStyles[osmark::editor::kStyleCount] = {
+    {ColourSystem(14), ColourSystem(13), nullptr}, // -2 the selection
+    {ColourSystem(18), ColourSystem(15), nullptr}, // -3 the command line
+    {ColourSystem(18), ColourSystem(5), nullptr},  // 0 text
+    {ColourSystem(16), ColourSystem(5), nullptr},  // -1 protected lines
+    {ColourSystem(18), ColourSystem(15), nullptr}, // -4 marked lines
+};
+
+bool make_parts(EditData& data)
+{
+    data.pool = CreatePool(4096, 1024);
+    if (data.pool == nullptr)
+        return false;
+    data.work = static_cast<char*>(AllocVecPooled(data.pool, kWorkCapacity));
+    data.delimiters = osmark::editor::pool_string(data, kDelimiters);
+    data.line_separator = osmark::editor::pool_string(data, kLineSeparator);
+    data.commands = ArrayCreate();
+    data.key_bindings = HashCreate(61);
+    data.bookmarks = ArrayCreate();
+    data.positions = ArrayCreate();
+    data.variables = ArrayCreate();
+    data.macros = ArrayCreate();
+    data.history = ArrayCreate();
+    data.undo_list = ArrayCreate();
+    data.redo_list = ArrayCreate();
+    data.work_record.runs = PagedArrayCreate(sizeof(EditStyleRun), kStyleRunsPerPage);
+    return data.work != nullptr && data.delimiters != nullptr && data.line_separator != nullptr &&
+           data.commands != nullptr && data.key_bindings != nullptr && data.bookmarks != nullptr &&
+           data.positions != nullptr && data.variables != nullptr && data.macros != nullptr &&
+           data.history != nullptr && data.undo_list != nullptr && data.redo_list != nullptr &&
+           data.work_record.runs != nullptr;
+}
+
+void fill_command_index(EditData& data)
+{
+    for (const auto& rows :
+         {osmark::editor::cursor_commands(), osmark::editor::text_commands(),
+          osmark::editor::selection_commands(), osmark::editor::format_commands()})
+        for (const osmark::editor::EditCommand& row : rows)
+            ArrayAdd(data.commands, reinterpret_cast<uintptr_t>(&row));
+}
+
+void measure_font(EditData& data)
+{
+    data.font = OpenFont(nullptr);
+    int32_t extent[2] = {};
+    FontExtent(data.font, "0", 1, extent);
+    data.cell_width = std::max(extent[0], 1);
+    FontExtent(data.font, " ", 1, extent);
+    data.space_width = std::max(extent[0], 1);
+    data.line_height = std::max(data.font != nullptr ? data.font->tf_YSize + 2 : extent[1], 1);
+}
+
+void free_bookmarks(EditData& data, Array* marks)
+{
+    if (marks == nullptr)
+        return;
+    for (uint32_t i = 0; i < ArrayGetCount(marks); ++i)
+        FreeVecPooled(data.pool, reinterpret_cast<void*>(ArrayGet(marks, i)));
+    ArrayDelete(marks);
+}
+
+void dispose_editor(Object* object, EditData& data)
+{
+    // The lines go with the list; their blocks are the pool's, so empty the list first.
+    lmContext clear{LM_CLEAR, nullptr};
+    DoSuperMethodA(g_edit_class, object, reinterpret_cast<Msg*>(&clear));
+    osmark::editor::free_undo(data);
+    for (Array* array :
+         {data.commands, data.variables, data.macros, data.history, data.undo_list, data.redo_list})
+        if (array != nullptr)
+            ArrayDelete(array);
+    free_bookmarks(data, data.bookmarks);
+    free_bookmarks(data, data.positions);
+    if (data.key_bindings != nullptr)
+        HashDelete(data.key_bindings);
+    if (data.work_record.runs != nullptr)
+        PagedArrayDelete(data.work_record.runs);
+    if (data.font != nullptr)
+        CloseFont(data.font);
+    if (data.pool != nullptr)
+        DeletePool(data.pool);
+    data = EditData{};
+}
+
+uintptr_t create_editor(Class* cl, Object* object, SetMsg* message)
+{
+    const uintptr_t made = DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(message));
+    if (made == 0)
+        return 0;
+    auto* created = reinterpret_cast<Object*>(made);
+    EditData& data = *static_cast<EditData*>(INST_DATA(cl, created));
+    data = EditData{};
+    data.self = created;
+    // Entries made from creation labels are the list's text entries: they go before the
+    // editor's hooks come in.
+    lmContext clear{LM_CLEAR, nullptr};
+    DoSuperMethodA(cl, created, reinterpret_cast<Msg*>(&clear));
+    if (!make_parts(data)) {
+        DisposeObject(created);
+        return 0;
+    }
+    data.work_capacity = kWorkCapacity;
+    data.work[0] = '\0';
+    data.work_record.text = data.work;
+    data.tab_width = kTabWidth;
+    data.left_margin = kLeftMargin;
+    data.right_margin = kRightMargin;
+    data.paragraph_margin = kParagraphMargin;
+    std::copy(std::begin(kInsertCaret), std::end(kInsertCaret), data.insert_caret);
+    std::copy(std::begin(kOverwriteCaret), std::end(kOverwriteCaret), data.overwrite_caret);
+    data.undo_levels = kUndoLevels;
+    data.history_limit = kHistoryLimit;
+    data.anchor_line = -1;
+    data.current_bookmark = -1;
+    data.anchor_column = -1;
+    std::copy(std::begin(kDefaultStyles), std::end(kDefaultStyles), data.styles);
+    measure_font(data);
+    fill_command_index(data);
+    install_hooks(created, data);
+    SetSuperAttrs(cl, created, LISTGA_RowHeight, data.line_height, TagEnd);
+    // A text always has a line for the cursor to stand on.
+    osmark::editor::insert_line(created, data, 0, "");
+    osmark::editor::free_undo(data);
+    data.flags &= ~osmark::editor::kModified;
+    osmark::editor::update_widest_line(created, data);
+    return made;
+}
+
+// ---- Method 102: insert text ------------------------------------------------------------
+
+// Splits text at line breaks ("\r\n", "\n" or "\r") and calls each with (start, length,
+// last line).
+template <typename Each>
+void for_each_text_line(const char* text, Each each)
+{
+    const char* start = text;
+    for (const char* p = text;; ++p) {
+        if (*p != '\0' && *p != '\n' && *p != '\r')
+            continue;
+        const bool last = *p == '\0';
+        each(start, static_cast<int32_t>(p - start), last);
+        if (last)
+            return;
+        if (*p == '\r' && p[1] == '\n')
+            ++p;
+        start = p + 1;
+    }
+}
+
+uintptr_t insert_text_method(Object* object, EditData& data, const emInsertText& message)
+{
+    if (message.em_Text == nullptr)
+        return 0;
+    GadgetContext* saved_context = data.context;
+    data.context = message.em_Context;
+    if (message.em_Position >= 0)
+        osmark::editor::go_to_line(object, data, static_cast<int32_t>(message.em_Position));
+    const int32_t first_line = data.cursor_line;
+    const int32_t column = data.cursor_column;
+    switch (message.em_Kind) {
+    case 1: {
+        // Whole lines, inserted above the cursor line; a last piece without a line break
+        // after it is still a line.
+        int32_t at = data.cursor_line;
+        for_each_text_line(message.em_Text, [&](const char* start, int32_t length, bool last) {
+            if (last && length == 0)
+                return;
+            char* copy = osmark::editor::pool_string(data, start, length);
+            osmark::editor::insert_line(object, data, at, copy != nullptr ? copy : "");
+            osmark::editor::free_pool_string(data, copy);
+            ++at;
+        });
+        osmark::editor::go_to(object, data, at, column);
+        break;
+    }
+    case 2: {
+        // A column block: each piece at the same column of successive lines.
+        int32_t at = data.cursor_line;
+        for_each_text_line(message.em_Text, [&](const char* start, int32_t length, bool last) {
+            if (last && length == 0)
+                return;
+            if (at >= data.line_count) {
+                osmark::editor::flush(object, data);
+                osmark::editor::insert_line(object, data, data.line_count, "");
+            }
+            osmark::editor::go_to_line(object, data, at);
+            osmark::editor::insert_text(object, data, column, start, length);
+            osmark::editor::mark_line_dirty(object, data, at);
+            ++at;
+        });
+        osmark::editor::go_to(object, data, first_line, column);
+        break;
+    }
+    default: {
+        // Characters: the first piece at the cursor, each line break splits the line.
+        bool first = true;
+        int32_t at_column = column;
+        for_each_text_line(message.em_Text, [&](const char* start, int32_t length, bool last) {
+            if (!first) {
+                // Carry the rest of the line onto a new line below.
+                const int32_t end = std::max(data.work_length, at_column);
+                char* rest = osmark::editor::pool_string(
+                    data, data.work + std::min(at_column, data.work_length),
+                    std::max(end - at_column, 0) - std::max(end - data.work_length, 0));
+                osmark::editor::delete_range(object, data, at_column, data.work_length);
+                osmark::editor::mark_line_dirty(object, data, data.cursor_line);
+                osmark::editor::insert_line(object, data, data.cursor_line + 1,
+                                            rest != nullptr ? rest : "");
+                osmark::editor::free_pool_string(data, rest);
+                osmark::editor::go_to(object, data, data.cursor_line + 1, 0);
+                at_column = 0;
+            }
+            first = false;
+            osmark::editor::insert_text(object, data, at_column, start, length);
+            at_column += length;
+            (void)last;
+        });
+        osmark::editor::mark_line_dirty(object, data, data.cursor_line);
+        osmark::editor::set_column(object, data, at_column);
+        break;
+    }
+    }
+    osmark::editor::flush(object, data);
+    osmark::editor::update_widest_line(object, data);
+    data.context = saved_context;
+    return 0;
+}
+
+// List attributes that belong to the editor: its hooks, its row height and the list's
+// selection behaviour. An application's tag lists reach the list without them.
+constexpr Tag kReservedListTags[] = {0x80039014u,         LISTGA_CompareHook, LISTGA_ConstructHook,
+                                     LISTGA_DestructHook, LISTGA_ColumnsHook, LISTGA_RenderHook,
+                                     LISTGA_PopupHook,    LISTGA_MarkHook,    LISTGA_Labels,
+                                     LISTGA_SelectMode,   LISTGA_Grid,        LISTGA_StretchColumns,
+                                     LISTGA_ReadOnly,     LISTGA_RowHeight,   TagEnd};
+
+// Sends a creation, set or update on with the reserved attributes taken out.
+uintptr_t without_reserved(Class* cl, Object* object, Msg* message)
+{
+    auto* set = reinterpret_cast<UpdateMsg*>(message);
+    if (set->um_AttrList == nullptr)
+        return message->MethodID == OM_NEW
+                   ? create_editor(cl, object, reinterpret_cast<SetMsg*>(message))
+                   : DoSuperMethodA(cl, object, message);
+    TagItem* tags = CloneTagItems(set->um_AttrList);
+    if (tags == nullptr)
+        return 0;
+    FilterTagItems(tags, kReservedListTags, 1);
+    uintptr_t result = 0;
+    if (message->MethodID == OM_NEW) {
+        SetMsg filtered{OM_NEW, tags, reinterpret_cast<SetMsg*>(message)->sm_Context};
+        result = create_editor(cl, object, &filtered);
+    } else {
+        // A set message has no flags word.
+        const uintptr_t flags = message->MethodID == OM_UPDATE ? set->um_Flags : 0;
+        UpdateMsg filtered{message->MethodID, tags, set->um_Context, flags};
+        result = DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&filtered));
+    }
+    FreeTagItems(tags);
+    return result;
+}
+
+void free_edit_class() noexcept
+{
+    if (g_edit_class != nullptr && FreeClass(g_edit_class) != 0)
+        g_edit_class = nullptr;
+}
+
+uintptr_t dispatch_editor(Class* cl, Object* object, Msg* message)
+{
+    switch (message->MethodID) {
+    case OM_NEW:
+    case OM_SET:
+    case OM_UPDATE:
+        return without_reserved(cl, object, message);
+    case OM_DISPOSE:
+        dispose_editor(object, *osmark::editor::edit_data(object));
+        return DoSuperMethodA(cl, object, message);
+    case kInsertTextMethod:
+        return insert_text_method(object, *osmark::editor::edit_data(object),
+                                  *reinterpret_cast<emInsertText*>(message));
+    default:
+        return DoSuperMethodA(cl, object, message);
+    }
+}
+
+}
+
+namespace osmark::editor {
+
+Class* edit_class() noexcept
+{
+    return g_edit_class;
+}
+
+EditData* edit_data(Object* object)
+{
+    return static_cast<EditData*>(INST_DATA(g_edit_class, object));
+}
+
+int32_t clip_format() noexcept
+{
+    return g_clip_format;
+}
+
+char* pool_string(EditData& data, const char* text, int32_t length)
+{
+    if (text == nullptr)
+        text = "";
+    const size_t size = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+    auto* copy = static_cast<char*>(AllocVecPooled(data.pool, static_cast<uint32_t>(size + 1)));
+    if (copy == nullptr)
+        return nullptr;
+    std::memcpy(copy, text, size);
+    copy[size] = '\0';
+    return copy;
+}
+
+void free_pool_string(EditData& data, char* text)
+{
+    if (text != nullptr)
+        FreeVecPooled(data.pool, text);
+}
+
+bool selected_columns(const EditData& data, int32_t line, int32_t* start, int32_t* end)
+{
+    if ((data.flags & kSelection) == 0)
+        return false;
+    const int32_t first = std::min(data.anchor_line, data.cursor_line);
+    const int32_t last = std::max(data.anchor_line, data.cursor_line);
+    if (line < first || line > last)
+        return false;
+    if ((data.flags & kSelectColumns) != 0) {
+        *start = std::min(data.anchor_column, data.cursor_column);
+        *end = std::max(data.anchor_column, data.cursor_column);
+        return true;
+    }
+    const int32_t whole = kWholeLine;
+    if ((data.flags & kSelectLines) != 0) {
+        *start = 0;
+        *end = whole;
+        return true;
+    }
+    // By characters, ordered by (line, column).
+    const bool anchor_first =
+        data.anchor_line < data.cursor_line ||
+        (data.anchor_line == data.cursor_line && data.anchor_column <= data.cursor_column);
+    const int32_t start_column = anchor_first ? data.anchor_column : data.cursor_column;
+    const int32_t end_column = anchor_first ? data.cursor_column : data.anchor_column;
+    *start = line == first ? start_column : 0;
+    *end = line == last ? end_column : whole;
+    return true;
+}
+
+}
+
+namespace osmark {
+
+void SetupEditGClass() noexcept
+{
+    // Private: editors are made by class pointer.
+    Class* cl = MakeClass("editgclass", "listgclass", nullptr, sizeof(editor::EditData));
+    if (cl == nullptr)
+        return;
+    cl->cl_Dispatcher = dispatch_editor;
+    g_edit_class = cl;
+    AddExitProc(&LibraryExitList, free_edit_class);
+    g_clip_format = NewClipFormat("Tarvek editor text");
+}
+
+}

@@ -1,0 +1,690 @@
+// The text editor gadget: its text and work line, the cursor and the view, undo and redo,
+// the class's own insertion method and the drawing of its rows. Editors are made by class
+// pointer and driven through the internal commands, as key bindings will drive them;
+// each command is run as a top-level command with its own undo group.
+
+#include "gui/classes/editor/editor_internal.h"
+#include "gui/classes/list_gadget_internal.h"
+#include "image_test_support.h"
+#include "osmark/classes.h"
+#include "osmark/clipboard.h"
+#include "osmark/gadget_classes.h"
+#include "osmark/gadgets.h"
+#include "osmark/list_gadgets.h"
+#include "osmark/windows.h"
+#include "window_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace editor_tests {
+
+namespace {
+
+using image_test_support::Canvas;
+using image_test_support::ObjectPtr;
+using osmark::editor::EditData;
+using osmark::editor::EditLine;
+
+constexpr int32_t kWidth = 400;
+constexpr int32_t kHeight = 200;
+
+ObjectPtr make_editor()
+{
+    const TagItem tags[] = {
+        {GA_Left, 0}, {GA_Top, 0}, {GA_Width, kWidth}, {GA_Height, kHeight}, {TagEnd, 0}};
+    return ObjectPtr(NewObjectA(osmark::editor::edit_class(), nullptr, tags));
+}
+
+class Editor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_editor = make_editor();
+        ASSERT_NE(m_editor, nullptr);
+        m_data = osmark::editor::edit_data(m_editor.get());
+    }
+
+    Object* editor() const { return m_editor.get(); }
+    EditData& data() const { return *m_data; }
+
+    // Replaces the text with the lines, cursor at (0, 0), nothing to undo, not modified.
+    void load(std::initializer_list<const char*> lines)
+    {
+        data().cursor_line = 0;
+        data().cursor_column = 0;
+        osmark::editor::load_work_line(editor(), data());
+        while (data().line_count > 0)
+            osmark::editor::delete_line(editor(), data());
+        int32_t index = 0;
+        for (const char* text : lines)
+            osmark::editor::insert_line(editor(), data(), index++, text);
+        data().cursor_line = 0;
+        osmark::editor::load_work_line(editor(), data());
+        osmark::editor::free_undo(data());
+        data().flags &= ~osmark::editor::kModified;
+    }
+
+    // A top-level command: a new undo group, then the command.
+    int32_t run(const char* name, std::initializer_list<const char*> arguments = {})
+    {
+        osmark::editor::start_undo_group(data());
+        return osmark::editor::run_command(editor(), data(), name, arguments);
+    }
+
+    void type(const char* text)
+    {
+        osmark::editor::start_undo_group(data());
+        osmark::editor::type_text(editor(), data(), text);
+    }
+
+    std::vector<std::string> lines()
+    {
+        osmark::editor::flush(editor(), data());
+        std::vector<std::string> result;
+        for (int32_t i = 0; i < data().line_count; ++i) {
+            const EditLine* record = osmark::editor::line(editor(), data(), i);
+            result.emplace_back(record->text, static_cast<size_t>(record->length));
+        }
+        return result;
+    }
+
+    std::pair<int32_t, int32_t> cursor() const
+    {
+        return {data().cursor_line, data().cursor_column};
+    }
+
+    ObjectPtr m_editor;
+    EditData* m_data = nullptr;
+};
+
+// The context of a method run in the whole client area of the window.
+GadgetContext context_of(Window* window)
+{
+    return GadgetContext{
+        window, window->win_RPort, 0, 0, window->win_ClientWidth, window->win_ClientHeight, {}};
+}
+
+std::vector<std::string> numbered_lines(int count)
+{
+    std::vector<std::string> result;
+    for (int i = 0; i < count; ++i)
+        result.push_back("line " + std::to_string(i));
+    return result;
+}
+
+}
+
+// ---- Text ---------------------------------------------------------------------------------
+
+TEST_F(Editor, PuttingACharacterInsertsOverwritesOrFillsTheVirtualSpace)
+{
+    struct Case {
+        const char* text;
+        int32_t column;
+        bool overwrite;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"abc", 10, false, "abc       x"},
+        {"abc", 10, true, "abc       x"},
+        {"abc", 3, true, "abcx"}, // overwrite at the end appends
+        {"abc", 1, true, "axc"},
+        {"abc", 1, false, "axbc"},
+        {"", 0, false, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.column));
+        load({c.text});
+        osmark::editor::start_undo_group(data());
+        EXPECT_EQ(osmark::editor::put_character(editor(), data(), c.column, 'x', c.overwrite), 1);
+        EXPECT_EQ(lines(), std::vector<std::string>{c.expected});
+        // One undo takes the whole put back, spaces included.
+        run("undo");
+        EXPECT_EQ(lines(), std::vector<std::string>{c.text});
+        EXPECT_EQ(data().flags & osmark::editor::kModified, 0u);
+    }
+}
+
+TEST_F(Editor, TypingAtColumnTenOfAShortLineIsUndoneInOneStep)
+{
+    load({"abc"});
+    run("goto_col", {"10"});
+    type("Z");
+    EXPECT_EQ(lines(), std::vector<std::string>{"abc       Z"});
+    EXPECT_EQ(cursor(), std::make_pair(0, 11));
+    run("undo");
+    EXPECT_EQ(lines(), std::vector<std::string>{"abc"});
+    EXPECT_EQ(cursor(), std::make_pair(0, 10));
+}
+
+TEST_F(Editor, TheWorkBufferGrowsForLongLinesAndKeepsItsText)
+{
+    load({"start"});
+    run("end_line");
+    const std::string long_text(600, 'q');
+    type(long_text.c_str());
+    EXPECT_EQ(lines(), std::vector<std::string>{"start" + long_text});
+    EXPECT_GT(data().work_capacity, 605);
+    EXPECT_EQ(cursor(), std::make_pair(0, 605));
+
+    // A range inserted past the end of a line is padded with spaces first.
+    osmark::editor::insert_text(editor(), data(), 610, "end");
+    EXPECT_EQ(lines()[0].substr(600), "qqqqq     end");
+}
+
+TEST_F(Editor, RangesAreDeletedReplacedAndFilledWithinTheLine)
+{
+    load({"abcdefgh"});
+    osmark::editor::delete_range(editor(), data(), 2, 4);
+    EXPECT_EQ(lines()[0], "abefgh");
+    // A range reaching past the end is cut there.
+    osmark::editor::delete_range(editor(), data(), 4, 40);
+    EXPECT_EQ(lines()[0], "abef");
+    osmark::editor::replace_range(editor(), data(), 1, "XY");
+    EXPECT_EQ(lines()[0], "aXYf");
+    osmark::editor::fill_range(editor(), data(), 2, 5, '-');
+    EXPECT_EQ(lines()[0], "aX---Yf");
+}
+
+TEST_F(Editor, TheColumnFormatFollowsTheWidestLineInWholeCells)
+{
+    load({"short", "a somewhat longer line", "mid"});
+    osmark::list::ListData& list = *osmark::list::list_data(editor());
+    auto check_format = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_GE(list.column_count, 1);
+        const ListColumn& column = list.columns[0];
+        EXPECT_EQ(column.lc_Width, data().widest_line);
+        EXPECT_EQ(column.lc_MinWidth, data().widest_line);
+        EXPECT_EQ(column.lc_MaxWidth, data().widest_line);
+        EXPECT_EQ(data().widest_line % data().cell_width, 0);
+        for (int32_t i = 0; i < data().line_count; ++i)
+            EXPECT_GE(data().widest_line, osmark::editor::line(editor(), data(), i)->width);
+    };
+    check_format("after loading");
+    const int32_t before = data().widest_line;
+    run("goto_line", {"1"});
+    run("end_line");
+    type("MMMMMMMMMM");
+    check_format("after typing into the widest line");
+    EXPECT_GT(data().widest_line, before);
+}
+
+TEST_F(Editor, TypingPastTheRightMarginWrapsTheLineAtOnce)
+{
+    load({""});
+    data().flags |= osmark::editor::kMargins;
+    data().left_margin = 0;
+    data().paragraph_margin = 0;
+    data().right_margin = 10;
+    type("one two three four");
+    const std::vector<std::string> text = lines();
+    ASSERT_GT(text.size(), 1u);
+    std::string joined;
+    for (const std::string& line : text) {
+        EXPECT_LE(line.size(), 10u) << line;
+        joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, "one two three four");
+    EXPECT_EQ(data().cursor_line, static_cast<int32_t>(text.size()) - 1);
+    EXPECT_EQ(data().cursor_column, static_cast<int32_t>(text.back().size()));
+}
+
+TEST_F(Editor, InsertedAndDeletedLinesKeepTheCountAndTheCursorOnAnExistingLine)
+{
+    load({"one", "two"});
+    osmark::editor::insert_line(editor(), data(), 1, "new");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"one", "new", "two"}));
+    run("goto_line", {"2"});
+    osmark::editor::delete_line(editor(), data());
+    EXPECT_EQ(lines(), (std::vector<std::string>{"one", "new"}));
+    EXPECT_EQ(data().line_count, 2);
+    EXPECT_EQ(data().cursor_line, 1);
+    EXPECT_STREQ(data().work, "new");
+    // A line the list does not hold yields no record.
+    EXPECT_EQ(osmark::editor::line(editor(), data(), 5), nullptr);
+}
+
+TEST_F(Editor, TheStandInLineCommandsRuboutAndDeleteAndAReadOnlyCursorRefusesThem)
+{
+    load({"abcdef", "second"});
+    run("goto_col", {"3"});
+    run("rubout");
+    EXPECT_EQ(lines()[0], "abdef");
+    EXPECT_EQ(data().cursor_column, 2);
+    run("del_eol");
+    EXPECT_EQ(lines()[0], "ab");
+    run("del_line");
+    EXPECT_EQ(lines(), std::vector<std::string>{"second"});
+    // The last line is only emptied.
+    run("del_line");
+    EXPECT_EQ(lines(), std::vector<std::string>{""});
+
+    load({"locked"});
+    data().flags |= osmark::editor::kReadOnly;
+    run("end_line");
+    run("rubout");
+    run("del_line");
+    EXPECT_EQ(lines(), std::vector<std::string>{"locked"});
+    // Unknown commands and missing arguments fail and stop the command line.
+    EXPECT_EQ(run("no_such_command"), -1);
+    EXPECT_NE(data().flags & osmark::editor::kError, 0u);
+    data().flags &= ~osmark::editor::kError;
+    EXPECT_EQ(run("goto_line"), -1);
+}
+
+// ---- Cursor -------------------------------------------------------------------------------
+
+TEST_F(Editor, PagingStopsAtTheLastAndTheFirstLine)
+{
+    const std::vector<std::string> text = numbered_lines(40);
+    load({});
+    for (size_t i = 0; i < text.size(); ++i)
+        osmark::editor::insert_line(editor(), data(), static_cast<int32_t>(i), text[i].c_str());
+    run("bottom");
+    run("top");
+    ASSERT_GT(data().visible_lines, 2);
+    ASSERT_LT(data().visible_lines, 40);
+    for (int i = 0; i < 10; ++i)
+        run("page_down");
+    EXPECT_EQ(data().cursor_line, data().line_count - 1);
+    for (int i = 0; i < 10; ++i)
+        run("page_up");
+    EXPECT_EQ(data().cursor_line, 0);
+
+    // A text shorter than the view is its own last page.
+    load({"a", "b", "c"});
+    run("page_down");
+    EXPECT_EQ(data().cursor_line, 2);
+    run("page_up");
+    EXPECT_EQ(data().cursor_line, 0);
+}
+
+TEST_F(Editor, HomeCyclesToTheLineStartTheWindowTopAndTheTextTop)
+{
+    const std::vector<std::string> text = numbered_lines(40);
+    load({});
+    for (size_t i = 0; i < text.size(); ++i)
+        osmark::editor::insert_line(editor(), data(), static_cast<int32_t>(i), text[i].c_str());
+    run("goto_line", {"30"});
+    run("goto_col", {"4"});
+    const int32_t top = data().top_line;
+    ASSERT_GT(top, 0);
+    run("home");
+    EXPECT_EQ(cursor(), std::make_pair(30, 0));
+    run("home");
+    EXPECT_EQ(cursor(), std::make_pair(top, 0));
+    run("home");
+    EXPECT_EQ(cursor(), std::make_pair(0, 0));
+    run("goto_col", {"3"});
+    run("home"); // another command came between: the cycle starts again
+    EXPECT_EQ(cursor(), std::make_pair(0, 0));
+    run("goto_line", {"20"});
+    run("home");
+    run("home");
+    run("home");
+    run("goto_col", {"2"});
+    data().last_command = const_cast<char*>("home"); // as if the fourth came right after
+    run("home");
+    EXPECT_EQ(cursor(), std::make_pair(0, 2));
+
+    run("end");
+    EXPECT_EQ(cursor(), std::make_pair(0, 6));
+    run("end");
+    run("end");
+    EXPECT_EQ(cursor(), std::make_pair(39, 7));
+}
+
+TEST_F(Editor, WithMarginsTheCursorKeepsBetweenThemAndRightWrapsToTheNextLine)
+{
+    load({"first line of text", "second"});
+    data().flags |= osmark::editor::kMargins;
+    data().left_margin = 2;
+    data().right_margin = 10;
+    run("goto_col", {"40"});
+    EXPECT_EQ(data().cursor_column, 10);
+    run("right");
+    EXPECT_EQ(cursor(), std::make_pair(1, 2));
+    run("goto_col", {"0"});
+    EXPECT_EQ(data().cursor_column, 2);
+    run("left");
+    EXPECT_EQ(data().cursor_column, 2);
+}
+
+TEST_F(Editor, DownKeepsTheColumnInVirtualSpaceAndTypingFillsTheGap)
+{
+    load({"a line of more than twenty", "short"});
+    run("goto_col", {"20"});
+    run("down");
+    EXPECT_EQ(cursor(), std::make_pair(1, 20));
+    EXPECT_STREQ(data().work, "short");
+    type("!");
+    EXPECT_EQ(lines()[1], "short" + std::string(15, ' ') + "!");
+}
+
+TEST_F(Editor, TheCaretIsAtLeastOnePixelAndSitsOnTheCursorRow)
+{
+    load({"abc", "defgh"});
+    data().insert_caret[0] = 0;
+    data().insert_caret[1] = 0;
+    RectangleBox box = osmark::editor::caret_box(editor(), data());
+    EXPECT_EQ(box.x1 - box.x0, 1);
+    EXPECT_EQ(box.y1 - box.y0, 1);
+    // The window's caret takes that size and place.
+    window_test::OpenWindowGuard window(OpenWindowTagList(nullptr));
+    ASSERT_NE(window.get(), nullptr);
+    GadgetContext context = context_of(window.get());
+    data().context = &context;
+    osmark::editor::update_caret(editor(), data());
+    data().context = nullptr;
+    EXPECT_EQ(__CaretInfo.ci_Owner, window.get());
+    EXPECT_EQ(__CaretInfo.ci_Width, 1);
+    EXPECT_EQ(__CaretInfo.ci_Height, 1);
+    EXPECT_EQ(__CaretInfo.ci_Visible, 1);
+    data().insert_caret[0] = 1000;
+    data().insert_caret[1] = 500;
+    run("goto_line", {"1"});
+    run("end_line");
+    box = osmark::editor::caret_box(editor(), data());
+    EXPECT_EQ(box.x1 - box.x0, data().cell_width);
+    EXPECT_EQ(box.y1 - box.y0, data().line_height / 2);
+    EXPECT_EQ(box.y1, data().text_top + 2 * data().line_height);
+    EXPECT_EQ(box.x0, data().text_left + data().work_record.width);
+    // Past the end each column is a space wide.
+    run("goto_col", {"8"});
+    EXPECT_EQ(osmark::editor::caret_box(editor(), data()).x0 - box.x0, 3 * data().space_width);
+}
+
+TEST_F(Editor, BookmarksWrapAroundAndThePositionStackPopsInReverse)
+{
+    load({"0", "1", "2", "3", "4"});
+    for (const char* line : {"1", "2", "3"}) {
+        run("goto_line", {line});
+        run("set_bookmark", {line});
+    }
+    run("goto_bookmark", {"3"});
+    run("next_bookmark");
+    EXPECT_EQ(data().cursor_line, 1);
+    run("prev_bookmark");
+    EXPECT_EQ(data().cursor_line, 3);
+    // Setting a name again moves it; deleting one leaves the others.
+    run("goto_line", {"4"});
+    run("set_bookmark", {"1"});
+    run("del_bookmark", {"2"});
+    run("goto_bookmark", {"1"});
+    EXPECT_EQ(data().cursor_line, 4);
+    run("goto_bookmark", {"2"});
+    EXPECT_EQ(data().cursor_line, 4);
+
+    run("goto_line", {"0"});
+    run("push_bookmark");
+    run("goto_line", {"2"});
+    run("push_bookmark");
+    run("goto_line", {"4"});
+    run("pop_bookmark");
+    EXPECT_EQ(data().cursor_line, 2);
+    run("pop_bookmark");
+    EXPECT_EQ(data().cursor_line, 0);
+    run("pop_bookmark");
+    EXPECT_EQ(data().cursor_line, 0);
+}
+
+TEST_F(Editor, WordsSentencesAndParagraphsMoveTheCursor)
+{
+    load({"one two  three", "", "  para two. Next", "end"});
+    struct Step {
+        const char* command;
+        int32_t line;
+        int32_t column;
+    };
+    const Step steps[] = {
+        {"next_word", 0, 4},  {"next_word", 0, 9},  {"next_word", 0, 14}, {"next_word", 1, 0},
+        {"prev_word", 0, 9},  {"prev_word", 0, 4},  {"next_sen", 2, 11},  {"next_para", 3, 3},
+        {"prev_para", 2, 2},  {"begin_line", 2, 0}, {"begin_text", 2, 0}, {"end_line", 2, 16},
+        {"begin_text", 2, 2}, {"tab", 2, 8},        {"backtab", 2, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.command);
+        run(step.command);
+        EXPECT_EQ(cursor(), std::make_pair(step.line, step.column));
+    }
+}
+
+TEST_F(Editor, TheMouseGoesToTheTextUnderItAndBelowAShortTextHitsNothing)
+{
+    window_test::OpenWindowGuard window(OpenWindowTagList(nullptr));
+    ASSERT_NE(window.get(), nullptr);
+    GadgetContext context = context_of(window.get());
+    load({"first", "second line", "third"});
+    data().context = &context;
+    run("refresh");
+    const int32_t left = data().text_left;
+    const int32_t row1 = data().text_top + data().line_height + data().line_height / 2;
+    const EditLine& second = *osmark::editor::line(editor(), data(), 1);
+    const int32_t x = left + osmark::editor::text_width(editor(), data(), second, 3) + 1;
+    window_test::put_mouse(window.get(), POINT{x, row1}, false);
+    EXPECT_EQ(run("to_mouse"), 0);
+    EXPECT_EQ(cursor(), std::make_pair(1, 3));
+    // Past the end of a line the columns go on in spaces.
+    const int32_t past = left + second.width + 4 * data().space_width + 1;
+    window_test::put_mouse(window.get(), POINT{past, row1}, false);
+    EXPECT_EQ(run("to_mouse"), 0);
+    EXPECT_EQ(cursor(), std::make_pair(1, 15));
+    window_test::put_mouse(window.get(), POINT{x, data().text_top + 6 * data().line_height}, false);
+    EXPECT_EQ(run("to_mouse"), 1);
+    EXPECT_EQ(cursor(), std::make_pair(1, 15));
+    data().context = nullptr;
+}
+
+// ---- Undo ---------------------------------------------------------------------------------
+
+TEST_F(Editor, EachCommandIsAGroupAndTheFirstChangeRemembersTheModifiedFlag)
+{
+    load({""});
+    type("a");
+    type("b");
+    EXPECT_NE(data().flags & osmark::editor::kModified, 0u);
+    run("undo");
+    EXPECT_EQ(lines()[0], "a");
+    EXPECT_NE(data().flags & osmark::editor::kModified, 0u);
+    run("undo");
+    EXPECT_EQ(lines()[0], "");
+    EXPECT_EQ(data().flags & osmark::editor::kModified, 0u);
+    // Nothing left: undo does nothing.
+    run("undo");
+    EXPECT_EQ(lines()[0], "");
+    run("redo");
+    run("redo");
+    EXPECT_EQ(lines()[0], "ab");
+    EXPECT_NE(data().flags & osmark::editor::kModified, 0u);
+}
+
+TEST_F(Editor, CursorMovesDoNotUseUpTheUndoLevels)
+{
+    load({"text", "more", "end"});
+    data().undo_levels = 2;
+    run("end_line");
+    type("!");
+    run("down");
+    run("down");
+    run("up");
+    run("undo");
+    run("undo");
+    run("undo");
+    run("undo");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"text", "more", "end"}));
+}
+
+TEST_F(Editor, RedoRestoresTextAndCursorUntilANewEditEmptiesIt)
+{
+    load({"hello", "world"});
+    run("goto_line", {"1"});
+    run("goto_col", {"5"});
+    type("!");
+    run("del_line");
+    const std::vector<std::string> before_undo = lines();
+    const auto cursor_before_undo = cursor();
+    EXPECT_EQ(before_undo, std::vector<std::string>{"hello"});
+    run("undo");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"hello", "world!"}));
+    run("redo");
+    EXPECT_EQ(lines(), before_undo);
+    EXPECT_EQ(cursor(), cursor_before_undo);
+
+    run("undo");
+    run("undo");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"hello", "world"}));
+    EXPECT_EQ(cursor(), std::make_pair(1, 5));
+    run("redo");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"hello", "world!"}));
+
+    // A new edit after an undo leaves nothing to redo.
+    run("undo");
+    type("?");
+    EXPECT_EQ(run("redo"), -1);
+}
+
+TEST_F(Editor, UndoPutsBackARemovedSelectionAndRedoRemovesItAgain)
+{
+    using osmark::editor::kSelectChars;
+    using osmark::editor::kSelection;
+    load({"some text here"});
+    run("goto_col", {"2"});
+    run("select", {"char"});
+    run("goto_col", {"7"});
+    ASSERT_EQ(data().flags & (kSelection | kSelectChars), kSelection | kSelectChars);
+    run("deselect");
+    ASSERT_EQ(data().flags & kSelection, 0u);
+    run("undo");
+    EXPECT_EQ(data().flags & (kSelection | kSelectChars), kSelection | kSelectChars);
+    EXPECT_EQ(std::make_pair(data().anchor_line, data().anchor_column), std::make_pair(0, 2));
+    run("redo");
+    EXPECT_EQ(data().flags & kSelection, 0u);
+}
+
+TEST_F(Editor, WithoutUndoLevelsUndoOnlyRevertsTheUnflushedLine)
+{
+    load({"kept", "edited"});
+    data().undo_levels = 0;
+    run("end_line");
+    type("X");
+    run("down");
+    run("end_line");
+    type("Y");
+    run("undo");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"keptX", "edited"}));
+    EXPECT_EQ(run("redo"), -1);
+}
+
+// ---- The class ----------------------------------------------------------------------------
+
+TEST_F(Editor, InsertedTextTakesCharactersWholeLinesOrAColumnBlock)
+{
+    struct Case {
+        intptr_t kind;
+        const char* text;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {0, "XY", {"abXYcd", "efgh"}},
+        {0, "X\nY", {"abX", "Ycd", "efgh"}},
+        {1, "L1\nL2\n", {"abcd", "L1", "L2", "efgh"}},
+        {2, "1\n2\n3", {"ab1cd", "ef2gh", "  3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        load({"abcd", "efgh"});
+        if (c.kind == 1)
+            run("goto_line", {"1"});
+        run("goto_col", {"2"});
+        const uintptr_t message[] = {102, 0, static_cast<uintptr_t>(-1),
+                                     reinterpret_cast<uintptr_t>(c.text),
+                                     static_cast<uintptr_t>(c.kind)};
+        DoMethodA(editor(), reinterpret_cast<Msg*>(const_cast<uintptr_t*>(message)));
+        EXPECT_EQ(lines(), c.expected);
+    }
+}
+
+void foreign_render(Object*, ListRenderInfo*, ListCell*, uintptr_t)
+{
+}
+
+TEST_F(Editor, TheClassIsPrivateKeepsItsListHooksAndHasItsClipFormat)
+{
+    const TagItem quiet[] = {{OBJA_NoRequester, 1}, {TagEnd, 0}};
+    EXPECT_EQ(NewObjectA(nullptr, "editgclass", quiet), nullptr);
+    EXPECT_GE(osmark::editor::clip_format(), 0);
+
+    // The hooks and the row height are the editor's, whatever an application asks for.
+    const osmark::list::ListData& list = *osmark::list::list_data(editor());
+    const ListRenderFunc own = list.hooks.render;
+    const auto rows = list.row_height;
+    const TagItem tags[] = {{LISTGA_RenderHook, reinterpret_cast<uintptr_t>(foreign_render)},
+                            {LISTGA_RowHeight, 99},
+                            {TagEnd, 0}};
+    SetMsg set{OM_SET, const_cast<TagItem*>(tags), nullptr};
+    DoMethodA(editor(), reinterpret_cast<Msg*>(&set));
+    EXPECT_EQ(list.hooks.render, own);
+    EXPECT_EQ(list.row_height, rows);
+    const TagItem creation[] = {{GA_Width, 100},
+                                {LISTGA_RenderHook, reinterpret_cast<uintptr_t>(foreign_render)},
+                                {TagEnd, 0}};
+    ObjectPtr other(NewObjectA(osmark::editor::edit_class(), nullptr, creation));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(osmark::list::list_data(other.get())->hooks.render, own);
+}
+
+TEST_F(Editor, RowsDrawTheirTextAndTheSelectionOverIt)
+{
+    constexpr Colour kPaper = 0xFFFFFF;
+    constexpr Colour kInk = 0x000000;
+    constexpr Colour kMarked = 0x0000FF;
+    load({"WWWW WWWW", "WWWW"});
+    for (osmark::editor::EditStyle& style : data().styles) {
+        style.text_pen = kInk;
+        style.back_pen = kPaper;
+    }
+    data().styles[0].back_pen = kMarked;
+    Canvas canvas(kWidth, kHeight, 0x808080);
+    GadgetContext context{nullptr, canvas.port(), 0, 0, kWidth, kHeight, {}};
+    // A character selection from (0, 5) to (1, 2).
+    data().flags |= osmark::editor::kSelection | osmark::editor::kSelectChars;
+    data().anchor_line = 0;
+    data().anchor_column = 5;
+    run("goto_line", {"1"});
+    run("goto_col", {"2"});
+    gpRender render{GM_RENDER, &context, canvas.port(), GREDRAW_REDRAW};
+    DoMethodA(editor(), reinterpret_cast<Msg*>(&render));
+
+    osmark::editor::update_widest_line(editor(), data());
+    const int32_t left = data().text_left;
+    const int32_t row0 = data().text_top;
+    const int32_t row1 = row0 + data().line_height;
+    const std::vector<Colour> pixels = canvas.pixels();
+    auto count_in = [&](int32_t x0, int32_t x1, int32_t y0, Colour colour, int32_t rows = 0) {
+        int count = 0;
+        for (int32_t y = y0; y < y0 + (rows > 0 ? rows : data().line_height); ++y)
+            for (int32_t x = x0; x < x1; ++x)
+                count += pixels[static_cast<size_t>(y * kWidth + x)] == colour ? 1 : 0;
+        return count;
+    };
+    const EditLine& first = *osmark::editor::line(editor(), data(), 0);
+    const int32_t word = osmark::editor::text_width(editor(), data(), first, 4);
+    const int32_t selected_start = osmark::editor::text_width(editor(), data(), first, 5);
+    // The first word is ink on paper, unselected, inside its row (its upper half too).
+    EXPECT_GT(count_in(left, left + word, row0, kInk, data().line_height / 2), 0);
+    EXPECT_EQ(count_in(left, left + word, row0, kMarked), 0);
+    // The second word lies in the selection, and the selection runs on over the first two
+    // characters of the next row only.
+    EXPECT_GT(count_in(left + selected_start, left + first.width, row0, kMarked), 0);
+    EXPECT_GT(count_in(left + selected_start, left + first.width, row0, kInk), 0);
+    const int32_t two = osmark::editor::text_width(editor(), data(), data().work_record, 2);
+    EXPECT_GT(count_in(left, left + two, row1, kMarked), 0);
+    EXPECT_EQ(count_in(left + two + 1, left + data().work_record.width, row1, kMarked), 0);
+}
+
+}
