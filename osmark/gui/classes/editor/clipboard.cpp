@@ -15,16 +15,6 @@ namespace osmark::editor {
 
 namespace {
 
-// The editor's method 102: inserts text of a kind at a line (-1 the cursor's).
-struct InsertTextMessage {
-    uintptr_t MethodID;
-    GadgetContext* context;
-    intptr_t position;
-    const char* text;
-    intptr_t kind; // 0 characters, 1 whole lines, 2 a column block
-};
-constexpr uintptr_t kInsertTextMethod = 102;
-
 // Kinds of the editor's clip data.
 constexpr uint32_t kClipLines = 0;
 constexpr uint32_t kClipCharacters = 1;
@@ -186,7 +176,7 @@ int32_t command_paste_clip(Object* object, EditData& data)
         text.resize(text.size() - separator.size());
     if (text.empty())
         return 1;
-    InsertTextMessage message{kInsertTextMethod, data.context, -1, text.c_str(), kind};
+    emInsertText message{kInsertTextMethod, data.context, -1, text.c_str(), kind};
     DoMethodA(object, reinterpret_cast<Msg*>(&message));
     return 0;
 }

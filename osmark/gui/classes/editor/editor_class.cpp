@@ -38,17 +38,6 @@ constexpr const char kDelimiters[] = " \t.,;:!?\"'()[]{}<>=+-*/\\|&^%$#@~`";
 constexpr const char kLineSeparator[] = "\n";
 constexpr int32_t kStyleRunsPerPage = 8;
 
-// The methods of the class itself.
-constexpr uintptr_t kInsertTextMethod = 102;
-
-struct emInsertText {
-    uintptr_t MethodID;
-    GadgetContext* em_Context;
-    intptr_t em_Position; // -1: the cursor
-    const char* em_Text;
-    intptr_t em_Kind; // 0 characters, 1 whole lines, 2 a column block
-};
-
 EditData* data_of_hook(uintptr_t user_data)
 {
     return reinterpret_cast<EditData*>(user_data);
@@ -348,7 +337,8 @@ void for_each_text_line(const char* text, Each each)
     }
 }
 
-uintptr_t insert_text_method(Object* object, EditData& data, const emInsertText& message)
+uintptr_t insert_text_method(Object* object, EditData& data,
+                             const osmark::editor::emInsertText& message)
 {
     if (message.em_Text == nullptr)
         return 0;
@@ -477,9 +467,9 @@ uintptr_t dispatch_editor(Class* cl, Object* object, Msg* message)
     case OM_DISPOSE:
         dispose_editor(object, *osmark::editor::edit_data(object));
         return DoSuperMethodA(cl, object, message);
-    case kInsertTextMethod:
+    case osmark::editor::kInsertTextMethod:
         return insert_text_method(object, *osmark::editor::edit_data(object),
-                                  *reinterpret_cast<emInsertText*>(message));
+                                  *reinterpret_cast<osmark::editor::emInsertText*>(message));
     default:
         return DoSuperMethodA(cl, object, message);
     }

@@ -28,6 +28,17 @@
 
 namespace osmark::editor {
 
+// The editor's own method: inserts text of a kind at a line.
+constexpr uintptr_t kInsertTextMethod = 102;
+
+struct emInsertText {
+    uintptr_t MethodID;
+    GadgetContext* em_Context;
+    intptr_t em_Position; // -1: the cursor's line
+    const char* em_Text;
+    intptr_t em_Kind; // 0 characters, 1 whole lines, 2 a column block
+};
+
 // ---- Flags of the editor (EditData::flags) ------------------------------------------------
 
 constexpr uint32_t kError = 1u << 0;       // the running command line stops
