@@ -91,13 +91,19 @@ int main(int argc, char** argv)
         return screenshot::failures();
     check(WindowVisibleState(window, WINDOW_SHOW) == WFLG_VISIBLE, "it shows");
 
-    const POINT old_place = on_screen(window, kDragLeft, kDragTop);
-    // The string field's white face, left of its text at its middle row (its top and
-    // bottom rows show the window's background).
-    const POINT field_face = on_screen(window, 20 + 2, 20 + 12);
+    // The window manager may still move the new window: the places on the screen are
+    // taken again until the window stands still and shows its gadgets there.
+    POINT old_place{};
+    POINT field_face{};
     check(wait_for([&] {
+              const POINT placed = on_screen(window, kDragLeft, kDragTop);
+              const bool still = placed.x == old_place.x && placed.y == old_place.y;
+              old_place = placed;
+              // The string field's white face, left of its text at its middle row (its
+              // top and bottom rows show the window's background).
+              field_face = on_screen(window, 20 + 2, 20 + 12);
               const QImage screen = screenshot::grab();
-              return inked(screen, old_place, kDragWidth, kDragHeight) > 0 &&
+              return still && inked(screen, old_place, kDragWidth, kDragHeight) > 0 &&
                      screenshot::pixel(screen, field_face.x, field_face.y) == 0xFFFFFF;
           }),
           "the gadgets are drawn");
