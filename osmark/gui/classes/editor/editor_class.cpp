@@ -224,7 +224,8 @@ void fill_command_index(EditData& data)
 {
     for (const auto& rows :
          {osmark::editor::cursor_commands(), osmark::editor::text_commands(),
-          osmark::editor::selection_commands(), osmark::editor::format_commands()})
+          osmark::editor::selection_commands(), osmark::editor::format_commands(),
+          osmark::editor::language_commands(), osmark::editor::scanner_commands()})
         for (const osmark::editor::EditCommand& row : rows)
             ArrayAdd(data.commands, reinterpret_cast<uintptr_t>(&row));
 }

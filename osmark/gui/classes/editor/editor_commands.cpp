@@ -129,7 +129,7 @@ int32_t argument_number(const EditData& data, int32_t index)
 {
     if (index < 1 || index > data.argument_count || data.arguments == nullptr)
         return 0;
-    return static_cast<int32_t>(std::strtol(data.arguments[index], nullptr, 0));
+    return evaluate(const_cast<EditData&>(data), data.arguments[index]);
 }
 
 const char* argument_text(const EditData& data, int32_t index)

@@ -356,6 +356,8 @@ std::span<const EditCommand> cursor_commands() noexcept;    // movement, view, b
 std::span<const EditCommand> text_commands() noexcept;      // line edits, undo, redo
 std::span<const EditCommand> selection_commands() noexcept; // selection, clipboard, search
 std::span<const EditCommand> format_commands() noexcept;    // margins, justify, join
+std::span<const EditCommand> language_commands() noexcept;  // control, variables, macros
+std::span<const EditCommand> scanner_commands() noexcept;   // scanners and `match`
 
 // The row of a command name (ignoring case), or NULL.
 const EditCommand* find_command(EditData& data, const char* name);
@@ -364,12 +366,27 @@ const EditCommand* find_command(EditData& data, const char* name);
 // the error flag and answers -1. The undo group is the caller's (start_undo_group).
 int32_t run_command(Object* object, EditData& data, const char* name,
                     std::initializer_list<const char*> arguments = {});
-// An argument read as a number (the expression of a number); 0 when missing.
+// An argument evaluated as an expression; 0 when missing.
 int32_t argument_number(const EditData& data, int32_t index);
 // An argument's text, or "" when missing.
 const char* argument_text(const EditData& data, int32_t index);
 // Whether the last finished command has the name (ignoring case).
 bool last_command_is(const EditData& data, const char* name);
+
+// ---- Command language (command_language.cpp) ----------------------------------------------
+
+// Runs a command line, tokenized in place: 0, or -1 when the line ended on an error.
+int32_t run_line(Object* object, EditData& data, char* line);
+// Runs a copy of a command line (bound command lines, macro lines, arguments of `if`).
+int32_t run_copy(Object* object, EditData& data, const char* line);
+// A variable's value as a new string (AllocStr, freed with FreeStr), or NULL.
+char* variable(EditData& data, const char* name);
+// The value of an integer expression: 32-bit, never traps.
+int32_t evaluate(EditData& data, const char* expression);
+// The test between the turns of `while` and `repeat`: true breaks the loop. One for the
+// process; NULL: the loops end only by themselves.
+using EditBreakTest = bool (*)(Object* object, EditData& data);
+void set_break_test(EditBreakTest test) noexcept;
 
 // ---- Selection, clipboard, search and formatting (their own sources) ----------------------
 
