@@ -29,7 +29,10 @@ bool stop_after_turns(Object*, ed::EditData&)
 }
 
 constexpr const char* kText[] = {
-    "first line (with) words", "  second 42 line", "", "\tlast 0x1F_tail  ",
+    "first line (with) words",
+    "  second 42 line",
+    "",
+    "\tlast 0x1F_tail  ",
 };
 
 }
@@ -66,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (start < lines_size) {
         const char* end =
             static_cast<const char*>(std::memchr(bytes + start, '\n', lines_size - start));
-        const size_t length = end != nullptr ? static_cast<size_t>(end - bytes) - start
-                                             : lines_size - start;
+        const size_t length =
+            end != nullptr ? static_cast<size_t>(end - bytes) - start : lines_size - start;
         const std::string line(bytes + start, length);
         start += length + 1;
         // As input starts a line: the error flag cleared.

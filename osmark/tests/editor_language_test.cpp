@@ -62,10 +62,7 @@ protected:
         data().flags &= ~ed::kModified;
     }
 
-    void place(int32_t line, int32_t column)
-    {
-        ed::go_to(editor(), data(), line, column);
-    }
+    void place(int32_t line, int32_t column) { ed::go_to(editor(), data(), line, column); }
 
     // A command line as input runs it: the error flag and text cleared first.
     int32_t run(const char* line)
@@ -202,8 +199,8 @@ TEST_F(Language, ExpressionNamesAreVariablesReadAsNumbers)
         int32_t value;
     };
     const Case cases[] = {
-        {"n * 2", 14},       {"$n + h", 23},  {"$(n) + 1", 8},
-        {"lineno * 10 + colno", 32}, {"word", 0}, {"numlines", 3},
+        {"n * 2", 14}, {"$n + h", 23},  {"$(n) + 1", 8}, {"lineno * 10 + colno", 32},
+        {"word", 0},   {"numlines", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -394,19 +391,45 @@ TEST_F(Language, ConditionsTestTheCursorTheModesAndVariables)
         bool bad = false;
     };
     const Case cases[] = {
-        {0, 0, "top", true},     {0, 0, "!t", false},       {0, 0, "bottom", false},
-        {1, 0, "b", true},       {0, 0, "l", true},         {0, 1, "l", false},
-        {0, 5, "r", true},       {0, 4, "r", false},        {0, 0, "e", false},
-        {0, 0, "insert", true},  {0, 0, "selected", false}, {0, 0, "fcase", false},
-        {0, 0, "m", false},      {0, 0, "ca", true},        {0, 0, "cl", true},
-        {0, 0, "cu", false},     {0, 2, "cn", true},        {0, 4, "cu", true},
-        {0, 3, "ca", false},     {0, 0, "cb", false},       {0, 5, "ca", false},
-        {0, 0, "c=97", true},    {0, 0, "c97", true},       {0, 0, "c0x61", true},
-        {0, 0, "c<97", false},   {0, 0, "c<=97", true},     {0, 0, "c<>97", false},
-        {0, 0, "c>96", true},    {0, 2, "x=3", true},       {0, 2, "x<3", false},
-        {0, 2, "x>2", true},     {1, 0, "y2", true},        {1, 0, "y<2", false},
-        {0, 0, "one", true},     {0, 0, "$one", true},      {0, 0, "$(one)", true},
-        {0, 0, "zero", false},   {0, 0, "!zero", true},     {0, 0, "nothing", false, true},
+        {0, 0, "top", true},
+        {0, 0, "!t", false},
+        {0, 0, "bottom", false},
+        {1, 0, "b", true},
+        {0, 0, "l", true},
+        {0, 1, "l", false},
+        {0, 5, "r", true},
+        {0, 4, "r", false},
+        {0, 0, "e", false},
+        {0, 0, "insert", true},
+        {0, 0, "selected", false},
+        {0, 0, "fcase", false},
+        {0, 0, "m", false},
+        {0, 0, "ca", true},
+        {0, 0, "cl", true},
+        {0, 0, "cu", false},
+        {0, 2, "cn", true},
+        {0, 4, "cu", true},
+        {0, 3, "ca", false},
+        {0, 0, "cb", false},
+        {0, 5, "ca", false},
+        {0, 0, "c=97", true},
+        {0, 0, "c97", true},
+        {0, 0, "c0x61", true},
+        {0, 0, "c<97", false},
+        {0, 0, "c<=97", true},
+        {0, 0, "c<>97", false},
+        {0, 0, "c>96", true},
+        {0, 2, "x=3", true},
+        {0, 2, "x<3", false},
+        {0, 2, "x>2", true},
+        {1, 0, "y2", true},
+        {1, 0, "y<2", false},
+        {0, 0, "one", true},
+        {0, 0, "$one", true},
+        {0, 0, "$(one)", true},
+        {0, 0, "zero", false},
+        {0, 0, "!zero", true},
+        {0, 0, "nothing", false, true},
         {0, 0, "!nothing", true, true},
     };
     for (const Case& c : cases) {
@@ -459,20 +482,13 @@ TEST_F(Language, RepeatTakesItsCountFromTheCursorOrANumber)
         std::pair<int32_t, int32_t> cursor;
     };
     const Case cases[] = {
-        {0, 3, "repeat tr right", {0, 8}},
-        {0, 8, "repeat tr right", {0, 16}},
-        {0, 11, "repeat tl left", {0, 8}},
-        {0, 8, "repeat tl left", {0, 0}},
-        {0, 5, "repeat cl left", {0, 0}},
-        {0, 5, "repeat cr right", {0, 16}},
-        {2, 0, "repeat li up", {0, 0}},
-        {2, 0, "repeat lb (down down)", {4, 0}},
-        {0, 0, "repeat 0 down", {0, 0}},
-        {0, 0, "repeat -3 down", {0, 0}},
-        {0, 0, "repeat 3 down", {3, 0}},
-        {0, 0, "repeat 0x2 down", {2, 0}},
-        {0, 0, "repeat two down", {2, 0}},
-        {0, 0, "repeat $two down", {2, 0}},
+        {0, 3, "repeat tr right", {0, 8}},    {0, 8, "repeat tr right", {0, 16}},
+        {0, 11, "repeat tl left", {0, 8}},    {0, 8, "repeat tl left", {0, 0}},
+        {0, 5, "repeat cl left", {0, 0}},     {0, 5, "repeat cr right", {0, 16}},
+        {2, 0, "repeat li up", {0, 0}},       {2, 0, "repeat lb (down down)", {4, 0}},
+        {0, 0, "repeat 0 down", {0, 0}},      {0, 0, "repeat -3 down", {0, 0}},
+        {0, 0, "repeat 3 down", {3, 0}},      {0, 0, "repeat 0x2 down", {2, 0}},
+        {0, 0, "repeat two down", {2, 0}},    {0, 0, "repeat $two down", {2, 0}},
         {0, 0, "repeat $(two) down", {2, 0}},
     };
     ASSERT_EQ(run("set_var two 2"), 0);
@@ -517,8 +533,8 @@ TEST_F(Language, SourceRunsTheLinesOfAFile)
 {
     test_support::TempFolder folder;
     ASSERT_TRUE(folder.ok());
-    const std::string script = folder.write(
-        "script", "# a comment (c)\n(a)\tright\n\n   \n(b)\r\n# (d)\nset_var done 1");
+    const std::string script =
+        folder.write("script", "# a comment (c)\n(a)\tright\n\n   \n(b)\r\n# (d)\nset_var done 1");
     load({""});
     EXPECT_EQ(run(("source " + script).c_str()), 0) << error();
     EXPECT_EQ(lines(), std::vector<std::string>{"a b"});
@@ -605,12 +621,15 @@ TEST_F(Language, BuiltInVariablesDescribeTheEditor)
         const char* value;
     };
     const Case cases[] = {
-        {"colno", "6"},         {"lineno", "1"},         {"numlines", "3"},
-        {"left_margin", "0"},   {"right_margin", "76"},  {"para_margin", "0"},
-        {"modified", "0"},      {"macro_rec", "0"},      {"macro_play", "0"},
-        {"readonly", "0"},      {"commandline", "0"},    {"insert", "0"},
-        {"version", "1"},       {"revision", "0"},       {"restofline", "ef  "},
-        {"currentline", "abc def"}, {"currentword", "def"}, {"scanf", ""},
+        {"colno", "6"},         {"lineno", "1"},
+        {"numlines", "3"},      {"left_margin", "0"},
+        {"right_margin", "76"}, {"para_margin", "0"},
+        {"modified", "0"},      {"macro_rec", "0"},
+        {"macro_play", "0"},    {"readonly", "0"},
+        {"commandline", "0"},   {"insert", "0"},
+        {"version", "1"},       {"revision", "0"},
+        {"restofline", "ef  "}, {"currentline", "abc def"},
+        {"currentword", "def"}, {"scanf", ""},
         {"ColNo", "<none>"},    {"no_such_variable", "<none>"},
     };
     for (const Case& c : cases) {
@@ -633,7 +652,8 @@ TEST_F(Language, VariablesAreKeptSortedAndTheInnerOnesHideTheOuter)
     ASSERT_EQ(run("set_var Beta 2 set_var alpha 1 set_var gamma 3 set_var beta 5"), 0);
     std::vector<std::string> names;
     for (uint32_t i = 0; i < ArrayGetCount(data().variables); ++i)
-        names.emplace_back(reinterpret_cast<ed::EditVariable*>(ArrayGet(data().variables, i))->name);
+        names.emplace_back(
+            reinterpret_cast<ed::EditVariable*>(ArrayGet(data().variables, i))->name);
     EXPECT_EQ(names, (std::vector<std::string>{"alpha", "beta", "gamma"}));
     EXPECT_EQ(value("BETA"), "5");
     ASSERT_EQ(run("del_var BETA"), 0);
@@ -725,7 +745,9 @@ TEST_F(Language, AMacroDeletedWhilePlayingIsFreedWhenItEnds)
 TEST_F(Language, RecordingKeepsTopLevelLinesOutsideTheCommandLine)
 {
     load({""});
-    const auto save_macro = [this] { return ed::run_command(editor(), data(), "save_macro", {"any"}); };
+    const auto save_macro = [this] {
+        return ed::run_command(editor(), data(), "save_macro", {"any"});
+    };
     EXPECT_EQ(save_macro(), -1);
     ASSERT_EQ(run("start_macro_rec"), 0);
     EXPECT_EQ(value("macro_rec"), "1");
@@ -741,8 +763,8 @@ TEST_F(Language, RecordingKeepsTopLevelLinesOutsideTheCommandLine)
     EXPECT_EQ(value("macro_rec"), "0");
     const ed::EditMacro* recorded = ed::find_macro(data(), "last_macro");
     ASSERT_NE(recorded, nullptr);
-    EXPECT_EQ(macro_lines(recorded), (std::vector<std::string>{"(ab) if t (right)", "last_macro",
-                                                               "end_macro_rec"}));
+    EXPECT_EQ(macro_lines(recorded),
+              (std::vector<std::string>{"(ab) if t (right)", "last_macro", "end_macro_rec"}));
     EXPECT_EQ(save_macro(), 0);
     ASSERT_EQ(run("del_macro last_macro"), 0);
     EXPECT_EQ(save_macro(), -1);

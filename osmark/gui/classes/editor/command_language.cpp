@@ -345,9 +345,9 @@ int32_t run_tokens(Object* object, EditData& data, char* line)
             continue;
         }
         StrLower(word.text);
-        const EditCommand* row =
-            std::islower(static_cast<unsigned char>(word.text[0])) != 0 ? find_command(data, word.text)
-                                                                         : nullptr;
+        const EditCommand* row = std::islower(static_cast<unsigned char>(word.text[0])) != 0
+                                     ? find_command(data, word.text)
+                                     : nullptr;
         if (row != nullptr) {
             if (run_built_in(object, data, *row, tokens, blocks) != 0)
                 return -1;
@@ -449,5 +449,4 @@ bool break_requested(Object* object, EditData& data)
 {
     return g_break_test != nullptr && g_break_test(object, data);
 }
-
 }

@@ -3,6 +3,8 @@
 
 #include "gui/classes/editor/editor_language.h"
 
+#include "core/runtime/make_error.h"
+
 #include "osmark/files.h"
 #include "osmark/memory.h"
 #include "osmark/strings.h"
@@ -36,8 +38,7 @@ bool compare(int32_t value, const char* comparison)
     const int32_t number = StrToLong(digits, nullptr, 0);
     if (!less && !equal && !greater)
         return value == number;
-    return (less && value < number) || (equal && value == number) ||
-           (greater && value > number);
+    return (less && value < number) || (equal && value == number) || (greater && value > number);
 }
 
 // A variable named by an argument: "name", "$name" or "$(name)"; NULL when there is none.
@@ -61,12 +62,18 @@ bool character_test(EditData& data, const char* condition)
 {
     const int32_t c = character_at_cursor(data);
     switch (condition[1]) {
-    case 'a': return std::isalnum(c) != 0;
-    case 'l': return std::islower(c) != 0;
-    case 'n': return std::isdigit(c) != 0;
-    case 'u': return std::isupper(c) != 0;
-    case 'b': return false;
-    default: return compare(c, condition + 1);
+    case 'a':
+        return std::isalnum(c) != 0;
+    case 'l':
+        return std::islower(c) != 0;
+    case 'n':
+        return std::isdigit(c) != 0;
+    case 'u':
+        return std::isupper(c) != 0;
+    case 'b':
+        return false;
+    default:
+        return compare(c, condition + 1);
     }
 }
 
@@ -85,21 +92,33 @@ bool variable_test(EditData& data, const char* condition)
 bool test(Object* object, EditData& data, const char* condition)
 {
     switch (condition[0]) {
-    case 'b': return data.cursor_line >= data.line_count - 1;
-    case 't': return data.cursor_line == 0;
-    case 'l': return data.cursor_column == 0;
-    case 'r': return data.cursor_column == cursor_text(data).length;
-    case 'e': return (data.flags & kCommandLine) != 0;
-    case 'i': return (data.flags & kOverwrite) == 0;
-    case 's': return (data.flags & kSelection) != 0;
-    case 'f': return (data.search_flags & kSearchCase) != 0;
+    case 'b':
+        return data.cursor_line >= data.line_count - 1;
+    case 't':
+        return data.cursor_line == 0;
+    case 'l':
+        return data.cursor_column == 0;
+    case 'r':
+        return data.cursor_column == cursor_text(data).length;
+    case 'e':
+        return (data.flags & kCommandLine) != 0;
+    case 'i':
+        return (data.flags & kOverwrite) == 0;
+    case 's':
+        return (data.flags & kSelection) != 0;
+    case 'f':
+        return (data.search_flags & kSearchCase) != 0;
     case 'm':
         flush(object, data);
         return (data.flags & kModified) != 0;
-    case 'c': return character_test(data, condition);
-    case 'x': return compare(data.cursor_column + 1, condition + 1);
-    case 'y': return compare(data.cursor_line + 1, condition + 1);
-    default: return variable_test(data, condition);
+    case 'c':
+        return character_test(data, condition);
+    case 'x':
+        return compare(data.cursor_column + 1, condition + 1);
+    case 'y':
+        return compare(data.cursor_line + 1, condition + 1);
+    default:
+        return variable_test(data, condition);
     }
 }
 
@@ -217,8 +236,8 @@ bool scan_piece(const EditLine& line, int32_t column, const char* format, bool f
         const bool digits = *format == 'n';
         *start = skip_spaces(line, column);
         if (from_item)
-            *start = digits ? run_start(line, *start, digit)
-                            : run_start(line, *start, letter_or_digit);
+            *start =
+                digits ? run_start(line, *start, digit) : run_start(line, *start, letter_or_digit);
         *end = digits ? run_end(line, *start, digit) : run_end(line, *start, letter_or_digit);
         return true;
     }
@@ -229,7 +248,8 @@ bool scan_piece(const EditLine& line, int32_t column, const char* format, bool f
         *end = run_end(line, *start, member);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -258,8 +278,7 @@ int32_t ifelse_command(Object* object, EditData& data)
     const char* when_true = argument_text(data, 2);
     const char* when_false = argument_text(data, 3);
     return run_copy(object, data,
-                    condition_holds(object, data, argument_text(data, 1)) ? when_true
-                                                                           : when_false);
+                    condition_holds(object, data, argument_text(data, 1)) ? when_true : when_false);
 }
 
 int32_t while_command(Object* object, EditData& data)
@@ -304,7 +323,7 @@ int32_t source_command(Object* object, EditData& data)
     if (file == nullptr) {
         FreeVec(buffer);
         data.error_text = "File not found";
-        return -12;
+        return make_error(IoErrObjectNotFound);
     }
     bool tail = false;
     while (FGets(file, buffer, size) != nullptr) {

@@ -21,11 +21,11 @@ namespace {
 enum class Kind {
     End, // the end of the input, or a character no token starts with
     Number,
-    Or,         // ||
-    And,        // &=
-    Less,       // <
-    LessEqual,  // <=
-    Greater,    // >
+    Or,        // ||
+    And,       // &=
+    Less,      // <
+    LessEqual, // <=
+    Greater,   // >
     GreaterEqual,
     Equal,      // ==
     NotEqual,   // !=
@@ -104,13 +104,13 @@ private:
             Kind kind;
         };
         static constexpr Operator kOperators[] = {
-            {"||", Kind::Or},        {"&=", Kind::And},           {"<=", Kind::LessEqual},
+            {"||", Kind::Or},           {"&=", Kind::And},        {"<=", Kind::LessEqual},
             {">=", Kind::GreaterEqual}, {"==", Kind::Equal},      {"!=", Kind::NotEqual},
-            {">>", Kind::ShiftLeft}, {"<>", Kind::ShiftRight},    {"~", Kind::Tilde},
-            {"+", Kind::Plus},       {"-", Kind::Minus},          {"*", Kind::Times},
-            {"/", Kind::Divide},     {"(", Kind::Open},           {")", Kind::Close},
-            {"|", Kind::BitOr},      {"&", Kind::BitAnd},         {"<", Kind::Less},
-            {">", Kind::Greater},    {"%", Kind::Remainder},      {"^", Kind::BitXor},
+            {">>", Kind::ShiftLeft},    {"<>", Kind::ShiftRight}, {"~", Kind::Tilde},
+            {"+", Kind::Plus},          {"-", Kind::Minus},       {"*", Kind::Times},
+            {"/", Kind::Divide},        {"(", Kind::Open},        {")", Kind::Close},
+            {"|", Kind::BitOr},         {"&", Kind::BitAnd},      {"<", Kind::Less},
+            {">", Kind::Greater},       {"%", Kind::Remainder},   {"^", Kind::BitXor},
         };
         for (const Operator& op : kOperators) {
             const size_t length = std::strlen(op.text);
@@ -239,12 +239,24 @@ private:
             advance();
             const int32_t right = shift();
             switch (kind) {
-            case Kind::Less: value = value < right; break;
-            case Kind::LessEqual: value = value <= right; break;
-            case Kind::Greater: value = value > right; break;
-            case Kind::GreaterEqual: value = value >= right; break;
-            case Kind::Equal: value = value == right; break;
-            default: value = value != right; break;
+            case Kind::Less:
+                value = value < right;
+                break;
+            case Kind::LessEqual:
+                value = value <= right;
+                break;
+            case Kind::Greater:
+                value = value > right;
+                break;
+            case Kind::GreaterEqual:
+                value = value >= right;
+                break;
+            case Kind::Equal:
+                value = value == right;
+                break;
+            default:
+                value = value != right;
+                break;
             }
         }
     }

@@ -19,8 +19,8 @@ struct EditVariable {
 
 // An AllocVec block, cleared when made.
 struct EditMacro {
-    char* name;     // AllocStr
-    Array* lines;   // AllocStr strings
+    char* name;   // AllocStr
+    Array* lines; // AllocStr strings
     uint8_t argument_count;
     uint8_t deleted;   // above 0: freed when its playback ends
     int32_t use_count; // nesting of its playback

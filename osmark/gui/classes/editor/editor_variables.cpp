@@ -65,9 +65,8 @@ char* built_in_variable(EditData& data, const char* name)
         uint32_t bit;
     };
     static constexpr Flag kFlags[] = {
-        {"modified", kModified},     {"macro_rec", kMacroRecording},
-        {"macro_play", kMacroPlaying}, {"readonly", kReadOnly},
-        {"commandline", kCommandLine}, {"insert", kOverwrite},
+        {"modified", kModified}, {"macro_rec", kMacroRecording}, {"macro_play", kMacroPlaying},
+        {"readonly", kReadOnly}, {"commandline", kCommandLine},  {"insert", kOverwrite},
     };
     for (const Flag& flag : kFlags)
         if (std::strcmp(name, flag.name) == 0)
@@ -77,10 +76,14 @@ char* built_in_variable(EditData& data, const char* name)
         long value;
     };
     const Number numbers[] = {
-        {"colno", data.cursor_column + 1L},  {"lineno", data.cursor_line + 1L},
-        {"numlines", data.line_count},       {"left_margin", data.left_margin},
-        {"right_margin", data.right_margin}, {"para_margin", data.paragraph_margin},
-        {"version", 1},                      {"revision", 0},
+        {"colno", data.cursor_column + 1L},
+        {"lineno", data.cursor_line + 1L},
+        {"numlines", data.line_count},
+        {"left_margin", data.left_margin},
+        {"right_margin", data.right_margin},
+        {"para_margin", data.paragraph_margin},
+        {"version", 1},
+        {"revision", 0},
     };
     for (const Number& number : numbers)
         if (std::strcmp(name, number.name) == 0)
@@ -111,10 +114,9 @@ char* built_in_variable(EditData& data, const char* name)
 bool is_built_in_name(const char* name)
 {
     static constexpr const char* kNames[] = {
-        "colno",      "lineno",       "numlines",    "left_margin", "right_margin",
-        "para_margin", "modified",    "macro_rec",   "macro_play",  "readonly",
-        "commandline", "insert",      "version",     "revision",    "restofline",
-        "currentline", "currentword",
+        "colno",    "lineno",    "numlines",   "left_margin", "right_margin", "para_margin",
+        "modified", "macro_rec", "macro_play", "readonly",    "commandline",  "insert",
+        "version",  "revision",  "restofline", "currentline", "currentword",
     };
     for (const char* known : kNames)
         if (std::strcmp(name, known) == 0)
@@ -187,8 +189,9 @@ EditMacro* make_macro(EditData& data, const char* name, int32_t argument_count)
     macro->lines = ArrayCreate();
     macro->variables = ArrayCreate();
     macro->argument_count = static_cast<uint8_t>(
-        argument_count < 0 ? 0 : (argument_count > kMaxMacroArguments ? kMaxMacroArguments
-                                                                       : argument_count));
+        argument_count < 0
+            ? 0
+            : (argument_count > kMaxMacroArguments ? kMaxMacroArguments : argument_count));
     if (macro->name == nullptr || macro->lines == nullptr || macro->variables == nullptr ||
         ArrayAdd(data.macros, reinterpret_cast<uintptr_t>(macro)) < 0) {
         free_macro(data, macro);
