@@ -56,17 +56,6 @@ bool is_letter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-int32_t digit_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
-}
-
 class Parser {
 public:
     Parser(const char* text, ExpressionLookup lookup, void* context)
@@ -123,24 +112,13 @@ private:
         return false;
     }
 
+    // Decimal, "0x" hexadecimal, "0b" binary or '0' octal digits, wrapping in 32 bits.
     void number()
     {
-        uint32_t base = 10;
-        if (m_text[0] == '0' && (m_text[1] == 'x' || m_text[1] == 'X')) {
-            base = 16;
-            m_text += 2;
-        } else if (m_text[0] == '0' && (m_text[1] == 'b' || m_text[1] == 'B')) {
-            base = 2;
-            m_text += 2;
-        } else if (m_text[0] == '0') {
-            base = 8;
-        }
-        uint32_t value = 0;
-        for (int32_t digit = digit_value(*m_text); digit < static_cast<int32_t>(base);
-             digit = digit_value(*++m_text))
-            value = value * base + static_cast<uint32_t>(digit);
+        char* end = nullptr;
         m_token.kind = Kind::Number;
-        m_token.value = static_cast<int32_t>(value);
+        m_token.value = StrToLong(m_text, &end, 0);
+        m_text = end != nullptr && end > m_text ? end : m_text + 1;
     }
 
     void name()
