@@ -499,6 +499,12 @@ TEST_F(Language, RepeatTakesItsCountFromTheCursorOrANumber)
         EXPECT_EQ(cursor(), c.cursor);
         EXPECT_EQ(data().flags & ed::kError, 0u);
     }
+    // Without a tab width the tab counts take a width of 1 rather than divide by zero.
+    data().tab_width = 0;
+    place(0, 3);
+    EXPECT_EQ(run("repeat tr right repeat tl right"), 0);
+    EXPECT_EQ(cursor(), std::make_pair(0, 5));
+    data().tab_width = 8;
     // A failing run stops the repetition and sets the error flag.
     place(0, 0);
     EXPECT_EQ(run("repeat 5 (right no_such_command) (x)"), -1);
