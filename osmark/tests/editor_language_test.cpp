@@ -533,6 +533,13 @@ TEST_F(Language, LoopsEndByTheConditionTheCommandOrTheBreakTest)
     EXPECT_EQ(run("repeat 100 right"), -1);
     EXPECT_EQ(turns, 5);
     EXPECT_EQ(data().cursor_column, 5);
+    // A macro that calls itself twice per line (2^20 calls before the depth limit) is
+    // stopped by the same test.
+    ASSERT_EQ(run("set_macro twice 0 (if t twice if t twice)"), 0);
+    turns = 0;
+    EXPECT_EQ(run("twice"), -1);
+    EXPECT_EQ(turns, 5);
+    EXPECT_NE(data().flags & ed::kError, 0u);
 }
 
 TEST_F(Language, SourceRunsTheLinesOfAFile)
