@@ -1,0 +1,3 @@
+// Screens: records, loading through the screen-file module, layout and drawing.
+
+#include "trennic/screens.h"
