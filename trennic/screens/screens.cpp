@@ -15,6 +15,7 @@
 #include "screens/screen_module.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -34,6 +35,13 @@ bool is_empty(const RectangleBox& box)
 bool same_box(const RectangleBox& a, const RectangleBox& b)
 {
     return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+// A sum or difference of 32-bit values held to the 32-bit range: borders and targets
+// come from the module and the caller, and may lie anywhere.
+int32_t clamped(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 RectangleBox normalised(const RectangleBox& box)
@@ -376,8 +384,8 @@ void draw_screen(HDC hdc, QXScreenRec* screen, const RectangleBox& given)
     Window record{};
     record.win_Left = given.x0;
     record.win_Top = given.y0;
-    record.win_Width = given.x1 - given.x0;
-    record.win_Height = given.y1 - given.y0;
+    record.win_Width = clamped(int64_t{given.x1} - given.x0);
+    record.win_Height = clamped(int64_t{given.y1} - given.y0);
     // Handler 1: the port over a device context.
     RastPort* rp = AllocRastPort(reinterpret_cast<RastPortHandler*>(uintptr_t{1}), hdc, 0);
     if (rp == nullptr)
@@ -405,9 +413,10 @@ void draw_screen(HDC hdc, QXScreenRec* screen, const RectangleBox& given)
         }
     }
     if (is_main_type(window)) {
-        const RectangleBox inner{target.x0 + window.fw_BorderLeft, target.y0 + window.fw_BorderTop,
-                                 target.x1 - window.fw_BorderRight,
-                                 target.y1 - window.fw_BorderBottom};
+        const RectangleBox inner{clamped(int64_t{target.x0} + window.fw_BorderLeft),
+                                 clamped(int64_t{target.y0} + window.fw_BorderTop),
+                                 clamped(int64_t{target.x1} - window.fw_BorderRight),
+                                 clamped(int64_t{target.y1} - window.fw_BorderBottom)};
         FillScreenBorders(rp, fill, inner);
     } else {
         FillScreenBackground(rp, fill);

@@ -584,6 +584,20 @@ TEST_F(ScreenFiles, NullArgumentsAndIncompleteRecordsDrawNothing)
     EXPECT_EQ(surface.count(kUntouched), 40 * 40);
 }
 
+TEST_F(ScreenFiles, ExtremeBordersAndTargetsStayInRange)
+{
+    // The sanitizer would stop at an overflowing sum; the borders then cover everything.
+    load("window 1 0 200 100 2147483647 -2147483648 -2147483648 2147483647 0\n" +
+         recording_elements({"1 2 5 5 5 5", "0 4 5 5 5 5"}));
+    gdi_test::MemorySurface surface(40, 40);
+    const RectangleBox targets[] = {{0, 0, 40, 40}, {-2147483647 - 1, -5, 2147483647, 40}};
+    for (const RectangleBox& target : targets) {
+        surface.fill(kUntouched);
+        QX_ShowScreen(surface.dc(), &m_screen, &target);
+        EXPECT_EQ(surface.count(kUntouched), 0);
+    }
+}
+
 TEST_F(ScreenFiles, AnObjectMadeByHandDrawsWithoutHarm)
 {
     // NULL tables and entries, and a gadget element whose object is no gadget.
