@@ -100,6 +100,31 @@ PLATFORM_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) noexcept
     return previous->handle();
 }
 
+PLATFORM_API int SaveDC(HDC hdc) noexcept
+{
+    DeviceContext* dc = object_of_kind<DeviceContext>(hdc);
+    if (dc == nullptr)
+        return 0;
+    dc->record("SaveDC");
+    const int level = dc->save_state();
+    if (level == 0)
+        platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
+    return level;
+}
+
+PLATFORM_API BOOL RestoreDC(HDC hdc, int level) noexcept
+{
+    DeviceContext* dc = object_of_kind<DeviceContext>(hdc);
+    if (dc == nullptr)
+        return FALSE;
+    dc->record("RestoreDC(%d)", level);
+    if (!dc->restore_state(level)) {
+        platform::make_win32_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 PLATFORM_API HGDIOBJ GetCurrentObject(HDC hdc, UINT type) noexcept
 {
     DeviceContext* dc = object_of_kind<DeviceContext>(hdc);

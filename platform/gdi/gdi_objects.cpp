@@ -3,6 +3,7 @@
 #include "gdi/gdi_objects.h"
 #include "kernel/make_win32_error.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -489,6 +490,7 @@ DeviceContext::~DeviceContext()
 
 void DeviceContext::release_selections()
 {
+    drop_saved_from(0);
     if (m_pen != nullptr)
         m_pen->remove_selection();
     if (m_brush != nullptr)
@@ -522,6 +524,67 @@ GdiObject* swap_selection(T*& slot, GdiObject& object)
     return previous;
 }
 
+}
+
+int DeviceContext::save_state() noexcept
+{
+    try {
+        m_saved.push_back(SavedState{m_pen, m_brush, m_font, m_clip, window_origin, text_colour,
+                                     background_colour, background_mode, rop2, text_align,
+                                     position, arc_direction, stretch_mode});
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    m_pen->add_selection();
+    m_brush->add_selection();
+    m_font->add_selection();
+    return static_cast<int>(m_saved.size());
+}
+
+bool DeviceContext::restore_state(int level) noexcept
+{
+    const int count = static_cast<int>(m_saved.size());
+    const int index = level < 0 ? count + level : level - 1;
+    if (level == 0 || index < 0 || index >= count)
+        return false;
+    SavedState& saved = m_saved[static_cast<size_t>(index)];
+    // The kept objects are selected again in place of the present ones; the selection
+    // that the saved level held passes to the DC.
+    m_pen->remove_selection();
+    m_brush->remove_selection();
+    m_font->remove_selection();
+    m_pen = saved.pen;
+    m_brush = saved.brush;
+    m_font = saved.font;
+    saved.pen = nullptr;
+    saved.brush = nullptr;
+    saved.font = nullptr;
+    window_origin = saved.window_origin;
+    text_colour = saved.text_colour;
+    background_colour = saved.background_colour;
+    background_mode = saved.background_mode;
+    rop2 = saved.rop2;
+    text_align = saved.text_align;
+    set_position(saved.position.x, saved.position.y);
+    arc_direction = saved.arc_direction;
+    stretch_mode = saved.stretch_mode;
+    set_clip(std::move(saved.clip));
+    drop_saved_from(static_cast<size_t>(index));
+    return true;
+}
+
+void DeviceContext::drop_saved_from(size_t keep)
+{
+    for (size_t i = keep; i < m_saved.size(); ++i) {
+        SavedState& saved = m_saved[i];
+        if (saved.pen != nullptr)
+            saved.pen->remove_selection();
+        if (saved.brush != nullptr)
+            saved.brush->remove_selection();
+        if (saved.font != nullptr)
+            saved.font->remove_selection();
+    }
+    m_saved.resize(std::min(keep, m_saved.size()));
 }
 
 GdiObject* DeviceContext::select(GdiObject& object)

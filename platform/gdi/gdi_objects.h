@@ -269,6 +269,17 @@ public:
     // Where TextOutA draws small coverage masks (gdi_shapes.h), kept between calls.
     QImage& scratch_mask() { return m_scratch_mask; }
 
+    // SaveDC and RestoreDC: the state kept is the selected pen, brush and font, the clip
+    // region, the window origin, the colours, modes, text alignment, current position,
+    // arc direction and stretch mode. A kept object counts as selected, so that it
+    // cannot be deleted while it waits to be selected again.
+    // The new level (1 for the first), or 0 when memory fails.
+    int save_state() noexcept;
+    // Puts back the state of the level (negative: counted back from the last saved,
+    // -1 the last) and drops it and every later one; false for a level not saved.
+    bool restore_state(int level) noexcept;
+    int saved_levels() const { return static_cast<int>(m_saved.size()); }
+
     // The log of a recording DC.
     bool is_recording() const { return m_recording; }
     void start_recording() { m_recording = true; }
@@ -287,6 +298,24 @@ private:
     std::vector<uint8_t> m_clip_mask;
     // Sets the surface and puts the clip mask over it.
     void take_surface(const Surface& surface);
+    struct SavedState {
+        Pen* pen;
+        Brush* brush;
+        Font* font;
+        std::optional<QRegion> clip;
+        POINT window_origin;
+        COLORREF text_colour;
+        COLORREF background_colour;
+        int background_mode;
+        int rop2;
+        UINT text_align;
+        POINT position;
+        int arc_direction;
+        int stretch_mode;
+    };
+    std::vector<SavedState> m_saved;
+    // Lets go of the objects of the saved levels from index `keep` on and drops them.
+    void drop_saved_from(size_t keep);
     bool m_recording = false;
     std::string m_log;
     QImage m_scratch_mask;

@@ -74,6 +74,112 @@ TEST(DeviceContexts, AttributesReturnTheirPreviousValues)
     DeleteDC(dc);
 }
 
+// What a DC's state holds, read through the public calls.
+struct DcState {
+    HGDIOBJ pen, brush, font;
+    COLORREF text, back;
+    int mode, rop;
+    UINT align;
+    POINT position, origin;
+    RECT clip;
+
+    static DcState of(HDC dc)
+    {
+        DcState state{};
+        state.pen = GetCurrentObject(dc, OBJ_PEN);
+        state.brush = GetCurrentObject(dc, OBJ_BRUSH);
+        state.font = GetCurrentObject(dc, OBJ_FONT);
+        state.text = GetTextColor(dc);
+        state.back = GetBkColor(dc);
+        state.mode = GetBkMode(dc);
+        state.rop = GetROP2(dc);
+        state.align = GetTextAlign(dc);
+        GetCurrentPositionEx(dc, &state.position);
+        GetWindowOrgEx(dc, &state.origin);
+        GetClipBox(dc, &state.clip);
+        return state;
+    }
+    bool operator==(const DcState& other) const
+    {
+        return pen == other.pen && brush == other.brush && font == other.font &&
+               text == other.text && back == other.back && mode == other.mode &&
+               rop == other.rop && align == other.align && position.x == other.position.x &&
+               position.y == other.position.y && origin.x == other.origin.x &&
+               origin.y == other.origin.y && std::memcmp(&clip, &other.clip, sizeof clip) == 0;
+    }
+};
+
+// Changes every part of the state that SaveDC keeps; the pen, brush and font are the
+// caller's.
+void change_state(HDC dc, HPEN pen, HBRUSH brush, HFONT font, int step)
+{
+    SelectObject(dc, pen);
+    SelectObject(dc, brush);
+    SelectObject(dc, font);
+    SetTextColor(dc, RGB(step, 2, 3));
+    SetBkColor(dc, RGB(4, step, 6));
+    SetBkMode(dc, TRANSPARENT);
+    SetROP2(dc, R2_XORPEN);
+    SetTextAlign(dc, TA_BASELINE);
+    MoveToEx(dc, step, 9, nullptr);
+    SetWindowOrgEx(dc, step, -step, nullptr);
+    IntersectClipRect(dc, step, step, 20, 20);
+}
+
+TEST(DeviceContexts, SaveAndRestoreTheState)
+{
+    MemorySurface surface(32, 32);
+    HDC dc = surface.dc();
+    HPEN pens[2] = {CreatePen(PS_SOLID, 1, RGB(9, 9, 9)), CreatePen(PS_SOLID, 2, RGB(1, 1, 1))};
+    HBRUSH brushes[2] = {CreateSolidBrush(RGB(1, 2, 3)), CreateSolidBrush(RGB(3, 2, 1))};
+    LOGFONTA record{};
+    record.lfHeight = 12;
+    HFONT fonts[2] = {CreateFontIndirectA(&record), nullptr};
+    record.lfHeight = 14;
+    fonts[1] = CreateFontIndirectA(&record);
+
+    const DcState initial = DcState::of(dc);
+    EXPECT_EQ(SaveDC(dc), 1);
+    change_state(dc, pens[0], brushes[0], fonts[0], 5);
+    const DcState first = DcState::of(dc);
+    EXPECT_EQ(SaveDC(dc), 2);
+    change_state(dc, pens[1], brushes[1], fonts[1], 7);
+    EXPECT_EQ(SaveDC(dc), 3);
+
+    // Level 3 kept the second pen although it is no longer selected after the restore.
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    EXPECT_FALSE(DeleteObject(pens[1])) << "a saved state holds it";
+
+    EXPECT_TRUE(RestoreDC(dc, -2)) << "back to level 2, dropping 3";
+    EXPECT_TRUE(DcState::of(dc) == first);
+    EXPECT_FALSE(RestoreDC(dc, 3)) << "dropped";
+    EXPECT_FALSE(RestoreDC(dc, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_TRUE(RestoreDC(dc, 1));
+    EXPECT_TRUE(DcState::of(dc) == initial);
+    EXPECT_FALSE(RestoreDC(dc, -1)) << "nothing left";
+
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(DeleteObject(pens[i])) << "neither selected nor saved any more";
+        EXPECT_TRUE(DeleteObject(brushes[i]));
+        EXPECT_TRUE(DeleteObject(fonts[i]));
+    }
+    EXPECT_EQ(SaveDC(nullptr), 0);
+    EXPECT_FALSE(RestoreDC(nullptr, 1));
+}
+
+TEST(DeviceContexts, DeletingADcLetsGoOfItsSavedObjects)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(9, 9, 9));
+    SelectObject(dc, pen);
+    EXPECT_EQ(SaveDC(dc), 1);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    EXPECT_FALSE(DeleteObject(pen));
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_TRUE(DeleteObject(pen));
+}
+
 // A thread that drew with a DC must see it gone once another thread deletes it.
 TEST(DeviceContexts, DeletedOnAnotherThreadIsRefusedHere)
 {

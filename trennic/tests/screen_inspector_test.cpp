@@ -21,6 +21,7 @@
 #include "osmark/tree_gadgets.h"
 #include "osmark/windows.h"
 #include "screens/inspector_tree.h"
+#include "trennic_test_support.h"
 
 namespace screen_inspector_tests {
 
@@ -516,13 +517,8 @@ TEST(InspectorTree, BuildingAgainFreesTheOldNodes)
     EXPECT_EQ(CompactPool(screen.record.sc_NodePool), 1);
 }
 
-// Every allocation fails for the life of the scope after the first `successes`.
-struct Failing {
-    explicit Failing(uint32_t successes) { osmark_testing_fail_allocations(successes, 1u << 30); }
-    ~Failing() { osmark_testing_fail_allocations(0, 0); }
-    Failing(const Failing&) = delete;
-    Failing& operator=(const Failing&) = delete;
-};
+using trennic_test::FailingAllocations;
+using trennic_test::live_blocks;
 
 uint32_t allocation_total()
 {
@@ -530,14 +526,6 @@ uint32_t allocation_total()
     uint32_t total = 0;
     osmark_testing_allocation_counts(&live, &total);
     return total;
-}
-
-uint32_t live_blocks()
-{
-    uint32_t live = 0;
-    uint32_t total = 0;
-    osmark_testing_allocation_counts(&live, &total);
-    return live;
 }
 
 // Refused memory at every point of a build: entries are left out (a thumbnail made for
@@ -571,7 +559,7 @@ TEST(InspectorTree, RefusedMemoryAtEachStepLeavesEntriesOutAndLeaksNothing)
         {
             Screen screen;
             {
-                const Failing failing(successes);
+                const FailingAllocations failing(successes, 1u << 30);
                 screen.build(file.file);
             }
             EXPECT_LE(outline(screen.record.sc_Inspector).size(), full);
@@ -596,20 +584,27 @@ Drawn g_drawn;
 
 constexpr Colour kBlue = 0xFF0000;
 
+// Records a drawing of an object whose box lay at left, top, and fills its size blue.
+void record_drawing(RastPort* port, int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    g_drawn.renders++;
+    g_drawn.port = port;
+    g_drawn.left = left;
+    g_drawn.top = top;
+    const RectangleBox box{0, 0, width, height};
+    RectFill(port, &box, kBlue);
+}
+
 uintptr_t dispatch_probe_gadget(Class* cl, Object* object, Msg* message)
 {
     if (message->MethodID != GM_RENDER)
         return DoSuperMethodA(cl, object, message);
     const auto* render = reinterpret_cast<const gpRender*>(message);
     const auto* gadget = reinterpret_cast<const Gadget*>(object);
-    g_drawn.renders++;
-    g_drawn.port = render->gpr_RPort;
     g_drawn.window = render->gpr_Context != nullptr ? render->gpr_Context->gc_Window : nullptr;
     g_drawn.redraw = render->gpr_Redraw;
-    g_drawn.left = gadget->gg_LeftEdge;
-    g_drawn.top = gadget->gg_TopEdge;
-    const RectangleBox box{0, 0, gadget->gg_Width, gadget->gg_Height};
-    RectFill(render->gpr_RPort, &box, kBlue);
+    record_drawing(render->gpr_RPort, gadget->gg_LeftEdge, gadget->gg_TopEdge, gadget->gg_Width,
+                   gadget->gg_Height);
     return 0;
 }
 
@@ -619,12 +614,8 @@ uintptr_t dispatch_probe_image(Class* cl, Object* object, Msg* message)
         return DoSuperMethodA(cl, object, message);
     const auto* draw = reinterpret_cast<const ImageDrawMsg*>(message);
     const auto* image = reinterpret_cast<const Image*>(object);
-    g_drawn.renders++;
-    g_drawn.port = draw->imd_RPort;
-    g_drawn.left = image->im_Left;
-    g_drawn.top = image->im_Top;
-    const RectangleBox box{0, 0, image->im_Width, image->im_Height};
-    RectFill(draw->imd_RPort, &box, kBlue);
+    record_drawing(draw->imd_RPort, image->im_Left, image->im_Top, image->im_Width,
+                   image->im_Height);
     return 0;
 }
 

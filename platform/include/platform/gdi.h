@@ -51,7 +51,7 @@
  * take any).
  *
  * Not provided: mapping modes other than MM_TEXT, viewport origins and extents,
- * SaveDC/RestoreDC, palettes,
+ * palettes,
  * compressed (RLE) DIBs, styled (dashed) cosmetic pens (drawn solid), the advanced
  * graphics mode (a font's orientation is kept but glyphs follow its escapement, as in
  * GM_COMPATIBLE).
@@ -375,6 +375,20 @@ PLATFORM_API BOOL DeleteDC(HDC dc) PLATFORM_NOEXCEPT;
 PLATFORM_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) PLATFORM_NOEXCEPT;
 /* The selected object of that type (OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_BITMAP). */
 PLATFORM_API HGDIOBJ GetCurrentObject(HDC dc, UINT type) PLATFORM_NOEXCEPT;
+
+/*
+ * SaveDC keeps the DC's state on a stack of its own and answers its level (1 for the
+ * first), or 0 on failure. The state is the selected pen, brush and font, the clip
+ * region, the window origin, the text and background colours, the background mode,
+ * the raster operation, the text alignment, the current position, the arc direction
+ * and the stretch mode; the selected bitmap and a path are not part of it. Objects
+ * that a saved state holds count as selected until it is restored or dropped.
+ * RestoreDC puts back the state of level (a negative level counts back from the last
+ * saved: -1 is the last) and drops that level and every later one; FALSE with
+ * ERROR_INVALID_PARAMETER for 0 or a level that is not saved.
+ */
+PLATFORM_API int SaveDC(HDC dc) PLATFORM_NOEXCEPT;
+PLATFORM_API BOOL RestoreDC(HDC dc, int level) PLATFORM_NOEXCEPT;
 
 /* Raster operations of pens and brushes: result from pen P and destination D. */
 #define R2_BLACK 1        /* 0 */

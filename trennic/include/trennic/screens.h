@@ -158,6 +158,37 @@ typedef struct QXScreenFile {
     QXWindowDesc* sf_Window; /* NULL: the file describes no window */
 } QXScreenFile;
 
+/* ----- What passes to the module ----- */
+
+/* One message section of the language: ls_Count messages numbered from ls_First. */
+typedef struct QXLanguageSection {
+    char ls_Name[256];
+    uint32_t ls_First;
+    uint32_t ls_Count;
+    uint32_t ls_Reserved; /* 0 */
+} QXLanguageSection;
+
+/* The sections given to QZB_ChangeLanguage: four, "common" 0/2000, "msg1" 2000/8000,
+ * "unfold1" 10000/2000 and "unfold2" 12000/8000. */
+typedef struct QXLanguageSections {
+    uint32_t lss_Count;     /* 4 */
+    uint32_t lss_Allocated; /* 4 */
+    QXLanguageSection* lss_Sections;
+} QXLanguageSections;
+
+/* The six entry points of the module, by these names. */
+typedef QXScreenFile* (*QZBAllocFileFunc)(void);
+/* Non-zero when the file was read into the object; 0 with *error set on failure. */
+typedef int32_t (*QZBReadFileFunc)(const char* name, QXScreenFile* file, int32_t* error);
+/* Frees the object and everything it holds. */
+typedef void (*QZBFreeFileFunc)(QXScreenFile* file);
+/* Non-zero on success. */
+typedef int32_t (*QZBChangeLanguageFunc)(const QXLanguageSections* sections, const char* helpName,
+                                         uintptr_t language1, uintptr_t language2);
+typedef void (*QZBSetSystemFontFunc)(int32_t on);
+/* 0 on success. */
+typedef int32_t (*QZBReadCommonBuffersFunc)(uintptr_t buffer1, uintptr_t buffer2, uintptr_t buffer3);
+
 /* ----- The screen record ----- */
 
 /* Boxes are RectangleBox (x0, y0, x1, y1); a box is empty when x1 - x0 < 1 or
