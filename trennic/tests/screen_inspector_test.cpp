@@ -225,6 +225,21 @@ TEST(InspectorTree, HeaderStringsFontsAndWindowShowTheirFields)
                                   "fw_Windowtags: "}));
 }
 
+TEST(InspectorTree, TablesWithoutEntriesShowNone)
+{
+    char text[] = "x";
+    void* entries[] = {text};
+    QXScreenTable negative{-1, entries};
+    QXScreenTable no_array{3, nullptr};
+    File file;
+    file.file.sf_Strings = &negative;
+    file.file.sf_Elements = &no_array;
+    Screen screen;
+    screen.build(file.file);
+    EXPECT_EQ(chunk(screen.record.sc_Inspector, "STRS"), std::vector<std::string>{});
+    EXPECT_EQ(chunk(screen.record.sc_Inspector, "ELEM"), std::vector<std::string>{});
+}
+
 TEST(InspectorTree, WindowTypesAndTheirBorders)
 {
     struct Case {
