@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "osmark/bitmaps.h"
@@ -796,6 +797,61 @@ TEST(InspectorGadget, TheGadgetHoldsTheTreeWithTheCallbacks)
     trennic::FreeInspector(&screen.record);
     EXPECT_EQ(screen.record.sc_TreeGadget, nullptr);
     EXPECT_EQ(screen.record.sc_Inspector.tr_First, nullptr);
+}
+
+// A "treegclass" of a higher version that records the tags it is made with.
+std::vector<std::pair<uint32_t, uintptr_t>> g_creation_tags;
+
+uintptr_t dispatch_recording_tree(Class* cl, Object* object, Msg* message)
+{
+    if (message->MethodID == OM_NEW) {
+        const auto* set = reinterpret_cast<const SetMsg*>(message);
+        for (const TagItem* item = set->sm_AttrList; item != nullptr && item->ti_Tag != TagEnd;
+             ++item)
+            g_creation_tags.emplace_back(static_cast<uint32_t>(item->ti_Tag), item->ti_Data);
+    }
+    return DoSuperMethodA(cl, object, message);
+}
+
+TEST(InspectorGadget, TheGadgetIsMadeWithItsTenTagsInOrder)
+{
+    Class* tree_class = ObtainClass("treegclass");
+    ASSERT_NE(tree_class, nullptr);
+    Class* recording = MakeClass("treegclass", nullptr, tree_class, 0);
+    ASSERT_NE(recording, nullptr);
+    recording->cl_Dispatcher = dispatch_recording_tree;
+    recording->cl_Version = tree_class->cl_Version + 1;
+    ASSERT_EQ(AddClass(recording), 1);
+    g_creation_tags.clear();
+    {
+        File file;
+        Screen screen;
+        screen.record.sc_File = &file.file;
+        trennic::CreateInspector(&screen.record);
+        EXPECT_NE(screen.record.sc_TreeGadget, nullptr);
+        trennic::FreeInspector(&screen.record);
+    }
+    // The built-in class serves the other tests again.
+    FreeClass(recording);
+    tree_class->cl_Flags &= ~CLF_SUPERSEDED;
+    using trennic::inspector::compare_entries;
+    using trennic::inspector::expand_entry;
+    using trennic::inspector::filter_input;
+    using trennic::inspector::measure_entry;
+    using trennic::inspector::overflow_box;
+    using trennic::inspector::render_entry;
+    const std::vector<std::pair<uint32_t, uintptr_t>> expected = {
+        {0x8004001Bu, function_word(&expand_entry)},
+        {0x80039016u, 0},
+        {0x80039017u, 0},
+        {0x80039018u, 0},
+        {0x80039019u, function_word(&render_entry)},
+        {0x8003901Au, function_word(&overflow_box)},
+        {0x80039015u, function_word(&compare_entries)},
+        {0x80039044u, function_word(&measure_entry)},
+        {0x8003903Bu, function_word(&filter_input)},
+        {0x80039032u, 0}};
+    EXPECT_EQ(g_creation_tags, expected);
 }
 
 TEST(InspectorGadget, NoPoolNoInspector)
