@@ -49,6 +49,9 @@ constexpr int32_t kTreeHeight = 400;
 constexpr int32_t kBorderLeft = 20;
 constexpr int32_t kBorderTop = 10;
 
+// The tree gadget indents each level by this much (it draws no knobs here).
+constexpr int32_t kIndent = 18;
+
 constexpr QRgb kGrey = 0xC0C0C0;
 constexpr QRgb kBlack = 0x000000;
 constexpr QRgb kBlueRgb = 0x0000FF;
@@ -125,7 +128,7 @@ struct Row {
 Row row_box(Object* tree, const TreeGadgetNode* entry, int32_t row)
 {
     const int32_t height = attribute(tree, LISTGA_RowHeight);
-    return Row{kTreeLeft + attribute(tree, LISTGA_InnerLeft) + 18 * entry->tgn_Depth,
+    return Row{kTreeLeft + attribute(tree, LISTGA_InnerLeft) + kIndent * entry->tgn_Depth,
                kTreeTop + attribute(tree, LISTGA_InnerTop) + row * height, height};
 }
 
