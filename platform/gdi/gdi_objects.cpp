@@ -530,8 +530,8 @@ int DeviceContext::save_state() noexcept
 {
     try {
         m_saved.push_back(SavedState{m_pen, m_brush, m_font, m_clip, window_origin, text_colour,
-                                     background_colour, background_mode, rop2, text_align,
-                                     position, arc_direction, stretch_mode});
+                                     background_colour, background_mode, rop2, text_align, position,
+                                     arc_direction, stretch_mode});
     } catch (const std::bad_alloc&) {
         return 0;
     }

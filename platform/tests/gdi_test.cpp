@@ -102,8 +102,8 @@ struct DcState {
     bool operator==(const DcState& other) const
     {
         return pen == other.pen && brush == other.brush && font == other.font &&
-               text == other.text && back == other.back && mode == other.mode &&
-               rop == other.rop && align == other.align && position.x == other.position.x &&
+               text == other.text && back == other.back && mode == other.mode && rop == other.rop &&
+               align == other.align && position.x == other.position.x &&
                position.y == other.position.y && origin.x == other.origin.x &&
                origin.y == other.origin.y && std::memcmp(&clip, &other.clip, sizeof clip) == 0;
     }

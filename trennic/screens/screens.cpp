@@ -144,7 +144,8 @@ LayoutRegion layout_region(const QXWindowDesc& window, int region, double w, dou
     return result;
 }
 
-void place_element(const QXScreenElement& element, const LayoutRegion& region, const RectangleBox& target)
+void place_element(const QXScreenElement& element, const LayoutRegion& region,
+                   const RectangleBox& target)
 {
     int32_t box[4];
     if (!to_device(element.oe_X * region.sx + target.x0 + region.ox, box[0]) ||
@@ -381,7 +382,8 @@ void draw_screen(HDC hdc, QXScreenRec* screen, const RectangleBox& given)
     RastPort* rp = AllocRastPort(reinterpret_cast<RastPortHandler*>(uintptr_t{1}), hdc, 0);
     if (rp == nullptr)
         return;
-    InstallRastPortHook(rp, screen->sc_BackFill != nullptr ? reinterpret_cast<uintptr_t>(screen->sc_BackFill) : 1);
+    InstallRastPortHook(
+        rp, screen->sc_BackFill != nullptr ? reinterpret_cast<uintptr_t>(screen->sc_BackFill) : 1);
     record.win_RPort = rp;
     GadgetContext context{};
     context.gc_Window = &record;
@@ -404,7 +406,8 @@ void draw_screen(HDC hdc, QXScreenRec* screen, const RectangleBox& given)
     }
     if (is_main_type(window)) {
         const RectangleBox inner{target.x0 + window.fw_BorderLeft, target.y0 + window.fw_BorderTop,
-                                 target.x1 - window.fw_BorderRight, target.y1 - window.fw_BorderBottom};
+                                 target.x1 - window.fw_BorderRight,
+                                 target.y1 - window.fw_BorderBottom};
         FillScreenBorders(rp, fill, inner);
     } else {
         FillScreenBackground(rp, fill);
@@ -475,7 +478,8 @@ TRENNIC_API int32_t QX_LoadScreen(const char* name, QXScreenRec* screen) noexcep
     }
     if (file->sf_Window == nullptr)
         return make_error(QXLoadScreenNoWindow);
-    screen->sc_DesignBox = RectangleBox{0, 0, file->sf_Window->fw_Width, file->sf_Window->fw_Height};
+    screen->sc_DesignBox =
+        RectangleBox{0, 0, file->sf_Window->fw_Width, file->sf_Window->fw_Height};
     CreateInspector(screen);
     return code;
 }
@@ -519,5 +523,4 @@ TRENNIC_API void QX_ShowGeometry(HDC hdc, QXGeometryRec* geometry, RectangleRec*
         return;
     ShowDXFDrawing(hdc, &geometry->kz_Drawing, rect);
 }
-
 }

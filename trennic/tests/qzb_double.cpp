@@ -226,9 +226,11 @@ uintptr_t tag_value(DoubleFile& file, const std::string& value)
     if (kind == "font")
         return reinterpret_cast<uintptr_t>(entry_at(file.fonts, rest));
     if (kind == "data")
-        return reinterpret_cast<uintptr_t>(static_cast<QXTagDataRec*>(entry_at(file.data, rest))->td_Data);
+        return reinterpret_cast<uintptr_t>(
+            static_cast<QXTagDataRec*>(entry_at(file.data, rest))->td_Data);
     if (kind == "element")
-        return reinterpret_cast<uintptr_t>(static_cast<QXScreenElement*>(entry_at(file.elements, rest))->oe_Object);
+        return reinterpret_cast<uintptr_t>(
+            static_cast<QXScreenElement*>(entry_at(file.elements, rest))->oe_Object);
     throw ReadFailure{kUnknownStatement};
 }
 
@@ -374,7 +376,8 @@ void read_statement(DoubleFile& file, const std::string& line)
         if (list.size() == 1 && list[0] == "none")
             file.pictures.add(nullptr);
         else if (list.size() == 3 || list.size() == 4)
-            file.pictures.add(make_picture(file, list[0], list[1], list[2], list.size() == 4 ? &list[3] : nullptr));
+            file.pictures.add(make_picture(file, list[0], list[1], list[2],
+                                           list.size() == 4 ? &list[3] : nullptr));
         else
             throw ReadFailure{kUnknownStatement};
     } else if (statement == "data") {
@@ -396,7 +399,7 @@ void read_statement(DoubleFile& file, const std::string& line)
         std::string name;
         words >> name;
         Table* tables[] = {&file.strings, &file.fonts, &file.pictures, &file.data,
-                           &file.maps, &file.tags, &file.elements};
+                           &file.maps,    &file.tags,  &file.elements};
         const char* names[] = {"strings", "fonts", "pictures", "data", "maps", "tags", "elements"};
         bool known = false;
         for (size_t i = 0; i < std::size(names); ++i) {

@@ -9,6 +9,7 @@
 #include "osmark/images.h"
 #include "osmark/tags.h"
 #include "osmark/testing.h"
+#include "part_file_samples.h"
 #include "test_support/child_process.h"
 #include "test_support/gdi_test_support.h"
 #include "test_support/temp_folder.h"
@@ -60,8 +61,9 @@ void record_set(uintptr_t name, const TagItem* tags)
                            box_text(GetTagData(GA_Left, 0, tags), GetTagData(GA_Top, 0, tags),
                                     GetTagData(GA_Width, 0, tags), GetTagData(GA_Height, 0, tags));
         if (const auto* bounds = reinterpret_cast<const int32_t*>(GetTagData(GA_Bounds, 0, tags)))
-            call += " bounds " + box_text(static_cast<uintptr_t>(bounds[0]), static_cast<uintptr_t>(bounds[1]),
-                                          static_cast<uintptr_t>(bounds[2]), static_cast<uintptr_t>(bounds[3]));
+            call += " bounds " +
+                    box_text(static_cast<uintptr_t>(bounds[0]), static_cast<uintptr_t>(bounds[1]),
+                             static_cast<uintptr_t>(bounds[2]), static_cast<uintptr_t>(bounds[3]));
         g_calls.push_back(call);
     }
 }
@@ -72,8 +74,10 @@ uintptr_t dispatch_record(Class* cl, Object* object, Msg* message)
     case OM_NEW: {
         const uintptr_t made = DoSuperMethodA(cl, object, message);
         if (made != 0) {
-            auto* instance = static_cast<RecordInstance*>(InstData(cl, reinterpret_cast<Object*>(made)));
-            instance->name = GetTagData(kRecordName, 0, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+            auto* instance =
+                static_cast<RecordInstance*>(InstData(cl, reinterpret_cast<Object*>(made)));
+            instance->name =
+                GetTagData(kRecordName, 0, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
         }
         return made;
     }
@@ -136,8 +140,8 @@ std::string recording_elements(const std::vector<std::string>& elements)
         std::istringstream words(elements[i]);
         std::string type, flags, x, y, w, h;
         words >> type >> flags >> x >> y >> w >> h;
-        text += std::string("element ") + kRecordClass + ' ' + type + ' ' + flags + " 0 " + x + ' ' + y +
-                ' ' + w + ' ' + h + ' ' + std::to_string(i) + "\n";
+        text += std::string("element ") + kRecordClass + ' ' + type + ' ' + flags + " 0 " + x +
+                ' ' + y + ' ' + w + ' ' + h + ' ' + std::to_string(i) + "\n";
     }
     return text;
 }
@@ -188,7 +192,11 @@ protected:
 
 TEST_F(ScreenFiles, LoadingAnswersEachCase)
 {
-    enum class Argument { Given, NullName, NullRecord };
+    enum class Argument {
+        Given,
+        NullName,
+        NullRecord
+    };
     struct Row {
         const char* what;
         std::string text;
@@ -201,18 +209,44 @@ TEST_F(ScreenFiles, LoadingAnswersEachCase)
     };
     // Bound first, so that the refused allocation is the module's.
     ASSERT_EQ(QX_LoadScreen(screen_file(kMainWindow).c_str(), &m_screen), 0);
-    const std::string read_fails = "picture 4 4 0xFF0000\n" + recording_elements({"1 0 1 1 5 5"}) + "fail 7\n";
+    const std::string read_fails =
+        "picture 4 4 0xFF0000\n" + recording_elements({"1 0 1 1 5 5"}) + "fail 7\n";
     const Row rows[] = {
         {"NULL name", kMainWindow, Argument::NullName, false, 2, false, {}, ""},
         {"NULL record", kMainWindow, Argument::NullRecord, false, 2, false, {}, ""},
         {"refused allocation", kMainWindow, Argument::Given, true, 1, false, {}, "AllocFile\n"},
-        {"read fails with 7: the object is freed", read_fails, Argument::Given, false, 7, false, {},
+        {"read fails with 7: the object is freed",
+         read_fails,
+         Argument::Given,
+         false,
+         7,
+         false,
+         {},
          "AllocFile\nReadFile\nFreeFile\n"},
-        {"unknown statement", "frobnicate 1\n", Argument::Given, false, -25, false, {},
+        {"unknown statement",
+         "frobnicate 1\n",
+         Argument::Given,
+         false,
+         -25,
+         false,
+         {},
          "AllocFile\nReadFile\nFreeFile\n"},
-        {"no window: kept, no design size", "string only\n", Argument::Given, false, 3, true, {},
+        {"no window: kept, no design size",
+         "string only\n",
+         Argument::Given,
+         false,
+         3,
+         true,
+         {},
          "AllocFile\nReadFile\n"},
-        {"success", kMainWindow, Argument::Given, false, 0, true, {0, 0, 200, 100}, "AllocFile\nReadFile\n"},
+        {"success",
+         kMainWindow,
+         Argument::Given,
+         false,
+         0,
+         true,
+         {0, 0, 200, 100},
+         "AllocFile\nReadFile\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -228,16 +262,20 @@ TEST_F(ScreenFiles, LoadingAnswersEachCase)
         osmark_testing_fail_allocations(0, 0);
         EXPECT_EQ(code, row.code);
         EXPECT_EQ(screen.sc_File != nullptr, row.file_kept);
-        EXPECT_EQ(box_text(static_cast<uintptr_t>(screen.sc_DesignBox.x0), static_cast<uintptr_t>(screen.sc_DesignBox.y0),
-                           static_cast<uintptr_t>(screen.sc_DesignBox.x1), static_cast<uintptr_t>(screen.sc_DesignBox.y1)),
-                  box_text(static_cast<uintptr_t>(row.design.x0), static_cast<uintptr_t>(row.design.y0),
-                           static_cast<uintptr_t>(row.design.x1), static_cast<uintptr_t>(row.design.y1)));
+        EXPECT_EQ(
+            box_text(static_cast<uintptr_t>(screen.sc_DesignBox.x0),
+                     static_cast<uintptr_t>(screen.sc_DesignBox.y0),
+                     static_cast<uintptr_t>(screen.sc_DesignBox.x1),
+                     static_cast<uintptr_t>(screen.sc_DesignBox.y1)),
+            box_text(static_cast<uintptr_t>(row.design.x0), static_cast<uintptr_t>(row.design.y0),
+                     static_cast<uintptr_t>(row.design.x1), static_cast<uintptr_t>(row.design.y1)));
         if (row.code != 0) {
             EXPECT_EQ(screen.sc_TreeGadget, nullptr) << "no inspector";
         }
         std::string calls = module_log();
         // The file names differ from row to row.
-        for (size_t at = calls.find("ReadFile "); at != std::string::npos; at = calls.find("ReadFile ", at + 1))
+        for (size_t at = calls.find("ReadFile "); at != std::string::npos;
+             at = calls.find("ReadFile ", at + 1))
             calls.erase(at + 8, calls.find('\n', at) - at - 8);
         EXPECT_EQ(calls, row.calls);
         QX_FreeScreen(&screen);
@@ -246,7 +284,8 @@ TEST_F(ScreenFiles, LoadingAnswersEachCase)
 
 TEST_F(ScreenFiles, LoadingAgainFreesTheOldFileFirst)
 {
-    const std::string first = screen_file(std::string(kMainWindow) + recording_elements({"3 1 5 10 10 20"}));
+    const std::string first =
+        screen_file(std::string(kMainWindow) + recording_elements({"3 1 5 10 10 20"}));
     const std::string second = screen_file("window 3 0 50 60 0 0 0 0 0\n");
     ASSERT_EQ(QX_LoadScreen(first.c_str(), &m_screen), 0);
     module_log();
@@ -259,9 +298,9 @@ TEST_F(ScreenFiles, LoadingAgainFreesTheOldFileFirst)
 
 TEST_F(ScreenFiles, TheLocaleReachesTheModule)
 {
-    const char* const sections =
-        "ChangeLanguage 4 4 common 0 2000 0 msg1 2000 8000 0 unfold1 10000 2000 0 unfold2 12000 8000 0 "
-        "autohelp 11 12\nReadCommonBuffers 21 22 23\nSetSystemFont 1\n";
+    const char* const sections = "ChangeLanguage 4 4 common 0 2000 0 msg1 2000 8000 0 unfold1 "
+                                 "10000 2000 0 unfold2 12000 8000 0 "
+                                 "autohelp 11 12\nReadCommonBuffers 21 22 23\nSetSystemFont 1\n";
     struct Row {
         const char* what;
         const char* language_answer;
@@ -297,26 +336,33 @@ TEST_F(ScreenFiles, LayoutPlacesEachRegionByItsScale)
         std::vector<std::string> placed;
     };
     const Row rows[] = {
-        {"main type 1", kMainWindow,
+        {"main type 1",
+         kMainWindow,
          {"3 1 5 10 10 20", "1 2 40 2 20 6"},
          {"1 image 6 21 10 40", "2 gadget 111 3 45 6 bounds 111 3 45 6"}},
-        {"window flag bit 0 keeps the sizes", "window 1 1 200 100 20 10 20 10 0\n",
+        {"window flag bit 0 keeps the sizes",
+         "window 1 1 200 100 20 10 20 10 0\n",
          {"3 1 5 10 10 20", "1 2 40 2 20 6"},
          {"1 image 6 11 10 20", "2 gadget 61 3 20 6 bounds 61 3 20 6"}},
-        {"main type 1, regions 3, 4 and 0", kMainWindow,
+        {"main type 1, regions 3, 4 and 0",
+         kMainWindow,
          {"0 3 2 10 4 4", "4 4 20 2 10 5", "0 0 100 50 10 10"},
          {"1 image 383 21 4 8", "2 image 66 193 22 5", "3 image 200 100 20 20"}},
-        {"main type 2", "window 2 0 200 100 20 10 20 10 0\n",
+        {"main type 2",
+         "window 2 0 200 100 20 10 20 10 0\n",
          {"3 1 5 10 10 20", "0 2 40 2 20 6", "0 4 4 4 8 8"},
          // Region 1's vertical scale is (200 - 20) / (100 - 20).
          {"1 image 6 33 10 45", "2 image 81 3 40 6", "3 image 5 195 8 8"}},
-        {"other types have region 0 only", "window 3 0 200 100 20 10 20 10 0\n",
+        {"other types have region 0 only",
+         "window 3 0 200 100 20 10 20 10 0\n",
          {"0 0 10 10 10 10", "0 1 10 10 10 10"},
          {"1 image 20 20 20 20"}},
-        {"a design span of 0 gets scale 1", "window 1 0 40 0 20 10 20 10 0\n",
+        {"a design span of 0 gets scale 1",
+         "window 1 0 40 0 20 10 20 10 0\n",
          {"1 2 5 2 10 6", "0 0 5 5 10 10"},
          {"1 gadget 26 3 10 6 bounds 26 3 10 6", "2 image 50 5 100 10"}},
-        {"attributes, none and objectless elements are not placed", kMainWindow,
+        {"attributes, none and objectless elements are not placed",
+         kMainWindow,
          {"2 0 5 5 5 5", "5 0 5 5 5 5"},
          {}},
     };
@@ -329,7 +375,8 @@ TEST_F(ScreenFiles, LayoutPlacesEachRegionByItsScale)
         QX_ShowScreen(surface.dc(), &m_screen, &target);
         std::vector<std::string> placed;
         for (const std::string& call : g_calls) {
-            if (call.find(" image ") != std::string::npos || call.find(" gadget ") != std::string::npos)
+            if (call.find(" image ") != std::string::npos ||
+                call.find(" gadget ") != std::string::npos)
                 placed.push_back(call);
         }
         EXPECT_EQ(placed, row.placed);
@@ -383,8 +430,9 @@ constexpr uint32_t kBlack = 0;
 
 // The elements of every type in table order, none of them placed where the culling
 // would drop it: display 1, gadget 2, attribute 3, frame 4, picture 5, none 6.
-const std::vector<std::string> kEveryType = {"0 0 100 50 10 10", "1 0 60 50 10 10", "2 0 20 20 5 5",
-                                             "3 0 30 30 10 10", "4 0 40 40 10 10", "5 0 50 20 5 5"};
+const std::vector<std::string> kEveryType = {"0 0 100 50 10 10", "1 0 60 50 10 10",
+                                             "2 0 20 20 5 5",    "3 0 30 30 10 10",
+                                             "4 0 40 40 10 10",  "5 0 50 20 5 5"};
 
 TEST_F(ScreenFiles, DrawingFillsBordersAndPassesFramesPicturesGadgetsDisplays)
 {
@@ -404,9 +452,10 @@ TEST_F(ScreenFiles, DrawingFillsBordersAndPassesFramesPicturesGadgetsDisplays)
         int x, y;
         uint32_t pixel;
     };
-    const Probe probes[] = {{0, 0, kGrey},      {19, 100, kGrey},   {20, 10, kBlack},  {379, 189, kBlack},
-                            {380, 100, kGrey},  {200, 9, kGrey},    {200, 190, kGrey}, {399, 199, kGrey},
-                            {200, 100, kBlack}, {20, 189, kBlack}};
+    const Probe probes[] = {{0, 0, kGrey},      {19, 100, kGrey},  {20, 10, kBlack},
+                            {379, 189, kBlack}, {380, 100, kGrey}, {200, 9, kGrey},
+                            {200, 190, kGrey},  {399, 199, kGrey}, {200, 100, kBlack},
+                            {20, 189, kBlack}};
     for (const Probe& probe : probes) {
         SCOPED_TRACE(std::to_string(probe.x) + "," + std::to_string(probe.y));
         EXPECT_EQ(surface.at(probe.x, probe.y), probe.pixel);
@@ -438,7 +487,8 @@ TEST_F(ScreenFiles, TheBackFillHookFillsWhatIsOutsideTheInnerArea)
         std::vector<std::string> filled;
     };
     const Row rows[] = {
-        {"main type: the four borders", kMainWindow,
+        {"main type: the four borders",
+         kMainWindow,
          {"0 0 400 10", "0 190 400 200", "0 10 20 190", "380 10 400 190"}},
         {"other types: the whole target", "window 4 0 200 100 20 10 20 10 0\n", {"0 0 400 200"}},
     };
@@ -451,7 +501,8 @@ TEST_F(ScreenFiles, TheBackFillHookFillsWhatIsOutsideTheInnerArea)
         QX_ShowScreen(surface.dc(), &m_screen, &target);
         EXPECT_EQ(filled, row.filled);
     }
-    EXPECT_EQ(surface.count(kUntouched), 400 * 200) << "the hook draws nothing, and type 4 has no inner area";
+    EXPECT_EQ(surface.count(kUntouched), 400 * 200)
+        << "the hook draws nothing, and type 4 has no inner area";
 }
 
 TEST_F(ScreenFiles, TheClipBoxLimitsTheDrawing)
@@ -467,8 +518,16 @@ TEST_F(ScreenFiles, TheClipBoxLimitsTheDrawing)
     };
     const Row rows[] = {
         {"clip box alone", {0, 0, 70, 65}, {}, {0, 0, 69, 64}, {"4 draw"}},
-        {"clip box within the area box", {0, 0, 70, 65}, {10, 10, 30, 30}, {10, 10, 29, 29}, {"4 draw"}},
-        {"clip box missing the area box", {0, 0, 10, 10}, {100, 100, 200, 200}, {400, 200, -1, -1}, {}},
+        {"clip box within the area box",
+         {0, 0, 70, 65},
+         {10, 10, 30, 30},
+         {10, 10, 29, 29},
+         {"4 draw"}},
+        {"clip box missing the area box",
+         {0, 0, 10, 10},
+         {100, 100, 200, 200},
+         {400, 200, -1, -1},
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -482,13 +541,16 @@ TEST_F(ScreenFiles, TheClipBoxLimitsTheDrawing)
         g_calls.clear();
         QX_ShowScreen(surface.dc(), &m_screen, &target);
         const RECT ink = surface.ink(kUntouched);
-        EXPECT_EQ(box_text(static_cast<uintptr_t>(ink.left), static_cast<uintptr_t>(ink.top), static_cast<uintptr_t>(ink.right),
-                           static_cast<uintptr_t>(ink.bottom)),
-                  box_text(static_cast<uintptr_t>(row.ink.left), static_cast<uintptr_t>(row.ink.top),
-                           static_cast<uintptr_t>(row.ink.right), static_cast<uintptr_t>(row.ink.bottom)));
+        EXPECT_EQ(box_text(static_cast<uintptr_t>(ink.left), static_cast<uintptr_t>(ink.top),
+                           static_cast<uintptr_t>(ink.right), static_cast<uintptr_t>(ink.bottom)),
+                  box_text(static_cast<uintptr_t>(row.ink.left),
+                           static_cast<uintptr_t>(row.ink.top),
+                           static_cast<uintptr_t>(row.ink.right),
+                           static_cast<uintptr_t>(row.ink.bottom)));
         std::vector<std::string> drawn;
         for (const std::string& call : g_calls) {
-            if (call.find(" image ") == std::string::npos && call.find(" gadget ") == std::string::npos)
+            if (call.find(" image ") == std::string::npos &&
+                call.find(" gadget ") == std::string::npos)
                 drawn.push_back(call);
         }
         EXPECT_EQ(drawn, row.drawn);
@@ -556,6 +618,23 @@ TEST_F(ScreenFiles, AnObjectMadeByHandDrawsWithoutHarm)
     DisposeObject(image);
 }
 
+TEST(ShowGeometry, DrawsThePartOfTheRecord)
+{
+    QXGeometryRec geometry;
+    QX_NewGeometry(&geometry);
+    const std::vector<uint8_t> bytes = kzv::write_part(kzv::plate({15, 20, 0}));
+    ASSERT_EQ(QX_LoadGeometryMem(bytes.data(), static_cast<uint32_t>(bytes.size()), &geometry), 0);
+    gdi_test::MemorySurface surface(64, 64);
+    surface.fill(gdi_test::kWhitePixel);
+    RectangleRec rect{0, 0, 63, 63};
+    QX_ShowGeometry(nullptr, &geometry, &rect);
+    QX_ShowGeometry(surface.dc(), nullptr, &rect);
+    EXPECT_EQ(surface.count(gdi_test::kWhitePixel), 64 * 64) << "nothing without a DC or record";
+    QX_ShowGeometry(surface.dc(), &geometry, &rect);
+    EXPECT_LT(surface.count(gdi_test::kWhitePixel), 64 * 64);
+    QX_FreeGeometry(&geometry);
+}
+
 // ---- The module missing or incomplete -----------------------------------------------
 
 std::string folder_of(const std::string& path)
@@ -572,7 +651,8 @@ TEST(ScreenModule, IsTriedAgainAtEveryCallUntilAllSixEntriesAreThere)
     };
     const Row rows[] = {
         {"the double", "libQZB.so", "before 2 0\nafter 0 1 loaded\n"},
-        {"without QZB_SetSystemFont", "libQZB_no_system_font.so", "before 2 0\nafter 2 0 unloaded\n"},
+        {"without QZB_SetSystemFont", "libQZB_no_system_font.so",
+         "before 2 0\nafter 2 0 unloaded\n"},
     };
     const std::string libraries = folder_of(folder_of(test_support::program_beside_test("x")));
     for (const Row& row : rows) {
@@ -585,9 +665,9 @@ TEST(ScreenModule, IsTriedAgainAtEveryCallUntilAllSixEntriesAreThere)
         const std::string probe = folder.write("trennic_screen_probe", program.str());
         ASSERT_EQ(chmod(probe.c_str(), 0755), 0);
         const std::string screen = folder.write("screen.txt", kMainWindow);
-        const test_support::ChildResult result = test_support::run_child(
-            probe, {test_support::program_beside_test(row.module), screen},
-            {{"LD_LIBRARY_PATH", libraries}, {"QZB_DOUBLE_LOG", ""}});
+        const test_support::ChildResult result =
+            test_support::run_child(probe, {test_support::program_beside_test(row.module), screen},
+                                    {{"LD_LIBRARY_PATH", libraries}, {"QZB_DOUBLE_LOG", ""}});
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, row.output);
     }

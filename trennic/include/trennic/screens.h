@@ -73,8 +73,8 @@ typedef struct QXScreenFont {
 /* Kinds of tag data (td_Type). */
 enum QXTagDataTypes {
     QXTagDataGeneric = 0,
-    QXTagDataStrings = 1, /* td_Data: a NULL-terminated array of strings */
-    QXTagDataDouble = 2,  /* td_Data: a pointer to a double */
+    QXTagDataStrings = 1,  /* td_Data: a NULL-terminated array of strings */
+    QXTagDataDouble = 2,   /* td_Data: a pointer to a double */
     QXTagDataPictures = 3, /* td_Data: a NULL-terminated array of BitMap pointers */
     QXTagDataArray = 4
 };
@@ -187,7 +187,8 @@ typedef int32_t (*QZBChangeLanguageFunc)(const QXLanguageSections* sections, con
                                          uintptr_t language1, uintptr_t language2);
 typedef void (*QZBSetSystemFontFunc)(int32_t on);
 /* 0 on success. */
-typedef int32_t (*QZBReadCommonBuffersFunc)(uintptr_t buffer1, uintptr_t buffer2, uintptr_t buffer3);
+typedef int32_t (*QZBReadCommonBuffersFunc)(uintptr_t buffer1, uintptr_t buffer2,
+                                            uintptr_t buffer3);
 
 /* ----- The screen record ----- */
 
@@ -204,9 +205,9 @@ typedef struct QXScreenRec {
                                   box is intersected with for the background */
     double sc_ScaleX;          /* design-to-device scale of the last layout */
     double sc_ScaleY;
-    Tree sc_Inspector;         /* the inspector's nodes */
-    Object* sc_TreeGadget;     /* the inspector's "treegclass" gadget, owned */
-    Pool* sc_NodePool;         /* the inspector's nodes and strings */
+    Tree sc_Inspector;     /* the inspector's nodes */
+    Object* sc_TreeGadget; /* the inspector's "treegclass" gadget, owned */
+    Pool* sc_NodePool;     /* the inspector's nodes and strings */
 } QXScreenRec;
 
 /* Results of QX_LoadScreen besides the module's own read codes. */
@@ -255,11 +256,13 @@ TRENNIC_API int32_t QX_SetLocale(const char* classPath, uintptr_t language1, uin
  * what meets it is drawn. Nothing happens for a NULL argument or a record without a
  * file or window description. The device context's state is kept.
  */
-TRENNIC_API void QX_ShowScreen(HDC hdc, QXScreenRec* screen, const RectangleBox* target) TRENNIC_NOEXCEPT;
+TRENNIC_API void QX_ShowScreen(HDC hdc, QXScreenRec* screen,
+                               const RectangleBox* target) TRENNIC_NOEXCEPT;
 
 /* ShowDXFDrawing of the record's kz_Drawing into rect; nothing for a NULL hdc or
  * record. */
-TRENNIC_API void QX_ShowGeometry(HDC hdc, QXGeometryRec* geometry, RectangleRec* rect) TRENNIC_NOEXCEPT;
+TRENNIC_API void QX_ShowGeometry(HDC hdc, QXGeometryRec* geometry,
+                                 RectangleRec* rect) TRENNIC_NOEXCEPT;
 
 /* Brings every warning entry of the screen's inspector gadget (placed in window) into
  * view. */
