@@ -6,8 +6,10 @@
 // libQZB.so, and does both again. It prints
 //   before LOAD LOCALE
 //   after LOAD LOCALE loaded|unloaded
-// with the results of QX_LoadScreen and QX_SetLocale and whether the copied module is
-// still loaded after the calls.
+//   exit list: loaded|unloaded
+// with the results of QX_LoadScreen and QX_SetLocale, whether the copied module is
+// still loaded after the calls, and whether it is after the screen is freed and
+// Trennic's exit list (which the library's unload runs) has run.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -17,6 +19,8 @@
 #include <fstream>
 #include <string>
 
+#include "library/library_state.h"
+#include "osmark/exit_list.h"
 #include "trennic/screens.h"
 
 namespace {
@@ -37,6 +41,15 @@ bool copy_file(const char* from, const std::string& to)
     std::ofstream out(to, std::ios::binary);
     out << in.rdbuf();
     return in.good() && out.good();
+}
+
+const char* state_of(const std::string& module)
+{
+    void* loaded = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (loaded == nullptr)
+        return "unloaded";
+    dlclose(loaded);
+    return "loaded";
 }
 
 void try_module(const char* when, const char* screen_file, QXScreenRec& screen)
@@ -60,10 +73,9 @@ int main(int argc, char** argv)
     if (!copy_file(argv[1], copy))
         return 3;
     try_module("after", argv[2], screen);
-    void* loaded = dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    std::printf(" %s\n", loaded != nullptr ? "loaded" : "unloaded");
-    if (loaded != nullptr)
-        dlclose(loaded);
+    std::printf(" %s\n", state_of(copy));
     QX_FreeScreen(&screen);
+    CallAllExitProcs(&trennic::library_exit_list());
+    std::printf("exit list: %s\n", state_of(copy));
     return 0;
 }

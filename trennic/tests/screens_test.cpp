@@ -642,7 +642,7 @@ std::string folder_of(const std::string& path)
     return path.substr(0, path.rfind('/'));
 }
 
-TEST(ScreenModule, IsTriedAgainAtEveryCallUntilAllSixEntriesAreThere)
+TEST(ScreenModule, IsTriedAgainAtEveryCallNeedsAllSixEntriesAndGoesWithTheExitList)
 {
     struct Row {
         const char* what;
@@ -650,9 +650,9 @@ TEST(ScreenModule, IsTriedAgainAtEveryCallUntilAllSixEntriesAreThere)
         const char* output;
     };
     const Row rows[] = {
-        {"the double", "libQZB.so", "before 2 0\nafter 0 1 loaded\n"},
+        {"the double", "libQZB.so", "before 2 0\nafter 0 1 loaded\nexit list: unloaded\n"},
         {"without QZB_SetSystemFont", "libQZB_no_system_font.so",
-         "before 2 0\nafter 2 0 unloaded\n"},
+         "before 2 0\nafter 2 0 unloaded\nexit list: unloaded\n"},
     };
     const std::string libraries = folder_of(folder_of(test_support::program_beside_test("x")));
     for (const Row& row : rows) {
