@@ -8,6 +8,7 @@
 #include "trennic/library.h"
 #include "trennic/machines.h"
 #include "trennic/nesting.h"
+#include "trennic/screen_inspector.h"
 #include "trennic/screens.h"
 #include "trennic/tag_names.h"
 
