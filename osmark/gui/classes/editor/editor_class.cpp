@@ -3,6 +3,7 @@
 
 #include "gui/classes/class_setups.h"
 #include "gui/classes/editor/editor_internal.h"
+#include "gui/classes/editor/editor_language.h"
 #include "gui/classes/list_gadget_internal.h"
 
 #include "osmark/clipboard.h"
@@ -249,6 +250,7 @@ void dispose_editor(Object* object, EditData& data)
     lmContext clear{LM_CLEAR, nullptr};
     DoSuperMethodA(g_edit_class, object, reinterpret_cast<Msg*>(&clear));
     osmark::editor::free_undo(data);
+    osmark::editor::free_language(data);
     for (Array* array :
          {data.commands, data.variables, data.macros, data.history, data.undo_list, data.redo_list})
         if (array != nullptr)
