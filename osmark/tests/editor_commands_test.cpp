@@ -135,13 +135,18 @@ protected:
             send(IDCMP_Character, character, qualifiers);
     }
 
+    // Characters as a keyboard types them: letters, digits and the space come with their
+    // raw key first (its virtual-key code), other characters alone.
     void type(const char* text) const
     {
         for (const char* c = text; *c != '\0'; ++c) {
             const auto character = static_cast<unsigned char>(*c);
             const bool upper = character >= 'A' && character <= 'Z';
-            press(upper || (character >= 'a' && character <= 'z') ? (character & ~0x20u) : character,
-                  upper ? 0x1u : 0u, character);
+            const bool lower = character >= 'a' && character <= 'z';
+            const bool digit = character >= '0' && character <= '9';
+            if (upper || lower || digit || character == ' ')
+                send(IDCMP_KeyCode, lower ? character - 0x20u : character, upper ? 0x1u : 0u);
+            send(IDCMP_Character, character, upper ? 0x1u : 0u);
         }
     }
 
@@ -599,9 +604,12 @@ TEST_F(Editor, UpAndDownWalkTheHistoryNewestFirst)
     EXPECT_EQ(command_line(), "end_line");
     press(kUp);
     EXPECT_EQ(command_line(), "bottom");
+    // Down goes back to the newer one, and from the newest round to the oldest.
+    run("down");
+    EXPECT_EQ(command_line(), "end_line");
     run("down");
     EXPECT_EQ(command_line(), "top");
-    run("down");
+    press(kUp);
     EXPECT_EQ(command_line(), "end_line");
     run("esc");
 }

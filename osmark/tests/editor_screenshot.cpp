@@ -77,14 +77,29 @@ int count_in_row(const screenshot::ClientView& view, const ed::EditData& data, i
     return count;
 }
 
-// Pixels of the row that are not its background.
+// Dark pixels (the text's) in a band of a row.
 int ink_in_row(const screenshot::ClientView& view, const ed::EditData& data, int32_t row,
-               int32_t from_x, int32_t to_x, QRgb background)
+               int32_t from_x, int32_t to_x)
 {
-    const int32_t width = to_x - from_x;
-    return width * (data.line_height - 2) - count_in_row(view, data, row, from_x, to_x, background);
+    int count = 0;
+    const int32_t top = data.text_top + row * data.line_height;
+    for (int32_t y = top + 1; y < top + data.line_height - 1; ++y)
+        for (int32_t x = from_x; x < to_x; ++x)
+            count += qGray(view.at(x, y)) < 100 ? 1 : 0;
+    return count;
 }
 
+// Pixels of a band of a row that differ between two views.
+int changed_in_row(const screenshot::ClientView& a, const screenshot::ClientView& b,
+                   const ed::EditData& data, int32_t row, int32_t from_x, int32_t to_x)
+{
+    int count = 0;
+    const int32_t top = data.text_top + row * data.line_height;
+    for (int32_t y = top + 1; y < top + data.line_height - 1; ++y)
+        for (int32_t x = from_x; x < to_x; ++x)
+            count += a.at(x, y) != b.at(x, y) ? 1 : 0;
+    return count;
+}
 }
 
 int main(int argc, char** argv)
@@ -108,6 +123,7 @@ int main(int argc, char** argv)
         DisposeObject(editor);
         return screenshot::failures();
     }
+    check(WindowVisibleState(window, WINDOW_SHOW) == WFLG_VISIBLE, "it shows");
     ed::update_text_box(editor, data);
     const QRgb text_back = pen_rgb(data.styles[2].back_pen);
     const QRgb selection_back = pen_rgb(data.styles[0].back_pen);
@@ -127,7 +143,7 @@ int main(int argc, char** argv)
         return 77;
     }
     // A click on the text makes the editor take the keys.
-    const POINT click = screenshot::on_screen(window, text_left + 100, data.text_top + 4);
+    const POINT click = screenshot::on_screen(window, text_left + 2, data.text_top + 4);
     pointer.move(click.x, click.y);
     pointer.press();
     pointer.release();
@@ -152,12 +168,11 @@ int main(int argc, char** argv)
     {
         const screenshot::ClientView view(screen, window);
         const int32_t word_end = text_left + 11 * data.cell_width + 4;
-        check(ink_in_row(view, data, 0, text_left, word_end, text_back) > 40,
-              "\"hello world\" shows on row 0");
-        check(ink_in_row(view, data, 0, word_end + 20, text_right - 4, text_back) == 0,
+        check(ink_in_row(view, data, 0, text_left, word_end) > 40, "\"hello world\" shows on row 0");
+        check(ink_in_row(view, data, 0, word_end + 20, text_right - 4) == 0,
               "nothing shows after it");
-        check(ink_in_row(view, data, 1, text_left, text_right - 4, text_back) == 0,
-              "row 1 is empty");
+        check(ink_in_row(view, data, 1, text_left + 4, text_right - 4) == 0, "row 1 is empty");
+        check(ink_in_row(view, data, 2, text_left, word_end) > 40, "the third line shows on row 2");
     }
 
     // A double click on "world".
@@ -202,35 +217,40 @@ int main(int argc, char** argv)
     post_key(window, VK_DOWN);
     check(wait_for([&] { return data.cursor_line == 2 && (data.flags & ed::kSelection) == 0; }),
           "the arrow keys move the cursor down and end the mouse's selection");
+    // The start of row 2 as the text shows it, the caret away from it.
+    const int32_t band_end = text_left + 4 * data.cell_width;
+    const QImage text_shown = screenshot::settled_grab();
+    const screenshot::ClientView before(text_shown, window);
     post_key(window, VK_ESCAPE);
     const int32_t lowest = data.top_line + std::min(data.visible_lines, data.line_count) - 1;
     check(wait_for([&] {
               return (data.flags & ed::kCommandLine) != 0 && data.cursor_line == lowest;
           }),
           "Escape opens the command line on the lowest visible row");
+    check(lowest == 2, "that is row 2, the last line's");
     post_characters(window, "goto_line 0");
     check(wait_for([&] {
               const screenshot::ClientView view(screenshot::grab(), window);
               return std::strcmp(data.work, "goto_line 0") == 0 &&
-                     count_in_row(view, data, lowest, text_right - 20, text_right - 4,
-                                  command_back) > 0;
+                     changed_in_row(view, before, data, lowest, text_left, band_end) > 20;
           }),
-          "the command line shows its colour on that row");
+          "the typed command shows on that row in place of the text");
     screen = screenshot::settled_grab();
     screen.save(artifacts + QStringLiteral("/editor_command_line.png"));
     {
         const screenshot::ClientView view(screen, window);
-        check(ink_in_row(view, data, lowest, text_left, text_left + 11 * data.cell_width,
-                         command_back) > 40,
-              "the typed command shows on it");
+        check(count_in_row(view, data, lowest, text_left, text_left + 20, command_back) > 0,
+              "on the command line's colour");
+        check(changed_in_row(view, before, data, 0, text_left, band_end) == 0,
+              "row 0 is as it was");
     }
     post_key(window, VK_RETURN);
     check(wait_for([&] {
               const screenshot::ClientView view(screenshot::grab(), window);
               return (data.flags & ed::kCommandLine) == 0 && data.cursor_line == 0 &&
-                     count_in_row(view, data, lowest, text_left, text_right, command_back) == 0;
+                     changed_in_row(view, before, data, lowest, text_left, band_end) == 0;
           }),
-          "Return runs it: the cursor is on line 0 and the command line is gone");
+          "Return runs it: the cursor is on line 0 and the row shows its text again");
     screenshot::settled_grab().save(artifacts + QStringLiteral("/editor_command_run.png"));
     check(line_text(editor, data, 0) == "hello world" && line_text(editor, data, 2) == "third line",
           "the text is unchanged");

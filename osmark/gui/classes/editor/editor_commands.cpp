@@ -33,11 +33,6 @@ bool has_selection(const EditData& data)
     return (data.flags & kSelection) != 0 && !in_command_line(data);
 }
 
-int32_t null_command(Object*, EditData&)
-{
-    return 0;
-}
-
 int32_t refresh_command(Object* object, EditData& data)
 {
     refresh(object, data);
@@ -256,7 +251,6 @@ constexpr uint32_t kCL = kCommandInCommandLine;
 constexpr uint32_t kText = kCommandChangesText;
 
 constexpr EditCommand kTextCommands[] = {
-    {"null", 0, kCL, null_command},
     {"recall", 0, kCL, recall_command},
     {"esc", 0, kCL, esc_command},
     {"escimm", 1, kCommandTakesRest, escimm_command},

@@ -62,14 +62,20 @@ uint32_t either_side(uint32_t qualifiers)
     return qualifiers;
 }
 
+constexpr uint32_t kButtons = QUALIFIER_LEFTBUTTON | QUALIFIER_MIDDLEBUTTON | QUALIFIER_RIGHTBUTTON;
+
 // The command line bound to a key: the qualifiers as they came, then either side; a
-// character's shift is part of the character, so a character is also looked up without it.
-const char* bound_line(EditData& data, uint32_t key, uint32_t qualifiers, bool raw)
+// character's shift is part of the character, so a character is also looked up without
+// it. A key of the keyboard is looked up without the mouse buttons last (a button seen
+// held as the key comes, or its release still on its way).
+const char* bound_line(EditData& data, uint32_t key, uint32_t qualifiers, bool raw,
+                       bool keyboard = true)
 {
     char text[kKeyStringSize];
     qualifiers &= kBindingQualifiers;
-    const uint32_t tries[] = {qualifiers, either_side(qualifiers),
-                              raw ? either_side(qualifiers) : either_side(qualifiers) & ~QUALIFIER_SHIFT};
+    const uint32_t sided = either_side(qualifiers);
+    const uint32_t plain = raw ? sided : sided & ~QUALIFIER_SHIFT;
+    const uint32_t tries[] = {qualifiers, sided, plain, keyboard ? plain & ~kButtons : plain};
     for (const uint32_t tried : tries) {
         key_string(key, tried, raw, text);
         if (const char* line = key_binding(data, text); line != nullptr)
@@ -174,9 +180,9 @@ void press(Object* object, EditData& data, GadgetContext* context, const IDCMPMs
     const uint32_t clicks = count_clicks(object, event);
     const char* line = nullptr;
     if (clicks > 1)
-        line = bound_line(data, clicks_key + clicks - 2, qualifiers, true);
+        line = bound_line(data, clicks_key + clicks - 2, qualifiers, true, false);
     if (line == nullptr)
-        line = bound_line(data, key, qualifiers, true);
+        line = bound_line(data, key, qualifiers, true, false);
     if (line != nullptr)
         run_input_line(object, data, context, line);
 }
@@ -199,9 +205,7 @@ void wheel(Object* object, EditData& data, GadgetContext* context, const IDCMPMs
         return;
     const char* line =
         bound_line(data, distance > 0 ? KEYCODE_WHEELUP : KEYCODE_WHEELDOWN,
-                   event.im_Qualifier & ~(QUALIFIER_LEFTBUTTON | QUALIFIER_MIDDLEBUTTON |
-                                          QUALIFIER_RIGHTBUTTON),
-                   true);
+                   event.im_Qualifier & ~kButtons, true, false);
     if (line != nullptr)
         run_input_line(object, data, context, line);
 }
@@ -244,13 +248,11 @@ void character(Object* object, EditData& data, GadgetContext* context, const IDC
 
 void mouse_move(Object* object, EditData& data, GadgetContext* context, const IDCMPMsg& event)
 {
-    const uint32_t buttons = g_held_buttons | (event.im_Qualifier & (QUALIFIER_LEFTBUTTON |
-                                                                     QUALIFIER_MIDDLEBUTTON |
-                                                                     QUALIFIER_RIGHTBUTTON));
+    const uint32_t buttons = g_held_buttons | (event.im_Qualifier & kButtons);
     if (buttons == 0)
         return;
     if (const char* line =
-            bound_line(data, KEYCODE_MOUSEMOVE, event.im_Qualifier | buttons, true);
+            bound_line(data, KEYCODE_MOUSEMOVE, event.im_Qualifier | buttons, true, false);
         line != nullptr)
         run_input_line(object, data, context, line);
 }

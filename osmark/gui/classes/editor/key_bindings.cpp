@@ -311,13 +311,16 @@ void history_step(Object* object, EditData& data, bool older)
     const auto count = static_cast<int32_t>(ArrayGetCount(data.history));
     if (count == 0)
         return;
-    const int32_t position = std::max(data.history_position, 0);
-    const int32_t index = count - position % count - 1;
+    // The position counts the entries back from the newest to the one shown (0: none
+    // shown yet); both ways wrap around.
+    int32_t position = std::clamp(data.history_position, 0, count);
     if (older)
-        data.history_position = position + 1;
+        position = position % count + 1;
     else
-        data.history_position = position == 0 ? count - 1 : position - 1;
-    const auto* entry = reinterpret_cast<const char*>(ArrayGet(data.history, static_cast<uint32_t>(index)));
+        position = position <= 1 ? count : position - 1;
+    data.history_position = position;
+    const auto* entry = reinterpret_cast<const char*>(
+        ArrayGet(data.history, static_cast<uint32_t>(count - position)));
     delete_range(object, data, 0, data.work_length);
     data.cursor_column = 0;
     type_text(object, data, entry);
