@@ -700,6 +700,86 @@ TEST_F(Editor, ALineOfThreeCommandsFromOneKeyMakesThreeUndoGroups)
     EXPECT_EQ(lines(), Lines{"ab"});
 }
 
+TEST_F(Editor, MousePressesInARowMovesAndTheWheelRunTheirKeys)
+{
+    load({""});
+    for (const auto& [name, line] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"L-lmb", "(1)"},
+             {"L-lm2", "(2)"},
+             {"L-lm3", "(3)"},
+             {"L-mmo", "(m)"},
+             {"R-rmb", "(r)"},
+             {"wup", "(u)"},
+             {"wdo", "(d)"}})
+        bind(ed::kBindKeyMethod, name, line);
+    ed::update_text_box(object(), data());
+    const int32_t x = data().text_left + 5;
+    const int32_t y = data().text_top + 2;
+    const auto mouse = [&](uint32_t message_class, uint32_t code, int32_t at_x,
+                           uint32_t milliseconds) {
+        IDCMPMsg event{};
+        event.im_Class = message_class;
+        event.im_Code = code;
+        event.im_MouseX = at_x;
+        event.im_MouseY = y;
+        event.im_Seconds = 100 + milliseconds / 1000;
+        event.im_Milliseconds = milliseconds % 1000;
+        int32_t termination = 0;
+        gpInput input{GM_HANDLEINPUT, nullptr, &event, &termination, at_x, y};
+        DoMethodA(object(), reinterpret_cast<Msg*>(&input));
+    };
+    // Four presses in a row: the fourth has no binding of its own and is a press.
+    for (uint32_t i = 0; i < 4; ++i) {
+        mouse(IDCMP_MouseButton, MOUSECODE_LEFTDOWN, x, i * 100);
+        mouse(IDCMP_MouseButton, MOUSECODE_LEFTUP, x, i * 100 + 50);
+    }
+    EXPECT_EQ(lines(), Lines{"1231"});
+    // Long after, or far away, a press starts a new row.
+    mouse(IDCMP_MouseButton, MOUSECODE_LEFTDOWN, x, 60000);
+    mouse(IDCMP_MouseButton, MOUSECODE_LEFTUP, x, 60050);
+    mouse(IDCMP_MouseButton, MOUSECODE_LEFTDOWN, x + 40, 60100);
+    EXPECT_EQ(lines(), Lines{"123111"});
+    // A move with the left button held, and without.
+    mouse(IDCMP_MouseMoved, 0, x + 50, 60150);
+    mouse(IDCMP_MouseButton, MOUSECODE_LEFTUP, x + 50, 60200);
+    mouse(IDCMP_MouseMoved, 0, x + 60, 60250);
+    mouse(IDCMP_MouseButton, MOUSECODE_RIGHTDOWN, x, 60300);
+    mouse(IDCMP_MouseButton, MOUSECODE_RIGHTUP, x, 60350);
+    mouse(IDCMP_MouseButton, MOUSECODE_WHEEL | (120u << 16), x, 60400);
+    mouse(IDCMP_MouseButton, MOUSECODE_WHEEL | (static_cast<uint32_t>(0x10000 - 120) << 16), x,
+          60450);
+    EXPECT_EQ(lines(), Lines{"123111mrud"});
+}
+
+TEST_F(Editor, TwoEditorsWithOpenCommandLinesKeepTheirOwnReturnBindings)
+{
+    ObjectPtr other(NewObject(ed::edit_class(), nullptr, GA_Width, 300, GA_Height, 100, TagEnd));
+    ASSERT_NE(other, nullptr);
+    ed::EditData& other_data = *ed::edit_data(other.get());
+    bind(ed::kBindKeyMethod, "ret", "top");
+    run("esc");
+    ed::start_undo_group(other_data);
+    ed::run_command(other.get(), other_data, "esc");
+    run("esc");
+    ed::run_command(other.get(), other_data, "esc");
+    EXPECT_STREQ(binding("ret"), "top");
+    char key[ed::kKeyStringSize];
+    ASSERT_TRUE(ed::key_name_string("ret", key));
+    EXPECT_STREQ(ed::key_binding(other_data, key), "maybe_split_ins_line");
+}
+
+TEST_F(Editor, TheCommandLineOfAReadOnlyTextTakesTyping)
+{
+    load({"abc"});
+    data().flags |= ed::kReadOnly;
+    run("esc");
+    type("end_line");
+    EXPECT_EQ(command_line(), "end_line");
+    press(kReturn, 0, 13);
+    EXPECT_EQ(cursor(), std::make_pair(0, 3));
+    EXPECT_EQ(lines(), Lines{"abc"});
+}
+
 TEST_F(Editor, APressOutsideTheTextEndsTheActivity)
 {
     ed::update_text_box(object(), data());
@@ -740,6 +820,13 @@ TEST(EditorBreak, AnEscapePressWaitingForTheWindowBreaksAndOtherInputStays)
     // The Escape press is taken.
     EXPECT_EQ(PeekMessageW(&waiting, handle, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE), FALSE);
     data.context = nullptr;
+    // It is the loops' break test: an endless loop run for a key ends at the press.
+    ed::run_input_line(editor.get(), data, &context, "set_var go 1");
+    PostMessageW(handle, WM_KEYDOWN, VK_ESCAPE, 0);
+    // The break sets the error flag, which ends the line.
+    EXPECT_EQ(ed::run_input_line(editor.get(), data, &context, "while go right"), -1);
+    EXPECT_NE(data.flags & ed::kError, 0u);
+    EXPECT_EQ(PeekMessageW(&waiting, handle, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE), FALSE);
 }
 
 }

@@ -222,6 +222,9 @@ struct EditData {
     // For each letter a to z, the first row of `commands` from which a word starting with
     // it is searched.
     int32_t command_starts[26];
+    // The Return binding that the open command line put aside (a pool string), NULL when
+    // Return was not bound.
+    char* saved_return;
 };
 
 // "editgclass", or NULL before the classes are set up.

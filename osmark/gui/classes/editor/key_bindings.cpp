@@ -92,10 +92,6 @@ constexpr DefaultBinding kDefaultBindings[] = {
 constexpr const char kReturnName[] = "ret";
 constexpr const char kRunCommandLine[] = "nosplit_ins_line";
 
-// The Return binding that an open command line put aside: one for the process, so that
-// two editors with open command lines share it. NULL when Return was not bound.
-constinit char* g_saved_return = nullptr;
-
 void free_binding(EditData& data, EditKeyBinding* binding)
 {
     if (binding != nullptr)
@@ -150,21 +146,18 @@ void set_command_text(EditData& data, const char* text)
     data.work_length = length;
 }
 
-void forget_saved_return()
-{
-    if (g_saved_return != nullptr)
-        FreeStr(g_saved_return);
-    g_saved_return = nullptr;
-}
-
+// Return runs the command line while it is open. What Return was bound to is kept by the
+// editor itself: kept for the process, a second editor's command line would overwrite
+// the first one's and leave one of them without its Return binding.
 void swap_return_in(EditData& data)
 {
     char key[kKeyStringSize];
     if (!key_name_string(kReturnName, key))
         return;
-    forget_saved_return();
+    free_pool_string(data, data.saved_return);
+    data.saved_return = nullptr;
     if (const EditKeyBinding* bound = binding_of(data, key); bound != nullptr) {
-        g_saved_return = AllocStr(static_cast<uint32_t>(std::strlen(bound->command)), bound->command);
+        data.saved_return = pool_string(data, bound->command);
         file_binding(data, key, kRunCommandLine);
     } else {
         bind_key(data, kReturnName, kRunCommandLine);
@@ -176,11 +169,12 @@ void swap_return_out(EditData& data)
     char key[kKeyStringSize];
     if (!key_name_string(kReturnName, key))
         return;
-    if (g_saved_return != nullptr)
-        file_binding(data, key, g_saved_return);
+    if (data.saved_return != nullptr)
+        file_binding(data, key, data.saved_return);
     else
         unbind_key(data, kReturnName);
-    forget_saved_return();
+    free_pool_string(data, data.saved_return);
+    data.saved_return = nullptr;
 }
 
 void open_command_line(Object* object, EditData& data, const char* text)
