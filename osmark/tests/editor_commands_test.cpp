@@ -3,6 +3,7 @@
 // events sent to the editor as a window would send them, without a window.
 
 #include "gui/classes/editor/editor_internal.h"
+#include "image_test_support.h"
 #include "osmark/classes.h"
 #include "osmark/gadget_classes.h"
 #include "osmark/gadget_input.h"
@@ -20,7 +21,6 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,10 +31,7 @@ namespace {
 
 namespace ed = osmark::editor;
 
-struct Disposer {
-    void operator()(Object* object) const { DisposeObject(object); }
-};
-using ObjectPtr = std::unique_ptr<Object, Disposer>;
+using image_test_support::ObjectPtr;
 using Lines = std::vector<std::string>;
 
 constexpr uint32_t kCL = ed::kCommandInCommandLine;
@@ -66,11 +63,11 @@ protected:
     Object* object() const { return m_object.get(); }
     ed::EditData& data() const { return *m_data; }
 
-    void load(std::initializer_list<const char*> lines) const
+    void load(const Lines& lines) const
     {
         int32_t index = 0;
-        for (const char* text : lines)
-            ed::insert_line(object(), data(), index++, text);
+        for (const std::string& text : lines)
+            ed::insert_line(object(), data(), index++, text.c_str());
         // The empty line every editor starts with is now the last.
         ed::go_to_line(object(), data(), index);
         ed::delete_line(object(), data());
@@ -353,9 +350,9 @@ TEST_F(Editor, ThePermissionRuleSkipsRefusedCommandsSilently)
         {ed::kReadOnly, "del", false},
         {ed::kLineProtected, "del", false},
         {ed::kReadOnly, "end_line", true},
-        {ed::kCommandLine, "del", true},          // allowed in the command line
+        {ed::kCommandLine, "del", true}, // allowed in the command line
         {ed::kCommandLine | ed::kReadOnly, "del", true},
-        {ed::kCommandLine, "del_line", false},    // not allowed there
+        {ed::kCommandLine, "del_line", false}, // not allowed there
         {ed::kCommandLine, "escimm", false},
     };
     for (const Case& c : cases) {
@@ -417,14 +414,7 @@ TEST_F(Editor, LineCommandsEditAroundTheCursor)
         SCOPED_TRACE(std::string(c.command) + " on " + c.before.front());
         SetUp();
         ASSERT_NE(m_object, nullptr);
-        std::vector<const char*> texts;
-        for (const std::string& text : c.before)
-            texts.push_back(text.c_str());
-        int32_t index = 0;
-        for (const char* text : texts)
-            ed::insert_line(object(), data(), index++, text);
-        ed::go_to_line(object(), data(), index);
-        ed::delete_line(object(), data());
+        load(c.before);
         ed::go_to(object(), data(), c.at.first, c.at.second);
         if (c.overwrite)
             data().flags |= ed::kOverwrite;
@@ -472,13 +462,13 @@ TEST(EditorKeys, KeyNamesGiveTheKeyStringsBindingsAreFiledUnder)
         const char* key;
     };
     const Case cases[] = {
-        {"ret", "d-0-r"},       {"esc", "1b-0-r"},      {"c-esc", "1b-c-r"},
-        {"a-dow", "28-30-r"},   {"s-tab", "9-3-r"},     {"c-k", "4b-c-r"},
-        {"c-a", "41-c-r"},      {"a-k", "6b-30-"},      {"s- ", "20-3-"},
-        {"x", "78-0-"},         {"X", "58-3-"},         {"F7", "76-0-r"},
-        {"c-F7", "76-c-r"},     {"L-lmb", "1-1000-r"},  {"R-rmb", "2-4000-r"},
+        {"ret", "d-0-r"},         {"esc", "1b-0-r"},        {"c-esc", "1b-c-r"},
+        {"a-dow", "28-30-r"},     {"s-tab", "9-3-r"},       {"c-k", "4b-c-r"},
+        {"c-a", "41-c-r"},        {"a-k", "6b-30-"},        {"s- ", "20-3-"},
+        {"x", "78-0-"},           {"X", "58-3-"},           {"F7", "76-0-r"},
+        {"c-F7", "76-c-r"},       {"L-lmb", "1-1000-r"},    {"R-rmb", "2-4000-r"},
         {"L-lm2", "ffc0-1000-r"}, {"L-lm3", "ffc1-1000-r"}, {"R-mmo", "5-4000-r"},
-        {"wup", "6-0-r"},       {"wdo", "7-0-r"},       {"ls-hom", "24-1-r"},
+        {"wup", "6-0-r"},         {"wdo", "7-0-r"},         {"ls-hom", "24-1-r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -529,8 +519,9 @@ TEST_F(Editor, MethodsBindRebindAndUnbindAKeyName)
 
 TEST_F(Editor, EscOpensTheCommandLineOnTheLowestVisibleRowAndPutsTheViewBack)
 {
-    load({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15",
-          "16", "17", "18", "19", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29"});
+    load({"0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",
+          "10", "11", "12", "13", "14", "15", "16", "17", "18", "19",
+          "20", "21", "22", "23", "24", "25", "26", "27", "28", "29"});
     ed::go_to(object(), data(), 2, 1);
     ASSERT_GT(data().visible_lines, 0);
     run("esc");
@@ -703,14 +694,14 @@ TEST_F(Editor, ALineOfThreeCommandsFromOneKeyMakesThreeUndoGroups)
 TEST_F(Editor, MousePressesInARowMovesAndTheWheelRunTheirKeys)
 {
     load({""});
-    for (const auto& [name, line] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"L-lmb", "(1)"},
-             {"L-lm2", "(2)"},
-             {"L-lm3", "(3)"},
-             {"L-mmo", "(m)"},
-             {"R-rmb", "(r)"},
-             {"wup", "(u)"},
-             {"wdo", "(d)"}})
+    for (const auto& [name, line] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"L-lmb", "(1)"},
+                                                                    {"L-lm2", "(2)"},
+                                                                    {"L-lm3", "(3)"},
+                                                                    {"L-mmo", "(m)"},
+                                                                    {"R-rmb", "(r)"},
+                                                                    {"wup", "(u)"},
+                                                                    {"wdo", "(d)"}})
         bind(ed::kBindKeyMethod, name, line);
     ed::update_text_box(object(), data());
     const int32_t x = data().text_left + 5;

@@ -65,40 +65,39 @@ std::string line_text(Object* editor, ed::EditData& data, int32_t index)
                              : std::string();
 }
 
-// Pixels of a colour in a band of a row, in client coordinates.
-int count_in_row(const screenshot::ClientView& view, const ed::EditData& data, int32_t row,
-                 int32_t from_x, int32_t to_x, QRgb rgb)
+// Pixels of a band of a row (client coordinates) for which the test holds.
+template <typename Test>
+int count_in_row(const ed::EditData& data, int32_t row, int32_t from_x, int32_t to_x, Test test)
 {
     int count = 0;
     const int32_t top = data.text_top + row * data.line_height;
     for (int32_t y = top + 1; y < top + data.line_height - 1; ++y)
         for (int32_t x = from_x; x < to_x; ++x)
-            count += view.at(x, y) == rgb ? 1 : 0;
+            count += test(x, y) ? 1 : 0;
     return count;
 }
 
-// Dark pixels (the text's) in a band of a row.
+int colour_in_row(const screenshot::ClientView& view, const ed::EditData& data, int32_t row,
+                  int32_t from_x, int32_t to_x, QRgb rgb)
+{
+    return count_in_row(data, row, from_x, to_x,
+                        [&](int32_t x, int32_t y) { return view.at(x, y) == rgb; });
+}
+
+// Dark pixels: the text's.
 int ink_in_row(const screenshot::ClientView& view, const ed::EditData& data, int32_t row,
                int32_t from_x, int32_t to_x)
 {
-    int count = 0;
-    const int32_t top = data.text_top + row * data.line_height;
-    for (int32_t y = top + 1; y < top + data.line_height - 1; ++y)
-        for (int32_t x = from_x; x < to_x; ++x)
-            count += qGray(view.at(x, y)) < 100 ? 1 : 0;
-    return count;
+    return count_in_row(data, row, from_x, to_x,
+                        [&](int32_t x, int32_t y) { return qGray(view.at(x, y)) < 100; });
 }
 
-// Pixels of a band of a row that differ between two views.
+// Pixels that differ between two views.
 int changed_in_row(const screenshot::ClientView& a, const screenshot::ClientView& b,
                    const ed::EditData& data, int32_t row, int32_t from_x, int32_t to_x)
 {
-    int count = 0;
-    const int32_t top = data.text_top + row * data.line_height;
-    for (int32_t y = top + 1; y < top + data.line_height - 1; ++y)
-        for (int32_t x = from_x; x < to_x; ++x)
-            count += a.at(x, y) != b.at(x, y) ? 1 : 0;
-    return count;
+    return count_in_row(data, row, from_x, to_x,
+                        [&](int32_t x, int32_t y) { return a.at(x, y) != b.at(x, y); });
 }
 }
 
@@ -168,7 +167,8 @@ int main(int argc, char** argv)
     {
         const screenshot::ClientView view(screen, window);
         const int32_t word_end = text_left + 11 * data.cell_width + 4;
-        check(ink_in_row(view, data, 0, text_left, word_end) > 40, "\"hello world\" shows on row 0");
+        check(ink_in_row(view, data, 0, text_left, word_end) > 40,
+              "\"hello world\" shows on row 0");
         check(ink_in_row(view, data, 0, word_end + 20, text_right - 4) == 0,
               "nothing shows after it");
         check(ink_in_row(view, data, 1, text_left + 4, text_right - 4) == 0, "row 1 is empty");
@@ -196,19 +196,19 @@ int main(int argc, char** argv)
           "the selection is the word under the pointer");
     check(wait_for([&] {
               const screenshot::ClientView view(screenshot::grab(), window);
-              return count_in_row(view, data, 0, text_left, text_right, selection_back) > 0;
+              return colour_in_row(view, data, 0, text_left, text_right, selection_back) > 0;
           }),
           "the selection shows");
     screen = screenshot::settled_grab();
     screen.save(artifacts + QStringLiteral("/editor_selected.png"));
     {
         const screenshot::ClientView view(screen, window);
-        const int32_t hello_end = text_left + ed::text_width(editor, data,
-                                                             *ed::line(editor, data, 0), 5);
-        check(count_in_row(view, data, 0, world_x + 2, world_x + 4 * data.cell_width,
-                           selection_back) > 0,
+        const int32_t hello_end =
+            text_left + ed::text_width(editor, data, *ed::line(editor, data, 0), 5);
+        check(colour_in_row(view, data, 0, world_x + 2, world_x + 4 * data.cell_width,
+                            selection_back) > 0,
               "the word is drawn on the selection's colour");
-        check(count_in_row(view, data, 0, text_left, hello_end, selection_back) == 0,
+        check(colour_in_row(view, data, 0, text_left, hello_end, selection_back) == 0,
               "the word before it is not");
     }
 
@@ -223,9 +223,8 @@ int main(int argc, char** argv)
     const screenshot::ClientView before(text_shown, window);
     post_key(window, VK_ESCAPE);
     const int32_t lowest = data.top_line + std::min(data.visible_lines, data.line_count) - 1;
-    check(wait_for([&] {
-              return (data.flags & ed::kCommandLine) != 0 && data.cursor_line == lowest;
-          }),
+    check(wait_for(
+              [&] { return (data.flags & ed::kCommandLine) != 0 && data.cursor_line == lowest; }),
           "Escape opens the command line on the lowest visible row");
     check(lowest == 2, "that is row 2, the last line's");
     post_characters(window, "goto_line 0");
@@ -239,7 +238,7 @@ int main(int argc, char** argv)
     screen.save(artifacts + QStringLiteral("/editor_command_line.png"));
     {
         const screenshot::ClientView view(screen, window);
-        check(count_in_row(view, data, lowest, text_left, text_left + 20, command_back) > 0,
+        check(colour_in_row(view, data, lowest, text_left, text_left + 20, command_back) > 0,
               "on the command line's colour");
         check(changed_in_row(view, before, data, 0, text_left, band_end) == 0,
               "row 0 is as it was");

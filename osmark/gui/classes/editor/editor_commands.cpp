@@ -310,7 +310,8 @@ void build_command_index(EditData& data)
     const auto count = static_cast<int32_t>(ArrayGetCount(data.commands));
     int32_t next = count;
     for (int letter = 25; letter >= 0; --letter) {
-        for (int32_t i = next - 1; i >= 0 && letter_of(row_at(data, static_cast<uint32_t>(i))->name) >= letter; --i)
+        for (int32_t i = next - 1;
+             i >= 0 && letter_of(row_at(data, static_cast<uint32_t>(i))->name) >= letter; --i)
             next = i;
         data.command_starts[letter] = next;
     }

@@ -146,8 +146,13 @@ uint32_t count_clicks(Object* object, const IDCMPMsg& event)
                         g_clicks.count > 0 && near_last_click(event) &&
                         DoubleClick(g_clicks.seconds, g_clicks.milliseconds, event.im_Seconds,
                                     event.im_Milliseconds) != 0;
-    g_clicks = Clicks{object,         event.im_Code,   event.im_Seconds, event.im_Milliseconds,
-                      event.im_MouseX, event.im_MouseY, in_row ? g_clicks.count + 1 : 1};
+    g_clicks = Clicks{object,
+                      event.im_Code,
+                      event.im_Seconds,
+                      event.im_Milliseconds,
+                      event.im_MouseX,
+                      event.im_MouseY,
+                      in_row ? g_clicks.count + 1 : 1};
     if (g_clicks.count > kMaximumClicks)
         g_clicks.count = 1;
     return g_clicks.count;
@@ -203,9 +208,8 @@ void wheel(Object* object, EditData& data, GadgetContext* context, const IDCMPMs
     const auto distance = static_cast<int16_t>(event.im_Code >> 16);
     if (distance == 0)
         return;
-    const char* line =
-        bound_line(data, distance > 0 ? KEYCODE_WHEELUP : KEYCODE_WHEELDOWN,
-                   event.im_Qualifier & ~kButtons, true, false);
+    const char* line = bound_line(data, distance > 0 ? KEYCODE_WHEELUP : KEYCODE_WHEELDOWN,
+                                  event.im_Qualifier & ~kButtons, true, false);
     if (line != nullptr)
         run_input_line(object, data, context, line);
 }
