@@ -499,6 +499,12 @@ TEST_F(Language, RepeatTakesItsCountFromTheCursorOrANumber)
         EXPECT_EQ(cursor(), c.cursor);
         EXPECT_EQ(data().flags & ed::kError, 0u);
     }
+    // Without a tab width the tab counts take a width of 1 rather than divide by zero.
+    data().tab_width = 0;
+    place(0, 3);
+    EXPECT_EQ(run("repeat tr right repeat tl right"), 0);
+    EXPECT_EQ(cursor(), std::make_pair(0, 5));
+    data().tab_width = 8;
     // A failing run stops the repetition and sets the error flag.
     place(0, 0);
     EXPECT_EQ(run("repeat 5 (right no_such_command) (x)"), -1);
@@ -527,6 +533,13 @@ TEST_F(Language, LoopsEndByTheConditionTheCommandOrTheBreakTest)
     EXPECT_EQ(run("repeat 100 right"), -1);
     EXPECT_EQ(turns, 5);
     EXPECT_EQ(data().cursor_column, 5);
+    // A macro that calls itself twice per line (2^20 calls before the depth limit) is
+    // stopped by the same test.
+    ASSERT_EQ(run("set_macro twice 0 (if t twice if t twice)"), 0);
+    turns = 0;
+    EXPECT_EQ(run("twice"), -1);
+    EXPECT_EQ(turns, 5);
+    EXPECT_NE(data().flags & ed::kError, 0u);
 }
 
 TEST_F(Language, SourceRunsTheLinesOfAFile)

@@ -393,7 +393,7 @@ int32_t play_macro(Object* object, EditData& data, EditMacro& macro)
     for (uint32_t i = 0; i < ArrayGetCount(macro.lines); ++i) {
         // A macro that calls itself more than once would run for ages: the break test
         // stops it as it stops a loop.
-        if (i > 0 && break_requested(object, data)) {
+        if (break_requested(object, data)) {
             data.flags |= kError;
             break;
         }
