@@ -571,6 +571,11 @@ TEST_F(Editor, EscimmOpensWithItsTextAndTheCursorAfterIt)
     ASSERT_TRUE(in_command_line());
     EXPECT_EQ(command_line(), "find ");
     EXPECT_EQ(data().cursor_column, 5);
+    // The caret stands after the typed text, measured in it.
+    ed::update_text_box(object(), data());
+    EXPECT_EQ(ed::caret_box(object(), data()).x0,
+              data().text_left - data().offset +
+                  ed::text_width(object(), data(), data().work_record, 5));
     type("b");
     press(kReturn, 0, 13);
     EXPECT_FALSE(in_command_line());
@@ -640,8 +645,9 @@ TEST_F(Editor, KeysTypeRunTheirBindingsOrNothing)
     type("xY");
     EXPECT_EQ(lines(), Lines{"xYabc"});
     EXPECT_EQ(cursor(), std::make_pair(0, 2));
-    // A bound raw key runs its line; its character is not typed as well.
-    press(kEnd);
+    // A bound raw key runs its line; its character is not typed as well. A mouse button
+    // seen held as the key comes does not hide its binding.
+    press(kEnd, QUALIFIER_LEFTBUTTON);
     EXPECT_EQ(cursor(), std::make_pair(0, 5));
     press(kReturn, 0, 13);
     EXPECT_EQ(lines(), (Lines{"xYabc", ""}));

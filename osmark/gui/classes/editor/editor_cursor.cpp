@@ -843,7 +843,9 @@ RectangleBox caret_box(Object* object, EditData& data)
         width = 1.0;
     if (height < 1.0 - 1e-6)
         height = 1.0;
-    const EditLine* record = cursor_record(object, data);
+    // In the command line the caret stands in the typed line, not the text under it.
+    const EditLine* record =
+        (data.flags & kCommandLine) != 0 ? &data.work_record : cursor_record(object, data);
     const int32_t x = data.text_left - data.offset +
                       (record != nullptr ? text_width(object, data, *record, data.cursor_column)
                                          : data.cursor_column * data.space_width);
