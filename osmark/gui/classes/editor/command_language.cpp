@@ -228,13 +228,6 @@ private:
     int32_t m_count = 0;
 };
 
-bool permitted(const EditData& data, const EditCommand& row)
-{
-    if ((data.flags & kCommandLine) != 0)
-        return (row.flags & kCommandInCommandLine) != 0;
-    return (row.flags & kCommandChangesText) == 0 || (data.flags & kReadOnlyAtCursor) == 0;
-}
-
 // The argument vector of the running command or macro, put back when it ends.
 class ArgumentScope {
 public:
@@ -293,7 +286,7 @@ int32_t run_built_in(Object* object, EditData& data, const EditCommand& row, Tok
     vector[0] = const_cast<char*>(row.name);
     if (!read_arguments(data, tokens, blocks, vector.data(), count))
         return -1;
-    if (!permitted(data, row))
+    if (!command_allowed(data, row))
         return 0;
     if ((row.flags & kCommandTakesRest) != 0) {
         if (data.pending_rest != nullptr)

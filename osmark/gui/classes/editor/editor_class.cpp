@@ -8,6 +8,7 @@
 
 #include "osmark/clipboard.h"
 #include "osmark/exit_list.h"
+#include "osmark/gadget_input.h"
 #include "osmark/library.h"
 #include "osmark/list_gadgets.h"
 #include "osmark/strings.h"
@@ -221,16 +222,6 @@ bool make_parts(EditData& data)
            data.work_record.runs != nullptr;
 }
 
-void fill_command_index(EditData& data)
-{
-    for (const auto& rows :
-         {osmark::editor::cursor_commands(), osmark::editor::text_commands(),
-          osmark::editor::selection_commands(), osmark::editor::format_commands(),
-          osmark::editor::language_commands(), osmark::editor::scanner_commands()})
-        for (const osmark::editor::EditCommand& row : rows)
-            ArrayAdd(data.commands, reinterpret_cast<uintptr_t>(&row));
-}
-
 void measure_font(EditData& data)
 {
     data.font = OpenFont(nullptr);
@@ -253,6 +244,8 @@ void free_bookmarks(EditData& data, Array* marks)
 
 void dispose_editor(Object* object, EditData& data)
 {
+    // A command line still open puts the Return binding it set aside back.
+    osmark::editor::end_command_line(object, data);
     // The lines go with the list; their blocks are the pool's, so empty the list first.
     lmContext clear{LM_CLEAR, nullptr};
     DoSuperMethodA(g_edit_class, object, reinterpret_cast<Msg*>(&clear));
@@ -308,7 +301,8 @@ uintptr_t create_editor(Class* cl, Object* object, SetMsg* message)
     data.anchor_column = -1;
     std::copy(std::begin(kDefaultStyles), std::end(kDefaultStyles), data.styles);
     measure_font(data);
-    fill_command_index(data);
+    osmark::editor::build_command_index(data);
+    osmark::editor::bind_default_keys(data);
     install_hooks(created, data);
     SetSuperAttrs(cl, created, LISTGA_RowHeight, data.line_height, TagEnd);
     // A text always has a line for the cursor to stand on.
@@ -454,6 +448,29 @@ uintptr_t without_reserved(Class* cl, Object* object, Msg* message)
     return result;
 }
 
+// ---- Methods 105 and 106: key bindings, and input ---------------------------------------
+
+uintptr_t bind_key_method(EditData& data, const osmark::editor::emBindKey& message)
+{
+    const int32_t result =
+        message.MethodID == osmark::editor::kBindKeyMethod
+            ? osmark::editor::bind_key(data, message.em_KeyName, message.em_CommandLine)
+            : osmark::editor::unbind_key(data, message.em_KeyName);
+    return static_cast<uintptr_t>(static_cast<intptr_t>(result));
+}
+
+// Whether input goes to the text: the list's own parts (its scrollers, a title) keep
+// theirs. Activated without a press, the editor takes the keys.
+bool on_text(Object* object, Msg* message)
+{
+    osmark::list::ListData& list = *osmark::list::list_data(object);
+    if (message->MethodID == GM_GOACTIVE &&
+        (list.active_part == osmark::list::kActiveNone ||
+         reinterpret_cast<gpInput*>(message)->gpi_IEvent == nullptr))
+        list.active_part = osmark::list::kActiveEntries;
+    return list.active_part == osmark::list::kActiveEntries;
+}
+
 void free_edit_class() noexcept
 {
     if (g_edit_class != nullptr && FreeClass(g_edit_class) != 0)
@@ -473,6 +490,19 @@ uintptr_t dispatch_editor(Class* cl, Object* object, Msg* message)
     case osmark::editor::kInsertTextMethod:
         return insert_text_method(object, *osmark::editor::edit_data(object),
                                   *reinterpret_cast<osmark::editor::emInsertText*>(message));
+    case osmark::editor::kBindKeyMethod:
+    case osmark::editor::kUnbindKeyMethod:
+        return bind_key_method(*osmark::editor::edit_data(object),
+                               *reinterpret_cast<osmark::editor::emBindKey*>(message));
+    case GM_GOINACTIVE:
+        // The caret shows only while the editor takes the keys.
+        DisplayCaret(0);
+        return DoSuperMethodA(cl, object, message);
+    case GM_GOACTIVE:
+    case GM_HANDLEINPUT:
+        if (!on_text(object, message))
+            return DoSuperMethodA(cl, object, message);
+        return osmark::editor::editor_input(object, *osmark::editor::edit_data(object), message);
     default:
         return DoSuperMethodA(cl, object, message);
     }
@@ -560,6 +590,7 @@ void SetupEditGClass() noexcept
     g_edit_class = cl;
     AddExitProc(&LibraryExitList, free_edit_class);
     g_clip_format = NewClipFormat("Tarvek editor text");
+    editor::set_break_test(editor::escape_waiting);
 }
 
 }

@@ -1,13 +1,16 @@
-// Running a built-in command by name, and the line-editing commands that the others
-// stand on (rubbing out, deleting lines and line ends, drawing what waits).
+// The command index (every source's rows, sorted, with a start row for each letter), the
+// permission rule, running a built-in command by name, and the line-editing commands:
+// inserting, splitting and deleting lines, rubbing out, the case of a word, the modes.
 
 #include "gui/classes/editor/editor_internal.h"
 
 #include "osmark/strings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -20,9 +23,25 @@ bool read_only_at_cursor(const EditData& data)
     return (data.flags & kReadOnlyAtCursor) != 0;
 }
 
+bool in_command_line(const EditData& data)
+{
+    return (data.flags & kCommandLine) != 0;
+}
+
+bool has_selection(const EditData& data)
+{
+    return (data.flags & kSelection) != 0 && !in_command_line(data);
+}
+
+int32_t refresh_command(Object* object, EditData& data)
+{
+    refresh(object, data);
+    return 0;
+}
+
 int32_t rubout(Object* object, EditData& data)
 {
-    if ((data.flags & kCommandLine) == 0)
+    if (!in_command_line(data))
         deselect_on_move(object, data);
     if (data.cursor_column <= 0)
         return 0;
@@ -30,6 +49,19 @@ int32_t rubout(Object* object, EditData& data)
     set_column(object, data, data.cursor_column - 1);
     mark_line_dirty(object, data, data.cursor_line);
     return 0;
+}
+
+int32_t rubout_wrap(Object* object, EditData& data)
+{
+    if (!in_command_line(data)) {
+        while (data.cursor_column == 0 && data.cursor_line > 0) {
+            const EditLine* above = line(object, data, data.cursor_line - 1);
+            go_to(object, data, data.cursor_line - 1, above != nullptr ? above->length : 0);
+        }
+    }
+    if (read_only_at_cursor(data))
+        return 1;
+    return rubout(object, data);
 }
 
 int32_t del_eol(Object* object, EditData& data)
@@ -42,6 +74,116 @@ int32_t del_eol(Object* object, EditData& data)
     return 0;
 }
 
+int32_t del(Object* object, EditData& data)
+{
+    // A selection is deleted before a move could end it.
+    if (has_selection(data))
+        return run_command(object, data, "del_sel");
+    deselect_on_move(object, data);
+    if (data.cursor_column < data.work_length) {
+        delete_range(object, data, data.cursor_column, data.cursor_column + 1);
+        mark_line_dirty(object, data, data.cursor_line);
+    }
+    return 0;
+}
+
+int32_t del_wrap(Object* object, EditData& data)
+{
+    if (has_selection(data))
+        return run_command(object, data, "del_sel");
+    if (!in_command_line(data) && data.cursor_column >= data.work_length)
+        return run_command(object, data, "join");
+    return del(object, data);
+}
+
+int32_t ins_line(Object* object, EditData& data)
+{
+    deselect_on_move(object, data);
+    insert_line(object, data, data.cursor_line, "");
+    // The lines below moved down a row.
+    data.redraw_flags |= kRedrawAll;
+    return 0;
+}
+
+int32_t down_add(Object* object, EditData& data)
+{
+    deselect_on_move(object, data);
+    if (data.cursor_line >= data.line_count - 1) {
+        flush(object, data);
+        const int32_t line_index = data.cursor_line;
+        insert_line(object, data, data.line_count, "");
+        data.cursor_line = line_index;
+        load_work_line(object, data);
+        mark_line_dirty(object, data, data.line_count - 1);
+    }
+    return run_command(object, data, "down");
+}
+
+// Opens an empty line below the cursor line, the cursor at its column 0.
+void open_line_below(Object* object, EditData& data)
+{
+    set_column(object, data, 0);
+    flush(object, data);
+    const bool on_last_line = data.cursor_line >= data.line_count - 1;
+    down_add(object, data);
+    if (!on_last_line)
+        ins_line(object, data);
+    mark_line_dirty(object, data, data.cursor_line);
+}
+
+int32_t nosplit_ins_line(Object* object, EditData& data)
+{
+    if (in_command_line(data))
+        return run_command_line(object, data);
+    deselect_on_move(object, data);
+    open_line_below(object, data);
+    return 0;
+}
+
+int32_t split_ins_line(Object* object, EditData& data)
+{
+    if (read_only_at_cursor(data))
+        return nosplit_ins_line(object, data);
+    deselect_on_move(object, data);
+    const int32_t column = std::min(data.cursor_column, data.work_length);
+    char* cut = pool_string(data, data.work + column, data.work_length - column);
+    if (cut == nullptr) {
+        data.error_text = "No memory";
+        return -1;
+    }
+    delete_range(object, data, column, data.work_length);
+    flush(object, data);
+    mark_line_dirty(object, data, data.cursor_line);
+    open_line_below(object, data);
+    insert_text(object, data, 0, cut);
+    free_pool_string(data, cut);
+    set_column(object, data, 0);
+    mark_line_dirty(object, data, data.cursor_line);
+    return 0;
+}
+
+int32_t maybe_split_ins_line(Object* object, EditData& data)
+{
+    if (read_only_at_cursor(data))
+        return nosplit_ins_line(object, data);
+    if ((data.flags & kOverwrite) == 0)
+        return split_ins_line(object, data);
+    if (data.cursor_line >= data.line_count - 1)
+        return nosplit_ins_line(object, data);
+    deselect_on_move(object, data);
+    go_to(object, data, data.cursor_line + 1, 0);
+    return 0;
+}
+
+int32_t split(Object* object, EditData& data)
+{
+    deselect_on_move(object, data);
+    if (read_only_at_cursor(data))
+        return 1;
+    split_ins_line(object, data);
+    return run_command(object, data, "up");
+}
+
 int32_t del_line(Object* object, EditData& data)
 {
     deselect_on_move(object, data);
@@ -50,6 +192,7 @@ int32_t del_line(Object* object, EditData& data)
     if (data.line_count > 1) {
         delete_line(object, data);
         mark_line_dirty(object, data, data.cursor_line);
+        // The lines below moved up a row.
         data.redraw_flags |= kRedrawAll;
         return 0;
     }
@@ -57,20 +200,90 @@ int32_t del_line(Object* object, EditData& data)
     return del_eol(object, data);
 }
 
-int32_t refresh_command(Object* object, EditData& data)
+int32_t change_word_case(Object* object, EditData& data, int (*change)(int))
 {
-    refresh(object, data);
+    deselect_on_move(object, data);
+    if (read_only_at_cursor(data))
+        return 1;
+    int32_t start = 0;
+    int32_t end = 0;
+    word_around(data, data.cursor_column, &start, &end);
+    if (end <= start)
+        return 0;
+    std::string changed(data.work + start, static_cast<size_t>(end - start));
+    for (char& c : changed)
+        c = static_cast<char>(change(static_cast<unsigned char>(c)));
+    replace_range(object, data, start, changed.c_str(), end - start);
+    mark_line_dirty(object, data, data.cursor_line);
     return 0;
 }
 
+int32_t upcase_word(Object* object, EditData& data)
+{
+    return change_word_case(object, data, std::toupper);
+}
+
+int32_t lowcase_word(Object* object, EditData& data)
+{
+    return change_word_case(object, data, std::tolower);
+}
+
+int32_t set_overwrite(Object* object, EditData& data, bool overwrite)
+{
+    if (((data.flags & kOverwrite) != 0) != overwrite) {
+        data.flags ^= kOverwrite;
+        update_caret(object, data);
+    }
+    return 0;
+}
+
+int32_t insert_mode(Object* object, EditData& data)
+{
+    return set_overwrite(object, data, false);
+}
+
+int32_t overwrite_mode(Object* object, EditData& data)
+{
+    return set_overwrite(object, data, true);
+}
+
+constexpr uint32_t kCL = kCommandInCommandLine;
+constexpr uint32_t kText = kCommandChangesText;
+
 constexpr EditCommand kTextCommands[] = {
-    {"refresh", 0, kCommandInCommandLine, refresh_command},
-    {"del_line", 0, kCommandChangesText, del_line},
-    {"del_eol", 0, kCommandInCommandLine | kCommandChangesText, del_eol},
-    {"rubout", 0, kCommandInCommandLine | kCommandChangesText, rubout},
+    {"recall", 0, kCL, recall_command},
+    {"esc", 0, kCL, esc_command},
+    {"escimm", 1, kCommandTakesRest, escimm_command},
+    {"refresh", 0, kCL, refresh_command},
+    {"insert", 0, kCL, insert_mode},
+    {"overwrite", 0, kCL, overwrite_mode},
+    {"lowcase_word", 0, kText, lowcase_word},
+    {"upcase_word", 0, kText, upcase_word},
+    {"ins_line", 0, kText, ins_line},
+    {"del_line", 0, kText, del_line},
+    {"del_eol", 0, kCL | kText, del_eol},
+    {"nosplit_ins_line", 0, kCL, nosplit_ins_line},
+    {"split", 0, kText, split},
+    {"split_ins_line", 0, 0, split_ins_line},
+    {"maybe_split_ins_line", 0, 0, maybe_split_ins_line},
+    {"down_add", 0, kText, down_add},
+    {"rubout", 0, kCL | kText, rubout},
+    {"rubout_wrap", 0, kCL | kText, rubout_wrap},
+    {"del", 0, kCL | kText, del},
+    {"del_wrap", 0, kCL | kText, del_wrap},
     {"undo", 0, 0, undo_command},
     {"redo", 0, 0, redo_command},
 };
+
+int letter_of(const char* name)
+{
+    return name[0] >= 'a' && name[0] <= 'z' ? name[0] - 'a' : -1;
+}
+
+const EditCommand* row_at(const EditData& data, uint32_t index)
+{
+    return reinterpret_cast<const EditCommand*>(ArrayGet(data.commands, index));
+}
 
 }
 
@@ -79,16 +292,52 @@ std::span<const EditCommand> text_commands() noexcept
     return kTextCommands;
 }
 
+void build_command_index(EditData& data)
+{
+    std::vector<const EditCommand*> rows;
+    for (const auto& source : {cursor_commands(), text_commands(), selection_commands(),
+                               format_commands(), language_commands(), scanner_commands()})
+        for (const EditCommand& row : source)
+            rows.push_back(&row);
+    std::stable_sort(rows.begin(), rows.end(), [](const EditCommand* a, const EditCommand* b) {
+        return std::strcmp(a->name, b->name) < 0;
+    });
+    ArrayClear(data.commands);
+    for (const EditCommand* row : rows)
+        ArrayAdd(data.commands, reinterpret_cast<uintptr_t>(row));
+    // A letter without commands starts where the next letter's commands do, so that a
+    // search from it finds nothing of its own.
+    const auto count = static_cast<int32_t>(ArrayGetCount(data.commands));
+    int32_t next = count;
+    for (int letter = 25; letter >= 0; --letter) {
+        for (int32_t i = next - 1;
+             i >= 0 && letter_of(row_at(data, static_cast<uint32_t>(i))->name) >= letter; --i)
+            next = i;
+        data.command_starts[letter] = next;
+    }
+}
+
 const EditCommand* find_command(EditData& data, const char* name)
 {
     if (name == nullptr || data.commands == nullptr)
         return nullptr;
-    for (uint32_t i = 0; i < ArrayGetCount(data.commands); ++i) {
-        const auto* row = reinterpret_cast<const EditCommand*>(ArrayGet(data.commands, i));
-        if (strcasecmp(row->name, name) == 0)
+    const int letter = letter_of(name);
+    if (letter < 0)
+        return nullptr;
+    const uint32_t count = ArrayGetCount(data.commands);
+    for (auto i = static_cast<uint32_t>(data.command_starts[letter]); i < count; ++i) {
+        const EditCommand* row = row_at(data, i);
+        if (std::strcmp(row->name, name) == 0)
             return row;
     }
     return nullptr;
+}
+
+bool command_allowed(const EditData& data, const EditCommand& row)
+{
+    if (in_command_line(data))
+        return (row.flags & kCommandInCommandLine) != 0;
+    return (row.flags & kCommandChangesText) == 0 || !read_only_at_cursor(data);
 }
 
 int32_t run_command(Object* object, EditData& data, const char* name,
@@ -100,9 +349,7 @@ int32_t run_command(Object* object, EditData& data, const char* name,
         data.error_text = row == nullptr ? "Unknown Command" : "Missing argument";
         return -1;
     }
-    if ((data.flags & kCommandLine) != 0
-            ? (row->flags & kCommandInCommandLine) == 0
-            : (row->flags & kCommandChangesText) != 0 && read_only_at_cursor(data))
+    if (!command_allowed(data, *row))
         return 0;
     std::vector<char*> vector;
     vector.push_back(const_cast<char*>(row->name));

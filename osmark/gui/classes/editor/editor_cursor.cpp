@@ -41,6 +41,8 @@ void set_list_view(Object* object, EditData& data, int32_t top, int32_t left)
     data.offset = list_value(object, LISTGA_Left);
 }
 
+}
+
 // The text box is the list's entry area.
 void update_text_box(Object* object, EditData& data)
 {
@@ -50,6 +52,8 @@ void update_text_box(Object* object, EditData& data)
     data.text_width = std::max(list::inner_width(object, list), 0);
     data.text_height = std::max(list::inner_height(object, list), 0);
 }
+
+namespace {
 
 // Moves the top line (the list follows when there is a context).
 void set_top(Object* object, EditData& data, int32_t top)
@@ -101,8 +105,10 @@ bool is_space(char c)
 
 int32_t up(Object* object, EditData& data)
 {
-    if (in_command_line(data))
+    if (in_command_line(data)) {
+        history_step(object, data, true);
         return 0;
+    }
     deselect_on_move(object, data);
     if (data.cursor_line <= 0)
         return 0;
@@ -116,8 +122,10 @@ int32_t up(Object* object, EditData& data)
 
 int32_t down(Object* object, EditData& data)
 {
-    if (in_command_line(data))
+    if (in_command_line(data)) {
+        history_step(object, data, false);
         return 0;
+    }
     deselect_on_move(object, data);
     if (data.cursor_line >= data.line_count - 1)
         return 0;
@@ -835,7 +843,9 @@ RectangleBox caret_box(Object* object, EditData& data)
         width = 1.0;
     if (height < 1.0 - 1e-6)
         height = 1.0;
-    const EditLine* record = cursor_record(object, data);
+    // In the command line the caret stands in the typed line, not the text under it.
+    const EditLine* record =
+        (data.flags & kCommandLine) != 0 ? &data.work_record : cursor_record(object, data);
     const int32_t x = data.text_left - data.offset +
                       (record != nullptr ? text_width(object, data, *record, data.cursor_column)
                                          : data.cursor_column * data.space_width);

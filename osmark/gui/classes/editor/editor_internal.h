@@ -219,6 +219,12 @@ struct EditData {
     Object* self;
     int32_t argument_count;   // arguments after the name in `arguments`
     int32_t search_stop_line; // the line where the last failed search stopped
+    // For each letter a to z, the first row of `commands` from which a word starting with
+    // it is searched.
+    int32_t command_starts[26];
+    // The Return binding that the open command line put aside (a pool string), NULL when
+    // Return was not bound.
+    char* saved_return;
 };
 
 // "editgclass", or NULL before the classes are set up.
@@ -359,8 +365,14 @@ std::span<const EditCommand> format_commands() noexcept;    // margins, justify,
 std::span<const EditCommand> language_commands() noexcept;  // control, variables, macros
 std::span<const EditCommand> scanner_commands() noexcept;   // scanners and `match`
 
-// The row of a command name (ignoring case), or NULL.
+// Fills the command index from every source's rows: sorted by name, with the start row of
+// each letter.
+void build_command_index(EditData& data);
+// The row of a command name (compared exactly: commands are lower case), or NULL.
 const EditCommand* find_command(EditData& data, const char* name);
+// The permission rule: in command-line mode only commands allowed there run; outside it
+// a command that changes text is refused while the text is read-only at the cursor.
+bool command_allowed(const EditData& data, const EditCommand& row);
 // Runs a built-in command by name with its arguments under the permission rule (a
 // refused command answers 0 without running). An unknown name or too few arguments sets
 // the error flag and answers -1. The undo group is the caller's (start_undo_group).
@@ -387,6 +399,63 @@ int32_t evaluate(EditData& data, const char* expression);
 // process; NULL: the loops end only by themselves.
 using EditBreakTest = bool (*)(Object* object, EditData& data);
 void set_break_test(EditBreakTest test) noexcept;
+
+// ---- Key bindings and the command line (key_bindings.cpp) --------------------------------
+
+// The editor's methods that bind a key name to a command line and remove a binding.
+constexpr uintptr_t kBindKeyMethod = 105;
+constexpr uintptr_t kUnbindKeyMethod = 106;
+
+struct emBindKey {
+    uintptr_t MethodID;
+    GadgetContext* em_Context;
+    const char* em_KeyName;     // a key description with qualifier prefixes ("c-k", "L-lm2")
+    const char* em_CommandLine; // "" for method 106
+};
+
+// The value filed under a key string in the key-binding hash (one pool block with its
+// command line after it).
+struct EditKeyBinding {
+    char* command;
+};
+
+constexpr int32_t kKeyStringSize = 32;
+// The key string of a key: "%lx-%lx-%c" of the key, its qualifiers and 'r' for a raw key;
+// a character key ends after the second hyphen.
+void key_string(uint32_t key, uint32_t qualifiers, bool raw, char* buffer);
+// The key string that a key name describes; false when the name describes no key.
+bool key_name_string(const char* name, char* buffer);
+// Methods 105 and 106: 0, or -1 for a name that describes no key (or no memory).
+int32_t bind_key(EditData& data, const char* name, const char* command_line);
+int32_t unbind_key(EditData& data, const char* name);
+// The command line bound to a key string, or NULL.
+const char* key_binding(EditData& data, const char* key);
+// Files the default bindings (at creation).
+void bind_default_keys(EditData& data);
+// `up` and `down` in command-line mode: the previous or next history entry into the
+// command line.
+void history_step(Object* object, EditData& data, bool older);
+// Closes a command line still open when the editor goes.
+void end_command_line(Object* object, EditData& data);
+// The commands of the command line.
+int32_t esc_command(Object* object, EditData& data);
+int32_t escimm_command(Object* object, EditData& data);
+int32_t recall_command(Object* object, EditData& data);
+int32_t run_command_line(Object* object, EditData& data);
+
+// ---- Input (editor_input.cpp) -------------------------------------------------------------
+
+// GM_GOACTIVE and GM_HANDLEINPUT on the text: key and mouse events become key strings and
+// run their bound command lines; printable characters without a binding are typed.
+uintptr_t editor_input(Object* object, EditData& data, Msg* message);
+// Runs a command line for input: the context, the text box and the view copies are set
+// first, the error flag cleared; `refresh` and the caret follow.
+int32_t run_input_line(Object* object, EditData& data, GadgetContext* context, const char* line);
+// The default break test of `while` and `repeat`: an Escape press waiting for the
+// editor's window (taken; other input stays).
+bool escape_waiting(Object* object, EditData& data);
+// Sets the text box from the list's entry area.
+void update_text_box(Object* object, EditData& data);
 
 // ---- Selection, clipboard, search and formatting (their own sources) ----------------------
 
