@@ -252,6 +252,7 @@ void free_bookmarks(EditData& data, Array* marks)
 
 void dispose_editor(Object* object, EditData& data)
 {
+    osmark::editor::unload_scanner(object, data);
     // The lines go with the list; their blocks are the pool's, so empty the list first.
     lmContext clear{LM_CLEAR, nullptr};
     DoSuperMethodA(g_edit_class, object, reinterpret_cast<Msg*>(&clear));
