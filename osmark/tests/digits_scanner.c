@@ -2,7 +2,8 @@
  * A scanner module for the editor's scanner tests, written as a module writer would:
  * in C, against the module header alone, with Osmark's functions left for the program
  * that loads it. Every run of digits is one run of its own style (DIGITS_STYLE), other
- * text style 0; each character is DIGITS_CELL pixels wide; the line height is 20. It
+ * text style 0; each character is DIGITS_CELL pixels wide; the line height is 20 (unless
+ * a test asks for another). It
  * describes its own style and leaves the editor's styles to the editor.
  *
  * Built twice: as "digits" with all seven entry points, and with
@@ -22,12 +23,18 @@
 #define DIGITS_BACK_PEN 0xF0F0F0u
 
 static int g_refuse_open;
+static int32_t g_line_height = DIGITS_LINE_HEIGHT;
 static int g_take_match;
 static int g_opens, g_closes, g_setups, g_matches;
 
 EXPORT void digits_scanner_refuse_open(int refuse)
 {
     g_refuse_open = refuse;
+}
+
+EXPORT void digits_scanner_line_height(int32_t height)
+{
+    g_line_height = height;
 }
 
 EXPORT void digits_scanner_take_match(int take)
@@ -123,7 +130,7 @@ EXPORT int32_t GetScanData(Object* editor, void* data, int32_t query, int32_t* v
     (void)data;
     if (query != EDIT_SCAN_LINE_HEIGHT)
         return 1;
-    *value = DIGITS_LINE_HEIGHT;
+    *value = g_line_height;
     return 0;
 }
 

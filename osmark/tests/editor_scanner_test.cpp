@@ -4,6 +4,7 @@
 // reads through the same loaded file.
 
 #include "gui/classes/editor/editor_internal.h"
+#include "editor_test_lines.h"
 #include "image_test_support.h"
 #include "osmark/assigns.h"
 #include "osmark/classes.h"
@@ -90,6 +91,10 @@ public:
     {
         function<void (*)(int)>("digits_scanner_refuse_open")(refuse ? 1 : 0);
     }
+    void line_height(int32_t height) const
+    {
+        function<void (*)(int32_t)>("digits_scanner_line_height")(height);
+    }
     void take_match(bool take) const
     {
         function<void (*)(int)>("digits_scanner_take_match")(take ? 1 : 0);
@@ -151,20 +156,9 @@ protected:
         return m_env.write(kScannerFolder + name, bytes);
     }
 
-    // Replaces the text with the lines, cursor at (0, 0).
     void load(const std::vector<const char*>& lines)
     {
-        data().cursor_line = 0;
-        data().cursor_column = 0;
-        osmark::editor::load_work_line(editor(), data());
-        while (data().line_count > 0)
-            osmark::editor::delete_line(editor(), data());
-        int32_t index = 0;
-        for (const char* text : lines)
-            osmark::editor::insert_line(editor(), data(), index++, text);
-        data().cursor_line = 0;
-        osmark::editor::load_work_line(editor(), data());
-        osmark::editor::free_undo(data());
+        editor_test_lines::replace_lines(editor(), data(), lines);
     }
 
     int32_t run(const char* name, std::initializer_list<const char*> arguments = {})
@@ -331,6 +325,21 @@ TEST_F(EditorScanner, TheDoubleStylesDigitsAndSetsTheRowHeight)
     osmark::editor::insert_text(editor(), data(), 5, "99");
     EXPECT_EQ(runs_of(data().work_record),
               (std::vector<StyleRun>{{0, 5, 5 * kDigitCell}, {kDigitStyle, 2, 2 * kDigitCell}}));
+}
+
+TEST_F(EditorScanner, ALineHeightBelowOnePixelLeavesTheRowHeight)
+{
+    const std::string path = install("digits", "digits");
+    ScannerDouble scanner(path);
+    const uintptr_t before = row_height();
+    const int32_t line_height = data().line_height;
+    for (const int32_t height : {0, -20}) {
+        SCOPED_TRACE(height);
+        scanner.line_height(height);
+        ASSERT_EQ(run("open_scanner", {"digits"}), 0);
+        EXPECT_EQ(row_height(), before);
+        EXPECT_EQ(data().line_height, line_height);
+    }
 }
 
 TEST_F(EditorScanner, CloseScannerLeavesPlainLinesAndAFullRedraw)
