@@ -60,7 +60,8 @@ typedef struct EditLine {
  * unloaded again without a call of CloseScanner. */
 typedef int32_t (*EditOpenScannerFunc)(Object* editor, void* data);
 /* "CloseScanner": before the module is unloaded (by `close_scanner`, by the next
- * `open_scanner`, or when the editor is disposed of). The result is not read. */
+ * `open_scanner`, or when the editor is disposed of, its lines already gone). The result
+ * is not read. */
 typedef int32_t (*EditCloseScannerFunc)(Object* editor, void* data);
 /* "SetupScanner": by `setup_scanner`; every line is scanned again afterwards. The result is
  * not read. */

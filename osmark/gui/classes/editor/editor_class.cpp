@@ -252,10 +252,10 @@ void free_bookmarks(EditData& data, Array* marks)
 
 void dispose_editor(Object* object, EditData& data)
 {
-    osmark::editor::unload_scanner(object, data);
     // The lines go with the list; their blocks are the pool's, so empty the list first.
     lmContext clear{LM_CLEAR, nullptr};
     DoSuperMethodA(g_edit_class, object, reinterpret_cast<Msg*>(&clear));
+    osmark::editor::unload_scanner(object, data);
     osmark::editor::free_undo(data);
     for (Array* array :
          {data.commands, data.variables, data.macros, data.history, data.undo_list, data.redo_list})

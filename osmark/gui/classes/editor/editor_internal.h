@@ -278,6 +278,21 @@ void update_widest_line(Object* object, EditData& data);
 // Raises the widest line to a width when that is wider (the format follows).
 void raise_widest_line(Object* object, EditData& data, int32_t width);
 
+// ---- Scanner modules (scanner.cpp) ---------------------------------------------------------
+
+// With a scanner loaded, lets it append its runs to a line whose runs were emptied.
+void scanner_scan_line(Object* object, EditData& data, EditLine& record);
+// A value asked of the scanner (kScanLineHeight: the line height); without the scanner's
+// answer the editor's own (the line height: the font's height + 2). False when neither
+// has one.
+constexpr int32_t kScanLineHeight = EDIT_SCAN_LINE_HEIGHT;
+bool scan_data(EditData& data, int32_t query, int32_t* value);
+// Rescans every line and the work line and requests a full redraw.
+void rescan_all(Object* object, EditData& data);
+// Unloads a loaded scanner (CloseScanner, then the module) and forgets it; the lines
+// keep their runs.
+void unload_scanner(Object* object, EditData& data);
+
 // ---- Redraw bookkeeping -------------------------------------------------------------------
 
 void mark_line_dirty(Object* object, EditData& data, int32_t index);
@@ -380,21 +395,6 @@ int32_t evaluate(EditData& data, const char* expression);
 // process; NULL: the loops end only by themselves.
 using EditBreakTest = bool (*)(Object* object, EditData& data);
 void set_break_test(EditBreakTest test) noexcept;
-
-// ---- Scanner modules (scanner.cpp) ---------------------------------------------------------
-
-// With a scanner loaded, lets it append its runs to a line whose runs were emptied.
-void scanner_scan_line(Object* object, EditData& data, EditLine& record);
-// A value asked of the scanner (kScanLineHeight: the line height); without the scanner's
-// answer the editor's own (the line height: the font's height + 2). False when neither
-// has one.
-constexpr int32_t kScanLineHeight = EDIT_SCAN_LINE_HEIGHT;
-bool scan_data(EditData& data, int32_t query, int32_t* value);
-// Rescans every line and the work line and requests a full redraw.
-void rescan_all(Object* object, EditData& data);
-// Unloads a loaded scanner (CloseScanner, then the module) and forgets it; the lines
-// keep their runs.
-void unload_scanner(Object* object, EditData& data);
 
 // ---- Selection, clipboard, search and formatting (their own sources) ----------------------
 
