@@ -5,6 +5,7 @@
 
 #include "gui/classes/editor/editor_internal.h"
 #include "gui/classes/list_gadget_internal.h"
+#include "editor_test_lines.h"
 #include "image_test_support.h"
 #include "osmark/classes.h"
 #include "osmark/clipboard.h"
@@ -54,18 +55,7 @@ protected:
     // Replaces the text with the lines, cursor at (0, 0), nothing to undo, not modified.
     void load(std::initializer_list<const char*> lines)
     {
-        data().cursor_line = 0;
-        data().cursor_column = 0;
-        osmark::editor::load_work_line(editor(), data());
-        while (data().line_count > 0)
-            osmark::editor::delete_line(editor(), data());
-        int32_t index = 0;
-        for (const char* text : lines)
-            osmark::editor::insert_line(editor(), data(), index++, text);
-        data().cursor_line = 0;
-        osmark::editor::load_work_line(editor(), data());
-        osmark::editor::free_undo(data());
-        data().flags &= ~osmark::editor::kModified;
+        editor_test_lines::replace_lines(editor(), data(), lines);
     }
 
     // A top-level command: a new undo group, then the command.

@@ -19,6 +19,7 @@
 #include "osmark/directories.h"
 #include "osmark/drag_gadgets.h"
 #include "osmark/distances.h"
+#include "osmark/editor_scanners.h"
 #include "osmark/errors.h"
 #include "osmark/exit_list.h"
 #include "osmark/files.h"

@@ -249,6 +249,7 @@ void dispose_editor(Object* object, EditData& data)
     // The lines go with the list; their blocks are the pool's, so empty the list first.
     lmContext clear{LM_CLEAR, nullptr};
     DoSuperMethodA(g_edit_class, object, reinterpret_cast<Msg*>(&clear));
+    osmark::editor::unload_scanner(object, data);
     osmark::editor::free_undo(data);
     osmark::editor::free_language(data);
     for (Array* array :

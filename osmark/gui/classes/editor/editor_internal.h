@@ -14,6 +14,7 @@
 
 #include "osmark/array.h"
 #include "osmark/classes.h"
+#include "osmark/editor_scanners.h"
 #include "osmark/fonts.h"
 #include "osmark/gadgets.h"
 #include "osmark/hash.h"
@@ -97,21 +98,11 @@ struct EditStyle {
     TextFont* font;
 };
 
-struct EditStyleRun {
-    int32_t style;
-    int32_t length; // characters
-    int32_t width;  // pixels
-};
-
-// The value the list keeps for each line. The text is a pool block that holds at least
-// length + 1 bytes.
-struct EditLine {
-    uint32_t flags; // kLine*
-    int32_t length;
-    char* text;
-    int32_t width;    // pixels of the whole line
-    PagedArray* runs; // EditStyleRun, covering the text from its start
-};
+// A run of a line's text in one style (length characters, width pixels); and the value
+// the list keeps for each line, whose text is a pool block that holds at least length + 1
+// bytes. Scanner modules read and fill both, so they are the module header's records.
+using EditStyleRun = ::EditStyleRun;
+using EditLine = ::EditLine;
 
 // A named bookmark (one pool block with its name after it) or a stacked position (name
 // NULL).
@@ -282,14 +273,31 @@ void rescan_work(Object* object, EditData& data);
 // Pixels of the first count characters of a line (-1 the whole line); columns past the
 // end add the space width each.
 int32_t text_width(Object* object, EditData& data, const EditLine& record, int32_t count);
+// The look of a style: the scanner's answer, else the style table's entry (styles the
+// table does not hold take the entry of style 0).
+EditStyle style_entry(EditData& data, int32_t style);
 // The font that a style is measured and drawn in.
 TextFont* style_font(EditData& data, int32_t style);
-const EditStyle& style_entry(const EditData& data, int32_t style);
 // Recomputes the widest line over all lines and the work width; sets the list's column
 // format when it changed.
 void update_widest_line(Object* object, EditData& data);
 // Raises the widest line to a width when that is wider (the format follows).
 void raise_widest_line(Object* object, EditData& data, int32_t width);
+
+// ---- Scanner modules (scanner.cpp) ---------------------------------------------------------
+
+// With a scanner loaded, lets it append its runs to a line whose runs were emptied.
+void scanner_scan_line(Object* object, EditData& data, EditLine& record);
+// A value asked of the scanner (kScanLineHeight: the line height); without the scanner's
+// answer the editor's own (the line height: the font's height + 2). False when neither
+// has one.
+constexpr int32_t kScanLineHeight = EDIT_SCAN_LINE_HEIGHT;
+bool scan_data(EditData& data, int32_t query, int32_t* value);
+// Rescans every line and the work line and requests a full redraw.
+void rescan_all(Object* object, EditData& data);
+// Unloads a loaded scanner (CloseScanner, then the module) and forgets it; the lines
+// keep their runs.
+void unload_scanner(Object* object, EditData& data);
 
 // ---- Redraw bookkeeping -------------------------------------------------------------------
 

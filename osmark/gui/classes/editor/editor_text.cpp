@@ -325,33 +325,14 @@ void type_text(Object* object, EditData& data, const char* text, int32_t length)
 
 // ---- Runs and widths ----------------------------------------------------------------------
 
-const EditStyle& style_entry(const EditData& data, int32_t style)
-{
-    switch (style) {
-    case kStyleSelection:
-        return data.styles[0];
-    case kStyleCommandLine:
-        return data.styles[1];
-    case kStyleProtected:
-        return data.styles[3];
-    case kStyleMarked:
-        return data.styles[4];
-    default:
-        return data.styles[2];
-    }
-}
-
-TextFont* style_font(EditData& data, int32_t style)
-{
-    TextFont* font = style_entry(data, style).font;
-    return font != nullptr ? font : data.font;
-}
-
-void scan_line(Object*, EditData& data, EditLine& record)
+void scan_line(Object* object, EditData& data, EditLine& record)
 {
     if (record.runs == nullptr)
         return;
     PagedArrayClear(record.runs);
+    scanner_scan_line(object, data, record);
+    if (PagedArrayGetCount(record.runs) > 0)
+        return;
     const int32_t style = (record.flags & kLineIsProtected) != 0 ? kStyleProtected
                           : (record.flags & kLineMarked) != 0    ? kStyleMarked
                                                                  : kStyleText;
