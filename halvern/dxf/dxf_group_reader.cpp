@@ -155,6 +155,20 @@ void finish_carriage_return(FileHandle* fh)
         FileBufferConsume(fh, 1);
 }
 
+// The start of the line after the line end at stop, when it is sure to lie in the
+// buffer [.., end); NULL when stop is end (no line end in the buffer) or a CR at the
+// buffer's last byte needs the next byte to tell whether an LF belongs to it.
+const uint8_t* next_line(const uint8_t* stop, const uint8_t* end)
+{
+    if (stop == end)
+        return nullptr;
+    if (*stop == '\n')
+        return stop + 1;
+    if (stop + 1 == end)
+        return nullptr;
+    return stop[1] == '\n' ? stop + 2 : stop + 1;
+}
+
 // Reads one line (without its LF, CR or CR LF) into buffer, keeping at most size - 1
 // bytes of it: the rest of a longer line is read and dropped. Returns the length kept,
 // or -1 when the file ends before the line's first byte.
@@ -226,7 +240,7 @@ bool is_blank(char c)
 // A code line: blanks, an optional sign, blanks, decimal digits, blanks and nothing
 // else. A number outside 32 bits is no code either. The line is length bytes, read as
 // a C string (a NUL ends it).
-bool parse_code(const char* line, int32_t length, int32_t& code)
+[[gnu::noinline]] bool parse_code_slowly(const char* line, int32_t length, int32_t& code)
 {
     // A NUL ends the text like the end of the line; no loop below steps over one.
     const char* end = line + length;
@@ -260,37 +274,71 @@ bool parse_code(const char* line, int32_t length, int32_t& code)
     return true;
 }
 
+// parse_code, first for the form that files use: spaces, then up to nine digits up to
+// the line's end.
+inline bool parse_code(const char* line, int32_t length, int32_t& code)
+{
+    const char* const end = line + length;
+    const char* p = line;
+    while (p != end && *p == ' ')
+        ++p;
+    const char* digits = p;
+    // Unsigned: a longer run of digits wraps here and then takes the long way.
+    uint32_t value = 0;
+    while (p != end && static_cast<unsigned char>(*p - '0') < 10)
+        value = value * 10 + static_cast<uint32_t>(*p++ - '0');
+    if (p == end && p != digits && p - digits <= 9) [[likely]] {
+        code = static_cast<int32_t>(value);
+        return true;
+    }
+    return parse_code_slowly(line, length, code);
+}
+
 // Osmark's white space, which StrStrip removes.
 bool is_white_space(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The length of the C string text, which ends at the latest at text[bound]. A group's
-// text is a few characters, too short for a library call to pay.
+// The length of the text in the first bound bytes of text, which a NUL among them ends.
+// A group's text is a few characters, too short for a library call to pay: eight bytes
+// at a time, as find_line_end looks for line ends.
 size_t length_within(const char* text, size_t bound)
 {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
     size_t length = 0;
+    while (bound - length >= 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, text + length, 8);
+        const uint64_t zeros = (word - kOnes) & ~word & kHighs;
+        if (zeros != 0)
+            return length + static_cast<size_t>(std::countr_zero(zeros) / 8);
+        length += 8;
+    }
     while (length < bound && text[length] != '\0')
         ++length;
     return length;
 }
 
-// StrStrip(text, 'B'): white space off both ends of the C string of length characters.
-// Answers how many characters went from each end.
-halvern::DXFStrippedEnds strip(char* text, size_t length)
+// StrStrip(text, 'B') of the length characters at text, put into value as a C string
+// (value may be text itself): white space off both ends. Answers how many characters
+// went from each end. The text is stripped where it lies and only what is left is
+// copied.
+halvern::DXFStrippedEnds copy_stripped(char* value, const char* text, size_t length)
 {
-    const size_t whole = length;
-    while (length > 0 && is_white_space(text[length - 1]))
-        --length;
-    text[length] = '\0';
+    size_t last = length;
+    while (last > 0 && is_white_space(text[last - 1]))
+        --last;
     size_t first = 0;
-    while (is_white_space(text[first]))
+    while (first < last && is_white_space(text[first]))
         ++first;
-    if (first != 0)
-        std::memmove(text, text + first, length - first + 1);
+    const size_t kept = last - first;
+    if (value != text + first)
+        std::memmove(value, text + first, kept);
+    value[kept] = '\0';
     return halvern::DXFStrippedEnds{static_cast<int32_t>(first),
-                                    static_cast<int32_t>(whole - length)};
+                                    static_cast<int32_t>(length - last)};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -401,6 +449,9 @@ bool read_chunk(FileHandle* fh, char* value, int32_t size)
     return true;
 }
 
+// The most bytes a group of fixed size takes: an escaped code and a real.
+constexpr int32_t kLongestFixedGroup = 3 + 8;
+
 // The sentinel of binary files: its text, CR, LF, 0x1A and the terminating NUL.
 constexpr char kBinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";
 constexpr int32_t kSentinelSize = 22;
@@ -508,6 +559,57 @@ bool DXFGroupStream::take_line_slowly(const char*& line, int32_t& length) noexce
 
 bool DXFGroupStream::next_ascii() noexcept
 {
+    // One look at the buffer per group: when both of its lines lie whole in it, with
+    // their line ends, the group is taken where it lies and consumed at once. Else
+    // (the buffer's end, an empty line where a number should be) the group is read
+    // again from its start a line at a time.
+    const int32_t room = m_size - 1;
+    for (;;) {
+        int32_t count = 0;
+        const uint8_t* start = FileBufferPeek(&m_stream, &count);
+        const uint8_t* const end = start + count;
+        const uint8_t* code_end = find_line_end(start, end);
+        const uint8_t* value = next_line(code_end, end);
+        if (value == nullptr) [[unlikely]]
+            return next_ascii_slowly();
+        int32_t code = 0;
+        const auto code_length = static_cast<int32_t>(code_end - start);
+        if (!parse_code(reinterpret_cast<const char*>(start), std::min(code_length, room), code)) {
+            // Not a code line: the next line may be one.
+            FileBufferConsume(&m_stream, static_cast<int32_t>(value - start));
+            count_one();
+            continue;
+        }
+        const uint8_t* value_end = find_line_end(value, end);
+        const uint8_t* next = next_line(value_end, end);
+        if (next == nullptr) [[unlikely]]
+            return next_ascii_slowly();
+        const auto length = static_cast<int32_t>(value_end - value);
+        const auto* text = reinterpret_cast<const char*>(value);
+        if (value_type(code) >= DXFValueReal) {
+            if (length == 0) [[unlikely]]
+                return next_ascii_slowly();
+            m_code = code;
+            m_form = Form::Line;
+            m_line = text;
+            m_line_length = std::min(length, room);
+        } else {
+            // A NUL in the line ends its text.
+            const auto kept = static_cast<size_t>(std::min(length, room));
+            m_stripped = copy_stripped(m_value, text, length_within(text, kept));
+            m_code = code;
+            m_form = Form::Text;
+        }
+        FileBufferConsume(&m_stream, static_cast<int32_t>(next - start));
+        count_one();
+        count_one();
+        if (code != kCommentCode) [[likely]]
+            return true;
+    }
+}
+
+bool DXFGroupStream::next_ascii_slowly() noexcept
+{
     const int32_t room = m_size - 1;
     for (;;) {
         const char* line = nullptr;
@@ -538,13 +640,9 @@ bool DXFGroupStream::next_ascii() noexcept
             }
             return true;
         }
-        if (line != m_value) {
-            const int32_t kept = std::min(length, room);
-            std::memcpy(m_value, line, static_cast<size_t>(kept));
-            m_value[kept] = '\0';
-        }
         // A NUL in the line ends its text.
-        m_stripped = strip(m_value, length_within(m_value, static_cast<size_t>(m_size - 1)));
+        const auto kept = static_cast<size_t>(std::min(length, room));
+        m_stripped = copy_stripped(m_value, line, length_within(line, kept));
         if (code == kCommentCode)
             continue;
         m_code = code;
@@ -554,6 +652,80 @@ bool DXFGroupStream::next_ascii() noexcept
 }
 
 bool DXFGroupStream::next_binary() noexcept
+{
+    // One look at the buffer per group: the code and a value that lie whole in it are
+    // taken where they lie and consumed at once. Whatever does not (a group across the
+    // buffer's end, a chunk, a 64-bit integer, a code the format does not define) is
+    // read again from its start the long way, which also ends the groups on a damaged
+    // one.
+    for (;;) {
+        int32_t count = 0;
+        const uint8_t* bytes = FileBufferPeek(&m_stream, &count);
+        if (count < kLongestFixedGroup) [[unlikely]]
+            return next_binary_slowly();
+        int32_t code = 0;
+        int32_t at = 1;
+        if (m_encoding == DXFEncodingBinary2) {
+            code = platform::load_le_i16(bytes);
+            at = 2;
+        } else {
+            code = bytes[0];
+            if (code == kWideCodeEscape) {
+                code = platform::load_le_i16(bytes + 1);
+                at = 3;
+            }
+        }
+        switch (binary_form(code)) {
+        case BinaryForm::Real:
+            m_real = platform::load_le_f64(bytes + at);
+            m_form = Form::Real;
+            at += 8;
+            break;
+        case BinaryForm::Int16:
+            m_integer = platform::load_le_i16(bytes + at);
+            m_form = Form::Integer;
+            at += 2;
+            break;
+        case BinaryForm::Int32:
+            m_integer = platform::load_le_i32(bytes + at);
+            m_form = Form::Integer;
+            at += 4;
+            break;
+        case BinaryForm::Boolean:
+            m_integer = bytes[at];
+            m_form = Form::Integer;
+            at += 1;
+            break;
+        case BinaryForm::String: {
+            // The string ends at its first NUL, which must lie in the buffer and within
+            // the value's room.
+            const auto scan = static_cast<size_t>(std::min(count - at, m_size));
+            const auto* text = reinterpret_cast<const char*>(bytes + at);
+            const auto* nul = static_cast<const char*>(std::memchr(text, 0, scan));
+            if (nul == nullptr)
+                return next_binary_slowly();
+            const auto length = static_cast<size_t>(nul - text);
+            m_stripped = copy_stripped(m_value, text, length);
+            m_form = Form::Text;
+            at += static_cast<int32_t>(length) + 1;
+            break;
+        }
+        case BinaryForm::Int64:
+        case BinaryForm::Chunk:
+        case BinaryForm::None:
+            return next_binary_slowly();
+        }
+        FileBufferConsume(&m_stream, at);
+        count_one();
+        count_one();
+        if (code == kCommentCode)
+            continue;
+        m_code = code;
+        return true;
+    }
+}
+
+bool DXFGroupStream::next_binary_slowly() noexcept
 {
     FileHandle& fh = m_stream;
     for (;;) {
@@ -582,7 +754,7 @@ bool DXFGroupStream::next_binary() noexcept
             const int32_t length = read_string(&fh, m_value, m_size);
             complete = length >= 0;
             if (complete)
-                m_stripped = strip(m_value, static_cast<size_t>(length));
+                m_stripped = copy_stripped(m_value, m_value, static_cast<size_t>(length));
             m_form = Form::Text;
             break;
         }
@@ -659,7 +831,13 @@ void DXFGroupStream::make_text() noexcept
 double DXFGroupStream::real() noexcept
 {
     switch (m_form) {
-    case Form::Line: return DXFTextReal(m_line, static_cast<size_t>(m_line_length));
+    case Form::Line: {
+        // The line lies in the stream's buffer, which holds at least its line end after
+        // it, up to the unread bytes' end.
+        int32_t count = 0;
+        const auto* rest = reinterpret_cast<const char*>(FileBufferPeek(&m_stream, &count));
+        return DXFTextReal(m_line, static_cast<size_t>(m_line_length), rest + count);
+    }
     case Form::Real: return DXFBinaryRealValue(m_real);
     case Form::Integer: return static_cast<double>(m_integer);
     case Form::Text: break;

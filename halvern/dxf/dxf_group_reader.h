@@ -116,7 +116,9 @@ private:
     enum class Form : uint8_t { Text, Line, Real, Integer };
 
     bool next_ascii() noexcept;
+    [[gnu::noinline]] bool next_ascii_slowly() noexcept;
     bool next_binary() noexcept;
+    [[gnu::noinline]] bool next_binary_slowly() noexcept;
     bool end() noexcept;
     // The next line, in the stream's buffer when it lies whole there, else copied into
     // the value buffer; false at the end of the file.

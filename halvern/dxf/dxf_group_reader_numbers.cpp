@@ -10,6 +10,7 @@
 #include "dxf/dxf_group_reader_numbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -144,6 +145,33 @@ double decimal_value(unsigned __int128 number)
     return value;
 }
 
+constexpr uint64_t kDigitScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// The digits at p, at most eight and none at or past end, as one number; p moves past
+// them. The eight bytes from p must be readable. All eight are looked at together: a
+// byte is a digit when its high half is 3 and stays 3 with 6 added; the digits, moved
+// to the top of the word behind zeros, are then paired, the pairs paired and so on.
+// (A carry of the addition or a borrow of the subtraction only reaches bytes after a
+// byte that is no digit, which are not used.)
+[[gnu::always_inline]] inline uint64_t eight_digits(const char*& p, const char* end)
+{
+    constexpr uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ull;
+    constexpr uint64_t kZeros = 0x3030303030303030ull;
+    uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    const uint64_t non_digits =
+        ((word & kHighHalves) ^ kZeros) | (((word + 0x0606060606060606ull) & kHighHalves) ^ kZeros);
+    const int64_t found = non_digits == 0 ? 8 : std::countr_zero(non_digits) / 8;
+    const auto count = static_cast<int32_t>(std::min(found, end - p));
+    if (count == 0)
+        return 0;
+    p += count;
+    uint64_t value = (word - kZeros) << (8 * (8 - count));
+    value = (value * 10 + (value >> 8)) & 0x00FF00FF00FF00FFull;
+    value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFFull;
+    return (value * 10000 + (value >> 32)) & 0xFFFFFFFFull;
+}
+
 // Passes over leading white space, a sign and white space after it; true for '-'.
 bool skip_sign(const char*& p, const char* end) noexcept
 {
@@ -162,20 +190,39 @@ bool skip_sign(const char*& p, const char* end) noexcept
 
 double DXFTextReal(const char* text_bytes, size_t length) noexcept
 {
+    return DXFTextReal(text_bytes, length, text_bytes + std::min(length, kLongestText));
+}
+
+double DXFTextReal(const char* text_bytes, size_t length, const char* readable_end) noexcept
+{
     // A NUL ends the text as the end does: it is neither white space, sign, digit nor
     // point, so every loop below stops at it.
     const char* p = text_bytes;
     const char* const end = text_bytes + std::min(length, kLongestText);
-    const bool negative = skip_sign(p, end);
+    // Most numbers start with a digit or a minus and a digit: no white space to skip.
+    bool negative = false;
+    if (end - p >= 2 && *p == '-' && is_digit(p[1])) {
+        negative = true;
+        ++p;
+    } else if (p == end || !is_digit(*p)) {
+        negative = skip_sign(p, end);
+    }
     // Up to 19 digits fit 64 bits; with more the value wraps and the long way is taken.
     uint64_t mantissa = 0;
     const char* digits = p;
+    if (readable_end - p >= 8)
+        mantissa = eight_digits(p, end);
     while (p != end && is_digit(*p))
         mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
     int64_t count = p - digits;
     int64_t decimals = 0;
     if (p != end && *p == '.') {
         const char* fraction = ++p;
+        if (readable_end - p >= 8) {
+            const char* first = p;
+            const uint64_t run = eight_digits(p, end);
+            mantissa = mantissa * kDigitScales[p - first] + run;
+        }
         while (p != end && is_digit(*p))
             mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
         decimals = p - fraction;
@@ -258,6 +305,9 @@ int32_t first_carry(uint64_t units, int32_t bits, int32_t first, int32_t last)
     return -1;
 }
 
+// The 52 bits of a double's significand that it stores.
+constexpr uint64_t kSignificandMask = (uint64_t{1} << 52) - 1;
+
 // The value that the fifteen-decimal text of a magnitude of at least 8 reads back as,
 // computed in integers; false when that takes the long way.
 //
@@ -271,12 +321,21 @@ int32_t first_carry(uint64_t units, int32_t bits, int32_t first, int32_t last)
 //
 // The magnitude is below 2^52 here (above, it is an integer), so its integer part fits
 // 64 bits and its fraction is of whole units of 2^-49.
+//
+// The integer and the fraction come straight from the bits of the double, where the
+// conversions and the subtraction that give the same exact values cost a long chain
+// of dependent steps per real: the significand s (53 bits) of a magnitude of exponent
+// e (3 to 51 here) holds the integer in its bits above 52 - e and the fraction in
+// the bits below, which are 49 bits or fewer.
 bool magnitude_from_text(double magnitude, double& result)
 {
     constexpr int32_t kFractionBits = 49;
-    const auto integer = static_cast<int64_t>(magnitude);
-    const double fraction = magnitude - static_cast<double>(integer);
-    const auto units = static_cast<uint64_t>(static_cast<int64_t>(fraction * 0x1.0p49));
+    const auto bits = std::bit_cast<uint64_t>(magnitude);
+    const int32_t below_point = 52 - (static_cast<int32_t>(bits >> 52) - 1023);
+    const uint64_t significand = (bits & kSignificandMask) | (kSignificandMask + 1);
+    const auto integer = static_cast<int64_t>(significand >> below_point);
+    const uint64_t units = (significand & ((uint64_t{1} << below_point) - 1))
+                           << (kFractionBits - below_point);
     result = magnitude;
     // An integer has no decimals to round; its digits are exact.
     if (units == 0)
@@ -331,14 +390,24 @@ uint64_t exact_fifteen_decimals(uint64_t decimals, int32_t taken, uint64_t units
 // The smallest magnitude from which on every double is an integer.
 constexpr double kFirstInteger = 0x1.0p52;
 
-// Values of whole units of 2^-15, whose text holds them exactly.
-constexpr double kShortScale = 0x1.0p15;
-
 // Below this every decimal of the text, the sixteenth too, is 0: ten to the fifteen
 // times the value stays below 0.1 even as the formatter rounds on the way.
 constexpr double kBelowAllDecimals = 1e-16;
 
-// The value of the fifteen-decimal text of a magnitude below 8.
+// A magnitude (from 1e-16 up) that is a whole number of units of 2^-15: fifteen
+// decimals hold it exactly (2^-15 has fifteen), its fraction never comes within 2^-15
+// of a unit, so its text is the value itself. Told by the bits: the significand s of
+// exponent e makes s * 2^(e - 37) units, whole when s ends in 37 - e zero bits.
+bool has_short_fraction(double magnitude)
+{
+    const auto bits = std::bit_cast<uint64_t>(magnitude);
+    const int32_t exponent = static_cast<int32_t>(bits >> 52) - 1023;
+    const uint64_t significand = (bits & kSignificandMask) | (kSignificandMask + 1);
+    return std::countr_zero(significand) >= 37 - exponent;
+}
+
+// The value of the fifteen-decimal text of a magnitude below 8 that is not a whole
+// number of units of 2^-15.
 //
 // The formatter's decimals are taken in doubles as it takes them only while ten times
 // the fraction may round; once the fraction is a whole number of units of 2^-50 (from
@@ -347,12 +416,6 @@ constexpr double kBelowAllDecimals = 1e-16;
 [[gnu::noinline]] double small_value(double value)
 {
     const double magnitude = std::fabs(value);
-    // A whole number of units of 2^-15: fifteen decimals hold it exactly (2^-15 has
-    // fifteen), its fraction never comes within 2^-15 of a unit, so the text is the
-    // value itself. (Conversions go through int64_t, which is one instruction.)
-    const double short_units = magnitude * kShortScale;
-    if (static_cast<double>(static_cast<int64_t>(short_units)) == short_units)
-        return value;
     const auto integer = static_cast<int64_t>(magnitude);
     double fraction = magnitude - static_cast<double>(integer);
     uint64_t decimals = static_cast<uint64_t>(integer);
@@ -422,7 +485,7 @@ double DXFBinaryRealValue(double value) noexcept
     if (magnitude < kBelowAllDecimals)
         return 0.0;
     if (magnitude < 8.0)
-        return small_value(value);
+        return has_short_fraction(magnitude) ? value : small_value(value);
     if (magnitude < kFirstInteger) {
         double fast = 0.0;
         if (!magnitude_from_text(magnitude, fast))

@@ -14,6 +14,9 @@ namespace halvern {
 // StrToDouble(text, NULL) of the text held in the first length bytes of text (the text
 // ends at a NUL among them, as a C string would). The bytes need no terminator.
 double DXFTextReal(const char* text, size_t length) noexcept;
+// The same, where every byte up to readable_end (which lies at or beyond the text's
+// length) may be read: the digits are then taken eight at a time.
+double DXFTextReal(const char* text, size_t length, const char* readable_end) noexcept;
 
 // StrToLong(text, NULL, 10) of the text held in the first length bytes, as above.
 int32_t DXFTextInteger(const char* text, size_t length) noexcept;
