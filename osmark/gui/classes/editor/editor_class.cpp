@@ -305,7 +305,16 @@ uintptr_t create_editor(Class* cl, Object* object, SetMsg* message)
     osmark::editor::build_command_index(data);
     osmark::editor::bind_default_keys(data);
     install_hooks(created, data);
-    SetSuperAttrs(cl, created, LISTGA_RowHeight, data.line_height, TagEnd);
+    // The page past the lines' ends and below the last line in the text's own back pen,
+    // so that the text shows on one page and the command line stands out of it.
+    Colour pens[LIST_PENS + 1];
+    const Colour* current = osmark::list::list_data(created)->pens;
+    std::copy(current, current + LIST_PENS, pens);
+    pens[LISTPEN_BACK] = osmark::editor::style_entry(data, osmark::editor::kStyleText).back_pen;
+    pens[LISTPEN_ACTIVEBACK] = pens[LISTPEN_BACK];
+    pens[LIST_PENS] = 0xFFFFFFFFu;
+    SetSuperAttrs(cl, created, LISTGA_RowHeight, data.line_height, LISTGA_Pens,
+                  reinterpret_cast<uintptr_t>(pens), TagEnd);
     // A text always has a line for the cursor to stand on.
     osmark::editor::insert_line(created, data, 0, "");
     osmark::editor::free_undo(data);
