@@ -458,11 +458,11 @@ TEST_F(Language, IfAndIfelseRunTheirCommandsByTheCondition)
 {
     load({"abc"});
     place(0, 2);
-    EXPECT_EQ(run("if !s del_eol"), 0); // no selection: deletes
+    EXPECT_EQ(run("if !s del"), 0); // no selection: deletes the character
     EXPECT_EQ(lines(), std::vector<std::string>{"ab"});
     ASSERT_EQ(run("select all"), 0);
     place(0, 1);
-    EXPECT_EQ(run("if !s del_eol"), 0); // a selection: nothing
+    EXPECT_EQ(run("if !s del"), 0); // a selection: nothing
     EXPECT_EQ(lines(), std::vector<std::string>{"ab"});
     ASSERT_EQ(run("deselect"), 0);
     load({"abc"});
