@@ -173,6 +173,14 @@ int main(int argc, char** argv)
               "nothing shows after it");
         check(ink_in_row(view, data, 1, text_left + 4, text_right - 4) == 0, "row 1 is empty");
         check(ink_in_row(view, data, 2, text_left, word_end) > 40, "the third line shows on row 2");
+        // Past the lines' ends and below the last line the page is the text's.
+        const auto text_coloured = [&](int32_t row, int32_t from_x, int32_t to_x) {
+            return colour_in_row(view, data, row, from_x, to_x, text_back) ==
+                   (to_x - from_x) * (data.line_height - 2);
+        };
+        check(text_coloured(0, word_end + 20, text_right - 4) &&
+                  text_coloured(3, text_left + 4, text_right - 4),
+              "the page past the lines and below them is in the text's colour");
     }
 
     // A double click on "world".
