@@ -296,13 +296,7 @@ int32_t run_built_in(Object* object, EditData& data, const EditCommand& row, Tok
     }
     if (g_depth == 1 && (row.flags & kCommandNoUndoGroup) == 0)
         start_undo_group(data);
-    {
-        ArgumentScope scope(data, vector.data(), count);
-        char* const saved_current = data.current_command;
-        data.current_command = const_cast<char*>(row.name);
-        row.handler(object, data);
-        data.current_command = saved_current;
-    }
+    call_handler(object, data, row, vector.data(), count);
     data.last_command = const_cast<char*>(row.name);
     return (data.flags & kError) != 0 ? -1 : 0;
 }

@@ -356,19 +356,28 @@ int32_t run_command(Object* object, EditData& data, const char* name,
     for (const char* argument : arguments)
         vector.push_back(const_cast<char*>(argument != nullptr ? argument : ""));
     vector.push_back(nullptr);
-    char** saved_arguments = data.arguments;
+    const bool top_level = data.current_command == nullptr;
+    const int32_t result =
+        call_handler(object, data, *row, vector.data(), static_cast<int32_t>(arguments.size()));
+    // Only a command run at the top level is the last finished one.
+    if (top_level)
+        data.last_command = const_cast<char*>(row->name);
+    return result;
+}
+
+int32_t call_handler(Object* object, EditData& data, const EditCommand& row, char** vector,
+                     int32_t count)
+{
+    char** const saved_arguments = data.arguments;
     const int32_t saved_count = data.argument_count;
-    char* saved_current = data.current_command;
-    data.arguments = vector.data();
-    data.argument_count = static_cast<int32_t>(arguments.size());
-    data.current_command = const_cast<char*>(row->name);
-    const int32_t result = row->handler(object, data);
+    char* const saved_current = data.current_command;
+    data.arguments = vector;
+    data.argument_count = count;
+    data.current_command = const_cast<char*>(row.name);
+    const int32_t result = row.handler(object, data);
     data.arguments = saved_arguments;
     data.argument_count = saved_count;
     data.current_command = saved_current;
-    // Only a command run at the top level is the last finished one.
-    if (saved_current == nullptr)
-        data.last_command = const_cast<char*>(row->name);
     return result;
 }
 

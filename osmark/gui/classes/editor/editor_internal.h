@@ -386,6 +386,10 @@ bool command_allowed(const EditData& data, const EditCommand& row);
 // the error flag and answers -1. The undo group is the caller's (start_undo_group).
 int32_t run_command(Object* object, EditData& data, const char* name,
                     std::initializer_list<const char*> arguments = {});
+// Runs a command's handler with its argument vector (entry 0 its name, then count
+// arguments, then NULL) as the running command, and puts the caller's back after it.
+int32_t call_handler(Object* object, EditData& data, const EditCommand& row, char** vector,
+                     int32_t count);
 // An argument evaluated as an expression; 0 when missing.
 int32_t argument_number(const EditData& data, int32_t index);
 // An argument's text, or "" when missing.
