@@ -1791,6 +1791,19 @@ std::string items_parsed_one_by_one(const std::string& bytes)
     return items_of(*drawing.get());
 }
 
+// Takes 200 new blocks of 1000 bytes from the pool and fills them: memory that the pool
+// hands out again, and items that still lie there, show. false when the pool refuses.
+bool fill_new_pool_blocks(Pool* pool)
+{
+    for (int block = 0; block < 200; ++block) {
+        void* taken = AllocVecPooled(pool, 1000);
+        if (taken == nullptr)
+            return false;
+        std::memset(taken, 0x5A, 1000);
+    }
+    return true;
+}
+
 }
 
 TEST(DrawingRegion, AReadGivesTheItemsThatTheEntityParserGivesOneByOne)
@@ -1854,11 +1867,7 @@ TEST(DrawingRegion, ItemsFreedOneByOneStayAsTheyAreUntilThePoolGoes)
     const std::string before = items_of(*drawing.get());
     for (int32_t i = 0; i < drawing->dxf_ItemBuffer.ib_N; i += 2)
         FreeVecPooled(drawing.pool(), drawing->dxf_ItemBuffer.ib_Items[i]);
-    for (int block = 0; block < 200; ++block) {
-        void* taken = AllocVecPooled(drawing.pool(), 1000);
-        ASSERT_NE(taken, nullptr);
-        std::memset(taken, 0x5A, 1000);
-    }
+    ASSERT_TRUE(fill_new_pool_blocks(drawing.pool()));
     EXPECT_EQ(items_of(*drawing.get()), before);
 }
 
@@ -1877,6 +1886,47 @@ TEST(DrawingRegion, APoolTooSmallForAChunkStillTakesTheItems)
     EXPECT_EQ(read_image(bytes, &drawing), 0);
     EXPECT_EQ(items_of(drawing), expected);
     FreeDXFDrawing(&drawing);
+}
+
+TEST(DrawingRegion, ASecondReadIntoTheSameRecordGoesOnInTheFirstReadsRoom)
+{
+    // A small drawing's first chunk holds its items twice over: read again into the
+    // same record, its items land in the room the first read left, and the second read
+    // takes no block of memory at all (the tables know every name already). After
+    // FreeDXFDrawing the record reads as a new one.
+    const std::string bytes = many_entities(40);
+    const std::string once = items_read_from(bytes);
+    DXFDrawingRec drawing{};
+    NewDXFDrawing(&drawing);
+    ASSERT_EQ(read_image(bytes, &drawing), 0);
+    uint32_t live_after_first = 0;
+    uint32_t total = 0;
+    osmark_testing_allocation_counts(&live_after_first, &total);
+    ASSERT_EQ(read_image(bytes, &drawing), 0);
+    uint32_t live_after_second = 0;
+    osmark_testing_allocation_counts(&live_after_second, &total);
+    EXPECT_EQ(live_after_second, live_after_first);
+    EXPECT_EQ(items_of(drawing), once + once);
+    FreeDXFDrawing(&drawing);
+    ASSERT_EQ(read_image(bytes, &drawing), 0);
+    EXPECT_EQ(items_of(drawing), once);
+    FreeDXFDrawing(&drawing);
+}
+
+TEST(DrawingRegion, AnEmptiedPoolForgetsTheRegionItHeld)
+{
+    // A caller that empties the pool and reads again: the pool hands out its memory
+    // anew, so the next read must not go on in the room of the last one, or the
+    // caller's blocks and the items would share memory.
+    const std::string bytes = many_entities(40);
+    const std::string once = items_read_from(bytes);
+    Drawing drawing;
+    ASSERT_EQ(read_image(bytes, drawing.get()), 0);
+    FreeItemBuffer(&drawing->dxf_ItemBuffer, 0, nullptr);
+    EmptyPool(drawing.pool());
+    ASSERT_EQ(read_image(bytes, drawing.get()), 0);
+    ASSERT_TRUE(fill_new_pool_blocks(drawing.pool()));
+    EXPECT_EQ(items_of(*drawing.get()), once);
 }
 
 TEST(DrawingRegion, ARegionThatIsShortGrowsAndASecondReadAppends)
