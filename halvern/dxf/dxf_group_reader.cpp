@@ -237,20 +237,19 @@ const uint8_t* find_line_end(const uint8_t* p, const uint8_t* end)
     return p;
 }
 
-// Bit i set where byte i of the 64 at p is a CR or an LF.
-uint64_t line_end_bits(const uint8_t* p)
+// Bit i set where byte i of the 32 at p is a CR or an LF.
+uint32_t line_end_bits(const uint8_t* p)
 {
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
-    uint64_t bits = 0;
-    for (int32_t part = 0; part < 4; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr));
-        bits |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(ends)))
-                << (16 * part);
-    }
-    return bits;
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const auto low_bits = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(low, lf), _mm_cmpeq_epi8(low, cr))));
+    const auto high_bits = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(high, lf), _mm_cmpeq_epi8(high, cr))));
+    return low_bits | (high_bits << 16);
 #else
     // A byte is a line end when it XORs to zero with CR or LF; the exact zero test (no
     // borrow between bytes) flags it in its top bit, and the eight top bits are gathered
@@ -258,20 +257,21 @@ uint64_t line_end_bits(const uint8_t* p)
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
     const auto zero_bytes = [](uint64_t x) { return ~(((x & kLows) + kLows) | x | kLows); };
-    uint64_t bits = 0;
-    for (int32_t part = 0; part < 8; ++part) {
+    uint32_t bits = 0;
+    for (int32_t part = 0; part < 4; ++part) {
         uint64_t word = 0;
         std::memcpy(&word, p + 8 * part, 8);
         const uint64_t flags =
             zero_bytes(word ^ (kOnes * '\n')) | zero_bytes(word ^ (kOnes * '\r'));
-        bits |= (((flags >> 7) * 0x0102040810204080ull) >> 56) << (8 * part);
+        bits |= static_cast<uint32_t>(((flags >> 7) * 0x0102040810204080ull) >> 56) << (8 * part);
     }
     return bits;
 #endif
 }
 
-// The line ends of a buffer's first bytes, found for 64 bytes at once when it holds
-// more than that (a group's two lines, mostly), and a word at a time beyond.
+// The line ends of a buffer's first bytes, found 32 bytes at a time for the first 64
+// when it holds more than that (a group's two lines, mostly within the first 32), and
+// a word at a time beyond.
 class LineEnds {
 public:
     static constexpr int64_t kWindow = 64;
@@ -283,10 +283,16 @@ public:
     }
 
     // The first CR or LF at or after p, or the buffer's end.
-    const uint8_t* find(const uint8_t* p) const
+    const uint8_t* find(const uint8_t* p)
     {
         if (p < m_window_end) {
-            const uint64_t bits = m_bits & (~uint64_t{0} << (p - m_start));
+            const uint64_t from_p = ~uint64_t{0} << (p - m_start);
+            uint64_t bits = m_bits & from_p;
+            if (bits == 0 && !m_second_half) {
+                m_bits |= uint64_t{line_end_bits(m_start + kWindow / 2)} << (kWindow / 2);
+                m_second_half = true;
+                bits = m_bits & from_p;
+            }
             if (bits != 0)
                 return m_start + std::countr_zero(bits);
             p = m_window_end;
@@ -299,6 +305,7 @@ private:
     const uint8_t* m_end;
     const uint8_t* m_window_end;
     uint64_t m_bits;
+    bool m_second_half = false;
 };
 
 bool is_blank(char c)
@@ -654,7 +661,7 @@ bool DXFGroupStream::next_ascii() noexcept
         int32_t count = 0;
         const uint8_t* start = FileBufferPeek(&m_stream, &count);
         const uint8_t* const end = start + count;
-        const LineEnds line_ends(start, end);
+        LineEnds line_ends(start, end);
         const uint8_t* code_end = line_ends.find(start);
         const uint8_t* value = next_line(code_end, end);
         if (value == nullptr) [[unlikely]]
