@@ -444,6 +444,26 @@ inline halvern::DXFStrippedEnds copy_stripped_from_buffer(char* value, int32_t v
 // ---------------------------------------------------------------------------------------
 // Binary values
 
+// The first NUL in the scan bytes at text, NULL when there is none. Most strings of a
+// binary file (names, handles, subclass markers) end within 32 bytes, which are looked
+// at together without a library call.
+inline const char* find_nul(const char* text, size_t scan)
+{
+#if defined(__SSE2__)
+    if (scan >= 32) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16));
+        const auto nuls =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, zero))) |
+            (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero))) << 16);
+        if (nuls != 0)
+            return text + std::countr_zero(nuls);
+    }
+#endif
+    return static_cast<const char*>(std::memchr(text, 0, scan));
+}
+
 // Reads bytes up to and including a NUL into value, which holds size bytes: a string
 // of at most size - 1 characters. Its length, or -1 when the file ends first or no NUL
 // comes within size bytes; value is terminated in every case.
@@ -795,7 +815,7 @@ bool DXFGroupStream::next_binary() noexcept
             // the value's room.
             const auto scan = static_cast<size_t>(std::min(count - at, m_size));
             const auto* text = reinterpret_cast<const char*>(bytes + at);
-            const auto* nul = static_cast<const char*>(std::memchr(text, 0, scan));
+            const auto* nul = find_nul(text, scan);
             if (nul == nullptr)
                 return next_binary_slowly();
             const auto length = static_cast<size_t>(nul - text);
