@@ -11,6 +11,7 @@
 #include "dxf/dxf_entity_reader.h"
 #include "dxf/dxf_group_list_source.h"
 #include "geometry/geometry_internal.h"
+#include "model/same_text.h"
 #include "model/vertex_list_internal.h"
 #include "osmark/memory.h"
 
@@ -24,7 +25,7 @@ template <typename Entry>
 bool is_entry_named(Entry* const* entries, int32_t count, int32_t index, const char* name)
 {
     return index >= 0 && index < count && entries != nullptr && entries[index] != nullptr &&
-           entries[index]->ld_Name != nullptr && std::strcmp(entries[index]->ld_Name, name) == 0;
+           entries[index]->ld_Name != nullptr && same_text(entries[index]->ld_Name, name);
 }
 
 // The index of name in a table: the last hit, the names index, or the table's own
@@ -48,7 +49,7 @@ int32_t layer_index(DXFEntityLookups& lookups, LayerTableRec& table, const char*
 int32_t line_type_index(DXFEntityLookups& lookups, LineTypeTableRec& table, const char* name)
 {
     // BYBLOCK is never a table entry's name to GetLineType, whatever the table holds.
-    TableNameIndex* names = std::strcmp(name, "BYBLOCK") == 0 ? nullptr : lookups.line_type_names;
+    TableNameIndex* names = same_text(name, "BYBLOCK") ? nullptr : lookups.line_type_names;
     return table_index(lookups.line_type, table.lt_LineTypes, table.lt_N, names, name,
                        [&] { return GetLineType(&table, name); });
 }
@@ -59,7 +60,7 @@ int32_t block_index(int32_t& last, const BlockIdentifierBufferRec& blocks, const
 {
     const auto is_named = [&](int32_t index) {
         const BlockIdentifierRec* block = blocks.bib_Blocks[index];
-        return block != nullptr && block->bi_Name != nullptr && std::strcmp(block->bi_Name, name) == 0;
+        return block != nullptr && block->bi_Name != nullptr && same_text(block->bi_Name, name);
     };
     if (blocks.bib_Blocks == nullptr)
         return -1;
@@ -138,7 +139,7 @@ bool EntityState::set_table_entry(int32_t code, const char* text) noexcept
         return m_layer != 0 || text[0] == '\0';
     }
     m_line_type = line_type_index(m_lookups, m_drawing->dxf_LineTypeTable, text);
-    return m_line_type != 0 || text[0] == '\0' || std::strcmp(text, "BYBLOCK") == 0;
+    return m_line_type != 0 || text[0] == '\0' || same_text(text, "BYBLOCK");
 }
 
 bool EntityState::is_extruded() const noexcept
@@ -435,7 +436,7 @@ const Keyword* find_keyword(const char* name)
 {
     // Names that differ in their first character need no call.
     for (const Keyword& keyword : kKeywords) {
-        if (name[0] == keyword.name[0] && std::strcmp(name, keyword.name) == 0)
+        if (name[0] == keyword.name[0] && same_text(name, keyword.name))
             return &keyword;
     }
     return nullptr;

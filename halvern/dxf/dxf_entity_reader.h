@@ -41,6 +41,7 @@
 #include "model/drawing_region.h"
 #include "model/item_internal.h"
 #include "model/make_error.h"
+#include "model/same_text.h"
 #include "osmark/errors.h"
 #include "osmark/files.h"
 #include "osmark/strings.h"
@@ -334,7 +335,7 @@ template <typename Source>
 bool EntityReader<Source>::is_group(int32_t code, const char* name) const noexcept
 {
     const char* value = text();
-    return this->code() == code && value != nullptr && std::strcmp(value, name) == 0;
+    return this->code() == code && value != nullptr && same_text(value, name);
 }
 
 template <typename Source>

@@ -15,8 +15,13 @@
 #include <cstring>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dxf/dxf_group_reader_numbers.h"
 #include "model/make_error.h"
+#include "model/same_text.h"
 #include "platform/internal/byte_cursor.h"
 
 #include "osmark/errors.h"
@@ -232,6 +237,77 @@ const uint8_t* find_line_end(const uint8_t* p, const uint8_t* end)
     return p;
 }
 
+// Bit i set where byte i of the 32 at p is a CR or an LF.
+uint32_t line_end_bits(const uint8_t* p)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const auto low_bits = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(low, lf), _mm_cmpeq_epi8(low, cr))));
+    const auto high_bits = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(high, lf), _mm_cmpeq_epi8(high, cr))));
+    return low_bits | (high_bits << 16);
+#else
+    // A byte is a line end when it XORs to zero with CR or LF; the exact zero test (no
+    // borrow between bytes) flags it in its top bit, and the eight top bits are gathered
+    // into one byte by a multiplication.
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
+    const auto zero_bytes = [](uint64_t x) { return ~(((x & kLows) + kLows) | x | kLows); };
+    uint32_t bits = 0;
+    for (int32_t part = 0; part < 4; ++part) {
+        uint64_t word = 0;
+        std::memcpy(&word, p + 8 * part, 8);
+        const uint64_t flags =
+            zero_bytes(word ^ (kOnes * '\n')) | zero_bytes(word ^ (kOnes * '\r'));
+        bits |= static_cast<uint32_t>(((flags >> 7) * 0x0102040810204080ull) >> 56) << (8 * part);
+    }
+    return bits;
+#endif
+}
+
+// The line ends of a buffer's first bytes, found 32 bytes at a time for the first 64
+// when it holds more than that (a group's two lines, mostly within the first 32), and
+// a word at a time beyond.
+class LineEnds {
+public:
+    static constexpr int64_t kWindow = 64;
+
+    LineEnds(const uint8_t* start, const uint8_t* end)
+        : m_start(start), m_end(end), m_window_end(end - start > kWindow ? start + kWindow : start),
+          m_bits(m_window_end != start ? line_end_bits(start) : 0)
+    {
+    }
+
+    // The first CR or LF at or after p, or the buffer's end.
+    const uint8_t* find(const uint8_t* p)
+    {
+        if (p < m_window_end) {
+            const uint64_t from_p = ~uint64_t{0} << (p - m_start);
+            uint64_t bits = m_bits & from_p;
+            if (bits == 0 && !m_second_half) {
+                m_bits |= uint64_t{line_end_bits(m_start + kWindow / 2)} << (kWindow / 2);
+                m_second_half = true;
+                bits = m_bits & from_p;
+            }
+            if (bits != 0)
+                return m_start + std::countr_zero(bits);
+            p = m_window_end;
+        }
+        return find_line_end(p, m_end);
+    }
+
+private:
+    const uint8_t* m_start;
+    const uint8_t* m_end;
+    const uint8_t* m_window_end;
+    uint64_t m_bits;
+    bool m_second_half = false;
+};
+
 bool is_blank(char c)
 {
     return c == ' ' || c == '\t';
@@ -341,8 +417,52 @@ halvern::DXFStrippedEnds copy_stripped(char* value, const char* text, size_t len
                                     static_cast<int32_t>(length - last)};
 }
 
+// copy_stripped from a stream's buffer into a value buffer of value_size bytes, where
+// the buffer's bytes are readable up to readable_end. A short text (most names and
+// handles) is moved as one block of 32 bytes, without a library call; the bytes after
+// its terminator are left as they come.
+inline halvern::DXFStrippedEnds copy_stripped_from_buffer(char* value, int32_t value_size,
+                                                          const char* text, size_t length,
+                                                          const char* readable_end)
+{
+    constexpr size_t kBlock = 32;
+    if (length >= kBlock || value_size <= static_cast<int32_t>(kBlock) ||
+        readable_end - text < static_cast<ptrdiff_t>(2 * kBlock))
+        return copy_stripped(value, text, length);
+    size_t last = length;
+    while (last > 0 && is_white_space(text[last - 1]))
+        --last;
+    size_t first = 0;
+    while (first < last && is_white_space(text[first]))
+        ++first;
+    std::memcpy(value, text + first, kBlock);
+    value[last - first] = '\0';
+    return halvern::DXFStrippedEnds{static_cast<int32_t>(first),
+                                    static_cast<int32_t>(length - last)};
+}
+
 // ---------------------------------------------------------------------------------------
 // Binary values
+
+// The first NUL in the scan bytes at text, NULL when there is none. Most strings of a
+// binary file (names, handles, subclass markers) end within 32 bytes, which are looked
+// at together without a library call.
+inline const char* find_nul(const char* text, size_t scan)
+{
+#if defined(__SSE2__)
+    if (scan >= 32) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16));
+        const auto nuls =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, zero))) |
+            (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero))) << 16);
+        if (nuls != 0)
+            return text + std::countr_zero(nuls);
+    }
+#endif
+    return static_cast<const char*>(std::memchr(text, 0, scan));
+}
 
 // Reads bytes up to and including a NUL into value, which holds size bytes: a string
 // of at most size - 1 characters. Its length, or -1 when the file ends first or no NUL
@@ -509,13 +629,6 @@ DXFGroupStream::DXFGroupStream(FileHandle& stream, int32_t encoding, char* value
 {
 }
 
-bool DXFGroupStream::next() noexcept
-{
-    if (m_ended)
-        return false;
-    return m_encoding == DXFEncodingASCII ? next_ascii() : next_binary();
-}
-
 bool DXFGroupStream::end() noexcept
 {
     // The end of the file ends the groups as they should end; a read error is a failure.
@@ -568,7 +681,8 @@ bool DXFGroupStream::next_ascii() noexcept
         int32_t count = 0;
         const uint8_t* start = FileBufferPeek(&m_stream, &count);
         const uint8_t* const end = start + count;
-        const uint8_t* code_end = find_line_end(start, end);
+        LineEnds line_ends(start, end);
+        const uint8_t* code_end = line_ends.find(start);
         const uint8_t* value = next_line(code_end, end);
         if (value == nullptr) [[unlikely]]
             return next_ascii_slowly();
@@ -580,7 +694,7 @@ bool DXFGroupStream::next_ascii() noexcept
             count_one();
             continue;
         }
-        const uint8_t* value_end = find_line_end(value, end);
+        const uint8_t* value_end = line_ends.find(value);
         const uint8_t* next = next_line(value_end, end);
         if (next == nullptr) [[unlikely]]
             return next_ascii_slowly();
@@ -596,13 +710,13 @@ bool DXFGroupStream::next_ascii() noexcept
         } else {
             // A NUL in the line ends its text.
             const auto kept = static_cast<size_t>(std::min(length, room));
-            m_stripped = copy_stripped(m_value, text, length_within(text, kept));
+            m_stripped = copy_stripped_from_buffer(m_value, m_size, text, length_within(text, kept),
+                                                   reinterpret_cast<const char*>(end));
             m_code = code;
             m_form = Form::Text;
         }
         FileBufferConsume(&m_stream, static_cast<int32_t>(next - start));
-        count_one();
-        count_one();
+        count_two();
         if (code != kCommentCode) [[likely]]
             return true;
     }
@@ -701,11 +815,12 @@ bool DXFGroupStream::next_binary() noexcept
             // the value's room.
             const auto scan = static_cast<size_t>(std::min(count - at, m_size));
             const auto* text = reinterpret_cast<const char*>(bytes + at);
-            const auto* nul = static_cast<const char*>(std::memchr(text, 0, scan));
+            const auto* nul = find_nul(text, scan);
             if (nul == nullptr)
                 return next_binary_slowly();
             const auto length = static_cast<size_t>(nul - text);
-            m_stripped = copy_stripped(m_value, text, length);
+            m_stripped = copy_stripped_from_buffer(m_value, m_size, text, length,
+                                                   reinterpret_cast<const char*>(bytes + count));
             m_form = Form::Text;
             at += static_cast<int32_t>(length) + 1;
             break;
@@ -716,13 +831,19 @@ bool DXFGroupStream::next_binary() noexcept
             return next_binary_slowly();
         }
         FileBufferConsume(&m_stream, at);
-        count_one();
-        count_one();
+        count_two();
         if (code == kCommentCode)
             continue;
         m_code = code;
         return true;
     }
+}
+
+bool DXFGroupStream::next() noexcept
+{
+    if (m_ended)
+        return false;
+    return m_encoding == DXFEncodingASCII ? next_ascii() : next_binary();
 }
 
 bool DXFGroupStream::next_binary_slowly() noexcept
@@ -858,7 +979,7 @@ int32_t DXFGroupStream::integer() noexcept
 
 bool DXFGroupStream::is(int32_t code, const char* text_value) noexcept
 {
-    return m_code == code && std::strcmp(text(), text_value) == 0;
+    return m_code == code && same_text(text(), text_value);
 }
 
 // ---------------------------------------------------------------------------------------

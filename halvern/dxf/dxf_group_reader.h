@@ -115,9 +115,10 @@ private:
     // buffer (ASCII numbers), or a number of a binary file.
     enum class Form : uint8_t { Text, Line, Real, Integer };
 
-    bool next_ascii() noexcept;
+    // The fast paths are inlined into next(), the one call per group.
+    [[gnu::always_inline]] inline bool next_ascii() noexcept;
     [[gnu::noinline]] bool next_ascii_slowly() noexcept;
-    bool next_binary() noexcept;
+    [[gnu::always_inline]] inline bool next_binary() noexcept;
     [[gnu::noinline]] bool next_binary_slowly() noexcept;
     bool end() noexcept;
     // The next line, in the stream's buffer when it lies whole there, else copied into
@@ -130,6 +131,12 @@ private:
         // A file of more than 2^31 lines keeps the last number rather than wrapping.
         if (*m_line_counter < INT32_MAX)
             ++*m_line_counter;
+    }
+    // The two lines (ASCII) or the code and value (binary) of a group at once.
+    void count_two() noexcept
+    {
+        const int32_t counted = *m_line_counter;
+        *m_line_counter = counted < INT32_MAX - 1 ? counted + 2 : INT32_MAX;
     }
 
     FileHandle& m_stream;

@@ -15,6 +15,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "osmark/format.h"
 #include "osmark/strings.h"
 
@@ -172,6 +176,59 @@ constexpr uint64_t kDigitScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1
     return (value * 10000 + (value >> 32)) & 0xFFFFFFFFull;
 }
 
+// The value of count digits (0 to 8) at p, whose eight bytes are readable.
+[[gnu::always_inline]] inline uint64_t known_digits(const char* p, int32_t count)
+{
+    if (count == 0)
+        return 0;
+    uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    uint64_t value = (word - 0x3030303030303030ull) << (8 * (8 - count));
+    value = (value * 10 + (value >> 8)) & 0x00FF00FF00FF00FFull;
+    value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFFull;
+    return (value * 10000 + (value >> 32)) & 0xFFFFFFFFull;
+}
+
+#if defined(__SSE2__)
+// The readable bytes short_decimal needs from the text's start.
+constexpr ptrdiff_t kShortDecimalReach = 32;
+
+// DXFTextReal of the form nearly every number of a file has: an optional minus, at most
+// eight digits, and optionally a point and at most eight more, filling the length bytes
+// at text exactly (16 at most). All of its bytes are classified at once. false for any
+// other text, which the general parser then reads.
+[[gnu::always_inline]] inline bool short_decimal(const char* text, size_t length, double& value)
+{
+    if (length > 16)
+        return false;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i digit_bytes = _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(9)), shifted);
+    const uint32_t within = (1u << length) - 1;
+    const auto digits = static_cast<uint32_t>(_mm_movemask_epi8(digit_bytes)) & within;
+    const auto points =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))) &
+        within;
+    const uint32_t sign = text[0] == '-' ? 1u : 0u;
+    if (digits == 0 || (digits | points | sign) != within || (points & (points - 1)) != 0)
+        return false;
+    const auto point =
+        points != 0 ? static_cast<int32_t>(std::countr_zero(points)) : static_cast<int32_t>(length);
+    const int32_t integer_digits = point - static_cast<int32_t>(sign);
+    const int32_t decimals = points != 0 ? static_cast<int32_t>(length) - point - 1 : 0;
+    if (integer_digits > 8 || decimals > 8)
+        return false;
+    // At most 16 digits, so below 10^16: exact as a double up to 2^53 only.
+    const uint64_t mantissa = known_digits(text + sign, integer_digits) * kDigitScales[decimals] +
+                              known_digits(text + point + 1, decimals);
+    if (mantissa > kLargestExactInteger)
+        return false;
+    const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[decimals];
+    value = sign != 0 ? -magnitude : magnitude;
+    return true;
+}
+#endif
+
 // Passes over leading white space, a sign and white space after it; true for '-'.
 bool skip_sign(const char*& p, const char* end) noexcept
 {
@@ -197,6 +254,12 @@ double DXFTextReal(const char* text_bytes, size_t length, const char* readable_e
 {
     // A NUL ends the text as the end does: it is neither white space, sign, digit nor
     // point, so every loop below stops at it.
+#if defined(__SSE2__)
+    double short_value = 0.0;
+    if (readable_end - text_bytes >= kShortDecimalReach &&
+        short_decimal(text_bytes, length, short_value))
+        return short_value;
+#endif
     const char* p = text_bytes;
     const char* const end = text_bytes + std::min(length, kLongestText);
     // Most numbers start with a digit or a minus and a digit: no white space to skip.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "osmark/pool_owner.h"
+
 namespace halvern {
 
 namespace {
@@ -28,6 +30,13 @@ constexpr uint64_t kMappingSlack = 4096;
 // The process heap maps blocks of this size and more on their own.
 constexpr uint64_t kHeapMapsFrom = uint64_t{1} << 20;
 
+// Where a region stopped, kept in a block of its pool between reads.
+struct KeptRegion {
+    char* next;
+    char* end;
+    uint64_t reserved;
+};
+
 uint64_t round_up(uint64_t value, uint64_t step)
 {
     return (value + step - 1) / step * step;
@@ -46,6 +55,38 @@ uint64_t chunk_size(uint64_t wanted, uint64_t size)
     return std::max(pages, round_up(size + kMappingSlack, kHugePage)) - kMappingSlack;
 }
 
+}
+
+DrawingRegion::DrawingRegion(Pool* pool, uint64_t expected_bytes) noexcept
+    : m_pool(pool), m_expected(expected_bytes)
+{
+    void** word = PoolOwnerWord(m_pool);
+    if (word == nullptr || *word == nullptr)
+        return;
+    // Taken for this read alone: a region made while this one lives (none is, as the
+    // reader goes) starts afresh instead of handing out the same room twice.
+    const auto* kept = static_cast<const KeptRegion*>(*word);
+    m_next = kept->next;
+    m_end = kept->end;
+    m_reserved = kept->reserved;
+    m_kept = *word;
+    *word = nullptr;
+}
+
+DrawingRegion::~DrawingRegion()
+{
+    if (m_next == nullptr)
+        return;
+    void** word = PoolOwnerWord(m_pool);
+    if (word == nullptr)
+        return;
+    // Without a block for it the region is not kept: the next read takes new chunks.
+    auto* kept = static_cast<KeptRegion*>(
+        m_kept != nullptr ? m_kept : AllocVecPooled(m_pool, sizeof(KeptRegion)));
+    if (kept == nullptr)
+        return;
+    *kept = KeptRegion{m_next, m_end, m_reserved};
+    *word = kept;
 }
 
 void* DrawingRegion::allocate_in_new_chunk(uint64_t bytes) noexcept

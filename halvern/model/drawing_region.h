@@ -4,8 +4,10 @@
 //
 // The chunks are blocks of the drawing's own pool, so they go wherever the pool goes:
 // FreeDXFDrawing, or a DeletePool of the caller's, frees them with every other item,
-// and nothing of a drawing outlives its pool. A second read into the same record takes
-// further chunks of the same pool. A small read's chunks are as large as the heap keeps
+// and nothing of a drawing outlives its pool. The region is kept with the pool (in its
+// owner's word, in a block of the pool) when a read ends: a second read into the same
+// record goes on where the first stopped, in the room its chunks have left, and takes
+// further chunks only when that room runs out. A small read's chunks are as large as the heap keeps
 // for reuse (512 KB at most); a large read's fill whole huge pages, so that its fresh
 // memory costs one page fault per 2 MB. Either way a large drawing's items are neither
 // copied nor spread over thousands of small puddles.
@@ -27,11 +29,11 @@ namespace halvern {
 class DrawingRegion {
 public:
     // Chunks come from pool (not NULL); a read expected to need fewer than a chunk's
-    // bytes (expected_bytes) takes a smaller first chunk.
-    DrawingRegion(Pool* pool, uint64_t expected_bytes) noexcept
-        : m_pool(pool), m_expected(expected_bytes)
-    {
-    }
+    // bytes (expected_bytes) takes a smaller first chunk. A region that an earlier
+    // read kept with the pool goes on where it stopped.
+    DrawingRegion(Pool* pool, uint64_t expected_bytes) noexcept;
+    // Keeps the region with the pool for the next read.
+    ~DrawingRegion();
     DrawingRegion(const DrawingRegion&) = delete;
     DrawingRegion& operator=(const DrawingRegion&) = delete;
 
@@ -67,6 +69,8 @@ private:
     uint64_t m_reserved = 0;
     char* m_next = nullptr;
     char* m_end = nullptr;
+    // The pool block that kept the region since the last read, NULL when none did.
+    void* m_kept = nullptr;
 };
 
 // The room a read of a file of file_bytes bytes starts its region with: about the

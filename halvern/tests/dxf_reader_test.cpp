@@ -1441,21 +1441,83 @@ private:
     uint64_t m_state = 0x5EED;
 };
 
+// DXFTextReal of a text as a stream's buffer holds it: its line end and further lines
+// follow it, readable, so the number is read where it lies.
+double text_real_in_buffer(const std::string& text)
+{
+    const std::string buffer = text + "\r\n 10\r\n12345678.12345678\r\n-9.5\r\n0.000000000000000";
+    return halvern::DXFTextReal(buffer.data(), text.size(), buffer.data() + buffer.size());
+}
+
 TEST(DxfGroupNumbers, TextRealsAreWhatStrToDoubleGives)
 {
     const std::string texts[] = {
-        "0", "1.5", "-0.0", "-0", "  12.5  ", "+3", "- 4.25", "\t\v\f 7", "1e5", "1.5E-3", "2e",
-        "1e0.5", ".5", "5.", ".", "-", "", "abc", "12abc", "1.2.3", "0.1", "0.30000000000000004",
-        "123456789012345678901234", "1234567890123456789", "12345678901234567890",
-        "9007199254740992", "9007199254740993", "0.0000000000000000000001",
-        "0.00000000000000000000001", "1.7976931348623157e308", "1e400", "-1e-400",
-        "00000000000000000000001.5", "1000000000000000000000", "3.14159265358979323846",
-        "-123.456000000000000", "100.000000000000000", std::string("1\0 2", 4), "--1", "+-1",
+        // The short forms read in one look: at most eight digits each side of the point.
+        "12345678",
+        "123456789",
+        "1234567.12345678",
+        "-1234567.1234567",
+        "12345678.12345678",
+        "99999999.99999999",
+        ".12345678",
+        "-.5",
+        "-5.",
+        "00000000.00000001",
+        "90071992.54740992",
+        "90071992.54740993",
+        "9007199.254740993",
+        "-0.",
+        "1 .5",
+        "1.5 ",
+        "1,5",
+        "1.5\r",
+        "\xB1.5",
+        "0",
+        "1.5",
+        "-0.0",
+        "-0",
+        "  12.5  ",
+        "+3",
+        "- 4.25",
+        "\t\v\f 7",
+        "1e5",
+        "1.5E-3",
+        "2e",
+        "1e0.5",
+        ".5",
+        "5.",
+        ".",
+        "-",
+        "",
+        "abc",
+        "12abc",
+        "1.2.3",
+        "0.1",
+        "0.30000000000000004",
+        "123456789012345678901234",
+        "1234567890123456789",
+        "12345678901234567890",
+        "9007199254740992",
+        "9007199254740993",
+        "0.0000000000000000000001",
+        "0.00000000000000000000001",
+        "1.7976931348623157e308",
+        "1e400",
+        "-1e-400",
+        "00000000000000000000001.5",
+        "1000000000000000000000",
+        "3.14159265358979323846",
+        "-123.456000000000000",
+        "100.000000000000000",
+        std::string("1\0 2", 4),
+        "--1",
+        "+-1",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE("'" + text + "'");
         const double expected = StrToDouble(text.c_str(), nullptr);
         EXPECT_TRUE(same_double(halvern::DXFTextReal(text.data(), text.size()), expected));
+        EXPECT_TRUE(same_double(text_real_in_buffer(text), expected));
     }
     // The DXF forms: signs, leading blanks, up to 17 decimals, integers of any size.
     Numbers numbers;
@@ -1470,8 +1532,9 @@ TEST(DxfGroupNumbers, TextRealsAreWhatStrToDoubleGives)
         for (int d = 0; d < decimals; ++d)
             text += static_cast<char>('0' + numbers.below(10));
         SCOPED_TRACE("'" + text + "'");
-        ASSERT_TRUE(same_double(halvern::DXFTextReal(text.data(), text.size()),
-                                StrToDouble(text.c_str(), nullptr)));
+        const double expected = StrToDouble(text.c_str(), nullptr);
+        ASSERT_TRUE(same_double(halvern::DXFTextReal(text.data(), text.size()), expected));
+        ASSERT_TRUE(same_double(text_real_in_buffer(text), expected));
     }
 }
 
@@ -1632,7 +1695,11 @@ TEST(DxfGroupStream, NumbersAreWhatTheirTextGivesThroughBuffersOfEverySize)
 {
     const std::string ascii = "0\nSECTION\r\n  2\rENTITIES\r\n 10\r\n  12.5  \n20\n\n\n-3.25\r"
                               "62\n     7\r\n999\ncomment\n 40\n1e-3\n70\n  -12x\n1\n  a text \n"
-                              "50\n" + std::string(5000, '9') + "\n0\nEOF";
+                              " 11\r\n-1234567.1234567\r\n21\n.5\n  7\n " +
+                              std::string(30, 's') + " \n  8\r\n" + std::string(33, 'L') +
+                              "\r\n  3\n" + std::string(31, 'm') + "\n1\n" + std::string(62, 'x') +
+                              "\n1\r\n" + std::string(60, 'y') + "\r\n1\n" + std::string(63, 'z') +
+                              "\n50\n" + std::string(5000, '9') + "\n0\nEOF";
     const std::vector<Group> groups = {
         {0, "SECTION"}, {2, "ENTITIES"}, {10, "1234.5678"}, {20, "-0.1"}, {40, "1e-20"},
         {62, "-7"}, {90, "-70000"}, {1, " padded "}, {0, "EOF"},
@@ -1659,9 +1726,16 @@ TEST(DxfGroupStream, NumbersAreWhatTheirTextGivesThroughBuffersOfEverySize)
             EXPECT_EQ(group.integer, StrToLong(group.text.c_str(), nullptr, 10));
         }
         // The same groups, texts, numbers and lines however the file's bytes are cut
-        // into buffers.
+        // into buffers: every small size, and sizes about the 64 bytes that a group's
+        // line ends are looked for in at once.
         const std::string path = folder.write("groups.dxf", row.bytes);
-        for (int32_t size = 1; size <= 40; ++size) {
+        std::vector<int32_t> sizes;
+        for (int32_t size = 1; size <= 40; ++size)
+            sizes.push_back(size);
+        for (const int32_t size :
+             {63, 64, 65, 66, 67, 70, 79, 96, 97, 100, 128, 129, 130, 200, 4096})
+            sizes.push_back(size);
+        for (const int32_t size : sizes) {
             SCOPED_TRACE(size);
             FileHandle* stream = Open(path.c_str(), FileModeRead);
             ASSERT_NE(stream, nullptr);
@@ -1791,6 +1865,19 @@ std::string items_parsed_one_by_one(const std::string& bytes)
     return items_of(*drawing.get());
 }
 
+// Takes 200 new blocks of 1000 bytes from the pool and fills them: memory that the pool
+// hands out again, and items that still lie there, show. false when the pool refuses.
+bool fill_new_pool_blocks(Pool* pool)
+{
+    for (int block = 0; block < 200; ++block) {
+        void* taken = AllocVecPooled(pool, 1000);
+        if (taken == nullptr)
+            return false;
+        std::memset(taken, 0x5A, 1000);
+    }
+    return true;
+}
+
 }
 
 TEST(DrawingRegion, AReadGivesTheItemsThatTheEntityParserGivesOneByOne)
@@ -1854,11 +1941,7 @@ TEST(DrawingRegion, ItemsFreedOneByOneStayAsTheyAreUntilThePoolGoes)
     const std::string before = items_of(*drawing.get());
     for (int32_t i = 0; i < drawing->dxf_ItemBuffer.ib_N; i += 2)
         FreeVecPooled(drawing.pool(), drawing->dxf_ItemBuffer.ib_Items[i]);
-    for (int block = 0; block < 200; ++block) {
-        void* taken = AllocVecPooled(drawing.pool(), 1000);
-        ASSERT_NE(taken, nullptr);
-        std::memset(taken, 0x5A, 1000);
-    }
+    ASSERT_TRUE(fill_new_pool_blocks(drawing.pool()));
     EXPECT_EQ(items_of(*drawing.get()), before);
 }
 
@@ -1877,6 +1960,47 @@ TEST(DrawingRegion, APoolTooSmallForAChunkStillTakesTheItems)
     EXPECT_EQ(read_image(bytes, &drawing), 0);
     EXPECT_EQ(items_of(drawing), expected);
     FreeDXFDrawing(&drawing);
+}
+
+TEST(DrawingRegion, ASecondReadIntoTheSameRecordGoesOnInTheFirstReadsRoom)
+{
+    // A small drawing's first chunk holds its items twice over: read again into the
+    // same record, its items land in the room the first read left, and the second read
+    // takes no block of memory at all (the tables know every name already). After
+    // FreeDXFDrawing the record reads as a new one.
+    const std::string bytes = many_entities(40);
+    const std::string once = items_read_from(bytes);
+    DXFDrawingRec drawing{};
+    NewDXFDrawing(&drawing);
+    ASSERT_EQ(read_image(bytes, &drawing), 0);
+    uint32_t live_after_first = 0;
+    uint32_t total = 0;
+    osmark_testing_allocation_counts(&live_after_first, &total);
+    ASSERT_EQ(read_image(bytes, &drawing), 0);
+    uint32_t live_after_second = 0;
+    osmark_testing_allocation_counts(&live_after_second, &total);
+    EXPECT_EQ(live_after_second, live_after_first);
+    EXPECT_EQ(items_of(drawing), once + once);
+    FreeDXFDrawing(&drawing);
+    ASSERT_EQ(read_image(bytes, &drawing), 0);
+    EXPECT_EQ(items_of(drawing), once);
+    FreeDXFDrawing(&drawing);
+}
+
+TEST(DrawingRegion, AnEmptiedPoolForgetsTheRegionItHeld)
+{
+    // A caller that empties the pool and reads again: the pool hands out its memory
+    // anew, so the next read must not go on in the room of the last one, or the
+    // caller's blocks and the items would share memory.
+    const std::string bytes = many_entities(40);
+    const std::string once = items_read_from(bytes);
+    Drawing drawing;
+    ASSERT_EQ(read_image(bytes, drawing.get()), 0);
+    FreeItemBuffer(&drawing->dxf_ItemBuffer, 0, nullptr);
+    EmptyPool(drawing.pool());
+    ASSERT_EQ(read_image(bytes, drawing.get()), 0);
+    ASSERT_TRUE(fill_new_pool_blocks(drawing.pool()));
+    EXPECT_EQ(items_of(*drawing.get()), once);
 }
 
 TEST(DrawingRegion, ARegionThatIsShortGrowsAndASecondReadAppends)

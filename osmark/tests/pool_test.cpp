@@ -1,5 +1,6 @@
 #include "osmark/errors.h"
 #include "osmark/memory.h"
+#include "osmark/pool_owner.h"
 #include "osmark/testing.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,31 @@ TEST(FixedPool, LivesInCallerMemoryAndNeverGrows)
     DeletePool(pool);
     EXPECT_EQ(AllocVecPooled(pool, 8), nullptr);
     EXPECT_EQ(IoErr(), IoErrObjectInvalid) << "a deleted pool in caller memory fails";
+}
+
+TEST(Pool, TheOwnersWordStaysUntilThePoolIsEmptied)
+{
+    alignas(8) unsigned char memory[256];
+    Pool* fixed = CreateFixedPool(memory, sizeof memory, 1);
+    Pool* pool = CreatePool(512, 256);
+    for (Pool* each : {fixed, pool}) {
+        ASSERT_NE(each, nullptr);
+        void** word = PoolOwnerWord(each);
+        ASSERT_NE(word, nullptr);
+        EXPECT_EQ(*word, nullptr) << "a new pool's word is NULL";
+        void* kept = AllocVecPooled(each, 16);
+        *word = kept;
+        AllocVecPooled(each, 16);
+        EXPECT_EQ(*PoolOwnerWord(each), kept);
+        // What the word pointed to is free memory of the pool now.
+        EmptyPool(each);
+        EXPECT_EQ(*PoolOwnerWord(each), nullptr);
+        DeletePool(each);
+    }
+    IoErr();
+    EXPECT_EQ(PoolOwnerWord(nullptr), nullptr);
+    EXPECT_EQ(IoErr(), IoErrRequiredArgMissing);
+    EXPECT_EQ(PoolOwnerWord(fixed), nullptr) << "a deleted pool has no word";
 }
 
 TEST(Pool, RandomWorkNeverHandsOutOverlappingBlocks)

@@ -12,6 +12,7 @@
 // free is always one free block again.
 
 #include "osmark/memory.h"
+#include "osmark/pool_owner.h"
 
 #include "core/memory/memory_internal.h"
 #include "core/runtime/make_error.h"
@@ -57,6 +58,8 @@ struct Pool {
     // one of them may hold the request, so a pool of thousands of full puddles does not
     // walk them all each time its newest puddle fills up.
     uintptr_t older_bound;
+    // The owner's word (osmark/pool_owner.h).
+    void* owner_word;
 };
 
 static_assert(sizeof(Puddle) % 8 == 0 && sizeof(Pool) % 8 == 0,
@@ -247,6 +250,7 @@ OSMARK_API Pool* CreatePool(uint32_t puddle_size, uint32_t threshold) noexcept
     pool->threshold = static_cast<uint32_t>(rounded_threshold);
     pool->first_puddle = nullptr;
     pool->older_bound = 0;
+    pool->owner_word = nullptr;
     if (add_puddle(pool, pool->puddle_size) == nullptr) {
         FreeVec(pool);
         return nullptr;
@@ -278,6 +282,7 @@ OSMARK_API Pool* CreateFixedPool(void* memory, uint32_t size, uint32_t /*flags*/
     pool->threshold = capacity;
     pool->first_puddle = puddle;
     pool->older_bound = 0;
+    pool->owner_word = nullptr;
     puddle->next = nullptr;
     puddle->size = capacity;
     puddle->rank = 0;
@@ -373,6 +378,8 @@ OSMARK_API void EmptyPool(Pool* pool) noexcept
 {
     if (!is_valid_pool(pool))
         return;
+    // What the word points to lay in the pool.
+    pool->owner_word = nullptr;
     pool->older_bound = 0;
     for (Puddle* puddle = pool->first_puddle; puddle != nullptr; puddle = puddle->next) {
         reset_puddle(puddle);
@@ -420,4 +427,10 @@ OSMARK_API void DeletePool(Pool* pool) noexcept
     FreeVec(pool);
 }
 
+OSMARK_API void** PoolOwnerWord(Pool* pool) noexcept
+{
+    if (!is_valid_pool(pool))
+        return nullptr;
+    return &pool->owner_word;
+}
 }
