@@ -397,11 +397,20 @@ size_t length_within(const char* text, size_t bound)
     return length;
 }
 
-// StrStrip(text, 'B') of the length characters at text, put into value as a C string
-// (value may be text itself): white space off both ends. Answers how many characters
-// went from each end. The text is stripped where it lies and only what is left is
-// copied.
-halvern::DXFStrippedEnds copy_stripped(char* value, const char* text, size_t length)
+// The text that StrStrip(text, 'B') keeps of the length characters at text: white
+// space off both ends, as the characters [first, last).
+struct Kept {
+    size_t first;
+    size_t last;
+
+    halvern::DXFStrippedEnds stripped(size_t length) const
+    {
+        return halvern::DXFStrippedEnds{static_cast<int32_t>(first),
+                                        static_cast<int32_t>(length - last)};
+    }
+};
+
+[[gnu::always_inline]] inline Kept kept_of(const char* text, size_t length)
 {
     size_t last = length;
     while (last > 0 && is_white_space(text[last - 1]))
@@ -409,12 +418,19 @@ halvern::DXFStrippedEnds copy_stripped(char* value, const char* text, size_t len
     size_t first = 0;
     while (first < last && is_white_space(text[first]))
         ++first;
-    const size_t kept = last - first;
-    if (value != text + first)
-        std::memmove(value, text + first, kept);
-    value[kept] = '\0';
-    return halvern::DXFStrippedEnds{static_cast<int32_t>(first),
-                                    static_cast<int32_t>(length - last)};
+    return Kept{first, last};
+}
+
+// StrStrip(text, 'B') of the length characters at text, put into value as a C string
+// (value may be text itself). Answers how many characters went from each end. The text
+// is stripped where it lies and only what is left is copied.
+halvern::DXFStrippedEnds copy_stripped(char* value, const char* text, size_t length)
+{
+    const Kept kept = kept_of(text, length);
+    if (value != text + kept.first)
+        std::memmove(value, text + kept.first, kept.last - kept.first);
+    value[kept.last - kept.first] = '\0';
+    return kept.stripped(length);
 }
 
 // copy_stripped from a stream's buffer into a value buffer of value_size bytes, where
@@ -429,16 +445,10 @@ inline halvern::DXFStrippedEnds copy_stripped_from_buffer(char* value, int32_t v
     if (length >= kBlock || value_size <= static_cast<int32_t>(kBlock) ||
         readable_end - text < static_cast<ptrdiff_t>(2 * kBlock))
         return copy_stripped(value, text, length);
-    size_t last = length;
-    while (last > 0 && is_white_space(text[last - 1]))
-        --last;
-    size_t first = 0;
-    while (first < last && is_white_space(text[first]))
-        ++first;
-    std::memcpy(value, text + first, kBlock);
-    value[last - first] = '\0';
-    return halvern::DXFStrippedEnds{static_cast<int32_t>(first),
-                                    static_cast<int32_t>(length - last)};
+    const Kept kept = kept_of(text, length);
+    std::memcpy(value, text + kept.first, kBlock);
+    value[kept.last - kept.first] = '\0';
+    return kept.stripped(length);
 }
 
 // ---------------------------------------------------------------------------------------
