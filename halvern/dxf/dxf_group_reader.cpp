@@ -1,8 +1,8 @@
 // DXF group reading: the value-type table, encoding detection and the ASCII and binary
 // group readers.
 //
-// The readers work straight on the stream's buffer (osmark/file_buffer.h): a line is
-// located with a word-wide scan and, when it is a number, parsed where it lies; a
+// The readers work straight on the stream's buffer (osmark/file_buffer.h): the line ends
+// of a group are located 32 bytes at a time and a number is parsed where it lies; a
 // string is located and copied in one run. Only when the buffer runs dry is it refilled.
 // The numbers of binary files stay numbers until someone asks for their text.
 
