@@ -237,10 +237,10 @@ const uint8_t* find_line_end(const uint8_t* p, const uint8_t* end)
     return p;
 }
 
+#if defined(__SSE2__)
 // Bit i set where byte i of the 32 at p is a CR or an LF.
 uint32_t line_end_bits(const uint8_t* p)
 {
-#if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -250,41 +250,33 @@ uint32_t line_end_bits(const uint8_t* p)
     const auto high_bits = static_cast<uint32_t>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(high, lf), _mm_cmpeq_epi8(high, cr))));
     return low_bits | (high_bits << 16);
-#else
-    // A byte is a line end when it XORs to zero with CR or LF; the exact zero test (no
-    // borrow between bytes) flags it in its top bit, and the eight top bits are gathered
-    // into one byte by a multiplication.
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
-    const auto zero_bytes = [](uint64_t x) { return ~(((x & kLows) + kLows) | x | kLows); };
-    uint32_t bits = 0;
-    for (int32_t part = 0; part < 4; ++part) {
-        uint64_t word = 0;
-        std::memcpy(&word, p + 8 * part, 8);
-        const uint64_t flags =
-            zero_bytes(word ^ (kOnes * '\n')) | zero_bytes(word ^ (kOnes * '\r'));
-        bits |= static_cast<uint32_t>(((flags >> 7) * 0x0102040810204080ull) >> 56) << (8 * part);
-    }
-    return bits;
-#endif
 }
+#endif
 
 // The line ends of a buffer's first bytes, found 32 bytes at a time for the first 64
 // when it holds more than that (a group's two lines, mostly within the first 32), and
-// a word at a time beyond.
+// a word at a time beyond (and everywhere without SSE2).
 class LineEnds {
 public:
     static constexpr int64_t kWindow = 64;
 
+#if defined(__SSE2__)
     LineEnds(const uint8_t* start, const uint8_t* end)
         : m_start(start), m_end(end), m_window_end(end - start > kWindow ? start + kWindow : start),
           m_bits(m_window_end != start ? line_end_bits(start) : 0)
     {
     }
+#else
+    LineEnds(const uint8_t* start, const uint8_t* end)
+        : m_start(start), m_end(end), m_window_end(start)
+    {
+    }
+#endif
 
     // The first CR or LF at or after p, or the buffer's end.
     const uint8_t* find(const uint8_t* p)
     {
+#if defined(__SSE2__)
         if (p < m_window_end) {
             const uint64_t from_p = ~uint64_t{0} << (p - m_start);
             uint64_t bits = m_bits & from_p;
@@ -297,6 +289,7 @@ public:
                 return m_start + std::countr_zero(bits);
             p = m_window_end;
         }
+#endif
         return find_line_end(p, m_end);
     }
 
@@ -304,7 +297,7 @@ private:
     const uint8_t* m_start;
     const uint8_t* m_end;
     const uint8_t* m_window_end;
-    uint64_t m_bits;
+    uint64_t m_bits = 0;
     bool m_second_half = false;
 };
 
