@@ -150,7 +150,9 @@ private:
             m_sink.append("\r\n", 2);
             break;
         }
-        case DxfForm::Binary16: append_little_endian(static_cast<uint16_t>(code), 2); break;
+        case DxfForm::Binary16:
+            append_little_endian(static_cast<uint16_t>(code), 2);
+            break;
         case DxfForm::Binary8:
             if (code >= 255) {
                 m_sink.append('\xff');
@@ -230,12 +232,12 @@ double quantised(double value)
 // ---------------------------------------------------------------------------------------
 // The drawing
 
-constexpr std::array kLayers{"0",      "WALLS",  "DOORS",     "WINDOWS",    "DIMENSIONS",
-                             "TEXT",   "CENTER", "HIDDEN",    "FURNITURE",  "ELECTRICAL"};
+constexpr std::array kLayers{"0",    "WALLS",  "DOORS",  "WINDOWS",   "DIMENSIONS",
+                             "TEXT", "CENTER", "HIDDEN", "FURNITURE", "ELECTRICAL"};
 constexpr std::array kLineTypes{"CONTINUOUS", "DASHED", "CENTER", "HIDDEN", "PHANTOM"};
 constexpr std::array kBlocks{"BOLT", "FLANGE", "DOOR", "WINDOW", "TITLE"};
-constexpr std::array kWords{"PLAN",   "SECTION A-A", "DETAIL 4", "SCALE 1:50", "KITCHEN",
-                            "BEDROOM", "M12 x 40",   "GRID B",   "REV C",      "STAIR UP"};
+constexpr std::array kWords{"PLAN",    "SECTION A-A", "DETAIL 4", "SCALE 1:50", "KITCHEN",
+                            "BEDROOM", "M12 x 40",    "GRID B",   "REV C",      "STAIR UP"};
 
 // Sheets of drawing space, laid out in rows; each holds a run of entities.
 constexpr double kSheetWidth = 1000.0;
@@ -279,7 +281,8 @@ private:
     {
         // The extents the entities will reach, from the number of sheets the size needs
         // at roughly 250 bytes per entity.
-        const double sheets = std::ceil(static_cast<double>(target_bytes) / 250.0 / kEntitiesPerSheet);
+        const double sheets =
+            std::ceil(static_cast<double>(target_bytes) / 250.0 / kEntitiesPerSheet);
         const double columns = std::min(sheets, static_cast<double>(kSheetsPerRow));
         const double rows = std::ceil(sheets / kSheetsPerRow);
         begin_section("HEADER");
@@ -290,7 +293,8 @@ private:
         variable("$EXTMIN");
         m_out.point(10, 0, 0);
         variable("$EXTMAX");
-        m_out.point(10, quantised(columns * kSheetWidth * 1.1), quantised(rows * kSheetHeight * 1.1));
+        m_out.point(10, quantised(columns * kSheetWidth * 1.1),
+                    quantised(rows * kSheetHeight * 1.1));
         variable("$LIMMIN");
         m_out.real(10, 0);
         m_out.real(20, 0);
@@ -310,7 +314,8 @@ private:
         variable("$HANDSEED");
         m_out.string(5, "FFFFFFF");
         // Booleans, lineweights and end caps, as every file from R2000 on has them.
-        for (const char* name : {"$LWDISPLAY", "$XEDIT", "$PSTYLEMODE", "$EXTNAMES", "$OLESTARTUP"}) {
+        for (const char* name :
+             {"$LWDISPLAY", "$XEDIT", "$PSTYLEMODE", "$EXTNAMES", "$OLESTARTUP"}) {
             variable(name);
             m_out.boolean(290, name[1] != 'O');
         }
@@ -473,7 +478,9 @@ private:
             const double x0 = static_cast<double>(sheet % kSheetsPerRow) * kSheetWidth * 1.1;
             const double y0 = static_cast<double>(sheet / kSheetsPerRow) * kSheetHeight * 1.1;
             // Frame and title block of the sheet.
-            lwpolyline({{x0, y0, 0}, {x0 + kSheetWidth, y0, 0}, {x0 + kSheetWidth, y0 + kSheetHeight, 0},
+            lwpolyline({{x0, y0, 0},
+                        {x0 + kSheetWidth, y0, 0},
+                        {x0 + kSheetWidth, y0 + kSheetHeight, 0},
                         {x0, y0 + kSheetHeight, 0}},
                        true, "0");
             insert(kBlocks[4], x0 + kSheetWidth - 190, y0 + 10, 1, 1, 0, "0");
@@ -531,8 +538,8 @@ private:
         if (pick < 38) {
             const double angle = m_random.between(0.0, 2 * kPi);
             const double length = m_random.between(1.0, 80.0);
-            line(x, y, quantised(x + length * std::cos(angle)), quantised(y + length * std::sin(angle)),
-                 layer);
+            line(x, y, quantised(x + length * std::cos(angle)),
+                 quantised(y + length * std::sin(angle)), layer);
         } else if (pick < 48) {
             const double start = std::round(m_random.between(0.0, 720.0)) / 2;
             arc(x, y, quantised(m_random.between(1.0, 50.0)), start,
@@ -683,7 +690,8 @@ private:
         m_out.string(8, layer);
     }
 
-    void text(double x, double y, double height, double rotation, const char* value, const char* layer)
+    void text(double x, double y, double height, double rotation, const char* value,
+              const char* layer)
     {
         entity_head("TEXT", layer, "AcDbText");
         m_out.point(10, x, y);
@@ -694,8 +702,8 @@ private:
         m_out.string(100, "AcDbText");
     }
 
-    void insert(const char* name, double x, double y, double x_scale, double y_scale, double rotation,
-                const char* layer)
+    void insert(const char* name, double x, double y, double x_scale, double y_scale,
+                double rotation, const char* layer)
     {
         entity_head("INSERT", layer, "AcDbBlockReference");
         m_out.string(2, name);
@@ -753,7 +761,8 @@ bool write_dxf_file(const std::string& path, DxfForm form, uint64_t target_bytes
                     DxfContents& contents, std::string& error, uint64_t entity_limit, DxfMix mix)
 {
     contents = DxfContents{};
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                         &std::fclose);
     if (file == nullptr) {
         error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
@@ -797,9 +806,12 @@ bool parse_dxf_form(const std::string& name, DxfForm& form)
 const char* dxf_form_name(DxfForm form)
 {
     switch (form) {
-    case DxfForm::Ascii: return "ascii";
-    case DxfForm::Binary16: return "binary";
-    case DxfForm::Binary8: return "binary8";
+    case DxfForm::Ascii:
+        return "ascii";
+    case DxfForm::Binary16:
+        return "binary";
+    case DxfForm::Binary8:
+        return "binary8";
     }
     return "?";
 }

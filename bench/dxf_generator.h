@@ -18,8 +18,8 @@ namespace dxf_bench {
 
 enum class DxfForm {
     Ascii,
-    Binary16,  // binary, two-byte group codes
-    Binary8    // binary, one-byte group codes
+    Binary16, // binary, two-byte group codes
+    Binary8   // binary, one-byte group codes
 };
 
 // The entities of the ENTITIES section: the realistic mix, or mostly bulged POLYLINE
@@ -32,10 +32,10 @@ enum class DxfMix {
 
 // What a generated file holds, for checking a reader's result.
 struct DxfContents {
-    uint64_t bytes = 0;          // size of the file
-    uint64_t entities = 0;       // entities of the ENTITIES section (one item each)
-    uint64_t block_members = 0;  // entities inside block definitions
-    uint32_t blocks = 0;         // block definitions
+    uint64_t bytes = 0;         // size of the file
+    uint64_t entities = 0;      // entities of the ENTITIES section (one item each)
+    uint64_t block_members = 0; // entities inside block definitions
+    uint32_t blocks = 0;        // block definitions
 };
 
 // Writes the drawing to path: the entities stop once target_bytes are reached (or, with

@@ -44,7 +44,7 @@ constexpr double kMegabyte = 1024.0 * 1024.0;
 struct DrawingFile {
     DxfForm form;
     uint64_t megabytes;
-    std::string path;  // empty until written
+    std::string path; // empty until written
     dxf_bench::DxfContents contents;
     // The ASCII file whose entities a binary file holds too (the same drawing, fewer
     // bytes), NULL for the ASCII file itself.
@@ -84,7 +84,8 @@ bool ensure_written(DrawingFile& input, std::string& error)
     }
     const std::string path = g_folder + "/drawing-" + std::to_string(input.megabytes) + "mb-" +
                              dxf_bench::dxf_form_name(input.form) + ".dxf";
-    if (!dxf_bench::write_dxf_file(path, input.form, static_cast<uint64_t>(input.megabytes * kMegabyte),
+    if (!dxf_bench::write_dxf_file(path, input.form,
+                                   static_cast<uint64_t>(input.megabytes * kMegabyte),
                                    input.contents, error, entity_limit))
         return false;
     input.path = path;
@@ -231,7 +232,8 @@ std::vector<uint64_t> take_sizes(int& argc, char** argv)
             continue;
         sizes.clear();
         std::string list(argument.substr(kFlag.size()));
-        for (char* token = std::strtok(list.data(), ","); token != nullptr; token = std::strtok(nullptr, ",")) {
+        for (char* token = std::strtok(list.data(), ","); token != nullptr;
+             token = std::strtok(nullptr, ",")) {
             const unsigned long long size = std::strtoull(token, nullptr, 10);
             if (size > 0 && size <= 4096)
                 sizes.push_back(size);
@@ -260,21 +262,24 @@ int main(int argc, char** argv)
     for (const uint64_t size : sizes) {
         DrawingFile* ascii = nullptr;
         for (const DxfForm form : {DxfForm::Ascii, DxfForm::Binary16, DxfForm::Binary8}) {
-            g_inputs.push_back(std::make_unique<DrawingFile>(DrawingFile{form, size, {}, {}, ascii}));
+            g_inputs.push_back(
+                std::make_unique<DrawingFile>(DrawingFile{form, size, {}, {}, ascii}));
             DrawingFile* input = g_inputs.back().get();
             if (form == DxfForm::Ascii)
                 ascii = input;
-            const std::string name = std::string("ReadDXF/") + dxf_bench::dxf_form_name(form) + "/" +
-                                     std::to_string(size) + "MB";
+            const std::string name = std::string("ReadDXF/") + dxf_bench::dxf_form_name(form) +
+                                     "/" + std::to_string(size) + "MB";
             benchmark::RegisterBenchmark(name.c_str(), BM_ReadDXF, input)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
-            if (form == DxfForm::Ascii && (largest_ascii == nullptr || size > largest_ascii->megabytes))
+            if (form == DxfForm::Ascii &&
+                (largest_ascii == nullptr || size > largest_ascii->megabytes))
                 largest_ascii = input;
         }
     }
     if (largest_ascii != nullptr) {
-        const std::string name = "CalcDXFDrawingSize/" + std::to_string(largest_ascii->megabytes) + "MB";
+        const std::string name =
+            "CalcDXFDrawingSize/" + std::to_string(largest_ascii->megabytes) + "MB";
         benchmark::RegisterBenchmark(name.c_str(), BM_CalcDXFDrawingSize, largest_ascii)
             ->Unit(benchmark::kMillisecond);
     }

@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 using namespace fw;
 using namespace vistrel::listview;
 

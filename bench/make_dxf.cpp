@@ -17,7 +17,8 @@ constexpr uint64_t kLargestMegabytes = 4096;
 
 int usage()
 {
-    std::fprintf(stderr, "usage: make_dxf <output file> <size in MB, 1 to %llu> [ascii|binary|binary8]\n",
+    std::fprintf(stderr,
+                 "usage: make_dxf <output file> <size in MB, 1 to %llu> [ascii|binary|binary8]\n",
                  static_cast<unsigned long long>(kLargestMegabytes));
     return 2;
 }
@@ -30,9 +31,10 @@ int main(int argc, char** argv)
         return usage();
     const std::string_view size_text = argv[2];
     uint64_t megabytes = 0;
-    const auto parsed = std::from_chars(size_text.data(), size_text.data() + size_text.size(), megabytes);
-    if (parsed.ec != std::errc{} || parsed.ptr != size_text.data() + size_text.size() || megabytes == 0 ||
-        megabytes > kLargestMegabytes)
+    const auto parsed =
+        std::from_chars(size_text.data(), size_text.data() + size_text.size(), megabytes);
+    if (parsed.ec != std::errc{} || parsed.ptr != size_text.data() + size_text.size() ||
+        megabytes == 0 || megabytes > kLargestMegabytes)
         return usage();
     dxf_bench::DxfForm form = dxf_bench::DxfForm::Ascii;
     if (argc == 4 && !dxf_bench::parse_dxf_form(argv[3], form))

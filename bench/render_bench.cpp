@@ -124,7 +124,10 @@ void BM_ReadDXF(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(g_contents.bytes));
 }
 
-enum class Target { View, Thumbnail };
+enum class Target {
+    View,
+    Thumbnail
+};
 
 void BM_Render(benchmark::State& state, Target target, const std::string* path)
 {
@@ -187,7 +190,8 @@ public:
         AddBlockIdentifier(&m_drawing.dxf_BlockIdentifierBuffer, "DOT", 0, 0);
         ItemRec* insert = CreateItem(DXFItemInsert, 0, 0, 0, 0, m_drawing.dxf_Pool);
         InsertRec& array = insert->it_Insert;
-        IsBlockKnown(&m_drawing.dxf_BlockIdentifierBuffer, "DOT", &array.in_BlockName, &array.in_BlockIndex);
+        IsBlockKnown(&m_drawing.dxf_BlockIdentifierBuffer, "DOT", &array.in_BlockName,
+                     &array.in_BlockIndex);
         array.in_ArrayKind = 1;
         array.in_Scale = Point3DRec{1.0, 1.0, 1.0};
         array.in_Extrusion = Point3DRec{0.0, 0.0, 1.0};
@@ -208,7 +212,11 @@ private:
     DXFDrawingRec m_drawing{};
 };
 
-enum class ArrayTask { Extents, View, Pick };
+enum class ArrayTask {
+    Extents,
+    View,
+    Pick
+};
 
 void BM_Array(benchmark::State& state, ArrayTask task)
 {
@@ -271,7 +279,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string suffix = "/" + std::to_string(size) + "MB";
-    benchmark::RegisterBenchmark(("ReadDXF" + suffix).c_str(), BM_ReadDXF)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("ReadDXF" + suffix).c_str(), BM_ReadDXF)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("Render/view" + suffix).c_str(), BM_Render, Target::View, &g_path)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("Render/thumbnail" + suffix).c_str(), BM_Render,
@@ -284,9 +293,12 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("Polylines/Pick" + suffix).c_str(), BM_Pick, &g_polyline_path)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Array/extents", BM_Array, ArrayTask::Extents)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Array/view", BM_Array, ArrayTask::View)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Array/pick", BM_Array, ArrayTask::Pick)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Array/extents", BM_Array, ArrayTask::Extents)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Array/view", BM_Array, ArrayTask::View)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Array/pick", BM_Array, ArrayTask::Pick)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     remove_input();

@@ -37,7 +37,8 @@ constexpr uint64_t kMostVisits = 100000;
 int32_t visit(ItemRec*, ItemRec* item, void* user)
 {
     uint64_t& visits = *static_cast<uint64_t*>(user);
-    check(item->it_Header.ih_ItemType >= DXFItemBlock && item->it_Header.ih_ItemType <= DXFItemComposite);
+    check(item->it_Header.ih_ItemType >= DXFItemBlock &&
+          item->it_Header.ih_ItemType <= DXFItemComposite);
     return ++visits < kMostVisits ? DXFStepContinue : DXFStepStop;
 }
 

@@ -44,7 +44,8 @@ bool continues_entity(const ReadGroup& group)
     return group.code != 0 || *group.value == "VERTEX" || *group.value == "SEQEND";
 }
 
-void make_items(DXFDrawingRec& drawing, const std::vector<ReadGroup>& groups, size_t begin, size_t end)
+void make_items(DXFDrawingRec& drawing, const std::vector<ReadGroup>& groups, size_t begin,
+                size_t end)
 {
     PagedArray* list = PagedArrayCreate(sizeof(DXFGroupRec), 64);
     if (list == nullptr)

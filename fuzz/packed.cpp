@@ -25,7 +25,8 @@ std::vector<char> pack(DXFDrawingRec* drawing, const std::filesystem::path& path
     if (result != 0)
         return {};
     std::ifstream file(path, std::ios::binary);
-    return std::vector<char>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return std::vector<char>((std::istreambuf_iterator<char>(file)),
+                             std::istreambuf_iterator<char>());
 }
 
 void check(bool condition)
@@ -55,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (written == 0) {
             DXFDrawingRec again{};
             NewDXFDrawing(&again);
-            check(ReadAPackedDXFFileMem(first.data(), static_cast<uint32_t>(first.size()), &again) == 0);
+            check(ReadAPackedDXFFileMem(first.data(), static_cast<uint32_t>(first.size()),
+                                        &again) == 0);
             int32_t rewritten = 0;
             check(pack(&again, path, rewritten) == first && rewritten == 0);
             FreeDXFDrawing(&again);

@@ -45,7 +45,8 @@ void read_every_value(const char* key_name)
         BYTE data[64];
         DWORD data_size = sizeof data;
         DWORD type = 0;
-        const LSTATUS status = RegEnumValueA(key, index, name, &name_size, nullptr, &type, data, &data_size);
+        const LSTATUS status =
+            RegEnumValueA(key, index, name, &name_size, nullptr, &type, data, &data_size);
         if (status == ERROR_NO_MORE_ITEMS)
             break;
         if (status == ERROR_SUCCESS)
@@ -70,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* key_name = kKeys[data[0] & 3];
     read_every_value(key_name);
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, key_name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
-        ERROR_SUCCESS) {
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key_name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) == ERROR_SUCCESS) {
         RegSetValueExA(key, "fuzz", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
         RegCloseKey(key);
     }

@@ -35,7 +35,8 @@ bool replay_file(const std::filesystem::path& path)
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
         return false;
     }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
     replay(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     return true;
 }

@@ -54,10 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* key = kKeys[(control >> 2) & 3];
     read_every_mode(path.c_str(), section, key);
     switch ((control >> 4) & 3) {
-    case 0: WriteEnvString(path.c_str(), section, key, "value"); break;
-    case 1: WriteEnvString(path.c_str(), section, key, nullptr); break;
-    case 2: WriteEnvString(path.c_str(), section, nullptr, nullptr); break;
-    default: WriteEnvString(path.c_str(), section, key, "C:\\x\r\n\t="); break;
+    case 0:
+        WriteEnvString(path.c_str(), section, key, "value");
+        break;
+    case 1:
+        WriteEnvString(path.c_str(), section, key, nullptr);
+        break;
+    case 2:
+        WriteEnvString(path.c_str(), section, nullptr, nullptr);
+        break;
+    default:
+        WriteEnvString(path.c_str(), section, key, "C:\\x\r\n\t=");
+        break;
     }
     read_every_mode(path.c_str(), section, key);
     return 0;

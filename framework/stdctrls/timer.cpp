@@ -7,7 +7,6 @@
 #include "platform/kernel.h"
 #include "platform/user_input.h"
 
-
 namespace fw {
 namespace {
 

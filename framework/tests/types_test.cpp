@@ -104,9 +104,12 @@ TEST(Types, SystemColoursBecomeThePlatformsColours)
         int index;
     };
     const Row rows[] = {
-        {clBtnFace, COLOR_BTNFACE},          {clHighlight, COLOR_HIGHLIGHT},
-        {clHighlightText, COLOR_HIGHLIGHTTEXT}, {clInactiveBorder, COLOR_INACTIVEBORDER},
-        {clGrayText, COLOR_GRAYTEXT},        {clWindow, COLOR_WINDOW},
+        {clBtnFace, COLOR_BTNFACE},
+        {clHighlight, COLOR_HIGHLIGHT},
+        {clHighlightText, COLOR_HIGHLIGHTTEXT},
+        {clInactiveBorder, COLOR_INACTIVEBORDER},
+        {clGrayText, COLOR_GRAYTEXT},
+        {clWindow, COLOR_WINDOW},
         {clMenuBar, COLOR_MENUBAR},
     };
     for (const Row& row : rows) {

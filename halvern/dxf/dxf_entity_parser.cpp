@@ -84,10 +84,17 @@ template <typename Reader>
 void set_coordinate(Point3DRec& point, int32_t code, const Reader& reader)
 {
     switch (code / 10) {
-    case 1: point.x = reader.x(); break;
-    case 2: point.y = reader.y(); break;
-    case 3: point.z = reader.z(); break;
-    default: break;
+    case 1:
+        point.x = reader.x();
+        break;
+    case 2:
+        point.y = reader.y();
+        break;
+    case 3:
+        point.z = reader.z();
+        break;
+    default:
+        break;
     }
 }
 
@@ -96,10 +103,17 @@ template <typename Reader>
 void set_vector(Point3DRec& vector, int32_t code, const Reader& reader)
 {
     switch (code / 10) {
-    case 1: vector.x = reader.real(); break;
-    case 2: vector.y = reader.real(); break;
-    case 3: vector.z = reader.real(); break;
-    default: break;
+    case 1:
+        vector.x = reader.real();
+        break;
+    case 2:
+        vector.y = reader.real();
+        break;
+    case 3:
+        vector.z = reader.real();
+        break;
+    default:
+        break;
     }
 }
 
@@ -191,11 +205,20 @@ void read_arc(EntityReader<Source>& reader)
         switch (code) {
         case 10:
         case 20:
-        case 30: set_coordinate(arc.ar_Centre, code, reader); break;
-        case 40: arc.ar_Radius = reader.real(); break;
-        case 50: arc.ar_Start = reader.real() * kRadiansPerDegree; break;
-        case 51: arc.ar_End = reader.real() * kRadiansPerDegree; break;
-        default: break;
+        case 30:
+            set_coordinate(arc.ar_Centre, code, reader);
+            break;
+        case 40:
+            arc.ar_Radius = reader.real();
+            break;
+        case 50:
+            arc.ar_Start = reader.real() * kRadiansPerDegree;
+            break;
+        case 51:
+            arc.ar_End = reader.real() * kRadiansPerDegree;
+            break;
+        default:
+            break;
         }
     });
     if (!complete)
@@ -232,14 +255,25 @@ void read_ellipse(EntityReader<Source>& reader)
         switch (code) {
         case 10:
         case 20:
-        case 30: set_coordinate(ellipse.el_Centre, code, reader); break;
+        case 30:
+            set_coordinate(ellipse.el_Centre, code, reader);
+            break;
         case 11:
         case 21:
-        case 31: set_vector(ellipse.el_MajorAxis, code, reader); break;
-        case 40: ellipse.el_Ratio = reader.real(); break;
-        case 41: ellipse.el_Start = ellipse_parameter<Source>(reader.real()); break;
-        case 42: ellipse.el_End = ellipse_parameter<Source>(reader.real()); break;
-        default: break;
+        case 31:
+            set_vector(ellipse.el_MajorAxis, code, reader);
+            break;
+        case 40:
+            ellipse.el_Ratio = reader.real();
+            break;
+        case 41:
+            ellipse.el_Start = ellipse_parameter<Source>(reader.real());
+            break;
+        case 42:
+            ellipse.el_End = ellipse_parameter<Source>(reader.real());
+            break;
+        default:
+            break;
         }
     });
     if (!complete)
@@ -247,10 +281,9 @@ void read_ellipse(EntityReader<Source>& reader)
     ellipse.el_Angle = std::atan2(ellipse.el_MajorAxis.y, ellipse.el_MajorAxis.x);
     if (reader.is_extruded())
         DXFExtrudeEllipse(&ellipse.el_Centre.x, &ellipse.el_Centre.y, &ellipse.el_Centre.z,
-                          &ellipse.el_MajorAxis.x, &ellipse.el_MajorAxis.y,
-                          &ellipse.el_MajorAxis.z, &ellipse.el_Ratio, &ellipse.el_Angle,
-                          &ellipse.el_Start, &ellipse.el_End, &ellipse.el_Dir,
-                          &reader.extrusion());
+                          &ellipse.el_MajorAxis.x, &ellipse.el_MajorAxis.y, &ellipse.el_MajorAxis.z,
+                          &ellipse.el_Ratio, &ellipse.el_Angle, &ellipse.el_Start, &ellipse.el_End,
+                          &ellipse.el_Dir, &reader.extrusion());
     reader.add_new(DXFItemEllipse, [&](ItemRec& item) { item.it_Ellipse = ellipse; });
 }
 
@@ -274,20 +307,41 @@ void read_insert(EntityReader<Source>& reader)
         }
         case 10:
         case 20:
-        case 30: set_coordinate(insert.in_Point, code, reader); break;
-        case 41: insert.in_Scale.x = reader.real(); break;
-        case 42: insert.in_Scale.y = reader.real(); break;
-        case 43: insert.in_Scale.z = reader.real(); break;
-        case 44: insert.in_ColumnSpacing = reader.real(); break;
-        case 45: insert.in_RowSpacing = reader.real(); break;
-        case 50: insert.in_Rotation = reader.real() * kRadiansPerDegree; break;
+        case 30:
+            set_coordinate(insert.in_Point, code, reader);
+            break;
+        case 41:
+            insert.in_Scale.x = reader.real();
+            break;
+        case 42:
+            insert.in_Scale.y = reader.real();
+            break;
+        case 43:
+            insert.in_Scale.z = reader.real();
+            break;
+        case 44:
+            insert.in_ColumnSpacing = reader.real();
+            break;
+        case 45:
+            insert.in_RowSpacing = reader.real();
+            break;
+        case 50:
+            insert.in_Rotation = reader.real() * kRadiansPerDegree;
+            break;
         // Array counts are 16-bit fields: a larger number is damage, not a bigger array.
-        case 70: insert.in_Columns = reader.integer16(); break;
-        case 71: insert.in_Rows = reader.integer16(); break;
+        case 70:
+            insert.in_Columns = reader.integer16();
+            break;
+        case 71:
+            insert.in_Rows = reader.integer16();
+            break;
         case 210:
         case 220:
-        case 230: set_vector(insert.in_Extrusion, code - 200, reader); break;
-        default: break;
+        case 230:
+            set_vector(insert.in_Extrusion, code - 200, reader);
+            break;
+        default:
+            break;
         }
     });
     if (!complete)
@@ -389,9 +443,32 @@ void read_head_only(EntityReader<Source>& reader, int32_t type)
 namespace {
 
 enum class EntityKind {
-    Face, Arc, AttDef, Attrib, Body, Dimension, Ellipse, Insert, Leader, Line, Point, Ray,
-    XLine, Polyline, LWPolyline, Spline, Text, Solid, MLine, MText, OleFrame, Region, Shape,
-    Tolerance, Trace, Viewport
+    Face,
+    Arc,
+    AttDef,
+    Attrib,
+    Body,
+    Dimension,
+    Ellipse,
+    Insert,
+    Leader,
+    Line,
+    Point,
+    Ray,
+    XLine,
+    Polyline,
+    LWPolyline,
+    Spline,
+    Text,
+    Solid,
+    MLine,
+    MText,
+    OleFrame,
+    Region,
+    Shape,
+    Tolerance,
+    Trace,
+    Viewport
 };
 
 struct Keyword {
@@ -446,18 +523,42 @@ template <typename Source>
 void read_entity(EntityReader<Source>& reader, EntityKind kind)
 {
     switch (kind) {
-    case EntityKind::Face: read_face(reader); break;
-    case EntityKind::Arc: read_arc(reader); break;
-    case EntityKind::Ellipse: read_ellipse(reader); break;
-    case EntityKind::Insert: read_insert(reader); break;
-    case EntityKind::Line: read_line(reader); break;
-    case EntityKind::Point: read_point(reader); break;
-    case EntityKind::Ray: read_ray(reader, DXFItemRay); break;
-    case EntityKind::XLine: read_ray(reader, DXFItemXLine); break;
-    case EntityKind::Polyline: read_polyline(reader); break;
-    case EntityKind::LWPolyline: read_lwpolyline(reader); break;
-    case EntityKind::Spline: read_spline(reader); break;
-    case EntityKind::Text: read_text(reader); break;
+    case EntityKind::Face:
+        read_face(reader);
+        break;
+    case EntityKind::Arc:
+        read_arc(reader);
+        break;
+    case EntityKind::Ellipse:
+        read_ellipse(reader);
+        break;
+    case EntityKind::Insert:
+        read_insert(reader);
+        break;
+    case EntityKind::Line:
+        read_line(reader);
+        break;
+    case EntityKind::Point:
+        read_point(reader);
+        break;
+    case EntityKind::Ray:
+        read_ray(reader, DXFItemRay);
+        break;
+    case EntityKind::XLine:
+        read_ray(reader, DXFItemXLine);
+        break;
+    case EntityKind::Polyline:
+        read_polyline(reader);
+        break;
+    case EntityKind::LWPolyline:
+        read_lwpolyline(reader);
+        break;
+    case EntityKind::Spline:
+        read_spline(reader);
+        break;
+    case EntityKind::Text:
+        read_text(reader);
+        break;
     case EntityKind::MText:
         // The drawing shows an MTEXT as a TEXT item; a group list keeps it an MTEXT.
         if constexpr (Source::kMTextAsText)
@@ -465,19 +566,45 @@ void read_entity(EntityReader<Source>& reader, EntityKind kind)
         else
             read_head_only(reader, DXFItemMText);
         break;
-    case EntityKind::AttDef: read_head_only(reader, DXFItemAttDef); break;
-    case EntityKind::Attrib: read_head_only(reader, DXFItemAttrib); break;
-    case EntityKind::Body: read_head_only(reader, DXFItemBody); break;
-    case EntityKind::Dimension: read_head_only(reader, DXFItemDimension); break;
-    case EntityKind::Leader: read_head_only(reader, DXFItemLeader); break;
-    case EntityKind::Solid: read_head_only(reader, DXFItemSolid); break;
-    case EntityKind::MLine: read_head_only(reader, DXFItemMLine); break;
-    case EntityKind::OleFrame: read_head_only(reader, DXFItemOleFrame); break;
-    case EntityKind::Region: read_head_only(reader, DXFItemRegion); break;
-    case EntityKind::Shape: read_head_only(reader, DXFItemShape); break;
-    case EntityKind::Tolerance: read_head_only(reader, DXFItemTolerance); break;
-    case EntityKind::Trace: read_head_only(reader, DXFItemTrace); break;
-    case EntityKind::Viewport: read_head_only(reader, DXFItemViewport); break;
+    case EntityKind::AttDef:
+        read_head_only(reader, DXFItemAttDef);
+        break;
+    case EntityKind::Attrib:
+        read_head_only(reader, DXFItemAttrib);
+        break;
+    case EntityKind::Body:
+        read_head_only(reader, DXFItemBody);
+        break;
+    case EntityKind::Dimension:
+        read_head_only(reader, DXFItemDimension);
+        break;
+    case EntityKind::Leader:
+        read_head_only(reader, DXFItemLeader);
+        break;
+    case EntityKind::Solid:
+        read_head_only(reader, DXFItemSolid);
+        break;
+    case EntityKind::MLine:
+        read_head_only(reader, DXFItemMLine);
+        break;
+    case EntityKind::OleFrame:
+        read_head_only(reader, DXFItemOleFrame);
+        break;
+    case EntityKind::Region:
+        read_head_only(reader, DXFItemRegion);
+        break;
+    case EntityKind::Shape:
+        read_head_only(reader, DXFItemShape);
+        break;
+    case EntityKind::Tolerance:
+        read_head_only(reader, DXFItemTolerance);
+        break;
+    case EntityKind::Trace:
+        read_head_only(reader, DXFItemTrace);
+        break;
+    case EntityKind::Viewport:
+        read_head_only(reader, DXFItemViewport);
+        break;
     }
 }
 

@@ -43,10 +43,9 @@ struct DXFEntityLookups {
 // knows; else 1, with the value of the next 0 group in the buffer, or an empty buffer
 // when the groups ran out (the entity cut off by the end then makes no item). When an
 // item cannot be created or added, *result becomes -1.
-int32_t DXFReadEntity(DXFDrawingRec* drawing, int32_t encoding, char* value,
-                                           double offsetX, double offsetY, double offsetZ,
-                                           VertexListRec* vertexList, int32_t* result,
-                                           ItemBufferRec* target, FileHandle* stream) noexcept;
+int32_t DXFReadEntity(DXFDrawingRec* drawing, int32_t encoding, char* value, double offsetX,
+                      double offsetY, double offsetZ, VertexListRec* vertexList, int32_t* result,
+                      ItemBufferRec* target, FileHandle* stream) noexcept;
 
 // DXFReadEntity over the reader's group stream, whose current group is the entity's 0
 // group: the drawing reader's way, which keeps the stream's state (numbers read where
@@ -61,8 +60,8 @@ int32_t DXFReadEntity(DXFDrawingRec* drawing, DXFGroupStream& groups, const Poin
 // The x and y extents of a polyline into min and max (their z 0): every vertex, and
 // for each bulged segment the points of its arc at 0, pi/2, pi and 3pi/2 that the arc
 // passes. (0, 0) for no vertices.
-void DXFPolylineCorners(const VertexRec* vertices, int32_t count,
-                                             Point3DRec* min, Point3DRec* max) noexcept;
+void DXFPolylineCorners(const VertexRec* vertices, int32_t count, Point3DRec* min,
+                        Point3DRec* max) noexcept;
 
 }
 

@@ -137,7 +137,7 @@ struct SplineShape {
     Point3DRec start_tangent{};
     Point3DRec end_tangent{};
     std::vector<double> knots;
-    std::vector<double> weights;  // the first ones; the other points weigh 1
+    std::vector<double> weights; // the first ones; the other points weigh 1
 };
 
 // Knots of a clamped uniform B-spline of the degree over count points: degree + 1
@@ -197,7 +197,8 @@ void add_spline_item(EntityReader<Source>& reader, const SplineShape& shape)
         spline.sp_Max.y = std::fmax(spline.sp_Max.y, point.y);
     }
     if (knots > 0) {
-        std::memcpy(spline.sp_Knots, shape.knots.data(), static_cast<size_t>(knots) * sizeof(double));
+        std::memcpy(spline.sp_Knots, shape.knots.data(),
+                    static_cast<size_t>(knots) * sizeof(double));
         spline.sp_StartParam = shape.knots.front();
         spline.sp_EndParam = shape.knots.back();
     }
@@ -227,36 +228,43 @@ void read_lwpolyline(EntityReader<Source>& reader)
             reader.add_vertex(vertex.vx_Point.x, vertex.vx_Point.y, vertex.vx_Point.z,
                               vertex.vx_Bulge, 0);
     };
-    const bool complete = reader.read_to_end([&](int32_t code) {
-        // The extrusion comes after the vertices in most files.
-        if (reader.take_extrusion())
-            return;
-        if (!in_vertices) {
-            if (code != 10 && code != 20 && code != 30) {
-                if (!reader.take_common() && code == 70)
-                    closed = (reader.integer() & kPolylineClosed) != 0;
+    const bool complete = reader.read_to_end(
+        [&](int32_t code) {
+            // The extrusion comes after the vertices in most files.
+            if (reader.take_extrusion())
                 return;
+            if (!in_vertices) {
+                if (code != 10 && code != 20 && code != 30) {
+                    if (!reader.take_common() && code == 70)
+                        closed = (reader.integer() & kPolylineClosed) != 0;
+                    return;
+                }
+                in_vertices = true;
             }
-            in_vertices = true;
-        }
-        switch (code) {
-        case 10:
-            add_complete();
-            vertex = VertexRec{};
-            vertex.vx_Point.x = reader.x();
-            begun = true;
-            has_x = true;
-            has_y = false;
-            break;
-        case 20:
-            vertex.vx_Point.y = reader.y();
-            has_y = true;
-            break;
-        case 30: vertex.vx_Point.z = reader.z(); break;
-        case 42: vertex.vx_Bulge = reader.real(); break;
-        default: break;
-        }
-    }, GroupLayout::Vertices);
+            switch (code) {
+            case 10:
+                add_complete();
+                vertex = VertexRec{};
+                vertex.vx_Point.x = reader.x();
+                begun = true;
+                has_x = true;
+                has_y = false;
+                break;
+            case 20:
+                vertex.vx_Point.y = reader.y();
+                has_y = true;
+                break;
+            case 30:
+                vertex.vx_Point.z = reader.z();
+                break;
+            case 42:
+                vertex.vx_Bulge = reader.real();
+                break;
+            default:
+                break;
+            }
+        },
+        GroupLayout::Vertices);
     if (!complete || !in_vertices)
         return;
     add_complete();
@@ -465,18 +473,32 @@ void read_polyline(EntityReader<Source>& reader)
         MeshFace face{};
         const bool vertex_complete = reader.read_to_end([&](int32_t code) {
             switch (code) {
-            case 10: point.x = reader.x(); has_coordinate = true; break;
-            case 20: point.y = reader.y(); has_coordinate = true; break;
-            case 30: point.z = reader.z(); has_coordinate = true; break;
-            case 42: bulge = reader.real(); break;
-            case 70: vertex_flags = static_cast<uint32_t>(reader.integer()); break;
+            case 10:
+                point.x = reader.x();
+                has_coordinate = true;
+                break;
+            case 20:
+                point.y = reader.y();
+                has_coordinate = true;
+                break;
+            case 30:
+                point.z = reader.z();
+                has_coordinate = true;
+                break;
+            case 42:
+                bulge = reader.real();
+                break;
+            case 70:
+                vertex_flags = static_cast<uint32_t>(reader.integer());
+                break;
             case 71:
             case 72:
             case 73:
             case 74:
                 face.corners[code - 71] = reader.integer();
                 break;
-            default: break;
+            default:
+                break;
             }
         });
         if (!vertex_complete)
@@ -515,13 +537,15 @@ void read_polyline(EntityReader<Source>& reader)
     for (uint32_t i = 0; i < list.vl_N; ++i)
         frame_points += (list.vl_Vertices[i].vx_Flags & kFrameControlPoint) != 0 ? 1 : 0;
     if (frame_points > 2) {
-        keep_vertices(list, [](const VertexRec& v) { return (v.vx_Flags & kFrameControlPoint) != 0; });
+        keep_vertices(list,
+                      [](const VertexRec& v) { return (v.vx_Flags & kFrameControlPoint) != 0; });
         add_smoothed_spline(reader, flags);
         return;
     }
     // Too few frame points for a curve (a curve-fit polyline has none at all): the
     // vertices the smoothing produced, with their bulges, still draw it.
-    if (keep_vertices(list, [](const VertexRec& v) { return (v.vx_Flags & kFrameControlPoint) == 0; }) > 0)
+    if (keep_vertices(
+            list, [](const VertexRec& v) { return (v.vx_Flags & kFrameControlPoint) == 0; }) > 0)
         add_polyline_item(reader, closed);
 }
 
@@ -546,46 +570,72 @@ void read_spline(EntityReader<Source>& reader)
         point = Point3DRec{reader.x(), 0.0, 0.0};
         point_kind = kind;
     };
-    const bool complete = reader.read_fields([&](int32_t code) {
-        switch (code) {
-        case 10: begin_point(kControlPoint); break;
-        case 11: begin_point(kFitPoint); break;
-        case 20:
-        case 21: point.y = reader.y(); break;
-        case 30:
-        case 31: point.z = reader.z(); break;
-        case 12: shape.start_tangent.x = reader.real(); break;
-        case 22: shape.start_tangent.y = reader.real(); break;
-        case 13: shape.end_tangent.x = reader.real(); break;
-        case 23: shape.end_tangent.y = reader.real(); break;
-        case 40:
-            if (static_cast<int64_t>(shape.knots.size()) < announced_knots)
-                shape.knots.push_back(reader.real());
-            break;
-        case 41: shape.weights.push_back(reader.real()); break;
-        case 71: shape.degree = reader.integer16(); break;
-        case 72: {
-            const int32_t count = reader.integer();
-            if (announced_knots < 0) {
-                announced_knots = std::max(count, 0);
-                // Room for the knots at once, but never more than a sane count asks.
-                shape.knots.reserve(static_cast<size_t>(std::min<int64_t>(announced_knots, 4096)));
+    const bool complete = reader.read_fields(
+        [&](int32_t code) {
+            switch (code) {
+            case 10:
+                begin_point(kControlPoint);
+                break;
+            case 11:
+                begin_point(kFitPoint);
+                break;
+            case 20:
+            case 21:
+                point.y = reader.y();
+                break;
+            case 30:
+            case 31:
+                point.z = reader.z();
+                break;
+            case 12:
+                shape.start_tangent.x = reader.real();
+                break;
+            case 22:
+                shape.start_tangent.y = reader.real();
+                break;
+            case 13:
+                shape.end_tangent.x = reader.real();
+                break;
+            case 23:
+                shape.end_tangent.y = reader.real();
+                break;
+            case 40:
+                if (static_cast<int64_t>(shape.knots.size()) < announced_knots)
+                    shape.knots.push_back(reader.real());
+                break;
+            case 41:
+                shape.weights.push_back(reader.real());
+                break;
+            case 71:
+                shape.degree = reader.integer16();
+                break;
+            case 72: {
+                const int32_t count = reader.integer();
+                if (announced_knots < 0) {
+                    announced_knots = std::max(count, 0);
+                    // Room for the knots at once, but never more than a sane count asks.
+                    shape.knots.reserve(
+                        static_cast<size_t>(std::min<int64_t>(announced_knots, 4096)));
+                }
+                fit_marked = fit_marked || count == 0;
+                break;
             }
-            fit_marked = fit_marked || count == 0;
-            break;
-        }
-        case 73: fit_marked = fit_marked || reader.integer() == 0; break;
-        default: break;
-        }
-    }, GroupLayout::SplinePoints);
+            case 73:
+                fit_marked = fit_marked || reader.integer() == 0;
+                break;
+            default:
+                break;
+            }
+        },
+        GroupLayout::SplinePoints);
     if (!complete)
         return;
     add_point();
 
     const bool is_fit = fit_marked || shape.knots.empty();
     const uint32_t kept_kind = is_fit ? kFitPoint : kControlPoint;
-    const int64_t count =
-        keep_vertices(reader.vertices(), [kept_kind](const VertexRec& v) { return v.vx_Flags == kept_kind; });
+    const int64_t count = keep_vertices(
+        reader.vertices(), [kept_kind](const VertexRec& v) { return v.vx_Flags == kept_kind; });
     if (is_fit) {
         // Fit points carry no knot values.
         shape.flags = DXFSplineFitPoints;

@@ -72,22 +72,32 @@ uint32_t generation_flags(int32_t value)
 uint32_t horizontal_flags(int32_t value)
 {
     switch (value) {
-    case 1: return DXFTextCentre;
-    case 2: return DXFTextRight;
-    case 3: return DXFTextAligned;
-    case 4: return DXFTextCentreMiddle;
-    case 5: return DXFTextFit;
-    default: return 0;
+    case 1:
+        return DXFTextCentre;
+    case 2:
+        return DXFTextRight;
+    case 3:
+        return DXFTextAligned;
+    case 4:
+        return DXFTextCentreMiddle;
+    case 5:
+        return DXFTextFit;
+    default:
+        return 0;
     }
 }
 
 uint32_t vertical_flags(int32_t value)
 {
     switch (value) {
-    case 1: return DXFTextBottom;
-    case 2: return DXFTextMiddle;
-    case 3: return DXFTextTop;
-    default: return 0;
+    case 1:
+        return DXFTextBottom;
+    case 2:
+        return DXFTextMiddle;
+    case 3:
+        return DXFTextTop;
+    default:
+        return 0;
     }
 }
 
@@ -107,10 +117,18 @@ void read_text(EntityReader<Source>& reader)
         if (reader.take_common() || reader.take_extrusion())
             return;
         switch (code) {
-        case 1: value.take(reader.text()); break;
-        case 10: text.tx_Point.x = reader.x(); break;
-        case 20: text.tx_Point.y = reader.y(); break;
-        case 30: text.tx_Point.z = reader.z(); break;
+        case 1:
+            value.take(reader.text());
+            break;
+        case 10:
+            text.tx_Point.x = reader.x();
+            break;
+        case 20:
+            text.tx_Point.y = reader.y();
+            break;
+        case 30:
+            text.tx_Point.z = reader.z();
+            break;
         case 11:
             text.tx_Point2.x = reader.x();
             has_second_x = true;
@@ -119,13 +137,26 @@ void read_text(EntityReader<Source>& reader)
             text.tx_Point2.y = reader.y();
             has_second_y = true;
             break;
-        case 40: text.tx_Height = reader.real(); break;
-        case 50: text.tx_Rotation = reader.real() * kRadiansPerDegree; break;
-        case 51: text.tx_Oblique = reader.real() * kRadiansPerDegree; break;
-        case 71: flags |= generation_flags(reader.integer()); break;
-        case 72: flags |= horizontal_flags(reader.integer()); break;
-        case 73: flags |= vertical_flags(reader.integer()); break;
-        default: break;
+        case 40:
+            text.tx_Height = reader.real();
+            break;
+        case 50:
+            text.tx_Rotation = reader.real() * kRadiansPerDegree;
+            break;
+        case 51:
+            text.tx_Oblique = reader.real() * kRadiansPerDegree;
+            break;
+        case 71:
+            flags |= generation_flags(reader.integer());
+            break;
+        case 72:
+            flags |= horizontal_flags(reader.integer());
+            break;
+        case 73:
+            flags |= vertical_flags(reader.integer());
+            break;
+        default:
+            break;
         }
     });
     if (!complete)
@@ -135,8 +166,7 @@ void read_text(EntityReader<Source>& reader)
     if (!has_second_x)
         text.tx_Point2.x = text.tx_Point.x + std::cos(text.tx_Rotation) * length;
     if (!has_second_y)
-        text.tx_Point2.y =
-            text.tx_Point.y + text.tx_Height + std::sin(text.tx_Rotation) * length;
+        text.tx_Point2.y = text.tx_Point.y + text.tx_Height + std::sin(text.tx_Rotation) * length;
     text.tx_Point2.z = 0.0;
     if (reader.is_extruded()) {
         double z1 = text.tx_Point.z;

@@ -58,9 +58,9 @@ inline constexpr int32_t kEmbeddedObjectMarker = 101;
 // entity code pairs them as they come; a group list arranges a stretch by this layout
 // before handing it over (ListSource).
 enum class GroupLayout {
-    Fields,       // each code is one field
-    Vertices,     // LWPOLYLINE: 10, 20, 30 and 42 repeat once per vertex
-    SplinePoints  // SPLINE: control and fit points, knots (40) and weights (41) repeat
+    Fields,      // each code is one field
+    Vertices,    // LWPOLYLINE: 10, 20, 30 and 42 repeat once per vertex
+    SplinePoints // SPLINE: control and fit points, knots (40) and weights (41) repeat
 };
 
 // ---------------------------------------------------------------------------------------
@@ -69,7 +69,7 @@ enum class GroupLayout {
 class StreamSource {
 public:
     // Policies: how items from a stream differ from items of a group list.
-    static constexpr bool kKeepsArcHeight = false;          // ARC centre z dropped
+    static constexpr bool kKeepsArcHeight = false; // ARC centre z dropped
     static constexpr bool kNormalisesEllipseParameters = true;
     static constexpr bool kRegistersUnknownBlocks = true;   // INSERT of a block not yet read
     static constexpr bool kKeepsTextHeight = true;          // TEXT first point z kept
@@ -274,12 +274,17 @@ public:
             if (!set_table_entry(code(), text()))
                 fail();
             return true;
-        case 62: set_colour(integer()); return true;
+        case 62:
+            set_colour(integer());
+            return true;
         case 60:
             set_visibility(integer());
             return true;
-        case 67: set_space(integer()); return true;
-        default: return false;
+        case 67:
+            set_space(integer());
+            return true;
+        default:
+            return false;
         }
     }
     // Extrusion groups 210, 220 and 230; true when the group was one of them.
@@ -348,19 +353,32 @@ int32_t EntityReader<Source>::integer16() const noexcept
 // The entity readers, one per kind of entity. Each reads its entity's groups through
 // the reader and adds its item when the entity is complete. Instantiated for
 // StreamSource and ListSource where they are defined.
-template <typename Source> void read_face(EntityReader<Source>& reader);
-template <typename Source> void read_arc(EntityReader<Source>& reader);
-template <typename Source> void read_ellipse(EntityReader<Source>& reader);
-template <typename Source> void read_insert(EntityReader<Source>& reader);
-template <typename Source> void read_line(EntityReader<Source>& reader);
-template <typename Source> void read_point(EntityReader<Source>& reader);
-template <typename Source> void read_ray(EntityReader<Source>& reader, int32_t type);
-template <typename Source> void read_head_only(EntityReader<Source>& reader, int32_t type);
-template <typename Source> void read_text(EntityReader<Source>& reader);
-template <typename Source> void read_mtext(EntityReader<Source>& reader);
-template <typename Source> void read_spline(EntityReader<Source>& reader);
-template <typename Source> void read_lwpolyline(EntityReader<Source>& reader);
-template <typename Source> void read_polyline(EntityReader<Source>& reader);
+template <typename Source>
+void read_face(EntityReader<Source>& reader);
+template <typename Source>
+void read_arc(EntityReader<Source>& reader);
+template <typename Source>
+void read_ellipse(EntityReader<Source>& reader);
+template <typename Source>
+void read_insert(EntityReader<Source>& reader);
+template <typename Source>
+void read_line(EntityReader<Source>& reader);
+template <typename Source>
+void read_point(EntityReader<Source>& reader);
+template <typename Source>
+void read_ray(EntityReader<Source>& reader, int32_t type);
+template <typename Source>
+void read_head_only(EntityReader<Source>& reader, int32_t type);
+template <typename Source>
+void read_text(EntityReader<Source>& reader);
+template <typename Source>
+void read_mtext(EntityReader<Source>& reader);
+template <typename Source>
+void read_spline(EntityReader<Source>& reader);
+template <typename Source>
+void read_lwpolyline(EntityReader<Source>& reader);
+template <typename Source>
+void read_polyline(EntityReader<Source>& reader);
 
 // The text an MTEXT shows, from its raw text (the 3 groups and the last 1 group joined):
 // inline format codes and grouping braces left out, a line break (\P) as '\n', a stacked

@@ -14,11 +14,13 @@ namespace {
 bool repeats(GroupLayout layout, int32_t code)
 {
     switch (layout) {
-    case GroupLayout::Fields: return false;
-    case GroupLayout::Vertices: return code == 10 || code == 20 || code == 30 || code == 42;
+    case GroupLayout::Fields:
+        return false;
+    case GroupLayout::Vertices:
+        return code == 10 || code == 20 || code == 30 || code == 42;
     case GroupLayout::SplinePoints:
-        return code == 10 || code == 20 || code == 30 || code == 11 || code == 21 ||
-               code == 31 || code == 40 || code == 41;
+        return code == 10 || code == 20 || code == 30 || code == 11 || code == 21 || code == 31 ||
+               code == 40 || code == 41;
     }
     return false;
 }
@@ -142,8 +144,11 @@ void ListSource::arrange(GroupLayout layout)
             m_order.push_back(g);
     }
     switch (layout) {
-    case GroupLayout::Fields: break;
-    case GroupLayout::Vertices: pair_vertices(begin, end); break;
+    case GroupLayout::Fields:
+        break;
+    case GroupLayout::Vertices:
+        pair_vertices(begin, end);
+        break;
     case GroupLayout::SplinePoints:
         append_all(begin, end, 40);
         append_all(begin, end, 41);

@@ -35,11 +35,11 @@ class ListSource {
 public:
     // Policies: how items from a group list differ from items of a stream.
     static constexpr bool kKeepsArcHeight = true;
-    static constexpr bool kNormalisesEllipseParameters = false;  // 41 and 42 as given
+    static constexpr bool kNormalisesEllipseParameters = false; // 41 and 42 as given
     static constexpr bool kRegistersUnknownBlocks = false;      // no item for them
     static constexpr bool kKeepsTextHeight = false;
-    static constexpr bool kMTextAsText = false;                 // an MTEXT item, head only
-    static constexpr bool kCarriesVertexCoordinates = false;    // a VERTEX's own, else 0
+    static constexpr bool kMTextAsText = false;              // an MTEXT item, head only
+    static constexpr bool kCarriesVertexCoordinates = false; // a VERTEX's own, else 0
 
     // groups holds DXFGroupRec records (the caller checks pa_RecordSize); name is the
     // index of the entity's 0 group; items come from pool.

@@ -32,7 +32,6 @@
 extern "C" {
 
 HALVERN_API __thread int32_t DXFLineCounter = 0;
-
 }
 
 namespace {
@@ -48,13 +47,13 @@ struct CodeRange {
 
 // The value types that DXF readers have always known, searched in this order.
 constexpr CodeRange kCodeRanges[] = {
-    {0, 9, DXFValueString},        {10, 59, DXFValueReal},       {60, 79, DXFValueInt16},
-    {90, 99, DXFValueInt32},       {100, 100, DXFValueString},   {102, 102, DXFValueString},
-    {105, 105, DXFValueString},    {110, 149, DXFValueReal},     {170, 179, DXFValueInt16},
-    {210, 239, DXFValueReal},      {270, 289, DXFValueInt16},    {290, 299, DXFValueBoolean},
-    {300, 369, DXFValueString},    {370, 389, DXFValueInt16},    {390, 399, DXFValueString},
-    {400, 409, DXFValueInt16},     {410, 419, DXFValueString},   {999, 999, DXFValueString},
-    {1000, 1009, DXFValueString},  {1010, 1059, DXFValueReal},   {1060, 1070, DXFValueInt16},
+    {0, 9, DXFValueString},       {10, 59, DXFValueReal},     {60, 79, DXFValueInt16},
+    {90, 99, DXFValueInt32},      {100, 100, DXFValueString}, {102, 102, DXFValueString},
+    {105, 105, DXFValueString},   {110, 149, DXFValueReal},   {170, 179, DXFValueInt16},
+    {210, 239, DXFValueReal},     {270, 289, DXFValueInt16},  {290, 299, DXFValueBoolean},
+    {300, 369, DXFValueString},   {370, 389, DXFValueInt16},  {390, 399, DXFValueString},
+    {400, 409, DXFValueInt16},    {410, 419, DXFValueString}, {999, 999, DXFValueString},
+    {1000, 1009, DXFValueString}, {1010, 1059, DXFValueReal}, {1060, 1070, DXFValueInt16},
     {1071, 1071, DXFValueInt32},
 };
 static_assert(std::size(kCodeRanges) == 22);
@@ -73,8 +72,8 @@ constexpr int32_t kHighestTypedCode = 1071;
 // The ranges as a direct table: one load per group instead of a search.
 constexpr auto kValueTypes = [] {
     std::array<uint8_t, kHighestTypedCode + 1> table{};
-    for (const auto& ranges : {std::span<const CodeRange>(kCodeRanges),
-                               std::span<const CodeRange>(kLaterCodeRanges)}) {
+    for (const auto& ranges :
+         {std::span<const CodeRange>(kCodeRanges), std::span<const CodeRange>(kLaterCodeRanges)}) {
         for (const CodeRange& range : ranges) {
             for (int32_t code = range.first; code <= range.last; ++code) {
                 if (table[static_cast<size_t>(code)] == DXFValueNone)
@@ -95,19 +94,42 @@ int32_t value_type(int32_t code)
 // How a value lies in a binary file: by its type, but for the booleans (one byte) and
 // the binary chunks of 310 to 319 and 1004, which are strings in ASCII files (hex
 // text) and a length byte and that many bytes in binary ones.
-enum class BinaryForm : uint8_t { None, String, Real, Int16, Int32, Int64, Boolean, Chunk };
+enum class BinaryForm : uint8_t {
+    None,
+    String,
+    Real,
+    Int16,
+    Int32,
+    Int64,
+    Boolean,
+    Chunk
+};
 
 constexpr auto kBinaryForms = [] {
     std::array<BinaryForm, kHighestTypedCode + 1> table{};
     for (size_t code = 0; code < table.size(); ++code) {
         switch (kValueTypes[code]) {
-        case DXFValueString: table[code] = BinaryForm::String; break;
-        case DXFValueReal: table[code] = BinaryForm::Real; break;
-        case DXFValueInt64: table[code] = BinaryForm::Int64; break;
-        case DXFValueInt16: table[code] = BinaryForm::Int16; break;
-        case DXFValueInt32: table[code] = BinaryForm::Int32; break;
-        case DXFValueBoolean: table[code] = BinaryForm::Boolean; break;
-        default: table[code] = BinaryForm::None; break;
+        case DXFValueString:
+            table[code] = BinaryForm::String;
+            break;
+        case DXFValueReal:
+            table[code] = BinaryForm::Real;
+            break;
+        case DXFValueInt64:
+            table[code] = BinaryForm::Int64;
+            break;
+        case DXFValueInt16:
+            table[code] = BinaryForm::Int16;
+            break;
+        case DXFValueInt32:
+            table[code] = BinaryForm::Int32;
+            break;
+        case DXFValueBoolean:
+            table[code] = BinaryForm::Boolean;
+            break;
+        default:
+            table[code] = BinaryForm::None;
+            break;
         }
     }
     for (size_t code = 310; code <= 319; ++code)
@@ -962,9 +984,12 @@ double DXFGroupStream::real() noexcept
         const auto* rest = reinterpret_cast<const char*>(FileBufferPeek(&m_stream, &count));
         return DXFTextReal(m_line, static_cast<size_t>(m_line_length), rest + count);
     }
-    case Form::Real: return DXFBinaryRealValue(m_real);
-    case Form::Integer: return static_cast<double>(m_integer);
-    case Form::Text: break;
+    case Form::Real:
+        return DXFBinaryRealValue(m_real);
+    case Form::Integer:
+        return static_cast<double>(m_integer);
+    case Form::Text:
+        break;
     }
     return DXFTextReal(m_value, static_cast<size_t>(m_size - 1));
 }
@@ -972,10 +997,13 @@ double DXFGroupStream::real() noexcept
 int32_t DXFGroupStream::integer() noexcept
 {
     switch (m_form) {
-    case Form::Line: return DXFTextInteger(m_line, static_cast<size_t>(m_line_length));
-    case Form::Integer: return m_integer;
+    case Form::Line:
+        return DXFTextInteger(m_line, static_cast<size_t>(m_line_length));
+    case Form::Integer:
+        return m_integer;
     case Form::Real:
-    case Form::Text: break;
+    case Form::Text:
+        break;
     }
     return DXFTextInteger(text(), static_cast<size_t>(m_size - 1));
 }

@@ -21,8 +21,8 @@ namespace halvern {
 // Encodings as DXFDetectBinary reports them.
 enum DXFEncoding : int32_t {
     DXFEncodingASCII = 0,
-    DXFEncodingBinary1 = 1,  // one-byte group codes
-    DXFEncodingBinary2 = 2   // two-byte group codes
+    DXFEncodingBinary1 = 1, // one-byte group codes
+    DXFEncodingBinary2 = 2  // two-byte group codes
 };
 
 // Lines (ASCII) or codes and values (binary) read so far by the reading thread. Each
@@ -44,11 +44,10 @@ int32_t DXFDetectBinary(FileHandle* stream) noexcept;
 // everywhere), counting in the thread's DXFLineCounter. *ok (and the result) is 1 when
 // a whole group was read, 0 at the end of the file, on a read error and, in binary
 // files, on a malformed group: callers take that as the end of the groups.
-int32_t DXFReadGroupASCII(FileHandle* stream, int32_t* code, char* value,
-                                               int32_t size, int32_t* ok) noexcept;
-int32_t DXFReadGroupBinary(FileHandle* stream, int32_t width,
-                                                int32_t* code, char* value, int32_t size,
-                                                int32_t* ok) noexcept;
+int32_t DXFReadGroupASCII(FileHandle* stream, int32_t* code, char* value, int32_t size,
+                          int32_t* ok) noexcept;
+int32_t DXFReadGroupBinary(FileHandle* stream, int32_t width, int32_t* code, char* value,
+                           int32_t size, int32_t* ok) noexcept;
 
 // What the reading of a string value took off its ends (the text is stripped of white
 // space at both ends): the number of characters at its start and at its end.
@@ -113,7 +112,12 @@ public:
 private:
     // Where the current value is: the text in the buffer, a line in the stream's
     // buffer (ASCII numbers), or a number of a binary file.
-    enum class Form : uint8_t { Text, Line, Real, Integer };
+    enum class Form : uint8_t {
+        Text,
+        Line,
+        Real,
+        Integer
+    };
 
     // The fast paths are inlined into next(), the one call per group.
     [[gnu::always_inline]] inline bool next_ascii() noexcept;

@@ -52,7 +52,9 @@ bool is_digit(char c)
 // that take a C string.
 class Text {
 public:
-    Text(const char* text, size_t length) : m_text(text), m_length(std::min(length, kLongestText)) {}
+    Text(const char* text, size_t length) : m_text(text), m_length(std::min(length, kLongestText))
+    {
+    }
 
     // The text as a C string, in buffer (kLongestText + 1 bytes).
     void copy_to(char* buffer) const
@@ -126,7 +128,7 @@ int next_decimal(double& fraction)
 }
 
 constexpr int32_t kDecimals = 15;
-constexpr uint64_t kDecimalScale = 1000000000000000ull;  // 10^15
+constexpr uint64_t kDecimalScale = 1000000000000000ull; // 10^15
 
 // The value of the decimal text "integer.fraction" (fraction of 15 digits) of number
 // = integer * 10^15 + fraction, as StrToDouble reads that text.
@@ -292,8 +294,8 @@ double DXFTextReal(const char* text_bytes, size_t length, const char* readable_e
         count += decimals;
     }
     const bool exponent = p != end && (*p == 'e' || *p == 'E');
-    if (count == 0 || count > kMostSignificantDigits || exponent || mantissa > kLargestExactInteger ||
-        decimals > kMostExactDecimals)
+    if (count == 0 || count > kMostSignificantDigits || exponent ||
+        mantissa > kLargestExactInteger || decimals > kMostExactDecimals)
         return real_by_osmark(Text(text_bytes, length));
     const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[decimals];
     return negative ? -magnitude : magnitude;
@@ -407,8 +409,9 @@ bool magnitude_from_text(double magnitude, double& result)
     if (taken < 0)
         return true;
     // The text is the integer and the decimals so far plus one unit of the last.
-    const unsigned __int128 decimals = static_cast<unsigned __int128>(static_cast<uint64_t>(integer)) * kTens[taken] +
-                                       (static_cast<unsigned __int128>(units) * kTens[taken] >> kFractionBits);
+    const unsigned __int128 decimals =
+        static_cast<unsigned __int128>(static_cast<uint64_t>(integer)) * kTens[taken] +
+        (static_cast<unsigned __int128>(units) * kTens[taken] >> kFractionBits);
     if (decimals + 1 >= kLargestExactInteger)
         return false;
     result = static_cast<double>(static_cast<uint64_t>(decimals) + 1) / kPowersOfTen[taken];
@@ -436,8 +439,8 @@ uint64_t exact_fifteen_decimals(uint64_t decimals, int32_t taken, uint64_t units
         for (int32_t carry = std::max(near_at - 3, 1); carry <= left; ++carry) {
             if (((units * kTens[carry]) & mask) > limit) {
                 // The text ends at that decimal, one unit up, and zeros follow.
-                const auto more =
-                    static_cast<uint64_t>(static_cast<unsigned __int128>(units) * kTens[carry] >> kExactFractionBits);
+                const auto more = static_cast<uint64_t>(
+                    static_cast<unsigned __int128>(units) * kTens[carry] >> kExactFractionBits);
                 return (decimals * kTens[carry] + more + 1) * kTens[left - carry];
             }
         }
@@ -446,7 +449,8 @@ uint64_t exact_fifteen_decimals(uint64_t decimals, int32_t taken, uint64_t units
     // from 4 when the formatter's tolerance carries the fraction after it.
     const auto shifted = static_cast<unsigned __int128>(units) * kTens[left + 1];
     const auto digits = static_cast<uint64_t>(shifted >> kExactFractionBits);
-    const uint64_t sixteenth = digits % 10 + ((static_cast<uint64_t>(shifted) & mask) > limit ? 1 : 0);
+    const uint64_t sixteenth =
+        digits % 10 + ((static_cast<uint64_t>(shifted) & mask) > limit ? 1 : 0);
     return decimals * kTens[left] + digits / 10 + (sixteenth > 4 ? 1 : 0);
 }
 
@@ -492,8 +496,9 @@ bool has_short_fraction(double magnitude)
         const double scaled = fraction * kExactScale;
         const auto units = static_cast<int64_t>(scaled);
         if (static_cast<double>(units) == scaled) {
-            number = units == 0 ? decimals * kTens[kDecimals - taken]
-                                : exact_fifteen_decimals(decimals, taken, static_cast<uint64_t>(units));
+            number = units == 0
+                         ? decimals * kTens[kDecimals - taken]
+                         : exact_fifteen_decimals(decimals, taken, static_cast<uint64_t>(units));
             break;
         }
         if (taken == kDecimals) {
@@ -531,7 +536,8 @@ bool has_short_fraction(double magnitude)
     if (fraction != 0.0 && next_decimal(fraction) > 4)
         ++decimals;
     const unsigned __int128 number =
-        static_cast<unsigned __int128>(static_cast<uint64_t>(whole.integer)) * kDecimalScale + decimals;
+        static_cast<unsigned __int128>(static_cast<uint64_t>(whole.integer)) * kDecimalScale +
+        decimals;
     // A text of zeros only has no sign.
     if (number == 0)
         return 0.0;

@@ -37,5 +37,4 @@ HALVERN_API int32_t StepReadDXF(const char* path, DXFGroupCallback callback, voi
     }
     return result;
 }
-
 }

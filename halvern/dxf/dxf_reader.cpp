@@ -178,7 +178,8 @@ HALVERN_API int32_t ReadDXFNoWarnings(const char* path, DXFDrawingRec* drawing) 
     return ReadADXFFile(path, drawing, 1);
 }
 
-HALVERN_API int32_t ReadADXFFile(const char* path, DXFDrawingRec* drawing, int32_t noWarnings) noexcept
+HALVERN_API int32_t ReadADXFFile(const char* path, DXFDrawingRec* drawing,
+                                 int32_t noWarnings) noexcept
 {
     return halvern::ReadDXFFileNested(path, drawing, noWarnings == 0, nullptr);
 }
@@ -205,7 +206,8 @@ HALVERN_API int32_t ReadADXFFileMem(const void* image, uint32_t size, const char
     return result;
 }
 
-HALVERN_API int32_t ReadADXFFileFP(FileHandle* stream, DXFDrawingRec* drawing, int32_t noWarnings) noexcept
+HALVERN_API int32_t ReadADXFFileFP(FileHandle* stream, DXFDrawingRec* drawing,
+                                   int32_t noWarnings) noexcept
 {
     if (stream == nullptr || drawing == nullptr)
         return halvern::make_error(IoErrRequiredArgMissing);
@@ -214,5 +216,4 @@ HALVERN_API int32_t ReadADXFFileFP(FileHandle* stream, DXFDrawingRec* drawing, i
     // What the caller read of the stream before is not known: the region starts small.
     return halvern::ReadDXFStream(*stream, *drawing, noWarnings == 0, context, 0);
 }
-
 }

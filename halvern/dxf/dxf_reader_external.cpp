@@ -31,7 +31,7 @@ constexpr int64_t kMostCopies = 1'000'000;
 struct CopyContext {
     DXFDrawingRec& host;
     DXFDrawingRec& source;
-    int32_t block_step;  // the host buffer's grow step when the copying began
+    int32_t block_step; // the host buffer's grow step when the copying began
     int64_t copies = 0;
     bool too_many = false;
 };

@@ -79,11 +79,23 @@ private:
     // Whether a section goes on to the INSERT resolution or ends the whole read at
     // once (a BLOCK or ENDBLK item that could not be made, an unknown entity after an
     // item failure, a TABLE without a following group).
-    enum class Flow { Go, Stop };
+    enum class Flow {
+        Go,
+        Stop
+    };
     // How a table ended: at ENDTAB, at ENDSEC or with the groups.
-    enum class TableEnd { Table, Section, Groups };
+    enum class TableEnd {
+        Table,
+        Section,
+        Groups
+    };
     // How a block ended.
-    enum class BlockEnd { Block, Section, Groups, Stop };
+    enum class BlockEnd {
+        Block,
+        Section,
+        Groups,
+        Stop
+    };
 
     bool next() noexcept { return m_groups.next(); }
     int32_t code() const noexcept { return m_groups.code(); }

@@ -51,8 +51,8 @@ constexpr uint32_t kBlockExternalBits = 4 | 8;
 struct PendingLineType {
     int32_t index = 0;
     char* description = nullptr;
-    int32_t count = 0;        // dashes announced (group 73)
-    bool counted = false;     // a count above 0 came: later ones change nothing
+    int32_t count = 0;    // dashes announced (group 73)
+    bool counted = false; // a count above 0 came: later ones change nothing
     double* dashes = nullptr;
     int32_t capacity = 0;
     int32_t stored = 0;
@@ -437,19 +437,30 @@ DXFFileReader::BlockEnd DXFFileReader::read_block() noexcept
         if (code() == 0)
             break;
         switch (code()) {
-        case 1: copy_value(path, m_groups.text()); break;
+        case 1:
+            copy_value(path, m_groups.text());
+            break;
         case 2:
-        case 3: copy_value(name, m_groups.text()); break;
-        case 10: base.x = m_groups.real(); break;
-        case 20: base.y = m_groups.real(); break;
-        case 30: base.z = m_groups.real(); break;
+        case 3:
+            copy_value(name, m_groups.text());
+            break;
+        case 10:
+            base.x = m_groups.real();
+            break;
+        case 20:
+            base.y = m_groups.real();
+            break;
+        case 30:
+            base.z = m_groups.real();
+            break;
         case 70: {
             const auto value = static_cast<uint32_t>(m_groups.integer());
             flags = value & kBlockFlagKept;
             external = (value & kBlockExternalBits) != 0;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     if (is_zero("ENDSEC"))
@@ -467,7 +478,8 @@ DXFFileReader::BlockEnd DXFFileReader::read_block() noexcept
         m_result = make_error(IoErrNoMemory);
         return BlockEnd::Stop;
     }
-    if (AddBlockIdentifier(&m_drawing.dxf_BlockIdentifierBuffer, name, blocks.ib_N - 1, flags) == 0) {
+    if (AddBlockIdentifier(&m_drawing.dxf_BlockIdentifierBuffer, name, blocks.ib_N - 1, flags) ==
+        0) {
         m_result = make_error(IoErrNoMemory);
         return BlockEnd::Stop;
     }

@@ -37,7 +37,10 @@ constexpr uint32_t kEntryNotWritten = DXFEntryNotWritten;
 // $HANDSEED: the drawing's counts plus this.
 constexpr int64_t kHandSeedBase = 209;
 
-enum class Buffering { Large, Default };
+enum class Buffering {
+    Large,
+    Default
+};
 
 // A file opened for writing, and what it takes to finish or abandon it.
 class OutputFile {
@@ -49,8 +52,8 @@ public:
             return;
         // Only a file of our own making is taken away again; a device, pipe or "NIL:"
         // is not.
-        m_removable = GetFileType(reinterpret_cast<HANDLE>(m_handle->fh_SystemHandle)) ==
-                      FILE_TYPE_DISK;
+        m_removable =
+            GetFileType(reinterpret_cast<HANDLE>(m_handle->fh_SystemHandle)) == FILE_TYPE_DISK;
         if (buffering == Buffering::Large)
             attach_buffer();
     }
@@ -115,15 +118,15 @@ private:
 bool is_item_of_type(const ItemBufferRec& buffer, int32_t index, int32_t type) noexcept
 {
     return buffer.ib_Items != nullptr && index >= 0 && index < buffer.ib_N &&
-           buffer.ib_Items[index] != nullptr && buffer.ib_Items[index]->it_Header.ih_ItemType == type;
+           buffer.ib_Items[index] != nullptr &&
+           buffer.ib_Items[index]->it_Header.ih_ItemType == type;
 }
 
 // The sections of one file of one drawing.
 class SectionWriter {
 public:
     SectionWriter(FileHandle& handle, DXFDrawingRec& drawing, int32_t version) noexcept
-        : m_handle(handle), m_drawing(drawing), m_version(version),
-          m_full(is_full_dialect(version))
+        : m_handle(handle), m_drawing(drawing), m_version(version), m_full(is_full_dialect(version))
     {
     }
 
@@ -181,7 +184,8 @@ void SectionWriter::header() noexcept
     // The count above gives every item one handle; VERTEX records and the placed items
     // of an INSERT written as such take more, and the seed must lie above them all (a
     // program that adds to the file takes its handles from there).
-    for (const ItemBufferRec* buffer : {&m_drawing.dxf_BlockItemBuffer, &m_drawing.dxf_ItemBuffer}) {
+    for (const ItemBufferRec* buffer :
+         {&m_drawing.dxf_BlockItemBuffer, &m_drawing.dxf_ItemBuffer}) {
         for (int32_t i = 0; buffer->ib_Items != nullptr && i < buffer->ib_N; ++i) {
             if (buffer->ib_Items[i] != nullptr)
                 seed += extra_entity_handles(&m_drawing, *buffer->ib_Items[i]);
@@ -447,7 +451,8 @@ ItemRec block_file_insert(BlockIdentifierRec& identifier, const Point3DRec* poin
                           const Point3DRec* scale, double rotation) noexcept
 {
     ItemRec item{};
-    item.it_Header.ih_ItemSize = static_cast<int32_t>(offsetof(ItemRec, it_Insert) + sizeof(InsertRec));
+    item.it_Header.ih_ItemSize =
+        static_cast<int32_t>(offsetof(ItemRec, it_Insert) + sizeof(InsertRec));
     item.it_Header.ih_ItemType = DXFItemInsert;
     InsertRec& insert = item.it_Insert;
     insert.in_BlockName = identifier.bi_Name;
@@ -485,8 +490,7 @@ extern "C" {
 
 HALVERN_API int32_t WriteDXFSections(const char* path, DXFDrawingRec* drawing, int32_t version,
                                      int32_t header, int32_t classes, int32_t tables,
-                                     int32_t blocks, int32_t entities,
-                                     int32_t objects) noexcept
+                                     int32_t blocks, int32_t entities, int32_t objects) noexcept
 {
     reset_handle_counter();
     if (path == nullptr || drawing == nullptr)
@@ -511,7 +515,8 @@ HALVERN_API int32_t WriteDXFSections(const char* path, DXFDrawingRec* drawing, i
     return file.finish();
 }
 
-HALVERN_API int32_t WriteDXFVersion(const char* path, DXFDrawingRec* drawing, int32_t version) noexcept
+HALVERN_API int32_t WriteDXFVersion(const char* path, DXFDrawingRec* drawing,
+                                    int32_t version) noexcept
 {
     return WriteDXFSections(path, drawing, version, 1, 1, 1, 1, 1, 1);
 }
@@ -576,5 +581,4 @@ HALVERN_API int32_t WriteDXFItem(const char* path, const ItemRec* item) noexcept
     write_group(file.handle(), 0, "EOF");
     return file.finish();
 }
-
 }

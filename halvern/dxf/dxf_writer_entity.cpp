@@ -429,7 +429,8 @@ namespace {
 int32_t count_placed_item(ItemRec*, ItemRec* item, void* user) noexcept
 {
     // A polyline is handed over split into lines and arcs: one handle each.
-    if (item->it_Header.ih_ItemType != DXFItemBlock && item->it_Header.ih_ItemType != DXFItemEndBlock)
+    if (item->it_Header.ih_ItemType != DXFItemBlock &&
+        item->it_Header.ih_ItemType != DXFItemEndBlock)
         ++*static_cast<int64_t*>(user);
     return DXFStepContinue;
 }
@@ -441,7 +442,8 @@ int64_t extra_entity_handles(DXFDrawingRec* drawing, const ItemRec& item) noexce
     if ((item.it_Header.ih_Flags & DXFItemExcluded) != 0)
         return 0;
     switch (item.it_Header.ih_ItemType) {
-    case DXFItemPolyline: return std::max(item.it_Polyline.pl_NumVertices, 0);
+    case DXFItemPolyline:
+        return std::max(item.it_Polyline.pl_NumVertices, 0);
     case DXFItemInsert: {
         if (drawing == nullptr || is_plain_insert(item.it_Insert))
             return 0;
@@ -449,7 +451,8 @@ int64_t extra_entity_handles(DXFDrawingRec* drawing, const ItemRec& item) noexce
         StepDXFBlock(drawing, const_cast<ItemRec*>(&item), DXFWalkAll, count_placed_item, &placed);
         return placed;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -483,5 +486,4 @@ HALVERN_API void WriteDXFEntity(FileHandle* handle, DXFDrawingRec* drawing, cons
         item->it_Header.ih_Colour == DXFColourByBlock && is_block_member(drawing, *item);
     write_entity(*handle, drawing, *item, version, member);
 }
-
 }

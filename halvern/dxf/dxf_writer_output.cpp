@@ -183,5 +183,4 @@ HALVERN_API char* DXFFormatReal(char* buffer, double value) noexcept
     halvern::dxf_writer::trim_mantissa(buffer);
     return buffer;
 }
-
 }

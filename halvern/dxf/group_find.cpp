@@ -43,5 +43,4 @@ HALVERN_API int32_t DXFFindGroup(PagedArray* pairs, int32_t code, int32_t start,
     copy_value(value, size, nullptr);
     return -1;
 }
-
 }

@@ -21,9 +21,8 @@ struct ScratchVertices {
 
 extern "C" {
 
-HALVERN_API ItemRec* CreateItemFromData(DXFDrawingRec* drawing, PagedArray* groups,
-                                        double offsetX, double offsetY, double offsetZ,
-                                        Pool* pool) noexcept
+HALVERN_API ItemRec* CreateItemFromData(DXFDrawingRec* drawing, PagedArray* groups, double offsetX,
+                                        double offsetY, double offsetZ, Pool* pool) noexcept
 {
     using namespace halvern::entity;
     // An array of other records cannot be read as groups.
@@ -41,5 +40,4 @@ HALVERN_API ItemRec* CreateItemFromData(DXFDrawingRec* drawing, PagedArray* grou
         return nullptr;
     return source.take_item();
 }
-
 }

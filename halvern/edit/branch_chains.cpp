@@ -464,8 +464,8 @@ private:
 class BranchChainBuilder {
 public:
     BranchChainBuilder(DXFDrawingRec* drawing, PagedArray* candidates, ItemRec* const* items,
-                       int32_t item_count, double tolerance, int32_t snap,
-                       DXFProgressRec* progress, DXFChainCallback callback, void* user) noexcept
+                       int32_t item_count, double tolerance, int32_t snap, DXFProgressRec* progress,
+                       DXFChainCallback callback, void* user) noexcept
         : m_drawing(drawing), m_candidates(candidates), m_items(items), m_item_count(item_count),
           m_tolerance(DXFChainTolerance(tolerance)), m_snap(snap != 0), m_progress(progress),
           m_callback(callback), m_user(user), m_count(PagedArrayGetCount(candidates))
@@ -508,7 +508,7 @@ private:
 
     PagedArrayOwner m_choices;
     ArrayOwner m_chain;
-    ArrayOwner m_alone; // an item closed by itself, reported on its own
+    ArrayOwner m_alone;                      // an item closed by itself, reported on its own
     std::unique_ptr<CandidateIndex> m_index; // none: every search looks at every candidate
     // Once a scan has been through all candidates, every item closed by itself has been
     // reported, and the first free candidate only moves on.
@@ -800,11 +800,9 @@ bool BranchChainBuilder::report_progress() noexcept
 
 }
 
-void DXFBuildBranchChains(DXFDrawingRec* drawing, PagedArray* candidates,
-                                               ItemRec* const* items, int32_t item_count,
-                                               double tolerance, int32_t snap,
-                                               DXFProgressRec* progress,
-                                               DXFChainCallback callback, void* user) noexcept
+void DXFBuildBranchChains(DXFDrawingRec* drawing, PagedArray* candidates, ItemRec* const* items,
+                          int32_t item_count, double tolerance, int32_t snap,
+                          DXFProgressRec* progress, DXFChainCallback callback, void* user) noexcept
 {
     if (drawing == nullptr || candidates == nullptr || items == nullptr || callback == nullptr)
         return;

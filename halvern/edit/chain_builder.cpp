@@ -35,23 +35,20 @@ public:
     TwoRunBuilder(DXFDrawingRec* drawing, PagedArray* candidates, ItemRec* const* items,
                   bool open_end_search, DXFChainCallback callback, double tolerance, bool snap,
                   DXFProgressRec* progress, void* user) noexcept
-        : m_drawing(drawing),
-          m_candidates(candidates),
-          m_items(items),
-          m_count(PagedArrayGetCount(candidates)),
-          m_open_end_search(open_end_search),
-          m_callback(callback),
-          m_tolerance(DXFChainTolerance(tolerance)),
-          m_snap(snap),
-          m_progress(progress),
-          m_user(user)
+        : m_drawing(drawing), m_candidates(candidates), m_items(items),
+          m_count(PagedArrayGetCount(candidates)), m_open_end_search(open_end_search),
+          m_callback(callback), m_tolerance(DXFChainTolerance(tolerance)), m_snap(snap),
+          m_progress(progress), m_user(user)
     {
     }
 
     void run() noexcept;
 
 private:
-    DXFChainCandidate& candidate(uint32_t index) noexcept { return *DXFCandidateAt(m_candidates, index); }
+    DXFChainCandidate& candidate(uint32_t index) noexcept
+    {
+        return *DXFCandidateAt(m_candidates, index);
+    }
     ItemRec* item_of(const DXFChainCandidate& c) const noexcept { return m_items[c.index]; }
     bool is_free(uint32_t index) noexcept { return candidate(index).flags == kCandidateFree; }
     bool any_free() noexcept;
@@ -282,16 +279,14 @@ void TwoRunBuilder::run() noexcept
     }
 }
 
-bool ends_meet(const Point3DRec& point, const DXFChainCandidate& other,
-               double tolerance) noexcept
+bool ends_meet(const Point3DRec& point, const DXFChainCandidate& other, double tolerance) noexcept
 {
     return DXFPointNear(point, other.start, tolerance) || DXFPointNear(point, other.end, tolerance);
 }
 
 // Looks for a partner of one end of candidate i among the other candidates, exact ends
 // first; sets the partner bits of both ends found. true when there is one.
-bool find_partner(PagedArray* candidates, uint32_t i, int32_t end_bit,
-                  double tolerance) noexcept
+bool find_partner(PagedArray* candidates, uint32_t i, int32_t end_bit, double tolerance) noexcept
 {
     const uint32_t count = PagedArrayGetCount(candidates);
     DXFChainCandidate& own = *DXFCandidateAt(candidates, i);
@@ -304,8 +299,8 @@ bool find_partner(PagedArray* candidates, uint32_t i, int32_t end_bit,
             if (!ends_meet(point, other, t))
                 continue;
             own.flags |= end_bit;
-            other.flags |= DXFPointNear(point, other.start, t) ? kCandidateStartPartner
-                                                               : kCandidateEndPartner;
+            other.flags |=
+                DXFPointNear(point, other.start, t) ? kCandidateStartPartner : kCandidateEndPartner;
             return true;
         }
     }
@@ -317,8 +312,8 @@ bool find_partner(PagedArray* candidates, uint32_t i, int32_t end_bit,
 // ---------------------------------------------------------------------------------------
 // Exported within the library
 
-int32_t DXFCollectCandidates(ItemRec* const* items, int32_t count,
-                                                  int32_t layer, PagedArray* candidates) noexcept
+int32_t DXFCollectCandidates(ItemRec* const* items, int32_t count, int32_t layer,
+                             PagedArray* candidates) noexcept
 {
     if (items == nullptr || candidates == nullptr)
         return 0;
@@ -367,11 +362,9 @@ int32_t DXFMarkOpenEnds(PagedArray* candidates, double tolerance) noexcept
     return marked;
 }
 
-void DXFBuildChains(DXFDrawingRec* drawing, PagedArray* candidates,
-                                         ItemRec* const* items, int32_t open_end_search,
-                                         DXFChainCallback callback, double tolerance,
-                                         int32_t snap, DXFProgressRec* progress,
-                                         void* user) noexcept
+void DXFBuildChains(DXFDrawingRec* drawing, PagedArray* candidates, ItemRec* const* items,
+                    int32_t open_end_search, DXFChainCallback callback, double tolerance,
+                    int32_t snap, DXFProgressRec* progress, void* user) noexcept
 {
     if (candidates == nullptr || items == nullptr)
         return;
@@ -380,11 +373,9 @@ void DXFBuildChains(DXFDrawingRec* drawing, PagedArray* candidates,
     builder.run();
 }
 
-void DXFChainCandidates(DXFDrawingRec* drawing, PagedArray* candidates,
-                                             ItemRec* const* items, int32_t item_count,
-                                             double tolerance, int32_t snap, int32_t builder,
-                                             DXFProgressRec* progress, DXFChainCallback callback,
-                                             void* user) noexcept
+void DXFChainCandidates(DXFDrawingRec* drawing, PagedArray* candidates, ItemRec* const* items,
+                        int32_t item_count, double tolerance, int32_t snap, int32_t builder,
+                        DXFProgressRec* progress, DXFChainCallback callback, void* user) noexcept
 {
     if (candidates == nullptr || items == nullptr || PagedArrayGetCount(candidates) == 0)
         return;

@@ -48,8 +48,7 @@ struct DXFChainCandidate {
 
 // Called once for every finished chain; closed is 1 or 0. The chain's items may be
 // changed; the Array itself stays the builder's.
-using DXFChainCallback = void (*)(DXFDrawingRec* drawing, Array* chain, int32_t closed,
-                                  void* user);
+using DXFChainCallback = void (*)(DXFDrawingRec* drawing, Array* chain, int32_t closed, void* user);
 
 // Progress of one contouring or joining call, shared by all its steps.
 struct DXFProgressRec {
@@ -75,8 +74,8 @@ inline void DXFNoteMemoryFailure(DXFProgressRec* progress) noexcept
 
 // The two switches of joining, passed to DXFPolylineChainCallback as its user pointer.
 struct DXFJoinSwitches {
-    int32_t closed; // make POLYLINEs of closed chains
-    int32_t open;   // make POLYLINEs of open chains
+    int32_t closed;                     // make POLYLINEs of closed chains
+    int32_t open;                       // make POLYLINEs of open chains
     DXFProgressRec* progress = nullptr; // where a memory failure is noted, or NULL
 };
 
@@ -113,15 +112,13 @@ inline DXFChainCandidate* DXFCandidateAt(PagedArray* candidates, uint32_t index)
 // Reports progress for a step that has used `used` of its `count` candidates: the whole
 // part of base + span * used / count, when it differs from last; the callback's result
 // goes into cancel. Returns cancel (0 to go on).
-int32_t DXFReportProgress(DXFProgressRec* progress, int32_t used,
-                                               int32_t count) noexcept;
+int32_t DXFReportProgress(DXFProgressRec* progress, int32_t used, int32_t count) noexcept;
 
 // Moves the start (which kMoveItemStart) or the end (kMoveItemEnd) of a LINE, POLYLINE
 // with vertices or ARC onto point; an ARC keeps its tangent at the start and is left
 // alone when the new arc cannot be made or would grow by half a turn or more. Other
 // types, and NULL arguments, are left unchanged.
-void DXFMoveItemEnd(ItemRec* item, const Point3DRec* point,
-                                         int32_t which) noexcept;
+void DXFMoveItemEnd(ItemRec* item, const Point3DRec* point, int32_t which) noexcept;
 
 // Length in x and y of the chain's items (LINE, ARC, POLYLINE, ELLIPSE as an arc of the
 // major axis' radius, SPLINE as the control polygon); 0 for NULL.
@@ -133,8 +130,8 @@ double DXFChainLength(const Array* chain) noexcept;
 // Appends one candidate {index, 0, 0, start, end} for every item of items[0..count-1] on
 // layer (any layer for -1) that is not a POINT and has both ends. Returns the number of
 // candidates added, or IoErrNoMemory (negative) when one could not be added.
-int32_t DXFCollectCandidates(ItemRec* const* items, int32_t count,
-                                                  int32_t layer, PagedArray* candidates) noexcept;
+int32_t DXFCollectCandidates(ItemRec* const* items, int32_t count, int32_t layer,
+                             PagedArray* candidates) noexcept;
 
 // Clears every candidate's flags and holds back (flags kCandidateHeldBack) the first
 // candidate in index order with an end that meets no end of another candidate within
@@ -144,26 +141,20 @@ int32_t DXFMarkOpenEnds(PagedArray* candidates, double tolerance) noexcept;
 // The two-run builder over the free candidates: closed POLYLINE/ELLIPSE/SPLINE items
 // alone first, then chains grown from their first item. open_end_search non-zero starts
 // each chain at an item with a free end while there is one.
-void DXFBuildChains(DXFDrawingRec* drawing, PagedArray* candidates,
-                                         ItemRec* const* items, int32_t open_end_search,
-                                         DXFChainCallback callback, double tolerance,
-                                         int32_t snap, DXFProgressRec* progress,
-                                         void* user) noexcept;
+void DXFBuildChains(DXFDrawingRec* drawing, PagedArray* candidates, ItemRec* const* items,
+                    int32_t open_end_search, DXFChainCallback callback, double tolerance,
+                    int32_t snap, DXFProgressRec* progress, void* user) noexcept;
 
 // The branch-aware builder over all candidates (defined in branch_chains.cpp).
-void DXFBuildBranchChains(DXFDrawingRec* drawing, PagedArray* candidates,
-                                               ItemRec* const* items, int32_t item_count,
-                                               double tolerance, int32_t snap,
-                                               DXFProgressRec* progress,
-                                               DXFChainCallback callback, void* user) noexcept;
+void DXFBuildBranchChains(DXFDrawingRec* drawing, PagedArray* candidates, ItemRec* const* items,
+                          int32_t item_count, double tolerance, int32_t snap,
+                          DXFProgressRec* progress, DXFChainCallback callback, void* user) noexcept;
 
 // Chains the candidates with the chosen builder (0 branch-aware, else two-run) and
 // reports every finished chain to callback.
-void DXFChainCandidates(DXFDrawingRec* drawing, PagedArray* candidates,
-                                             ItemRec* const* items, int32_t item_count,
-                                             double tolerance, int32_t snap, int32_t builder,
-                                             DXFProgressRec* progress, DXFChainCallback callback,
-                                             void* user) noexcept;
+void DXFChainCandidates(DXFDrawingRec* drawing, PagedArray* candidates, ItemRec* const* items,
+                        int32_t item_count, double tolerance, int32_t snap, int32_t builder,
+                        DXFProgressRec* progress, DXFChainCallback callback, void* user) noexcept;
 
 // ---------------------------------------------------------------------------------------
 // Contouring
@@ -174,12 +165,15 @@ int32_t DXFAddContour(DXFDrawingRec* drawing, int32_t closed) noexcept;
 
 // The chain callback of contouring (user: DXFContourChainContext or NULL): a contour
 // record for the chain, its items marked with its index, and its extents.
-void DXFContourChainCallback(DXFDrawingRec* drawing, Array* chain,
-                                                  int32_t closed, void* user) noexcept;
+void DXFContourChainCallback(DXFDrawingRec* drawing, Array* chain, int32_t closed,
+                             void* user) noexcept;
 
 // Where the items being contoured lie: a contour of a block's members is measured in
 // the block's own coordinates.
-enum class ContourPlace { Entities, Block };
+enum class ContourPlace {
+    Entities,
+    Block
+};
 
 // The user record of DXFContourChainCallback; NULL stands for the entities.
 struct DXFContourChainContext {
@@ -188,19 +182,16 @@ struct DXFContourChainContext {
 };
 
 // Chains the items of one layer (-1: every layer) of one item array.
-void DXFContourLayer(DXFDrawingRec* drawing, ItemRec* const* items,
-                                          int32_t count, int32_t layer, ContourPlace place,
-                                          double tolerance, int32_t snap, int32_t builder,
-                                          DXFProgressRec* progress) noexcept;
+void DXFContourLayer(DXFDrawingRec* drawing, ItemRec* const* items, int32_t count, int32_t layer,
+                     ContourPlace place, double tolerance, int32_t snap, int32_t builder,
+                     DXFProgressRec* progress) noexcept;
 // Chains one item array layer by layer.
-void DXFContourItems(DXFDrawingRec* drawing, ItemRec* const* items,
-                                          int32_t count, ContourPlace place, double tolerance,
-                                          int32_t snap, int32_t builder,
-                                          DXFProgressRec* progress) noexcept;
+void DXFContourItems(DXFDrawingRec* drawing, ItemRec* const* items, int32_t count,
+                     ContourPlace place, double tolerance, int32_t snap, int32_t builder,
+                     DXFProgressRec* progress) noexcept;
 // Chains the members of the block whose identifier is at block_index.
-void DXFContourBlock(DXFDrawingRec* drawing, int32_t block_index,
-                                          double tolerance, int32_t snap, int32_t builder,
-                                          DXFProgressRec* progress) noexcept;
+void DXFContourBlock(DXFDrawingRec* drawing, int32_t block_index, double tolerance, int32_t snap,
+                     int32_t builder, DXFProgressRec* progress) noexcept;
 
 // What contouring and joining did, for callers inside the library that must know when
 // memory failed: the exported functions report only the cancel.
@@ -235,14 +226,12 @@ DXFChainOutcome DXFJoinContours(DXFDrawingRec* drawing, double tolerance, int32_
 
 // The chain callback of joining (user: DXFJoinSwitches): one POLYLINE for the chain,
 // inserted before its first item, the chain's items marked excluded.
-void DXFPolylineChainCallback(DXFDrawingRec* drawing, Array* chain,
-                                                   int32_t closed, void* user) noexcept;
+void DXFPolylineChainCallback(DXFDrawingRec* drawing, Array* chain, int32_t closed,
+                              void* user) noexcept;
 
 // Chains the items of contour `contour` again (snapped) and joins each chain.
-void DXFJoinContour(DXFDrawingRec* drawing, int32_t contour,
-                                         double tolerance, int32_t builder,
-                                         DXFProgressRec* progress,
-                                         DXFJoinSwitches* switches) noexcept;
+void DXFJoinContour(DXFDrawingRec* drawing, int32_t contour, double tolerance, int32_t builder,
+                    DXFProgressRec* progress, DXFJoinSwitches* switches) noexcept;
 
 // ---------------------------------------------------------------------------------------
 // Contour relations
@@ -254,39 +243,33 @@ void DXFJoinContour(DXFDrawingRec* drawing, int32_t contour,
 
 // The next sample point of an item (part and phase start at 0 and are advanced here):
 // 1 with the point in out, 0 when the item has no more.
-int32_t DXFItemSamplePoint(int32_t* part, const ItemRec* item,
-                                                int32_t* phase, Point3DRec* out) noexcept;
+int32_t DXFItemSamplePoint(int32_t* part, const ItemRec* item, int32_t* phase,
+                           Point3DRec* out) noexcept;
 // 1 when an item of contour i crosses an item of contour j.
-int32_t DXFContoursIntersect(const DXFDrawingRec* drawing, int32_t i,
-                                                  int32_t j) noexcept;
+int32_t DXFContoursIntersect(const DXFDrawingRec* drawing, int32_t i, int32_t j) noexcept;
 // 1 when point lies on an item of contour i.
-int32_t DXFPointOnContour(const DXFDrawingRec* drawing,
-                                               const Point3DRec* point, int32_t i) noexcept;
+int32_t DXFPointOnContour(const DXFDrawingRec* drawing, const Point3DRec* point,
+                          int32_t i) noexcept;
 // 1 when point lies inside contour by the parity of the crossings of y = point.y with the
 // contour's items from start up to the next ENDBLK (or the end of the buffer).
 int32_t DXFPointInsideByParity(int32_t start, const ItemBufferRec* buffer,
-                                                    DXFPointBufferRec* points, int32_t contour,
-                                                    const Point3DRec* point) noexcept;
+                               DXFPointBufferRec* points, int32_t contour,
+                               const Point3DRec* point) noexcept;
 // 0 outside, 1 on the contour, 2 inside.
-int32_t DXFPointInContour(const DXFDrawingRec* drawing,
-                                               DXFPointBufferRec* points,
-                                               const Point3DRec* point, int32_t i) noexcept;
+int32_t DXFPointInContour(const DXFDrawingRec* drawing, DXFPointBufferRec* points,
+                          const Point3DRec* point, int32_t i) noexcept;
 // 1 when a point of contour i's first item lies inside contour j.
-int32_t DXFContourInside(const DXFDrawingRec* drawing,
-                                              DXFPointBufferRec* points, int32_t i,
-                                              int32_t j) noexcept;
+int32_t DXFContourInside(const DXFDrawingRec* drawing, DXFPointBufferRec* points, int32_t i,
+                         int32_t j) noexcept;
 // 1 when contour i has sample points both inside and outside contour j.
-int32_t DXFContourInsideAndOutside(const DXFDrawingRec* drawing,
-                                                        DXFPointBufferRec* points, int32_t i,
-                                                        int32_t j) noexcept;
+int32_t DXFContourInsideAndOutside(const DXFDrawingRec* drawing, DXFPointBufferRec* points,
+                                   int32_t i, int32_t j) noexcept;
 // 0 apart or undecided, 1 crossing, 2 i inside j (j closed), 3 j inside i (i closed).
-int32_t DXFContourRelation(const DXFDrawingRec* drawing,
-                                                DXFPointBufferRec* points, int32_t i,
-                                                int32_t j) noexcept;
+int32_t DXFContourRelation(const DXFDrawingRec* drawing, DXFPointBufferRec* points, int32_t i,
+                           int32_t j) noexcept;
 // 1 when the contours cross and i lies partly inside and partly outside j.
-int32_t DXFContoursCross(const DXFDrawingRec* drawing,
-                                              DXFPointBufferRec* points, int32_t i,
-                                              int32_t j) noexcept;
+int32_t DXFContoursCross(const DXFDrawingRec* drawing, DXFPointBufferRec* points, int32_t i,
+                         int32_t j) noexcept;
 // The nesting of every contour of the table, as asking DXFContourRelation about every
 // pair i < j would give it: each relation 2 adds 1 to cd_ContourLevel of i and each 3 to
 // that of j; then each contour above level 0 gets as cd_ParentContourID the first

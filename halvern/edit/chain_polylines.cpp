@@ -112,8 +112,8 @@ Pool* drawing_pool(DXFDrawingRec& drawing) noexcept
     return drawing.dxf_Pool;
 }
 
-ItemRec* make_polyline(DXFDrawingRec& drawing, const ItemRec& first_item,
-                       const Vertices& vertices, bool closed) noexcept
+ItemRec* make_polyline(DXFDrawingRec& drawing, const ItemRec& first_item, const Vertices& vertices,
+                       bool closed) noexcept
 {
     Pool* pool = drawing_pool(drawing);
     if (pool == nullptr)
@@ -261,10 +261,8 @@ void DXFPolylineChainCallback(DXFDrawingRec* drawing, Array* chain, int32_t clos
         DXFNoteMemoryFailure(switches->progress);
 }
 
-void DXFJoinContour(DXFDrawingRec* drawing, int32_t contour,
-                                         double tolerance, int32_t builder,
-                                         DXFProgressRec* progress,
-                                         DXFJoinSwitches* switches) noexcept
+void DXFJoinContour(DXFDrawingRec* drawing, int32_t contour, double tolerance, int32_t builder,
+                    DXFProgressRec* progress, DXFJoinSwitches* switches) noexcept
 {
     if (drawing == nullptr)
         return;

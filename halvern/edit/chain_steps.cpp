@@ -88,11 +88,13 @@ double spline_length(const SplineRec& spline) noexcept
 double item_length(const ItemRec& item) noexcept
 {
     switch (item.it_Header.ih_ItemType) {
-    case DXFItemLine: return DXFPointDistance(&item.it_Line.ln_Start, &item.it_Line.ln_End);
+    case DXFItemLine:
+        return DXFPointDistance(&item.it_Line.ln_Start, &item.it_Line.ln_End);
     case DXFItemArc:
         return DXFArcLength(item.it_Arc.ar_Radius, item.it_Arc.ar_Start, item.it_Arc.ar_End,
                             item.it_Arc.ar_Dir);
-    case DXFItemPolyline: return polyline_length(item.it_Polyline);
+    case DXFItemPolyline:
+        return polyline_length(item.it_Polyline);
     case DXFItemEllipse: {
         // Measured as an arc of the major axis' radius: enough to tell a real chain from
         // one that collapsed to a point.
@@ -100,8 +102,10 @@ double item_length(const ItemRec& item) noexcept
         const double radius = std::hypot(ellipse.el_MajorAxis.x, ellipse.el_MajorAxis.y);
         return DXFArcLength(radius, ellipse.el_Start, ellipse.el_End, ellipse.el_Dir);
     }
-    case DXFItemSpline: return spline_length(item.it_Spline);
-    default: return 0.0;
+    case DXFItemSpline:
+        return spline_length(item.it_Spline);
+    default:
+        return 0.0;
     }
 }
 
@@ -110,8 +114,7 @@ double item_length(const ItemRec& item) noexcept
 // ---------------------------------------------------------------------------------------
 // Exported within the library
 
-int32_t DXFReportProgress(DXFProgressRec* progress, int32_t used,
-                                               int32_t count) noexcept
+int32_t DXFReportProgress(DXFProgressRec* progress, int32_t used, int32_t count) noexcept
 {
     if (progress == nullptr)
         return 0;
@@ -126,8 +129,7 @@ int32_t DXFReportProgress(DXFProgressRec* progress, int32_t used,
     return progress->cancel;
 }
 
-void DXFMoveItemEnd(ItemRec* item, const Point3DRec* point,
-                                         int32_t which) noexcept
+void DXFMoveItemEnd(ItemRec* item, const Point3DRec* point, int32_t which) noexcept
 {
     if (item == nullptr || point == nullptr)
         return;
@@ -143,8 +145,11 @@ void DXFMoveItemEnd(ItemRec* item, const Point3DRec* point,
         polyline.pl_Vertices[index].vx_Point = *point;
         return;
     }
-    case DXFItemArc: move_arc_end(item->it_Arc, *point, which); return;
-    default: return;
+    case DXFItemArc:
+        move_arc_end(item->it_Arc, *point, which);
+        return;
+    default:
+        return;
     }
 }
 

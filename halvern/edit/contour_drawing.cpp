@@ -34,7 +34,8 @@ bool grow_contour_table(ContourTableRec& table) noexcept
     if (records == nullptr)
         return false;
     if (table.ct_Contours != nullptr && table.ct_N > 0)
-        std::memcpy(records, table.ct_Contours, sizeof(ContourDataRec) * static_cast<size_t>(table.ct_N));
+        std::memcpy(records, table.ct_Contours,
+                    sizeof(ContourDataRec) * static_cast<size_t>(table.ct_N));
     FreeVec(table.ct_Contours);
     table.ct_Contours = records;
     table.ct_Max = capacity;
@@ -186,8 +187,8 @@ int32_t DXFAddContour(DXFDrawingRec* drawing, int32_t closed) noexcept
     return index;
 }
 
-void DXFContourChainCallback(DXFDrawingRec* drawing, Array* chain,
-                                                  int32_t closed, void* user) noexcept
+void DXFContourChainCallback(DXFDrawingRec* drawing, Array* chain, int32_t closed,
+                             void* user) noexcept
 {
     if (drawing == nullptr || chain == nullptr)
         return;
@@ -210,10 +211,9 @@ void DXFContourChainCallback(DXFDrawingRec* drawing, Array* chain,
     record.cd_Max = Point3DRec{extents.max.x, extents.max.y, 0.0};
 }
 
-void DXFContourLayer(DXFDrawingRec* drawing, ItemRec* const* items,
-                                          int32_t count, int32_t layer, ContourPlace place,
-                                          double tolerance, int32_t snap, int32_t builder,
-                                          DXFProgressRec* progress) noexcept
+void DXFContourLayer(DXFDrawingRec* drawing, ItemRec* const* items, int32_t count, int32_t layer,
+                     ContourPlace place, double tolerance, int32_t snap, int32_t builder,
+                     DXFProgressRec* progress) noexcept
 {
     if (drawing == nullptr || items == nullptr || count <= 0 || progress == nullptr)
         return;
@@ -238,10 +238,9 @@ void DXFContourLayer(DXFDrawingRec* drawing, ItemRec* const* items,
     progress->span = 0.0;
 }
 
-void DXFContourItems(DXFDrawingRec* drawing, ItemRec* const* items,
-                                          int32_t count, ContourPlace place, double tolerance,
-                                          int32_t snap, int32_t builder,
-                                          DXFProgressRec* progress) noexcept
+void DXFContourItems(DXFDrawingRec* drawing, ItemRec* const* items, int32_t count,
+                     ContourPlace place, double tolerance, int32_t snap, int32_t builder,
+                     DXFProgressRec* progress) noexcept
 {
     if (drawing == nullptr || progress == nullptr)
         return;
@@ -254,9 +253,8 @@ void DXFContourItems(DXFDrawingRec* drawing, ItemRec* const* items,
         DXFContourLayer(drawing, items, count, layer, place, tolerance, snap, builder, progress);
 }
 
-void DXFContourBlock(DXFDrawingRec* drawing, int32_t block_index,
-                                          double tolerance, int32_t snap, int32_t builder,
-                                          DXFProgressRec* progress) noexcept
+void DXFContourBlock(DXFDrawingRec* drawing, int32_t block_index, double tolerance, int32_t snap,
+                     int32_t builder, DXFProgressRec* progress) noexcept
 {
     if (drawing == nullptr)
         return;

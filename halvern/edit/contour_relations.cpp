@@ -402,7 +402,9 @@ bool three_point_sample(const ItemRec& item, int32_t phase, Point3DRec& out) noe
     switch (item.it_Header.ih_ItemType) {
     case DXFItemLine: {
         const LineRec& line = item.it_Line;
-        out = phase == 0 ? line.ln_Start : phase == 1 ? middle(line.ln_Start, line.ln_End) : line.ln_End;
+        out = phase == 0   ? line.ln_Start
+              : phase == 1 ? middle(line.ln_Start, line.ln_End)
+                           : line.ln_End;
         return true;
     }
     case DXFItemArc: {
@@ -423,7 +425,8 @@ bool three_point_sample(const ItemRec& item, int32_t phase, Point3DRec& out) noe
         out = ellipse_point(ellipse, t, EllipseHeight::Centre);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -713,8 +716,8 @@ void nest_pairwise(DXFDrawingRec& drawing, DXFPointBufferRec* points) noexcept
 // ---------------------------------------------------------------------------------------
 // Exported within the library
 
-int32_t DXFItemSamplePoint(int32_t* part, const ItemRec* item,
-                                                int32_t* phase, Point3DRec* out) noexcept
+int32_t DXFItemSamplePoint(int32_t* part, const ItemRec* item, int32_t* phase,
+                           Point3DRec* out) noexcept
 {
     if (part == nullptr || item == nullptr || phase == nullptr || out == nullptr || *part < 0 ||
         *phase < 0)

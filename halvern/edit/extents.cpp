@@ -131,7 +131,10 @@ public:
     {
         return m_arrays.level_start(frame, depth, m_box);
     }
-    void level_end(DXFBlockStackFrame&, int32_t depth) noexcept { m_arrays.level_end(depth, m_box); }
+    void level_end(DXFBlockStackFrame&, int32_t depth) noexcept
+    {
+        m_arrays.level_end(depth, m_box);
+    }
 
     WalkResult top_item(ItemRec& item)
     {
@@ -144,7 +147,10 @@ public:
         return WalkResult::Continue;
     }
 
-    WalkResult block_item(ItemRec*, ItemRec&, const DXFBlockStackFrame&) { return WalkResult::Continue; }
+    WalkResult block_item(ItemRec*, ItemRec&, const DXFBlockStackFrame&)
+    {
+        return WalkResult::Continue;
+    }
 
     WalkResult member(ItemRec* insert, ItemRec& member, const DXFBlockStackFrame& frame)
     {
@@ -235,7 +241,8 @@ walk::LevelStart ArrayShortcuts::level_start(DXFBlockStackFrame& frame, int32_t 
     const int32_t last_row = frame.bs_InnerCount - 1;
     const Point3DRec first = walk::cell_translation(frame, 0, 0);
     Shortcut shortcut{depth, box, {}};
-    const std::pair<int32_t, int32_t> cells[3] = {{last_column, 0}, {0, last_row}, {last_column, last_row}};
+    const std::pair<int32_t, int32_t> cells[3] = {
+        {last_column, 0}, {0, last_row}, {last_column, last_row}};
     for (int k = 0; k < 3; ++k) {
         const Point3DRec corner = walk::cell_translation(frame, cells[k].first, cells[k].second);
         shortcut.corners[k] = Point2DRec{corner.x - first.x, corner.y - first.y};
@@ -268,7 +275,9 @@ void ArrayShortcuts::level_end(int32_t depth, ExtentsBox& box) noexcept
 void DXFFoldItemExtents(ExtentsBox& box, const ItemRec& item) noexcept
 {
     switch (item.it_Header.ih_ItemType) {
-    case DXFItemPoint: box.fold(item.it_Point.pt_Point); break;
+    case DXFItemPoint:
+        box.fold(item.it_Point.pt_Point);
+        break;
     case DXFItemLine:
         box.fold(item.it_Line.ln_Start);
         box.fold(item.it_Line.ln_End);
@@ -285,8 +294,12 @@ void DXFFoldItemExtents(ExtentsBox& box, const ItemRec& item) noexcept
         if (walk::stored_point_count(item) > 0)
             fold_corners(box, item.it_Spline.sp_Min, item.it_Spline.sp_Max);
         break;
-    case DXFItemArc: fold_arc(box, item.it_Arc); break;
-    case DXFItemEllipse: fold_ellipse(box, item.it_Ellipse); break;
+    case DXFItemArc:
+        fold_arc(box, item.it_Arc);
+        break;
+    case DXFItemEllipse:
+        fold_ellipse(box, item.it_Ellipse);
+        break;
     default:
         // INSERTs are expanded by the walk; the other types have no extent here.
         break;
@@ -297,7 +310,9 @@ void DXFFoldPlacedItemExtents(ExtentsBox& box, const ItemRec& item,
                               const DXFMatrixRec& placement) noexcept
 {
     switch (item.it_Header.ih_ItemType) {
-    case DXFItemPoint: box.fold(walk::map_point(placement, item.it_Point.pt_Point)); break;
+    case DXFItemPoint:
+        box.fold(walk::map_point(placement, item.it_Point.pt_Point));
+        break;
     case DXFItemLine:
         box.fold(walk::map_point(placement, item.it_Line.ln_Start));
         box.fold(walk::map_point(placement, item.it_Line.ln_End));
@@ -306,21 +321,26 @@ void DXFFoldPlacedItemExtents(ExtentsBox& box, const ItemRec& item,
         box.fold(walk::map_point(placement, item.it_Text.tx_Point));
         box.fold(walk::map_point(placement, item.it_Text.tx_Point2));
         break;
-    case DXFItemPolyline: fold_placed_polyline(box, item, placement); break;
+    case DXFItemPolyline:
+        fold_placed_polyline(box, item, placement);
+        break;
     case DXFItemSpline: {
         const int32_t count = walk::stored_point_count(item);
         for (int32_t i = 0; i < count; ++i)
             box.fold(walk::map_point(placement, item.it_Spline.sp_Points[i]));
         break;
     }
-    case DXFItemArc: fold_placed_arc(box, item.it_Arc, placement); break;
+    case DXFItemArc:
+        fold_placed_arc(box, item.it_Arc, placement);
+        break;
     case DXFItemEllipse: {
         EllipseRec image{};
         walk::place_ellipse(placement, item.it_Ellipse, image);
         fold_ellipse(box, image);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -366,5 +386,4 @@ HALVERN_API void CalcDXFBlockBounds(DXFDrawingRec* drawing, const char* name,
     if (drawing != nullptr)
         measure_block(*drawing, name, placement_of(offset, scales, rotation));
 }
-
 }

@@ -76,7 +76,8 @@ class ArrayShortcuts {
 public:
     // A rectangular level of more than one cell is cut down to its first cell, and the
     // box folded so far put aside until the level ends.
-    walk::LevelStart level_start(DXFBlockStackFrame& frame, int32_t depth, ExtentsBox& box) noexcept;
+    walk::LevelStart level_start(DXFBlockStackFrame& frame, int32_t depth,
+                                 ExtentsBox& box) noexcept;
     // At the end of a cut-down level: box becomes what was put aside with the cell's box
     // folded at the four corner cells.
     void level_end(int32_t depth, ExtentsBox& box) noexcept;
@@ -84,8 +85,8 @@ public:
 private:
     struct Shortcut {
         int32_t depth;
-        ExtentsBox enclosing;   // the box folded before the level began
-        Point2DRec corners[3];  // last column, last row and both, from the first cell
+        ExtentsBox enclosing;  // the box folded before the level began
+        Point2DRec corners[3]; // last column, last row and both, from the first cell
     };
     std::vector<Shortcut> m_shortcuts;
 };
@@ -101,7 +102,7 @@ void DXFFoldItemExtents(ExtentsBox& box, const ItemRec& item) noexcept;
 // exact extremes of their images, POLYLINEs segment by segment from their vertices,
 // SPLINEs by every control or fit point. INSERTs add nothing here.
 void DXFFoldPlacedItemExtents(ExtentsBox& box, const ItemRec& item,
-                                                   const DXFMatrixRec& placement) noexcept;
+                              const DXFMatrixRec& placement) noexcept;
 
 // The base placement of the bounds functions: scales, then the rotation, then the
 // offset; only x and y of the offset and the scales matter.
@@ -122,7 +123,7 @@ inline constexpr int32_t kExtentsAllContours = -1;
 // measured as they lie (DXFFoldItemExtents); else top-level items are placed by it and
 // INSERTs expanded under it as their base placement.
 void DXFMeasureDrawing(DXFDrawingRec& drawing, const ExtentsPlacement* placement,
-                                            int32_t contour) noexcept;
+                       int32_t contour) noexcept;
 
 }
 

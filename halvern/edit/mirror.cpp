@@ -102,8 +102,8 @@ void mirror_ellipse(ItemRec& item, const MirrorLine& line) noexcept
     const Point3DRec new_centre = reflect(line, centre);
     const Point3DRec axis_end =
         reflect(line, Point3DRec{centre.x + axis.x, centre.y + axis.y, centre.z + axis.z});
-    ellipse.el_MajorAxis = Point3DRec{axis_end.x - new_centre.x, axis_end.y - new_centre.y,
-                                      axis_end.z - new_centre.z};
+    ellipse.el_MajorAxis =
+        Point3DRec{axis_end.x - new_centre.x, axis_end.y - new_centre.y, axis_end.z - new_centre.z};
     ellipse.el_Centre = new_centre;
     ellipse.el_Angle = std::atan2(ellipse.el_MajorAxis.y, ellipse.el_MajorAxis.x);
     ellipse.el_Start = -ellipse.el_Start;
@@ -206,5 +206,4 @@ HALVERN_API int32_t DXFMirror(ItemRec* item, const Point3DRec* point, double ang
     kMirror[item->it_Header.ih_ItemType](item, &line);
     return 0;
 }
-
 }

@@ -203,5 +203,4 @@ HALVERN_API int32_t DXFSameItems(const ItemRec* a, const ItemRec* b) noexcept
         return 0;
     return kSame[a->it_Header.ih_ItemType](a, b);
 }
-
 }

@@ -87,7 +87,8 @@ void snap_arc(ItemRec& item, const Grid& grid) noexcept
             exclude(item);
             return;
         }
-        arc.ar_Start = arc.ar_End = std::atan2(start.y - arc.ar_Centre.y, start.x - arc.ar_Centre.x);
+        arc.ar_Start = arc.ar_End =
+            std::atan2(start.y - arc.ar_Centre.y, start.x - arc.ar_Centre.x);
         return;
     }
     // The centre moves onto the chord's perpendicular bisector, as little as it can.
@@ -142,5 +143,4 @@ HALVERN_API int32_t DXFSnapEnd(ItemRec* item, double step) noexcept
     const Grid grid{step};
     return kSnap[item->it_Header.ih_ItemType](item, &grid);
 }
-
 }

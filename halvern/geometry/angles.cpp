@@ -5,7 +5,8 @@
 
 namespace halvern {
 
-double DXFNormaliseAngle(double angle) noexcept {
+double DXFNormaliseAngle(double angle) noexcept
+{
     // A non-finite angle has no place on the circle; 0 keeps every caller's arithmetic
     // finite (the turn count below would be NaN).
     if (!std::isfinite(angle)) {
@@ -28,7 +29,8 @@ double DXFNormaliseAngle(double angle) noexcept {
     return reduced;
 }
 
-double DXFArcSweep(double start, double end, int32_t direction) noexcept {
+double DXFArcSweep(double start, double end, int32_t direction) noexcept
+{
     if (!std::isfinite(start) || !std::isfinite(end)) {
         return 0.0;
     }
@@ -47,7 +49,8 @@ double DXFArcSweep(double start, double end, int32_t direction) noexcept {
     return sweep * kRadiansPerDegree;
 }
 
-int32_t DXFAngleInSweep(double start, double angle, double end, int32_t direction) noexcept {
+int32_t DXFAngleInSweep(double start, double angle, double end, int32_t direction) noexcept
+{
     const double from = DXFNormaliseAngle(start);
     const double at = DXFNormaliseAngle(angle);
     const double to = DXFNormaliseAngle(end);
@@ -61,7 +64,8 @@ int32_t DXFAngleInSweep(double start, double angle, double end, int32_t directio
     return DXFArcSweep(from, at, sense) - DXFArcSweep(from, to, sense) < kTolerance ? 1 : 0;
 }
 
-double DXFArcLength(double radius, double start, double end, int32_t direction) noexcept {
+double DXFArcLength(double radius, double start, double end, int32_t direction) noexcept
+{
     return DXFArcSweep(start, end, direction) * radius;
 }
 

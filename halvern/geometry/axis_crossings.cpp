@@ -15,7 +15,10 @@ namespace halvern {
 
 namespace {
 
-enum class Axis { Y, X };
+enum class Axis {
+    Y,
+    X
+};
 
 double along(Axis axis, const Point3DRec& point) noexcept
 {
@@ -62,7 +65,8 @@ bool segment_crossing(Axis axis, double c, const Point3DRec& a, const Point3DRec
     const Point3DRec* end_on_line = is_equal(a_along, c) ? &a : is_equal(b_along, c) ? &b : nullptr;
     if (end_on_line != nullptr) {
         Point3DRec ignored{};
-        if (probes >= kMostProbes || !segment_crossing(axis, probe_above(c), a, b, ignored, probes + 1))
+        if (probes >= kMostProbes ||
+            !segment_crossing(axis, probe_above(c), a, b, ignored, probes + 1))
             return false;
         crossing = *end_on_line;
         return true;
@@ -130,8 +134,8 @@ Point3DRec circle_point(const Point3DRec& centre, double radius, double angle) n
 // Walks the arc from its start to its end through the quarter points of its circle. The
 // end can lie in the start's own quarter behind the start (a sweep above 3pi/2), so the
 // walk may need a fifth chord from the last quarter point to the end.
-void add_arc_chords(ChordOutline& outline, const Point3DRec& centre, double radius,
-                    double start, double end, int32_t direction) noexcept
+void add_arc_chords(ChordOutline& outline, const Point3DRec& centre, double radius, double start,
+                    double end, int32_t direction) noexcept
 {
     const double a = DXFNormaliseAngle(start);
     const double b = DXFNormaliseAngle(end);
@@ -146,8 +150,7 @@ void add_arc_chords(ChordOutline& outline, const Point3DRec& centre, double radi
     }
     const double step = direction >= 0 ? kHalfPi : -kHalfPi;
     int32_t quarter = 0;
-    while (quarter < 3 &&
-           DXFAngleInSweep(quarter * step, a, (quarter + 1) * step, direction) == 0)
+    while (quarter < 3 && DXFAngleInSweep(quarter * step, a, (quarter + 1) * step, direction) == 0)
         ++quarter;
     double next = (quarter + 1) * step;
     // A start on a quarter point belongs to the quarter that begins there; the quarter
@@ -179,9 +182,8 @@ int32_t arc_crossings(Axis axis, double c, const Point3DRec& centre, double radi
     const double square = radius * radius - offset * offset;
     const double half_chord = square >= kTolerance ? std::sqrt(square) : 0.0;
     // y = c: the right crossing first; x = c: the upper one first.
-    const Point3DRec crossings[2] = {
-        on_line(axis, c, across(axis, centre) + half_chord, centre.z),
-        on_line(axis, c, across(axis, centre) - half_chord, centre.z)};
+    const Point3DRec crossings[2] = {on_line(axis, c, across(axis, centre) + half_chord, centre.z),
+                                     on_line(axis, c, across(axis, centre) - half_chord, centre.z)};
 
     const bool start_on_line = is_equal(along(axis, circle_point(centre, radius, start)), c);
     const bool end_on_line = is_equal(along(axis, circle_point(centre, radius, end)), c);
@@ -240,7 +242,8 @@ int32_t item_crossings(Axis axis, double c, const ItemRec* item, DXFPointBufferR
         }
         return found;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -297,5 +300,4 @@ HALVERN_API int32_t DXFIntersectX(double c, const ItemRec* item, DXFPointBufferR
 {
     return halvern::item_crossings(halvern::Axis::X, c, item, buffer);
 }
-
 }

@@ -11,7 +11,8 @@ using namespace halvern;
 extern "C" {
 
 HALVERN_API int32_t CreateBulgeArc(const VertexRec* first, const VertexRec* second,
-                                   ItemRec* item) noexcept {
+                                   ItemRec* item) noexcept
+{
     if (first == nullptr || second == nullptr || item == nullptr) {
         return 0;
     }
@@ -60,7 +61,8 @@ HALVERN_API int32_t CreateBulgeArc(const VertexRec* first, const VertexRec* seco
     return 1;
 }
 
-HALVERN_API double BulgeFromArc(const ItemRec* item) noexcept {
+HALVERN_API double BulgeFromArc(const ItemRec* item) noexcept
+{
     if (item == nullptr) {
         return 0.0;
     }
@@ -72,5 +74,4 @@ HALVERN_API double BulgeFromArc(const ItemRec* item) noexcept {
     }
     return std::tan(sweep / 4.0) * arc.ar_Dir;
 }
-
 }

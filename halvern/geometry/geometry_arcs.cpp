@@ -51,7 +51,8 @@ void ArcCircleAngles(const ArcChord& chord, const ArcCircle& circle, double& sta
 
 int32_t DXFArcThroughPoints(const Point3DRec* start, const Point3DRec* middle,
                             const Point3DRec* end, Point3DRec* centre, double* radius,
-                            double* start_angle, double* end_angle, int32_t* direction) noexcept {
+                            double* start_angle, double* end_angle, int32_t* direction) noexcept
+{
     if (start == nullptr || middle == nullptr || end == nullptr || centre == nullptr ||
         radius == nullptr || start_angle == nullptr || end_angle == nullptr ||
         direction == nullptr) {
@@ -70,9 +71,10 @@ int32_t DXFArcThroughPoints(const Point3DRec* start, const Point3DRec* middle,
     return 1;
 }
 
-int32_t DXFArcFromTangent(const Point3DRec* start, const Point3DRec* end,
-                          const Point3DRec* tangent, Point3DRec* centre, double* radius,
-                          double* start_angle, double* end_angle, int32_t* direction) noexcept {
+int32_t DXFArcFromTangent(const Point3DRec* start, const Point3DRec* end, const Point3DRec* tangent,
+                          Point3DRec* centre, double* radius, double* start_angle,
+                          double* end_angle, int32_t* direction) noexcept
+{
     if (start == nullptr || end == nullptr || tangent == nullptr || centre == nullptr ||
         radius == nullptr || start_angle == nullptr || end_angle == nullptr ||
         direction == nullptr) {

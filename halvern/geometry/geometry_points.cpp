@@ -8,16 +8,21 @@ namespace halvern {
 
 namespace {
 
-enum class Axis { X, Y };
+enum class Axis {
+    X,
+    Y
+};
 
-double coordinate(const Point3DRec& point, Axis axis) {
+double coordinate(const Point3DRec& point, Axis axis)
+{
     return axis == Axis::X ? point.x : point.y;
 }
 
 // Whether value lies strictly inside the range of the two ends along axis, widened by
 // the tolerance on both sides. upper is b when it lies above a by at least the
 // tolerance, else a.
-bool is_within_ends(const Point3DRec& a, const Point3DRec& b, double value, Axis axis) {
+bool is_within_ends(const Point3DRec& a, const Point3DRec& b, double value, Axis axis)
+{
     const double from = coordinate(a, axis);
     const double to = coordinate(b, axis);
     const bool b_is_upper = to - from >= kTolerance;
@@ -28,11 +33,13 @@ bool is_within_ends(const Point3DRec& a, const Point3DRec& b, double value, Axis
 
 }
 
-int32_t DXFSamePoint(const Point3DRec* a, const Point3DRec* b) noexcept {
+int32_t DXFSamePoint(const Point3DRec* a, const Point3DRec* b) noexcept
+{
     return is_equal(a->x, b->x) && is_equal(a->y, b->y) && is_equal(a->z, b->z) ? 1 : 0;
 }
 
-double DXFPointDirection(const Point3DRec* from, const Point3DRec* to) noexcept {
+double DXFPointDirection(const Point3DRec* from, const Point3DRec* to) noexcept
+{
     const double dx = to->x - from->x;
     const double dy = to->y - from->y;
     if (is_zero(dx) && is_zero(dy)) {
@@ -41,7 +48,8 @@ double DXFPointDirection(const Point3DRec* from, const Point3DRec* to) noexcept 
     return DXFNormaliseAngle(std::atan2(dy, dx));
 }
 
-double DXFPointDistance(const Point3DRec* from, const Point3DRec* to) noexcept {
+double DXFPointDistance(const Point3DRec* from, const Point3DRec* to) noexcept
+{
     const double dx = to->x - from->x;
     const double dy = to->y - from->y;
     if (is_zero(dx) && is_zero(dy)) {
@@ -51,7 +59,8 @@ double DXFPointDistance(const Point3DRec* from, const Point3DRec* to) noexcept {
 }
 
 int32_t DXFPointOnRay(const Point3DRec* origin, double angle, int32_t line,
-                      const Point3DRec* point) noexcept {
+                      const Point3DRec* point) noexcept
+{
     if (origin == nullptr || point == nullptr) {
         return 0;
     }
@@ -71,7 +80,8 @@ int32_t DXFPointOnRay(const Point3DRec* origin, double angle, int32_t line,
 }
 
 int32_t DXFPointOnSegment(const Point3DRec* start, const Point3DRec* end,
-                          const Point3DRec* point) noexcept {
+                          const Point3DRec* point) noexcept
+{
     const double dx = end->x - start->x;
     const double dy = end->y - start->y;
     const Axis main = std::fabs(dx) - std::fabs(dy) >= kTolerance ? Axis::X : Axis::Y;
@@ -86,10 +96,9 @@ int32_t DXFPointOnSegment(const Point3DRec* start, const Point3DRec* end,
     const double span = coordinate(lower, main) - coordinate(upper, main);
     if (std::fabs(span) >= kTolerance) {
         // The segment's other coordinate where the point is, measured from the upper end.
-        const double expected =
-            coordinate(upper, other) + (coordinate(*point, main) - coordinate(upper, main)) *
-                                           (coordinate(lower, other) - coordinate(upper, other)) /
-                                           span;
+        const double expected = coordinate(upper, other) +
+                                (coordinate(*point, main) - coordinate(upper, main)) *
+                                    (coordinate(lower, other) - coordinate(upper, other)) / span;
         return is_equal(coordinate(*point, other), expected) ? 1 : 0;
     }
     // A segment shorter than the tolerance along its main axis: a range test on the other.
@@ -97,7 +106,8 @@ int32_t DXFPointOnSegment(const Point3DRec* start, const Point3DRec* end,
 }
 
 int32_t DXFPointOnArc(const Point3DRec* centre, double radius, double start, double end,
-                      int32_t direction, const Point3DRec* point) noexcept {
+                      int32_t direction, const Point3DRec* point) noexcept
+{
     if (centre == nullptr || point == nullptr) {
         return 0;
     }

@@ -15,7 +15,8 @@ struct Candidates {
     std::array<Point3DRec, 2> points{};
     int32_t count = 0;
 
-    void add(const Point3DRec& point) {
+    void add(const Point3DRec& point)
+    {
         if (count < 2) {
             points[static_cast<size_t>(count)] = point;
             ++count;
@@ -24,7 +25,8 @@ struct Candidates {
 };
 
 // Hands the accepted points to the caller's outputs that are not NULL.
-int32_t deliver(const Candidates& found, Point3DRec* out1, Point3DRec* out2) {
+int32_t deliver(const Candidates& found, Point3DRec* out1, Point3DRec* out2)
+{
     if (found.count >= 1 && out1 != nullptr) {
         *out1 = found.points[0];
     }
@@ -36,7 +38,8 @@ int32_t deliver(const Candidates& found, Point3DRec* out1, Point3DRec* out2) {
 
 // The ray test: a crossing lies on a ray (line flag 0) when it is the ray's own point or
 // lies ahead of it.
-bool is_on_ray(const Point3DRec& origin, double angle, int32_t line, const Point3DRec& point) {
+bool is_on_ray(const Point3DRec& origin, double angle, int32_t line, const Point3DRec& point)
+{
     if (line != 0 || DXFSamePoint(&origin, &point) != 0) {
         return true;
     }
@@ -44,7 +47,8 @@ bool is_on_ray(const Point3DRec& origin, double angle, int32_t line, const Point
 }
 
 Candidates ray_circle(const Point3DRec& point, double angle, int32_t line, const Point3DRec& centre,
-                      double radius) {
+                      double radius)
+{
     Candidates found;
     // The foot of the perpendicular from the centre onto the line.
     Point3DRec foot{};
@@ -79,7 +83,8 @@ Candidates ray_circle(const Point3DRec& point, double angle, int32_t line, const
 }
 
 Candidates ray_arc(const Point3DRec& point, double angle, int32_t line, const Point3DRec& centre,
-                   double radius, double start, double end, int32_t direction) {
+                   double radius, double start, double end, int32_t direction)
+{
     const Candidates on_circle = ray_circle(point, angle, line, centre, radius);
     Candidates found;
     for (int32_t i = 0; i < on_circle.count; ++i) {
@@ -94,7 +99,8 @@ Candidates ray_arc(const Point3DRec& point, double angle, int32_t line, const Po
 
 // The points where two circles meet: none, the one where they touch, or the two where
 // they cross (the one right of the line from the first centre to the second first).
-Candidates circle_contact(const Point3DRec& c1, double r1, const Point3DRec& c2, double r2) {
+Candidates circle_contact(const Point3DRec& c1, double r1, const Point3DRec& c2, double r2)
+{
     Candidates found;
     const double dx = c2.x - c1.x;
     const double dy = c2.y - c1.y;
@@ -110,7 +116,7 @@ Candidates circle_contact(const Point3DRec& c1, double r1, const Point3DRec& c2,
         }
         if (is_zero(difference)) {
             const double larger = r1 - r2 >= kTolerance ? r1 : r2;
-            const double r1_signed = d <= larger - kTolerance ? -r1 : r1;  // inner contact
+            const double r1_signed = d <= larger - kTolerance ? -r1 : r1; // inner contact
             const double sum = r1_signed + r2;
             // Nearly equal circles with nearly the same centre would put the point
             // anywhere; like equal circles they have no single contact point.
@@ -126,8 +132,10 @@ Candidates circle_contact(const Point3DRec& c1, double r1, const Point3DRec& c2,
     // Rounding can carry the cosine just past 1 for large radii.
     const double cosine = std::clamp((r2 * r2 - r1 * r1 - d * d) / (-2.0 * r1 * d), -1.0, 1.0);
     const double beta = std::acos(cosine);
-    found.add(Point3DRec{c1.x + r1 * std::cos(alpha - beta), c1.y + r1 * std::sin(alpha - beta), c1.z});
-    found.add(Point3DRec{c1.x + r1 * std::cos(alpha + beta), c1.y + r1 * std::sin(alpha + beta), c1.z});
+    found.add(
+        Point3DRec{c1.x + r1 * std::cos(alpha - beta), c1.y + r1 * std::sin(alpha - beta), c1.z});
+    found.add(
+        Point3DRec{c1.x + r1 * std::cos(alpha + beta), c1.y + r1 * std::sin(alpha + beta), c1.z});
     return found;
 }
 
@@ -142,7 +150,8 @@ using halvern::kTolerance;
 extern "C" {
 
 HALVERN_API int32_t DXFIntersectionPoint(const Point3DRec* p1, double angle1, const Point3DRec* p2,
-                                         double angle2, Point3DRec* out) noexcept {
+                                         double angle2, Point3DRec* out) noexcept
+{
     using namespace halvern;
     if (p1 == nullptr || p2 == nullptr) {
         return 0;
@@ -174,7 +183,8 @@ HALVERN_API int32_t DXFIntersectionPoint(const Point3DRec* p1, double angle1, co
 
 HALVERN_API int32_t DXFIntersectRayRay(const Point3DRec* p1, double angle1, int32_t line1,
                                        const Point3DRec* p2, double angle2, int32_t line2,
-                                       Point3DRec* out) noexcept {
+                                       Point3DRec* out) noexcept
+{
     using namespace halvern;
     Point3DRec crossing{};
     if (DXFIntersectionPoint(p1, angle1, p2, angle2, &crossing) == 0) {
@@ -191,7 +201,8 @@ HALVERN_API int32_t DXFIntersectRayRay(const Point3DRec* p1, double angle1, int3
 
 HALVERN_API int32_t DXFIntersectRayLine(const Point3DRec* point, double angle, int32_t line,
                                         const Point3DRec* start, const Point3DRec* end,
-                                        Point3DRec* out) noexcept {
+                                        Point3DRec* out) noexcept
+{
     using namespace halvern;
     if (point == nullptr || start == nullptr || end == nullptr) {
         return 0;
@@ -200,7 +211,8 @@ HALVERN_API int32_t DXFIntersectRayLine(const Point3DRec* point, double angle, i
     if (DXFIntersectionPoint(point, angle, start, DXFPointDirection(start, end), &crossing) == 0) {
         return 0;
     }
-    if (!is_on_ray(*point, angle, line, crossing) || DXFPointOnSegment(start, end, &crossing) == 0) {
+    if (!is_on_ray(*point, angle, line, crossing) ||
+        DXFPointOnSegment(start, end, &crossing) == 0) {
         return 0;
     }
     if (out != nullptr) {
@@ -210,8 +222,9 @@ HALVERN_API int32_t DXFIntersectRayLine(const Point3DRec* point, double angle, i
 }
 
 HALVERN_API int32_t DXFIntersectRayCircle(const Point3DRec* point, double angle, int32_t line,
-                                          const Point3DRec* centre, double radius,
-                                          Point3DRec* out1, Point3DRec* out2) noexcept {
+                                          const Point3DRec* centre, double radius, Point3DRec* out1,
+                                          Point3DRec* out2) noexcept
+{
     if (point == nullptr || centre == nullptr) {
         return 0;
     }
@@ -221,7 +234,8 @@ HALVERN_API int32_t DXFIntersectRayCircle(const Point3DRec* point, double angle,
 HALVERN_API int32_t DXFIntersectRayArc(const Point3DRec* point, double angle, int32_t line,
                                        const Point3DRec* centre, double radius, double start,
                                        double end, int32_t direction, Point3DRec* out1,
-                                       Point3DRec* out2) noexcept {
+                                       Point3DRec* out2) noexcept
+{
     if (point == nullptr || centre == nullptr) {
         return 0;
     }
@@ -231,7 +245,8 @@ HALVERN_API int32_t DXFIntersectRayArc(const Point3DRec* point, double angle, in
 
 HALVERN_API int32_t DXFIntersectLineLine(const Point3DRec* start1, const Point3DRec* end1,
                                          const Point3DRec* start2, const Point3DRec* end2,
-                                         Point3DRec* out) noexcept {
+                                         Point3DRec* out) noexcept
+{
     using namespace halvern;
     if (start1 == nullptr || end1 == nullptr || start2 == nullptr || end2 == nullptr) {
         return 0;
@@ -262,12 +277,14 @@ HALVERN_API int32_t DXFIntersectLineLine(const Point3DRec* start1, const Point3D
 
 HALVERN_API int32_t DXFIntersectLineCircle(const Point3DRec* start, const Point3DRec* end,
                                            const Point3DRec* centre, double radius,
-                                           Point3DRec* out1, Point3DRec* out2) noexcept {
+                                           Point3DRec* out1, Point3DRec* out2) noexcept
+{
     using namespace halvern;
     if (start == nullptr || end == nullptr || centre == nullptr) {
         return 0;
     }
-    const Candidates on_line = ray_circle(*start, DXFPointDirection(start, end), 1, *centre, radius);
+    const Candidates on_line =
+        ray_circle(*start, DXFPointDirection(start, end), 1, *centre, radius);
     Candidates found;
     for (int32_t i = 0; i < on_line.count; ++i) {
         const Point3DRec& candidate = on_line.points[static_cast<size_t>(i)];
@@ -281,7 +298,8 @@ HALVERN_API int32_t DXFIntersectLineCircle(const Point3DRec* start, const Point3
 HALVERN_API int32_t DXFIntersectLineArc(const Point3DRec* start, const Point3DRec* end,
                                         const Point3DRec* centre, double radius, double start_angle,
                                         double end_angle, int32_t direction, Point3DRec* out1,
-                                        Point3DRec* out2) noexcept {
+                                        Point3DRec* out2) noexcept
+{
     using namespace halvern;
     if (start == nullptr || end == nullptr || centre == nullptr) {
         return 0;
@@ -300,7 +318,8 @@ HALVERN_API int32_t DXFIntersectLineArc(const Point3DRec* start, const Point3DRe
 
 HALVERN_API int32_t DXFIntersectCircleCircle(const Point3DRec* centre1, double radius1,
                                              const Point3DRec* centre2, double radius2,
-                                             Point3DRec* out1, Point3DRec* out2) noexcept {
+                                             Point3DRec* out1, Point3DRec* out2) noexcept
+{
     if (centre1 == nullptr || centre2 == nullptr) {
         return 0;
     }
@@ -310,12 +329,14 @@ HALVERN_API int32_t DXFIntersectCircleCircle(const Point3DRec* centre1, double r
 HALVERN_API int32_t DXFIntersectCircleArc(const Point3DRec* circle_centre, double circle_radius,
                                           const Point3DRec* arc_centre, double arc_radius,
                                           double start, double end, int32_t direction,
-                                          Point3DRec* out1, Point3DRec* out2) noexcept {
+                                          Point3DRec* out1, Point3DRec* out2) noexcept
+{
     using namespace halvern;
     if (circle_centre == nullptr || arc_centre == nullptr) {
         return 0;
     }
-    const Candidates contact = circle_contact(*circle_centre, circle_radius, *arc_centre, arc_radius);
+    const Candidates contact =
+        circle_contact(*circle_centre, circle_radius, *arc_centre, arc_radius);
     Candidates found;
     for (int32_t i = 0; i < contact.count; ++i) {
         const Point3DRec& candidate = contact.points[static_cast<size_t>(i)];
@@ -330,7 +351,8 @@ HALVERN_API int32_t DXFIntersectArcArc(const Point3DRec* centre1, double radius1
                                        double end1, int32_t direction1, const Point3DRec* centre2,
                                        double radius2, double start2, double end2,
                                        int32_t direction2, Point3DRec* out1,
-                                       Point3DRec* out2) noexcept {
+                                       Point3DRec* out2) noexcept
+{
     using namespace halvern;
     if (centre1 == nullptr || centre2 == nullptr) {
         return 0;
@@ -346,5 +368,4 @@ HALVERN_API int32_t DXFIntersectArcArc(const Point3DRec* centre1, double radius1
     }
     return deliver(found, out1, out2);
 }
-
 }

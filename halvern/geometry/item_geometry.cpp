@@ -204,9 +204,15 @@ HALVERN_API int32_t DXFItemStart(const ItemRec* item, Point3DRec* out) noexcept
     if (item == nullptr || out == nullptr)
         return 0;
     switch (item->it_Header.ih_ItemType) {
-    case DXFItemPoint: *out = item->it_Point.pt_Point; return 1;
-    case DXFItemLine: *out = item->it_Line.ln_Start; return 1;
-    case DXFItemArc: *out = arc_point(item->it_Arc, item->it_Arc.ar_Start); return 1;
+    case DXFItemPoint:
+        *out = item->it_Point.pt_Point;
+        return 1;
+    case DXFItemLine:
+        *out = item->it_Line.ln_Start;
+        return 1;
+    case DXFItemArc:
+        *out = arc_point(item->it_Arc, item->it_Arc.ar_Start);
+        return 1;
     case DXFItemEllipse:
         *out = ellipse_point(item->it_Ellipse, item->it_Ellipse.el_Start, EllipseHeight::Centre);
         return 1;
@@ -217,7 +223,8 @@ HALVERN_API int32_t DXFItemStart(const ItemRec* item, Point3DRec* out) noexcept
         return 1;
     case DXFItemSpline:
         return spline_end_point(*item, true, *out);
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -227,9 +234,15 @@ HALVERN_API int32_t DXFItemEnd(const ItemRec* item, Point3DRec* out) noexcept
     if (item == nullptr || out == nullptr)
         return 0;
     switch (item->it_Header.ih_ItemType) {
-    case DXFItemPoint: *out = item->it_Point.pt_Point; return 1;
-    case DXFItemLine: *out = item->it_Line.ln_End; return 1;
-    case DXFItemArc: *out = arc_point(item->it_Arc, item->it_Arc.ar_End); return 1;
+    case DXFItemPoint:
+        *out = item->it_Point.pt_Point;
+        return 1;
+    case DXFItemLine:
+        *out = item->it_Line.ln_End;
+        return 1;
+    case DXFItemArc:
+        *out = arc_point(item->it_Arc, item->it_Arc.ar_End);
+        return 1;
     case DXFItemEllipse:
         *out = ellipse_point(item->it_Ellipse, item->it_Ellipse.el_End, EllipseHeight::Centre);
         return 1;
@@ -242,7 +255,8 @@ HALVERN_API int32_t DXFItemEnd(const ItemRec* item, Point3DRec* out) noexcept
     }
     case DXFItemSpline:
         return spline_end_point(*item, false, *out);
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -254,9 +268,14 @@ HALVERN_API int32_t DXFItemStartEndParameter(const ItemRec* item, double* start,
         return 0;
     std::pair<double, double> range{0.0, 0.0};
     switch (item->it_Header.ih_ItemType) {
-    case DXFItemPoint: break;
-    case DXFItemLine: range = {0.0, 1.0}; break;
-    case DXFItemArc: range = angle_range(item->it_Arc.ar_Start, item->it_Arc.ar_End); break;
+    case DXFItemPoint:
+        break;
+    case DXFItemLine:
+        range = {0.0, 1.0};
+        break;
+    case DXFItemArc:
+        range = angle_range(item->it_Arc.ar_Start, item->it_Arc.ar_End);
+        break;
     case DXFItemEllipse:
         range = angle_range(item->it_Ellipse.el_Start, item->it_Ellipse.el_End);
         break;
@@ -281,7 +300,8 @@ HALVERN_API int32_t DXFItemStartEndParameter(const ItemRec* item, double* start,
         range = {0.0, total};
         break;
     }
-    default: return 0;
+    default:
+        return 0;
     }
     *start = range.first;
     *end = range.second;
@@ -294,7 +314,9 @@ HALVERN_API int32_t DXFItemEvaluate(const ItemRec* item, double t, Point3DRec* o
     if (item == nullptr || out == nullptr)
         return 0;
     switch (item->it_Header.ih_ItemType) {
-    case DXFItemPoint: *out = item->it_Point.pt_Point; return 1;
+    case DXFItemPoint:
+        *out = item->it_Point.pt_Point;
+        return 1;
     case DXFItemLine: {
         const LineRec& line = item->it_Line;
         *out = Point3DRec{line.ln_Start.x + t * (line.ln_End.x - line.ln_Start.x),
@@ -302,13 +324,18 @@ HALVERN_API int32_t DXFItemEvaluate(const ItemRec* item, double t, Point3DRec* o
                           line.ln_Start.z + t * (line.ln_End.z - line.ln_Start.z)};
         return 1;
     }
-    case DXFItemArc: *out = arc_point(item->it_Arc, t); return 1;
+    case DXFItemArc:
+        *out = arc_point(item->it_Arc, t);
+        return 1;
     case DXFItemEllipse:
         *out = ellipse_point(item->it_Ellipse, t, EllipseHeight::FollowAxis);
         return 1;
-    case DXFItemSpline: return evaluate_spline(*item, t, *out);
-    case DXFItemPolyline: return evaluate_polyline(item->it_Polyline, t, *out);
-    default: return 0;
+    case DXFItemSpline:
+        return evaluate_spline(*item, t, *out);
+    case DXFItemPolyline:
+        return evaluate_polyline(item->it_Polyline, t, *out);
+    default:
+        return 0;
     }
 }
 
@@ -318,7 +345,9 @@ HALVERN_API int32_t DXFItemReverse(ItemRec* item) noexcept
     if (item == nullptr)
         return 0;
     switch (item->it_Header.ih_ItemType) {
-    case DXFItemLine: std::swap(item->it_Line.ln_Start, item->it_Line.ln_End); return 1;
+    case DXFItemLine:
+        std::swap(item->it_Line.ln_Start, item->it_Line.ln_End);
+        return 1;
     case DXFItemArc:
         std::swap(item->it_Arc.ar_Start, item->it_Arc.ar_End);
         item->it_Arc.ar_Dir = -item->it_Arc.ar_Dir;
@@ -329,9 +358,14 @@ HALVERN_API int32_t DXFItemReverse(ItemRec* item) noexcept
         std::swap(item->it_Ellipse.el_Start, item->it_Ellipse.el_End);
         item->it_Ellipse.el_Dir = -item->it_Ellipse.el_Dir;
         return 1;
-    case DXFItemPolyline: reverse_polyline(item->it_Polyline); return 1;
-    case DXFItemSpline: reverse_spline(item->it_Spline); return 1;
-    default: return 0;
+    case DXFItemPolyline:
+        reverse_polyline(item->it_Polyline);
+        return 1;
+    case DXFItemSpline:
+        reverse_spline(item->it_Spline);
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -341,14 +375,17 @@ HALVERN_API int32_t DXFPointOnItem(const ItemRec* item, const Point3DRec* point)
     if (item == nullptr || point == nullptr)
         return 0;
     switch (item->it_Header.ih_ItemType) {
-    case DXFItemLine: return DXFPointOnSegment(&item->it_Line.ln_Start, &item->it_Line.ln_End, point);
+    case DXFItemLine:
+        return DXFPointOnSegment(&item->it_Line.ln_Start, &item->it_Line.ln_End, point);
     case DXFItemArc: {
         const ArcRec& arc = item->it_Arc;
         return DXFPointOnArc(&arc.ar_Centre, arc.ar_Radius, arc.ar_Start, arc.ar_End, arc.ar_Dir,
                              point);
     }
-    case DXFItemPolyline: return point_on_polyline(item->it_Polyline, *point) ? 1 : 0;
-    default: return 0;
+    case DXFItemPolyline:
+        return point_on_polyline(item->it_Polyline, *point) ? 1 : 0;
+    default:
+        return 0;
     }
 }
 
@@ -380,5 +417,4 @@ HALVERN_API ItemRec* DXFExpandPolyItem(const ItemRec* item, int32_t index, Pool*
     }
     return segment;
 }
-
 }

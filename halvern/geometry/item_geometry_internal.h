@@ -40,7 +40,10 @@ inline Point3DRec arc_point(const ArcRec& arc, double angle) noexcept
 // The height of an ellipse point: the minor axis lies in the plane, so only the major
 // axis lifts a point out of the centre's height; the ends of an ellipse are reported at
 // the centre's height.
-enum class EllipseHeight { Centre, FollowAxis };
+enum class EllipseHeight {
+    Centre,
+    FollowAxis
+};
 
 // The point of an ellipse at parameter t: centre + cos t * M + sin t * ratio * (M turned
 // a quarter counter-clockwise), M the major axis.
@@ -68,7 +71,10 @@ inline std::pair<double, double> angle_range(double start, double end) noexcept
 // Polyline segments
 
 // Which way a polyline is travelled: as stored, or as DXFItemReverse would leave it.
-enum class Travel { Forward, Backward };
+enum class Travel {
+    Forward,
+    Backward
+};
 
 // Number of segments: one fewer than the vertices, 0 for fewer than two.
 inline int32_t polyline_segment_count(const PolylineRec& polyline) noexcept

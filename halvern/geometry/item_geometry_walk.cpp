@@ -134,12 +134,17 @@ HALVERN_API int32_t DXFItemArcLengthPoint(const ItemRec* item, double distance, 
     if (item == nullptr || out == nullptr)
         return 0;
     switch (item->it_Header.ih_ItemType) {
-    case DXFItemPoint: *out = item->it_Point.pt_Point; return 1;
-    case DXFItemLine: return line_length_point(item->it_Line, distance, fromStart, *out);
-    case DXFItemArc: return arc_length_point(item->it_Arc, distance, fromStart, *out);
+    case DXFItemPoint:
+        *out = item->it_Point.pt_Point;
+        return 1;
+    case DXFItemLine:
+        return line_length_point(item->it_Line, distance, fromStart, *out);
+    case DXFItemArc:
+        return arc_length_point(item->it_Arc, distance, fromStart, *out);
     case DXFItemPolyline:
         return polyline_length_point(item->it_Polyline, distance, fromStart, *out);
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -179,11 +184,12 @@ HALVERN_API int32_t DXFItemNextBreak(const ItemRec* item, double step, int32_t f
         return 1;
     }
     case DXFItemPolyline:
-        return polyline_next_break(item->it_Polyline, step, fromStart, position, length,
-                                   parameter, out);
-    case DXFItemSpline: return 1;
-    default: return 0;
+        return polyline_next_break(item->it_Polyline, step, fromStart, position, length, parameter,
+                                   out);
+    case DXFItemSpline:
+        return 1;
+    default:
+        return 0;
     }
 }
-
 }

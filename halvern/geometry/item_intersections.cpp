@@ -13,13 +13,17 @@ namespace halvern {
 namespace {
 
 struct Curve {
-    enum class Kind { Segment, Arc, Ray };
+    enum class Kind {
+        Segment,
+        Arc,
+        Ray
+    };
     Kind kind = Kind::Segment;
-    Point3DRec start{};  // segment start, or the ray's point
-    Point3DRec end{};    // segment end
+    Point3DRec start{}; // segment start, or the ray's point
+    Point3DRec end{};   // segment end
     ArcRec arc{};
-    double angle = 0.0;  // direction of a ray
-    int32_t line = 0;    // 0 a ray, 1 an infinite line
+    double angle = 0.0; // direction of a ray
+    int32_t line = 0;   // 0 a ray, 1 an infinite line
 };
 
 Curve segment_curve(const Point3DRec& start, const Point3DRec& end) noexcept
@@ -54,10 +58,18 @@ template <typename Visit>
 void for_each_curve(const ItemRec& item, Visit&& visit)
 {
     switch (item.it_Header.ih_ItemType) {
-    case DXFItemLine: visit(segment_curve(item.it_Line.ln_Start, item.it_Line.ln_End)); break;
-    case DXFItemArc: visit(arc_curve(item.it_Arc)); break;
-    case DXFItemRay: visit(ray_curve(item.it_Ray, 0)); break;
-    case DXFItemXLine: visit(ray_curve(item.it_Ray, 1)); break;
+    case DXFItemLine:
+        visit(segment_curve(item.it_Line.ln_Start, item.it_Line.ln_End));
+        break;
+    case DXFItemArc:
+        visit(arc_curve(item.it_Arc));
+        break;
+    case DXFItemRay:
+        visit(ray_curve(item.it_Ray, 0));
+        break;
+    case DXFItemXLine:
+        visit(ray_curve(item.it_Ray, 1));
+        break;
     case DXFItemPolyline: {
         const PolylineRec& polyline = item.it_Polyline;
         const int32_t count = polyline_segment_count(polyline);
@@ -72,7 +84,8 @@ void for_each_curve(const ItemRec& item, Visit&& visit)
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -90,7 +103,9 @@ int32_t cross(const Curve& p, const Curve& q, Point3DRec& first, Point3DRec& sec
     if (p.kind == Kind::Ray && q.kind == Kind::Ray)
         return DXFIntersectRayRay(&p.start, p.angle, p.line, &q.start, q.angle, q.line, &first);
     // Mixed kinds: put the curve that comes first in the primitive's order first.
-    const auto rank = [](Kind kind) { return kind == Kind::Ray ? 0 : kind == Kind::Segment ? 1 : 2; };
+    const auto rank = [](Kind kind) {
+        return kind == Kind::Ray ? 0 : kind == Kind::Segment ? 1 : 2;
+    };
     const Curve& u = rank(p.kind) < rank(q.kind) ? p : q;
     const Curve& v = rank(p.kind) < rank(q.kind) ? q : p;
     if (u.kind == Kind::Ray && v.kind == Kind::Segment)
@@ -98,8 +113,8 @@ int32_t cross(const Curve& p, const Curve& q, Point3DRec& first, Point3DRec& sec
     if (u.kind == Kind::Ray)
         return DXFIntersectRayArc(&u.start, u.angle, u.line, &v.arc.ar_Centre, v.arc.ar_Radius,
                                   v.arc.ar_Start, v.arc.ar_End, v.arc.ar_Dir, &first, &second);
-    return DXFIntersectLineArc(&u.start, &u.end, &v.arc.ar_Centre, v.arc.ar_Radius,
-                               v.arc.ar_Start, v.arc.ar_End, v.arc.ar_Dir, &first, &second);
+    return DXFIntersectLineArc(&u.start, &u.end, &v.arc.ar_Centre, v.arc.ar_Radius, v.arc.ar_Start,
+                               v.arc.ar_End, v.arc.ar_Dir, &first, &second);
 }
 
 bool takes_part(int32_t type) noexcept
@@ -115,8 +130,8 @@ int32_t intersect(const ItemRec& a, const ItemRec& b, DXFPointBufferRec* buffer)
     // Two curves of one kind meet in the order (a, b), except that a polyline's segment
     // comes first against a single LINE or ARC (the order of the primitives decides the
     // order of two points, and which line's point a crossing is computed from).
-    const bool polyline_first = b.it_Header.ih_ItemType == DXFItemPolyline &&
-                                a.it_Header.ih_ItemType != DXFItemPolyline;
+    const bool polyline_first =
+        b.it_Header.ih_ItemType == DXFItemPolyline && a.it_Header.ih_ItemType != DXFItemPolyline;
     int32_t found = 0;
     for_each_curve(a, [&](const Curve& curve_a) {
         for_each_curve(b, [&](const Curve& curve_b) {
@@ -153,5 +168,4 @@ HALVERN_API int32_t DXFIntersect(const ItemRec* a, const ItemRec* b,
         return 0;
     return halvern::intersect(*a, *b, buffer);
 }
-
 }

@@ -15,37 +15,48 @@ struct Vector3 {
     double z;
 };
 
-Vector3 cross(const Vector3& a, const Vector3& b) {
+Vector3 cross(const Vector3& a, const Vector3& b)
+{
     return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-double length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+double length(const Vector3& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 // Maps (x, y, z) by rows 0 to 2 of the matrix, translation column included.
-Vector3 map_point(const DXFMatrixRec& matrix, const Vector3& p) {
+Vector3 map_point(const DXFMatrixRec& matrix, const Vector3& p)
+{
     const auto& m = matrix.m;
     return Vector3{m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3],
                    m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
                    m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]};
 }
 
-bool is_same(const Vector3& a, const Vector3& b) {
+bool is_same(const Vector3& a, const Vector3& b)
+{
     return is_equal(a.x, b.x) && is_equal(a.y, b.y) && is_equal(a.z, b.z);
 }
 
-Point3DRec to_point(const Vector3& v) { return Point3DRec{v.x, v.y, v.z}; }
+Point3DRec to_point(const Vector3& v)
+{
+    return Point3DRec{v.x, v.y, v.z};
+}
 
 // The angle halfway along the arc. The sweep is a magnitude, so a clockwise arc takes
 // it backwards from its start: forwards would land on the rest of the circle and make
 // the mapped arc its complement.
-double middle_angle(double start, double end, int32_t direction) {
+double middle_angle(double start, double end, int32_t direction)
+{
     const double half = DXFArcSweep(start, end, direction) / 2.0;
     return direction >= 0 ? start + half : start - half;
 }
 
 }
 
-int32_t DXFArbitraryAxisMatrix(const Point3DRec* extrusion, DXFMatrixRec* matrix) noexcept {
+int32_t DXFArbitraryAxisMatrix(const Point3DRec* extrusion, DXFMatrixRec* matrix) noexcept
+{
     const Vector3 normal{extrusion->x, extrusion->y, extrusion->z};
     // A non-finite direction has no axes; like a zero one it leaves items as they are.
     if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z)) {
@@ -76,7 +87,8 @@ int32_t DXFArbitraryAxisMatrix(const Point3DRec* extrusion, DXFMatrixRec* matrix
     return 0;
 }
 
-void DXFMatrixPoint(double* x, double* y, double* z, const DXFMatrixRec* matrix) noexcept {
+void DXFMatrixPoint(double* x, double* y, double* z, const DXFMatrixRec* matrix) noexcept
+{
     const Vector3 mapped = map_point(*matrix, Vector3{*x, *y, *z});
     *x = mapped.x;
     *y = mapped.y;
@@ -84,13 +96,15 @@ void DXFMatrixPoint(double* x, double* y, double* z, const DXFMatrixRec* matrix)
 }
 
 void DXFMatrixPoints(double* x1, double* y1, double* z1, double* x2, double* y2, double* z2,
-                     const DXFMatrixRec* matrix) noexcept {
+                     const DXFMatrixRec* matrix) noexcept
+{
     DXFMatrixPoint(x1, y1, z1, matrix);
     DXFMatrixPoint(x2, y2, z2, matrix);
 }
 
 void DXFMatrixArc(double* cx, double* cy, double* cz, double radius, double* start, double* end,
-                  int32_t* direction, const DXFMatrixRec* matrix) noexcept {
+                  int32_t* direction, const DXFMatrixRec* matrix) noexcept
+{
     const double height = *cz;
     const auto on_arc = [&](double angle) {
         return Vector3{*cx + radius * std::cos(angle), *cy + radius * std::sin(angle), height};
@@ -132,7 +146,8 @@ void DXFMatrixArc(double* cx, double* cy, double* cz, double radius, double* sta
 }
 
 double DXFEllipseParameter(const Point3DRec* centre, const Point3DRec* major_axis, double ratio,
-                           const Point3DRec* point) noexcept {
+                           const Point3DRec* point) noexcept
+{
     if (is_zero(ratio)) {
         return 0.0;
     }
@@ -150,8 +165,9 @@ double DXFEllipseParameter(const Point3DRec* centre, const Point3DRec* major_axi
 
 void DXFMatrixEllipse(double* cx, double* cy, double* cz, double* ax, double* ay, double* az,
                       double* ratio, double* angle, double* start, double* end, int32_t* direction,
-                      const DXFMatrixRec* matrix) noexcept {
-    (void)angle;  // the axis direction follows from ax and ay
+                      const DXFMatrixRec* matrix) noexcept
+{
+    (void)angle; // the axis direction follows from ax and ay
     const auto& m = matrix->m;
     const Vector3 shift{m[3][0], m[3][1], m[3][2]};
     // Rows 0 and 1 without the translation column, about the shift.
@@ -173,9 +189,9 @@ void DXFMatrixEllipse(double* cx, double* cy, double* cz, double* ax, double* ay
     const double sin_theta = std::sin(theta);
     // The points are taken at the ellipse's own height before the whole matrix maps them.
     const auto at_parameter = [&](double phi) {
-        const Vector3 q{centre.x + major * std::cos(phi) * cos_theta - minor * std::sin(phi) * sin_theta,
-                        centre.y + major * std::cos(phi) * sin_theta + minor * std::sin(phi) * cos_theta,
-                        *cz};
+        const Vector3 q{
+            centre.x + major * std::cos(phi) * cos_theta - minor * std::sin(phi) * sin_theta,
+            centre.y + major * std::cos(phi) * sin_theta + minor * std::sin(phi) * cos_theta, *cz};
         return to_point(map_point(*matrix, q));
     };
     const Point3DRec start_point = at_parameter(*start);
@@ -186,7 +202,8 @@ void DXFMatrixEllipse(double* cx, double* cy, double* cz, double* ax, double* ay
     const Point3DRec plane_axis{*ax, *ay, 0.0};
     const double new_start = DXFEllipseParameter(&plane_centre, &plane_axis, *ratio, &start_point);
     const double new_end = DXFEllipseParameter(&plane_centre, &plane_axis, *ratio, &end_point);
-    const double new_middle = DXFEllipseParameter(&plane_centre, &plane_axis, *ratio, &middle_point);
+    const double new_middle =
+        DXFEllipseParameter(&plane_centre, &plane_axis, *ratio, &middle_point);
     if (DXFAngleInSweep(new_start, new_middle, new_end, *direction) == 0) {
         *start = new_end;
         *end = new_start;
@@ -196,7 +213,8 @@ void DXFMatrixEllipse(double* cx, double* cy, double* cz, double* ax, double* ay
     *end = new_end;
 }
 
-void DXFExtrudePoint(double* x, double* y, double* z, const Point3DRec* extrusion) noexcept {
+void DXFExtrudePoint(double* x, double* y, double* z, const Point3DRec* extrusion) noexcept
+{
     DXFMatrixRec matrix{};
     if (DXFArbitraryAxisMatrix(extrusion, &matrix) != 0) {
         return;
@@ -205,7 +223,8 @@ void DXFExtrudePoint(double* x, double* y, double* z, const Point3DRec* extrusio
 }
 
 void DXFExtrudePoints(double* x1, double* y1, double* z1, double* x2, double* y2, double* z2,
-                      const Point3DRec* extrusion) noexcept {
+                      const Point3DRec* extrusion) noexcept
+{
     DXFMatrixRec matrix{};
     if (DXFArbitraryAxisMatrix(extrusion, &matrix) != 0) {
         return;
@@ -214,7 +233,8 @@ void DXFExtrudePoints(double* x1, double* y1, double* z1, double* x2, double* y2
 }
 
 int32_t DXFExtrudeArc(double* cx, double* cy, double* cz, double radius, double* start, double* end,
-                      int32_t* direction, const Point3DRec* extrusion) noexcept {
+                      int32_t* direction, const Point3DRec* extrusion) noexcept
+{
     DXFMatrixRec matrix{};
     if (DXFArbitraryAxisMatrix(extrusion, &matrix) != 0) {
         return -1;
@@ -225,7 +245,8 @@ int32_t DXFExtrudeArc(double* cx, double* cy, double* cz, double radius, double*
 
 void DXFExtrudeEllipse(double* cx, double* cy, double* cz, double* ax, double* ay, double* az,
                        double* ratio, double* angle, double* start, double* end, int32_t* direction,
-                       const Point3DRec* extrusion) noexcept {
+                       const Point3DRec* extrusion) noexcept
+{
     DXFMatrixRec matrix{};
     if (DXFArbitraryAxisMatrix(extrusion, &matrix) != 0) {
         return;

@@ -16,7 +16,8 @@ using ScratchBlock = osmark::BlockOwner<double[]>;
 
 // Scratch space of count values: the caller's, or a cleared block owned by holder.
 // NULL when the count does not fit a block or the block cannot be allocated.
-double* scratch_for(double* given, int64_t count, ScratchBlock& holder) {
+double* scratch_for(double* given, int64_t count, ScratchBlock& holder)
+{
     if (given != nullptr) {
         return given;
     }
@@ -31,7 +32,8 @@ double* scratch_for(double* given, int64_t count, ScratchBlock& holder) {
 // One term of the recursion: value * numerator / denominator, where a value that is
 // zero contributes nothing. A zero-length knot interval (only a knot vector that is
 // not non-decreasing gives one under a non-zero value) contributes nothing either.
-double basis_term(double value, double numerator, double denominator) {
+double basis_term(double value, double numerator, double denominator)
+{
     if (is_zero(value) || denominator == 0.0) {
         return 0.0;
     }
@@ -39,7 +41,8 @@ double basis_term(double value, double numerator, double denominator) {
 }
 
 // Whether a spline of count points and the degree has the knots its basis reads.
-bool has_enough_knots(int64_t knot_count, int64_t count, int64_t degree) {
+bool has_enough_knots(int64_t knot_count, int64_t count, int64_t degree)
+{
     return knot_count >= count + degree + 1;
 }
 
@@ -48,7 +51,8 @@ bool has_enough_knots(int64_t knot_count, int64_t count, int64_t degree) {
 extern "C" {
 
 HALVERN_API void Basis(uint32_t order, double t, uint32_t count, const double* knots,
-                       const double* weights, double* out) noexcept {
+                       const double* weights, double* out) noexcept
+{
     if (order == 0 || count == 0 || knots == nullptr || out == nullptr) {
         return;
     }
@@ -89,7 +93,8 @@ HALVERN_API void Basis(uint32_t order, double t, uint32_t count, const double* k
 }
 
 HALVERN_API void NURBEvaluate(const ItemRec* item, double* scratch, double t,
-                              Point3DRec* out) noexcept {
+                              Point3DRec* out) noexcept
+{
     if (item == nullptr || out == nullptr || item->it_Header.ih_ItemType != DXFItemSpline) {
         return;
     }
@@ -113,7 +118,7 @@ HALVERN_API void NURBEvaluate(const ItemRec* item, double* scratch, double t,
     Basis(static_cast<uint32_t>(degree + 1), t, static_cast<uint32_t>(count), spline.sp_Knots,
           weights, values);
 
-    const Point3DRec* points = spline.sp_Points;  // the points run on behind the record
+    const Point3DRec* points = spline.sp_Points; // the points run on behind the record
     Point3DRec sum{0.0, 0.0, 0.0};
     for (int64_t i = 0; i < count; ++i) {
         const double value = values[i];
@@ -128,7 +133,8 @@ HALVERN_API void NURBEvaluate(const ItemRec* item, double* scratch, double t,
 }
 
 HALVERN_API void NURBEvaluate2(const NURBSurfaceRec* surface, double* su, double* sv, double u,
-                               double v, Point3DRec* out) noexcept {
+                               double v, Point3DRec* out) noexcept
+{
     if (surface == nullptr || out == nullptr) {
         return;
     }
@@ -191,5 +197,4 @@ HALVERN_API void NURBEvaluate2(const NURBSurfaceRec* surface, double* su, double
     }
     *out = sum;
 }
-
 }

@@ -126,7 +126,8 @@ void change_composite(CompositeRec& composite, Change change, ChangePoint change
                 change_point(composite.cp_Points[u][v]);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     for_each_member(composite.cp_Outer, change);
     for (int32_t i = 0; composite.cp_Inner != nullptr && i < composite.cp_NumInner; ++i)
@@ -147,12 +148,16 @@ void translate_item(ItemRec& item, const Offset& offset, int32_t depth)
         }
         break;
     }
-    case DXFItemPoint: move(item.it_Point.pt_Point, offset); break;
+    case DXFItemPoint:
+        move(item.it_Point.pt_Point, offset);
+        break;
     case DXFItemLine:
         move(item.it_Line.ln_Start, offset);
         move(item.it_Line.ln_End, offset);
         break;
-    case DXFItemArc: move(item.it_Arc.ar_Centre, offset); break;
+    case DXFItemArc:
+        move(item.it_Arc.ar_Centre, offset);
+        break;
     case DXFItemText:
         move(item.it_Text.tx_Point, offset);
         move(item.it_Text.tx_Point2, offset);
@@ -165,7 +170,9 @@ void translate_item(ItemRec& item, const Offset& offset, int32_t depth)
         move_corners(polyline.pl_Min, polyline.pl_Max, offset);
         break;
     }
-    case DXFItemEllipse: move(item.it_Ellipse.el_Centre, offset); break;
+    case DXFItemEllipse:
+        move(item.it_Ellipse.el_Centre, offset);
+        break;
     case DXFItemSpline: {
         SplineRec& spline = item.it_Spline;
         const int32_t count = halvern::walk::stored_point_count(item);
@@ -179,7 +186,9 @@ void translate_item(ItemRec& item, const Offset& offset, int32_t depth)
             move(corner, offset);
         break;
     case DXFItemRay:
-    case DXFItemXLine: move(item.it_Ray.ry_Base, offset); break;
+    case DXFItemXLine:
+        move(item.it_Ray.ry_Base, offset);
+        break;
     case DXFItemComposite: {
         if (depth >= kMaximumCompositeDepth)
             break;
@@ -222,7 +231,9 @@ void scale_item(ItemRec& item, double factor, int32_t depth)
         }
         break;
     }
-    case DXFItemPoint: scale(item.it_Point.pt_Point, factor); break;
+    case DXFItemPoint:
+        scale(item.it_Point.pt_Point, factor);
+        break;
     case DXFItemLine:
         scale(item.it_Line.ln_Start, factor);
         scale(item.it_Line.ln_End, factor);
@@ -294,7 +305,8 @@ void scale_item(ItemRec& item, double factor, int32_t depth)
             [&](Point3DRec& point) { scale(point, factor); });
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -315,5 +327,4 @@ HALVERN_API int32_t DXFTranslate(ItemRec* item, double dx, double dy, double dz)
         translate_item(*item, Offset{dx, dy, dz}, 0);
     return 0;
 }
-
 }

@@ -115,5 +115,4 @@ HALVERN_API void DXFMapPoint(const void* handle, const Point2DRec* offset, const
         *y += offset->y;
     }
 }
-
 }

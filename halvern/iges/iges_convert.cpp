@@ -46,7 +46,10 @@ int32_t colour_of_number(int32_t number)
 // Takes the entry off the chain when its conversion ends.
 class ChainGuard {
 public:
-    ChainGuard(Reader& reader, ChainLink link) : m_reader(reader) { m_reader.chain.push_back(link); }
+    ChainGuard(Reader& reader, ChainLink link) : m_reader(reader)
+    {
+        m_reader.chain.push_back(link);
+    }
     ~ChainGuard() { m_reader.chain.pop_back(); }
     ChainGuard(const ChainGuard&) = delete;
     ChainGuard& operator=(const ChainGuard&) = delete;
@@ -57,8 +60,9 @@ private:
 
 bool is_on_chain(const Reader& reader, int32_t index)
 {
-    return index >= 0 && std::any_of(reader.chain.begin(), reader.chain.end(),
-                                     [index](const ChainLink& link) { return link.index == index; });
+    return index >= 0 &&
+           std::any_of(reader.chain.begin(), reader.chain.end(),
+                       [index](const ChainLink& link) { return link.index == index; });
 }
 
 void read_directory_fields(Entry& entry)
@@ -90,26 +94,45 @@ int32_t layer_of_level(Reader& reader, int32_t level)
 int32_t dispatch(Reader& reader, const Entry& entry, Parameters& parameters)
 {
     switch (entry.type) {
-    case 100: return convert_arc(reader, entry, parameters);
-    case 102: return convert_composite_curve(reader, entry, parameters);
-    case 104: return convert_conic(reader, entry, parameters);
-    case 106: return convert_copious_data(reader, entry, parameters);
-    case 108: return convert_plane(reader, entry, parameters);
-    case 110: return convert_line(reader, entry, parameters);
-    case 112: return convert_parametric_spline(reader, entry, parameters);
-    case 116: return convert_point(reader, entry, parameters);
-    case 118: return convert_ruled_surface(reader, entry, parameters);
-    case 120: return convert_revolution(reader, entry, parameters);
-    case 122: return convert_tabulated_cylinder(reader, entry, parameters);
-    case 126: return convert_bspline_curve(reader, entry, parameters);
-    case 128: return convert_bspline_surface(reader, entry, parameters);
-    case 142: return convert_curve_on_surface(reader, entry, parameters);
-    case 144: return convert_trimmed_surface(reader, entry, parameters);
-    case 212: return convert_note(reader, entry, parameters);
-    case 308: return convert_subfigure(reader, entry, parameters);
-    case 408: return convert_instance(reader, entry, parameters);
+    case 100:
+        return convert_arc(reader, entry, parameters);
+    case 102:
+        return convert_composite_curve(reader, entry, parameters);
+    case 104:
+        return convert_conic(reader, entry, parameters);
+    case 106:
+        return convert_copious_data(reader, entry, parameters);
+    case 108:
+        return convert_plane(reader, entry, parameters);
+    case 110:
+        return convert_line(reader, entry, parameters);
+    case 112:
+        return convert_parametric_spline(reader, entry, parameters);
+    case 116:
+        return convert_point(reader, entry, parameters);
+    case 118:
+        return convert_ruled_surface(reader, entry, parameters);
+    case 120:
+        return convert_revolution(reader, entry, parameters);
+    case 122:
+        return convert_tabulated_cylinder(reader, entry, parameters);
+    case 126:
+        return convert_bspline_curve(reader, entry, parameters);
+    case 128:
+        return convert_bspline_surface(reader, entry, parameters);
+    case 142:
+        return convert_curve_on_surface(reader, entry, parameters);
+    case 144:
+        return convert_trimmed_surface(reader, entry, parameters);
+    case 212:
+        return convert_note(reader, entry, parameters);
+    case 308:
+        return convert_subfigure(reader, entry, parameters);
+    case 408:
+        return convert_instance(reader, entry, parameters);
     case 0:
-    case kMatrixType: return 0;
+    case kMatrixType:
+        return 0;
     default:
         if (reader.callback != nullptr)
             reader.callback(entry.type, reader.user);
@@ -193,8 +216,9 @@ int32_t IGESReadMatrix(Reader& reader, const Entry& entry, Matrix& matrix) noexc
     if (IGESDirectoryField(line1, kTypeColumn) != kMatrixType)
         return kUnreadable;
     TextBuffer text;
-    const int32_t assembled = assemble_parameters(reader, IGESDirectoryField(line1, kParameterPointerColumn),
-                                                  IGESDirectoryField(line2, kLineCountColumn), text);
+    const int32_t assembled =
+        assemble_parameters(reader, IGESDirectoryField(line1, kParameterPointerColumn),
+                            IGESDirectoryField(line2, kLineCountColumn), text);
     // Memory and the work budget end the read with their own codes.
     if (assembled == IoErrNoMemory || (assembled != 0 && reader.work_exhausted))
         return assembled;

@@ -53,7 +53,8 @@ void transform_arc(const Matrix& matrix, ArcRec& arc) noexcept
     // A mirroring matrix turns the arc round: its middle then lies outside the sweep
     // in the old direction. The test is on the angle alone, so a matrix that is not
     // quite orthonormal does not turn the arc by moving the point off the radius.
-    if (DXFAngleInSweep(arc.ar_Start, DXFPointDirection(&centre, &middle), arc.ar_End, arc.ar_Dir) == 0)
+    if (DXFAngleInSweep(arc.ar_Start, DXFPointDirection(&centre, &middle), arc.ar_End,
+                        arc.ar_Dir) == 0)
         arc.ar_Dir = -arc.ar_Dir;
 }
 
@@ -112,8 +113,8 @@ int32_t convert_composite_curve(Reader& reader, const Entry& entry, Parameters& 
     if (!parameters.can_hold(count))
         return 0;
     for (int32_t i = 0; i < count; ++i) {
-        const MemberResult member =
-            convert_member(reader, entry, parameters.integer(1), entry.request.target, entry.request.parent);
+        const MemberResult member = convert_member(reader, entry, parameters.integer(1),
+                                                   entry.request.target, entry.request.parent);
         if (!member.in_range || member.result != 0)
             return member.result;
     }
@@ -149,7 +150,8 @@ int32_t convert_conic(Reader& reader, const Entry& entry, Parameters& parameters
         return 0;
     // The major axis is the longer half axis; the ratio never exceeds 1.
     Point3DRec centre{0.0, 0.0, zt};
-    Point3DRec axis_end = x_half >= y_half ? Point3DRec{x_half, 0.0, zt} : Point3DRec{0.0, y_half, zt};
+    Point3DRec axis_end =
+        x_half >= y_half ? Point3DRec{x_half, 0.0, zt} : Point3DRec{0.0, y_half, zt};
     const double ratio = x_half >= y_half ? y_half / x_half : x_half / y_half;
     int32_t direction = 1;
     if (matrix.present) {
@@ -246,7 +248,8 @@ int32_t convert_copious_data(Reader& reader, const Entry& entry, Parameters& par
         return 0;
     }
     polyline.pl_NumVertices = count;
-    DXFPolylineCorners(polyline.pl_Vertices, polyline.pl_NumVertices, &polyline.pl_Min, &polyline.pl_Max);
+    DXFPolylineCorners(polyline.pl_Vertices, polyline.pl_NumVertices, &polyline.pl_Min,
+                       &polyline.pl_Max);
     return append(reader, item, entry.request.target);
 }
 
@@ -317,7 +320,8 @@ int32_t add_segment(Reader& reader, const Entry& entry, const Matrix& matrix, co
     const Cubic z{set[9], set[10], set[11], set[12]};
     Point3DRec start{x.a, y.a, z.a};
     Point3DRec end{next[1], next[5], next[9]};
-    if (is_zero(x.c) && is_zero(x.d) && is_zero(y.c) && is_zero(y.d) && is_zero(z.c) && is_zero(z.d)) {
+    if (is_zero(x.c) && is_zero(x.d) && is_zero(y.c) && is_zero(y.d) && is_zero(z.c) &&
+        is_zero(z.d)) {
         IGESApplyMatrix(matrix, start);
         IGESApplyMatrix(matrix, end);
         ItemRec* item = create_item(reader, entry, DXFItemLine, 0);
@@ -343,7 +347,8 @@ int32_t add_segment(Reader& reader, const Entry& entry, const Matrix& matrix, co
 
 }
 
-int32_t convert_parametric_spline(Reader& reader, const Entry& entry, Parameters& parameters) noexcept
+int32_t convert_parametric_spline(Reader& reader, const Entry& entry,
+                                  Parameters& parameters) noexcept
 {
     Matrix matrix;
     if (const int32_t result = IGESReadMatrix(reader, entry, matrix); result != 0)
@@ -395,8 +400,8 @@ int32_t convert_bspline_curve(Reader& reader, const Entry& entry, Parameters& pa
         return 0;
     for (int i = 0; i < 4; ++i)
         parameters.integer(0);
-    const int64_t extra = (points - 1) * int64_t{sizeof(Point3DRec)} + knots * int64_t{sizeof(double)} +
-                          points * int64_t{sizeof(double)};
+    const int64_t extra = (points - 1) * int64_t{sizeof(Point3DRec)} +
+                          knots * int64_t{sizeof(double)} + points * int64_t{sizeof(double)};
     ItemRec* item = create_item(reader, entry, DXFItemSpline, extra);
     if (item == nullptr)
         return make_error(IoErrNoMemory);

@@ -102,8 +102,8 @@ private:
 // ---- Transformation matrix ----------------------------------------------------------------
 
 struct Matrix {
-    bool present = false;      // the entry names a matrix
-    double r[3][4] = {};       // R11 R12 R13 T1 / R21 R22 R23 T2 / R31 R32 R33 T3
+    bool present = false; // the entry names a matrix
+    double r[3][4] = {};  // R11 R12 R13 T1 / R21 R22 R23 T2 / R31 R32 R33 T3
 };
 
 // Maps the point by the matrix, but only when the matrix keeps the plane (|R13| and
@@ -159,7 +159,7 @@ struct Request {
     ItemBufferRec* target = nullptr;
     const char* line1 = nullptr;
     const char* line2 = nullptr;
-    int32_t index = -1;        // directory index of line1
+    int32_t index = -1; // directory index of line1
     bool nested = false;
     int32_t depth = 0;
     int32_t inherited_level = -1;
@@ -222,11 +222,13 @@ int32_t IGESAddItem(Reader& reader, ItemRec* item, ItemBufferRec* target) noexce
 // Each reads the entry's parameters after the type and returns 0, a negative code or 1.
 
 int32_t convert_arc(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
-int32_t convert_composite_curve(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
+int32_t convert_composite_curve(Reader& reader, const Entry& entry,
+                                Parameters& parameters) noexcept;
 int32_t convert_conic(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
 int32_t convert_copious_data(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
 int32_t convert_line(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
-int32_t convert_parametric_spline(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
+int32_t convert_parametric_spline(Reader& reader, const Entry& entry,
+                                  Parameters& parameters) noexcept;
 int32_t convert_point(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
 int32_t convert_bspline_curve(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
 int32_t convert_note(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
@@ -236,10 +238,14 @@ int32_t convert_instance(Reader& reader, const Entry& entry, Parameters& paramet
 int32_t convert_plane(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
 int32_t convert_ruled_surface(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
 int32_t convert_revolution(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
-int32_t convert_tabulated_cylinder(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
-int32_t convert_bspline_surface(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
-int32_t convert_curve_on_surface(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
-int32_t convert_trimmed_surface(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
+int32_t convert_tabulated_cylinder(Reader& reader, const Entry& entry,
+                                   Parameters& parameters) noexcept;
+int32_t convert_bspline_surface(Reader& reader, const Entry& entry,
+                                Parameters& parameters) noexcept;
+int32_t convert_curve_on_surface(Reader& reader, const Entry& entry,
+                                 Parameters& parameters) noexcept;
+int32_t convert_trimmed_surface(Reader& reader, const Entry& entry,
+                                Parameters& parameters) noexcept;
 
 // Places an arc (centre, radius, angles, direction) by the matrix: the centre and
 // the end points are mapped, the angles re-derived from them, and the direction

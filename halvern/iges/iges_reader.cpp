@@ -46,7 +46,6 @@ constexpr int32_t kUnitFlagMillimetre = 2;
 constexpr uint64_t kWorkPerRecord = 64;
 constexpr uint64_t kWorkBase = 65536;
 
-
 using osmark::PagedArrayOwner;
 
 // One record: columns 1-72 NUL-terminated in text, the section letter and the
@@ -240,7 +239,8 @@ int32_t read_stream(FileHandle* stream, DXFDrawingRec& drawing, int32_t units, i
     if (!text.allocate(iges::kTextStep))
         return make_error(IoErrNoMemory);
     const PagedArrayOwner directory(PagedArrayCreate(kDataColumns + 1, iges::kRecordsPerPage));
-    const PagedArrayOwner parameters(PagedArrayCreate(kParameterColumns + 1, iges::kRecordsPerPage));
+    const PagedArrayOwner parameters(
+        PagedArrayCreate(kParameterColumns + 1, iges::kRecordsPerPage));
     if (directory == nullptr || parameters == nullptr)
         return make_error(IoErrNoMemory);
 
@@ -275,9 +275,8 @@ int32_t read_stream(FileHandle* stream, DXFDrawingRec& drawing, int32_t units, i
 
 }
 
-int32_t ReadIGESStream(FileHandle* stream, DXFDrawingRec* drawing, int32_t units,
-                                            int32_t topLevel, IGESEntityCallback callback,
-                                            void* user) noexcept
+int32_t ReadIGESStream(FileHandle* stream, DXFDrawingRec* drawing, int32_t units, int32_t topLevel,
+                       IGESEntityCallback callback, void* user) noexcept
 {
     if (stream == nullptr || drawing == nullptr)
         return make_error(IoErrRequiredArgMissing);
@@ -314,5 +313,4 @@ HALVERN_API int32_t ReadIGESUnits(const char* path, DXFDrawingRec* drawing, int3
 {
     return ReadIGESFull(path, drawing, units, 1, nullptr, nullptr);
 }
-
 }

@@ -13,9 +13,8 @@ namespace halvern {
 
 // ReadIGESFull after the file is open: reads the stream from its start (it must be
 // able to Seek back) and returns what ReadIGESFull returns. The stream stays open.
-int32_t ReadIGESStream(FileHandle* stream, DXFDrawingRec* drawing, int32_t units,
-                                            int32_t topLevel, IGESEntityCallback callback,
-                                            void* user) noexcept;
+int32_t ReadIGESStream(FileHandle* stream, DXFDrawingRec* drawing, int32_t units, int32_t topLevel,
+                       IGESEntityCallback callback, void* user) noexcept;
 
 }
 

@@ -89,8 +89,9 @@ int32_t convert_instance(Reader& reader, const Entry& entry, Parameters& paramet
     if (IGESDirectoryField(line1, 0) != kSubfigureType)
         return 0;
     TextBuffer text;
-    if (const int32_t result = assemble_parameters(reader, IGESDirectoryField(line1, kParameterPointerColumn),
-                                                   IGESDirectoryField(line2, kLineCountColumn), text);
+    if (const int32_t result =
+            assemble_parameters(reader, IGESDirectoryField(line1, kParameterPointerColumn),
+                                IGESDirectoryField(line2, kLineCountColumn), text);
         result != 0)
         return result;
     Parameters definition(text.data(), reader.parameter_delimiter, reader.record_delimiter);

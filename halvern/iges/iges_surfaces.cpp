@@ -116,14 +116,15 @@ int32_t convert_revolution(Reader& reader, const Entry& entry, Parameters& param
     if (is_line) {
         const LineRec& line = list.ib_Items[0]->it_Line;
         composite->cp_AxisPoint = line.ln_Start;
-        composite->cp_AxisDirection = Point3DRec{line.ln_End.x - line.ln_Start.x,
-                                                 line.ln_End.y - line.ln_Start.y,
-                                                 line.ln_End.z - line.ln_Start.z};
+        composite->cp_AxisDirection =
+            Point3DRec{line.ln_End.x - line.ln_Start.x, line.ln_End.y - line.ln_Start.y,
+                       line.ln_End.z - line.ln_Start.z};
     }
     release_list(reader, list);
     if (!is_line)
         return 0;
-    const MemberResult curve = convert_member(reader, entry, generatrix, &list, entry.request.parent);
+    const MemberResult curve =
+        convert_member(reader, entry, generatrix, &list, entry.request.parent);
     if (!curve.in_range || curve.result != 0)
         return curve.result;
     composite->cp_StartAngle = start_angle;
@@ -133,7 +134,8 @@ int32_t convert_revolution(Reader& reader, const Entry& entry, Parameters& param
 
 // ---- 122 tabulated cylinder ---------------------------------------------------------------
 
-int32_t convert_tabulated_cylinder(Reader& reader, const Entry& entry, Parameters& parameters) noexcept
+int32_t convert_tabulated_cylinder(Reader& reader, const Entry& entry,
+                                   Parameters& parameters) noexcept
 {
     CompositeRec* composite = open_composite(entry);
     if (composite == nullptr)
@@ -155,7 +157,8 @@ int32_t convert_tabulated_cylinder(Reader& reader, const Entry& entry, Parameter
     }
     // The second copy of the directrix is moved to where the generatrix ends.
     Point3DRec start{};
-    if (composite->cp_List1.ib_N > 0 && DXFItemStart(composite->cp_List1.ib_Items[0], &start) != 0) {
+    if (composite->cp_List1.ib_N > 0 &&
+        DXFItemStart(composite->cp_List1.ib_Items[0], &start) != 0) {
         const ItemBufferRec& moved = composite->cp_List2;
         for (int32_t i = 0; i < moved.ib_N; ++i)
             DXFTranslate(moved.ib_Items[i], end.x - start.x, end.y - start.y, end.z - start.z);
@@ -289,7 +292,8 @@ int32_t convert_bspline_surface(Reader& reader, const Entry& entry, Parameters& 
 
 // ---- 142 curve on a parametric surface ----------------------------------------------------
 
-int32_t convert_curve_on_surface(Reader& reader, const Entry& entry, Parameters& parameters) noexcept
+int32_t convert_curve_on_surface(Reader& reader, const Entry& entry,
+                                 Parameters& parameters) noexcept
 {
     if (entry.request.parent == nullptr)
         return 0;
@@ -337,7 +341,8 @@ int32_t convert_trimmed_surface(Reader& reader, const Entry& entry, Parameters& 
     const int64_t bytes = int64_t{inner_count} * int64_t{sizeof(ItemBufferRec)};
     if (bytes > UINT32_MAX)
         return 0;
-    auto* inner = static_cast<ItemBufferRec*>(AllocVecPooled(reader.drawing.dxf_Pool, static_cast<uint32_t>(bytes)));
+    auto* inner = static_cast<ItemBufferRec*>(
+        AllocVecPooled(reader.drawing.dxf_Pool, static_cast<uint32_t>(bytes)));
     if (inner == nullptr)
         return make_error(IoErrNoMemory);
     std::memset(static_cast<void*>(inner), 0, static_cast<size_t>(bytes));

@@ -14,7 +14,7 @@
 namespace {
 
 template <typename T>
-constexpr bool is_plain_record = std::is_standard_layout_v<T> && std::is_trivially_copyable_v<T>;
+constexpr bool is_plain_record = std::is_standard_layout_v<T>&& std::is_trivially_copyable_v<T>;
 
 static_assert(is_plain_record<DXFDrawingRec> && is_plain_record<ContourDataRec> &&
               is_plain_record<ContourTableRec> && is_plain_record<Rectangle2DRec> &&
@@ -244,5 +244,4 @@ HALVERN_API DXFDrawingRec* SetBlockLabelOrder(DXFDrawingRec* drawing, int32_t p1
     drawing->dxf_LabelPlace[4] = p5;
     return drawing;
 }
-
 }

@@ -86,8 +86,7 @@ void fix_spline(ItemRec* copy)
 {
     SplineRec& spline = copy->it_Spline;
     const int64_t size = copy->it_Header.ih_ItemSize;
-    const int64_t points_at =
-        static_cast<int64_t>(kItemHeadSize + offsetof(SplineRec, sp_Points));
+    const int64_t points_at = static_cast<int64_t>(kItemHeadSize + offsetof(SplineRec, sp_Points));
     const bool counts_valid = spline.sp_NumPoints >= 0 && spline.sp_NumKnots >= 0;
     const int64_t points = spline.sp_NumPoints;
     const int64_t knots = spline.sp_NumKnots;
@@ -195,8 +194,12 @@ void empty_list(ItemBufferRec& list)
 void strip_composite(CompositeRec& copy)
 {
     switch (copy.cp_Kind) {
-    case DXFCompositePlane: empty_list(copy.cp_List4); break;
-    case DXFCompositeRevolution: empty_list(copy.cp_List3); break;
+    case DXFCompositePlane:
+        empty_list(copy.cp_List4);
+        break;
+    case DXFCompositeRevolution:
+        empty_list(copy.cp_List3);
+        break;
     case DXFCompositeRuled:
         empty_list(copy.cp_List1);
         empty_list(copy.cp_List2);
@@ -208,7 +211,8 @@ void strip_composite(CompositeRec& copy)
         copy.cp_Weights = nullptr;
         copy.cp_Points = nullptr;
         break;
-    default: break;
+    default:
+        break;
     }
     empty_list(copy.cp_Outer);
     copy.cp_NumInner = 0;
@@ -228,8 +232,8 @@ void copy_composite(CompositeRec& copy, const CompositeRec& source, Pool* pool)
         source.cp_Inner != nullptr && source.cp_NumInner > 0 ? source.cp_NumInner : 0;
     const uint64_t inner_bytes = static_cast<uint64_t>(inner_count) * sizeof(ItemBufferRec);
     if (inner_count > 0 && inner_bytes <= 0xFFFFFFFFu)
-        copy.cp_Inner = static_cast<ItemBufferRec*>(
-            AllocVecPooled(pool, static_cast<uint32_t>(inner_bytes)));
+        copy.cp_Inner =
+            static_cast<ItemBufferRec*>(AllocVecPooled(pool, static_cast<uint32_t>(inner_bytes)));
     if (copy.cp_Inner == nullptr) {
         copy.cp_NumInner = 0;
     } else {
@@ -239,14 +243,21 @@ void copy_composite(CompositeRec& copy, const CompositeRec& source, Pool* pool)
     }
 
     switch (copy.cp_Kind) {
-    case DXFCompositePlane: copy_members(copy.cp_List4, source.cp_List4, pool); break;
-    case DXFCompositeRevolution: copy_members(copy.cp_List3, source.cp_List3, pool); break;
+    case DXFCompositePlane:
+        copy_members(copy.cp_List4, source.cp_List4, pool);
+        break;
+    case DXFCompositeRevolution:
+        copy_members(copy.cp_List3, source.cp_List3, pool);
+        break;
     case DXFCompositeRuled:
         copy_members(copy.cp_List1, source.cp_List1, pool);
         copy_members(copy.cp_List2, source.cp_List2, pool);
         break;
-    case DXFCompositeBSpline: copy_surface(copy, source, pool); break;
-    default: break;
+    case DXFCompositeBSpline:
+        copy_surface(copy, source, pool);
+        break;
+    default:
+        break;
     }
 }
 
@@ -299,12 +310,18 @@ HALVERN_API ItemRec* CopyItem(const ItemRec* item, Pool* pool) noexcept
     if (static_cast<int64_t>(item_size) < record_size)
         return copy;
     switch (copy->it_Header.ih_ItemType) {
-    case DXFItemText: fix_text(copy); break;
-    case DXFItemSpline: fix_spline(copy); break;
-    case DXFItemComposite: copy_composite(copy->it_Composite, item->it_Composite, pool); break;
-    default: break;
+    case DXFItemText:
+        fix_text(copy);
+        break;
+    case DXFItemSpline:
+        fix_spline(copy);
+        break;
+    case DXFItemComposite:
+        copy_composite(copy->it_Composite, item->it_Composite, pool);
+        break;
+    default:
+        break;
     }
     return copy;
 }
-
 }

@@ -22,20 +22,33 @@ inline constexpr size_t kItemHeadSize = offsetof(ItemRec, it_Block);
 constexpr int64_t payload_size(int32_t type)
 {
     switch (type) {
-    case DXFItemBlock: return sizeof(BlockRec);
-    case DXFItemInsert: return sizeof(InsertRec);
-    case DXFItemPoint: return sizeof(PointRec);
-    case DXFItemLine: return sizeof(LineRec);
-    case DXFItemArc: return sizeof(ArcRec);
-    case DXFItemText: return sizeof(TextRec);
-    case DXFItemPolyline: return sizeof(PolylineRec);
-    case DXFItemEllipse: return sizeof(EllipseRec);
-    case DXFItemSpline: return sizeof(SplineRec);
-    case DXFItem3DFace: return sizeof(FaceRec);
+    case DXFItemBlock:
+        return sizeof(BlockRec);
+    case DXFItemInsert:
+        return sizeof(InsertRec);
+    case DXFItemPoint:
+        return sizeof(PointRec);
+    case DXFItemLine:
+        return sizeof(LineRec);
+    case DXFItemArc:
+        return sizeof(ArcRec);
+    case DXFItemText:
+        return sizeof(TextRec);
+    case DXFItemPolyline:
+        return sizeof(PolylineRec);
+    case DXFItemEllipse:
+        return sizeof(EllipseRec);
+    case DXFItemSpline:
+        return sizeof(SplineRec);
+    case DXFItem3DFace:
+        return sizeof(FaceRec);
     case DXFItemRay:
-    case DXFItemXLine: return sizeof(RayRec);
-    case DXFItemComposite: return sizeof(CompositeRec);
-    default: return type >= DXFItemBlock && type <= DXFItemComposite ? 0 : -1;
+    case DXFItemXLine:
+        return sizeof(RayRec);
+    case DXFItemComposite:
+        return sizeof(CompositeRec);
+    default:
+        return type >= DXFItemBlock && type <= DXFItemComposite ? 0 : -1;
     }
 }
 
@@ -59,8 +72,8 @@ ItemRec* init_item(void* memory, int64_t size, int32_t type, int32_t layer, int3
 // to never move. Alloc and Free take and return the blocks (AllocVec or a pool).
 // Returns false, with the table unchanged, when the array cannot be allocated.
 template <typename Entry, typename Alloc, typename Free>
-bool grow_pointer_array(Entry**& array, int32_t& capacity, int32_t count, int32_t step,
-                        Alloc alloc, Free release)
+bool grow_pointer_array(Entry**& array, int32_t& capacity, int32_t count, int32_t step, Alloc alloc,
+                        Free release)
 {
     if (step <= 0 || capacity < 0 || count < 0 || count > capacity)
         return false;

@@ -18,15 +18,14 @@
 namespace {
 
 template <typename T>
-constexpr bool is_plain_record = std::is_standard_layout_v<T> && std::is_trivially_copyable_v<T>;
+constexpr bool is_plain_record = std::is_standard_layout_v<T>&& std::is_trivially_copyable_v<T>;
 
 static_assert(is_plain_record<ItemHeaderRec> && is_plain_record<ItemRec> &&
               is_plain_record<ItemBufferRec> && is_plain_record<BlockRec> &&
-              is_plain_record<InsertRec> && is_plain_record<PointRec> &&
-              is_plain_record<LineRec> && is_plain_record<ArcRec> && is_plain_record<TextRec> &&
-              is_plain_record<PolylineRec> && is_plain_record<VertexRec> &&
-              is_plain_record<EllipseRec> && is_plain_record<SplineRec> &&
-              is_plain_record<FaceRec> && is_plain_record<RayRec> &&
+              is_plain_record<InsertRec> && is_plain_record<PointRec> && is_plain_record<LineRec> &&
+              is_plain_record<ArcRec> && is_plain_record<TextRec> && is_plain_record<PolylineRec> &&
+              is_plain_record<VertexRec> && is_plain_record<EllipseRec> &&
+              is_plain_record<SplineRec> && is_plain_record<FaceRec> && is_plain_record<RayRec> &&
               is_plain_record<CompositeRec> && is_plain_record<VertexListRec> &&
               is_plain_record<DXFGroupRec> && is_plain_record<Point3DRec> &&
               is_plain_record<DXFFontRec>);

@@ -55,5 +55,4 @@ HALVERN_VERSION_DATA const char Application_Copyright[] = "Copyright (c) 2026 Ta
 HALVERN_VERSION_DATA const char Application_Author[] = "Tarvek";
 HALVERN_VERSION_DATA const char Application_Description[] =
     "Drawing files: the drawing model, DXF, IGES and packed drawings, geometry and rendering";
-
 }

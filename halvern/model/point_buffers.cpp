@@ -30,7 +30,8 @@ bool grow(DXFPointBufferRec& buffer, int64_t count) noexcept
     if (points == nullptr)
         return false;
     if (buffer.pb_Points != nullptr && buffer.pb_N > 0)
-        std::memcpy(points, buffer.pb_Points, static_cast<size_t>(buffer.pb_N) * sizeof(Point3DRec));
+        std::memcpy(points, buffer.pb_Points,
+                    static_cast<size_t>(buffer.pb_N) * sizeof(Point3DRec));
     FreeVec(buffer.pb_Points);
     buffer.pb_Points = points;
     buffer.pb_Max = static_cast<int32_t>(count);
@@ -102,7 +103,8 @@ HALVERN_API void DXFPointBufferSetCount(DXFPointBufferRec* buffer, uint32_t coun
     buffer->pb_N = in_use;
 }
 
-HALVERN_API Point3DRec* DXFPointBufferAdd(DXFPointBufferRec* buffer, const Point3DRec* point) noexcept
+HALVERN_API Point3DRec* DXFPointBufferAdd(DXFPointBufferRec* buffer,
+                                          const Point3DRec* point) noexcept
 {
     if (buffer == nullptr || point == nullptr)
         return nullptr;
@@ -117,5 +119,4 @@ HALVERN_API Point3DRec* DXFPointBufferAdd(DXFPointBufferRec* buffer, const Point
     ++buffer->pb_N;
     return stored;
 }
-
 }

@@ -15,7 +15,7 @@
 namespace {
 
 template <typename T>
-constexpr bool is_plain_record = std::is_standard_layout_v<T> && std::is_trivially_copyable_v<T>;
+constexpr bool is_plain_record = std::is_standard_layout_v<T>&& std::is_trivially_copyable_v<T>;
 
 static_assert(is_plain_record<LayerDataRec> && is_plain_record<LineTypeDataRec> &&
               is_plain_record<BlockIdentifierRec> && is_plain_record<LayerTableRec> &&
@@ -184,8 +184,8 @@ HALVERN_API int32_t AddBlockIdentifier(BlockIdentifierBufferRec* buffer, const c
     return 1;
 }
 
-HALVERN_API int32_t IsBlockKnown(BlockIdentifierBufferRec* buffer, const char* name,
-                                 char** nameOut, int32_t* indexOut) noexcept
+HALVERN_API int32_t IsBlockKnown(BlockIdentifierBufferRec* buffer, const char* name, char** nameOut,
+                                 int32_t* indexOut) noexcept
 {
     const int32_t found =
         find_entry(buffer->bib_Blocks, buffer->bib_N, name, &BlockIdentifierRec::bi_Name);
@@ -197,5 +197,4 @@ HALVERN_API int32_t IsBlockKnown(BlockIdentifierBufferRec* buffer, const char* n
         *indexOut = buffer->bib_Blocks[found]->bi_BlockData;
     return 1;
 }
-
 }

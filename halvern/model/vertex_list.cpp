@@ -72,7 +72,6 @@ HALVERN_API void DXFVertexListFree(VertexListRec* list) noexcept
     list->vl_N = 0;
     list->vl_Max = 0;
 }
-
 }
 
 namespace halvern {

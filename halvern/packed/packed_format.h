@@ -15,7 +15,12 @@
 namespace halvern::packed {
 
 // Section kinds, in the order the sections follow each other in a file.
-enum class SectionKind : uint8_t { Layers = 1, LineTypes = 2, BlockItems = 3, Items = 4 };
+enum class SectionKind : uint8_t {
+    Layers = 1,
+    LineTypes = 2,
+    BlockItems = 3,
+    Items = 4
+};
 inline constexpr SectionKind kSectionOrder[] = {SectionKind::LineTypes, SectionKind::Layers,
                                                 SectionKind::BlockItems, SectionKind::Items};
 
@@ -35,7 +40,8 @@ inline constexpr size_t kPolylineFixedSize = 12;
 inline constexpr size_t kPackedVertexSize = 24;
 // The longest record a 16-bit record length can describe, and so the most vertices.
 inline constexpr size_t kMaxRecordSize = 0xFFFF;
-inline constexpr size_t kMaxPolylineVertices = (kMaxRecordSize - kPolylineFixedSize) / kPackedVertexSize;
+inline constexpr size_t kMaxPolylineVertices =
+    (kMaxRecordSize - kPolylineFixedSize) / kPackedVertexSize;
 // Tables whose indexes are one byte, and dash counts of one byte.
 inline constexpr int32_t kMaxTableEntries = 255;
 inline constexpr int32_t kMaxDashes = 255;
@@ -54,15 +60,24 @@ inline constexpr uint8_t kCounterClockwise = 2;
 constexpr size_t fixed_record_size(int32_t type)
 {
     switch (type) {
-    case DXFItemBlock: return 24;
-    case DXFItemEndBlock: return 6;
-    case DXFItemInsert: return 70;
-    case DXFItemPoint: return 22;
-    case DXFItemLine: return 38;
-    case DXFItemArc: return 47;
-    case DXFItemText: return 64;
-    case DXFItemEllipse: return 71;
-    default: return 0;
+    case DXFItemBlock:
+        return 24;
+    case DXFItemEndBlock:
+        return 6;
+    case DXFItemInsert:
+        return 70;
+    case DXFItemPoint:
+        return 22;
+    case DXFItemLine:
+        return 38;
+    case DXFItemArc:
+        return 47;
+    case DXFItemText:
+        return 64;
+    case DXFItemEllipse:
+        return 71;
+    default:
+        return 0;
     }
 }
 
@@ -75,7 +90,10 @@ public:
     void u16(uint16_t value) { unsigned_value(value, 2); }
     void u32(uint32_t value) { unsigned_value(value, 4); }
     void f64(double value) { unsigned_value(std::bit_cast<uint64_t>(value), 8); }
-    void bytes(std::span<const uint8_t> data) { m_bytes.insert(m_bytes.end(), data.begin(), data.end()); }
+    void bytes(std::span<const uint8_t> data)
+    {
+        m_bytes.insert(m_bytes.end(), data.begin(), data.end());
+    }
 
 private:
     void unsigned_value(uint64_t value, int width)

@@ -52,7 +52,11 @@ public:
 
     std::span<const uint8_t> bytes() const { return {m_data, m_size}; }
 
-    enum class Status { Ok, Truncated, NoMemory };
+    enum class Status {
+        Ok,
+        Truncated,
+        NoMemory
+    };
 
     // Reads exactly size bytes from the stream.
     Status read(FileHandle* stream, size_t size)
@@ -95,7 +99,8 @@ private:
 int32_t status_code(ByteBlock::Status status)
 {
     switch (status) {
-    case ByteBlock::Status::Ok: return 0;
+    case ByteBlock::Status::Ok:
+        return 0;
     case ByteBlock::Status::Truncated:
         return halvern::make_error(IoErrObjectInvalid);
     case ByteBlock::Status::NoMemory:
@@ -234,10 +239,14 @@ bool is_item_record(const PackedFile& file, std::span<const uint8_t> record)
     if (expected == 0 || record.size() != expected)
         return false;
     switch (type) {
-    case DXFItemBlock: return is_ordinal(file, u16_at(record, kBlockNameOffset));
-    case DXFItemInsert: return is_ordinal(file, u16_at(record, kInsertNameOffset));
-    case DXFItemText: return is_ordinal(file, u16_at(record, kTextOrdinalOffset));
-    default: return true;
+    case DXFItemBlock:
+        return is_ordinal(file, u16_at(record, kBlockNameOffset));
+    case DXFItemInsert:
+        return is_ordinal(file, u16_at(record, kInsertNameOffset));
+    case DXFItemText:
+        return is_ordinal(file, u16_at(record, kTextOrdinalOffset));
+    default:
+        return true;
     }
 }
 
@@ -277,7 +286,8 @@ int32_t load(FileHandle* stream, PackedFile& file)
 
     for (size_t s = 0; s < std::size(packed::kSectionOrder); ++s) {
         uint8_t section_head[packed::kSectionHeadSize];
-        if (Read(stream, section_head, sizeof section_head) != static_cast<int32_t>(sizeof section_head))
+        if (Read(stream, section_head, sizeof section_head) !=
+            static_cast<int32_t>(sizeof section_head))
             return halvern::make_error(IoErrObjectInvalid);
         ByteCursor reader(section_head);
         const uint8_t kind = reader.u8();
@@ -290,10 +300,18 @@ int32_t load(FileHandle* stream, PackedFile& file)
         const auto bytes = file.sections[s].bytes();
         bool valid = false;
         switch (packed::kSectionOrder[s]) {
-        case SectionKind::LineTypes: valid = parse_line_types(file, bytes, count); break;
-        case SectionKind::Layers: valid = parse_layers(file, bytes, count); break;
-        case SectionKind::BlockItems: valid = parse_items(file, bytes, count, file.block_items); break;
-        case SectionKind::Items: valid = parse_items(file, bytes, count, file.items); break;
+        case SectionKind::LineTypes:
+            valid = parse_line_types(file, bytes, count);
+            break;
+        case SectionKind::Layers:
+            valid = parse_layers(file, bytes, count);
+            break;
+        case SectionKind::BlockItems:
+            valid = parse_items(file, bytes, count, file.block_items);
+            break;
+        case SectionKind::Items:
+            valid = parse_items(file, bytes, count, file.items);
+            break;
         }
         if (!valid)
             return halvern::make_error(IoErrObjectInvalid);
@@ -345,14 +363,16 @@ int32_t Unpacker::apply_line_types()
     m_line_type_entries.assign(1, 0);
     for (const LineTypeRecord& record : m_file.line_types) {
         // Names are never empty nor BYBLOCK here, so index 0 means no memory.
-        const int32_t index = GetLineType(&m_drawing.dxf_LineTypeTable, m_file.strings[record.name]);
+        const int32_t index =
+            GetLineType(&m_drawing.dxf_LineTypeTable, m_file.strings[record.name]);
         if (index <= 0)
             return halvern::make_error(IoErrNoMemory);
         m_line_type_entries.push_back(index);
         const size_t dashes = record.dashes.size() / packed::kDashSize;
         if (dashes == 0)
             continue;
-        auto* lengths = static_cast<double*>(AllocVec(static_cast<uint32_t>(dashes * sizeof(double))));
+        auto* lengths =
+            static_cast<double*>(AllocVec(static_cast<uint32_t>(dashes * sizeof(double))));
         if (lengths == nullptr)
             return halvern::make_error(IoErrNoMemory);
         ByteCursor reader(record.dashes);
@@ -510,7 +530,8 @@ int32_t Unpacker::unpack(std::span<const uint8_t> record, ItemBufferRec& target)
             vertex.vx_Point = Point3DRec{reader.f64(), reader.f64(), 0.0};
             vertex.vx_Bulge = reader.f64();
         }
-        halvern::DXFPolylineCorners(polyline.pl_Vertices, vertices, &polyline.pl_Min, &polyline.pl_Max);
+        halvern::DXFPolylineCorners(polyline.pl_Vertices, vertices, &polyline.pl_Min,
+                                    &polyline.pl_Max);
         break;
     }
     case DXFItemEllipse: {
@@ -540,8 +561,8 @@ void Unpacker::resolve_pending_inserts()
 {
     for (ItemRec* item : m_pending) {
         InsertRec& insert = item->it_Insert;
-        IsBlockKnown(&m_drawing.dxf_BlockIdentifierBuffer, insert.in_BlockName, &insert.in_BlockName,
-                     &insert.in_BlockIndex);
+        IsBlockKnown(&m_drawing.dxf_BlockIdentifierBuffer, insert.in_BlockName,
+                     &insert.in_BlockName, &insert.in_BlockIndex);
     }
 }
 
@@ -607,5 +628,4 @@ HALVERN_API int32_t ReadAPackedDXFFileMem(const void* buffer, uint32_t length,
     Close(handle);
     return result;
 }
-
 }

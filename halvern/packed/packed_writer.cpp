@@ -62,7 +62,10 @@ public:
 private:
     struct Hash {
         using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+        size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>{}(text);
+        }
     };
     std::vector<std::string> m_strings;
     std::unordered_map<std::string, uint16_t, Hash, std::equal_to<>> m_index;
@@ -110,7 +113,8 @@ int32_t PackedWriter::pack(std::vector<uint8_t>& file)
         return result;
     if (const int32_t result = pack_line_types(); result != 0)
         return result;
-    if (const int32_t result = pack_items(m_drawing.dxf_BlockItemBuffer, m_block_items); result != 0)
+    if (const int32_t result = pack_items(m_drawing.dxf_BlockItemBuffer, m_block_items);
+        result != 0)
         return result;
     if (const int32_t result = pack_items(m_drawing.dxf_ItemBuffer, m_items); result != 0)
         return result;
@@ -220,7 +224,8 @@ int32_t PackedWriter::pack_item(const ItemRec& item, int32_t index, Section& sec
         const int32_t vertices = item.it_Polyline.pl_NumVertices;
         if (vertices < 0 || static_cast<size_t>(vertices) > packed::kMaxPolylineVertices)
             return halvern::make_error(IoErrObjectInvalid);
-        length = packed::kPolylineFixedSize + packed::kPackedVertexSize * static_cast<size_t>(vertices);
+        length =
+            packed::kPolylineFixedSize + packed::kPackedVertexSize * static_cast<size_t>(vertices);
     }
     if (length == 0)
         return halvern::make_error(IoErrObjectInvalid);
@@ -322,10 +327,11 @@ int32_t PackedWriter::pack_insert(const ItemRec& item, ByteWriter& out)
     const InsertRec& insert = item.it_Insert;
     const bool fits = insert.in_ArrayKind == 1 && insert.in_Rows >= 0 &&
                       insert.in_Rows <= packed::kMaxArrayCount && insert.in_Columns >= 0 &&
-                      insert.in_Columns <= packed::kMaxArrayCount && is_near(insert.in_Scale.x, 1.0) &&
-                      is_near(insert.in_Scale.y, 1.0) && is_near(insert.in_Scale.z, 1.0) &&
-                      is_near(insert.in_Extrusion.x, 0.0) && is_near(insert.in_Extrusion.y, 0.0) &&
-                      is_near(insert.in_Extrusion.z, 1.0) && insert.in_BlockName != nullptr;
+                      insert.in_Columns <= packed::kMaxArrayCount &&
+                      is_near(insert.in_Scale.x, 1.0) && is_near(insert.in_Scale.y, 1.0) &&
+                      is_near(insert.in_Scale.z, 1.0) && is_near(insert.in_Extrusion.x, 0.0) &&
+                      is_near(insert.in_Extrusion.y, 0.0) && is_near(insert.in_Extrusion.z, 1.0) &&
+                      insert.in_BlockName != nullptr;
     if (!fits)
         return halvern::make_error(IoErrObjectInvalid);
     uint16_t name = 0;
@@ -403,5 +409,4 @@ HALVERN_API int32_t DXFCreatePackedFile(DXFDrawingRec* drawing, const char* path
         return halvern::make_error(IoErrNoMemory);
     }
 }
-
 }

@@ -57,7 +57,10 @@ public:
     static constexpr bool kWritesPlacements = false;
 
     WalkResult top_item(ItemRec&) { return WalkResult::Continue; }
-    WalkResult block_item(ItemRec*, ItemRec&, const DXFBlockStackFrame&) { return WalkResult::Continue; }
+    WalkResult block_item(ItemRec*, ItemRec&, const DXFBlockStackFrame&)
+    {
+        return WalkResult::Continue;
+    }
 
     WalkResult member(ItemRec* insert, ItemRec& member, const DXFBlockStackFrame& frame)
     {
@@ -65,17 +68,22 @@ public:
         switch (member.it_Header.ih_ItemType) {
         case DXFItemEndBlock:
             // A nested insertion's label is drawn at its own place, at any size.
-            if (insert != nullptr && insert->it_Insert.in_Label != nullptr && frame.bs_Insert != m_outermost)
+            if (insert != nullptr && insert->it_Insert.in_Label != nullptr &&
+                frame.bs_Insert != m_outermost)
                 return unbounded();
             return WalkResult::Continue;
         case DXFItemRay:
-        case DXFItemXLine: return unbounded();
+        case DXFItemXLine:
+            return unbounded();
         case DXFItemSpline:
             if (!is_within_control_points(member))
                 return unbounded();
             break;
-        case DXFItemText: fold_text(member, placement); return WalkResult::Continue;
-        default: break;
+        case DXFItemText:
+            fold_text(member, placement);
+            return WalkResult::Continue;
+        default:
+            break;
         }
         DXFFoldPlacedItemExtents(m_box, member, placement);
         return WalkResult::Continue;
@@ -85,7 +93,10 @@ public:
     {
         return m_arrays.level_start(frame, depth, m_box);
     }
-    void level_end(DXFBlockStackFrame&, int32_t depth) noexcept { m_arrays.level_end(depth, m_box); }
+    void level_end(DXFBlockStackFrame&, int32_t depth) noexcept
+    {
+        m_arrays.level_end(depth, m_box);
+    }
 
     void set_outermost(const ItemRec* insert) noexcept { m_outermost = insert; }
     bool is_unbounded() const noexcept { return m_unbounded; }

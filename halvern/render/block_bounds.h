@@ -20,7 +20,11 @@
 namespace halvern::render {
 
 struct BlockBounds {
-    enum class Extent : uint8_t { Nothing, Box, Unbounded };
+    enum class Extent : uint8_t {
+        Nothing,
+        Box,
+        Unbounded
+    };
     Extent extent = Extent::Nothing;
     Rectangle2DRec box{};
 };

@@ -57,8 +57,9 @@ Rectangle2DRec swept(const Rectangle2DRec& box, const Point2DRec& step, int32_t 
 {
     const double times = count > 0 ? static_cast<double>(count - 1) : 0.0;
     const Rectangle2DRec last = moved(box, step.x * times, step.y * times);
-    return Rectangle2DRec{Point2DRec{std::min(box.min.x, last.min.x), std::min(box.min.y, last.min.y)},
-                          Point2DRec{std::max(box.max.x, last.max.x), std::max(box.max.y, last.max.y)}};
+    return Rectangle2DRec{
+        Point2DRec{std::min(box.min.x, last.min.x), std::min(box.min.y, last.min.y)},
+        Point2DRec{std::max(box.max.x, last.max.x), std::max(box.max.y, last.max.y)}};
 }
 
 void narrow_by(const Rectangle2DRec& box, const Point2DRec& step, const Rectangle2DRec& window,
@@ -104,7 +105,8 @@ Rectangle2DRec placed_box(const Rectangle2DRec& box, const DXFMatrixRec& placeme
     return placed;
 }
 
-void visible_columns(const CellLattice& lattice, int32_t rows, int32_t& first, int32_t& end) noexcept
+void visible_columns(const CellLattice& lattice, int32_t rows, int32_t& first,
+                     int32_t& end) noexcept
 {
     narrow_by(swept(lattice.first, lattice.row_step, rows), lattice.column_step, lattice.window,
               first, end);
@@ -131,7 +133,8 @@ void draw_cells_as_pixels(const CellLattice& lattice, int32_t columns, int32_t r
     Point2DRec across = lattice.column_step;
     int32_t along_count = rows;
     int32_t across_count = columns;
-    if (columns > 1 && (rows <= 1 || pixels_per_step(across, drawing) < pixels_per_step(along, drawing))) {
+    if (columns > 1 &&
+        (rows <= 1 || pixels_per_step(across, drawing) < pixels_per_step(along, drawing))) {
         std::swap(along, across);
         std::swap(along_count, across_count);
     }
@@ -142,7 +145,8 @@ void draw_cells_as_pixels(const CellLattice& lattice, int32_t columns, int32_t r
 
     int32_t first_across = 0;
     int32_t end_across = across_count;
-    narrow_by(swept(first_box, along, along_count), across, lattice.window, first_across, end_across);
+    narrow_by(swept(first_box, along, along_count), across, lattice.window, first_across,
+              end_across);
     bool has_last = false;
     primitives::Pixel last_from{};
     primitives::Pixel last_to{};
@@ -184,7 +188,8 @@ bool has_cell_centre_in(const CellLattice& lattice, int32_t columns, int32_t row
 {
     const Point2DRec centre{(lattice.first.min.x + lattice.first.max.x) / 2.0,
                             (lattice.first.min.y + lattice.first.max.y) / 2.0};
-    const CellLattice centres{Rectangle2DRec{centre, centre}, lattice.column_step, lattice.row_step, window};
+    const CellLattice centres{Rectangle2DRec{centre, centre}, lattice.column_step, lattice.row_step,
+                              window};
     // The ranges hold the cells inside and one more on either side: a lattice with a
     // cell inside finds it among the first few.
     int32_t first_column = 0;

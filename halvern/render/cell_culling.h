@@ -18,10 +18,10 @@
 namespace halvern::render {
 
 struct CellLattice {
-    Rectangle2DRec first;    // the placed box of cell (0, 0)
+    Rectangle2DRec first; // the placed box of cell (0, 0)
     Point2DRec column_step;
     Point2DRec row_step;
-    Rectangle2DRec window;   // what counts as visible
+    Rectangle2DRec window; // what counts as visible
 };
 
 // The box of a box's corners mapped by the placement (x and y; z 0).
@@ -29,9 +29,11 @@ Rectangle2DRec placed_box(const Rectangle2DRec& box, const DXFMatrixRec& placeme
 
 // Narrows [first, end) to the columns (all rows of a column together) of a lattice of
 // rows rows that meet the window.
-void visible_columns(const CellLattice& lattice, int32_t rows, int32_t& first, int32_t& end) noexcept;
+void visible_columns(const CellLattice& lattice, int32_t rows, int32_t& first,
+                     int32_t& end) noexcept;
 // Narrows [first, end) to the rows of one column that meet the window.
-void visible_rows(const CellLattice& lattice, int32_t column, int32_t& first, int32_t& end) noexcept;
+void visible_rows(const CellLattice& lattice, int32_t column, int32_t& first,
+                  int32_t& end) noexcept;
 
 // The box spans less than a pixel across and up.
 bool is_below_a_pixel(const Rectangle2DRec& box, const DXFDrawingRec& drawing) noexcept;

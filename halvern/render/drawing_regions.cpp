@@ -200,5 +200,4 @@ HALVERN_API void ShowDXFDrawingRegion(HDC hdc, DXFDrawingRec* drawing, int32_t c
                        region.dr_Angle);
     }
 }
-
 }

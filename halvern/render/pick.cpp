@@ -45,8 +45,8 @@ int32_t pick(DXFDrawingRec* drawing, int32_t x, int32_t y, int32_t w, int32_t h,
     // of the coordinate range from wrapping.
     RectangleRec box{clamp_to_int32(int64_t{x} - w / 2), clamp_to_int32(int64_t{y} - h / 2),
                      clamp_to_int32(int64_t{x} + w / 2), clamp_to_int32(int64_t{y} + h / 2)};
-    SetDXFDrawingSize(&copy, std::min(min_x, max_x), std::min(min_y, max_y),
-                      std::max(min_x, max_x), std::max(min_y, max_y));
+    SetDXFDrawingSize(&copy, std::min(min_x, max_x), std::min(min_y, max_y), std::max(min_x, max_x),
+                      std::max(min_y, max_y));
 
     // A pick may run inside another operation that set pick mode itself.
     const int32_t saved_mode = halvern::RenderPickMode;
@@ -102,8 +102,8 @@ HALVERN_API int32_t PickDXF(HDC hdc, DXFDrawingRec* drawing, int32_t x, int32_t 
 }
 
 HALVERN_API int32_t PickDXFDrawing(HDC hdc, DXFDrawingRec* drawing, Point3DRec* offset,
-                                   Point3DRec* scale, double angle, int32_t x, int32_t y,
-                                   int32_t w, int32_t h) noexcept
+                                   Point3DRec* scale, double angle, int32_t x, int32_t y, int32_t w,
+                                   int32_t h) noexcept
 {
     return pick(drawing, x, y, w, h, [&](DXFDrawingRec& copy, RectangleRec& box) {
         DrawDXFDrawing(hdc, &copy, &box, offset, scale, angle);
@@ -143,5 +143,4 @@ HALVERN_API void StepDXFPick(DXFDrawingRec* drawing, DXFStepCallback callback, v
     PickStep step{drawing, callback, user};
     StepDXFDrawing(drawing, DXFWalkAll, StepDXFPickCallback, &step);
 }
-
 }

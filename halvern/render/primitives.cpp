@@ -31,8 +31,8 @@ CosSin exact_cos_sin(double angle) noexcept
         CosSin value;
     };
     static constexpr Quarter kQuarters[] = {
-        {0.0, {1.0, 0.0}},           {kPi / 2.0, {0.0, 1.0}}, {kPi, {-1.0, 0.0}},
-        {kPi * 1.5, {0.0, -1.0}},    {kTwoPi, {1.0, 0.0}},
+        {0.0, {1.0, 0.0}},        {kPi / 2.0, {0.0, 1.0}}, {kPi, {-1.0, 0.0}},
+        {kPi * 1.5, {0.0, -1.0}}, {kTwoPi, {1.0, 0.0}},
     };
     for (const Quarter& quarter : kQuarters) {
         if (std::fabs(turn - quarter.angle) < kTolerance)
@@ -360,8 +360,8 @@ int32_t DrawClippedLine(double x1, double y1, double x2, double y2, int32_t move
     return 0;
 }
 
-void DrawArcChords(double cx, double cy, double radius, double start, double end,
-                   int32_t direction, int32_t move, DXFDrawingRec* drawing) noexcept
+void DrawArcChords(double cx, double cy, double radius, double start, double end, int32_t direction,
+                   int32_t move, DXFDrawingRec* drawing) noexcept
 {
     if (drawing == nullptr || !all_finite(cx, cy, radius, start) || !std::isfinite(end))
         return;
@@ -422,8 +422,8 @@ void DrawArcChords(double cx, double cy, double radius, double start, double end
         previous_x = cx + dx;
         previous_y = cy + dy;
     }
-    DrawClippedLine(previous_x, previous_y, cx + radius * std::cos(end), cy + radius * std::sin(end),
-                    chord_move, drawing);
+    DrawClippedLine(previous_x, previous_y, cx + radius * std::cos(end),
+                    cy + radius * std::sin(end), chord_move, drawing);
 }
 
 void DrawEllipseArc(double cx, double cy, double a, double b, double axisAngle, double start,

@@ -45,16 +45,15 @@ inline constexpr uint32_t kControlPolygonColour = 0xAAAAAA;
 // and text colour follow it, and the previous dxf_CurrentPen is deleted; the new pen
 // becomes dxf_CurrentPen (the renderer deletes it at the end of its call). When the
 // pen cannot be created nothing changes. monochromeState may be NULL (taken as 0).
-void SelectItemPen(uint32_t colour, uint32_t defaultColour,
-                                        int32_t highlighted, int32_t* monochromeState,
-                                        DXFDrawingRec* drawing) noexcept;
+void SelectItemPen(uint32_t colour, uint32_t defaultColour, int32_t highlighted,
+                   int32_t* monochromeState, DXFDrawingRec* drawing) noexcept;
 
 // One segment, clipped (Cohen-Sutherland) to the visible window while RenderClipLines
 // is 1, drawn with MoveToEx (when clipping or move is set), LineTo and SetPixelV of
 // the end pixel in dxf_PenColour. A segment from a point to itself is one pixel. In
 // pick mode a segment that survives clipping sets RenderHit. Returns 0.
-int32_t DrawClippedLine(double x1, double y1, double x2, double y2,
-                                             int32_t move, DXFDrawingRec* drawing) noexcept;
+int32_t DrawClippedLine(double x1, double y1, double x2, double y2, int32_t move,
+                        DXFDrawingRec* drawing) noexcept;
 
 // A circular arc from start to end around (cx, cy), counter-clockwise for direction 1
 // and clockwise for -1 (equal angles: the full circle). Culled when the circle's box
@@ -63,17 +62,15 @@ int32_t DrawClippedLine(double x1, double y1, double x2, double y2,
 // 3 pixels is one GDI Arc; everything else is chords within half a pixel of the arc.
 // A negative radius draws the points centre + radius (cos t, sin t): the arc of its
 // size half a turn on (a whole circle of its size).
-void DrawArcChords(double cx, double cy, double radius, double start,
-                                        double end, int32_t direction, int32_t move,
-                                        DXFDrawingRec* drawing) noexcept;
+void DrawArcChords(double cx, double cy, double radius, double start, double end, int32_t direction,
+                   int32_t move, DXFDrawingRec* drawing) noexcept;
 
 // The elliptical arc centre + rotate(axisAngle, (a cos t, b sin t)) for t from start to
 // end, always counter-clockwise in t (equal parameters: the whole ellipse), as chords.
 // Nothing when a or b is below 1e-6; a point when the smaller radius is at most half a
 // pixel.
-void DrawEllipseArc(double cx, double cy, double a, double b,
-                                         double axisAngle, double start, double end,
-                                         int32_t move, DXFDrawingRec* drawing) noexcept;
+void DrawEllipseArc(double cx, double cy, double a, double b, double axisAngle, double start,
+                    double end, int32_t move, DXFDrawingRec* drawing) noexcept;
 
 // A TEXT item through a temporary "Arial" font whose capitals are tx_Height tall (the
 // height DXF gives a text; nothing when it maps to a pixel count outside 1..10000),
@@ -91,16 +88,15 @@ void DrawEllipseArc(double cx, double cy, double a, double b,
 // (set by SelectItemPen). In pick mode the glyphs are tested against dxf_ViewSize (the
 // pick box), placed as they are drawn. Text alignment, background mode and the DC's
 // font are restored.
-void DrawTextItem(double x1, double y1, double x2, double y2,
-                                       const ItemRec* text, DXFDrawingRec* drawing) noexcept;
+void DrawTextItem(double x1, double y1, double x2, double y2, const ItemRec* text,
+                  DXFDrawingRec* drawing) noexcept;
 
 // The block label of an INSERT (in_Label in the font in_LabelAttr) at the placed point
 // (x, y), turned by angle. Nothing in pick mode, without label or font, or when the
 // height maps to fewer than 2 pixels. Drawn in df_Colour; the text colour is left
 // for the renderer to restore.
-void DrawBlockLabelText(double x, double y, double angle,
-                                             const ItemRec* insert,
-                                             DXFDrawingRec* drawing) noexcept;
+void DrawBlockLabelText(double x, double y, double angle, const ItemRec* insert,
+                        DXFDrawingRec* drawing) noexcept;
 
 // A rational B-spline of the given degree over [paramStart, paramEnd] within its
 // domain [knots[degree], knots[numPoints]] (all the knots of a clamped spline; an
@@ -109,30 +105,25 @@ void DrawBlockLabelText(double x, double y, double angle,
 // by scale (scaleX, scaleY), rotation and origin. weights may be NULL (all 1), or hold
 // numPoints values. Nothing unless degree + numPoints + 1 <= numKnots. With dxf_Flags
 // bit 2 the control polygon follows in grey (not in monochrome mode).
-void DrawNurbsSpline(DXFDrawingRec* drawing, double originX, double originY,
-                                          double rotation, double scaleX, double scaleY,
-                                          double paramStart, double paramEnd,
-                                          const Point3DRec* points, int32_t numPoints,
-                                          int32_t degree, int32_t numKnots, const double* knots,
-                                          const double* weights, int32_t move) noexcept;
+void DrawNurbsSpline(DXFDrawingRec* drawing, double originX, double originY, double rotation,
+                     double scaleX, double scaleY, double paramStart, double paramEnd,
+                     const Point3DRec* points, int32_t numPoints, int32_t degree, int32_t numKnots,
+                     const double* knots, const double* weights, int32_t move) noexcept;
 
 // A natural cubic spline through numPoints unplaced fit points (placed as for
 // DrawNurbsSpline); two points are one segment, fewer draw nothing. With dxf_Flags
 // bit 2 the control polygon follows.
-void DrawFitSpline(DXFDrawingRec* drawing, double originX, double originY,
-                                        double rotation, double scaleX, double scaleY,
-                                        int32_t numPoints, const Point3DRec* points,
-                                        int32_t move) noexcept;
+void DrawFitSpline(DXFDrawingRec* drawing, double originX, double originY, double rotation,
+                   double scaleX, double scaleY, int32_t numPoints, const Point3DRec* points,
+                   int32_t move) noexcept;
 
 // A ray from the placed base point along the unit direction (ux, uy), cut at the edge
 // of the visible window; 0 when culled, else as DrawClippedLine.
-int32_t DrawRay(double x, double y, double ux, double uy,
-                                     DXFDrawingRec* drawing) noexcept;
+int32_t DrawRay(double x, double y, double ux, double uy, DXFDrawingRec* drawing) noexcept;
 
 // The infinite line through the placed base point along (ux, uy), across the visible
 // window; 0 when culled, else as DrawClippedLine.
-int32_t DrawXLine(double x, double y, double ux, double uy,
-                                       DXFDrawingRec* drawing) noexcept;
+int32_t DrawXLine(double x, double y, double ux, double uy, DXFDrawingRec* drawing) noexcept;
 
 } // namespace halvern
 

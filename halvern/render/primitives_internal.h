@@ -51,10 +51,13 @@ inline int32_t round_to_pixel(double value) noexcept
 inline Pixel map_to_pixel(const DXFDrawingRec& drawing, double x, double y) noexcept
 {
     const auto clamp_to_int32 = [](int64_t value) {
-        return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+        return static_cast<int32_t>(value < INT32_MIN   ? INT32_MIN
+                                    : value > INT32_MAX ? INT32_MAX
+                                                        : value);
     };
-    const int64_t px = int64_t{round_to_pixel((x - drawing.dxf_DrwgSize.min.x) * drawing.dxf_XScale)} +
-                       drawing.dxf_XOffset;
+    const int64_t px =
+        int64_t{round_to_pixel((x - drawing.dxf_DrwgSize.min.x) * drawing.dxf_XScale)} +
+        drawing.dxf_XOffset;
     const int64_t height = int64_t{drawing.dxf_ViewSize.MaxY} - drawing.dxf_ViewSize.MinY;
     const int64_t py = height -
                        round_to_pixel((y - drawing.dxf_DrwgSize.min.y) * drawing.dxf_YScale) +

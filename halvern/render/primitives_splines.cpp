@@ -148,8 +148,7 @@ BasisRange local_basis(int64_t order, double u, int64_t count, const double* kno
         }
     } else {
         for (int64_t i = 0; i + 1 < order + count; ++i) {
-            if (u - x[i] > -halvern::kKnotTolerance &&
-                u - x[i + 1] <= -halvern::kKnotTolerance) {
+            if (u - x[i] > -halvern::kKnotTolerance && u - x[i + 1] <= -halvern::kKnotTolerance) {
                 r[i] = 1.0;
                 if (lowest < 0)
                     lowest = i;
@@ -211,9 +210,8 @@ bool all_weights_finite(const double* weights, int32_t count) noexcept
 // The spline's point at u by local_basis, placed; false when the point is not finite.
 // The values are summed in the order of the control points, as nurbs_point does.
 bool local_nurbs_point(const Placement& placement, double u, const Point3DRec* points,
-                       int32_t count, int32_t degree, const double* knots,
-                       const double* weights, bool sorted, double* basis, double& x,
-                       double& y) noexcept
+                       int32_t count, int32_t degree, const double* knots, const double* weights,
+                       bool sorted, double* basis, double& x, double& y) noexcept
 {
     const BasisRange range =
         local_basis(int64_t{degree} + 1, u, count, knots, weights, sorted, basis);
@@ -289,8 +287,7 @@ int64_t nurbs_scratch_count(const DXFDrawingRec* drawing, const Point3DRec* poin
                             int32_t numPoints, int32_t degree, int32_t numKnots,
                             const double* knots) noexcept
 {
-    if (drawing == nullptr || points == nullptr || knots == nullptr || numPoints < 1 ||
-        degree < 0)
+    if (drawing == nullptr || points == nullptr || knots == nullptr || numPoints < 1 || degree < 0)
         return 0;
     // The basis reads degree + numPoints + 1 knots; a spline without them is not drawn
     // at all, its control polygon included.
@@ -317,11 +314,10 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
             return;
         double x = 0.0;
         double y = 0.0;
-        const bool usable =
-            local ? local_nurbs_point(placement, u, points, numPoints, degree, knots, weights,
-                                      sorted, basis, x, y)
-                  : nurbs_point(placement, u, points, numPoints, degree, knots, weights, basis,
-                                x, y);
+        const bool usable = local ? local_nurbs_point(placement, u, points, numPoints, degree,
+                                                      knots, weights, sorted, basis, x, y)
+                                  : nurbs_point(placement, u, points, numPoints, degree, knots,
+                                                weights, basis, x, y);
         if (!usable)
             return;
         curve.add(x, y);
@@ -361,11 +357,11 @@ namespace halvern {
 
 void DrawNurbsSpline(DXFDrawingRec* drawing, double originX, double originY, double rotation,
                      double scaleX, double scaleY, double paramStart, double paramEnd,
-                     const Point3DRec* points, int32_t numPoints, int32_t degree,
-                     int32_t numKnots, const double* knots, const double* weights,
-                     int32_t move) noexcept
+                     const Point3DRec* points, int32_t numPoints, int32_t degree, int32_t numKnots,
+                     const double* knots, const double* weights, int32_t move) noexcept
 {
-    const int64_t scratch = nurbs_scratch_count(drawing, points, numPoints, degree, numKnots, knots);
+    const int64_t scratch =
+        nurbs_scratch_count(drawing, points, numPoints, degree, numKnots, knots);
     if (scratch == 0)
         return;
     DoubleBlock basis = allocate_doubles(scratch);

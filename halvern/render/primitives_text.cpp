@@ -240,8 +240,8 @@ bool may_touch_pick_box(const DXFDrawingRec& drawing, double x1, double y1, doub
 {
     const RectangleRec& box = drawing.dxf_ViewSize;
     for (const Pixel point : {map_to_pixel(drawing, x1, y1), map_to_pixel(drawing, x2, y2)}) {
-        if (point.x + reach >= box.MinX && point.x - reach <= box.MaxX && point.y + reach >= box.MinY &&
-            point.y - reach <= box.MaxY)
+        if (point.x + reach >= box.MinX && point.x - reach <= box.MaxX &&
+            point.y + reach >= box.MinY && point.y - reach <= box.MaxY)
             return true;
     }
     return false;
@@ -429,8 +429,8 @@ void DrawBlockLabelText(double x, double y, double angle, const ItemRec* insert,
         return;
     const LONG escapement = to_long(tenths_of_degree(std::isfinite(angle) ? angle : 0.0));
     const uint32_t style = attributes->df_Style;
-    LOGFONTA request = make_font(-height, escapement, escapement,
-                                 (style & 1u) != 0 ? FW_BOLD : FW_NORMAL);
+    LOGFONTA request =
+        make_font(-height, escapement, escapement, (style & 1u) != 0 ? FW_BOLD : FW_NORMAL);
     request.lfItalic = (style & 2u) != 0 ? 1 : 0;
     request.lfUnderline = (style & 4u) != 0 ? 1 : 0;
     request.lfStrikeOut = (style & 8u) != 0 ? 1 : 0;

@@ -42,7 +42,11 @@ using walk::WalkResult;
 // What one walk over the drawing draws: everything (Show and Draw renderers), only the
 // closed items into one path (first pass of the filled renderers), or everything else
 // (their second pass).
-enum class Pass : int32_t { Plain = 0, Fill = 1, Outline = 2 };
+enum class Pass : int32_t {
+    Plain = 0,
+    Fill = 1,
+    Outline = 2
+};
 
 constexpr uint32_t kPolylineClosed = 1;
 constexpr uint32_t kContourOpen = 1;
@@ -58,8 +62,10 @@ bool is_drawn_type(int32_t type)
     case DXFItemEllipse:
     case DXFItemSpline:
     case DXFItemRay:
-    case DXFItemXLine: return true;
-    default: return false;
+    case DXFItemXLine:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -76,13 +82,15 @@ bool is_closed(const ItemRec& item)
         const EllipseRec& ellipse = item.it_Ellipse;
         return is_equal(DXFArcSweep(ellipse.el_Start, ellipse.el_End, ellipse.el_Dir), kTwoPi);
     }
-    case DXFItemPolyline: return (item.it_Polyline.pl_Flags & kPolylineClosed) != 0;
+    case DXFItemPolyline:
+        return (item.it_Polyline.pl_Flags & kPolylineClosed) != 0;
     case DXFItemSpline: {
         const int32_t count = walk::stored_point_count(item);
         const Point3DRec* points = item.it_Spline.sp_Points;
         return count >= 2 && DXFSamePoint(&points[0], &points[count - 1]) != 0;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -144,7 +152,8 @@ public:
     // outside the visible window are passed over; cells smaller than a pixel are drawn
     // as one pixel each.
     walk::LevelStart level_start(DXFBlockStackFrame& frame, int32_t depth) noexcept;
-    void columns(const DXFBlockStackFrame& frame, int32_t depth, int32_t& first, int32_t& end) noexcept;
+    void columns(const DXFBlockStackFrame& frame, int32_t depth, int32_t& first,
+                 int32_t& end) noexcept;
     void rows(const DXFBlockStackFrame& frame, int32_t depth, int32_t column, int32_t& first,
               int32_t& end) noexcept;
 
@@ -239,9 +248,8 @@ Renderer::Renderer(HDC dc, DXFDrawingRec& drawing, const RectangleRec& view_port
     m_saved_text_colour = GetTextColor(dc);
     m_saved_pen = GetCurrentObject(dc, OBJ_PEN);
     LOGPEN pen{};
-    m_entry_colour = GetObjectA(m_saved_pen, static_cast<int>(sizeof(pen)), &pen) != 0
-                         ? pen.lopnColor
-                         : 0;
+    m_entry_colour =
+        GetObjectA(m_saved_pen, static_cast<int>(sizeof(pen)), &pen) != 0 ? pen.lopnColor : 0;
     drawing.dxf_PenColour = m_entry_colour;
 
     // The visible window: in pick mode the pick window itself, otherwise the view port
@@ -357,7 +365,8 @@ WalkResult Renderer::top_item(ItemRec& item) noexcept
     return WalkResult::Continue;
 }
 
-WalkResult Renderer::member(ItemRec* insert, ItemRec& member, const DXFBlockStackFrame& frame) noexcept
+WalkResult Renderer::member(ItemRec* insert, ItemRec& member,
+                            const DXFBlockStackFrame& frame) noexcept
 {
     const int32_t type = member.it_Header.ih_ItemType;
     if (type == DXFItemEndBlock) {
@@ -573,8 +582,7 @@ void Renderer::choose_pen(const ItemRec& item, const ItemRec* insert,
         colour = m_drawing.dxf_HighlightColour;
     else
         colour = DXFDisplayColour(attributes.colour, colour);
-    SelectItemPen(colour, m_entry_colour, is_highlighted ? 1 : 0, &m_monochrome_state,
-                  &m_drawing);
+    SelectItemPen(colour, m_entry_colour, is_highlighted ? 1 : 0, &m_monochrome_state, &m_drawing);
 }
 
 void Renderer::draw_item(ItemRec& item, ItemRec* insert, const DXFMatrixRec* placement) noexcept
@@ -630,7 +638,8 @@ void Renderer::draw_item(ItemRec& item, ItemRec* insert, const DXFMatrixRec* pla
         before_primitive();
         draw_ray(item, placement);
         break;
-    default: return;
+    default:
+        return;
     }
     after_primitive(item, insert);
     if (m_pass == Pass::Fill && RenderPickMode == 0)
@@ -715,7 +724,8 @@ constexpr double kLargestBulge = 1000.0;
 // falls on the vertex's pixel (the mapping is monotone on each axis, so the corners
 // of the square tell), that pixel is the centre's, and the segment is the same
 // MoveToEx, LineTo and SetPixelV of it. Anything less certain takes the arc.
-bool Renderer::draw_bulge_as_point(const VertexRec& from, const VertexRec& to, int32_t move) noexcept
+bool Renderer::draw_bulge_as_point(const VertexRec& from, const VertexRec& to,
+                                   int32_t move) noexcept
 {
     const double magnitude = std::fabs(from.vx_Bulge);
     if (RenderClipLines != 1 || !(magnitude <= kLargestBulge))
@@ -872,9 +882,8 @@ void Renderer::draw_spline(const ItemRec& item, const DXFMatrixRec* placement) n
     if (knots > 0 && (spline.sp_Flags & DXFSplineFitPoints) == 0) {
         const int32_t weights = doubles_inside(item, spline.sp_Weights, spline.sp_NumWeights);
         // DrawNurbsSpline, with one scratch block for all the splines of the call.
-        const int64_t scratch = primitives::nurbs_scratch_count(&m_drawing, points, count,
-                                                                spline.sp_Degree, knots,
-                                                                spline.sp_Knots);
+        const int64_t scratch = primitives::nurbs_scratch_count(
+            &m_drawing, points, count, spline.sp_Degree, knots, spline.sp_Knots);
         if (scratch == 0)
             return;
         if (scratch > m_basis_count) {
@@ -883,11 +892,10 @@ void Renderer::draw_spline(const ItemRec& item, const DXFMatrixRec* placement) n
             if (m_basis == nullptr)
                 return;
         }
-        primitives::draw_nurbs_spline(&m_drawing, 0.0, 0.0, 0.0, 1.0, 1.0, spline.sp_StartParam,
-                                      spline.sp_EndParam, points, count, spline.sp_Degree,
-                                      spline.sp_Knots,
-                                      weights >= count ? spline.sp_Weights : nullptr, 1,
-                                      m_basis.get());
+        primitives::draw_nurbs_spline(
+            &m_drawing, 0.0, 0.0, 0.0, 1.0, 1.0, spline.sp_StartParam, spline.sp_EndParam, points,
+            count, spline.sp_Degree, spline.sp_Knots,
+            weights >= count ? spline.sp_Weights : nullptr, 1, m_basis.get());
     } else {
         DrawFitSpline(&m_drawing, 0.0, 0.0, 0.0, 1.0, 1.0, count, points, 1);
     }
@@ -960,8 +968,8 @@ void render_drawing(HDC dc, DXFDrawingRec* drawing, const RectangleRec* view_por
     run_passes(renderer, passes, &Renderer::draw_drawing);
 }
 
-void render_block(HDC dc, DXFDrawingRec* drawing, const RectangleRec* view_port,
-                  const char* name, const DrawTransform& transform, Passes passes) noexcept
+void render_block(HDC dc, DXFDrawingRec* drawing, const RectangleRec* view_port, const char* name,
+                  const DrawTransform& transform, Passes passes) noexcept
 {
     if (drawing == nullptr || view_port == nullptr)
         return;

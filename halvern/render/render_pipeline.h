@@ -26,7 +26,10 @@ struct DrawTransform {
 DrawTransform make_draw_transform(const Point3DRec* offset, const Point3DRec* scale,
                                   double angle) noexcept;
 
-enum class Passes { OutlineOnly, FillThenOutline };
+enum class Passes {
+    OutlineOnly,
+    FillThenOutline
+};
 
 // The drawing's top-level items. Nothing for a NULL drawing or view port.
 void render_drawing(HDC dc, DXFDrawingRec* drawing, const RectangleRec* view_port,
@@ -34,8 +37,8 @@ void render_drawing(HDC dc, DXFDrawingRec* drawing, const RectangleRec* view_por
 
 // One block by name, as a plain insertion at the origin. Nothing for a NULL drawing or
 // view port; for an unknown name only the set-up and clean-up of the device context.
-void render_block(HDC dc, DXFDrawingRec* drawing, const RectangleRec* view_port,
-                  const char* name, const DrawTransform& transform, Passes passes) noexcept;
+void render_block(HDC dc, DXFDrawingRec* drawing, const RectangleRec* view_port, const char* name,
+                  const DrawTransform& transform, Passes passes) noexcept;
 
 }
 

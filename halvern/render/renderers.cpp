@@ -33,8 +33,7 @@ HALVERN_API void DrawDXFDrawing(HDC hdc, DXFDrawingRec* drawing, RectangleRec* v
 }
 
 HALVERN_API void DrawDXFDrawingFilled(HDC hdc, DXFDrawingRec* drawing, RectangleRec* viewPort,
-                                      Point3DRec* offset, Point3DRec* scale,
-                                      double angle) noexcept
+                                      Point3DRec* offset, Point3DRec* scale, double angle) noexcept
 {
     render_drawing(hdc, drawing, viewPort, make_draw_transform(offset, scale, angle),
                    Passes::FillThenOutline);
@@ -69,5 +68,4 @@ HALVERN_API void DrawDXFBlockFilled(HDC hdc, DXFDrawingRec* drawing, RectangleRe
     render_block(hdc, drawing, viewPort, name, make_draw_transform(offset, scale, angle),
                  Passes::FillThenOutline);
 }
-
 }

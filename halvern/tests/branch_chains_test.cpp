@@ -69,7 +69,10 @@ protected:
         items.push_back(item);
         return item;
     }
-    ItemRec* line(const Segment& s) { return add(make_line(drawing.pool(), s.x1, s.y1, s.x2, s.y2)); }
+    ItemRec* line(const Segment& s)
+    {
+        return add(make_line(drawing.pool(), s.x1, s.y1, s.x2, s.y2));
+    }
     void lines(const std::vector<Segment>& segments)
     {
         for (const Segment& s : segments)
@@ -183,12 +186,9 @@ TEST_F(BranchChains, SkipsAnItemThatRunsBackOverTheLastOne)
         bool joined; // the second item continues the first one's chain
     };
     const Row rows[] = {
-        {"line on top, same way", false},
-        {"line on top, other way", false},
-        {"arc run backwards", false},
-        {"polyline run backwards", false},
-        {"polyline on top, same way", false},
-        {"polyline leaving elsewhere", true},
+        {"line on top, same way", false},     {"line on top, other way", false},
+        {"arc run backwards", false},         {"polyline run backwards", false},
+        {"polyline on top, same way", false}, {"polyline leaving elsewhere", true},
     };
     Pool* pool = drawing.pool();
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -262,11 +262,10 @@ TEST_F(BranchChains, OverlappingItemContinuesFromTheEnd)
         items.clear();
         chains.clear();
         line({0, 0, 10, 0});
-        ItemRec* second =
-            row.second.size() == 2
-                ? line({row.second[0].vx_Point.x, row.second[0].vx_Point.y,
-                        row.second[1].vx_Point.x, row.second[1].vx_Point.y})
-                : add(make_polyline(drawing.pool(), row.second));
+        ItemRec* second = row.second.size() == 2
+                              ? line({row.second[0].vx_Point.x, row.second[0].vx_Point.y,
+                                      row.second[1].vx_Point.x, row.second[1].vx_Point.y})
+                              : add(make_polyline(drawing.pool(), row.second));
         // Without snap: an overlapping item is cut at the chain's end all the same.
         build(1e-6, 0);
         if (row.joined) {
@@ -409,10 +408,9 @@ TEST_F(BranchChains, ShuffledSquareCloses)
 
 TEST_F(BranchChains, ContouringAndJoiningCloseAShuffledSquare)
 {
-    ItemRec* lines4[] = {make_line(drawing.pool(), 10, 10, 10, 0),
-                         make_line(drawing.pool(), 0, 10, 0, 0),
-                         make_line(drawing.pool(), 10, 10, 0, 10),
-                         make_line(drawing.pool(), 0, 0, 10, 0)};
+    ItemRec* lines4[] = {
+        make_line(drawing.pool(), 10, 10, 10, 0), make_line(drawing.pool(), 0, 10, 0, 0),
+        make_line(drawing.pool(), 10, 10, 0, 10), make_line(drawing.pool(), 0, 0, 10, 0)};
     for (ItemRec* item : lines4)
         ASSERT_EQ(AddItem(drawing.get(), &drawing->dxf_ItemBuffer, item), 1);
 
@@ -502,7 +500,6 @@ TEST_F(BranchChains, SurvivesEveryAllocationFailure)
         EXPECT_LE(reported, items.size());
     }
 }
-
 
 // ---------------------------------------------------------------------------------------
 // Searching among many candidates

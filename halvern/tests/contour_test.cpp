@@ -91,7 +91,8 @@ protected:
     void expect_consistent_table()
     {
         std::set<int32_t> used;
-        for (const ItemBufferRec* buffer : {&drawing()->dxf_ItemBuffer, &drawing()->dxf_BlockItemBuffer}) {
+        for (const ItemBufferRec* buffer :
+             {&drawing()->dxf_ItemBuffer, &drawing()->dxf_BlockItemBuffer}) {
             for (int32_t i = 0; i < buffer->ib_N; ++i) {
                 const int32_t id = buffer->ib_Items[i]->it_Header.ih_ContourID;
                 EXPECT_GE(id, -1);
@@ -145,7 +146,8 @@ TEST_F(Contours, SquareInAnyOrderAndDirectionIsOneClosedContour)
         {"shuffled", {sides[2], sides[0], sides[3], sides[1]}},
         {"shuffled, mixed directions",
          {reversed(sides[2]), sides[0], reversed(sides[3]), sides[1]}},
-        {"all reversed", {reversed(sides[3]), reversed(sides[2]), reversed(sides[1]), reversed(sides[0])}},
+        {"all reversed",
+         {reversed(sides[3]), reversed(sides[2]), reversed(sides[1]), reversed(sides[0])}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,7 +227,8 @@ TEST_F(Contours, GapClosesOnlyWithinTheToleranceAndSnapMakesEndsExact)
         SCOPED_TRACE(c.name);
         fresh();
         const std::vector<ItemRec*> made = lines(gapped_square(c.gap));
-        ASSERT_EQ(ContourDXFDrawing(drawing().get(), c.tolerance, c.snap, kTwoRun, nullptr, nullptr), 0);
+        ASSERT_EQ(
+            ContourDXFDrawing(drawing().get(), c.tolerance, c.snap, kTwoRun, nullptr, nullptr), 0);
         ASSERT_EQ(table().ct_N, c.contours);
         for (int32_t i = 0; i < c.contours; ++i)
             EXPECT_EQ(is_open(i), !c.closed);
@@ -300,7 +303,8 @@ TEST_F(Contours, LoopAndOpenPathOnOneLayerStayApart)
 
 TEST_F(Contours, ItemsClosedByThemselvesAreContoursOfOneItem)
 {
-    ItemRec* polyline = add(make_polyline(drawing().pool(), {vertex(0, 0), vertex(5, 0), vertex(5, 5), vertex(0, 0)}));
+    ItemRec* polyline = add(
+        make_polyline(drawing().pool(), {vertex(0, 0), vertex(5, 0), vertex(5, 5), vertex(0, 0)}));
     ItemRec* circle = add(make_arc(drawing().pool(), {20, 0, 0}, 2, 0, kTwoPi, 1));
     // A LINE that starts on the circle's start point is not drawn into the circle's
     // contour: the circle is closed before anything is appended to it.
@@ -515,8 +519,8 @@ TEST_F(Contours, JoiningArcsGivesBulgesAndKeepsTheExtents)
 TEST_F(Contours, JoiningSingleClosedItems)
 {
     ItemRec* circle = add(make_arc(drawing().pool(), {0, 0, 0}, 2, 0, kTwoPi, -1));
-    ItemRec* closed = add(make_polyline(drawing().pool(),
-                                        {vertex(10, 0, 0.5), vertex(15, 0), vertex(15, 5), vertex(10, 0)}));
+    ItemRec* closed = add(make_polyline(
+        drawing().pool(), {vertex(10, 0, 0.5), vertex(15, 0), vertex(15, 5), vertex(10, 0)}));
     closed->it_Polyline.pl_Flags = 1;
     ASSERT_EQ(ContourDXFDrawing(drawing().get(), 1e-6, 1, kTwoRun, nullptr, nullptr), 0);
     ASSERT_EQ(DXFLinesArcsToPolylines(drawing().get(), 1e-6, 1, 1, kTwoRun, nullptr, nullptr), 0);
@@ -687,7 +691,8 @@ TEST_F(Contours, ProgressGrowsAndCancellingStopsWithAConsistentDrawing)
     ProgressLog join;
     join.cancel_at = 1;
     join.cancel_value = 2;
-    EXPECT_EQ(DXFLinesArcsToPolylines(drawing().get(), 1e-6, 1, 1, kTwoRun, log_progress, &join), 2);
+    EXPECT_EQ(DXFLinesArcsToPolylines(drawing().get(), 1e-6, 1, 1, kTwoRun, log_progress, &join),
+              2);
     EXPECT_EQ(join.codes.front(), DXFProgressJoining);
     int32_t joined = 0;
     for (int32_t i = 0; i < drawing()->dxf_ItemBuffer.ib_N; ++i)
@@ -884,7 +889,10 @@ protected:
         ASSERT_NE(points, nullptr);
     }
     void TearDown() override { DXFPointBufferDelete(points); }
-    int32_t id_of(int32_t item) { return drawing()->dxf_ItemBuffer.ib_Items[item]->it_Header.ih_ContourID; }
+    int32_t id_of(int32_t item)
+    {
+        return drawing()->dxf_ItemBuffer.ib_Items[item]->it_Header.ih_ContourID;
+    }
 
     std::vector<int32_t> ids;
     DXFPointBufferRec* points = nullptr;
@@ -907,7 +915,8 @@ TEST_F(Relations, PointInContour)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(halvern::DXFPointInContour(drawing().get(), points, &c.point, ids[0]), c.expected);
+        EXPECT_EQ(halvern::DXFPointInContour(drawing().get(), points, &c.point, ids[0]),
+                  c.expected);
     }
     const Point3DRec centre{5, 5, 0};
     // Inside the crossing square, where it overlaps the first one.
@@ -938,16 +947,14 @@ TEST_F(Relations, RelationOfTwoContours)
         int32_t cross;
     };
     const Case cases[] = {
-        {"inner in outer", 1, 0, 2, 0},
-        {"outer holds inner", 0, 1, 3, 0},
-        {"crossing", 0, 2, 1, 1},
-        {"crossing, other way", 2, 0, 1, 1},
-        {"apart", 0, 3, 0, 0},
-        {"side by side", 1, 2, 0, 0},
+        {"inner in outer", 1, 0, 2, 0}, {"outer holds inner", 0, 1, 3, 0},
+        {"crossing", 0, 2, 1, 1},       {"crossing, other way", 2, 0, 1, 1},
+        {"apart", 0, 3, 0, 0},          {"side by side", 1, 2, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(halvern::DXFContourRelation(drawing().get(), points, ids[c.i], ids[c.j]), c.relation);
+        EXPECT_EQ(halvern::DXFContourRelation(drawing().get(), points, ids[c.i], ids[c.j]),
+                  c.relation);
         EXPECT_EQ(halvern::DXFContoursCross(drawing().get(), points, ids[c.i], ids[c.j]), c.cross);
     }
     EXPECT_EQ(halvern::DXFContourRelation(drawing().get(), points, -1, ids[0]), 0);
@@ -1176,9 +1183,11 @@ TEST(ContourSamples, EachItemTypeGivesItsSamplesInOrder)
         {"polyline",
          make_polyline(drawing.pool(), {vertex(0, 0), vertex(2, 0), vertex(2, 2)}),
          {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}}},
-        {"bulged polyline", make_polyline(drawing.pool(), {vertex(0, 0, 1), vertex(2, 0)}),
+        {"bulged polyline",
+         make_polyline(drawing.pool(), {vertex(0, 0, 1), vertex(2, 0)}),
          {{0, 0, 0}, {1, -1, 0}, {2, 0, 0}}},
-        {"clockwise arc", make_arc(drawing.pool(), {0, 0, 1}, 1, kHalfPi, 0, -1),
+        {"clockwise arc",
+         make_arc(drawing.pool(), {0, 0, 1}, 1, kHalfPi, 0, -1),
          {{0, 1, 1}, {std::sqrt(0.5), std::sqrt(0.5), 1}, {1, 0, 1}}},
         {"point", point, {{3, 4, 5}}},
         {"text", text, {}},
@@ -1218,16 +1227,31 @@ TEST(ChainSteps, MoveItemEndKeepsTheArcLeavingItsStartAlike)
     const double c = -0.00020002;
     const double r = 1.00020002;
     const Case cases[] = {
-        {"end moved", {{0, 0, 7}, 1, 0, kHalfPi, 1}, {0, 1.0002, 0}, halvern::kMoveItemEnd,
+        {"end moved",
+         {{0, 0, 7}, 1, 0, kHalfPi, 1},
+         {0, 1.0002, 0},
+         halvern::kMoveItemEnd,
          {{c, 0, 7}, r, 0, std::atan2(1.0002, -c), 1}},
-        {"long arc closed onto its start", {{0, 0, 0}, 1, 0, 3 * kHalfPi, 1}, {1, 0, 0},
-         halvern::kMoveItemEnd, {{0, 0, 0}, 1, 0, kTwoPi, 1}},
-        {"short arc onto its start stays", {{0, 0, 0}, 1, 0, kHalfPi, 1}, {1, 0, 0},
-         halvern::kMoveItemEnd, {{0, 0, 0}, 1, 0, kHalfPi, 1}},
-        {"would grow by half a turn: stays", {{0, 0, 0}, 1, 0, kHalfPi, 1}, {0.99, -0.05, 0},
-         halvern::kMoveItemEnd, {{0, 0, 0}, 1, 0, kHalfPi, 1}},
-        {"direction 0 counts as 1", {{0, 0, 0}, 1, 0, kHalfPi, 0}, {1, 0, 0},
-         halvern::kMoveItemEnd, {{0, 0, 0}, 1, 0, kHalfPi, 1}},
+        {"long arc closed onto its start",
+         {{0, 0, 0}, 1, 0, 3 * kHalfPi, 1},
+         {1, 0, 0},
+         halvern::kMoveItemEnd,
+         {{0, 0, 0}, 1, 0, kTwoPi, 1}},
+        {"short arc onto its start stays",
+         {{0, 0, 0}, 1, 0, kHalfPi, 1},
+         {1, 0, 0},
+         halvern::kMoveItemEnd,
+         {{0, 0, 0}, 1, 0, kHalfPi, 1}},
+        {"would grow by half a turn: stays",
+         {{0, 0, 0}, 1, 0, kHalfPi, 1},
+         {0.99, -0.05, 0},
+         halvern::kMoveItemEnd,
+         {{0, 0, 0}, 1, 0, kHalfPi, 1}},
+        {"direction 0 counts as 1",
+         {{0, 0, 0}, 1, 0, kHalfPi, 0},
+         {1, 0, 0},
+         halvern::kMoveItemEnd,
+         {{0, 0, 0}, 1, 0, kHalfPi, 1}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -1265,9 +1289,11 @@ TEST(ChainSteps, ChainLengthAddsEveryItem)
     Array* chain = ArrayCreate();
     ASSERT_NE(chain, nullptr);
     ArrayAdd(chain, reinterpret_cast<uintptr_t>(make_line(drawing.pool(), 0, 0, 10, 0)));
-    ArrayAdd(chain, reinterpret_cast<uintptr_t>(make_arc(drawing.pool(), {0, 0, 0}, 2, 0, kHalfPi, 1)));
-    ArrayAdd(chain, reinterpret_cast<uintptr_t>(
-                        make_polyline(drawing.pool(), {vertex(0, 0), vertex(3, 4), vertex(5, 4, 1), vertex(7, 4)})));
+    ArrayAdd(chain,
+             reinterpret_cast<uintptr_t>(make_arc(drawing.pool(), {0, 0, 0}, 2, 0, kHalfPi, 1)));
+    ArrayAdd(chain,
+             reinterpret_cast<uintptr_t>(make_polyline(
+                 drawing.pool(), {vertex(0, 0), vertex(3, 4), vertex(5, 4, 1), vertex(7, 4)})));
     ArrayAdd(chain, reinterpret_cast<uintptr_t>(halvern_test::make_text(drawing.pool(), "none")));
     // 10 + a quarter of a circle of radius 2 + 5 + 2 + a half circle of radius 1.
     EXPECT_NEAR(halvern::DXFChainLength(chain), 10 + kPi + 5 + 2 + kPi, 1e-9);

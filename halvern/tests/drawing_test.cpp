@@ -215,12 +215,9 @@ TEST(ViewMapping, DrawingToViewPortTruncatesAndFlipsY)
     SetDXFDrawingSize(&drawing, 0, 0, 200, 100);
 
     const PointCase cases[] = {
-        {"lower-left corner", 0, 0, 0, 75},
-        {"upper-right corner", 200, 100, 100, 25},
-        {"10.9 pixels give 10", 21.8, 0, 10, 75},
-        {"-10.9 pixels give -10", -21.8, 0, -10, 75},
-        {"y within a pixel", 0, 1.9, 0, 75},
-        {"outside the window", 400, -100, 200, 125},
+        {"lower-left corner", 0, 0, 0, 75},       {"upper-right corner", 200, 100, 100, 25},
+        {"10.9 pixels give 10", 21.8, 0, 10, 75}, {"-10.9 pixels give -10", -21.8, 0, -10, 75},
+        {"y within a pixel", 0, 1.9, 0, 75},      {"outside the window", 400, -100, 200, 125},
     };
     for (const PointCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -388,7 +385,10 @@ protected:
         AddItem(drawing.get(), &drawing->dxf_ItemBuffer, line);
     }
 
-    static bool lit(const ItemRec* item) { return (item->it_Header.ih_Flags & DXFItemHighlighted) != 0; }
+    static bool lit(const ItemRec* item)
+    {
+        return (item->it_Header.ih_Flags & DXFItemHighlighted) != 0;
+    }
 
     Drawing drawing;
     char* door_name = nullptr;
@@ -463,7 +463,8 @@ TEST(HalvernLibrary, ExportsItsOwnVersionStrings)
     const std::string text = version + 1;
     EXPECT_EQ(text.rfind("$VER: " + std::string(title) + " (", 0), 0u) << text;
     EXPECT_EQ(text.back(), ')');
-    for (const char* name : {"Application_Copyright", "Application_Author", "Application_Description"}) {
+    for (const char* name :
+         {"Application_Copyright", "Application_Author", "Application_Description"}) {
         const auto* value = static_cast<const char*>(dlsym(library, name));
         ASSERT_NE(value, nullptr) << name;
         EXPECT_NE(value[0], '\0') << name;

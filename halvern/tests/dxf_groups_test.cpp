@@ -129,13 +129,19 @@ TEST(DxfBinaryGroups, BothCodeWidthsReadAsTheAsciiText)
 {
     // One-byte codes reach 255 at most.
     const std::vector<Group> groups = {
-        {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "WALLS"}, {10, "0.5"},
-        {20, "-1234.25"}, {62, "-2"}, {90, "70000"}, {0, "EOF"},
+        {0, "SECTION"},   {2, "ENTITIES"}, {0, "LINE"},   {8, "WALLS"}, {10, "0.5"},
+        {20, "-1234.25"}, {62, "-2"},      {90, "70000"}, {0, "EOF"},
     };
     const std::vector<Group> expected = {
-        {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "WALLS"},
-        {10, "0.500000000000000"}, {20, "-1234.250000000000000"}, {62, "-2"},
-        {90, "70000"}, {0, "EOF"},
+        {0, "SECTION"},
+        {2, "ENTITIES"},
+        {0, "LINE"},
+        {8, "WALLS"},
+        {10, "0.500000000000000"},
+        {20, "-1234.250000000000000"},
+        {62, "-2"},
+        {90, "70000"},
+        {0, "EOF"},
     };
     for (const int width : {1, 2}) {
         SCOPED_TRACE(width);
@@ -149,20 +155,43 @@ TEST(DxfBinaryGroups, BothCodeWidthsReadAsTheAsciiText)
 TEST(DxfBinaryGroups, EveryValueTakesTheWidthOfItsCode)
 {
     const std::vector<Group> groups = {
-        {0, "LINE"},           {290, "1"},          {291, "0"},
-        {999, "comment"},      {1071, "-5"},        {1040, "2"},
-        {160, "-1234567890123"}, {420, "16711935"}, {440, "33554687"},
-        {310, "00FF10A5"},     {1004, ""},          {430, "RED"},
-        {460, "0.25"},         {470, "name"},       {280, "3"},
-        {370, "-1"},           {1071, "7"},         {0, "EOF"},
+        {0, "LINE"},
+        {290, "1"},
+        {291, "0"},
+        {999, "comment"},
+        {1071, "-5"},
+        {1040, "2"},
+        {160, "-1234567890123"},
+        {420, "16711935"},
+        {440, "33554687"},
+        {310, "00FF10A5"},
+        {1004, ""},
+        {430, "RED"},
+        {460, "0.25"},
+        {470, "name"},
+        {280, "3"},
+        {370, "-1"},
+        {1071, "7"},
+        {0, "EOF"},
     };
     const std::vector<Group> expected = {
-        {0, "LINE"},           {290, "1"},          {291, "0"},
-        {1071, "-5"},          {1040, "2.000000000000000"},
-        {160, "-1234567890123"}, {420, "16711935"}, {440, "33554687"},
-        {310, "00FF10A5"},     {1004, ""},          {430, "RED"},
-        {460, "0.250000000000000"}, {470, "name"},  {280, "3"},
-        {370, "-1"},           {1071, "7"},         {0, "EOF"},
+        {0, "LINE"},
+        {290, "1"},
+        {291, "0"},
+        {1071, "-5"},
+        {1040, "2.000000000000000"},
+        {160, "-1234567890123"},
+        {420, "16711935"},
+        {440, "33554687"},
+        {310, "00FF10A5"},
+        {1004, ""},
+        {430, "RED"},
+        {460, "0.250000000000000"},
+        {470, "name"},
+        {280, "3"},
+        {370, "-1"},
+        {1071, "7"},
+        {0, "EOF"},
     };
     for (const int width : {1, 2}) {
         SCOPED_TRACE(width);
@@ -178,8 +207,9 @@ TEST(DxfBinaryGroups, EveryValueTakesTheWidthOfItsCode)
     }
     // A one-byte boolean: the group after it starts at the next byte.
     const std::string sentinel(dxf_test::kSentinel, sizeof dxf_test::kSentinel);
-    expect_groups(dxf_test::read_all(sentinel + std::string("\0\0SECTION\0\x22\x01\x01\0\0EOF\0", 19)),
-                  {{0, "SECTION"}, {290, "1"}, {0, "EOF"}});
+    expect_groups(
+        dxf_test::read_all(sentinel + std::string("\0\0SECTION\0\x22\x01\x01\0\0EOF\0", 19)),
+        {{0, "SECTION"}, {290, "1"}, {0, "EOF"}});
     // The longest chunk: 255 bytes.
     const std::string chunk(510, 'E');
     expect_groups(dxf_test::read_all(dxf_test::binary({{0, "X"}, {310, chunk}, {0, "EOF"}}, 2)),
@@ -189,7 +219,9 @@ TEST(DxfBinaryGroups, EveryValueTakesTheWidthOfItsCode)
 TEST(DxfBinaryGroups, DamagedGroupsEndTheSequence)
 {
     const std::string sentinel(dxf_test::kSentinel, sizeof dxf_test::kSentinel);
-    const auto two_byte = [&](const std::string& groups) { return sentinel + std::string("\0\0SECTION\0", 10) + groups; };
+    const auto two_byte = [&](const std::string& groups) {
+        return sentinel + std::string("\0\0SECTION\0", 10) + groups;
+    };
     const struct {
         const char* name;
         std::string bytes;
@@ -197,7 +229,11 @@ TEST(DxfBinaryGroups, DamagedGroupsEndTheSequence)
     } rows[] = {
         {"code in no range", two_byte(std::string("\x4c\x04", 2) + "x"), 1},
         {"negative code", two_byte(std::string("\xff\xff", 2) + "x"), 1},
-        {"unterminated string", two_byte(std::string("\x08\x00" "LAYER", 7)), 1},
+        {"unterminated string",
+         two_byte(std::string("\x08\x00"
+                              "LAYER",
+                              7)),
+         1},
         {"short real", two_byte(std::string("\x0a\x00\x00\x00\x00", 5)), 1},
         {"short integer", two_byte(std::string("\x3e\x00\x01", 3)), 1},
         {"half a code", two_byte(std::string("\x08", 1)), 1},
@@ -213,14 +249,19 @@ TEST(DxfBinaryGroups, DamagedGroupsEndTheSequence)
     // One-byte codes: the escape needs its two bytes, and a negative code is damage.
     const std::string one_byte = sentinel + std::string("\0SECTION\0", 9);
     EXPECT_EQ(dxf_test::read_all(one_byte + std::string("\xff\x2c", 2)).size(), 1u);
-    EXPECT_EQ(dxf_test::read_all(one_byte + std::string("\xff\xff\xff" "x\0", 5)).size(), 1u);
+    EXPECT_EQ(dxf_test::read_all(one_byte + std::string("\xff\xff\xff"
+                                                        "x\0",
+                                                        5))
+                  .size(),
+              1u);
 
     // A string fills the buffer up to 4095 characters; without a NUL by then it is
     // damaged.
     const std::string longest(4095, 's');
     const std::string fits = two_byte(std::string("\x01\x00", 2) + longest + std::string(1, '\0'));
     expect_groups(dxf_test::read_all(fits), {{0, "SECTION"}, {1, longest}});
-    const std::string too_long = two_byte(std::string("\x01\x00", 2) + longest + "s" + std::string(1, '\0'));
+    const std::string too_long =
+        two_byte(std::string("\x01\x00", 2) + longest + "s" + std::string(1, '\0'));
     EXPECT_EQ(dxf_test::read_all(too_long).size(), 1u);
 }
 
@@ -254,8 +295,8 @@ TEST(DxfDetectBinary, TellsTheEncodingsApart)
 TEST(DxfGroups, StreamsCutAtEveryLengthReadAPrefixOfTheirGroups)
 {
     const std::vector<Group> groups = {
-        {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {10, "1.5"}, {20, "2"},
-        {62, "3"}, {90, "100000"}, {0, "ENDSEC"},
+        {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"},    {10, "1.5"},
+        {20, "2"},      {62, "3"},       {90, "100000"}, {0, "ENDSEC"},
     };
     const std::string encodings[] = {dxf_test::ascii(groups, "\r\n"), dxf_test::binary(groups, 1),
                                      dxf_test::binary(groups, 2)};
@@ -293,7 +334,7 @@ int32_t log_group(FileHandle* stream, int32_t line, int32_t code, char* value, v
 TEST(StepReadDxf, HandsEveryGroupWithItsLineAndStopsOnRequest)
 {
     const std::vector<Group> groups = {{0, "SECTION"}, {2, "ENTITIES"}, {999, "x"}, {0, "LINE"},
-                                       {10, "1"}, {0, "ENDSEC"}, {0, "EOF"}};
+                                       {10, "1"},      {0, "ENDSEC"},   {0, "EOF"}};
     const test_support::TempFile ascii("step_read_test.dxf", dxf_test::ascii(groups));
     StepLog all;
     EXPECT_EQ(StepReadDXF(ascii.c_str(), log_group, &all), 0);

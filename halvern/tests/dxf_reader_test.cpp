@@ -64,37 +64,46 @@ const std::vector<Group> kEof = {{0, "EOF"}};
 std::vector<Group> sample_drawing()
 {
     return concat({
-        section("HEADER", {{9, "$ACADVER"}, {1, "AC1015"}, {9, "$EXTMIN"}, {10, "0"}, {20, "0"},
-                           {9, "$LWDISPLAY"}, {290, "1"}, {9, "$XEDIT"}, {290, "0"}}),
+        section("HEADER", {{9, "$ACADVER"},
+                           {1, "AC1015"},
+                           {9, "$EXTMIN"},
+                           {10, "0"},
+                           {20, "0"},
+                           {9, "$LWDISPLAY"},
+                           {290, "1"},
+                           {9, "$XEDIT"},
+                           {290, "0"}}),
         section("TABLES",
-                {{0, "TABLE"}, {2, "LTYPE"}, {70, "1"},
-                 {0, "LTYPE"}, {2, "DASHED"}, {70, "0"}, {3, "Dashed __ __"}, {72, "65"},
-                 {73, "2"}, {40, "0.75"}, {49, "0.5"}, {49, "-0.25"},
-                 {0, "ENDTAB"},
-                 {0, "TABLE"}, {2, "LAYER"}, {70, "2"},
-                 {0, "LAYER"}, {2, "WALLS"}, {70, "0"}, {62, "-3"}, {6, "DASHED"},
-                 {0, "LAYER"}, {2, "DOORS"}, {70, "0"}, {62, "5"}, {6, "CONTINUOUS"},
-                 {0, "ENDTAB"},
-                 {0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "STANDARD"}, {0, "ENDTAB"}}),
+                {{0, "TABLE"},      {2, "LTYPE"},        {70, "1"},     {0, "LTYPE"}, {2, "DASHED"},
+                 {70, "0"},         {3, "Dashed __ __"}, {72, "65"},    {73, "2"},    {40, "0.75"},
+                 {49, "0.5"},       {49, "-0.25"},       {0, "ENDTAB"}, {0, "TABLE"}, {2, "LAYER"},
+                 {70, "2"},         {0, "LAYER"},        {2, "WALLS"},  {70, "0"},    {62, "-3"},
+                 {6, "DASHED"},     {0, "LAYER"},        {2, "DOORS"},  {70, "0"},    {62, "5"},
+                 {6, "CONTINUOUS"}, {0, "ENDTAB"},       {0, "TABLE"},  {2, "STYLE"}, {0, "STYLE"},
+                 {2, "STANDARD"},   {0, "ENDTAB"}}),
         section("BLOCKS",
-                {{0, "BLOCK"}, {8, "0"}, {2, "DOOR"}, {70, "1"}, {10, "10"}, {20, "5"}, {30, "0"},
-                 {3, "DOOR"},
-                 {0, "LINE"}, {8, "DOORS"}, {10, "10"}, {20, "5"}, {30, "0"}, {11, "20"}, {21, "5"},
-                 {31, "0"},
-                 {0, "ARC"}, {8, "DOORS"}, {10, "10"}, {20, "5"}, {40, "10"}, {50, "0"}, {51, "90"},
-                 {0, "ENDBLK"}}),
+                {{0, "BLOCK"}, {8, "0"},    {2, "DOOR"}, {70, "1"},    {10, "10"}, {20, "5"},
+                 {30, "0"},    {3, "DOOR"}, {0, "LINE"}, {8, "DOORS"}, {10, "10"}, {20, "5"},
+                 {30, "0"},    {11, "20"},  {21, "5"},   {31, "0"},    {0, "ARC"}, {8, "DOORS"},
+                 {10, "10"},   {20, "5"},   {40, "10"},  {50, "0"},    {51, "90"}, {0, "ENDBLK"}}),
         section("ENTITIES",
-                {{0, "LINE"}, {8, "WALLS"}, {62, "1"}, {420, "16711680"}, {10, "0"}, {20, "0"},
-                 {11, "100"}, {21, "0"},
-                 {0, "CIRCLE"}, {8, "WALLS"}, {92, "3"}, {310, "0A0B0C"}, {10, "50"}, {20, "50"},
-                 {40, "2.5"},
-                 {0, "INSERT"}, {8, "DOORS"}, {2, "DOOR"}, {10, "30"}, {20, "0"}, {50, "45"},
-                 {0, "POINT"}, {10, "1.25"}, {20, "-3.5"},
-                 {0, "TEXT"}, {8, "0"}, {10, "1"}, {20, "2"}, {40, "2.5"}, {1, "Hello"},
-                 {0, "LWPOLYLINE"}, {8, "WALLS"}, {90, "3"}, {70, "1"}, {10, "0"}, {20, "0"},
-                 {42, "0.5"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "10"}}),
-        section("OBJECTS", {{0, "DICTIONARY"}, {5, "C"}, {100, "AcDbDictionary"}, {281, "1"},
-                            {0, "XRECORD"}, {5, "D"}, {160, "1099511627776"}, {290, "1"},
+                {{0, "LINE"},       {8, "WALLS"},    {62, "1"},    {420, "16711680"}, {10, "0"},
+                 {20, "0"},         {11, "100"},     {21, "0"},    {0, "CIRCLE"},     {8, "WALLS"},
+                 {92, "3"},         {310, "0A0B0C"}, {10, "50"},   {20, "50"},        {40, "2.5"},
+                 {0, "INSERT"},     {8, "DOORS"},    {2, "DOOR"},  {10, "30"},        {20, "0"},
+                 {50, "45"},        {0, "POINT"},    {10, "1.25"}, {20, "-3.5"},      {0, "TEXT"},
+                 {8, "0"},          {10, "1"},       {20, "2"},    {40, "2.5"},       {1, "Hello"},
+                 {0, "LWPOLYLINE"}, {8, "WALLS"},    {90, "3"},    {70, "1"},         {10, "0"},
+                 {20, "0"},         {42, "0.5"},     {10, "10"},   {20, "0"},         {10, "10"},
+                 {20, "10"}}),
+        section("OBJECTS", {{0, "DICTIONARY"},
+                            {5, "C"},
+                            {100, "AcDbDictionary"},
+                            {281, "1"},
+                            {0, "XRECORD"},
+                            {5, "D"},
+                            {160, "1099511627776"},
+                            {290, "1"},
                             {310, "FFEE"}}),
         kEof,
     });
@@ -177,34 +186,44 @@ std::string describe(DXFDrawingRec* drawing, const ItemRec* item)
                        line_type_name(drawing, head.ih_LineType) + "' line " +
                        std::to_string(head.ih_Line) + ":";
     switch (head.ih_ItemType) {
-    case DXFItemBlock: text += " base " + point(item->it_Block.bk_Base); break;
+    case DXFItemBlock:
+        text += " base " + point(item->it_Block.bk_Base);
+        break;
     case DXFItemInsert: {
         const InsertRec& insert = item->it_Insert;
         text += std::string(" block '") + (insert.in_BlockName ? insert.in_BlockName : "<null>") +
-                "' index " + std::to_string(insert.in_BlockIndex) + " at " + point(insert.in_Point) +
-                " rotation " + number(insert.in_Rotation) + " scale " + point(insert.in_Scale);
+                "' index " + std::to_string(insert.in_BlockIndex) + " at " +
+                point(insert.in_Point) + " rotation " + number(insert.in_Rotation) + " scale " +
+                point(insert.in_Scale);
         break;
     }
-    case DXFItemPoint: text += " " + point(item->it_Point.pt_Point); break;
-    case DXFItemLine: text += " " + point(item->it_Line.ln_Start) + " " + point(item->it_Line.ln_End); break;
+    case DXFItemPoint:
+        text += " " + point(item->it_Point.pt_Point);
+        break;
+    case DXFItemLine:
+        text += " " + point(item->it_Line.ln_Start) + " " + point(item->it_Line.ln_End);
+        break;
     case DXFItemArc: {
         const ArcRec& arc = item->it_Arc;
-        text += " " + point(arc.ar_Centre) + " r " + number(arc.ar_Radius) + " " + number(arc.ar_Start) +
-                ".." + number(arc.ar_End) + " dir " + std::to_string(arc.ar_Dir);
+        text += " " + point(arc.ar_Centre) + " r " + number(arc.ar_Radius) + " " +
+                number(arc.ar_Start) + ".." + number(arc.ar_End) + " dir " +
+                std::to_string(arc.ar_Dir);
         break;
     }
     case DXFItemText:
-        text += std::string(" '") + item->it_Text.tx_Text + "' at " + point(item->it_Text.tx_Point) +
-                " height " + number(item->it_Text.tx_Height);
+        text += std::string(" '") + item->it_Text.tx_Text + "' at " +
+                point(item->it_Text.tx_Point) + " height " + number(item->it_Text.tx_Height);
         break;
     case DXFItemPolyline: {
         const PolylineRec& polyline = item->it_Polyline;
         text += " flags " + std::to_string(polyline.pl_Flags);
         for (int32_t i = 0; i < polyline.pl_NumVertices; ++i)
-            text += " " + point(polyline.pl_Vertices[i].vx_Point) + "/" + number(polyline.pl_Vertices[i].vx_Bulge);
+            text += " " + point(polyline.pl_Vertices[i].vx_Point) + "/" +
+                    number(polyline.pl_Vertices[i].vx_Bulge);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return text;
 }
@@ -240,9 +259,9 @@ std::string describe_tables(DXFDrawingRec* drawing)
     const LayerTableRec& layers = drawing->dxf_LayerTable;
     for (int32_t i = 0; i < layers.lt_N; ++i) {
         const LayerDataRec& layer = *layers.lt_Layers[i];
-        text += std::string("LAYER '") + layer.ld_Name + "' flags " + std::to_string(layer.ld_Flags) +
-                " colour " + std::to_string(layer.ld_Colour) + " line type '" +
-                line_type_name(drawing, layer.ld_LineType) + "'\n";
+        text += std::string("LAYER '") + layer.ld_Name + "' flags " +
+                std::to_string(layer.ld_Flags) + " colour " + std::to_string(layer.ld_Colour) +
+                " line type '" + line_type_name(drawing, layer.ld_LineType) + "'\n";
     }
     return text;
 }
@@ -317,15 +336,17 @@ TEST(DxfReader, NoImageReadsNothing)
 // keeps what it gave, and IoErr tells that it broke off.
 TEST(DxfReader, FilesThatAreNoDxfAreRefusedAndCutOnesSaySo)
 {
-    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0\x90\x91h6", 33);
+    const std::string png(
+        "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0\x90\x91h6", 33);
     const std::string sentinel(dxf_test::kSentinel, sizeof dxf_test::kSentinel);
     const std::string header = dxf_test::ascii(section("HEADER", {{9, "$ACADVER"}, {1, "AC1015"}}));
-    const std::string entities = dxf_test::ascii(section("ENTITIES", {{0, "POINT"}, {10, "1"}, {0, "LINE"}}));
+    const std::string entities =
+        dxf_test::ascii(section("ENTITIES", {{0, "POINT"}, {10, "1"}, {0, "LINE"}}));
     const struct {
         const char* name;
         std::string bytes;
         int32_t result;
-        int32_t io_error;  // what IoErr gives afterwards
+        int32_t io_error; // what IoErr gives afterwards
         int32_t items;
     } rows[] = {
         {"a PNG image", png, IoErrObjectInvalid, 0, 0},
@@ -382,8 +403,8 @@ TEST(DxfReader, ReadsAFileAndRestoresTheCurrentDirectory)
     EXPECT_EQ(ReadDXF(path.c_str(), drawing.get()), 0);
     EXPECT_EQ(current_directory(), before);
     EXPECT_EQ(types_of(drawing->dxf_ItemBuffer),
-              (std::vector<int32_t>{DXFItemLine, DXFItemArc, DXFItemInsert, DXFItemPoint, DXFItemText,
-                                    DXFItemPolyline}));
+              (std::vector<int32_t>{DXFItemLine, DXFItemArc, DXFItemInsert, DXFItemPoint,
+                                    DXFItemText, DXFItemPolyline}));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -406,7 +427,8 @@ TEST(DxfReader, ReadsTheTablesBlocksAndEntitiesOfADrawing)
 
     // The members lie relative to the base point (10, 5, 0); the BLOCK item keeps a
     // zero base.
-    const std::vector<std::string> blocks = describe_all(drawing.get(), drawing->dxf_BlockItemBuffer);
+    const std::vector<std::string> blocks =
+        describe_all(drawing.get(), drawing->dxf_BlockItemBuffer);
     ASSERT_EQ(blocks.size(), 4u);
     EXPECT_EQ(blocks[0].substr(blocks[0].find(':')), ": base (0,0,0)");
     EXPECT_EQ(blocks[1].substr(blocks[1].find(':')), ": (0,0,0) (10,0,0)");
@@ -423,7 +445,8 @@ TEST(DxfReader, ReadsTheTablesBlocksAndEntitiesOfADrawing)
     EXPECT_EQ(insert->it_Insert.in_BlockIndex, 0);
     EXPECT_EQ(insert->it_Insert.in_BlockName, identifiers.bib_Blocks[0]->bi_Name);
     EXPECT_DOUBLE_EQ(insert->it_Insert.in_Rotation, kPi / 4);
-    EXPECT_EQ(layer_name(drawing.get(), drawing->dxf_ItemBuffer.ib_Items[0]->it_Header.ih_Layer), "WALLS");
+    EXPECT_EQ(layer_name(drawing.get(), drawing->dxf_ItemBuffer.ib_Items[0]->it_Header.ih_Layer),
+              "WALLS");
     EXPECT_STREQ(drawing->dxf_ItemBuffer.ib_Items[4]->it_Text.tx_Text, "Hello");
 
     // Every item has its own id.
@@ -461,22 +484,27 @@ TEST(DxfReader, ReadsOnlyTablesBlocksAndEntitiesAndStopsAtEof)
     } rows[] = {
         {"no header, no EOF", section("ENTITIES", line), {DXFItemLine}},
         {"entities inside other sections are skipped",
-         concat({section("OBJECTS", line), section("CLASSES", line), section("THUMBNAILIMAGE", line),
-                 section("ENTITIES", {{0, "POINT"}}), kEof}),
+         concat({section("OBJECTS", line), section("CLASSES", line),
+                 section("THUMBNAILIMAGE", line), section("ENTITIES", {{0, "POINT"}}), kEof}),
          {DXFItemPoint}},
-        {"nothing is read after EOF", concat({section("ENTITIES", line), kEof, section("ENTITIES", line)}),
+        {"nothing is read after EOF",
+         concat({section("ENTITIES", line), kEof, section("ENTITIES", line)}),
          {DXFItemLine}},
         {"a SECTION without name drops the following group",
-         concat({{{0, "SECTION"}}, section("ENTITIES", line)}), {}},
+         concat({{{0, "SECTION"}}, section("ENTITIES", line)}),
+         {}},
         {"groups outside sections are skipped",
          concat({{{0, "LINE"}, {10, "5"}, {2, "ENTITIES"}}, section("ENTITIES", {{0, "POINT"}})}),
          {DXFItemPoint}},
-        {"unknown entities are skipped", section("ENTITIES", concat({{{0, "WIPEOUT"}, {10, "1"}}, line})),
+        {"unknown entities are skipped",
+         section("ENTITIES", concat({{{0, "WIPEOUT"}, {10, "1"}}, line})),
          {DXFItemLine}},
         {"sections may repeat",
          concat({section("ENTITIES", line), section("ENTITIES", {{0, "POINT"}}), kEof}),
          {DXFItemLine, DXFItemPoint}},
-        {"the last entity of a file cut short is lost", concat({{{0, "SECTION"}, {2, "ENTITIES"}}, line}), {}},
+        {"the last entity of a file cut short is lost",
+         concat({{{0, "SECTION"}, {2, "ENTITIES"}}, line}),
+         {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -492,38 +520,60 @@ TEST(DxfReader, LineTypeTableKeepsWhatEachEntryDefines)
     const struct {
         const char* name;
         std::vector<Group> entries;
-        const char* tables;  // the line types after the read
+        const char* tables; // the line types after the read
     } rows[] = {
         {"BYBLOCK keeps its description to itself",
-         {{0, "LTYPE"}, {2, "BYBLOCK"}, {3, "not kept"}, {73, "1"}, {49, "3"},
-          {0, "LTYPE"}, {2, "DOT"}, {73, "0"}},
+         {{0, "LTYPE"},
+          {2, "BYBLOCK"},
+          {3, "not kept"},
+          {73, "1"},
+          {49, "3"},
+          {0, "LTYPE"},
+          {2, "DOT"},
+          {73, "0"}},
          "LTYPE '' ''\nLTYPE 'DOT' ''\n"},
         {"the first description counts",
-         {{0, "LTYPE"}, {2, "A"}, {3, "first"}, {3, "second"}}, "LTYPE '' ''\nLTYPE 'A' 'first'\n"},
+         {{0, "LTYPE"}, {2, "A"}, {3, "first"}, {3, "second"}},
+         "LTYPE '' ''\nLTYPE 'A' 'first'\n"},
         {"dashes beyond the count are ignored",
-         {{0, "LTYPE"}, {2, "A"}, {73, "1"}, {49, "1"}, {49, "2"}}, "LTYPE '' ''\nLTYPE 'A' '' 1\n"},
+         {{0, "LTYPE"}, {2, "A"}, {73, "1"}, {49, "1"}, {49, "2"}},
+         "LTYPE '' ''\nLTYPE 'A' '' 1\n"},
         {"fewer dashes than announced keep only those given",
-         {{0, "LTYPE"}, {2, "A"}, {73, "4"}, {49, "1"}, {49, "-2"}}, "LTYPE '' ''\nLTYPE 'A' '' 1 -2\n"},
+         {{0, "LTYPE"}, {2, "A"}, {73, "4"}, {49, "1"}, {49, "-2"}},
+         "LTYPE '' ''\nLTYPE 'A' '' 1 -2\n"},
         {"dashes before the count are ignored",
-         {{0, "LTYPE"}, {2, "A"}, {49, "7"}, {73, "1"}, {49, "1"}}, "LTYPE '' ''\nLTYPE 'A' '' 1\n"},
+         {{0, "LTYPE"}, {2, "A"}, {49, "7"}, {73, "1"}, {49, "1"}},
+         "LTYPE '' ''\nLTYPE 'A' '' 1\n"},
         {"a second count does not replace the dashes",
-         {{0, "LTYPE"}, {2, "A"}, {73, "1"}, {49, "1"}, {73, "2"}, {49, "2"}}, "LTYPE '' ''\nLTYPE 'A' '' 1\n"},
+         {{0, "LTYPE"}, {2, "A"}, {73, "1"}, {49, "1"}, {73, "2"}, {49, "2"}},
+         "LTYPE '' ''\nLTYPE 'A' '' 1\n"},
         {"a negative count gives no dashes",
-         {{0, "LTYPE"}, {2, "A"}, {73, "-5"}, {49, "1"}}, "LTYPE '' ''\nLTYPE 'A' ''\n"},
+         {{0, "LTYPE"}, {2, "A"}, {73, "-5"}, {49, "1"}},
+         "LTYPE '' ''\nLTYPE 'A' ''\n"},
         {"a count beyond 16 bits gives no dashes",
-         {{0, "LTYPE"}, {2, "A"}, {73, "2000000000"}, {49, "1"}}, "LTYPE '' ''\nLTYPE 'A' ''\n"},
+         {{0, "LTYPE"}, {2, "A"}, {73, "2000000000"}, {49, "1"}},
+         "LTYPE '' ''\nLTYPE 'A' ''\n"},
         {"the largest 16-bit count is taken",
-         {{0, "LTYPE"}, {2, "A"}, {73, "32767"}, {49, "1"}}, "LTYPE '' ''\nLTYPE 'A' '' 1\n"},
+         {{0, "LTYPE"}, {2, "A"}, {73, "32767"}, {49, "1"}},
+         "LTYPE '' ''\nLTYPE 'A' '' 1\n"},
         {"a line type defined twice keeps the second definition",
-         {{0, "LTYPE"}, {2, "A"}, {3, "one"}, {73, "1"}, {49, "1"},
-          {0, "LTYPE"}, {2, "A"}, {3, "two"}, {73, "1"}, {49, "2"}},
+         {{0, "LTYPE"},
+          {2, "A"},
+          {3, "one"},
+          {73, "1"},
+          {49, "1"},
+          {0, "LTYPE"},
+          {2, "A"},
+          {3, "two"},
+          {73, "1"},
+          {49, "2"}},
          "LTYPE '' ''\nLTYPE 'A' 'two' 2\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Drawing drawing;
-        const std::vector<Group> groups = section(
-            "TABLES", concat({{{0, "TABLE"}, {2, "LTYPE"}}, row.entries, {{0, "ENDTAB"}}}));
+        const std::vector<Group> groups =
+            section("TABLES", concat({{{0, "TABLE"}, {2, "LTYPE"}}, row.entries, {{0, "ENDTAB"}}}));
         EXPECT_EQ(read_image(dxf_test::ascii(groups), drawing.get()), 0);
         EXPECT_EQ(describe_tables(drawing.get()), row.tables);
     }
@@ -542,7 +592,8 @@ TEST(DxfReader, LayerTableSetsColourLineTypeAndOff)
          "LAYER 'A' flags 1 colour 7 line type 'DASHED'\n"},
         {"the most negative colour has a magnitude too",
          {{0, "LAYER"}, {2, "A"}, {62, "-2147483648"}},
-         "LAYER '' flags 0 colour 0 line type ''\nLAYER 'A' flags 1 colour 2147483648 line type ''\n"},
+         "LAYER '' flags 0 colour 0 line type ''\nLAYER 'A' flags 1 colour 2147483648 line type "
+         "''\n"},
         {"values do not pass to the next entry",
          {{0, "LAYER"}, {2, "A"}, {62, "-1"}, {0, "LAYER"}, {2, "B"}},
          "LAYER '' flags 0 colour 0 line type ''\nLAYER 'A' flags 1 colour 1 line type ''\n"
@@ -551,8 +602,8 @@ TEST(DxfReader, LayerTableSetsColourLineTypeAndOff)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Drawing drawing;
-        const std::vector<Group> groups = section(
-            "TABLES", concat({{{0, "TABLE"}, {2, "LAYER"}}, row.entries, {{0, "ENDTAB"}}}));
+        const std::vector<Group> groups =
+            section("TABLES", concat({{{0, "TABLE"}, {2, "LAYER"}}, row.entries, {{0, "ENDTAB"}}}));
         EXPECT_EQ(read_image(dxf_test::ascii(groups), drawing.get()), 0);
         EXPECT_EQ(describe_tables(drawing.get()), row.tables);
     }
@@ -568,19 +619,44 @@ TEST(DxfReader, TablesEndWithTheirSectionOrTheFile)
         size_t items;
     } rows[] = {
         {"ENDSEC inside a table ends the section",
-         concat({{{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"},
-                  {62, "3"}, {0, "ENDSEC"}},
+         concat({{{0, "SECTION"},
+                  {2, "TABLES"},
+                  {0, "TABLE"},
+                  {2, "LAYER"},
+                  {0, "LAYER"},
+                  {2, "A"},
+                  {62, "3"},
+                  {0, "ENDSEC"}},
                  entities}),
          true, 1},
         {"a file that ends inside a table keeps what it finished",
-         {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"}, {62, "3"},
-          {0, "LAYER"}, {2, "B"}},
-         true, 0},
+         {{0, "SECTION"},
+          {2, "TABLES"},
+          {0, "TABLE"},
+          {2, "LAYER"},
+          {0, "LAYER"},
+          {2, "A"},
+          {62, "3"},
+          {0, "LAYER"},
+          {2, "B"}},
+         true,
+         0},
         {"a file that ends after TABLE reads nothing more",
-         {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}}, false, 0},
+         {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}},
+         false,
+         0},
         {"entries of other tables are skipped",
-         concat({section("TABLES", {{0, "TABLE"}, {2, "VPORT"}, {0, "VPORT"}, {2, "A"}, {62, "3"}, {0, "ENDTAB"},
-                                    {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"}, {62, "3"},
+         concat({section("TABLES", {{0, "TABLE"},
+                                    {2, "VPORT"},
+                                    {0, "VPORT"},
+                                    {2, "A"},
+                                    {62, "3"},
+                                    {0, "ENDTAB"},
+                                    {0, "TABLE"},
+                                    {2, "LAYER"},
+                                    {0, "LAYER"},
+                                    {2, "A"},
+                                    {62, "3"},
                                     {0, "ENDTAB"}}),
                  entities}),
          true, 1},
@@ -605,25 +681,47 @@ TEST(DxfReader, BlocksEndAtEndblkTheSectionOrTheFile)
         size_t items;
     } rows[] = {
         {"ENDSEC ends an open block with its ENDBLK",
-         concat({{{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}}, point, {{0, "ENDSEC"}},
+         concat({{{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}},
+                 point,
+                 {{0, "ENDSEC"}},
                  section("ENTITIES", point)}),
-         {DXFItemBlock, DXFItemPoint, DXFItemEndBlock}, 1},
+         {DXFItemBlock, DXFItemPoint, DXFItemEndBlock},
+         1},
         {"ENDSEC within the head makes no block",
          concat({{{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}, {0, "ENDSEC"}},
                  section("ENTITIES", point)}),
-         {}, 1},
+         {},
+         1},
         {"a file that ends among the members closes the block",
-         concat({{{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}}, point, {{0, "WIPEOUT"}, {10, "1"}}}),
-         {DXFItemBlock, DXFItemPoint, DXFItemEndBlock}, 0},
+         concat({{{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}},
+                 point,
+                 {{0, "WIPEOUT"}, {10, "1"}}}),
+         {DXFItemBlock, DXFItemPoint, DXFItemEndBlock},
+         0},
         {"a file that ends within the head makes no block",
-         {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}}, {}, 0},
+         {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}},
+         {},
+         0},
         {"groups between blocks are skipped",
-         section("BLOCKS", concat({{{0, "POINT"}, {10, "1"}, {0, "BLOCK"}, {2, "A"}, {0, "ENDBLK"}, {8, "0"},
-                                    {0, "LINE"}, {0, "BLOCK"}, {2, "B"}}, point, {{0, "ENDBLK"}}})),
-         {DXFItemBlock, DXFItemEndBlock, DXFItemBlock, DXFItemPoint, DXFItemEndBlock}, 0},
+         section("BLOCKS", concat({{{0, "POINT"},
+                                    {10, "1"},
+                                    {0, "BLOCK"},
+                                    {2, "A"},
+                                    {0, "ENDBLK"},
+                                    {8, "0"},
+                                    {0, "LINE"},
+                                    {0, "BLOCK"},
+                                    {2, "B"}},
+                                   point,
+                                   {{0, "ENDBLK"}}})),
+         {DXFItemBlock, DXFItemEndBlock, DXFItemBlock, DXFItemPoint, DXFItemEndBlock},
+         0},
         {"unknown members are skipped",
-         section("BLOCKS", concat({{{0, "BLOCK"}, {2, "A"}, {0, "HATCH"}, {10, "1"}}, point, {{0, "ENDBLK"}}})),
-         {DXFItemBlock, DXFItemPoint, DXFItemEndBlock}, 0},
+         section(
+             "BLOCKS",
+             concat({{{0, "BLOCK"}, {2, "A"}, {0, "HATCH"}, {10, "1"}}, point, {{0, "ENDBLK"}}})),
+         {DXFItemBlock, DXFItemPoint, DXFItemEndBlock},
+         0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -637,10 +735,21 @@ TEST(DxfReader, BlocksEndAtEndblkTheSectionOrTheFile)
 TEST(DxfReader, BlockHeadGivesNameFlagsAndBase)
 {
     Drawing drawing;
-    const std::vector<Group> groups = section(
-        "BLOCKS", {{0, "BLOCK"}, {2, "FIRST"}, {70, "65"}, {3, "LAST"}, {10, "-2"}, {20, "4"}, {30, "1"},
-                   {0, "LINE"}, {10, "-2"}, {20, "4"}, {30, "1"}, {11, "0"}, {21, "0"}, {31, "0"},
-                   {0, "ENDBLK"}});
+    const std::vector<Group> groups = section("BLOCKS", {{0, "BLOCK"},
+                                                         {2, "FIRST"},
+                                                         {70, "65"},
+                                                         {3, "LAST"},
+                                                         {10, "-2"},
+                                                         {20, "4"},
+                                                         {30, "1"},
+                                                         {0, "LINE"},
+                                                         {10, "-2"},
+                                                         {20, "4"},
+                                                         {30, "1"},
+                                                         {11, "0"},
+                                                         {21, "0"},
+                                                         {31, "0"},
+                                                         {0, "ENDBLK"}});
     ASSERT_EQ(read_image(dxf_test::ascii(groups), drawing.get()), 0);
     const BlockIdentifierBufferRec& identifiers = drawing->dxf_BlockIdentifierBuffer;
     ASSERT_EQ(identifiers.bib_N, 1);
@@ -657,8 +766,14 @@ TEST(DxfReader, InsertsFindTheirBlocksWhereverTheyAreDefined)
     Drawing drawing;
     const std::vector<Group> groups = concat({
         section("ENTITIES", {{0, "INSERT"}, {2, "LATER"}, {0, "INSERT"}, {2, "NOWHERE"}}),
-        section("BLOCKS", {{0, "BLOCK"}, {2, "OTHER"}, {0, "ENDBLK"},
-                           {0, "BLOCK"}, {2, "LATER"}, {0, "INSERT"}, {2, "OTHER"}, {0, "ENDBLK"}}),
+        section("BLOCKS", {{0, "BLOCK"},
+                           {2, "OTHER"},
+                           {0, "ENDBLK"},
+                           {0, "BLOCK"},
+                           {2, "LATER"},
+                           {0, "INSERT"},
+                           {2, "OTHER"},
+                           {0, "ENDBLK"}}),
         kEof,
     });
     ASSERT_EQ(read_image(dxf_test::ascii(groups), drawing.get()), 0);
@@ -687,7 +802,8 @@ TEST(DxfReader, AReadAppendsToTheDrawing)
     // The block defined again is the one the INSERTs now use.
     EXPECT_EQ(drawing->dxf_ItemBuffer.ib_Items[2]->it_Insert.in_BlockIndex, 4);
     EXPECT_EQ(drawing->dxf_ItemBuffer.ib_Items[8]->it_Insert.in_BlockIndex, 4);
-    EXPECT_EQ(describe_tables(drawing.get()).find("LTYPE 'DASHED' 'Dashed __ __' 0.5 -0.25\n") != std::string::npos,
+    EXPECT_EQ(describe_tables(drawing.get()).find("LTYPE 'DASHED' 'Dashed __ __' 0.5 -0.25\n") !=
+                  std::string::npos,
               true);
 }
 
@@ -699,8 +815,10 @@ TEST(DxfReader, ALargeReadKeepsEveryItemAndTheBuffersGrowSteps)
     Drawing drawing;
     const int32_t item_step = drawing->dxf_ItemBuffer.ib_Size;
     const int32_t block_step = drawing->dxf_BlockItemBuffer.ib_Size;
-    ASSERT_EQ(read_image(dxf_test::ascii(concat({section("BLOCKS", concat({{{0, "BLOCK"}, {2, "B"}}, points, {{0, "ENDBLK"}}})),
-                                                 section("ENTITIES", points)})),
+    ASSERT_EQ(read_image(dxf_test::ascii(concat(
+                             {section("BLOCKS",
+                                      concat({{{0, "BLOCK"}, {2, "B"}}, points, {{0, "ENDBLK"}}})),
+                              section("ENTITIES", points)})),
                          drawing.get()),
               0);
     EXPECT_EQ(drawing->dxf_ItemBuffer.ib_N, 12000);
@@ -717,7 +835,8 @@ TEST(DxfReader, AsciiAndBinaryFilesReadToTheSameDrawing)
 {
     Drawing reference;
     ASSERT_EQ(read_image(dxf_test::ascii(sample_drawing()), reference.get()), 0);
-    const std::vector<std::string> blocks = describe_all(reference.get(), reference->dxf_BlockItemBuffer);
+    const std::vector<std::string> blocks =
+        describe_all(reference.get(), reference->dxf_BlockItemBuffer);
     const std::vector<std::string> items = describe_all(reference.get(), reference->dxf_ItemBuffer);
     const std::string tables = describe_tables(reference.get());
 
@@ -800,19 +919,21 @@ std::vector<uint32_t> spaces_of(const ItemBufferRec& buffer)
 TEST(DxfReader, LayoutItemsStayOutOfTheModelUnlessThereIsNoModel)
 {
     const std::vector<Group> model = {
-        {0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"},
-        {0, "LINE"}, {67, "0"}, {10, "0"}, {20, "0"}, {11, "0"}, {21, "5"},
+        {0, "LINE"}, {8, "0"},   {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"},
+        {0, "LINE"}, {67, "0"},  {10, "0"}, {20, "0"}, {11, "0"},  {21, "5"},
         {0, "LINE"}, {10, "10"}, {20, "5"}, {11, "2"}, {21, "3"},
     };
     const std::vector<Group> layout = {
-        {0, "VIEWPORT"}, {67, "1"}, {10, "150"}, {20, "100"}, {40, "300"}, {41, "200"},
-        {0, "LINE"}, {67, "1"}, {8, "TITLE"}, {10, "1000"}, {20, "1000"}, {11, "1100"}, {21, "1000"},
+        {0, "VIEWPORT"}, {67, "1"},    {10, "150"},  {20, "100"},  {40, "300"},
+        {41, "200"},     {0, "LINE"},  {67, "1"},    {8, "TITLE"}, {10, "1000"},
+        {20, "1000"},    {11, "1100"}, {21, "1000"},
     };
     const TempFolder folder;
     Drawing drawing;
-    ASSERT_EQ(read_image(dxf_test::ascii(concat({section("ENTITIES", concat({model, layout})), kEof})),
-                         drawing.get()),
-              0);
+    ASSERT_EQ(
+        read_image(dxf_test::ascii(concat({section("ENTITIES", concat({model, layout})), kEof})),
+                   drawing.get()),
+        0);
     EXPECT_EQ(spaces_of(drawing->dxf_ItemBuffer), (std::vector<uint32_t>{0, 0, 0, 1, 1}));
     CalcDXFDrawingSize(drawing.get());
     EXPECT_EQ(drawing->dxf_DrwgSize.min.x, 0.0);
@@ -832,7 +953,9 @@ TEST(DxfReader, LayoutItemsStayOutOfTheModelUnlessThereIsNoModel)
     }
 
     Drawing sheet_only;
-    ASSERT_EQ(read_image(dxf_test::ascii(concat({section("ENTITIES", layout), kEof})), sheet_only.get()), 0);
+    ASSERT_EQ(
+        read_image(dxf_test::ascii(concat({section("ENTITIES", layout), kEof})), sheet_only.get()),
+        0);
     EXPECT_EQ(spaces_of(sheet_only->dxf_ItemBuffer), (std::vector<uint32_t>{0, 0}));
     CalcDXFDrawingSize(sheet_only.get());
     EXPECT_EQ(sheet_only->dxf_DrwgSize.min.x, 1000.0);
@@ -867,7 +990,8 @@ void expect_every_cut_reads(const std::string& bytes)
         const bool whole_end = cut.size() >= 4 && cut.compare(cut.size() - 4, 4, "\nEOF") == 0;
         ASSERT_EQ(IoErr(), whole_end ? 0 : IoErrObjectInvalid) << "cut at " << length;
         ASSERT_LE(drawing->dxf_ItemBuffer.ib_N, whole->dxf_ItemBuffer.ib_N) << "cut at " << length;
-        ASSERT_LE(drawing->dxf_BlockItemBuffer.ib_N, whole->dxf_BlockItemBuffer.ib_N) << "cut at " << length;
+        ASSERT_LE(drawing->dxf_BlockItemBuffer.ib_N, whole->dxf_BlockItemBuffer.ib_N)
+            << "cut at " << length;
     }
     EXPECT_TRUE(began);
 }
@@ -887,20 +1011,25 @@ TEST(DxfReader, FilesCutAtEveryLengthReadWithoutHarm)
 TEST(DxfReader, DamagedBinaryGroupsEndTheRead)
 {
     const std::string sentinel(dxf_test::kSentinel, sizeof dxf_test::kSentinel);
-    const std::string entities = dxf_test::binary(section("ENTITIES", {{0, "POINT"}, {10, "1"}}), 2).substr(22);
+    const std::string entities =
+        dxf_test::binary(section("ENTITIES", {{0, "POINT"}, {10, "1"}}), 2).substr(22);
     const std::string point = dxf_test::binary({{0, "POINT"}, {10, "2"}}, 2).substr(22);
     const struct {
         const char* name;
         std::string bytes;
         int32_t items;
     } rows[] = {
-        {"junk after the sentinel", sentinel + std::string("\x00\x00\xff\x13\x77\x01\x02\x03\x04", 9), -1},
+        {"junk after the sentinel",
+         sentinel + std::string("\x00\x00\xff\x13\x77\x01\x02\x03\x04", 9), -1},
         // A code outside every range ends the groups: the point after it is never read,
         // even though its bytes would pass for groups.
-        {"a code in no range", sentinel + entities.substr(0, entities.size() - 9) +
-                                   std::string("\x4c\x04", 2) + point + std::string("\0\0ENDSEC\0", 9), 0},
-        {"a negative code", sentinel + entities.substr(0, entities.size() - 9) +
-                                std::string("\xff\xff", 2) + point, 0},
+        {"a code in no range",
+         sentinel + entities.substr(0, entities.size() - 9) + std::string("\x4c\x04", 2) + point +
+             std::string("\0\0ENDSEC\0", 9),
+         0},
+        {"a negative code",
+         sentinel + entities.substr(0, entities.size() - 9) + std::string("\xff\xff", 2) + point,
+         0},
         {"the whole file", sentinel + entities, 1},
     };
     // items -1: nothing of the file is DXF.
@@ -1016,7 +1145,8 @@ TEST(DxfReader, AFileReadsWhenItsReadBufferCannotBeHad)
         osmark_testing_fail_allocations(0, 0);
         ASSERT_TRUE(result == 0 || result == -1 || result == -12) << result;
         ASSERT_EQ(current_directory(), directory) << "after " << successes << " allocations";
-        read_despite_failures = read_despite_failures || (result == 0 && drawing->dxf_ItemBuffer.ib_N == 6);
+        read_despite_failures =
+            read_despite_failures || (result == 0 && drawing->dxf_ItemBuffer.ib_N == 6);
     }
     EXPECT_TRUE(read_despite_failures);
     uint32_t live_after = 0;
@@ -1028,7 +1158,8 @@ TEST(DxfReader, AnItemThatCannotBeMadeFailsTheReadButLaterEntitiesStay)
 {
     // Fail exactly one allocation at every point: a failed item sets the result, the
     // entities behind it are still read.
-    const std::string bytes = dxf_test::ascii(section("ENTITIES", {{0, "POINT"}, {0, "LINE"}, {0, "POINT"}}));
+    const std::string bytes =
+        dxf_test::ascii(section("ENTITIES", {{0, "POINT"}, {0, "LINE"}, {0, "POINT"}}));
     bool lost_one = false;
     for (uint32_t successes = 0; successes < 200; ++successes) {
         Drawing drawing;
@@ -1095,22 +1226,53 @@ TEST(DxfReader, MemoryOfTheStandardLibraryThatRunsOutFailsTheReadCleanly)
 
 std::vector<Group> external_block(const char* name, const char* path, const char* flags = "4")
 {
-    return {{0, "BLOCK"}, {2, name}, {70, flags}, {10, "100"}, {20, "100"}, {1, path}, {0, "ENDBLK"}};
+    return {{0, "BLOCK"}, {2, name}, {70, flags},  {10, "100"},
+            {20, "100"},  {1, path}, {0, "ENDBLK"}};
 }
 
 // A drawing of its own layer, line type and a block insertion, for loading by reference.
 std::vector<Group> part_drawing()
 {
     return concat({
-        section("TABLES", {{0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "HIDDEN"}, {3, "hidden"}, {73, "1"},
-                           {49, "0.25"}, {0, "ENDTAB"},
-                           {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "PARTS"}, {62, "2"}, {6, "HIDDEN"},
+        section("TABLES", {{0, "TABLE"},
+                           {2, "LTYPE"},
+                           {0, "LTYPE"},
+                           {2, "HIDDEN"},
+                           {3, "hidden"},
+                           {73, "1"},
+                           {49, "0.25"},
+                           {0, "ENDTAB"},
+                           {0, "TABLE"},
+                           {2, "LAYER"},
+                           {0, "LAYER"},
+                           {2, "PARTS"},
+                           {62, "2"},
+                           {6, "HIDDEN"},
                            {0, "ENDTAB"}}),
-        section("BLOCKS", {{0, "BLOCK"}, {2, "P"}, {10, "0"}, {20, "0"},
-                           {0, "POINT"}, {8, "PARTS"}, {10, "1"}, {20, "1"}, {0, "ENDBLK"}}),
-        section("ENTITIES", {{0, "LINE"}, {8, "PARTS"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"},
-                             {0, "INSERT"}, {2, "P"}, {10, "10"}, {20, "0"},
-                             {0, "POINT"}, {8, "SHARED"}, {6, "HIDDEN"}, {10, "7"}, {20, "7"}}),
+        section("BLOCKS", {{0, "BLOCK"},
+                           {2, "P"},
+                           {10, "0"},
+                           {20, "0"},
+                           {0, "POINT"},
+                           {8, "PARTS"},
+                           {10, "1"},
+                           {20, "1"},
+                           {0, "ENDBLK"}}),
+        section("ENTITIES", {{0, "LINE"},
+                             {8, "PARTS"},
+                             {10, "1"},
+                             {20, "2"},
+                             {11, "3"},
+                             {21, "4"},
+                             {0, "INSERT"},
+                             {2, "P"},
+                             {10, "10"},
+                             {20, "0"},
+                             {0, "POINT"},
+                             {8, "SHARED"},
+                             {6, "HIDDEN"},
+                             {10, "7"},
+                             {20, "7"}}),
         kEof,
     });
 }
@@ -1119,16 +1281,29 @@ TEST(DxfReaderExternal, CopiesTheExternalItemsIntoTheBlockWithTheHostsLayersAndI
 {
     const TempFolder folder;
     folder.write("parts/part.dxf", dxf_test::ascii(part_drawing()));
-    const std::string host = folder.write(
-        "host.dxf",
-        dxf_test::ascii(concat({
-            section("TABLES", {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "SHARED"}, {62, "6"}, {0, "LAYER"},
-                               {2, "OTHER"}, {62, "1"}, {0, "ENDTAB"}}),
-            section("BLOCKS", concat({{{0, "BLOCK"}, {2, "X"}, {70, "4"}, {1, "parts/part.dxf"},
-                                       {10, "100"}, {20, "100"}, {0, "POINT"}, {10, "100"}, {20, "100"},
-                                       {0, "ENDBLK"}}})),
-            section("ENTITIES", {{0, "INSERT"}, {2, "X"}}),
-        })));
+    const std::string host =
+        folder.write("host.dxf", dxf_test::ascii(concat({
+                                     section("TABLES", {{0, "TABLE"},
+                                                        {2, "LAYER"},
+                                                        {0, "LAYER"},
+                                                        {2, "SHARED"},
+                                                        {62, "6"},
+                                                        {0, "LAYER"},
+                                                        {2, "OTHER"},
+                                                        {62, "1"},
+                                                        {0, "ENDTAB"}}),
+                                     section("BLOCKS", concat({{{0, "BLOCK"},
+                                                                {2, "X"},
+                                                                {70, "4"},
+                                                                {1, "parts/part.dxf"},
+                                                                {10, "100"},
+                                                                {20, "100"},
+                                                                {0, "POINT"},
+                                                                {10, "100"},
+                                                                {20, "100"},
+                                                                {0, "ENDBLK"}}})),
+                                     section("ENTITIES", {{0, "INSERT"}, {2, "X"}}),
+                                 })));
     const Requesters requesters;
     const uint32_t shown = Requesters::shown();
     const std::string before = current_directory();
@@ -1140,8 +1315,8 @@ TEST(DxfReaderExternal, CopiesTheExternalItemsIntoTheBlockWithTheHostsLayersAndI
     // The block's own member, then the external items in their own coordinates, with
     // the INSERT expanded, then ENDBLK.
     EXPECT_EQ(types_of(drawing->dxf_BlockItemBuffer),
-              (std::vector<int32_t>{DXFItemBlock, DXFItemPoint, DXFItemLine, DXFItemPoint, DXFItemPoint,
-                                    DXFItemEndBlock}));
+              (std::vector<int32_t>{DXFItemBlock, DXFItemPoint, DXFItemLine, DXFItemPoint,
+                                    DXFItemPoint, DXFItemEndBlock}));
     const ItemBufferRec& blocks = drawing->dxf_BlockItemBuffer;
     EXPECT_EQ(point(blocks.ib_Items[1]->it_Point.pt_Point), "(0,0,0)");
     EXPECT_EQ(point(blocks.ib_Items[2]->it_Line.ln_Start), "(1,2,0)");
@@ -1193,9 +1368,11 @@ TEST(DxfReaderExternal, AMissingReferenceWarnsUnlessNoWarningsWereAsked)
         EXPECT_EQ(ReadADXFFile(host.c_str(), drawing.get(), row.no_warnings), 0);
         EXPECT_EQ(Requesters::shown() - shown, row.warnings);
         if (row.warnings > 0) {
-            EXPECT_STREQ(osmark_testing_last_requester_body(), "Unable to locate external file missing.dxf");
+            EXPECT_STREQ(osmark_testing_last_requester_body(),
+                         "Unable to locate external file missing.dxf");
         }
-        EXPECT_EQ(types_of(drawing->dxf_BlockItemBuffer), (std::vector<int32_t>{DXFItemBlock, DXFItemEndBlock}));
+        EXPECT_EQ(types_of(drawing->dxf_BlockItemBuffer),
+                  (std::vector<int32_t>{DXFItemBlock, DXFItemEndBlock}));
         EXPECT_EQ(drawing->dxf_ItemBuffer.ib_N, 1);
     }
 }
@@ -1245,8 +1422,9 @@ TEST(DxfReaderExternal, OnlyMarkedBlocksWithAPathAreLoaded)
     const Requesters requesters;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string host =
-            folder.write("host.dxf", dxf_test::ascii(section("BLOCKS", external_block("X", row.path, row.flags))));
+        const std::string host = folder.write(
+            "host.dxf",
+            dxf_test::ascii(section("BLOCKS", external_block("X", row.path, row.flags))));
         Drawing drawing;
         const uint32_t shown = Requesters::shown();
         EXPECT_EQ(ReadDXF(host.c_str(), drawing.get()), 0);
@@ -1259,8 +1437,9 @@ TEST(DxfReaderExternal, ACycleOfReferencesWarnsAndEnds)
 {
     const TempFolder folder;
     const auto file_with_reference = [&](const char* name, const char* reference) {
-        return folder.write(name, dxf_test::ascii(concat({section("BLOCKS", external_block("X", reference)),
-                                                          section("ENTITIES", {{0, "POINT"}})})));
+        return folder.write(
+            name, dxf_test::ascii(concat({section("BLOCKS", external_block("X", reference)),
+                                          section("ENTITIES", {{0, "POINT"}})})));
     };
     const std::string self = file_with_reference("self.dxf", "self.dxf");
     const std::string first = file_with_reference("a.dxf", "sub/b.dxf");
@@ -1278,7 +1457,8 @@ TEST(DxfReaderExternal, ACycleOfReferencesWarnsAndEnds)
         {"itself, without warnings", self, 1, 0, nullptr, 2},
         // b.dxf is loaded; its reference back to a.dxf fails (the nested read shows
         // its warnings in any case) and b keeps its point.
-        {"two files that refer to each other", first, 0, 1, "Unable to locate external file ../a.dxf", 3},
+        {"two files that refer to each other", first, 0, 1,
+         "Unable to locate external file ../a.dxf", 3},
         {"each other, without warnings", first, 1, 1, "Unable to locate external file ../a.dxf", 3},
     };
     for (const auto& row : rows) {
@@ -1303,7 +1483,8 @@ TEST(DxfReaderExternal, AReferenceThatExpandsBeyondAMillionItemsIsNotLoaded)
     const auto array_of = [](const char* rows) {
         return dxf_test::ascii(concat({
             section("BLOCKS", {{0, "BLOCK"}, {2, "P"}, {0, "POINT"}, {0, "ENDBLK"}}),
-            section("ENTITIES", {{0, "INSERT"}, {2, "P"}, {70, "1000"}, {71, rows}, {44, "1"}, {45, "1"}}),
+            section("ENTITIES",
+                    {{0, "INSERT"}, {2, "P"}, {70, "1000"}, {71, rows}, {44, "1"}, {45, "1"}}),
             kEof,
         }));
     };
@@ -1325,7 +1506,8 @@ TEST(DxfReaderExternal, AReferenceThatExpandsBeyondAMillionItemsIsNotLoaded)
         EXPECT_EQ(ReadDXF(host.c_str(), drawing.get()), 0);
         EXPECT_EQ(Requesters::shown() - shown, row.warnings);
         if (row.warnings > 0) {
-            EXPECT_STREQ(osmark_testing_last_requester_body(), "Unable to load external file too_many.dxf");
+            EXPECT_STREQ(osmark_testing_last_requester_body(),
+                         "Unable to load external file too_many.dxf");
         }
         // BLOCK, the copies, ENDBLK.
         EXPECT_EQ(static_cast<size_t>(drawing->dxf_BlockItemBuffer.ib_N), row.block_items);
@@ -1349,13 +1531,15 @@ TEST(DxfReaderExternal, NamesThatAreNoFilesAreNeverRead)
     const Requesters requesters;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string host = folder.write("host.dxf", dxf_test::ascii(section("BLOCKS", external_block("X", row.path))));
+        const std::string host = folder.write(
+            "host.dxf", dxf_test::ascii(section("BLOCKS", external_block("X", row.path))));
         const uint32_t shown = Requesters::shown();
         Drawing drawing;
         EXPECT_EQ(ReadDXF(host.c_str(), drawing.get()), 0);
         EXPECT_EQ(Requesters::shown() - shown, 1u);
         EXPECT_STREQ(osmark_testing_last_requester_body(), row.body);
-        EXPECT_EQ(types_of(drawing->dxf_BlockItemBuffer), (std::vector<int32_t>{DXFItemBlock, DXFItemEndBlock}));
+        EXPECT_EQ(types_of(drawing->dxf_BlockItemBuffer),
+                  (std::vector<int32_t>{DXFItemBlock, DXFItemEndBlock}));
     }
 }
 
@@ -1368,10 +1552,11 @@ TEST(DxfReaderExternal, AChainOfReferencesEndsAtItsDeepestLevel)
     std::string first;
     for (int i = 0; i < kFiles; ++i) {
         const std::string next = "chain" + std::to_string(i + 1) + ".dxf";
-        const std::string path = folder.write(
-            "chain" + std::to_string(i) + ".dxf",
-            dxf_test::ascii(concat({section("BLOCKS", external_block("X", next.c_str())),
-                                    section("ENTITIES", {{0, "POINT"}, {10, std::to_string(i)}})})));
+        const std::string path =
+            folder.write("chain" + std::to_string(i) + ".dxf",
+                         dxf_test::ascii(concat(
+                             {section("BLOCKS", external_block("X", next.c_str())),
+                              section("ENTITIES", {{0, "POINT"}, {10, std::to_string(i)}})})));
         if (i == 0)
             first = path;
     }
@@ -1380,7 +1565,8 @@ TEST(DxfReaderExternal, AChainOfReferencesEndsAtItsDeepestLevel)
     Drawing drawing;
     EXPECT_EQ(ReadDXFNoWarnings(first.c_str(), drawing.get()), 0);
     EXPECT_EQ(Requesters::shown() - shown, 1u);
-    EXPECT_STREQ(osmark_testing_last_requester_body(), "Unable to locate external file chain32.dxf");
+    EXPECT_STREQ(osmark_testing_last_requester_body(),
+                 "Unable to locate external file chain32.dxf");
     // chain1 to chain31 each gave their point to the level above.
     EXPECT_EQ(drawing->dxf_BlockItemBuffer.ib_N, 2 + 1);
     EXPECT_EQ(drawing->dxf_ItemBuffer.ib_N, 1);
@@ -1541,24 +1727,57 @@ TEST(DxfGroupNumbers, TextRealsAreWhatStrToDoubleGives)
 TEST(DxfGroupNumbers, TextIntegersAreWhatStrToLongGives)
 {
     const std::string texts[] = {
-        "", "0", "  -12", "+7", "- 3", "   70", "4294967296", "2147483648", "-2147483648",
-        "99999999999", "12abc", "0x10", "\t5", "010", std::string("4\0 5", 4), "-", "+ -3",
+        "",      "0",          "  -12",      "+7",          "- 3",
+        "   70", "4294967296", "2147483648", "-2147483648", "99999999999",
+        "12abc", "0x10",       "\t5",        "010",         std::string("4\0 5", 4),
+        "-",     "+ -3",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE("'" + text + "'");
-        EXPECT_EQ(halvern::DXFTextInteger(text.data(), text.size()), StrToLong(text.c_str(), nullptr, 10));
+        EXPECT_EQ(halvern::DXFTextInteger(text.data(), text.size()),
+                  StrToLong(text.c_str(), nullptr, 10));
     }
 }
 
 TEST(DxfGroupNumbers, BinaryRealsAreWhatTheirFifteenDecimalTextGives)
 {
     const double values[] = {
-        0.0, -0.0, 0.5, 1.0 / 3, -1.0 / 3, 1e-16, -1e-16, 5e-16, -5e-16, 4.9999999999999e-16,
-        0.9999995, 0.99999999, -0.9999999, 0.1, 0.7, 2.675, 123.456, 1234567.891011,
-        9.000000000000001, 9.007199254740993, 1e15, 1e16, 9007199254740991.0, 9007199254740992.0,
-        1e300, -1e300, 1.7976931348623157e308, 4.9e-324, 0.1999999, 0.4999999999999999,
-        0.0000009999999, 12.34999999999, 99.9999999999999, 0.123456789012345678,
-        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        0.0,
+        -0.0,
+        0.5,
+        1.0 / 3,
+        -1.0 / 3,
+        1e-16,
+        -1e-16,
+        5e-16,
+        -5e-16,
+        4.9999999999999e-16,
+        0.9999995,
+        0.99999999,
+        -0.9999999,
+        0.1,
+        0.7,
+        2.675,
+        123.456,
+        1234567.891011,
+        9.000000000000001,
+        9.007199254740993,
+        1e15,
+        1e16,
+        9007199254740991.0,
+        9007199254740992.0,
+        1e300,
+        -1e300,
+        1.7976931348623157e308,
+        4.9e-324,
+        0.1999999,
+        0.4999999999999999,
+        0.0000009999999,
+        12.34999999999,
+        99.9999999999999,
+        0.123456789012345678,
+        std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(),
         std::numeric_limits<double>::quiet_NaN(),
     };
     for (const double value : values) {
@@ -1599,20 +1818,43 @@ TEST(DxfGroupNumbers, BinaryRealsAtTheEdgesOfTheFormattersDecimalsAreWhatTheirTe
 {
     const double values[] = {
         // Fractions of a few bits, and ones a bit too long to be taken whole.
-        7.999969482421875, 3.0 + 0x1.0p-16, 0.5 + 0x1.0p-50, 4.0 + 0x1.0p-50, 2.0 + 0x1.0p-51,
-        0x1.0p-15, 0x1.0p-16, 0x1.0p-50, 0x1.0p-51,
+        7.999969482421875,
+        3.0 + 0x1.0p-16,
+        0.5 + 0x1.0p-50,
+        4.0 + 0x1.0p-50,
+        2.0 + 0x1.0p-51,
+        0x1.0p-15,
+        0x1.0p-16,
+        0x1.0p-50,
+        0x1.0p-51,
         // Within the tolerance below a unit, at the start and after some decimals.
-        8.0 - 0x1.0p-50, 7.9999995, 7.99999949999, 0.9999990000000001, 0.999999, 1.2345679999991,
-        5.1234999999, 8.1234999999, 1234.56789999991, 1234.5678999999,
+        8.0 - 0x1.0p-50,
+        7.9999995,
+        7.99999949999,
+        0.9999990000000001,
+        0.999999,
+        1.2345679999991,
+        5.1234999999,
+        8.1234999999,
+        1234.56789999991,
+        1234.5678999999,
         // Around the smallest value whose text is not all zeros.
-        1e-16, 9.99999e-17, 1.0000001e-16, 4.999999e-16, 5.000001e-16,
+        1e-16,
+        9.99999e-17,
+        1.0000001e-16,
+        4.999999e-16,
+        5.000001e-16,
         // The sixteenth decimal at 4, 5 and just below a carry into 5.
-        0.1234567890123449, 0.1234567890123450, 0.12345678901234499999, 7.0000000000000045,
+        0.1234567890123449,
+        0.1234567890123450,
+        0.12345678901234499999,
+        7.0000000000000045,
     };
     for (const double value : values) {
         for (const double signed_value : {value, -value}) {
             SCOPED_TRACE(number(signed_value));
-            EXPECT_TRUE(same_double(halvern::DXFBinaryRealValue(signed_value), osmark_binary_real(signed_value)));
+            EXPECT_TRUE(same_double(halvern::DXFBinaryRealValue(signed_value),
+                                    osmark_binary_real(signed_value)));
         }
     }
 
@@ -1635,21 +1877,25 @@ TEST(DxfGroupNumbers, BinaryRealsAtTheEdgesOfTheFormattersDecimalsAreWhatTheirTe
          [](Numbers& numbers) {
              const double scale = std::pow(10.0, numbers.below(17));
              const double size = std::ldexp(1.0, numbers.below(40) - 6);
-             const double base = std::floor(static_cast<double>(numbers.next() >> 11) * 0x1.0p-53 * size * scale);
+             const double base =
+                 std::floor(static_cast<double>(numbers.next() >> 11) * 0x1.0p-53 * size * scale);
              return ulps_away((base + 1.0 - 1e-6) / scale, numbers.below(9) - 4);
          }},
         {"the sixteenth decimal's edge",
          [](Numbers& numbers) {
              const double edges[] = {0.4999999e-15, 0.49999995e-15, 0.5e-15};
              const double size = std::ldexp(1.0, numbers.below(12) - 6);
-             const double base = std::floor(static_cast<double>(numbers.next() >> 11) * 0x1.0p-53 * size * 1e15) / 1e15;
+             const double base =
+                 std::floor(static_cast<double>(numbers.next() >> 11) * 0x1.0p-53 * size * 1e15) /
+                 1e15;
              return ulps_away(base + edges[numbers.below(3)], numbers.below(9) - 4);
          }},
         {"short decimals of every size, a few units in the last place away",
          [](Numbers& numbers) {
              const double scale = std::pow(10.0, numbers.below(16));
              const double size = std::ldexp(1.0, numbers.below(50) - 3);
-             const double units = std::floor(static_cast<double>(numbers.next() >> 11) * 0x1.0p-53 * size * scale);
+             const double units =
+                 std::floor(static_cast<double>(numbers.next() >> 11) * 0x1.0p-53 * size * scale);
              return ulps_away(std::max(units, 1.0) / scale, numbers.below(41) - 20);
          }},
     };
@@ -1684,7 +1930,8 @@ std::vector<ReadGroup> read_groups(FileHandle* stream)
     while (groups.next()) {
         const double real = groups.real();
         const int32_t integer = groups.integer();
-        read.push_back(ReadGroup{groups.code(), groups.text(), real, integer, halvern::DXFLineCounter});
+        read.push_back(
+            ReadGroup{groups.code(), groups.text(), real, integer, halvern::DXFLineCounter});
     }
     EXPECT_FALSE(groups.next()) << "the groups stay ended";
     EXPECT_EQ(groups.code(), 0);
@@ -1702,10 +1949,11 @@ TEST(DxfGroupStream, NumbersAreWhatTheirTextGivesThroughBuffersOfEverySize)
                               "\n50\n" + std::string(5000, '9') + "\n0\nEOF";
     const std::vector<Group> groups = {
         {0, "SECTION"}, {2, "ENTITIES"}, {10, "1234.5678"}, {20, "-0.1"}, {40, "1e-20"},
-        {62, "-7"}, {90, "-70000"}, {1, " padded "}, {0, "EOF"},
+        {62, "-7"},     {90, "-70000"},  {1, " padded "},   {0, "EOF"},
     };
     // Codes beyond one byte (the first group tells the code width: a 0 group).
-    const std::vector<Group> wide_groups = concat({{{0, "SECTION"}, {290, "1"}, {999, "dropped"}, {1071, "5"}}, groups});
+    const std::vector<Group> wide_groups =
+        concat({{{0, "SECTION"}, {290, "1"}, {999, "dropped"}, {1071, "5"}}, groups});
     const TempFolder folder;
     const struct {
         const char* name;

@@ -80,7 +80,8 @@ inline std::string binary(const std::vector<Group>& groups, int width)
             bytes.push_back('\xff');
             append_little_endian(bytes, static_cast<uint16_t>(group.code), 2);
         } else {
-            append_little_endian(bytes, static_cast<uint64_t>(static_cast<uint16_t>(group.code)), width);
+            append_little_endian(bytes, static_cast<uint64_t>(static_cast<uint16_t>(group.code)),
+                                 width);
         }
         int32_t type = 0;
         halvern::DXFGroupValueType(group.code, &type);
@@ -89,7 +90,8 @@ inline std::string binary(const std::vector<Group>& groups, int width)
             const size_t length = group.value.size() / 2;
             bytes.push_back(static_cast<char>(length));
             for (size_t i = 0; i < length; ++i)
-                bytes.push_back(static_cast<char>(std::stoi(group.value.substr(2 * i, 2), nullptr, 16)));
+                bytes.push_back(
+                    static_cast<char>(std::stoi(group.value.substr(2 * i, 2), nullptr, 16)));
             continue;
         }
         switch (type) {
@@ -129,138 +131,403 @@ inline std::string binary(const std::vector<Group>& groups, int width)
 inline std::vector<Group> r2000_drawing()
 {
     std::vector<Group> groups = {
-        {0, "SECTION"}, {2, "HEADER"},
-        {9, "$ACADVER"}, {1, "AC1015"}, {9, "$HANDSEED"}, {5, "2FF"},
-        {9, "$EXTMIN"}, {10, "-10.0"}, {20, "-5.0"}, {30, "0.0"},
-        {9, "$LWDISPLAY"}, {290, "0"}, {9, "$XEDIT"}, {290, "1"},
-        {9, "$PSTYLEMODE"}, {290, "1"}, {9, "$CEPSNTYPE"}, {380, "0"},
-        {9, "$ENDCAPS"}, {280, "0"}, {9, "$CELWEIGHT"}, {370, "-1"},
-        {9, "$FINGERPRINTGUID"}, {2, "{FDEAD578-A652-11D2-9A35-0060089B3A3F}"},
+        {0, "SECTION"},
+        {2, "HEADER"},
+        {9, "$ACADVER"},
+        {1, "AC1015"},
+        {9, "$HANDSEED"},
+        {5, "2FF"},
+        {9, "$EXTMIN"},
+        {10, "-10.0"},
+        {20, "-5.0"},
+        {30, "0.0"},
+        {9, "$LWDISPLAY"},
+        {290, "0"},
+        {9, "$XEDIT"},
+        {290, "1"},
+        {9, "$PSTYLEMODE"},
+        {290, "1"},
+        {9, "$CEPSNTYPE"},
+        {380, "0"},
+        {9, "$ENDCAPS"},
+        {280, "0"},
+        {9, "$CELWEIGHT"},
+        {370, "-1"},
+        {9, "$FINGERPRINTGUID"},
+        {2, "{FDEAD578-A652-11D2-9A35-0060089B3A3F}"},
         {0, "ENDSEC"},
-        {0, "SECTION"}, {2, "CLASSES"},
-        {0, "CLASS"}, {1, "ACDBDICTIONARYWDFLT"}, {2, "AcDbDictionaryWithDefault"},
-        {3, "ObjectDBX Classes"}, {90, "0"}, {280, "0"}, {281, "0"},
+        {0, "SECTION"},
+        {2, "CLASSES"},
+        {0, "CLASS"},
+        {1, "ACDBDICTIONARYWDFLT"},
+        {2, "AcDbDictionaryWithDefault"},
+        {3, "ObjectDBX Classes"},
+        {90, "0"},
+        {280, "0"},
+        {281, "0"},
         {0, "ENDSEC"},
-        {0, "SECTION"}, {2, "TABLES"},
-        {0, "TABLE"}, {2, "VPORT"}, {5, "8"}, {330, "0"}, {100, "AcDbSymbolTable"}, {70, "1"},
-        {0, "VPORT"}, {5, "29"}, {330, "8"}, {100, "AcDbSymbolTableRecord"},
-        {100, "AcDbViewportTableRecord"}, {2, "*Active"}, {70, "0"}, {10, "0.0"}, {20, "0.0"},
-        {40, "12.5"}, {41, "1.6"}, {290, "0"}, {281, "0"}, {65, "1"},
+        {0, "SECTION"},
+        {2, "TABLES"},
+        {0, "TABLE"},
+        {2, "VPORT"},
+        {5, "8"},
+        {330, "0"},
+        {100, "AcDbSymbolTable"},
+        {70, "1"},
+        {0, "VPORT"},
+        {5, "29"},
+        {330, "8"},
+        {100, "AcDbSymbolTableRecord"},
+        {100, "AcDbViewportTableRecord"},
+        {2, "*Active"},
+        {70, "0"},
+        {10, "0.0"},
+        {20, "0.0"},
+        {40, "12.5"},
+        {41, "1.6"},
+        {290, "0"},
+        {281, "0"},
+        {65, "1"},
         {0, "ENDTAB"},
-        {0, "TABLE"}, {2, "LTYPE"}, {5, "5"}, {330, "0"}, {100, "AcDbSymbolTable"}, {70, "1"},
-        {0, "LTYPE"}, {5, "14"}, {330, "5"}, {100, "AcDbSymbolTableRecord"},
-        {100, "AcDbLinetypeTableRecord"}, {2, "DASHED"}, {70, "0"}, {3, "__ __ __"}, {72, "65"},
-        {73, "2"}, {40, "0.75"}, {49, "0.5"}, {74, "0"}, {49, "-0.25"}, {74, "0"},
+        {0, "TABLE"},
+        {2, "LTYPE"},
+        {5, "5"},
+        {330, "0"},
+        {100, "AcDbSymbolTable"},
+        {70, "1"},
+        {0, "LTYPE"},
+        {5, "14"},
+        {330, "5"},
+        {100, "AcDbSymbolTableRecord"},
+        {100, "AcDbLinetypeTableRecord"},
+        {2, "DASHED"},
+        {70, "0"},
+        {3, "__ __ __"},
+        {72, "65"},
+        {73, "2"},
+        {40, "0.75"},
+        {49, "0.5"},
+        {74, "0"},
+        {49, "-0.25"},
+        {74, "0"},
         {0, "ENDTAB"},
-        {0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {330, "0"}, {100, "AcDbSymbolTable"}, {70, "2"},
-        {0, "LAYER"}, {5, "10"}, {330, "2"}, {100, "AcDbSymbolTableRecord"},
-        {100, "AcDbLayerTableRecord"}, {2, "0"}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"},
-        {290, "1"}, {370, "-3"}, {390, "F"},
-        {0, "LAYER"}, {5, "40"}, {330, "2"}, {100, "AcDbSymbolTableRecord"},
-        {100, "AcDbLayerTableRecord"}, {2, "WALLS"}, {70, "0"}, {62, "3"}, {420, "16711680"},
-        {6, "DASHED"}, {290, "0"}, {370, "25"}, {390, "F"},
+        {0, "TABLE"},
+        {2, "LAYER"},
+        {5, "2"},
+        {330, "0"},
+        {100, "AcDbSymbolTable"},
+        {70, "2"},
+        {0, "LAYER"},
+        {5, "10"},
+        {330, "2"},
+        {100, "AcDbSymbolTableRecord"},
+        {100, "AcDbLayerTableRecord"},
+        {2, "0"},
+        {70, "0"},
+        {62, "7"},
+        {6, "CONTINUOUS"},
+        {290, "1"},
+        {370, "-3"},
+        {390, "F"},
+        {0, "LAYER"},
+        {5, "40"},
+        {330, "2"},
+        {100, "AcDbSymbolTableRecord"},
+        {100, "AcDbLayerTableRecord"},
+        {2, "WALLS"},
+        {70, "0"},
+        {62, "3"},
+        {420, "16711680"},
+        {6, "DASHED"},
+        {290, "0"},
+        {370, "25"},
+        {390, "F"},
         {0, "ENDTAB"},
         {0, "ENDSEC"},
-        {0, "SECTION"}, {2, "BLOCKS"},
-        {0, "BLOCK"}, {5, "20"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"},
-        {100, "AcDbBlockBegin"}, {2, "*Model_Space"}, {70, "0"}, {10, "0.0"}, {20, "0.0"},
-        {30, "0.0"}, {3, "*Model_Space"}, {1, ""},
-        {0, "ENDBLK"}, {5, "21"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"},
-        {0, "BLOCK"}, {5, "1C"}, {330, "1B"}, {100, "AcDbEntity"}, {67, "1"}, {8, "0"},
-        {100, "AcDbBlockBegin"}, {2, "*Paper_Space"}, {70, "0"}, {10, "0.0"}, {20, "0.0"},
-        {30, "0.0"}, {3, "*Paper_Space"}, {1, ""},
-        {0, "ENDBLK"}, {5, "1D"}, {330, "1B"}, {100, "AcDbEntity"}, {67, "1"}, {8, "0"},
+        {0, "SECTION"},
+        {2, "BLOCKS"},
+        {0, "BLOCK"},
+        {5, "20"},
+        {330, "1F"},
+        {100, "AcDbEntity"},
+        {8, "0"},
+        {100, "AcDbBlockBegin"},
+        {2, "*Model_Space"},
+        {70, "0"},
+        {10, "0.0"},
+        {20, "0.0"},
+        {30, "0.0"},
+        {3, "*Model_Space"},
+        {1, ""},
+        {0, "ENDBLK"},
+        {5, "21"},
+        {330, "1F"},
+        {100, "AcDbEntity"},
+        {8, "0"},
         {100, "AcDbBlockEnd"},
-        {0, "BLOCK"}, {5, "50"}, {330, "4F"}, {100, "AcDbEntity"}, {8, "0"},
-        {100, "AcDbBlockBegin"}, {2, "BOLT"}, {70, "0"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"},
-        {3, "BOLT"}, {1, ""},
-        {0, "CIRCLE"}, {5, "51"}, {330, "4F"}, {100, "AcDbEntity"}, {8, "WALLS"},
-        {420, "255"}, {100, "AcDbCircle"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}, {40, "2.0"},
-        {0, "LINE"}, {5, "52"}, {330, "4F"}, {100, "AcDbEntity"}, {8, "0"}, {440, "33554534"},
-        {100, "AcDbLine"}, {10, "-1.0"}, {20, "1.0"}, {30, "0.0"}, {11, "3.0"}, {21, "1.0"},
+        {0, "BLOCK"},
+        {5, "1C"},
+        {330, "1B"},
+        {100, "AcDbEntity"},
+        {67, "1"},
+        {8, "0"},
+        {100, "AcDbBlockBegin"},
+        {2, "*Paper_Space"},
+        {70, "0"},
+        {10, "0.0"},
+        {20, "0.0"},
+        {30, "0.0"},
+        {3, "*Paper_Space"},
+        {1, ""},
+        {0, "ENDBLK"},
+        {5, "1D"},
+        {330, "1B"},
+        {100, "AcDbEntity"},
+        {67, "1"},
+        {8, "0"},
+        {100, "AcDbBlockEnd"},
+        {0, "BLOCK"},
+        {5, "50"},
+        {330, "4F"},
+        {100, "AcDbEntity"},
+        {8, "0"},
+        {100, "AcDbBlockBegin"},
+        {2, "BOLT"},
+        {70, "0"},
+        {10, "1.0"},
+        {20, "1.0"},
+        {30, "0.0"},
+        {3, "BOLT"},
+        {1, ""},
+        {0, "CIRCLE"},
+        {5, "51"},
+        {330, "4F"},
+        {100, "AcDbEntity"},
+        {8, "WALLS"},
+        {420, "255"},
+        {100, "AcDbCircle"},
+        {10, "1.0"},
+        {20, "1.0"},
+        {30, "0.0"},
+        {40, "2.0"},
+        {0, "LINE"},
+        {5, "52"},
+        {330, "4F"},
+        {100, "AcDbEntity"},
+        {8, "0"},
+        {440, "33554534"},
+        {100, "AcDbLine"},
+        {10, "-1.0"},
+        {20, "1.0"},
+        {30, "0.0"},
+        {11, "3.0"},
+        {21, "1.0"},
         {31, "0.0"},
-        {0, "ENDBLK"}, {5, "53"}, {330, "4F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"},
+        {0, "ENDBLK"},
+        {5, "53"},
+        {330, "4F"},
+        {100, "AcDbEntity"},
+        {8, "0"},
+        {100, "AcDbBlockEnd"},
         {0, "ENDSEC"},
-        {0, "SECTION"}, {2, "ENTITIES"},
+        {0, "SECTION"},
+        {2, "ENTITIES"},
     };
     int handle = 0x100;
     const auto entity = [&](const char* name, const char* subclass, std::vector<Group> fields) {
         char text[16];
         std::snprintf(text, sizeof text, "%X", handle++);
-        groups.insert(groups.end(), {{0, name}, {5, text}, {330, "1F"}, {100, "AcDbEntity"},
-                                     {8, "WALLS"}, {420, "8421504"}, {370, "30"}});
+        groups.insert(groups.end(), {{0, name},
+                                     {5, text},
+                                     {330, "1F"},
+                                     {100, "AcDbEntity"},
+                                     {8, "WALLS"},
+                                     {420, "8421504"},
+                                     {370, "30"}});
         // Proxy graphics: a size and one chunk (hex in ASCII, bytes in binary files).
         groups.insert(groups.end(), {{92, "4"}, {310, "0A0B0C0D"}, {100, subclass}});
         groups.insert(groups.end(), fields.begin(), fields.end());
     };
-    entity("3DFACE", "AcDbFace", {{10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "0"}, {31, "0"},
-                                   {12, "1"}, {22, "1"}, {32, "0"}, {13, "0"}, {23, "1"}, {33, "0"}});
-    entity("ARC", "AcDbCircle", {{10, "5"}, {20, "5"}, {30, "0"}, {40, "2.5"}, {100, "AcDbArc"},
-                                 {50, "30"}, {51, "120"}});
+    entity("3DFACE", "AcDbFace",
+           {{10, "0"},
+            {20, "0"},
+            {30, "0"},
+            {11, "1"},
+            {21, "0"},
+            {31, "0"},
+            {12, "1"},
+            {22, "1"},
+            {32, "0"},
+            {13, "0"},
+            {23, "1"},
+            {33, "0"}});
+    entity(
+        "ARC", "AcDbCircle",
+        {{10, "5"}, {20, "5"}, {30, "0"}, {40, "2.5"}, {100, "AcDbArc"}, {50, "30"}, {51, "120"}});
     entity("CIRCLE", "AcDbCircle", {{10, "-5"}, {20, "2"}, {30, "0"}, {40, "1.5"}});
-    entity("ATTDEF", "AcDbText", {{10, "0"}, {20, "0"}, {40, "1"}, {1, "x"}, {100, "AcDbAttributeDefinition"},
-                                  {3, "PROMPT"}, {2, "TAG"}, {70, "0"}, {280, "0"}});
+    entity("ATTDEF", "AcDbText",
+           {{10, "0"},
+            {20, "0"},
+            {40, "1"},
+            {1, "x"},
+            {100, "AcDbAttributeDefinition"},
+            {3, "PROMPT"},
+            {2, "TAG"},
+            {70, "0"},
+            {280, "0"}});
     entity("BODY", "AcDbModelerGeometry", {{70, "1"}, {1, "data"}, {3, "more"}});
-    entity("DIMENSION", "AcDbDimension", {{2, "*D1"}, {10, "0"}, {20, "0"}, {70, "32"}, {71, "5"},
-                                          {42, "10.0"}, {1, ""}});
-    entity("ELLIPSE", "AcDbEllipse", {{10, "20"}, {20, "0"}, {30, "0"}, {11, "4"}, {21, "0"},
-                                      {31, "0"}, {210, "0"}, {220, "0"}, {230, "1"}, {40, "0.5"},
-                                      {41, "0"}, {42, "6.283185307179586"}});
-    entity("INSERT", "AcDbBlockReference", {{2, "BOLT"}, {10, "30"}, {20, "10"}, {30, "0"},
-                                            {41, "2"}, {42, "2"}, {43, "1"}, {50, "90"}});
-    entity("LEADER", "AcDbLeader", {{3, "Standard"}, {71, "1"}, {76, "2"}, {10, "0"}, {20, "0"},
-                                    {10, "1"}, {20, "1"}, {290, "1"}});
-    entity("LINE", "AcDbLine", {{39, "0.5"}, {10, "-10"}, {20, "-5"}, {30, "0"}, {11, "12"},
-                                {21, "8"}, {31, "0"}});
+    entity("DIMENSION", "AcDbDimension",
+           {{2, "*D1"}, {10, "0"}, {20, "0"}, {70, "32"}, {71, "5"}, {42, "10.0"}, {1, ""}});
+    entity("ELLIPSE", "AcDbEllipse",
+           {{10, "20"},
+            {20, "0"},
+            {30, "0"},
+            {11, "4"},
+            {21, "0"},
+            {31, "0"},
+            {210, "0"},
+            {220, "0"},
+            {230, "1"},
+            {40, "0.5"},
+            {41, "0"},
+            {42, "6.283185307179586"}});
+    entity("INSERT", "AcDbBlockReference",
+           {{2, "BOLT"},
+            {10, "30"},
+            {20, "10"},
+            {30, "0"},
+            {41, "2"},
+            {42, "2"},
+            {43, "1"},
+            {50, "90"}});
+    entity("LEADER", "AcDbLeader",
+           {{3, "Standard"},
+            {71, "1"},
+            {76, "2"},
+            {10, "0"},
+            {20, "0"},
+            {10, "1"},
+            {20, "1"},
+            {290, "1"}});
+    entity("LINE", "AcDbLine",
+           {{39, "0.5"}, {10, "-10"}, {20, "-5"}, {30, "0"}, {11, "12"}, {21, "8"}, {31, "0"}});
     entity("POINT", "AcDbPoint", {{10, "7.5"}, {20, "-2.25"}, {30, "0"}});
     entity("RAY", "AcDbRay", {{10, "1"}, {20, "1"}, {30, "0"}, {11, "1"}, {21, "0"}, {31, "0"}});
-    entity("XLINE", "AcDbXline", {{10, "2"}, {20, "2"}, {30, "0"}, {11, "0"}, {21, "1"}, {31, "0"}});
+    entity("XLINE", "AcDbXline",
+           {{10, "2"}, {20, "2"}, {30, "0"}, {11, "0"}, {21, "1"}, {31, "0"}});
     entity("POLYLINE", "AcDb2dPolyline", {{66, "1"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "1"}});
     const char* vertices[][3] = {{"0", "0", "0.5"}, {"4", "0", "0"}, {"4", "3", "-1"}};
     for (const auto& vertex : vertices) {
-        groups.insert(groups.end(), {{0, "VERTEX"}, {5, "1FE"}, {330, "1FD"}, {100, "AcDbEntity"},
-                                     {8, "WALLS"}, {100, "AcDbVertex"}, {100, "AcDb2dVertex"},
-                                     {10, vertex[0]}, {20, vertex[1]}, {30, "0"}, {42, vertex[2]},
+        groups.insert(groups.end(), {{0, "VERTEX"},
+                                     {5, "1FE"},
+                                     {330, "1FD"},
+                                     {100, "AcDbEntity"},
+                                     {8, "WALLS"},
+                                     {100, "AcDbVertex"},
+                                     {100, "AcDb2dVertex"},
+                                     {10, vertex[0]},
+                                     {20, vertex[1]},
+                                     {30, "0"},
+                                     {42, vertex[2]},
                                      {70, "0"}});
     }
-    groups.insert(groups.end(), {{0, "SEQEND"}, {5, "1FF"}, {330, "1FD"}, {100, "AcDbEntity"},
-                                 {8, "WALLS"}});
-    entity("LWPOLYLINE", "AcDbPolyline", {{90, "3"}, {70, "128"}, {43, "0"}, {10, "10"}, {20, "10"},
-                                          {10, "14"}, {20, "10"}, {42, "1"}, {10, "14"}, {20, "14"}});
-    entity("SPLINE", "AcDbSpline", {{210, "0"}, {220, "0"}, {230, "1"}, {70, "8"}, {71, "3"},
-                                    {72, "8"}, {73, "4"}, {74, "0"}, {42, "1e-10"}, {43, "1e-10"},
-                                    {40, "0"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"},
-                                    {40, "1"}, {40, "1"}, {10, "0"}, {20, "20"}, {30, "0"},
-                                    {10, "3"}, {20, "25"}, {30, "0"}, {10, "6"}, {20, "15"},
-                                    {30, "0"}, {10, "9"}, {20, "20"}, {30, "0"}});
-    entity("TEXT", "AcDbText", {{10, "-3"}, {20, "-4"}, {30, "0"}, {40, "2.5"}, {1, "Hello"},
-                                {50, "15"}, {7, "Standard"}, {100, "AcDbText"}});
-    entity("SOLID", "AcDbTrace", {{10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"}, {22, "1"},
-                                  {13, "1"}, {23, "1"}});
-    entity("MLINE", "AcDbMline", {{2, "STANDARD"}, {340, "18"}, {40, "1"}, {70, "0"}, {71, "1"},
-                                  {72, "0"}, {73, "2"}, {10, "0"}, {20, "0"}, {30, "0"}});
-    entity("MTEXT", "AcDbMText", {{10, "8"}, {20, "-1"}, {30, "0"}, {40, "1.25"}, {41, "20"},
-                                  {71, "1"}, {72, "5"}, {1, "Two\\Pwords"}, {7, "Standard"}});
+    groups.insert(groups.end(),
+                  {{0, "SEQEND"}, {5, "1FF"}, {330, "1FD"}, {100, "AcDbEntity"}, {8, "WALLS"}});
+    entity("LWPOLYLINE", "AcDbPolyline",
+           {{90, "3"},
+            {70, "128"},
+            {43, "0"},
+            {10, "10"},
+            {20, "10"},
+            {10, "14"},
+            {20, "10"},
+            {42, "1"},
+            {10, "14"},
+            {20, "14"}});
+    entity("SPLINE", "AcDbSpline",
+           {{210, "0"}, {220, "0"}, {230, "1"},    {70, "8"},     {71, "3"},  {72, "8"},
+            {73, "4"},  {74, "0"},  {42, "1e-10"}, {43, "1e-10"}, {40, "0"},  {40, "0"},
+            {40, "0"},  {40, "0"},  {40, "1"},     {40, "1"},     {40, "1"},  {40, "1"},
+            {10, "0"},  {20, "20"}, {30, "0"},     {10, "3"},     {20, "25"}, {30, "0"},
+            {10, "6"},  {20, "15"}, {30, "0"},     {10, "9"},     {20, "20"}, {30, "0"}});
+    entity("TEXT", "AcDbText",
+           {{10, "-3"},
+            {20, "-4"},
+            {30, "0"},
+            {40, "2.5"},
+            {1, "Hello"},
+            {50, "15"},
+            {7, "Standard"},
+            {100, "AcDbText"}});
+    entity(
+        "SOLID", "AcDbTrace",
+        {{10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"}, {22, "1"}, {13, "1"}, {23, "1"}});
+    entity("MLINE", "AcDbMline",
+           {{2, "STANDARD"},
+            {340, "18"},
+            {40, "1"},
+            {70, "0"},
+            {71, "1"},
+            {72, "0"},
+            {73, "2"},
+            {10, "0"},
+            {20, "0"},
+            {30, "0"}});
+    entity("MTEXT", "AcDbMText",
+           {{10, "8"},
+            {20, "-1"},
+            {30, "0"},
+            {40, "1.25"},
+            {41, "20"},
+            {71, "1"},
+            {72, "5"},
+            {1, "Two\\Pwords"},
+            {7, "Standard"}});
     entity("OLEFRAME", "AcDbOleFrame", {{70, "2"}, {90, "4"}, {310, "DEADBEEF"}, {1, "OLE"}});
     entity("REGION", "AcDbModelerGeometry", {{70, "1"}, {1, "data"}});
     entity("SHAPE", "AcDbShape", {{10, "0"}, {20, "0"}, {40, "1"}, {2, "BOX"}});
     entity("TOLERANCE", "AcDbFcf", {{3, "Standard"}, {10, "0"}, {20, "0"}, {1, "{\\Fgdt;j}"}});
-    entity("TRACE", "AcDbTrace", {{10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"}, {22, "1"},
-                                  {13, "1"}, {23, "1"}});
-    entity("VIEWPORT", "AcDbViewport", {{10, "0"}, {20, "0"}, {30, "0"}, {40, "10"}, {41, "8"},
-                                        {68, "1"}, {69, "1"}, {290, "0"}, {1001, "ACAD"},
-                                        {1000, "MVIEW"}, {1002, "{"}, {1070, "16"}, {1004, "00FF"},
-                                        {1002, "}"}});
+    entity(
+        "TRACE", "AcDbTrace",
+        {{10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"}, {22, "1"}, {13, "1"}, {23, "1"}});
+    entity("VIEWPORT", "AcDbViewport",
+           {{10, "0"},
+            {20, "0"},
+            {30, "0"},
+            {40, "10"},
+            {41, "8"},
+            {68, "1"},
+            {69, "1"},
+            {290, "0"},
+            {1001, "ACAD"},
+            {1000, "MVIEW"},
+            {1002, "{"},
+            {1070, "16"},
+            {1004, "00FF"},
+            {1002, "}"}});
     groups.insert(groups.end(), {
-        {0, "ENDSEC"},
-        {0, "SECTION"}, {2, "OBJECTS"},
-        {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {281, "1"},
-        {3, "ACAD_GROUP"}, {350, "D"},
-        {0, "XRECORD"}, {5, "E0"}, {330, "C"}, {100, "AcDbXrecord"}, {280, "1"},
-        {160, "1099511627776"}, {290, "1"}, {310, "FFEEDDCCBBAA"}, {1071, "70000"},
-        {0, "ENDSEC"},
-        {0, "EOF"},
-    });
+                                    {0, "ENDSEC"},
+                                    {0, "SECTION"},
+                                    {2, "OBJECTS"},
+                                    {0, "DICTIONARY"},
+                                    {5, "C"},
+                                    {330, "0"},
+                                    {100, "AcDbDictionary"},
+                                    {281, "1"},
+                                    {3, "ACAD_GROUP"},
+                                    {350, "D"},
+                                    {0, "XRECORD"},
+                                    {5, "E0"},
+                                    {330, "C"},
+                                    {100, "AcDbXrecord"},
+                                    {280, "1"},
+                                    {160, "1099511627776"},
+                                    {290, "1"},
+                                    {310, "FFEEDDCCBBAA"},
+                                    {1071, "70000"},
+                                    {0, "ENDSEC"},
+                                    {0, "EOF"},
+                                });
     return groups;
 }
 
@@ -273,7 +540,8 @@ inline std::vector<Group> read_all(const std::string& bytes)
     char value[DXF_GROUP_VALUE_SIZE];
     int32_t code = 0;
     int32_t ok = 0;
-    while (halvern::DXFReadGroup(stream.get(), encoding, &code, value, DXF_GROUP_VALUE_SIZE, &ok) != 0)
+    while (halvern::DXFReadGroup(stream.get(), encoding, &code, value, DXF_GROUP_VALUE_SIZE, &ok) !=
+           0)
         groups.push_back(Group{code, value});
     return groups;
 }
@@ -291,13 +559,16 @@ inline int32_t parse_entities(DXFDrawingRec* drawing, MemoryStream& stream, Item
     int32_t code = 0;
     int32_t ok = 0;
     int32_t result = 0;
-    bool have = halvern::DXFReadGroup(stream.get(), encoding, &code, value, DXF_GROUP_VALUE_SIZE, &ok) != 0;
+    bool have =
+        halvern::DXFReadGroup(stream.get(), encoding, &code, value, DXF_GROUP_VALUE_SIZE, &ok) != 0;
     while (have) {
         // A known entity leaves the next 0 group in the buffer.
-        if (code == 0 && halvern::DXFReadEntity(drawing, encoding, value, offset.x, offset.y, offset.z,
-                                                &vertices, &result, target, stream.get()) == 1)
+        if (code == 0 &&
+            halvern::DXFReadEntity(drawing, encoding, value, offset.x, offset.y, offset.z,
+                                   &vertices, &result, target, stream.get()) == 1)
             continue;
-        have = halvern::DXFReadGroup(stream.get(), encoding, &code, value, DXF_GROUP_VALUE_SIZE, &ok) != 0;
+        have = halvern::DXFReadGroup(stream.get(), encoding, &code, value, DXF_GROUP_VALUE_SIZE,
+                                     &ok) != 0;
     }
     DXFVertexListFree(&vertices);
     return result;
@@ -312,7 +583,10 @@ inline int32_t parse_entities(DXFDrawingRec* drawing, const std::string& bytes,
 
 // Whether describe_item includes the id and the source line (an item made from a
 // group list has neither).
-enum class Provenance { Left, Included };
+enum class Provenance {
+    Left,
+    Included
+};
 
 // Every field of an item that two readers could set differently, as text: pointers
 // left out but what they point at included.
@@ -330,9 +604,10 @@ inline std::string describe_item(const ItemRec& item, Provenance provenance)
         add(p.z);
     };
     const ItemHeaderRec& head = item.it_Header;
-    for (const double value : {double(head.ih_ItemSize), double(head.ih_ItemType), double(head.ih_Layer),
-                               double(head.ih_Colour), double(head.ih_LineType), double(head.ih_Flags),
-                               double(head.ih_ContourID), double(head.ih_Space)})
+    for (const double value :
+         {double(head.ih_ItemSize), double(head.ih_ItemType), double(head.ih_Layer),
+          double(head.ih_Colour), double(head.ih_LineType), double(head.ih_Flags),
+          double(head.ih_ContourID), double(head.ih_Space)})
         add(value);
     if (provenance == Provenance::Included) {
         add(double(head.ih_ID));
@@ -345,7 +620,9 @@ inline std::string describe_item(const ItemRec& item, Provenance provenance)
         add_point(item.it_Line.ln_Start);
         add_point(item.it_Line.ln_End);
         break;
-    case DXFItemPoint: add_point(item.it_Point.pt_Point); break;
+    case DXFItemPoint:
+        add_point(item.it_Point.pt_Point);
+        break;
     case DXFItemArc:
         add_point(item.it_Arc.ar_Centre);
         for (const double value : {item.it_Arc.ar_Radius, item.it_Arc.ar_Start, item.it_Arc.ar_End,
@@ -405,10 +682,10 @@ inline std::string describe_item(const ItemRec& item, Provenance provenance)
         add_point(insert.in_Point);
         add_point(insert.in_Scale);
         add_point(insert.in_Extrusion);
-        for (const double value : {insert.in_Rotation, insert.in_RowAngle, insert.in_ColumnAngle,
-                                   insert.in_ColumnSpacing, insert.in_RowSpacing,
-                                   double(insert.in_Rows), double(insert.in_Columns),
-                                   double(insert.in_ArrayKind), double(insert.in_BlockIndex)})
+        for (const double value :
+             {insert.in_Rotation, insert.in_RowAngle, insert.in_ColumnAngle,
+              insert.in_ColumnSpacing, insert.in_RowSpacing, double(insert.in_Rows),
+              double(insert.in_Columns), double(insert.in_ArrayKind), double(insert.in_BlockIndex)})
             add(value);
         text += insert.in_BlockName;
         break;
@@ -422,7 +699,8 @@ inline std::string describe_item(const ItemRec& item, Provenance provenance)
         add_point(item.it_Ray.ry_Base);
         add_point(item.it_Ray.ry_Direction);
         break;
-    default: break;
+    default:
+        break;
     }
     return text;
 }

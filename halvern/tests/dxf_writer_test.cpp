@@ -103,7 +103,8 @@ public:
             *done = 0;
             return 0;
         };
-        m_handle.fh_Write = [](uintptr_t self, const void* bytes, int32_t count, int32_t* done) -> int32_t {
+        m_handle.fh_Write = [](uintptr_t self, const void* bytes, int32_t count,
+                               int32_t* done) -> int32_t {
             auto* sink = reinterpret_cast<Sink*>(self);
             ++sink->m_writes;
             if (sink->m_failing) {
@@ -230,11 +231,13 @@ void set_line_type(Drawing& drawing, const char* name, const char* description,
     LineTypeDataRec* entry = table.lt_LineTypes[index];
     entry->ld_Flags = flags;
     if (description != nullptr) {
-        entry->ld_Description = static_cast<char*>(AllocVec(static_cast<uint32_t>(std::strlen(description) + 1)));
+        entry->ld_Description =
+            static_cast<char*>(AllocVec(static_cast<uint32_t>(std::strlen(description) + 1)));
         std::strcpy(entry->ld_Description, description);
     }
     entry->ld_NSegments = static_cast<int32_t>(segments.size());
-    entry->ld_Segments = static_cast<double*>(AllocVec(static_cast<uint32_t>(segments.size() * sizeof(double))));
+    entry->ld_Segments =
+        static_cast<double*>(AllocVec(static_cast<uint32_t>(segments.size() * sizeof(double))));
     std::copy(segments.begin(), segments.end(), entry->ld_Segments);
 }
 
@@ -267,11 +270,11 @@ TEST(DxfWriterFormat, RealsHaveTenDecimalsWithoutTrailingZeros)
         {1.0 / 3.0, "0.3333333333"},
         {kPi, "3.1415926536"},
         {2.0 / 3.0, "0.6666666667"},
-        {-1e-11, "0.0"},             // nothing left to carry a sign
+        {-1e-11, "0.0"}, // nothing left to carry a sign
         {0.00000000015, "0.0000000002"},
         {123456789.125, "123456789.125"},
         {1e20, "100000000000000000000.0"},
-        {1.5e250, "1.5E+250"},       // too long for ten decimals
+        {1.5e250, "1.5E+250"}, // too long for ten decimals
         {-2e300, "-2.0E+300"},
     };
     for (const auto& row : rows) {
@@ -345,11 +348,8 @@ TEST(DxfWriterFile, EmptyDrawingMatchesGoldenFiles)
         int32_t version;
         const char* file;
     } rows[] = {
-        {0, "empty_v0.dxf"},
-        {1, "empty_v0.dxf"},
-        {2000, "empty_v0.dxf"},
-        {2005, "empty_2005.dxf"},
-        {2010, "empty_2010.dxf"},
+        {0, "empty_v0.dxf"},      {1, "empty_v0.dxf"},      {2000, "empty_v0.dxf"},
+        {2005, "empty_2005.dxf"}, {2010, "empty_2010.dxf"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.version);
@@ -373,7 +373,7 @@ TEST(DxfWriterFile, MinimalDialectHoldsTablesBlocksAndEntities)
     set_line_type(drawing, "HIDDEN", nullptr, {0.1}, DXFEntryNotWritten);
     const int32_t walls = set_layer(drawing, "WALLS", 1, 1, DXFLayerOff);
     set_layer(drawing, "SKIP", 2, 0, DXFEntryNotWritten);
-    set_layer(drawing, "DOORS", 5, 7);  // no such line type
+    set_layer(drawing, "DOORS", 5, 7); // no such line type
     add_block(drawing, "B", {halvern_test::make_line(drawing.pool(), 0, 0, 1, 0)});
     add_block(drawing, "X", {halvern_test::make_line(drawing.pool(), 5, 5, 6, 6)}, DXFItemExcluded);
     AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "UNDEFINED", -1, 0);
@@ -382,7 +382,8 @@ TEST(DxfWriterFile, MinimalDialectHoldsTablesBlocksAndEntities)
     add_top(drawing, make_item(drawing, DXFItemBlock));
     add_top(drawing, halvern_test::make_line(drawing.pool(), 9, 9, 9, 9));
     add_top(drawing, make_item(drawing, DXFItemEndBlock));
-    add_top(drawing, halvern_test::make_line(drawing.pool(), 8, 8, 8, 8))->it_Header.ih_Flags = DXFItemExcluded;
+    add_top(drawing, halvern_test::make_line(drawing.pool(), 8, 8, 8, 8))->it_Header.ih_Flags =
+        DXFItemExcluded;
     add_top(drawing, make_point(drawing, {3, 4, 5}));
 
     TempFile file("minimal.dxf");
@@ -425,8 +426,10 @@ TEST(DxfWriterFile, SectionFlagsSelectSections)
     } rows[] = {
         {0, {1, 1, 1, 1, 1, 1}, {"TABLES", "BLOCKS", "ENTITIES"}},
         {0, {0, 0, 0, 0, 1, 0}, {"ENTITIES"}},
-        {0, {1, 1, 0, 0, 0, 1}, {}},  // no HEADER, CLASSES or OBJECTS in version 0
-        {2010, {1, 1, 1, 1, 1, 1}, {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"}},
+        {0, {1, 1, 0, 0, 0, 1}, {}}, // no HEADER, CLASSES or OBJECTS in version 0
+        {2010,
+         {1, 1, 1, 1, 1, 1},
+         {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"}},
         {2005, {1, 0, 0, 0, 1, 1}, {"HEADER", "ENTITIES", "OBJECTS"}},
     };
     for (const auto& row : rows) {
@@ -468,20 +471,57 @@ TEST(DxfWriterFile, FullDialectTablesAndBlocks)
 
     const Groups tables = section(groups, "TABLES");
     const Groups line_type = {
-        {0, "LTYPE"}, {5, "67"}, {330, "5"}, {100, "AcDbSymbolTableRecord"},
-        {100, "AcDbLinetypeTableRecord"}, {2, "DASHED"}, {70, "0"}, {72, "65"}, {73, "2"},
-        {40, "0.75"}, {49, "0.5"}, {74, "0"}, {49, "-0.25"}, {74, "0"}, {0, "ENDTAB"},
-    };
-    EXPECT_NE(std::search(tables.begin(), tables.end(), line_type.begin(), line_type.end()), tables.end());
-    const Groups layers = {
-        {0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {330, "0"}, {100, "AcDbSymbolTable"}, {70, "4"},
-        {0, "LAYER"}, {5, "68"}, {330, "2"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbLayerTableRecord"},
-        {2, "0"}, {70, "0"}, {62, "6"}, {6, "CONTINUOUS"}, {370, "-3"}, {390, "F"},
-        {0, "LAYER"}, {5, "69"}, {330, "2"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbLayerTableRecord"},
-        {2, "WALLS"}, {70, "0"}, {62, "3"}, {6, "DASHED"}, {370, "-3"}, {390, "F"},
+        {0, "LTYPE"},
+        {5, "67"},
+        {330, "5"},
+        {100, "AcDbSymbolTableRecord"},
+        {100, "AcDbLinetypeTableRecord"},
+        {2, "DASHED"},
+        {70, "0"},
+        {72, "65"},
+        {73, "2"},
+        {40, "0.75"},
+        {49, "0.5"},
+        {74, "0"},
+        {49, "-0.25"},
+        {74, "0"},
         {0, "ENDTAB"},
     };
-    EXPECT_NE(std::search(tables.begin(), tables.end(), layers.begin(), layers.end()), tables.end());
+    EXPECT_NE(std::search(tables.begin(), tables.end(), line_type.begin(), line_type.end()),
+              tables.end());
+    const Groups layers = {
+        {0, "TABLE"},
+        {2, "LAYER"},
+        {5, "2"},
+        {330, "0"},
+        {100, "AcDbSymbolTable"},
+        {70, "4"},
+        {0, "LAYER"},
+        {5, "68"},
+        {330, "2"},
+        {100, "AcDbSymbolTableRecord"},
+        {100, "AcDbLayerTableRecord"},
+        {2, "0"},
+        {70, "0"},
+        {62, "6"},
+        {6, "CONTINUOUS"},
+        {370, "-3"},
+        {390, "F"},
+        {0, "LAYER"},
+        {5, "69"},
+        {330, "2"},
+        {100, "AcDbSymbolTableRecord"},
+        {100, "AcDbLayerTableRecord"},
+        {2, "WALLS"},
+        {70, "0"},
+        {62, "3"},
+        {6, "DASHED"},
+        {370, "-3"},
+        {390, "F"},
+        {0, "ENDTAB"},
+    };
+    EXPECT_NE(std::search(tables.begin(), tables.end(), layers.begin(), layers.end()),
+              tables.end());
 
     // After STYLE (6A) and APPID (6B) come the four handles of the fixed blocks.
     const Groups blocks = section(groups, "BLOCKS");
@@ -497,16 +537,17 @@ TEST(DxfWriterFile, FullDialectTablesAndBlocks)
         {0, "BLOCK"},
     };
     // clang-format on
-    EXPECT_NE(std::search(blocks.begin(), blocks.end(), block_b.begin(), block_b.end()), blocks.end());
+    EXPECT_NE(std::search(blocks.begin(), blocks.end(), block_b.begin(), block_b.end()),
+              blocks.end());
     // Every entity has a name: no group 0 with an empty value after a block.
     for (const Group& group : groups) {
         if (group.code == 0) {
             EXPECT_FALSE(group.value.empty());
         }
     }
-    EXPECT_EQ(entity_names(blocks), (std::vector<std::string>{"SECTION", "BLOCK", "ENDBLK", "BLOCK",
-                                                              "ENDBLK", "BLOCK", "LINE", "ENDBLK",
-                                                              "BLOCK", "POINT", "ENDBLK", "ENDSEC"}));
+    EXPECT_EQ(entity_names(blocks),
+              (std::vector<std::string>{"SECTION", "BLOCK", "ENDBLK", "BLOCK", "ENDBLK", "BLOCK",
+                                        "LINE", "ENDBLK", "BLOCK", "POINT", "ENDBLK", "ENDSEC"}));
 }
 
 // $HANDSEED lies above every handle of the file: VERTEX records and the items of an
@@ -514,10 +555,11 @@ TEST(DxfWriterFile, FullDialectTablesAndBlocks)
 TEST(DxfWriterFile, HandSeedLiesAboveEveryHandle)
 {
     Drawing drawing;
-    add_block(drawing, "RING", {halvern_test::make_line(drawing.pool(), 0, 0, 1, 0),
-                                halvern_test::make_polyline(drawing.pool(), {{{0, 0, 0}, 0.0, 0},
-                                                                             {{1, 1, 0}, 0.5, 0},
-                                                                             {{2, 0, 0}, 0.0, 0}})});
+    add_block(
+        drawing, "RING",
+        {halvern_test::make_line(drawing.pool(), 0, 0, 1, 0),
+         halvern_test::make_polyline(
+             drawing.pool(), {{{0, 0, 0}, 0.0, 0}, {{1, 1, 0}, 0.5, 0}, {{2, 0, 0}, 0.0, 0}})});
     std::vector<VertexRec> vertices;
     for (int i = 0; i < 300; ++i)
         vertices.push_back(halvern_test::vertex(i, i % 7));
@@ -559,7 +601,7 @@ TEST(DxfWriterFile, Version2010AddsLayerZeroOnlyWhenMissing)
     } rows[] = {
         {2010, "WALLS", 0, true},
         {2010, "0", 0, false},
-        {2010, "0", DXFEntryNotWritten, true},  // a layer "0" that is not written
+        {2010, "0", DXFEntryNotWritten, true}, // a layer "0" that is not written
         {2005, "WALLS", 0, false},
         {0, "WALLS", 0, false},
     };
@@ -593,8 +635,8 @@ TEST(DxfWriterEntity, EveryTypeWritesItsGroups)
     line->it_Header.ih_Colour = 3;
     line->it_Header.ih_Height = 0.5;
     ItemRec* thin = halvern_test::make_line(pool, 0, 0, 1, 1);
-    thin->it_Header.ih_Height = 1e-7;       // within the tolerance: no thickness
-    thin->it_Header.ih_Layer = 99;          // no such layer
+    thin->it_Header.ih_Height = 1e-7; // within the tolerance: no thickness
+    thin->it_Header.ih_Layer = 99;    // no such layer
     thin->it_Header.ih_LineType = -1;
     thin->it_Header.ih_Colour = -2;
     ItemRec* circle = halvern_test::make_arc(pool, {1, 1, 0}, 2, 0, 2 * kPi, 1);
@@ -615,8 +657,8 @@ TEST(DxfWriterEntity, EveryTypeWritesItsGroups)
     closed->it_Polyline.pl_Flags = 1;
     closed->it_Header.ih_Layer = walls;
     closed->it_Header.ih_Colour = 2;
-    ItemRec* open = halvern_test::make_polyline(
-        pool, {vertex(0, 0), vertex(1, 0), vertex(1, 1), vertex(0, 0)});
+    ItemRec* open =
+        halvern_test::make_polyline(pool, {vertex(0, 0), vertex(1, 0), vertex(1, 1), vertex(0, 0)});
     ItemRec* empty = halvern_test::make_polyline(pool, {});
     ItemRec* ellipse = make_item(drawing, DXFItemEllipse);
     ellipse->it_Ellipse = EllipseRec{{1, 1, 0}, {2, 0, 0}, 0.5, 0, kPi, 0, 1};
@@ -630,7 +672,8 @@ TEST(DxfWriterEntity, EveryTypeWritesItsGroups)
                                                   {0, 0, 0, 1, 1, 1}, {1, 2, 1});
     rational->it_Spline.sp_Degree = 2;
     // Fit points carry no knots (the one made here is not counted).
-    ItemRec* fitted = halvern_test::make_spline(pool, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {0}, {1, 1, 1});
+    ItemRec* fitted =
+        halvern_test::make_spline(pool, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {0}, {1, 1, 1});
     fitted->it_Spline.sp_Flags = DXFSplineFitPoints;
     fitted->it_Spline.sp_NumKnots = 0;
     ItemRec* face = make_item(drawing, DXFItem3DFace);
@@ -651,79 +694,267 @@ TEST(DxfWriterEntity, EveryTypeWritesItsGroups)
         Groups groups;
     } rows[] = {
         {"point", point, 0, {{0, "POINT"}, {10, "1.0"}, {20, "2.0"}, {30, "3.0"}}},
-        {"line with layer, line type, colour and thickness", line, 0,
-         {{0, "LINE"}, {8, "WALLS"}, {6, "DASHED"}, {62, "3"}, {39, "0.5"}, {10, "1.0"}, {20, "2.0"},
-          {30, "0.0"}, {11, "3.0"}, {21, "4.0"}, {31, "0.0"}}},
-        {"line 2010", line, 2010,
-         {{0, "LINE"}, {5, "64"}, {330, "1D"}, {100, "AcDbEntity"}, {8, "WALLS"}, {100, "AcDbLine"},
-          {6, "DASHED"}, {62, "3"}, {39, "0.5"}, {10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {11, "3.0"},
-          {21, "4.0"}, {31, "0.0"}}},
-        {"line without valid layer, line type or colour", thin, 0,
-         {{0, "LINE"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "1.0"}, {31, "0.0"}}},
+        {"line with layer, line type, colour and thickness",
+         line,
+         0,
+         {{0, "LINE"},
+          {8, "WALLS"},
+          {6, "DASHED"},
+          {62, "3"},
+          {39, "0.5"},
+          {10, "1.0"},
+          {20, "2.0"},
+          {30, "0.0"},
+          {11, "3.0"},
+          {21, "4.0"},
+          {31, "0.0"}}},
+        {"line 2010",
+         line,
+         2010,
+         {{0, "LINE"},
+          {5, "64"},
+          {330, "1D"},
+          {100, "AcDbEntity"},
+          {8, "WALLS"},
+          {100, "AcDbLine"},
+          {6, "DASHED"},
+          {62, "3"},
+          {39, "0.5"},
+          {10, "1.0"},
+          {20, "2.0"},
+          {30, "0.0"},
+          {11, "3.0"},
+          {21, "4.0"},
+          {31, "0.0"}}},
+        {"line without valid layer, line type or colour",
+         thin,
+         0,
+         {{0, "LINE"},
+          {10, "0.0"},
+          {20, "0.0"},
+          {30, "0.0"},
+          {11, "1.0"},
+          {21, "1.0"},
+          {31, "0.0"}}},
         {"circle", circle, 0, {{0, "CIRCLE"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}, {40, "2.0"}}},
-        {"circle 2005", circle, 2005,
-         {{0, "CIRCLE"}, {5, "64"}, {330, "1D"}, {100, "AcDbEntity"}, {100, "AcDbCircle"}, {10, "1.0"},
-          {20, "1.0"}, {30, "0.0"}, {40, "2.0"}}},
-        {"arc", arc, 0,
-         {{0, "ARC"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {40, "1.0"}, {50, "0.0"}, {51, "90.0"}}},
-        {"arc 2010", arc, 2010,
-         {{0, "ARC"}, {5, "64"}, {330, "1D"}, {100, "AcDbEntity"}, {100, "AcDbCircle"}, {10, "0.0"},
-          {20, "0.0"}, {30, "0.0"}, {40, "1.0"}, {100, "AcDbArc"}, {50, "0.0"}, {51, "90.0"}}},
-        {"clockwise arc", clockwise, 0,
-         {{0, "ARC"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {40, "1.0"}, {50, "90.0"}, {51, "0.0"}}},
-        {"arc just short of a circle", almost, 0,
-         {{0, "ARC"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {40, "1.0"}, {50, "0.0"}, {51, "359.9999"}}},
-        {"text", text, 0,
-         {{0, "TEXT"}, {10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {11, "5.0"}, {21, "2.0"}, {31, "0.0"},
-          {40, "2.5"}, {50, "90.0"}, {51, "15.0"}, {1, "Hello"}, {71, "6"}, {72, "2"}, {73, "3"}}},
-        {"text alignments by precedence", aligned, 0,
-         {{0, "TEXT"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "0.0"}, {21, "0.0"}, {31, "0.0"},
-          {40, "0.0"}, {50, "0.0"}, {51, "0.0"}, {1, ""}, {71, "0"}, {72, "1"}, {73, "1"}}},
-        {"closed polyline", closed, 0,
-         {{0, "POLYLINE"}, {8, "WALLS"}, {62, "2"}, {70, "1"}, {66, "1"},
-          {0, "VERTEX"}, {8, "WALLS"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {42, "0.5"},
-          {0, "VERTEX"}, {8, "WALLS"}, {10, "1.0"}, {20, "0.0"}, {30, "0.0"}, {42, "0.0"},
-          {0, "VERTEX"}, {8, "WALLS"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}, {42, "0.0"},
+        {"circle 2005",
+         circle,
+         2005,
+         {{0, "CIRCLE"},
+          {5, "64"},
+          {330, "1D"},
+          {100, "AcDbEntity"},
+          {100, "AcDbCircle"},
+          {10, "1.0"},
+          {20, "1.0"},
+          {30, "0.0"},
+          {40, "2.0"}}},
+        {"arc",
+         arc,
+         0,
+         {{0, "ARC"},
+          {10, "0.0"},
+          {20, "0.0"},
+          {30, "0.0"},
+          {40, "1.0"},
+          {50, "0.0"},
+          {51, "90.0"}}},
+        {"arc 2010",
+         arc,
+         2010,
+         {{0, "ARC"},
+          {5, "64"},
+          {330, "1D"},
+          {100, "AcDbEntity"},
+          {100, "AcDbCircle"},
+          {10, "0.0"},
+          {20, "0.0"},
+          {30, "0.0"},
+          {40, "1.0"},
+          {100, "AcDbArc"},
+          {50, "0.0"},
+          {51, "90.0"}}},
+        {"clockwise arc",
+         clockwise,
+         0,
+         {{0, "ARC"},
+          {10, "0.0"},
+          {20, "0.0"},
+          {30, "0.0"},
+          {40, "1.0"},
+          {50, "90.0"},
+          {51, "0.0"}}},
+        {"arc just short of a circle",
+         almost,
+         0,
+         {{0, "ARC"},
+          {10, "0.0"},
+          {20, "0.0"},
+          {30, "0.0"},
+          {40, "1.0"},
+          {50, "0.0"},
+          {51, "359.9999"}}},
+        {"text",
+         text,
+         0,
+         {{0, "TEXT"},
+          {10, "1.0"},
+          {20, "2.0"},
+          {30, "0.0"},
+          {11, "5.0"},
+          {21, "2.0"},
+          {31, "0.0"},
+          {40, "2.5"},
+          {50, "90.0"},
+          {51, "15.0"},
+          {1, "Hello"},
+          {71, "6"},
+          {72, "2"},
+          {73, "3"}}},
+        {"text alignments by precedence",
+         aligned,
+         0,
+         {{0, "TEXT"},
+          {10, "0.0"},
+          {20, "0.0"},
+          {30, "0.0"},
+          {11, "0.0"},
+          {21, "0.0"},
+          {31, "0.0"},
+          {40, "0.0"},
+          {50, "0.0"},
+          {51, "0.0"},
+          {1, ""},
+          {71, "0"},
+          {72, "1"},
+          {73, "1"}}},
+        {"closed polyline",
+         closed,
+         0,
+         {{0, "POLYLINE"}, {8, "WALLS"}, {62, "2"},   {70, "1"},   {66, "1"},   {0, "VERTEX"},
+          {8, "WALLS"},    {10, "0.0"},  {20, "0.0"}, {30, "0.0"}, {42, "0.5"}, {0, "VERTEX"},
+          {8, "WALLS"},    {10, "1.0"},  {20, "0.0"}, {30, "0.0"}, {42, "0.0"}, {0, "VERTEX"},
+          {8, "WALLS"},    {10, "1.0"},  {20, "1.0"}, {30, "0.0"}, {42, "0.0"}, {0, "SEQEND"}}},
+        {"closed polyline 2010",
+         closed,
+         2010,
+         {{0, "POLYLINE"},     {5, "64"},           {330, "1D"},
+          {100, "AcDbEntity"}, {8, "WALLS"},        {100, "AcDb2dPolyline"},
+          {62, "2"},           {70, "1"},           {66, "1"},
+          {0, "VERTEX"},       {5, "65"},           {330, "1D"},
+          {100, "AcDbEntity"}, {8, "WALLS"},        {100, "AcDbVertex"},
+          {10, "0.0"},         {20, "0.0"},         {30, "0.0"},
+          {42, "0.5"},         {0, "VERTEX"},       {5, "66"},
+          {330, "1D"},         {100, "AcDbEntity"}, {8, "WALLS"},
+          {100, "AcDbVertex"}, {10, "1.0"},         {20, "0.0"},
+          {30, "0.0"},         {42, "0.0"},         {0, "VERTEX"},
+          {5, "67"},           {330, "1D"},         {100, "AcDbEntity"},
+          {8, "WALLS"},        {100, "AcDbVertex"}, {10, "1.0"},
+          {20, "1.0"},         {30, "0.0"},         {42, "0.0"},
           {0, "SEQEND"}}},
-        {"closed polyline 2010", closed, 2010,
-         {{0, "POLYLINE"}, {5, "64"}, {330, "1D"}, {100, "AcDbEntity"}, {8, "WALLS"},
-          {100, "AcDb2dPolyline"}, {62, "2"}, {70, "1"}, {66, "1"},
-          {0, "VERTEX"}, {5, "65"}, {330, "1D"}, {100, "AcDbEntity"}, {8, "WALLS"}, {100, "AcDbVertex"},
-          {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {42, "0.5"},
-          {0, "VERTEX"}, {5, "66"}, {330, "1D"}, {100, "AcDbEntity"}, {8, "WALLS"}, {100, "AcDbVertex"},
-          {10, "1.0"}, {20, "0.0"}, {30, "0.0"}, {42, "0.0"},
-          {0, "VERTEX"}, {5, "67"}, {330, "1D"}, {100, "AcDbEntity"}, {8, "WALLS"}, {100, "AcDbVertex"},
-          {10, "1.0"}, {20, "1.0"}, {30, "0.0"}, {42, "0.0"},
-          {0, "SEQEND"}}},
-        {"ellipse", ellipse, 0,
-         {{0, "ELLIPSE"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}, {11, "2.0"}, {21, "0.0"}, {31, "0.0"},
-          {40, "0.5"}, {41, "0.0"}, {42, "3.1415926536"}}},
-        {"clockwise ellipse", backwards, 0,
-         {{0, "ELLIPSE"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "0.0"}, {21, "3.0"}, {31, "0.0"},
-          {40, "0.25"}, {41, "2.0"}, {42, "1.0"}}},
-        {"spline with unit weights", spline, 0,
-         {{0, "SPLINE"}, {71, "2"}, {12, "1.0"}, {22, "0.0"}, {32, "0.0"}, {13, "0.0"}, {23, "0.0"},
-          {33, "0.0"}, {72, "6"}, {40, "0.0"}, {40, "0.0"}, {40, "0.0"}, {40, "1.0"}, {40, "1.0"},
-          {40, "1.0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"},
-          {10, "2.0"}, {20, "0.0"}, {30, "0.0"}}},
-        {"rational spline", rational, 0,
-         {{0, "SPLINE"}, {71, "2"}, {12, "0.0"}, {22, "0.0"}, {32, "0.0"}, {13, "0.0"}, {23, "0.0"},
-          {33, "0.0"}, {72, "6"}, {40, "0.0"}, {40, "0.0"}, {40, "0.0"}, {40, "1.0"}, {40, "1.0"},
-          {40, "1.0"}, {41, "1.0"}, {41, "2.0"}, {41, "1.0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
-          {10, "1.0"}, {20, "1.0"}, {30, "0.0"}, {10, "2.0"}, {20, "0.0"}, {30, "0.0"}}},
+        {"ellipse",
+         ellipse,
+         0,
+         {{0, "ELLIPSE"},
+          {10, "1.0"},
+          {20, "1.0"},
+          {30, "0.0"},
+          {11, "2.0"},
+          {21, "0.0"},
+          {31, "0.0"},
+          {40, "0.5"},
+          {41, "0.0"},
+          {42, "3.1415926536"}}},
+        {"clockwise ellipse",
+         backwards,
+         0,
+         {{0, "ELLIPSE"},
+          {10, "0.0"},
+          {20, "0.0"},
+          {30, "0.0"},
+          {11, "0.0"},
+          {21, "3.0"},
+          {31, "0.0"},
+          {40, "0.25"},
+          {41, "2.0"},
+          {42, "1.0"}}},
+        {"spline with unit weights",
+         spline,
+         0,
+         {{0, "SPLINE"}, {71, "2"},   {12, "1.0"}, {22, "0.0"}, {32, "0.0"}, {13, "0.0"},
+          {23, "0.0"},   {33, "0.0"}, {72, "6"},   {40, "0.0"}, {40, "0.0"}, {40, "0.0"},
+          {40, "1.0"},   {40, "1.0"}, {40, "1.0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
+          {10, "1.0"},   {20, "1.0"}, {30, "0.0"}, {10, "2.0"}, {20, "0.0"}, {30, "0.0"}}},
+        {"rational spline", rational, 0, {{0, "SPLINE"}, {71, "2"},   {12, "0.0"}, {22, "0.0"},
+                                          {32, "0.0"},   {13, "0.0"}, {23, "0.0"}, {33, "0.0"},
+                                          {72, "6"},     {40, "0.0"}, {40, "0.0"}, {40, "0.0"},
+                                          {40, "1.0"},   {40, "1.0"}, {40, "1.0"}, {41, "1.0"},
+                                          {41, "2.0"},   {41, "1.0"}, {10, "0.0"}, {20, "0.0"},
+                                          {30, "0.0"},   {10, "1.0"}, {20, "1.0"}, {30, "0.0"},
+                                          {10, "2.0"},   {20, "0.0"}, {30, "0.0"}}},
         // Fit points go out as fit points with their count, not as control points.
-        {"fit-point spline", fitted, 0,
-         {{0, "SPLINE"}, {71, "3"}, {12, "0.0"}, {22, "0.0"}, {32, "0.0"}, {13, "0.0"}, {23, "0.0"},
-          {33, "0.0"}, {72, "0"}, {74, "3"}, {11, "0.0"}, {21, "0.0"}, {31, "0.0"}, {11, "1.0"},
-          {21, "1.0"}, {31, "0.0"}, {11, "2.0"}, {21, "0.0"}, {31, "0.0"}}},
-        {"3dface", face, 0,
-         {{0, "3DFACE"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "0.0"}, {31, "0.0"},
-          {12, "1.0"}, {22, "1.0"}, {32, "0.0"}, {13, "0.0"}, {23, "1.0"}, {33, "1.0"}}},
-        {"ray 2010", ray, 2010,
-         {{0, "RAY"}, {5, "64"}, {330, "1D"}, {100, "AcDbEntity"}, {100, "AcDbRay"}, {10, "1.0"},
-          {20, "2.0"}, {30, "0.0"}, {11, "0.0"}, {21, "1.0"}, {31, "0.0"}}},
-        {"xline", xline, 0,
-         {{0, "XLINE"}, {10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {11, "1.0"}, {21, "0.0"}, {31, "0.0"}}},
+        {"fit-point spline",
+         fitted,
+         0,
+         {{0, "SPLINE"},
+          {71, "3"},
+          {12, "0.0"},
+          {22, "0.0"},
+          {32, "0.0"},
+          {13, "0.0"},
+          {23, "0.0"},
+          {33, "0.0"},
+          {72, "0"},
+          {74, "3"},
+          {11, "0.0"},
+          {21, "0.0"},
+          {31, "0.0"},
+          {11, "1.0"},
+          {21, "1.0"},
+          {31, "0.0"},
+          {11, "2.0"},
+          {21, "0.0"},
+          {31, "0.0"}}},
+        {"3dface",
+         face,
+         0,
+         {{0, "3DFACE"},
+          {10, "0.0"},
+          {20, "0.0"},
+          {30, "0.0"},
+          {11, "1.0"},
+          {21, "0.0"},
+          {31, "0.0"},
+          {12, "1.0"},
+          {22, "1.0"},
+          {32, "0.0"},
+          {13, "0.0"},
+          {23, "1.0"},
+          {33, "1.0"}}},
+        {"ray 2010",
+         ray,
+         2010,
+         {{0, "RAY"},
+          {5, "64"},
+          {330, "1D"},
+          {100, "AcDbEntity"},
+          {100, "AcDbRay"},
+          {10, "1.0"},
+          {20, "2.0"},
+          {30, "0.0"},
+          {11, "0.0"},
+          {21, "1.0"},
+          {31, "0.0"}}},
+        {"xline",
+         xline,
+         0,
+         {{0, "XLINE"},
+          {10, "1.0"},
+          {20, "2.0"},
+          {30, "0.0"},
+          {11, "1.0"},
+          {21, "0.0"},
+          {31, "0.0"}}},
         {"polyline without vertices", empty, 2010, {}},
         {"excluded item", excluded, 0, {}},
     };
@@ -740,9 +971,9 @@ TEST(DxfWriterEntity, EveryTypeWritesItsGroups)
 TEST(DxfWriterEntity, TypesWithoutDxfFormWriteNothing)
 {
     Drawing drawing;
-    const int32_t types[] = {DXFItemBlock, DXFItemEndBlock, DXFItemSolid3D, DXFItemAttDef,
-                             DXFItemDimension, DXFItemMText, DXFItemRegion, DXFItemSolid,
-                             DXFItemViewport, DXFItemComposite};
+    const int32_t types[] = {DXFItemBlock,     DXFItemEndBlock, DXFItemSolid3D, DXFItemAttDef,
+                             DXFItemDimension, DXFItemMText,    DXFItemRegion,  DXFItemSolid,
+                             DXFItemViewport,  DXFItemComposite};
     for (const int32_t type : types) {
         SCOPED_TRACE(type);
         EXPECT_TRUE(entity_groups(drawing.get(), make_item(drawing, type), 2010).empty());
@@ -770,14 +1001,26 @@ TEST(DxfWriterEntity, PlainInsertIsOneEntity)
     insert->it_Header.ih_Layer = walls;
     insert->it_Header.ih_LineType = dashed;
     insert->it_Header.ih_Colour = 4;
-    insert->it_Header.ih_Height = 2;  // an INSERT has no thickness
+    insert->it_Header.ih_Height = 2; // an INSERT has no thickness
     InsertRec& placement = insert->it_Insert;
     placement.in_Rotation = kPi / 6;
     placement.in_Scale = {2, 3, 1};
-    EXPECT_EQ(entity_groups(drawing.get(), insert, 0),
-              (Groups{{0, "INSERT"}, {8, "WALLS"}, {6, "DASHED"}, {2, "TEN"}, {62, "4"}, {10, "1.0"},
-                      {20, "2.0"}, {30, "3.0"}, {50, "30.0"}, {70, "1"}, {71, "1"}, {44, "0.0"},
-                      {45, "0.0"}, {41, "2.0"}, {42, "3.0"}, {43, "1.0"}}));
+    EXPECT_EQ(entity_groups(drawing.get(), insert, 0), (Groups{{0, "INSERT"},
+                                                               {8, "WALLS"},
+                                                               {6, "DASHED"},
+                                                               {2, "TEN"},
+                                                               {62, "4"},
+                                                               {10, "1.0"},
+                                                               {20, "2.0"},
+                                                               {30, "3.0"},
+                                                               {50, "30.0"},
+                                                               {70, "1"},
+                                                               {71, "1"},
+                                                               {44, "0.0"},
+                                                               {45, "0.0"},
+                                                               {41, "2.0"},
+                                                               {42, "3.0"},
+                                                               {43, "1.0"}}));
     EXPECT_EQ(entity_groups(drawing.get(), insert, 2010)[5], (Group{100, "AcDbBlockReference"}));
 
     // A mirrored insertion keeps its extrusion.
@@ -804,7 +1047,8 @@ TEST(DxfWriterEntity, InsertsThatDxfCannotHoldAreExploded)
         array.in_CircRotation = 0;
         return insert;
     };
-    const auto rectangular = [&](double rotation, double column_angle, int32_t rows, int32_t columns) {
+    const auto rectangular = [&](double rotation, double column_angle, int32_t rows,
+                                 int32_t columns) {
         ItemRec* insert = make_insert(drawing, "B", {});
         InsertRec& array = insert->it_Insert;
         array.in_Rotation = rotation;
@@ -831,10 +1075,12 @@ TEST(DxfWriterEntity, InsertsThatDxfCannotHoldAreExploded)
         {"array along the world axes", rectangular(0, 0, 2, 2), {"INSERT"}},
         // DXF steps an array along its rotated axes; one that steps along the world
         // axes while its block is turned can only be written as its items.
-        {"turned block, array along the world axes", rectangular(kPi / 6, 0, 2, 2),
+        {"turned block, array along the world axes",
+         rectangular(kPi / 6, 0, 2, 2),
          {"LINE", "LINE", "LINE", "LINE"}},
         {"turned block, array along its own axes", rectangular(kPi / 6, kPi / 6, 2, 2), {"INSERT"}},
-        {"turned block, array axes a whole turn off", rectangular(kPi / 6, kPi / 6 - 2 * kPi, 2, 3),
+        {"turned block, array axes a whole turn off",
+         rectangular(kPi / 6, kPi / 6 - 2 * kPi, 2, 3),
          {"INSERT"}},
         {"turned single placement", rectangular(kPi / 6, 0, 1, 1), {"INSERT"}},
     };
@@ -845,8 +1091,9 @@ TEST(DxfWriterEntity, InsertsThatDxfCannotHoldAreExploded)
 
     // The exploded items are placed: the circular array's cells lie a quarter turn apart.
     const Groups groups = entity_groups(drawing.get(), circular(), 2010);
-    const Groups second = {{0, "LINE"}, {5, "65"}, {330, "1D"}, {100, "AcDbEntity"}, {100, "AcDbLine"},
-                           {10, "0.0"}, {20, "10.0"}, {30, "0.0"}, {11, "0.0"}, {21, "11.0"}, {31, "0.0"}};
+    const Groups second = {{0, "LINE"},       {5, "65"},    {330, "1D"},  {100, "AcDbEntity"},
+                           {100, "AcDbLine"}, {10, "0.0"},  {20, "10.0"}, {30, "0.0"},
+                           {11, "0.0"},       {21, "11.0"}, {31, "0.0"}};
     EXPECT_NE(std::search(groups.begin(), groups.end(), second.begin(), second.end()), groups.end())
         << ::testing::PrintToString(groups);
 }
@@ -858,7 +1105,8 @@ TEST(DxfWriterBlock, BlockFileHoldsTheBlockAndOneInsert)
 {
     Drawing drawing;
     add_block(drawing, "Other", {make_point(drawing, {9, 9, 9})});
-    add_block(drawing, "Part", {halvern_test::make_line(drawing.pool(), 0, 0, 1, 0)}, DXFItemExcluded);
+    add_block(drawing, "Part", {halvern_test::make_line(drawing.pool(), 0, 0, 1, 0)},
+              DXFItemExcluded);
     add_top(drawing, make_point(drawing, {5, 5, 5}));
 
     TempFile file("block.dxf");
@@ -886,9 +1134,10 @@ TEST(DxfWriterBlock, BlockFileHoldsTheBlockAndOneInsert)
     ASSERT_EQ(WriteDXFBlock(file.c_str(), drawing.get(), "other", nullptr, nullptr, 0), 0);
     const Groups entities = section(parse(file.text()), "ENTITIES");
     const Groups insert = {{0, "INSERT"}, {2, "Other"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
-                           {50, "0.0"}, {70, "1"}, {71, "1"}, {44, "0.0"}, {45, "0.0"},
-                           {41, "1.0"}, {42, "1.0"}, {43, "1.0"}};
-    EXPECT_NE(std::search(entities.begin(), entities.end(), insert.begin(), insert.end()), entities.end());
+                           {50, "0.0"},   {70, "1"},    {71, "1"},   {44, "0.0"}, {45, "0.0"},
+                           {41, "1.0"},   {42, "1.0"},  {43, "1.0"}};
+    EXPECT_NE(std::search(entities.begin(), entities.end(), insert.begin(), insert.end()),
+              entities.end());
 }
 
 TEST(DxfWriterBlock, BlockFileContinuesTheHandleCounter)
@@ -900,7 +1149,8 @@ TEST(DxfWriterBlock, BlockFileContinuesTheHandleCounter)
     for (int i = 0; i < 3; ++i)
         WriteDXFHandle(sink.get());
     TempFile file("block.dxf");
-    ASSERT_EQ(WriteDXFBlockVersion(file.c_str(), drawing.get(), "Part", nullptr, nullptr, 0, 2010), 0);
+    ASSERT_EQ(WriteDXFBlockVersion(file.c_str(), drawing.get(), "Part", nullptr, nullptr, 0, 2010),
+              0);
     const Groups groups = parse(file.text());
     const Groups vport = section(groups, "TABLES");
     const auto first = std::find(vport.begin(), vport.end(), Group{0, "VPORT"});
@@ -909,7 +1159,8 @@ TEST(DxfWriterBlock, BlockFileContinuesTheHandleCounter)
     // The block file's own BLOCKS section has no handles and no fixed blocks; its
     // members do.
     const Groups blocks = section(groups, "BLOCKS");
-    EXPECT_EQ(entity_names(blocks), (std::vector<std::string>{"SECTION", "BLOCK", "LINE", "ENDBLK", "ENDSEC"}));
+    EXPECT_EQ(entity_names(blocks),
+              (std::vector<std::string>{"SECTION", "BLOCK", "LINE", "ENDBLK", "ENDSEC"}));
     ASSERT_GE(blocks.size(), 10u);
     EXPECT_EQ(blocks[8], (Group{0, "LINE"}));
     EXPECT_EQ(blocks[9].code, 5);
@@ -974,7 +1225,8 @@ TEST(DxfWriterErrors, MissingArgumentsAndUnopenablePaths)
     EXPECT_EQ(WriteDXF(missing.c_str(), nullptr), IoErrRequiredArgMissing);
     EXPECT_EQ(WriteDXF(missing.c_str(), drawing.get()), IoErrObjectNotFound);
     EXPECT_EQ(WriteDXFVersion(missing.c_str(), drawing.get(), 2010), IoErrObjectNotFound);
-    EXPECT_EQ(WriteDXFBlock(missing.c_str(), drawing.get(), "Part", nullptr, nullptr, 0), IoErrObjectNotFound);
+    EXPECT_EQ(WriteDXFBlock(missing.c_str(), drawing.get(), "Part", nullptr, nullptr, 0),
+              IoErrObjectNotFound);
     EXPECT_EQ(WriteDXFItem(missing.c_str(), make_point(drawing, {0, 0, 0})), IoErrObjectNotFound);
     EXPECT_FALSE(fs::exists(missing.parent_path()));
 }
@@ -982,7 +1234,8 @@ TEST(DxfWriterErrors, MissingArgumentsAndUnopenablePaths)
 TEST(DxfWriterErrors, FailedWritesStopAndStayOnTheHandle)
 {
     Drawing drawing;
-    ItemRec* polyline = halvern_test::make_polyline(drawing.pool(), {vertex(0, 0), vertex(1, 1), vertex(2, 0)});
+    ItemRec* polyline =
+        halvern_test::make_polyline(drawing.pool(), {vertex(0, 0), vertex(1, 1), vertex(2, 0)});
     Sink sink;
     sink.fail();
     WriteDXFEntity(sink.get(), drawing.get(), polyline, 2010);
@@ -1052,7 +1305,6 @@ TEST(DxfWriterErrors, WriteBufferShortOfMemoryStillWritesTheFile)
         EXPECT_EQ(file.text(), expected);
     }
 }
-
 
 // ---------------------------------------------------------------------------------------
 // Round trip: what the writer writes, the reader reads back as the same drawing.
@@ -1185,16 +1437,17 @@ void expect_same_payload(const ItemRec& got, const ItemRec& want)
 
 // The items of got from got_first on against those of want from want_first on, count
 // of them.
-void expect_same_items(const DXFDrawingRec& got_drawing, const ItemBufferRec& got, int32_t got_first,
-                       const DXFDrawingRec& want_drawing, const ItemBufferRec& want,
-                       int32_t want_first, int32_t count)
+void expect_same_items(const DXFDrawingRec& got_drawing, const ItemBufferRec& got,
+                       int32_t got_first, const DXFDrawingRec& want_drawing,
+                       const ItemBufferRec& want, int32_t want_first, int32_t count)
 {
     ASSERT_LE(got_first + count, got.ib_N);
     ASSERT_LE(want_first + count, want.ib_N);
     for (int32_t i = 0; i < count; ++i) {
         const ItemRec& a = *got.ib_Items[got_first + i];
         const ItemRec& b = *want.ib_Items[want_first + i];
-        SCOPED_TRACE("item " + std::to_string(i) + " of type " + std::to_string(b.it_Header.ih_ItemType));
+        SCOPED_TRACE("item " + std::to_string(i) + " of type " +
+                     std::to_string(b.it_Header.ih_ItemType));
         ASSERT_EQ(a.it_Header.ih_ItemType, b.it_Header.ih_ItemType);
         EXPECT_STREQ(layer_of(got_drawing, a), layer_of(want_drawing, b));
         EXPECT_STREQ(line_type_of(got_drawing, a), line_type_of(want_drawing, b));
@@ -1210,7 +1463,8 @@ void expect_same_items(const DXFDrawingRec& got_drawing, const ItemBufferRec& go
 void expect_same_entities(const DXFDrawingRec& got, const DXFDrawingRec& want)
 {
     ASSERT_EQ(got.dxf_ItemBuffer.ib_N, want.dxf_ItemBuffer.ib_N);
-    expect_same_items(got, got.dxf_ItemBuffer, 0, want, want.dxf_ItemBuffer, 0, want.dxf_ItemBuffer.ib_N);
+    expect_same_items(got, got.dxf_ItemBuffer, 0, want, want.dxf_ItemBuffer, 0,
+                      want.dxf_ItemBuffer.ib_N);
 }
 
 // Every block of want is in got under its name with the same members. (A file of the
@@ -1223,13 +1477,16 @@ void expect_same_blocks(const DXFDrawingRec& got, const DXFDrawingRec& want)
         const BlockIdentifierRec& block = *blocks.bib_Blocks[i];
         SCOPED_TRACE(block.bi_Name);
         int32_t found = -1;
-        ASSERT_EQ(IsBlockKnown(const_cast<BlockIdentifierBufferRec*>(&got.dxf_BlockIdentifierBuffer),
-                               block.bi_Name, nullptr, &found),
-                  1);
+        ASSERT_EQ(
+            IsBlockKnown(const_cast<BlockIdentifierBufferRec*>(&got.dxf_BlockIdentifierBuffer),
+                         block.bi_Name, nullptr, &found),
+            1);
         int32_t count = 1;
-        while (items.ib_Items[block.bi_BlockData + count - 1]->it_Header.ih_ItemType != DXFItemEndBlock)
+        while (items.ib_Items[block.bi_BlockData + count - 1]->it_Header.ih_ItemType !=
+               DXFItemEndBlock)
             ++count;
-        expect_same_items(got, got.dxf_BlockItemBuffer, found, want, items, block.bi_BlockData, count);
+        expect_same_items(got, got.dxf_BlockItemBuffer, found, want, items, block.bi_BlockData,
+                          count);
     }
 }
 
@@ -1299,7 +1556,8 @@ void fill_every_type(Drawing& drawing)
     add_top(drawing, with_head(make_point(drawing, {1, 2, 3}), walls, 3, 0));
     add_top(drawing, with_head(halvern_test::make_line(pool, 1, 2, 3, 4), doors, 0, dashed));
     add_top(drawing, halvern_test::make_arc(pool, {5, 5, 0}, 2, 0.3, 2.5, 1));
-    add_top(drawing, with_head(halvern_test::make_arc(pool, {-3, 4, 0}, 1.5, 0, 2 * kPi, 1), walls, 7, 0));
+    add_top(drawing,
+            with_head(halvern_test::make_arc(pool, {-3, 4, 0}, 1.5, 0, 2 * kPi, 1), walls, 7, 0));
     ItemRec* text = add_top(drawing, halvern_test::make_text(pool, "Round trip"));
     text->it_Text.tx_Point = {1, 1, 0.5};
     text->it_Text.tx_Point2 = {9, 1.5, 0};
@@ -1307,22 +1565,27 @@ void fill_every_type(Drawing& drawing)
     text->it_Text.tx_Rotation = 0.4;
     text->it_Text.tx_Oblique = 0.1;
     text->it_Text.tx_Flags = DXFTextRight | DXFTextMiddle | DXFTextBackward;
-    add_top(drawing, polyline_with_corners(
-                         pool, {vertex(0, 0, 0.5), vertex(4, 0), vertex(4, 3, -0.25), vertex(0, 0)}, true));
-    add_top(drawing, with_head(polyline_with_corners(pool, {vertex(10, 10), vertex(12, 11, 1), vertex(14, 10)},
-                                                     false),
-                               walls, 0, 0));
+    add_top(drawing,
+            polyline_with_corners(
+                pool, {vertex(0, 0, 0.5), vertex(4, 0), vertex(4, 3, -0.25), vertex(0, 0)}, true));
+    add_top(drawing,
+            with_head(polyline_with_corners(
+                          pool, {vertex(10, 10), vertex(12, 11, 1), vertex(14, 10)}, false),
+                      walls, 0, 0));
     ItemRec* ellipse = add_top(drawing, make_item(drawing, DXFItemEllipse));
     ellipse->it_Ellipse = EllipseRec{{2, 3, 0}, {4, 1, 0}, 0.5, 0.25, 4.0, std::atan2(1.0, 4.0), 1};
-    add_top(drawing, spline_with_corners(pool, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}, {6, 1, 0}},
-                                         {0, 0, 0, 0, 1, 2, 2, 2, 2}, {1, 1, 1, 1, 1}));
-    ItemRec* rational = add_top(drawing, spline_with_corners(pool, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}},
-                                                             {0, 0, 0, 1, 1, 1}, {1, 0.5, 1}));
+    add_top(drawing,
+            spline_with_corners(pool, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}, {6, 1, 0}},
+                                {0, 0, 0, 0, 1, 2, 2, 2, 2}, {1, 1, 1, 1, 1}));
+    ItemRec* rational =
+        add_top(drawing, spline_with_corners(pool, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}},
+                                             {0, 0, 0, 1, 1, 1}, {1, 0.5, 1}));
     rational->it_Spline.sp_Degree = 2;
     rational->it_Spline.sp_StartTangent = {1, 0, 0};
     rational->it_Spline.sp_EndTangent = {0, -1, 0};
-    ItemRec* fitted = add_top(drawing, spline_with_corners(pool, {{0, 0, 0}, {2, 1, 0}, {4, -1, 0}, {6, 0, 0}},
-                                                           {0}, {1, 1, 1, 1}));
+    ItemRec* fitted =
+        add_top(drawing, spline_with_corners(pool, {{0, 0, 0}, {2, 1, 0}, {4, -1, 0}, {6, 0, 0}},
+                                             {0}, {1, 1, 1, 1}));
     fitted->it_Spline.sp_Flags = DXFSplineFitPoints;
     fitted->it_Spline.sp_NumKnots = 0;
     fitted->it_Spline.sp_StartParam = 0;
@@ -1339,7 +1602,8 @@ void fill_every_type(Drawing& drawing)
     ItemRec* insert = add_top(drawing, make_insert(drawing, "B", {10, 0, 0}));
     insert->it_Insert.in_Rotation = 0.5;
     insert->it_Insert.in_Scale = {2, 2, 1};
-    ItemRec* array = add_top(drawing, with_head(make_insert(drawing, "B", {-10, -10, 0}), walls, 4, 0));
+    ItemRec* array =
+        add_top(drawing, with_head(make_insert(drawing, "B", {-10, -10, 0}), walls, 4, 0));
     array->it_Insert.in_Rotation = 0.25;
     array->it_Insert.in_ColumnAngle = 0.25;
     array->it_Insert.in_RowAngle = 0.25 + kPi / 2;
@@ -1379,8 +1643,9 @@ TEST(DxfWriterRoundTrip, ExplodedInsertsKeepTheDrawingsExtents)
     for (const int32_t version : {0, 2010}) {
         SCOPED_TRACE(version);
         Drawing original;
-        add_block(original, "B", {halvern_test::make_line(original.pool(), 0, 0, 1, 0),
-                                  halvern_test::make_arc(original.pool(), {0, 0, 0}, 2, 0, 1, 1)});
+        add_block(original, "B",
+                  {halvern_test::make_line(original.pool(), 0, 0, 1, 0),
+                   halvern_test::make_arc(original.pool(), {0, 0, 0}, 2, 0, 1, 1)});
         ItemRec* insert = add_top(original, make_insert(original, "B", {}));
         InsertRec& array = insert->it_Insert;
         array.in_ArrayKind = 2;

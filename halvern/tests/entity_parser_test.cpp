@@ -85,7 +85,9 @@ Check one(int32_t type, std::function<void(const ItemRec&)> check)
 
 Check none()
 {
-    return [](const std::vector<const ItemRec*>& items, DXFDrawingRec&) { EXPECT_TRUE(items.empty()); };
+    return [](const std::vector<const ItemRec*>& items, DXFDrawingRec&) {
+        EXPECT_TRUE(items.empty());
+    };
 }
 
 const std::vector<EntityRow>& entity_rows()
@@ -590,8 +592,9 @@ TEST(DxfReadEntity, BinaryEncodingsReadToTheSameItems)
             continue;
         SCOPED_TRACE(row.name);
         std::vector<std::string> described;
-        for (const std::string& bytes : {dxf_test::ascii(row.groups), dxf_test::binary(row.groups, 1),
-                                         dxf_test::binary(row.groups, 2)}) {
+        for (const std::string& bytes :
+             {dxf_test::ascii(row.groups), dxf_test::binary(row.groups, 1),
+              dxf_test::binary(row.groups, 2)}) {
             Drawing drawing;
             dxf_test::parse_entities(drawing.get(), bytes, &drawing->dxf_ItemBuffer, row.offset);
             std::string text;
@@ -618,7 +621,8 @@ TEST(DxfReadEntity, InsertFindsABlockAlreadyKnown)
 TEST(DxfReadEntity, LeavesTheNextEntityNameAndEmptiesTheBufferAtTheEnd)
 {
     Drawing drawing;
-    dxf_test::MemoryStream stream(dxf_test::ascii({{0, "LINE"}, {10, "1"}, {0, "ENDSEC"}, {0, "POINT"}, {10, "2"}}));
+    dxf_test::MemoryStream stream(
+        dxf_test::ascii({{0, "LINE"}, {10, "1"}, {0, "ENDSEC"}, {0, "POINT"}, {10, "2"}}));
     halvern::DXFLineCounter = 0;
     VertexListRec vertices{};
     int32_t result = 0;
@@ -647,14 +651,35 @@ TEST(DxfReadEntity, LeavesTheNextEntityNameAndEmptiesTheBufferAtTheEnd)
 
 TEST(DxfReadEntity, GroupStreamsCutAtEveryLengthMakeOnlyCompleteItems)
 {
-    const std::vector<Group> groups = concat(
-        concat(concat({{0, "LINE"}, {8, "L"}, {10, "1"}, {0, "LWPOLYLINE"}, {10, "0"}, {20, "0"},
-                       {42, "1"}, {10, "1"}, {20, "1"}, {0, "POLYLINE"}, {70, "4"}},
-                      vertices({{{10, "0"}, {70, "16"}}, {{10, "1"}, {70, "16"}}, {{10, "2"}, {70, "16"}}})),
-               {{0, "SEQEND"}, {0, "SPLINE"}, {72, "4"}, {40, "0"}, {40, "0"}, {40, "1"},
-                {40, "1"}, {10, "0"}, {10, "1"}, {0, "TEXT"}, {1, "hello"}, {0, "INSERT"}, {2, "B"},
-                {70, "2"}}),
-        {{0, "MTEXT"}, {1, "x"}, {71, "9"}, {0, "EOF"}});
+    const std::vector<Group> groups = concat(concat(concat({{0, "LINE"},
+                                                            {8, "L"},
+                                                            {10, "1"},
+                                                            {0, "LWPOLYLINE"},
+                                                            {10, "0"},
+                                                            {20, "0"},
+                                                            {42, "1"},
+                                                            {10, "1"},
+                                                            {20, "1"},
+                                                            {0, "POLYLINE"},
+                                                            {70, "4"}},
+                                                           vertices({{{10, "0"}, {70, "16"}},
+                                                                     {{10, "1"}, {70, "16"}},
+                                                                     {{10, "2"}, {70, "16"}}})),
+                                                    {{0, "SEQEND"},
+                                                     {0, "SPLINE"},
+                                                     {72, "4"},
+                                                     {40, "0"},
+                                                     {40, "0"},
+                                                     {40, "1"},
+                                                     {40, "1"},
+                                                     {10, "0"},
+                                                     {10, "1"},
+                                                     {0, "TEXT"},
+                                                     {1, "hello"},
+                                                     {0, "INSERT"},
+                                                     {2, "B"},
+                                                     {70, "2"}}),
+                                             {{0, "MTEXT"}, {1, "x"}, {71, "9"}, {0, "EOF"}});
     for (const std::string& whole : {dxf_test::ascii(groups), dxf_test::binary(groups, 2)}) {
         Drawing complete;
         dxf_test::parse_entities(complete.get(), whole, &complete->dxf_ItemBuffer);
@@ -662,7 +687,9 @@ TEST(DxfReadEntity, GroupStreamsCutAtEveryLengthMakeOnlyCompleteItems)
         for (size_t length = 0; length < whole.size(); ++length) {
             SCOPED_TRACE(length);
             Drawing drawing;
-            EXPECT_EQ(dxf_test::parse_entities(drawing.get(), whole.substr(0, length), &drawing->dxf_ItemBuffer), 0);
+            EXPECT_EQ(dxf_test::parse_entities(drawing.get(), whole.substr(0, length),
+                                               &drawing->dxf_ItemBuffer),
+                      0);
             ASSERT_LE(drawing->dxf_ItemBuffer.ib_N, 7);
             for (int32_t i = 0; i < drawing->dxf_ItemBuffer.ib_N; ++i)
                 EXPECT_EQ(drawing->dxf_ItemBuffer.ib_Items[i]->it_Header.ih_ItemType,
@@ -674,7 +701,8 @@ TEST(DxfReadEntity, GroupStreamsCutAtEveryLengthMakeOnlyCompleteItems)
 TEST(DxfReadEntity, AnItemThatCannotBeAddedSetsTheResultAndReadingGoesOn)
 {
     Drawing drawing;
-    const std::string text = dxf_test::ascii({{0, "LINE"}, {10, "1"}, {0, "LINE"}, {10, "2"}, {0, "EOF"}});
+    const std::string text =
+        dxf_test::ascii({{0, "LINE"}, {10, "1"}, {0, "LINE"}, {10, "2"}, {0, "EOF"}});
     int32_t result = 0;
     dxf_test::MemoryStream stream(text);
     {
@@ -690,9 +718,10 @@ TEST(DxfReadEntity, AnItemThatCannotBeAddedSetsTheResultAndReadingGoesOn)
 TEST(DxfReadEntity, ItemsGoToTheTargetBufferRelativeToTheBlockBase)
 {
     Drawing drawing;
-    dxf_test::parse_entities(drawing.get(),
-                             dxf_test::ascii({{0, "LINE"}, {10, "10"}, {20, "5"}, {11, "20"}, {21, "5"}, {0, "EOF"}}),
-                             &drawing->dxf_BlockItemBuffer, Point3DRec{10, 5, 0});
+    dxf_test::parse_entities(
+        drawing.get(),
+        dxf_test::ascii({{0, "LINE"}, {10, "10"}, {20, "5"}, {11, "20"}, {21, "5"}, {0, "EOF"}}),
+        &drawing->dxf_BlockItemBuffer, Point3DRec{10, 5, 0});
     EXPECT_EQ(drawing->dxf_ItemBuffer.ib_N, 0);
     ASSERT_EQ(drawing->dxf_BlockItemBuffer.ib_N, 1);
     expect_point(drawing->dxf_BlockItemBuffer.ib_Items[0]->it_Line.ln_Start, 0, 0, 0);
@@ -713,7 +742,8 @@ TEST(DxfReadEntity, LargePolylinesKeepEveryVertex)
     ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 1);
     const PolylineRec& polyline = drawing->dxf_ItemBuffer.ib_Items[0]->it_Polyline;
     ASSERT_EQ(polyline.pl_NumVertices, kVertices);
-    expect_point(polyline.pl_Vertices[kVertices - 1].vx_Point, kVertices - 1, (kVertices - 1) % 7, 0);
+    expect_point(polyline.pl_Vertices[kVertices - 1].vx_Point, kVertices - 1, (kVertices - 1) % 7,
+                 0);
     expect_point(polyline.pl_Max, kVertices - 1, 6, 0);
 }
 
@@ -758,8 +788,8 @@ TEST(MtextShownText, LeavesOutFormatCodesAndKeepsWhatTheyEscape)
 TEST(DxfPolylineCorners, IncludeEveryVertexAndTheArcsExtremes)
 {
     // The last vertex carries a stray bulge: it still counts.
-    const VertexRec vertices[] = {{{0, 0, 0}, 0.0, 0}, {{2, 0, 0}, -1.0, 0}, {{4, 0, 0}, 0.0, 0},
-                                  {{4, 5, 0}, 0.7, 0}};
+    const VertexRec vertices[] = {
+        {{0, 0, 0}, 0.0, 0}, {{2, 0, 0}, -1.0, 0}, {{4, 0, 0}, 0.0, 0}, {{4, 5, 0}, 0.7, 0}};
     Point3DRec min{};
     Point3DRec max{};
     halvern::DXFPolylineCorners(vertices, 4, &min, &max);
@@ -772,7 +802,6 @@ TEST(DxfPolylineCorners, IncludeEveryVertexAndTheArcsExtremes)
     expect_point(min, 0, 0, 0);
     expect_point(max, 0, 0, 0);
 }
-
 
 // The extents as the arcs themselves give them: every vertex, and each axis point of a
 // bulged segment's arc (CreateBulgeArc) that its sweep passes.

@@ -143,7 +143,8 @@ TEST(CalcDxfDrawingSize, MeasuresEachItemTypeAsItLies)
          },
          {0, 0, 0, 0}},
         {"one point", [](Drawing& d) { add(d, make_point(d.pool(), 3, 4)); }, {3, 4, 3, 4}},
-        {"line", [](Drawing& d) { add(d, halvern_test::make_line(d.pool(), 5, -1, -2, 7)); },
+        {"line",
+         [](Drawing& d) { add(d, halvern_test::make_line(d.pool(), 5, -1, -2, 7)); },
          {-2, -1, 5, 7}},
         {"text by its two alignment points",
          [](Drawing& d) {
@@ -155,10 +156,14 @@ TEST(CalcDxfDrawingSize, MeasuresEachItemTypeAsItLies)
          },
          {1, 2, 6, 3}},
         {"quarter arc counter-clockwise",
-         [](Drawing& d) { add(d, halvern_test::make_arc(d.pool(), {0, 0, 0}, 1, 0, kPi / 2, 1)); },
+         [](Drawing& d) {
+             add(d, halvern_test::make_arc(d.pool(), {0, 0, 0}, 1, 0, kPi / 2, 1));
+         },
          {0, 0, 1, 1}},
         {"three-quarter arc clockwise",
-         [](Drawing& d) { add(d, halvern_test::make_arc(d.pool(), {0, 0, 0}, 1, 0, kPi / 2, -1)); },
+         [](Drawing& d) {
+             add(d, halvern_test::make_arc(d.pool(), {0, 0, 0}, 1, 0, kPi / 2, -1));
+         },
          {-1, -1, 1, 1}},
         {"arc crossing the top quadrant point",
          [](Drawing& d) {
@@ -172,18 +177,24 @@ TEST(CalcDxfDrawingSize, MeasuresEachItemTypeAsItLies)
          {r2, -r2, 1, r2}},
         {"circle", [](Drawing& d) { add(d, make_circle(d.pool(), 1, 1, 2)); }, {-1, -1, 3, 3}},
         {"ellipse along x",
-         [](Drawing& d) { add(d, make_ellipse(d.pool(), {0, 0, 0}, {2, 0, 0}, 0.5)); },
+         [](Drawing& d) {
+             add(d, make_ellipse(d.pool(), {0, 0, 0}, {2, 0, 0}, 0.5));
+         },
          {-2, -1, 2, 1}},
         {"ellipse along y",
-         [](Drawing& d) { add(d, make_ellipse(d.pool(), {0, 0, 0}, {0, 2, 0}, 0.5)); },
+         [](Drawing& d) {
+             add(d, make_ellipse(d.pool(), {0, 0, 0}, {0, 2, 0}, 0.5));
+         },
          {-1, -2, 1, 2}},
         {"upper half of an ellipse",
-         [](Drawing& d) { add(d, make_ellipse(d.pool(), {0, 0, 0}, {2, 0, 0}, 0.5, 0, kPi)); },
+         [](Drawing& d) {
+             add(d, make_ellipse(d.pool(), {0, 0, 0}, {2, 0, 0}, 0.5, 0, kPi));
+         },
          {-2, 0, 2, 1}},
         {"polyline by its stored corners, whatever its vertices",
          [](Drawing& d) {
-             ItemRec* polyline =
-                 halvern_test::make_polyline(d.pool(), {vertex(1, 1), vertex(2, 2, 1), vertex(3, 1)});
+             ItemRec* polyline = halvern_test::make_polyline(
+                 d.pool(), {vertex(1, 1), vertex(2, 2, 1), vertex(3, 1)});
              polyline->it_Polyline.pl_Min = Point3DRec{0, 0, 0};
              polyline->it_Polyline.pl_Max = Point3DRec{5, 5, 0};
              add(d, polyline);
@@ -191,7 +202,8 @@ TEST(CalcDxfDrawingSize, MeasuresEachItemTypeAsItLies)
          {0, 0, 5, 5}},
         {"spline by its stored corners",
          [](Drawing& d) {
-             ItemRec* spline = make_measured_spline(d.pool(), {{0, 0, 0}, {1, 9, 0}, {2, 0, 0}, {3, 1, 0}});
+             ItemRec* spline =
+                 make_measured_spline(d.pool(), {{0, 0, 0}, {1, 9, 0}, {2, 0, 0}, {3, 1, 0}});
              spline->it_Spline.sp_Min = Point3DRec{-1, -2, 0};
              add(d, spline);
          },
@@ -229,8 +241,8 @@ TEST(CalcDxfDrawingSize, MeasuresAMixedDrawingExactly)
     add(drawing, make_placed_insert(drawing, "WHEEL", {100, 50, 0}, kPi / 6, {2, 1, 1}));
 
     const double ellipse_x = 100 + std::sqrt(3.0);
-    expect_box(size_of(drawing), {-4 * std::sqrt(0.5), -15, ellipse_x + std::sqrt(3.25),
-                                  51 + std::sqrt(1.75)});
+    expect_box(size_of(drawing),
+               {-4 * std::sqrt(0.5), -15, ellipse_x + std::sqrt(3.25), 51 + std::sqrt(1.75)});
 
     // Without the INSERT the spline and the arc bound the drawing.
     drawing->dxf_ItemBuffer.ib_N -= 1;
@@ -343,24 +355,48 @@ TEST(CalcDxfDrawingSize, MeasuresBlockMembersAsPlaced)
     };
     const Case cases[] = {
         {"line turned a quarter and doubled",
-         [](Pool* p) { return halvern_test::make_line(p, 0, 0, 1, 0); }, {100, 50, 0}, kPi / 2,
-         {2, 2, 1}, {100, 50, 100, 52}},
+         [](Pool* p) { return halvern_test::make_line(p, 0, 0, 1, 0); },
+         {100, 50, 0},
+         kPi / 2,
+         {2, 2, 1},
+         {100, 50, 100, 52}},
         {"quarter arc mirrored in x",
-         [](Pool* p) { return halvern_test::make_arc(p, {0, 0, 0}, 1, 0, kPi / 2, 1); }, {0, 0, 0},
-         0, {-1, 1, 1}, {-1, 0, 0, 1}},
+         [](Pool* p) {
+             return halvern_test::make_arc(p, {0, 0, 0}, 1, 0, kPi / 2, 1);
+         },
+         {0, 0, 0},
+         0,
+         {-1, 1, 1},
+         {-1, 0, 0, 1}},
         {"circle stretched along x",
-         [](Pool* p) { return make_circle(p, 0, 0, 1); }, {10, 0, 0}, 0, {2, 1, 1},
+         [](Pool* p) { return make_circle(p, 0, 0, 1); },
+         {10, 0, 0},
+         0,
+         {2, 1, 1},
          {8, -1, 12, 1}},
         {"circle stretched along x and turned a quarter",
-         [](Pool* p) { return make_circle(p, 0, 0, 1); }, {0, 0, 0}, kPi / 2, {2, 1, 1},
+         [](Pool* p) { return make_circle(p, 0, 0, 1); },
+         {0, 0, 0},
+         kPi / 2,
+         {2, 1, 1},
          {-1, -2, 1, 2}},
         {"ellipse moved",
-         [](Pool* p) { return make_ellipse(p, {0, 0, 0}, {2, 0, 0}, 0.5); }, {100, 0, 0}, 0,
-         {1, 1, 1}, {98, -1, 102, 1}},
+         [](Pool* p) {
+             return make_ellipse(p, {0, 0, 0}, {2, 0, 0}, 0.5);
+         },
+         {100, 0, 0},
+         0,
+         {1, 1, 1},
+         {98, -1, 102, 1}},
         {"ellipse turned an eighth",
          // Half-axes 2 and 1 at pi/4: both half-extents are sqrt((4 + 1) / 2).
-         [](Pool* p) { return make_ellipse(p, {0, 0, 0}, {2, 0, 0}, 0.5); }, {0, 0, 0}, kPi / 4,
-         {1, 1, 1}, {-std::sqrt(2.5), -std::sqrt(2.5), std::sqrt(2.5), std::sqrt(2.5)}},
+         [](Pool* p) {
+             return make_ellipse(p, {0, 0, 0}, {2, 0, 0}, 0.5);
+         },
+         {0, 0, 0},
+         kPi / 4,
+         {1, 1, 1},
+         {-std::sqrt(2.5), -std::sqrt(2.5), std::sqrt(2.5), std::sqrt(2.5)}},
         {"polyline from its vertices, not its stale corners",
          [](Pool* p) {
              ItemRec* polyline =
@@ -369,24 +405,39 @@ TEST(CalcDxfDrawingSize, MeasuresBlockMembersAsPlaced)
              polyline->it_Polyline.pl_Max = Point3DRec{100, 100, 0};
              return polyline;
          },
-         {0, 10, 0}, 0, {1, 1, 1}, {0, 8, 8, 10}},
+         {0, 10, 0},
+         0,
+         {1, 1, 1},
+         {0, 8, 8, 10}},
         {"bulged polyline under unequal scales",
-         [](Pool* p) { return halvern_test::make_polyline(p, {vertex(-1, 0, -1), vertex(1, 0)}); },
-         {0, 0, 0}, 0, {3, 2, 1}, {-3, 0, 3, 2}},
+         [](Pool* p) {
+             return halvern_test::make_polyline(p, {vertex(-1, 0, -1), vertex(1, 0)});
+         },
+         {0, 0, 0},
+         0,
+         {3, 2, 1},
+         {-3, 0, 3, 2}},
         {"spline from its points",
          [](Pool* p) {
-             ItemRec* spline = make_measured_spline(p, {{0, 0, 0}, {1, 3, 0}, {2, -1, 0}, {3, 0, 0}});
+             ItemRec* spline =
+                 make_measured_spline(p, {{0, 0, 0}, {1, 3, 0}, {2, -1, 0}, {3, 0, 0}});
              spline->it_Spline.sp_Max = Point3DRec{1000, 1000, 0};
              return spline;
          },
-         {0, 0, 0}, kPi, {1, 1, 1}, {-3, -3, 0, 1}},
+         {0, 0, 0},
+         kPi,
+         {1, 1, 1},
+         {-3, -3, 0, 1}},
         {"text points",
          [](Pool* p) {
              ItemRec* text = halvern_test::make_text(p, "T");
              text->it_Text.tx_Point2 = Point3DRec{2, 1, 0};
              return text;
          },
-         {5, 5, 0}, 0, {1, 1, 1}, {5, 5, 7, 6}},
+         {5, 5, 0},
+         0,
+         {1, 1, 1},
+         {5, 5, 7, 6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,7 +472,7 @@ TEST(CalcDxfDrawingSize, AnInsertWithoutItsBlockAddsNothing)
     add(drawing, halvern_test::make_insert(drawing.pool(), nullptr, -1));
     ItemRec* not_a_block = halvern_test::make_insert(drawing.pool(), nullptr, 0);
     add_block_definition(drawing, "B", {make_point(drawing.pool(), 4, 4)});
-    not_a_block->it_Insert.in_BlockIndex = 1;  // the POINT member, not a BLOCK
+    not_a_block->it_Insert.in_BlockIndex = 1; // the POINT member, not a BLOCK
     add(drawing, not_a_block);
     add(drawing, make_point(drawing.pool(), -1, -1));
     expect_box(size_of(drawing), {-1, -1, -1, -1});
@@ -462,11 +513,14 @@ Rectangle2DRec cell_by_cell(DXFDrawingRec* drawing)
     struct Fold {
         halvern::ExtentsBox box;
     } fold;
-    StepDXFDrawing(drawing, DXFWalkAll, [](ItemRec*, ItemRec* item, void* user) -> int32_t {
-        auto& box = static_cast<Fold*>(user)->box;
-        halvern::DXFFoldItemExtents(box, *item);
-        return DXFStepContinue;
-    }, &fold);
+    StepDXFDrawing(
+        drawing, DXFWalkAll,
+        [](ItemRec*, ItemRec* item, void* user) -> int32_t {
+            auto& box = static_cast<Fold*>(user)->box;
+            halvern::DXFFoldItemExtents(box, *item);
+            return DXFStepContinue;
+        },
+        &fold);
     return fold.box.rectangle();
 }
 
@@ -491,10 +545,12 @@ TEST(CalcDxfDrawingSize, ArraysAreMeasuredByTheirFirstCellAndCorners)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Drawing drawing;
-        add_block_definition(drawing, "CELL", {halvern_test::make_line(drawing.pool(), 0, 0, 1, 0.5),
-                                              make_circle(drawing.pool(), 2, -1, 0.75)});
+        add_block_definition(drawing, "CELL",
+                             {halvern_test::make_line(drawing.pool(), 0, 0, 1, 0.5),
+                              make_circle(drawing.pool(), 2, -1, 0.75)});
         // A nested array inside the array's block.
-        add_block_definition(drawing, "GRID", {make_placed_insert(drawing, "CELL", {1, 1, 0}, 0.4)});
+        add_block_definition(drawing, "GRID",
+                             {make_placed_insert(drawing, "CELL", {1, 1, 0}, 0.4)});
         drawing->dxf_BlockItemBuffer.ib_Items[5]->it_Insert.in_Columns = 3;
         drawing->dxf_BlockItemBuffer.ib_Items[5]->it_Insert.in_Rows = 2;
         drawing->dxf_BlockItemBuffer.ib_Items[5]->it_Insert.in_ColumnSpacing = 4;
@@ -509,7 +565,8 @@ TEST(CalcDxfDrawingSize, ArraysAreMeasuredByTheirFirstCellAndCorners)
         array.in_RowAngle = row.rotation + kPi / 2;
         add(drawing, insert);
         const Rectangle2DRec reference = cell_by_cell(drawing.get());
-        expect_box(size_of(drawing), {reference.min.x, reference.min.y, reference.max.x, reference.max.y});
+        expect_box(size_of(drawing),
+                   {reference.min.x, reference.min.y, reference.max.x, reference.max.y});
     }
 }
 
@@ -534,7 +591,8 @@ TEST(CalcDxfDrawingSize, TheLargestArrayIsExactAndOneCellsWork)
     array.in_Rotation = kPi / 2;
     array.in_ColumnAngle = kPi / 2;
     array.in_RowAngle = kPi;
-    expect_box(size_of(drawing), {10.0 - 32766.0 * 3.0 - 0.5, 20.0, 10.0, 20.0 + 32766.0 * 2.0 + 1.0});
+    expect_box(size_of(drawing),
+               {10.0 - 32766.0 * 3.0 - 0.5, 20.0, 10.0, 20.0 + 32766.0 * 2.0 + 1.0});
     CalcDXFBlockSize(drawing.get(), "DOT");
     expect_box(drawing->dxf_DrwgSize, {0, 0, 1, 0.5});
 }
@@ -545,7 +603,8 @@ TEST(CalcDxfBlockSize, FindsTheBlockWithoutRegardToCase)
 {
     Drawing drawing;
     add_block_definition(drawing, "Other", {make_point(drawing.pool(), 100, 100)});
-    add_block_definition(drawing, "Flange", {halvern_test::make_line(drawing.pool(), 0, 0, 4, 2)}, {10, 20, 0});
+    add_block_definition(drawing, "Flange", {halvern_test::make_line(drawing.pool(), 0, 0, 4, 2)},
+                         {10, 20, 0});
 
     CalcDXFBlockSize(drawing.get(), "FLANGE");
     expect_box(drawing->dxf_DrwgSize, {10, 20, 14, 22});
@@ -613,8 +672,9 @@ TEST(CalcDxfDrawingBounds, TurnsBlocksAboutTheirBasePointAsTheRendererDraws)
 {
     Drawing drawing;
     Pool* pool = drawing.pool();
-    add_block_definition(drawing, "B", {make_circle(pool, 0, 0, 1), halvern_test::make_line(pool, 0, 0, 3, 0)},
-              {1, 1, 0});
+    add_block_definition(drawing, "B",
+                         {make_circle(pool, 0, 0, 1), halvern_test::make_line(pool, 0, 0, 3, 0)},
+                         {1, 1, 0});
     add(drawing, make_placed_insert(drawing, "B", {10, 10, 0}, kPi / 2));
     const Rectangle2DRec block = size_of(drawing);
     add(drawing, make_point(pool, 0, 0));
@@ -630,16 +690,15 @@ TEST(CalcDxfDrawingBounds, TurnsBlocksAboutTheirBasePointAsTheRendererDraws)
     const Point3DRec scales{2, 2, 2};
     CalcDXFDrawingBounds(drawing.get(), &offset, &scales, 0.0);
     // Base shift (1,1) - 2 * (1,1) = (-1,-1), then the offset.
-    expect_box(drawing->dxf_DrwgSize,
-               with_point({2 * block.min.x - 6, 2 * block.min.y + 6, 2 * block.max.x - 6,
-                           2 * block.max.y + 6},
-                          -5, 7));
+    expect_box(drawing->dxf_DrwgSize, with_point({2 * block.min.x - 6, 2 * block.min.y + 6,
+                                                  2 * block.max.x - 6, 2 * block.max.y + 6},
+                                                 -5, 7));
 
     // A half turn: base shift (1,1) - (-1,-1) = (2,2).
     CalcDXFDrawingBounds(drawing.get(), nullptr, nullptr, kPi);
-    expect_box(drawing->dxf_DrwgSize,
-               with_point({-block.max.x + 2, -block.max.y + 2, -block.min.x + 2, -block.min.y + 2},
-                          0, 0));
+    expect_box(
+        drawing->dxf_DrwgSize,
+        with_point({-block.max.x + 2, -block.max.y + 2, -block.min.x + 2, -block.min.y + 2}, 0, 0));
 }
 
 // ---- Shared helpers -------------------------------------------------------------------
@@ -707,38 +766,41 @@ TEST(CalcDxfDrawingSize, NullDrawingsAreIgnored)
 std::vector<dxf_test::Group> drawing_file_groups()
 {
     return {
-        {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {9, "$EXTMIN"},
-        {10, "-1000.0"}, {20, "-1000.0"}, {30, "0.0"}, {0, "ENDSEC"},
-        {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {70, "1"},
-        {0, "LAYER"}, {2, "PARTS"}, {70, "0"}, {62, "3"}, {6, "CONTINUOUS"}, {0, "ENDTAB"},
-        {0, "ENDSEC"},
-        {0, "SECTION"}, {2, "BLOCKS"},
-        {0, "BLOCK"}, {8, "0"}, {2, "B"}, {70, "0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
-        {3, "B"}, {1, ""},
-        {0, "LINE"}, {8, "PARTS"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "5.0"}, {21, "0.0"},
-        {31, "0.0"},
-        {0, "CIRCLE"}, {8, "PARTS"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {40, "1.0"},
-        {0, "ENDBLK"}, {8, "0"},
-        {0, "ENDSEC"},
-        {0, "SECTION"}, {2, "ENTITIES"},
-        {0, "LINE"}, {8, "PARTS"}, {10, "10.0"}, {20, "10.0"}, {30, "0.0"}, {11, "30.0"},
-        {21, "20.0"}, {31, "0.0"},
-        {0, "CIRCLE"}, {8, "PARTS"}, {10, "50.0"}, {20, "10.0"}, {30, "0.0"}, {40, "5.0"},
-        {0, "ARC"}, {8, "PARTS"}, {10, "0.0"}, {20, "40.0"}, {30, "0.0"}, {40, "10.0"}, {50, "30.0"},
-        {51, "150.0"},
-        {0, "ELLIPSE"}, {8, "PARTS"}, {10, "80.0"}, {20, "30.0"}, {30, "0.0"}, {11, "0.0"},
-        {21, "10.0"}, {31, "0.0"}, {40, "0.5"}, {41, "0.0"}, {42, "6.283185307179586"},
-        {0, "LWPOLYLINE"}, {8, "PARTS"}, {90, "2"}, {70, "0"}, {10, "20.0"}, {20, "-5.0"},
-        {42, "1.0"}, {10, "30.0"}, {20, "-5.0"},
-        {0, "SPLINE"}, {8, "PARTS"}, {70, "8"}, {71, "3"}, {72, "8"}, {73, "4"}, {74, "0"},
-        {40, "0.0"}, {40, "0.0"}, {40, "0.0"}, {40, "0.0"}, {40, "1.0"}, {40, "1.0"}, {40, "1.0"},
-        {40, "1.0"}, {10, "60.0"}, {20, "0.0"}, {30, "0.0"}, {10, "65.0"}, {20, "8.0"}, {30, "0.0"},
-        {10, "70.0"}, {20, "-2.0"}, {30, "0.0"}, {10, "75.0"}, {20, "5.0"}, {30, "0.0"},
-        {0, "TEXT"}, {8, "PARTS"}, {10, "40.0"}, {20, "25.0"}, {30, "0.0"}, {40, "2.0"}, {1, "AB"},
-        {0, "INSERT"}, {8, "PARTS"}, {2, "B"}, {10, "100.0"}, {20, "50.0"}, {30, "0.0"},
-        {41, "2.0"}, {42, "1.0"}, {43, "1.0"}, {50, "90.0"},
-        {0, "ENDSEC"},
-        {0, "EOF"},
+        {0, "SECTION"},    {2, "HEADER"},   {9, "$ACADVER"},   {1, "AC1015"},
+        {9, "$EXTMIN"},    {10, "-1000.0"}, {20, "-1000.0"},   {30, "0.0"},
+        {0, "ENDSEC"},     {0, "SECTION"},  {2, "TABLES"},     {0, "TABLE"},
+        {2, "LAYER"},      {70, "1"},       {0, "LAYER"},      {2, "PARTS"},
+        {70, "0"},         {62, "3"},       {6, "CONTINUOUS"}, {0, "ENDTAB"},
+        {0, "ENDSEC"},     {0, "SECTION"},  {2, "BLOCKS"},     {0, "BLOCK"},
+        {8, "0"},          {2, "B"},        {70, "0"},         {10, "0.0"},
+        {20, "0.0"},       {30, "0.0"},     {3, "B"},          {1, ""},
+        {0, "LINE"},       {8, "PARTS"},    {10, "0.0"},       {20, "0.0"},
+        {30, "0.0"},       {11, "5.0"},     {21, "0.0"},       {31, "0.0"},
+        {0, "CIRCLE"},     {8, "PARTS"},    {10, "0.0"},       {20, "0.0"},
+        {30, "0.0"},       {40, "1.0"},     {0, "ENDBLK"},     {8, "0"},
+        {0, "ENDSEC"},     {0, "SECTION"},  {2, "ENTITIES"},   {0, "LINE"},
+        {8, "PARTS"},      {10, "10.0"},    {20, "10.0"},      {30, "0.0"},
+        {11, "30.0"},      {21, "20.0"},    {31, "0.0"},       {0, "CIRCLE"},
+        {8, "PARTS"},      {10, "50.0"},    {20, "10.0"},      {30, "0.0"},
+        {40, "5.0"},       {0, "ARC"},      {8, "PARTS"},      {10, "0.0"},
+        {20, "40.0"},      {30, "0.0"},     {40, "10.0"},      {50, "30.0"},
+        {51, "150.0"},     {0, "ELLIPSE"},  {8, "PARTS"},      {10, "80.0"},
+        {20, "30.0"},      {30, "0.0"},     {11, "0.0"},       {21, "10.0"},
+        {31, "0.0"},       {40, "0.5"},     {41, "0.0"},       {42, "6.283185307179586"},
+        {0, "LWPOLYLINE"}, {8, "PARTS"},    {90, "2"},         {70, "0"},
+        {10, "20.0"},      {20, "-5.0"},    {42, "1.0"},       {10, "30.0"},
+        {20, "-5.0"},      {0, "SPLINE"},   {8, "PARTS"},      {70, "8"},
+        {71, "3"},         {72, "8"},       {73, "4"},         {74, "0"},
+        {40, "0.0"},       {40, "0.0"},     {40, "0.0"},       {40, "0.0"},
+        {40, "1.0"},       {40, "1.0"},     {40, "1.0"},       {40, "1.0"},
+        {10, "60.0"},      {20, "0.0"},     {30, "0.0"},       {10, "65.0"},
+        {20, "8.0"},       {30, "0.0"},     {10, "70.0"},      {20, "-2.0"},
+        {30, "0.0"},       {10, "75.0"},    {20, "5.0"},       {30, "0.0"},
+        {0, "TEXT"},       {8, "PARTS"},    {10, "40.0"},      {20, "25.0"},
+        {30, "0.0"},       {40, "2.0"},     {1, "AB"},         {0, "INSERT"},
+        {8, "PARTS"},      {2, "B"},        {10, "100.0"},     {20, "50.0"},
+        {30, "0.0"},       {41, "2.0"},     {42, "1.0"},       {43, "1.0"},
+        {50, "90.0"},      {0, "ENDSEC"},   {0, "EOF"},
     };
 }
 

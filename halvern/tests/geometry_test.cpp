@@ -25,20 +25,23 @@ constexpr double kNear = 1e-9;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-void expect_point(const Point3DRec& actual, double x, double y, double z) {
+void expect_point(const Point3DRec& actual, double x, double y, double z)
+{
     EXPECT_NEAR(actual.x, x, kNear);
     EXPECT_NEAR(actual.y, y, kNear);
     EXPECT_NEAR(actual.z, z, kNear);
 }
 
-bool is_normalised(double angle) {
+bool is_normalised(double angle)
+{
     return std::isfinite(angle) && angle > -kTolerance && angle <= kTwoPi - kTolerance;
 }
 
 // ---------------------------------------------------------------------------------------
 // Angles
 
-TEST(GeometryAngles, NormaliseAngleBringsAnglesIntoOneTurn) {
+TEST(GeometryAngles, NormaliseAngleBringsAnglesIntoOneTurn)
+{
     struct Row {
         const char* name;
         double angle;
@@ -66,17 +69,19 @@ TEST(GeometryAngles, NormaliseAngleBringsAnglesIntoOneTurn) {
     }
 }
 
-TEST(GeometryAngles, NormaliseAngleOfHugeAnglesStaysInRange) {
+TEST(GeometryAngles, NormaliseAngleOfHugeAnglesStaysInRange)
+{
     // Turn counts far beyond every integer type: the count is taken in double.
-    for (const double angle : {1e10, -1e10, 4e9 * kTwoPi, 1e19, -1e19, 1e300, -1e300,
-                               std::numeric_limits<double>::max(),
-                               std::numeric_limits<double>::lowest()}) {
+    for (const double angle :
+         {1e10, -1e10, 4e9 * kTwoPi, 1e19, -1e19, 1e300, -1e300, std::numeric_limits<double>::max(),
+          std::numeric_limits<double>::lowest()}) {
         SCOPED_TRACE(angle);
         EXPECT_TRUE(is_normalised(DXFNormaliseAngle(angle)));
     }
 }
 
-TEST(GeometryAngles, ArcSweep) {
+TEST(GeometryAngles, ArcSweep)
+{
     struct Row {
         const char* name;
         double start;
@@ -106,7 +111,8 @@ TEST(GeometryAngles, ArcSweep) {
     EXPECT_NEAR(DXFArcLength(2.0, 0.0, kHalfPi, 1), kPi, 1e-9);
 }
 
-TEST(GeometryAngles, ArcSweepOfHugeAnglesIsOneTurnAtMost) {
+TEST(GeometryAngles, ArcSweepOfHugeAnglesIsOneTurnAtMost)
+{
     for (const double angle : {1e19, -1e300, std::numeric_limits<double>::max()}) {
         SCOPED_TRACE(angle);
         const double sweep = DXFArcSweep(angle, 1.0, 1);
@@ -115,7 +121,8 @@ TEST(GeometryAngles, ArcSweepOfHugeAnglesIsOneTurnAtMost) {
     }
 }
 
-TEST(GeometryAngles, AngleInSweep) {
+TEST(GeometryAngles, AngleInSweep)
+{
     struct Row {
         const char* name;
         double start;
@@ -145,7 +152,8 @@ TEST(GeometryAngles, AngleInSweep) {
 // ---------------------------------------------------------------------------------------
 // Points
 
-TEST(GeometryPoints, SamePointDirectionAndDistance) {
+TEST(GeometryPoints, SamePointDirectionAndDistance)
+{
     const Point3DRec origin{0.0, 0.0, 0.0};
     const Point3DRec near_origin{5e-7, -5e-7, 9e-7};
     const Point3DRec above{0.0, 0.0, 1e-6};
@@ -160,7 +168,8 @@ TEST(GeometryPoints, SamePointDirectionAndDistance) {
     EXPECT_EQ(DXFPointDistance(&origin, &near_origin), 0.0);
 }
 
-TEST(GeometryPoints, PointOnSegment) {
+TEST(GeometryPoints, PointOnSegment)
+{
     struct Row {
         const char* name;
         Point3DRec start;
@@ -191,7 +200,8 @@ TEST(GeometryPoints, PointOnSegment) {
     }
 }
 
-TEST(GeometryPoints, PointOnRay) {
+TEST(GeometryPoints, PointOnRay)
+{
     const Point3DRec origin{1.0, 1.0, 0.0};
     struct Row {
         const char* name;
@@ -219,7 +229,8 @@ TEST(GeometryPoints, PointOnRay) {
     EXPECT_EQ(DXFPointOnRay(&origin, 0.0, 1, nullptr), 0);
 }
 
-TEST(GeometryPoints, PointOnArc) {
+TEST(GeometryPoints, PointOnArc)
+{
     const Point3DRec centre{1.0, 1.0, 0.0};
     const Point3DRec on_quarter{1.0 + std::cos(0.5), 1.0 + std::sin(0.5), 0.0};
     const Point3DRec opposite{0.0, 1.0, 0.0};
@@ -235,7 +246,8 @@ TEST(GeometryPoints, PointOnArc) {
 // ---------------------------------------------------------------------------------------
 // Arcs
 
-TEST(GeometryArcs, ArcThroughPoints) {
+TEST(GeometryArcs, ArcThroughPoints)
+{
     struct Row {
         const char* name;
         Point3DRec start;
@@ -245,10 +257,26 @@ TEST(GeometryArcs, ArcThroughPoints) {
         int32_t direction;
     };
     const Row rows[] = {
-        {"middle left of the chord: clockwise", {0, 0, 0}, {1, 1, 0}, {2, 0, 0}, 1, 0, 1, kPi, 0,
+        {"middle left of the chord: clockwise",
+         {0, 0, 0},
+         {1, 1, 0},
+         {2, 0, 0},
+         1,
+         0,
+         1,
+         kPi,
+         0,
          -1},
-        {"middle right of the chord: counter-clockwise", {0, 0, 0}, {1, -1, 0}, {2, 0, 0}, 1, 0,
-         1, kPi, 0, 1},
+        {"middle right of the chord: counter-clockwise",
+         {0, 0, 0},
+         {1, -1, 0},
+         {2, 0, 0},
+         1,
+         0,
+         1,
+         kPi,
+         0,
+         1},
         {"off-centre middle", {2, 0, 0}, {0, 2, 0}, {-2, 0, 0}, 0, 0, 2, 0, kPi, 1},
         {"large arc", {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, 0, 0, 1, 0, kHalfPi, -1},
     };
@@ -260,7 +288,7 @@ TEST(GeometryArcs, ArcThroughPoints) {
         ASSERT_EQ(DXFArcThroughPoints(&row.start, &row.middle, &row.end, &centre, &radius, &start,
                                       &end, &direction),
                   1);
-        expect_point(centre, row.cx, row.cy, 9.0);  // the centre's z is not written
+        expect_point(centre, row.cx, row.cy, 9.0); // the centre's z is not written
         EXPECT_NEAR(radius, row.radius, kNear);
         EXPECT_NEAR(start, row.start_angle, kNear);
         EXPECT_NEAR(end, row.end_angle, kNear);
@@ -268,7 +296,8 @@ TEST(GeometryArcs, ArcThroughPoints) {
     }
 }
 
-TEST(GeometryArcs, ArcThroughPointsRefusesDegenerateInput) {
+TEST(GeometryArcs, ArcThroughPointsRefusesDegenerateInput)
+{
     const Point3DRec a{0, 0, 0};
     const Point3DRec b{1, 1, 0};
     const Point3DRec c{2, 2, 0};
@@ -287,7 +316,8 @@ TEST(GeometryArcs, ArcThroughPointsRefusesDegenerateInput) {
     EXPECT_EQ(direction, 7);
 }
 
-TEST(GeometryArcs, ArcFromTangent) {
+TEST(GeometryArcs, ArcFromTangent)
+{
     const Point3DRec start{0, 0, 0};
     const Point3DRec end{2, 0, 0};
     struct Row {
@@ -321,8 +351,8 @@ TEST(GeometryArcs, ArcFromTangent) {
                                 &direction),
               0)
         << "a tangent along the chord";
-    EXPECT_EQ(DXFArcFromTangent(&start, &start, &along, &centre, &radius, &start_angle,
-                                &end_angle, &direction),
+    EXPECT_EQ(DXFArcFromTangent(&start, &start, &along, &centre, &radius, &start_angle, &end_angle,
+                                &direction),
               0);
 }
 
@@ -334,7 +364,8 @@ struct BulgeArc {
     ArcRec arc;
 };
 
-BulgeArc make_bulge_arc(Point3DRec from, double bulge, Point3DRec to) {
+BulgeArc make_bulge_arc(Point3DRec from, double bulge, Point3DRec to)
+{
     const VertexRec first{from, bulge, 0};
     const VertexRec second{to, 0.0, 0};
     ItemRec item{};
@@ -343,7 +374,8 @@ BulgeArc make_bulge_arc(Point3DRec from, double bulge, Point3DRec to) {
     return BulgeArc{result, item.it_Arc};
 }
 
-TEST(GeometryBulges, CreateBulgeArc) {
+TEST(GeometryBulges, CreateBulgeArc)
+{
     const double quarter = std::tan(kPi / 8.0);
     struct Row {
         const char* name;
@@ -356,10 +388,16 @@ TEST(GeometryBulges, CreateBulgeArc) {
         {"half circle below the chord", {0, 0, 3}, 1.0, {2, 0, 0}, 1, 0, 1, kPi, 0},
         {"half circle above, from the second vertex", {0, 0, 3}, -1.0, {2, 0, 0}, 1, 0, 1, 0, kPi},
         {"quarter counter-clockwise", {1, 0, 3}, quarter, {0, 1, 0}, 0, 0, 1, 0, kHalfPi},
-        {"quarter clockwise, stored from the second vertex", {0, 1, 3}, -quarter, {1, 0, 0}, 0, 0,
-         1, 0, kHalfPi},
-        {"three quarters", {1, 0, 3}, std::tan(3.0 * kPi / 8.0), {0, -1, 0}, 0, 0, 1, 0,
-         -kHalfPi},
+        {"quarter clockwise, stored from the second vertex",
+         {0, 1, 3},
+         -quarter,
+         {1, 0, 0},
+         0,
+         0,
+         1,
+         0,
+         kHalfPi},
+        {"three quarters", {1, 0, 3}, std::tan(3.0 * kPi / 8.0), {0, -1, 0}, 0, 0, 1, 0, -kHalfPi},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -373,7 +411,8 @@ TEST(GeometryBulges, CreateBulgeArc) {
     }
 }
 
-TEST(GeometryBulges, CreateBulgeArcLeavesStraightSegmentsAlone) {
+TEST(GeometryBulges, CreateBulgeArcLeavesStraightSegmentsAlone)
+{
     for (const double bulge : {0.0, 0.5e-6, -0.9e-6, kNaN}) {
         SCOPED_TRACE(bulge);
         const BulgeArc made = make_bulge_arc({0, 0, 0}, bulge, {2, 0, 0});
@@ -388,7 +427,8 @@ TEST(GeometryBulges, CreateBulgeArcLeavesStraightSegmentsAlone) {
     EXPECT_EQ(CreateBulgeArc(&vertex, &vertex, nullptr), 0);
 }
 
-TEST(GeometryBulges, BulgeFromArc) {
+TEST(GeometryBulges, BulgeFromArc)
+{
     const double quarter = std::tan(kPi / 8.0);
     struct Row {
         const char* name;
@@ -410,7 +450,8 @@ TEST(GeometryBulges, BulgeFromArc) {
     EXPECT_EQ(BulgeFromArc(nullptr), 0.0);
 }
 
-TEST(GeometryBulges, BulgeFromArcInvertsCreateBulgeArc) {
+TEST(GeometryBulges, BulgeFromArcInvertsCreateBulgeArc)
+{
     // A clockwise segment comes back as the counter-clockwise arc from the second vertex;
     // turning it round again gives the segment's own bulge.
     for (const double bulge : {0.01, 0.3, 1.0, 2.5, 40.0, -0.2, -1.0, -3.0}) {
@@ -435,11 +476,13 @@ struct Axes {
     Point3DRec y;
 };
 
-Axes axes_of(const DXFMatrixRec& m) {
+Axes axes_of(const DXFMatrixRec& m)
+{
     return Axes{{m.m[0][0], m.m[1][0], m.m[2][0]}, {m.m[0][1], m.m[1][1], m.m[2][1]}};
 }
 
-TEST(GeometryMatrix, ArbitraryAxisMatrix) {
+TEST(GeometryMatrix, ArbitraryAxisMatrix)
+{
     const double s = 1.0 / std::sqrt(1.0 + 1.0 / (128.0 * 128.0));
     const double q = 1.0 / std::sqrt(1.0 + 1.0 / (64.0 * 64.0));
     struct Row {
@@ -475,7 +518,8 @@ TEST(GeometryMatrix, ArbitraryAxisMatrix) {
     }
 }
 
-TEST(GeometryMatrix, ArbitraryAxisMatrixIsRightHandedForAnyDirection) {
+TEST(GeometryMatrix, ArbitraryAxisMatrixIsRightHandedForAnyDirection)
+{
     for (const Point3DRec normal : {Point3DRec{0.3, -0.2, 5}, Point3DRec{-1, 2, -3},
                                     Point3DRec{0.001, 0.002, -0.5}, Point3DRec{7, 0, 0}}) {
         SCOPED_TRACE(testing::Message() << normal.x << " " << normal.y << " " << normal.z);
@@ -485,15 +529,16 @@ TEST(GeometryMatrix, ArbitraryAxisMatrixIsRightHandedForAnyDirection) {
         EXPECT_NEAR(a.x.x * a.y.x + a.x.y * a.y.y + a.x.z * a.y.z, 0.0, kNear);
         EXPECT_NEAR(a.x.x * normal.x + a.x.y * normal.y + a.x.z * normal.z, 0.0, kNear);
         // X cross Y points along the direction.
-        const double length = std::sqrt(normal.x * normal.x + normal.y * normal.y +
-                                        normal.z * normal.z);
+        const double length =
+            std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
         EXPECT_NEAR(a.x.y * a.y.z - a.x.z * a.y.y, normal.x / length, kNear);
         EXPECT_NEAR(a.x.z * a.y.x - a.x.x * a.y.z, normal.y / length, kNear);
         EXPECT_NEAR(a.x.x * a.y.y - a.x.y * a.y.x, normal.z / length, kNear);
     }
 }
 
-TEST(GeometryMatrix, ArbitraryAxisMatrixRefusesZeroAndNonFiniteDirections) {
+TEST(GeometryMatrix, ArbitraryAxisMatrixRefusesZeroAndNonFiniteDirections)
+{
     for (const Point3DRec normal :
          {Point3DRec{0, 0, 0}, Point3DRec{1e-7, 0, 0}, Point3DRec{0, 0, kNaN},
           Point3DRec{kInfinity, 0, 1}, Point3DRec{0, -kInfinity, 0}}) {
@@ -506,7 +551,8 @@ TEST(GeometryMatrix, ArbitraryAxisMatrixRefusesZeroAndNonFiniteDirections) {
     }
 }
 
-TEST(GeometryMatrix, MatrixPointUsesTheTranslationColumn) {
+TEST(GeometryMatrix, MatrixPointUsesTheTranslationColumn)
+{
     DXFMatrixRec matrix{{{0, -1, 0, 10}, {1, 0, 0, 20}, {0, 0, 2, 30}, {9, 9, 9, 9}}};
     double x = 1, y = 2, z = 3;
     DXFMatrixPoint(&x, &y, &z, &matrix);
@@ -523,7 +569,8 @@ TEST(GeometryMatrix, MatrixPointUsesTheTranslationColumn) {
     EXPECT_DOUBLE_EQ(z2, 30.0);
 }
 
-TEST(GeometryMatrix, ExtrudePointAndArc) {
+TEST(GeometryMatrix, ExtrudePointAndArc)
+{
     const Point3DRec minus_z{0, 0, -1};
     double x = 1, y = 2, z = 3;
     DXFExtrudePoint(&x, &y, &z, &minus_z);
@@ -555,7 +602,8 @@ TEST(GeometryMatrix, ExtrudePointAndArc) {
     EXPECT_EQ(direction, -1);
 }
 
-TEST(GeometryMatrix, MatrixArc) {
+TEST(GeometryMatrix, MatrixArc)
+{
     DXFMatrixRec identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     struct Row {
         const char* name;
@@ -585,7 +633,8 @@ TEST(GeometryMatrix, MatrixArc) {
     }
 }
 
-TEST(GeometryMatrix, EllipseParameter) {
+TEST(GeometryMatrix, EllipseParameter)
+{
     const Point3DRec centre{1, 1, 0};
     const Point3DRec axis{2, 0, 0};
     struct Row {
@@ -599,7 +648,9 @@ TEST(GeometryMatrix, EllipseParameter) {
         {"on the minor axis", 0.5, {1, 2, 0}, kHalfPi},
         {"behind", 0.5, {-1, 1, 0}, kPi},
         {"below", 0.5, {1, 0, 0}, -kHalfPi},
-        {"at 45 degrees of parameter", 0.5, {1 + 2 * std::cos(kPi / 4), 1 + std::sin(kPi / 4), 0},
+        {"at 45 degrees of parameter",
+         0.5,
+         {1 + 2 * std::cos(kPi / 4), 1 + std::sin(kPi / 4), 0},
          kPi / 4},
         {"zero ratio", 0.0, {1, 2, 0}, 0.0},
         {"the centre", 0.5, {1, 1, 0}, 0.0},
@@ -611,7 +662,8 @@ TEST(GeometryMatrix, EllipseParameter) {
     }
 }
 
-TEST(GeometryMatrix, MatrixEllipse) {
+TEST(GeometryMatrix, MatrixEllipse)
+{
     // Seen from below, the quarter from the major axis towards the minor one turns into
     // the quarter from minus the minor axis to the major one of the mirrored ellipse.
     const Point3DRec minus_z{0, 0, -1};
@@ -650,12 +702,13 @@ TEST(GeometryMatrix, MatrixEllipse) {
 // ---------------------------------------------------------------------------------------
 // Rational B-splines
 
-TEST(GeometryNurbs, BasisAgainstHandComputedValues) {
+TEST(GeometryNurbs, BasisAgainstHandComputedValues)
+{
     struct Row {
         const char* name;
         uint32_t order;
         std::vector<double> knots;
-        std::vector<double> weights;  // empty: non-rational
+        std::vector<double> weights; // empty: non-rational
         double t;
         std::vector<double> expected;
     };
@@ -684,7 +737,8 @@ TEST(GeometryNurbs, BasisAgainstHandComputedValues) {
     }
 }
 
-TEST(GeometryNurbs, BasisWritesNothingWithoutOrderOrPoints) {
+TEST(GeometryNurbs, BasisWritesNothingWithoutOrderOrPoints)
+{
     const double knots[] = {0, 0, 1, 1};
     double out[4] = {7, 7, 7, 7};
     Basis(0, 0.5, 2, knots, nullptr, out);
@@ -696,7 +750,8 @@ TEST(GeometryNurbs, BasisWritesNothingWithoutOrderOrPoints) {
     }
 }
 
-TEST(GeometryNurbs, BasisSurvivesKnotsThatRunBackwards) {
+TEST(GeometryNurbs, BasisSurvivesKnotsThatRunBackwards)
+{
     // A knot interval of length zero under a non-zero value: no division by it.
     const double knots[] = {0, 1, 0, 1, 1, 1};
     double out[6] = {};
@@ -712,10 +767,10 @@ class SplineItem {
 public:
     SplineItem(int32_t degree, std::vector<Point3DRec> points, std::vector<double> knots,
                std::vector<double> weights)
-        : m_knots(std::move(knots)), m_weights(std::move(weights)) {
-        const size_t size =
-            std::max(sizeof(ItemRec), offsetof(ItemRec, it_Spline.sp_Points) +
-                                          points.size() * sizeof(Point3DRec));
+        : m_knots(std::move(knots)), m_weights(std::move(weights))
+    {
+        const size_t size = std::max(sizeof(ItemRec), offsetof(ItemRec, it_Spline.sp_Points) +
+                                                          points.size() * sizeof(Point3DRec));
         m_item = static_cast<ItemRec*>(CAllocVec(1, static_cast<uint32_t>(size)));
         m_item->it_Header.ih_ItemType = DXFItemSpline;
         SplineRec& spline = m_item->it_Spline;
@@ -742,12 +797,14 @@ private:
     ItemRec* m_item = nullptr;
 };
 
-SplineItem quarter_circle() {
+SplineItem quarter_circle()
+{
     const double w = std::sqrt(2.0) / 2.0;
     return SplineItem(2, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 0, 0, 1, 1, 1}, {1, w, 1});
 }
 
-TEST(GeometryNurbs, EvaluateRationalQuarterCircle) {
+TEST(GeometryNurbs, EvaluateRationalQuarterCircle)
+{
     SplineItem spline = quarter_circle();
     for (const double t : {0.0, 0.1, 0.5, 0.77, 1.0}) {
         SCOPED_TRACE(t);
@@ -770,14 +827,16 @@ TEST(GeometryNurbs, EvaluateRationalQuarterCircle) {
     expect_point(again, middle.x, middle.y, middle.z);
 }
 
-TEST(GeometryNurbs, EvaluateIgnoresWeightsThatDoNotCoverEveryPoint) {
+TEST(GeometryNurbs, EvaluateIgnoresWeightsThatDoNotCoverEveryPoint)
+{
     SplineItem spline(2, {{0, 0, 0}, {1, 2, 0}, {2, 0, 0}}, {0, 0, 0, 1, 1, 1}, {5, 1});
     Point3DRec point{};
     NURBEvaluate(spline.item(), nullptr, 0.5, &point);
-    expect_point(point, 1.0, 1.0, 0.0);  // the plain Bezier midpoint
+    expect_point(point, 1.0, 1.0, 0.0); // the plain Bezier midpoint
 }
 
-TEST(GeometryNurbs, EvaluateLeavesTheOutputAloneForMalformedSplines) {
+TEST(GeometryNurbs, EvaluateLeavesTheOutputAloneForMalformedSplines)
+{
     struct Row {
         const char* name;
         int32_t degree;
@@ -808,7 +867,8 @@ TEST(GeometryNurbs, EvaluateLeavesTheOutputAloneForMalformedSplines) {
     expect_point(point, 7, 8, 9);
 }
 
-TEST(GeometryNurbs, EvaluateLeavesTheOutputAloneWhenScratchCannotBeAllocated) {
+TEST(GeometryNurbs, EvaluateLeavesTheOutputAloneWhenScratchCannotBeAllocated)
+{
     SplineItem spline = quarter_circle();
     Point3DRec point{7, 8, 9};
     osmark_testing_fail_allocations(0, 1);
@@ -826,7 +886,8 @@ struct Patch {
     double weights1[2] = {3, 1};
     double* weight_rows[2] = {weights0, weights1};
 
-    NURBSurfaceRec surface() {
+    NURBSurfaceRec surface()
+    {
         NURBSurfaceRec s{};
         s.ns_DegreeU = 1;
         s.ns_DegreeV = 1;
@@ -841,7 +902,8 @@ struct Patch {
     }
 };
 
-TEST(GeometryNurbs, EvaluateSurface) {
+TEST(GeometryNurbs, EvaluateSurface)
+{
     Patch patch;
     NURBSurfaceRec surface = patch.surface();
     Point3DRec point{};
@@ -856,7 +918,8 @@ TEST(GeometryNurbs, EvaluateSurface) {
     expect_point(point, 4.0 / 3.0, 2.0 / 3.0, 2.0);
 }
 
-TEST(GeometryNurbs, EvaluateSurfaceLeavesTheOutputAloneWhenItCannot) {
+TEST(GeometryNurbs, EvaluateSurfaceLeavesTheOutputAloneWhenItCannot)
+{
     Patch patch;
     NURBSurfaceRec short_knots = patch.surface();
     short_knots.ns_NumKnotsV = 3;
@@ -872,7 +935,7 @@ TEST(GeometryNurbs, EvaluateSurfaceLeavesTheOutputAloneWhenItCannot) {
     }
     NURBSurfaceRec good = patch.surface();
     Point3DRec point{7, 8, 9};
-    osmark_testing_fail_allocations(1, 1);  // the u scratch is allocated, the v one fails
+    osmark_testing_fail_allocations(1, 1); // the u scratch is allocated, the v one fails
     NURBEvaluate2(&good, nullptr, nullptr, 0.5, 0.5, &point);
     osmark_testing_fail_allocations(0, 0);
     expect_point(point, 7, 8, 9);

@@ -34,8 +34,9 @@ using namespace iges_writer;
 
 // ---- Reading ----------------------------------------------------------------------------------
 
-int32_t read_text(const std::string& text, DXFDrawingRec* drawing, int32_t units = 0, int32_t top_level = 1,
-                  IGESEntityCallback callback = nullptr, void* user = nullptr)
+int32_t read_text(const std::string& text, DXFDrawingRec* drawing, int32_t units = 0,
+                  int32_t top_level = 1, IGESEntityCallback callback = nullptr,
+                  void* user = nullptr)
 {
     FileHandle* handle = OpenMemory(text.data(), text.size());
     const int32_t result =
@@ -44,7 +45,8 @@ int32_t read_text(const std::string& text, DXFDrawingRec* drawing, int32_t units
     return result;
 }
 
-int32_t read_file(const IgesFile& file, DXFDrawingRec* drawing, int32_t units = 0, int32_t top_level = 1)
+int32_t read_file(const IgesFile& file, DXFDrawingRec* drawing, int32_t units = 0,
+                  int32_t top_level = 1)
 {
     return read_text(write_iges(file), drawing, units, top_level);
 }
@@ -171,7 +173,8 @@ TEST(IgesRecords, MalformedFilesGiveTheirCodes)
     while (lines[first_directory][72] != 'D')
         ++first_directory;
     auto without = [&](size_t from) {
-        return join(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<ptrdiff_t>(from)));
+        return join(
+            std::vector<std::string>(lines.begin(), lines.begin() + static_cast<ptrdiff_t>(from)));
     };
     IgesFile bad_pointer = good;
     bad_pointer.entities.push_back({116, "1,2,3;"});
@@ -199,9 +202,10 @@ TEST(IgesRecords, MalformedFilesGiveTheirCodes)
         {"no global section", replace_letter(1, 'D'), IoErrObjectInvalid},
         {"ends in the directory", without(3), IoErrObjectInvalid},
         {"no terminate record", without(lines.size() - 1), IoErrObjectInvalid},
-        {"a stray letter after the parameters", replace_letter(lines.size() - 1, 'Q'), IoErrObjectInvalid},
-        {"a record shorter than 80 columns", join({lines[0], lines[1].substr(0, 79), lines[2], lines[3],
-                                                  lines[4], lines[5]}),
+        {"a stray letter after the parameters", replace_letter(lines.size() - 1, 'Q'),
+         IoErrObjectInvalid},
+        {"a record shorter than 80 columns",
+         join({lines[0], lines[1].substr(0, 79), lines[2], lines[3], lines[4], lines[5]}),
          IoErrObjectInvalid},
         {"parameter pointer out of range", join(pointer_lines), IoErrObjectInvalid},
         {"matrix that is no matrix", write_iges(bad_matrix), 1},
@@ -291,7 +295,10 @@ int32_t count_types(int32_t type, void* user)
 TEST(IgesMaps, TypesNotConvertedAreReportedOnce)
 {
     IgesFile file;
-    file.entities = {{404, "0;"}, {0, ";"}, {124, "1,0,0,0,0,1,0,0,0,0,1,0;"}, {108, "0,0,1,0,0,0,0,0;"},
+    file.entities = {{404, "0;"},
+                     {0, ";"},
+                     {124, "1,0,0,0,0,1,0,0,0,0,1,0;"},
+                     {108, "0,0,1,0,0,0,0,0;"},
                      {314, "1,2,3;"}};
     std::vector<int32_t> reported;
     Drawing drawing;
@@ -446,11 +453,11 @@ TEST(IgesCurves, ConicArcsBecomeEllipsesOnlyWhenTheyAreRealAxisAlignedEllipses)
     file.entities = {{104, "1,0,4,0,0,-16,0.5,2,1.7320508075688772,0,2;"},
                      // The same turned: the major axis along y.
                      {104, "4,0,1,0,0,-16,0,0,4,-2,0;"},
-                     {104, "1,0.5,4,0,0,-16,0,4,0,0,2;"},  // tilted (B)
-                     {104, "1,0,-1,0,0,-1,0,1,0,1,1;"},    // hyperbola
-                     {104, "1,0,4,0,0,16,0,4,0,0,2;"},     // no real points
-                     {104, "-1,0,-4,0,0,16,0,4,0,0,2;"},   // real, all signs turned
-                     {104, "1,0,0,0,1,0,0,0,0,1,1;"}};     // parabola
+                     {104, "1,0.5,4,0,0,-16,0,4,0,0,2;"}, // tilted (B)
+                     {104, "1,0,-1,0,0,-1,0,1,0,1,1;"},   // hyperbola
+                     {104, "1,0,4,0,0,16,0,4,0,0,2;"},    // no real points
+                     {104, "-1,0,-4,0,0,16,0,4,0,0,2;"},  // real, all signs turned
+                     {104, "1,0,0,0,1,0,0,0,0,1,1;"}};    // parabola
     Drawing drawing;
     ASSERT_EQ(read_file(file, drawing.get()), 0);
     ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 3);
@@ -516,8 +523,9 @@ TEST(IgesCurves, RationalBSplineCurve)
 {
     IgesFile file;
     file.unit_flag = 1;
-    file.entities = {{126, "2,2,0,0,1,0,0,0,0,1,1,1,1,0.5,1,0,0,0,1,1,0,2,0,0,0,1;", 0, 0, 0, de(1)},
-                     matrix("1,0,0,10,0,1,0,0,0,0,1,0")};
+    file.entities = {
+        {126, "2,2,0,0,1,0,0,0,0,1,1,1,1,0.5,1,0,0,0,1,1,0,2,0,0,0,1;", 0, 0, 0, de(1)},
+        matrix("1,0,0,10,0,1,0,0,0,0,1,0")};
     Drawing drawing;
     ASSERT_EQ(read_file(file, drawing.get(), IGESUnitsInchToMm), 0);
     ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 1);
@@ -543,8 +551,9 @@ TEST(IgesCurves, NotesGiveOneTextPerString)
 {
     std::string long_text(5000, 'x');
     IgesFile file;
-    file.entities = {{212, "2,5,10,2,1,0,0,0,0,1,2,0,7H HELLO ,2,4,3,1,0,1.5707963267948966,0,0,5,6,0,2HAB;"},
-                     {212, "2,1,1,1,1,0,0,0,0,0,0,0,5000H" + long_text + ",1,1,1,1,0,0,0,0,0,0,0,4Hnext;"}};
+    file.entities = {
+        {212, "2,5,10,2,1,0,0,0,0,1,2,0,7H HELLO ,2,4,3,1,0,1.5707963267948966,0,0,5,6,0,2HAB;"},
+        {212, "2,1,1,1,1,0,0,0,0,0,0,0,5000H" + long_text + ",1,1,1,1,0,0,0,0,0,0,0,4Hnext;"}};
     Drawing drawing;
     ASSERT_EQ(read_file(file, drawing.get()), 0);
     ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 4);
@@ -601,10 +610,12 @@ TEST(IgesSubfigures, DefinitionAndInstanceGiveABlockAndAPlacedInsert)
             // The instance comes before its definition; an omitted scale is 1.
             Entity later = definition;
             later.parameters = "0,4HBOLT,1," + std::to_string(de(2)) + ";";
-            file.entities = {{408, std::to_string(de(1)) + ",1,2,0;", 0, 0, 0, de(3)}, later, member, turn};
+            file.entities = {
+                {408, std::to_string(de(1)) + ",1,2,0;", 0, 0, 0, de(3)}, later, member, turn};
         } else {
             file.entities = row.entities;
-            file.entities.push_back({408, std::to_string(de(0)) + "," + row.instance.substr(2), 0, 0, 0, de(2)});
+            file.entities.push_back(
+                {408, std::to_string(de(0)) + "," + row.instance.substr(2), 0, 0, 0, de(2)});
         }
         Drawing drawing;
         ASSERT_EQ(read_file(file, drawing.get()), 0);
@@ -633,9 +644,10 @@ TEST(IgesSubfigures, DefinitionAndInstanceGiveABlockAndAPlacedInsert)
 TEST(IgesSubfigures, ADefinitionInsideADefinitionConvertsNothing)
 {
     IgesFile file;
-    file.entities = {{308, "0,5HOUTER,2," + std::to_string(de(1)) + "," + std::to_string(de(2)) + ";"},
-                     {308, "0,5HINNER,1," + std::to_string(de(2)) + ";", 0, 0, 0, 0, kDependent},
-                     {110, "0,0,0,1,0,0;", 0, 0, 0, 0, kDependent}};
+    file.entities = {
+        {308, "0,5HOUTER,2," + std::to_string(de(1)) + "," + std::to_string(de(2)) + ";"},
+        {308, "0,5HINNER,1," + std::to_string(de(2)) + ";", 0, 0, 0, 0, kDependent},
+        {110, "0,0,0,1,0,0;", 0, 0, 0, 0, kDependent}};
     Drawing drawing;
     ASSERT_EQ(read_file(file, drawing.get()), 0);
     const ItemBufferRec& blocks = drawing->dxf_BlockItemBuffer;
@@ -653,8 +665,8 @@ IgesFile trimmed_surface(const Entity& surface, std::vector<Entity> more = {})
     IgesFile file;
     file.entities = {{144, std::to_string(de(1)) + ",1,0," + std::to_string(de(2)) + ";"},
                      surface,
-                     {142, "1," + std::to_string(de(1)) + ",0," + std::to_string(de(3)) + ",1;", 0, 0, 0, 0,
-                      kDependent},
+                     {142, "1," + std::to_string(de(1)) + ",0," + std::to_string(de(3)) + ",1;", 0,
+                      0, 0, 0, kDependent},
                      {110, "0,0,0,4,0,0;", 0, 0, 0, 0, kDependent}};
     for (Entity& entity : more)
         file.entities.push_back(entity);
@@ -682,9 +694,10 @@ TEST(IgesSurfaces, TrimmedSurfaceOnAPlaneIsOneComposite)
 
 TEST(IgesSurfaces, InnerBoundariesHaveAListEach)
 {
-    IgesFile file = trimmed_surface({108, "0,0,1,0,0,0,0,0;"},
-                                    {{142, "1,3,0," + std::to_string(de(5)) + ",1;", 0, 0, 0, 0, kDependent},
-                                     {100, "0,1,1,2,1,2,1;", 0, 0, 0, 0, kDependent}});
+    IgesFile file =
+        trimmed_surface({108, "0,0,1,0,0,0,0,0;"},
+                        {{142, "1,3,0," + std::to_string(de(5)) + ",1;", 0, 0, 0, 0, kDependent},
+                         {100, "0,1,1,2,1,2,1;", 0, 0, 0, 0, kDependent}});
     file.entities[0].parameters = std::to_string(de(1)) + ",1,2," + std::to_string(de(2)) + "," +
                                   std::to_string(de(4)) + "," + std::to_string(de(4)) + ";";
     Drawing drawing;
@@ -787,8 +800,8 @@ TEST(IgesSurfaces, EachSurfaceKindFillsItsComposite)
 TEST(IgesSurfaces, SurfacesOutsideACompositeMakeNothingAndAreNotReported)
 {
     IgesFile file;
-    file.entities = {{108, "0,0,1,0,0,0,0,0;"}, {118, "0,0,1,0;"}, {120, "0,0,0,1;"}, {122, "0,0,0,1;"},
-                     {128, "1,1,1,1,0,0,1,0,0;"}, {142, "1,0,0,0,1;"}};
+    file.entities = {{108, "0,0,1,0,0,0,0,0;"}, {118, "0,0,1,0;"},           {120, "0,0,0,1;"},
+                     {122, "0,0,0,1;"},         {128, "1,1,1,1,0,0,1,0,0;"}, {142, "1,0,0,0,1;"}};
     std::vector<int32_t> reported;
     Drawing drawing;
     ASSERT_EQ(read_text(write_iges(file), drawing.get(), 0, 1, count_types, &reported), 0);
@@ -803,8 +816,8 @@ TEST(IgesReferences, EntriesReferringToThemselvesOrEachOtherConvertOncePerChain)
     IgesFile file;
     // Entity 0 names itself and entity 1; entity 1 names entity 0 and the line.
     file.entities = {{102, "2," + std::to_string(de(0)) + "," + std::to_string(de(1)) + ";"},
-                     {102, "2," + std::to_string(de(0)) + "," + std::to_string(de(2)) + ";", 0, 0, 0, 0,
-                      kDependent},
+                     {102, "2," + std::to_string(de(0)) + "," + std::to_string(de(2)) + ";", 0, 0,
+                      0, 0, kDependent},
                      {110, "0,0,0,1,0,0;", 0, 0, 0, 0, kDependent}};
     Drawing drawing;
     ASSERT_EQ(read_file(file, drawing.get()), 0);
@@ -818,7 +831,8 @@ TEST(IgesReferences, SharedReferencesThatMultiplyAreRefusedInsteadOfRunningAway)
     constexpr size_t kLevels = 40;
     for (size_t i = 0; i < kLevels; ++i) {
         const std::string next = std::to_string(de(i + 1));
-        file.entities.push_back({102, "2," + next + "," + next + ";", 0, 0, 0, 0, i == 0 ? 0 : kDependent});
+        file.entities.push_back(
+            {102, "2," + next + "," + next + ";", 0, 0, 0, 0, i == 0 ? 0 : kDependent});
     }
     file.entities.push_back({110, "0,0,0,1,0,0;", 0, 0, 0, 0, kDependent});
     Drawing drawing;

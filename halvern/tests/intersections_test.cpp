@@ -22,10 +22,11 @@ const Point3DRec kUntouched{-99, -99, -99};
 
 struct Found {
     int32_t count;
-    std::vector<Point3DRec> points;  // out1, out2 as the call left them
+    std::vector<Point3DRec> points; // out1, out2 as the call left them
 };
 
-void expect_found(const Found& found, const std::vector<Point3DRec>& expected) {
+void expect_found(const Found& found, const std::vector<Point3DRec>& expected)
+{
     ASSERT_EQ(found.count, static_cast<int32_t>(expected.size()));
     for (size_t i = 0; i < found.points.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "out" << i + 1);
@@ -38,7 +39,8 @@ void expect_found(const Found& found, const std::vector<Point3DRec>& expected) {
 // ---------------------------------------------------------------------------------------
 // Lines and rays
 
-TEST(Intersections, IntersectionPoint) {
+TEST(Intersections, IntersectionPoint)
+{
     const Point3DRec a{0, 0, 5};
     const Point3DRec b{1, 1, 0};
     Point3DRec out = kUntouched;
@@ -63,7 +65,8 @@ TEST(Intersections, IntersectionPoint) {
     EXPECT_EQ(DXFIntersectionPoint(&a, 0.0, nullptr, kHalfPi, &out), 0);
 }
 
-TEST(Intersections, RayRay) {
+TEST(Intersections, RayRay)
+{
     struct Row {
         const char* name;
         Point3DRec p1;
@@ -88,15 +91,15 @@ TEST(Intersections, RayRay) {
         Point3DRec out = kUntouched;
         ASSERT_EQ(DXFIntersectRayRay(&row.p1, row.a1, row.l1, &row.p2, row.a2, row.l2, &out),
                   row.expected);
-        expect_found({row.expected, {out}},
-                     row.expected == 1 ? std::vector<Point3DRec>{{1, 0, 0}}
-                                       : std::vector<Point3DRec>{});
+        expect_found({row.expected, {out}}, row.expected == 1 ? std::vector<Point3DRec>{{1, 0, 0}}
+                                                              : std::vector<Point3DRec>{});
     }
     const Point3DRec p{0, 0, 0};
     EXPECT_EQ(DXFIntersectRayRay(&p, 0.0, 1, nullptr, 1.0, 1, nullptr), 0);
 }
 
-TEST(Intersections, RayLine) {
+TEST(Intersections, RayLine)
+{
     struct Row {
         const char* name;
         Point3DRec point;
@@ -128,7 +131,8 @@ TEST(Intersections, RayLine) {
     }
 }
 
-TEST(Intersections, LineLine) {
+TEST(Intersections, LineLine)
+{
     struct Row {
         const char* name;
         Point3DRec a1, a2, b1, b2;
@@ -156,7 +160,8 @@ TEST(Intersections, LineLine) {
 
 const Point3DRec kOrigin{0, 0, 0};
 
-TEST(Intersections, RayCircle) {
+TEST(Intersections, RayCircle)
+{
     struct Row {
         const char* name;
         Point3DRec point;
@@ -187,7 +192,8 @@ TEST(Intersections, RayCircle) {
     EXPECT_EQ(DXFIntersectRayCircle(&from, 0.0, 0, nullptr, 1.0, nullptr, nullptr), 0);
 }
 
-TEST(Intersections, RayArcAndLineArc) {
+TEST(Intersections, RayArcAndLineArc)
+{
     const Point3DRec from{-5, 0, 0};
     const Point3DRec to{5, 0, 0};
     struct Row {
@@ -218,7 +224,8 @@ TEST(Intersections, RayArcAndLineArc) {
     }
 }
 
-TEST(Intersections, LineCircle) {
+TEST(Intersections, LineCircle)
+{
     struct Row {
         const char* name;
         Point3DRec start, end;
@@ -241,7 +248,8 @@ TEST(Intersections, LineCircle) {
     }
 }
 
-TEST(Intersections, CircleCircle) {
+TEST(Intersections, CircleCircle)
+{
     struct Row {
         const char* name;
         Point3DRec c1;
@@ -251,9 +259,17 @@ TEST(Intersections, CircleCircle) {
         std::vector<Point3DRec> expected;
     };
     const Row rows[] = {
-        {"crossing: right of the centre line first", {0, 0, 0}, 1, {1, 0, 0}, 1,
+        {"crossing: right of the centre line first",
+         {0, 0, 0},
+         1,
+         {1, 0, 0},
+         1,
          {{0.5, -kRoot3Half, 0}, {0.5, kRoot3Half, 0}}},
-        {"crossing the other way round", {1, 0, 0}, 1, {0, 0, 0}, 1,
+        {"crossing the other way round",
+         {1, 0, 0},
+         1,
+         {0, 0, 0},
+         1,
          {{0.5, kRoot3Half, 0}, {0.5, -kRoot3Half, 0}}},
         {"touching outside", {0, 0, 0}, 1, {2, 0, 0}, 1, {{1, 0, 0}}},
         {"touching inside, the first larger", {0, 0, 0}, 2, {1, 0, 0}, 1, {{2, 0, 0}}},
@@ -271,7 +287,8 @@ TEST(Intersections, CircleCircle) {
         SCOPED_TRACE(row.name);
         Point3DRec out1 = kUntouched;
         Point3DRec out2 = kUntouched;
-        const int32_t count = DXFIntersectCircleCircle(&row.c1, row.r1, &row.c2, row.r2, &out1, &out2);
+        const int32_t count =
+            DXFIntersectCircleCircle(&row.c1, row.r1, &row.c2, row.r2, &out1, &out2);
         expect_found({count, {out1, out2}}, row.expected);
     }
     const Point3DRec raised{0, 0, 4};
@@ -282,7 +299,8 @@ TEST(Intersections, CircleCircle) {
     EXPECT_EQ(DXFIntersectCircleCircle(nullptr, 1, &beside, 1, &out, nullptr), 0);
 }
 
-TEST(Intersections, CircleCircleOfLargeRadiiStaysFinite) {
+TEST(Intersections, CircleCircleOfLargeRadiiStaysFinite)
+{
     const Point3DRec c1{0, 0, 0};
     const Point3DRec c2{1e8, 0, 0};
     Point3DRec out1{};
@@ -293,7 +311,8 @@ TEST(Intersections, CircleCircleOfLargeRadiiStaysFinite) {
     EXPECT_NEAR(out2.y, 1e8 * kRoot3Half, 1e-3);
 }
 
-TEST(Intersections, CircleArcAndArcArc) {
+TEST(Intersections, CircleArcAndArcArc)
+{
     const Point3DRec second{1, 0, 0};
     struct Row {
         const char* name;
@@ -303,7 +322,10 @@ TEST(Intersections, CircleArcAndArcArc) {
     // Arcs of the circle about (1, 0) against the unit circle about the origin, which
     // meets it at 2 pi / 3 and 4 pi / 3 seen from (1, 0).
     const Row rows[] = {
-        {"left half holds both", kHalfPi, 3.0 * kHalfPi, {{0.5, -kRoot3Half, 0}, {0.5, kRoot3Half, 0}}},
+        {"left half holds both",
+         kHalfPi,
+         3.0 * kHalfPi,
+         {{0.5, -kRoot3Half, 0}, {0.5, kRoot3Half, 0}}},
         {"upper left quarter holds one", kHalfPi, kPi, {{0.5, kRoot3Half, 0}}},
         {"right quarter holds none", 0.0, kHalfPi, {}},
     };
@@ -328,9 +350,9 @@ TEST(Intersections, CircleArcAndArcArc) {
     count = DXFIntersectArcArc(&kOrigin, 1.0, 0.0, kPi, 1, &kOrigin, 1.0, kHalfPi, 3.0 * kHalfPi, 1,
                                &out1, nullptr);
     EXPECT_EQ(count, 0) << "two arcs of one circle";
-    EXPECT_EQ(DXFIntersectArcArc(nullptr, 1.0, 0.0, kPi, 1, &second, 1.0, 0.0, kPi, 1, nullptr,
-                                 nullptr),
-              0);
+    EXPECT_EQ(
+        DXFIntersectArcArc(nullptr, 1.0, 0.0, kPi, 1, &second, 1.0, 0.0, kPi, 1, nullptr, nullptr),
+        0);
     EXPECT_EQ(DXFIntersectCircleArc(&kOrigin, 1.0, nullptr, 1.0, 0.0, kPi, 1, nullptr, nullptr), 0);
 }
 

@@ -53,7 +53,8 @@ ItemRec* make_ellipse(Pool* pool, Point3DRec centre, Point3DRec major, double ra
                       double end)
 {
     ItemRec* item = CreateItem(DXFItemEllipse, 0, 0, 0, 0, pool);
-    item->it_Ellipse = EllipseRec{centre, major, ratio, start, end, std::atan2(major.y, major.x), 1};
+    item->it_Ellipse =
+        EllipseRec{centre, major, ratio, start, end, std::atan2(major.y, major.x), 1};
     return item;
 }
 
@@ -69,8 +70,8 @@ TEST(ItemGeometry, StartAndEndPerType)
 {
     Drawing drawing;
     Pool* pool = drawing.pool();
-    ItemRec* spline = make_spline(pool, {{0, 0, 0}, {1, 2, 0}, {3, 0, 0}}, {0, 0, 0, 1, 1, 1},
-                                  {1, 1, 1});
+    ItemRec* spline =
+        make_spline(pool, {{0, 0, 0}, {1, 2, 0}, {3, 0, 0}}, {0, 0, 0, 1, 1, 1}, {1, 1, 1});
     struct Row {
         const char* name;
         ItemRec* item;
@@ -82,9 +83,15 @@ TEST(ItemGeometry, StartAndEndPerType)
         {"line", make_line(pool, 0, 0, 2, 4), 1, {0, 0, 0}, {2, 4, 0}},
         {"arc", make_arc(pool, {1, 1, 5}, 2, 0, kHalfPi, 1), 1, {3, 1, 5}, {1, 3, 5}},
         {"ellipse at the centre's height",
-         make_ellipse(pool, {0, 0, 1}, {2, 0, 4}, 0.5, 0, kHalfPi), 1, {2, 0, 1}, {0, 1, 1}},
-        {"polyline", make_polyline(pool, {vertex(0, 0, 1), vertex(2, 0), vertex(2, 2)}), 1,
-         {0, 0, 0}, {2, 2, 0}},
+         make_ellipse(pool, {0, 0, 1}, {2, 0, 4}, 0.5, 0, kHalfPi),
+         1,
+         {2, 0, 1},
+         {0, 1, 1}},
+        {"polyline",
+         make_polyline(pool, {vertex(0, 0, 1), vertex(2, 0), vertex(2, 2)}),
+         1,
+         {0, 0, 0},
+         {2, 2, 0}},
         {"spline control points", spline, 1, {0, 0, 0}, {3, 0, 0}},
         {"polyline without vertices", make_polyline(pool, {}), 0, kUntouched, kUntouched},
         {"text", halvern_test::make_text(pool, "A"), 0, kUntouched, kUntouched},
@@ -107,8 +114,8 @@ TEST(ItemGeometry, ParameterRangePerType)
 {
     Drawing drawing;
     Pool* pool = drawing.pool();
-    ItemRec* spline = make_spline(pool, {{0, 0, 0}, {1, 2, 0}, {3, 0, 0}},
-                                  {2, 2, 2, 5, 5, 5}, {1, 1, 1});
+    ItemRec* spline =
+        make_spline(pool, {{0, 0, 0}, {1, 2, 0}, {3, 0, 0}}, {2, 2, 2, 5, 5, 5}, {1, 1, 1});
     spline->it_Spline.sp_Degree = 2;
     struct Row {
         const char* name;
@@ -125,8 +132,8 @@ TEST(ItemGeometry, ParameterRangePerType)
         {"ellipse", make_ellipse(pool, {0, 0, 0}, {2, 0, 0}, 0.5, kPi, kHalfPi), 1, kHalfPi, kPi},
         {"spline knots", spline, 1, 2, 5},
         {"polyline: two straight segments and a half circle",
-         make_polyline(pool, {vertex(0, 0), vertex(10, 0), vertex(10, 10, 1), vertex(10, 12)}),
-         1, 0, 2 + kPi},
+         make_polyline(pool, {vertex(0, 0), vertex(10, 0), vertex(10, 10, 1), vertex(10, 12)}), 1,
+         0, 2 + kPi},
         {"polyline of one vertex", make_polyline(pool, {vertex(1, 1)}), 1, 0, 0},
         {"text", halvern_test::make_text(pool, "A"), 0, -1, -1},
     };
@@ -163,9 +170,15 @@ TEST(ItemGeometry, EvaluatePerType)
         {"line at 0", make_line(pool, 0, 0, 2, 4), 0, 1, {0, 0, 0}},
         {"arc at an angle", make_arc(pool, {1, 1, 3}, 2, 0, kPi, 1), kHalfPi, 1, {1, 3, 3}},
         {"ellipse: z follows the major axis",
-         make_ellipse(pool, {1, 1, 0}, {2, 0, 2}, 0.5, 0, kTwoPi), 0, 1, {3, 1, 2}},
-        {"ellipse on its minor axis", make_ellipse(pool, {1, 1, 0}, {2, 0, 0}, 0.5, 0, kTwoPi),
-         kHalfPi, 1, {1, 2, 0}},
+         make_ellipse(pool, {1, 1, 0}, {2, 0, 2}, 0.5, 0, kTwoPi),
+         0,
+         1,
+         {3, 1, 2}},
+        {"ellipse on its minor axis",
+         make_ellipse(pool, {1, 1, 0}, {2, 0, 0}, 0.5, 0, kTwoPi),
+         kHalfPi,
+         1,
+         {1, 2, 0}},
         {"spline", spline, 0.25, 1, {1, 0.5, 0}},
         {"polyline in its second segment", polyline, 1.5, 1, {10, 5, 0}},
         {"polyline past its end", polyline, 7, 1, {10, 10, 0}},
@@ -375,8 +388,10 @@ TEST(ItemGeometry, PointOnItem)
         {"polyline straight segment", polyline, {1, 0, 0}, 1},
         {"polyline bulged segment, below the chord", polyline, {3, -1, 0}, 1},
         {"polyline bulged segment's other half circle", polyline, {3, 1, 0}, 0},
-        {"ellipse is never tested", make_ellipse(pool, {0, 0, 0}, {2, 0, 0}, 1, 0, kTwoPi),
-         {2, 0, 0}, 0},
+        {"ellipse is never tested",
+         make_ellipse(pool, {0, 0, 0}, {2, 0, 0}, 1, 0, kTwoPi),
+         {2, 0, 0},
+         0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -443,7 +458,11 @@ TEST(ItemGeometry, ArcLengthPoint)
         {"line from the end", line, 3, 0, 1, {7, 0, 0}},
         {"line of no length", make_line(pool, 1, 1, 1, 1), 3, 1, 1, {1, 1, 0}},
         {"arc from the start", make_arc(pool, {0, 0, 0}, 2, 0, kPi, 1), kPi, 1, 1, {0, 2, 0}},
-        {"clockwise arc from the end", make_arc(pool, {0, 0, 0}, 2, kPi, 0, -1), kPi, 0, 1,
+        {"clockwise arc from the end",
+         make_arc(pool, {0, 0, 0}, 2, kPi, 0, -1),
+         kPi,
+         0,
+         1,
          {0, 2, 0}},
         {"polyline second segment", polyline, 15, 1, 1, {10, 5, 0}},
         {"polyline at its very end", polyline, 20, 1, 1, {10, 10, 0}},
@@ -486,8 +505,15 @@ TEST(ItemGeometry, NextBreak)
     } rows[] = {
         {"arc, one step", arc, 1, 1, 0, 1, {std::cos(1.0), std::sin(1.0), 0}, -1, -1},
         {"arc, a step beyond its end", arc, 2, 1, 0, 1, {0, 1, 0}, -1, -1},
-        {"arc from the end", arc, 1, 0, 0, 1,
-         {std::cos(kHalfPi - 1), std::sin(kHalfPi - 1), 0}, -1, -1},
+        {"arc from the end",
+         arc,
+         1,
+         0,
+         0,
+         1,
+         {std::cos(kHalfPi - 1), std::sin(kHalfPi - 1), 0},
+         -1,
+         -1},
         {"arc, no step goes to the end", arc, 0, 1, 0.3, 1, {0, 1, 0}, -1, -1},
         {"line from the start", line, 1, 1, 0, 1, {3, 4, 0}, 5, 1},
         {"line from the end", line, 1, 0, 0, 1, {0, 0, 0}, 5, 0},
@@ -497,10 +523,17 @@ TEST(ItemGeometry, NextBreak)
         {"polyline from the end", polyline, 1, 0, 0, 1, {10, 0, 0}, 10, 1},
         {"polyline beyond its end", polyline, 1, 1, 3, 0, kUntouched, -1, -1},
         // The half circle above the chord from (0, 0) to (2, 0) is left from (0, 0).
-        {"negative bulge from its first vertex", above, 1, 1, 0, 1,
-         {1 - std::cos(1.0), std::sin(1.0), 0}, -1, -1},
-        {"spline reports nothing", make_spline(pool, {{0, 0, 0}, {1, 1, 0}}, {0, 0, 1, 1}, {1, 1}), 1, 1, 0, 1,
-         kUntouched, -1, -1},
+        {"negative bulge from its first vertex",
+         above,
+         1,
+         1,
+         0,
+         1,
+         {1 - std::cos(1.0), std::sin(1.0), 0},
+         -1,
+         -1},
+        {"spline reports nothing", make_spline(pool, {{0, 0, 0}, {1, 1, 0}}, {0, 0, 1, 1}, {1, 1}),
+         1, 1, 0, 1, kUntouched, -1, -1},
         {"text", halvern_test::make_text(pool, "A"), 1, 1, 0, 0, kUntouched, -1, -1},
     };
     for (const Row& row : rows) {

@@ -70,7 +70,8 @@ ItemRec* make_ray(Pool* pool, int32_t type, Point3DRec base, Point3DRec directio
 
 ItemRec* make_square(Pool* pool)
 {
-    return make_polyline(pool, {vertex(0, 0), vertex(2, 0), vertex(2, 2), vertex(0, 2), vertex(0, 0)});
+    return make_polyline(pool,
+                         {vertex(0, 0), vertex(2, 0), vertex(2, 2), vertex(0, 2), vertex(0, 0)});
 }
 
 double degrees(double value)
@@ -195,15 +196,19 @@ TEST(AxisCrossings, Arcs)
         {"start on a quarter point", 0, kHalfPi, 0, 1, {{-1, 0}}},
         // 320 degrees from 160 round to 120 degrees, whose end lies on y = sin 120: the
         // line at the end's height meets it at 60 degrees and, from above, at its end.
-        {"sweep above three quarters", std::sin(degrees(120)), degrees(160), degrees(120), 1,
+        {"sweep above three quarters",
+         std::sin(degrees(120)),
+         degrees(160),
+         degrees(120),
+         1,
          {{0.5, std::sin(degrees(120))}, {-0.5, std::sin(degrees(120))}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Buffer buffer(DXFPointBufferCreate());
-        expect_points(DXFIntersectYArc(row.c, &origin, 1.0, row.start, row.end, row.direction,
-                                       buffer.get()),
-                      buffer.get(), row.points);
+        expect_points(
+            DXFIntersectYArc(row.c, &origin, 1.0, row.start, row.end, row.direction, buffer.get()),
+            buffer.get(), row.points);
         // The same arc turned a quarter clockwise against x = c: x takes the old y and
         // y the old -x, so the upper crossing comes first.
         Buffer across(DXFPointBufferCreate());
@@ -212,8 +217,8 @@ TEST(AxisCrossings, Arcs)
             turned.push_back({p.y, -p.x});
         if (turned.size() == 2 && turned[0].y < turned[1].y)
             std::swap(turned[0], turned[1]);
-        expect_points(DXFIntersectXArc(row.c, &origin, 1.0, row.start - kHalfPi,
-                                       row.end - kHalfPi, row.direction, across.get()),
+        expect_points(DXFIntersectXArc(row.c, &origin, 1.0, row.start - kHalfPi, row.end - kHalfPi,
+                                       row.direction, across.get()),
                       across.get(), turned);
     }
 }
@@ -234,7 +239,8 @@ TEST(AxisCrossings, ParityInsideAnArcOfMoreThanThreeQuarters)
     ItemRec* chord = make_line(pool, end.x, end.y, start.x, start.y);
 
     Buffer buffer(DXFPointBufferCreate());
-    const int32_t count = DXFIntersectY(c, arc, buffer.get()) + DXFIntersectY(c, chord, buffer.get());
+    const int32_t count =
+        DXFIntersectY(c, arc, buffer.get()) + DXFIntersectY(c, chord, buffer.get());
     ASSERT_EQ(count, DXFPointBufferGetCount(buffer.get()));
     int32_t left = 0;
     int32_t right = 0;
@@ -249,8 +255,8 @@ TEST(AxisCrossings, PolylineWithBulges)
     Drawing drawing;
     // A closed outline: a half circle below the chord from (0, 0) to (2, 0), then back
     // over a straight top at y = 1.
-    ItemRec* outline = make_polyline(drawing.pool(), {vertex(0, 0, 1), vertex(2, 0), vertex(2, 1),
-                                                      vertex(0, 1), vertex(0, 0)});
+    ItemRec* outline = make_polyline(
+        drawing.pool(), {vertex(0, 0, 1), vertex(2, 0), vertex(2, 1), vertex(0, 1), vertex(0, 0)});
     Buffer buffer(DXFPointBufferCreate());
     expect_points(DXFIntersectY(-0.5, outline, buffer.get()), buffer.get(),
                   {{1 + kRoot3Half, -0.5}, {1 - kRoot3Half, -0.5}});
@@ -320,7 +326,9 @@ TEST(ItemIntersections, RaysAndLines)
         {"infinite line and ray behind it", xline, ray, {{1, 0}}},
         {"polyline segment and infinite line", segment, xline, {{1, 0}}},
         {"ray and circle: forward only", ray, circle, {{1, 0}}},
-        {"infinite line and circle", make_ray(pool, DXFItemXLine, {5, 0, 0}, {-1, 0, 0}), circle,
+        {"infinite line and circle",
+         make_ray(pool, DXFItemXLine, {5, 0, 0}, {-1, 0, 0}),
+         circle,
          {{-1, 0}, {1, 0}}},
     };
     for (const Row& row : rows) {

@@ -69,7 +69,8 @@ std::vector<Group> entity(const char* name, std::vector<Group> groups)
 }
 
 // A POLYLINE's own groups, its VERTEX entities and the SEQEND.
-std::vector<Group> polyline(std::vector<Group> head, const std::vector<std::vector<Group>>& vertices)
+std::vector<Group> polyline(std::vector<Group> head,
+                            const std::vector<std::vector<Group>>& vertices)
 {
     std::vector<Group> groups = entity("POLYLINE", std::move(head));
     for (const auto& vertex : vertices) {
@@ -119,7 +120,8 @@ std::string from_stream(const std::vector<Group>& groups, Point3DRec offset)
     furnish(drawing.record);
     std::vector<Group> stream = groups;
     stream.push_back(Group{0, "EOF"});
-    dxf_test::parse_entities(drawing.get(), dxf_test::ascii(stream), &drawing->dxf_ItemBuffer, offset);
+    dxf_test::parse_entities(drawing.get(), dxf_test::ascii(stream), &drawing->dxf_ItemBuffer,
+                             offset);
     if (drawing->dxf_ItemBuffer.ib_N != 1)
         return "items: " + std::to_string(drawing->dxf_ItemBuffer.ib_N);
     return describe(*drawing->dxf_ItemBuffer.ib_Items[0]);
@@ -130,8 +132,8 @@ std::string from_list(const std::vector<Group>& groups, Point3DRec offset)
     Drawing drawing;
     furnish(drawing.record);
     GroupList list(groups);
-    const ItemRec* item = CreateItemFromData(drawing.get(), list.get(), offset.x, offset.y, offset.z,
-                                             drawing.pool());
+    const ItemRec* item =
+        CreateItemFromData(drawing.get(), list.get(), offset.x, offset.y, offset.z, drawing.pool());
     if (item == nullptr)
         return "no item";
     EXPECT_EQ(item->it_Header.ih_ID, 0u);
@@ -492,8 +494,9 @@ TEST(CreateItemFromData, ListsFollowTheirOwnRules)
         Drawing drawing;
         furnish(drawing.record);
         GroupList list(row.groups);
-        const ItemRec* item = CreateItemFromData(row.with_drawing ? drawing.get() : nullptr, list.get(),
-                                                 row.offset.x, row.offset.y, row.offset.z, drawing.pool());
+        const ItemRec* item =
+            CreateItemFromData(row.with_drawing ? drawing.get() : nullptr, list.get(), row.offset.x,
+                               row.offset.y, row.offset.z, drawing.pool());
         row.check(item, drawing.record);
         // The list is read, never changed.
         const std::vector<Group> after = list.groups();
@@ -534,7 +537,14 @@ TEST(CreateItemFromData, MemoryThatRunsOutGivesNullAndLeavesNothingBehind)
     }
     const std::vector<std::vector<Group>> lists = {
         lwpolyline,
-        entity("SPLINE", {{72, "4"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {10, "0"}, {20, "0"}, {10, "1"},
+        entity("SPLINE", {{72, "4"},
+                          {40, "0"},
+                          {40, "0"},
+                          {40, "1"},
+                          {40, "1"},
+                          {10, "0"},
+                          {20, "0"},
+                          {10, "1"},
                           {20, "1"}}),
         entity("TEXT", {{1, "hello"}}),
     };
@@ -550,7 +560,8 @@ TEST(CreateItemFromData, MemoryThatRunsOutGivesNullAndLeavesNothingBehind)
         for (const uint32_t failures : {1u, 2u}) {
             bool made = false;
             for (uint32_t successes = 0; successes < 50 && !made; ++successes) {
-                SCOPED_TRACE(std::to_string(successes) + " then " + std::to_string(failures) + " failing");
+                SCOPED_TRACE(std::to_string(successes) + " then " + std::to_string(failures) +
+                             " failing");
                 const ItemRec* item = nullptr;
                 {
                     // The group list's arranged order and a spline's knots come from

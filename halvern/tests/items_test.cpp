@@ -35,8 +35,8 @@ TEST(CreateItem, RefusesNumbersThatAreNoItemType)
         EXPECT_EQ(CreateItem(type, 0, 0, 0, 0, drawing.pool()), nullptr);
     }
     EXPECT_EQ(CreateItem(DXFItemLine, 0, 0, 0, 0, nullptr), nullptr) << "no pool";
-    EXPECT_EQ(CreateItem(DXFItemLine, -static_cast<int32_t>(sizeof(LineRec) + kHead + 1), 0, 0,
-                         0, drawing.pool()),
+    EXPECT_EQ(CreateItem(DXFItemLine, -static_cast<int32_t>(sizeof(LineRec) + kHead + 1), 0, 0, 0,
+                         drawing.pool()),
               nullptr)
         << "smaller than a head";
 }
@@ -168,8 +168,8 @@ TEST(ItemBuffer, PoolBuffersTakeTheirArrayFromThePool)
     osmark_testing_allocation_counts(&live_before, nullptr);
     ItemBufferRec list{2, 0, 0, nullptr};
     for (int i = 0; i < 45; ++i)
-        ASSERT_EQ(AddItemPool(drawing.get(), &list, halvern_test::make_line(drawing.pool(), i, 0, 0, 0),
-                              drawing.pool()),
+        ASSERT_EQ(AddItemPool(drawing.get(), &list,
+                              halvern_test::make_line(drawing.pool(), i, 0, 0, 0), drawing.pool()),
                   1);
     EXPECT_EQ(list.ib_Max, 60);
     EXPECT_EQ(list.ib_Items[44]->it_Line.ln_Start.x, 44.0);
@@ -275,7 +275,8 @@ TEST_F(BlockDrawing, InsertingIntoABlockRenumbersTheBlocksBehindIt)
     // Into block A, in front of its INSERT: block B moves up by one, A and the
     // undefined block keep theirs.
     ASSERT_EQ(block_items.ib_Items[2], insert_in_a);
-    EXPECT_EQ(InsertItem(drawing.get(), insert_in_a, halvern_test::make_text(drawing.pool(), "x")), 1);
+    EXPECT_EQ(InsertItem(drawing.get(), insert_in_a, halvern_test::make_text(drawing.pool(), "x")),
+              1);
     EXPECT_EQ(block_items.ib_Items[6]->it_Header.ih_ItemType, DXFItemBlock);
     EXPECT_EQ(insert_b->it_Insert.in_BlockIndex, 6);
     EXPECT_EQ(insert_in_a->it_Insert.in_BlockIndex, 6) << "INSERTs among block items too";
@@ -337,9 +338,9 @@ TEST(CopyItem, CopiesOutliveTheSourceDrawing)
         halvern_test::set_comments(text, pool, {"NOTE", "UID=9"});
         ItemRec* polyline = halvern_test::make_polyline(
             pool, {{{0, 0, 0}, 0.5, 1}, {{10, 0, 0}, 0, 0}, {{10, 10, 0}, 0, 0}});
-        ItemRec* spline = halvern_test::make_spline(
-            pool, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}}, {0, 0, 0, 0, 1, 1, 1, 1},
-            {1, 0.5, 0.5, 1});
+        ItemRec* spline =
+            halvern_test::make_spline(pool, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}},
+                                      {0, 0, 0, 0, 1, 1, 1, 1}, {1, 0.5, 0.5, 1});
         for (ItemRec* item : {text, polyline, spline}) {
             ItemRec* copy = CopyItem(item, target.dxf_Pool);
             ASSERT_NE(copy, nullptr);
@@ -351,7 +352,8 @@ TEST(CopyItem, CopiesOutliveTheSourceDrawing)
         // The source's blocks are scribbled over before they go, so that a copy that
         // still read them would see it even where the sanitizer does not.
         for (ItemRec* item : {text, polyline, spline})
-            std::memset(static_cast<void*>(item), 0xEE, static_cast<size_t>(item->it_Header.ih_ItemSize));
+            std::memset(static_cast<void*>(item), 0xEE,
+                        static_cast<size_t>(item->it_Header.ih_ItemSize));
     }
 
     const ItemRec* text = copies[0];
@@ -412,14 +414,19 @@ ItemRec* make_composite(Pool* pool, int32_t kind)
     add(composite.cp_Outer, 1);
     add(composite.cp_Outer, 2);
     composite.cp_NumInner = 2;
-    composite.cp_Inner = static_cast<ItemBufferRec*>(AllocVecPooled(pool, 2 * sizeof(ItemBufferRec)));
+    composite.cp_Inner =
+        static_cast<ItemBufferRec*>(AllocVecPooled(pool, 2 * sizeof(ItemBufferRec)));
     std::memset(static_cast<void*>(composite.cp_Inner), 0, 2 * sizeof(ItemBufferRec));
     add(composite.cp_Inner[0], 3);
     add(composite.cp_Inner[1], 4);
     add(composite.cp_Inner[1], 5);
     switch (kind) {
-    case DXFCompositePlane: add(composite.cp_List4, 6); break;
-    case DXFCompositeRevolution: add(composite.cp_List3, 6); break;
+    case DXFCompositePlane:
+        add(composite.cp_List4, 6);
+        break;
+    case DXFCompositeRevolution:
+        add(composite.cp_List3, 6);
+        break;
     case DXFCompositeRuled:
         add(composite.cp_List1, 6);
         add(composite.cp_List2, 7);
@@ -434,9 +441,11 @@ ItemRec* make_composite(Pool* pool, int32_t kind)
         std::memcpy(composite.cp_KnotsU, knots, sizeof knots);
         std::memcpy(composite.cp_KnotsV, knots, sizeof knots);
         composite.cp_Weights = static_cast<double**>(AllocVecPooled(pool, 2 * sizeof(double*)));
-        composite.cp_Points = static_cast<Point3DRec**>(AllocVecPooled(pool, 2 * sizeof(Point3DRec*)));
+        composite.cp_Points =
+            static_cast<Point3DRec**>(AllocVecPooled(pool, 2 * sizeof(Point3DRec*)));
         for (int row = 0; row < 2; ++row) {
-            composite.cp_Weights[row] = static_cast<double*>(AllocVecPooled(pool, 2 * sizeof(double)));
+            composite.cp_Weights[row] =
+                static_cast<double*>(AllocVecPooled(pool, 2 * sizeof(double)));
             composite.cp_Points[row] =
                 static_cast<Point3DRec*>(AllocVecPooled(pool, 2 * sizeof(Point3DRec)));
             for (int column = 0; column < 2; ++column) {
@@ -446,7 +455,8 @@ ItemRec* make_composite(Pool* pool, int32_t kind)
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return item;
 }
@@ -466,8 +476,8 @@ void expect_members(const ItemBufferRec& list, std::vector<double> starts, const
 
 TEST(CopyItem, CompositeCopiesOwnTheirMembersAndSurface)
 {
-    for (int32_t kind : {DXFCompositePlane, DXFCompositeRevolution, DXFCompositeRuled,
-                         DXFCompositeBSpline}) {
+    for (int32_t kind :
+         {DXFCompositePlane, DXFCompositeRevolution, DXFCompositeRuled, DXFCompositeBSpline}) {
         SCOPED_TRACE(kind);
         DXFDrawingRec target;
         NewDXFDrawing(&target);
@@ -485,8 +495,12 @@ TEST(CopyItem, CompositeCopiesOwnTheirMembersAndSurface)
         expect_members(c.cp_Inner[0], {3}, "first inner");
         expect_members(c.cp_Inner[1], {4, 5}, "second inner");
         switch (kind) {
-        case DXFCompositePlane: expect_members(c.cp_List4, {6}, "bounding curve"); break;
-        case DXFCompositeRevolution: expect_members(c.cp_List3, {6}, "generatrix"); break;
+        case DXFCompositePlane:
+            expect_members(c.cp_List4, {6}, "bounding curve");
+            break;
+        case DXFCompositeRevolution:
+            expect_members(c.cp_List3, {6}, "generatrix");
+            break;
         case DXFCompositeRuled:
             expect_members(c.cp_List1, {6}, "first curve");
             expect_members(c.cp_List2, {7}, "second curve");
@@ -644,7 +658,7 @@ TEST_F(Groups, FindsTheFirstOccurrenceAtOrAfterTheStart)
     };
     const Row rows[] = {
         {8, 0, 1, "WALLS"}, {8, 1, 1, "WALLS"}, {8, 2, 3, "DOORS"}, {8, 4, -1, ""},
-        {0, 0, 0, "LINE"},  {10, -5, 2, "1.5"}, {62, 0, -1, ""},   {8, 99, -1, ""},
+        {0, 0, 0, "LINE"},  {10, -5, 2, "1.5"}, {62, 0, -1, ""},    {8, 99, -1, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.code) + " from " + std::to_string(row.start));

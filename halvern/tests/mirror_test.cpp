@@ -32,7 +32,8 @@ ItemRec* make_ellipse(Pool* pool, Point3DRec centre, Point3DRec major, double ra
                       double end)
 {
     ItemRec* item = CreateItem(DXFItemEllipse, 0, 0, 0, 0, pool);
-    item->it_Ellipse = EllipseRec{centre, major, ratio, start, end, std::atan2(major.y, major.x), 1};
+    item->it_Ellipse =
+        EllipseRec{centre, major, ratio, start, end, std::atan2(major.y, major.x), 1};
     return item;
 }
 
@@ -44,13 +45,15 @@ const double kLineAngle = kPi / 6;
 
 double along_line(const Point3DRec& q)
 {
-    return std::cos(kLineAngle) * (q.x - kLinePoint.x) + std::sin(kLineAngle) * (q.y - kLinePoint.y);
+    return std::cos(kLineAngle) * (q.x - kLinePoint.x) +
+           std::sin(kLineAngle) * (q.y - kLinePoint.y);
 }
 
 // Positive left of the line.
 double side_of_line(const Point3DRec& q)
 {
-    return std::cos(kLineAngle) * (q.y - kLinePoint.y) - std::sin(kLineAngle) * (q.x - kLinePoint.x);
+    return std::cos(kLineAngle) * (q.y - kLinePoint.y) -
+           std::sin(kLineAngle) * (q.x - kLinePoint.x);
 }
 
 void expect_image(const Point3DRec& image, const Point3DRec& original)
@@ -135,7 +138,8 @@ TEST(Mirror, ArcsKeepTheirPointsWithTheOtherDirection)
         expect_image(image->it_Arc.ar_Centre, arc->it_Arc.ar_Centre);
         expect_ends(image, arc);
         const ArcRec& a = arc->it_Arc;
-        expect_curve_along(image, arc, halvern::DXFArcLength(a.ar_Radius, a.ar_Start, a.ar_End, a.ar_Dir));
+        expect_curve_along(image, arc,
+                           halvern::DXFArcLength(a.ar_Radius, a.ar_Start, a.ar_End, a.ar_Dir));
     }
     // A full circle stays a full circle.
     ItemRec* circle = make_arc(pool, {4, -1, 0}, 2, 0, kTwoPi, 1);
@@ -147,8 +151,8 @@ TEST(Mirror, PolylineBulgesAreNegated)
 {
     Drawing drawing;
     Pool* pool = drawing.pool();
-    ItemRec* polyline = make_polyline(
-        pool, {vertex(0, 0, 0.5), vertex(4, 0), vertex(4, 3, -1), vertex(6, 5, 5e-7), vertex(7, 5)});
+    ItemRec* polyline = make_polyline(pool, {vertex(0, 0, 0.5), vertex(4, 0), vertex(4, 3, -1),
+                                             vertex(6, 5, 5e-7), vertex(7, 5)});
     ItemRec* image = mirrored_copy(polyline, pool);
     const VertexRec* v = image->it_Polyline.pl_Vertices;
     EXPECT_EQ(v[0].vx_Bulge, -0.5);
@@ -274,9 +278,8 @@ TEST(Mirror, InsertPlacesTheMirroredBlock)
             SCOPED_TRACE(testing::Message() << "cell " << row << ", " << column);
             const Point3DRec cell = polar(polar(insert.in_Point, row * 4.0, insert.in_RowAngle),
                                           column * 6.0, insert.in_ColumnAngle);
-            const Point3DRec cell_image =
-                polar(polar(image.in_Point, row * 4.0, image.in_RowAngle), column * 6.0,
-                      image.in_ColumnAngle);
+            const Point3DRec cell_image = polar(polar(image.in_Point, row * 4.0, image.in_RowAngle),
+                                                column * 6.0, image.in_ColumnAngle);
             for (const Point3DRec& q : members) {
                 expect_image(place(cell_image, image.in_Rotation, image.in_Scale, q),
                              place(cell, insert.in_Rotation, insert.in_Scale, q));
@@ -302,16 +305,20 @@ TEST(Mirror, CircularArrayRunsTheOtherWay)
     EXPECT_EQ(image.in_CircStep, -kHalfPi);
     EXPECT_EQ(image.in_CircRadius, 5.0);
     const auto start_angle = [](const InsertRec& r) {
-        return std::atan2(r.in_CircFirst.y - r.in_CircCentre.y, r.in_CircFirst.x - r.in_CircCentre.x);
+        return std::atan2(r.in_CircFirst.y - r.in_CircCentre.y,
+                          r.in_CircFirst.x - r.in_CircCentre.x);
     };
     const Point3DRec q{1, 2, 0};
     for (int32_t j = 0; j < 4; ++j) {
         SCOPED_TRACE(j);
-        const Point3DRec at = polar(insert.in_CircCentre, 5, start_angle(insert) + j * insert.in_CircStep);
-        const Point3DRec at_image = polar(image.in_CircCentre, 5, start_angle(image) + j * image.in_CircStep);
+        const Point3DRec at =
+            polar(insert.in_CircCentre, 5, start_angle(insert) + j * insert.in_CircStep);
+        const Point3DRec at_image =
+            polar(image.in_CircCentre, 5, start_angle(image) + j * image.in_CircStep);
         expect_image(at_image, at);
-        expect_image(place(at_image, image.in_CircRotation + j * image.in_CircStep, image.in_Scale, q),
-                     place(at, insert.in_CircRotation + j * insert.in_CircStep, insert.in_Scale, q));
+        expect_image(
+            place(at_image, image.in_CircRotation + j * image.in_CircStep, image.in_Scale, q),
+            place(at, insert.in_CircRotation + j * insert.in_CircStep, insert.in_Scale, q));
     }
 }
 

@@ -76,7 +76,8 @@ ItemRec* add(DXFDrawingRec* drawing, ItemBufferRec& buffer, ItemRec* item)
     return item;
 }
 
-ItemRec* make(Drawing& drawing, int32_t type, int32_t layer = 0, int32_t colour = 0, int32_t line_type = 0)
+ItemRec* make(Drawing& drawing, int32_t type, int32_t layer = 0, int32_t colour = 0,
+              int32_t line_type = 0)
 {
     return CreateItem(type, 0, layer, colour, line_type, drawing.pool());
 }
@@ -130,7 +131,8 @@ void fill_every_type(Drawing& drawing)
     placed.in_RowSpacing = 7.25;
     placed.in_Extrusion = Point3DRec{0.0, 0.0, 1.0};
     halvern_test::set_comments(insert, drawing.pool(), {"NOTE", "UID=42"});
-    add(d, items, halvern_test::make_line(drawing.pool(), -1, -2, 3, 4))->it_Header.ih_Layer = walls;
+    add(d, items, halvern_test::make_line(drawing.pool(), -1, -2, 3, 4))->it_Header.ih_Layer =
+        walls;
     for (const int32_t direction : {1, -1}) {
         ItemRec* arc = add(d, items, make(drawing, DXFItemArc, walls, 7, dashed));
         arc->it_Arc = ArcRec{{5.0, 6.0, 0.0}, 2.5, 0.25, 3.0, direction};
@@ -145,10 +147,10 @@ void fill_every_type(Drawing& drawing)
     add(d, items, halvern_test::make_text(drawing.pool(), "Hello"));
     ItemRec* polyline = add(d, items,
                             halvern_test::make_polyline(drawing.pool(), {{{0, 0, 0}, 1.0, 0},
-                                                                          {{2, 0, 0}, 0.0, 0},
-                                                                          {{2, 2, 0}, -0.5, 0},
-                                                                          {{0, 2, 0}, 0.0, 0},
-                                                                          {{0, 0, 0}, 0.0, 0}}));
+                                                                         {{2, 0, 0}, 0.0, 0},
+                                                                         {{2, 2, 0}, -0.5, 0},
+                                                                         {{0, 2, 0}, 0.0, 0},
+                                                                         {{0, 0, 0}, 0.0, 0}}));
     polyline->it_Polyline.pl_Flags = 1;
     ItemRec* ellipse = add(d, items, make(drawing, DXFItemEllipse, 0, 1, 0));
     ellipse->it_Ellipse = EllipseRec{{1, 2, 0}, {4, 3, 0}, 0.5, 0.1, 2.0, 0.6435, -1};
@@ -160,11 +162,9 @@ TEST(PackedFile, EmptyDrawingIsFortyTwoBytesAndReadsBackToNothing)
 {
     Drawing drawing;
     const Bytes bytes = pack(drawing.get());
-    const Bytes expected = {0x01, 0x00, 0x72, 0x19, 0x00, 0x00,
-                            2, 0, 0, 0, 0, 0, 0, 0, 0,
-                            1, 0, 0, 0, 0, 0, 0, 0, 0,
-                            3, 0, 0, 0, 0, 0, 0, 0, 0,
-                            4, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes expected = {0x01, 0x00, 0x72, 0x19, 0x00, 0x00, 2, 0, 0, 0, 0, 0, 0, 0,
+                            0,    1,    0,    0,    0,    0,    0, 0, 0, 0, 3, 0, 0, 0,
+                            0,    0,    0,    0,    0,    4,    0, 0, 0, 0, 0, 0, 0, 0};
     ASSERT_EQ(expected.size(), 42u);
     EXPECT_EQ(bytes, expected);
 
@@ -190,7 +190,8 @@ TEST(PackedFile, TablesAndRecordsAreLaidOutFieldByField)
     const int32_t walls = GetLayer(&d->dxf_LayerTable, "WALLS");
     d->dxf_LayerTable.lt_Layers[walls]->ld_Colour = 3;
     d->dxf_LayerTable.lt_Layers[walls]->ld_LineType = 2;
-    add(d, d->dxf_ItemBuffer, halvern_test::make_polyline(drawing.pool(), std::vector<VertexRec>(5)));
+    add(d, d->dxf_ItemBuffer,
+        halvern_test::make_polyline(drawing.pool(), std::vector<VertexRec>(5)));
     add(d, d->dxf_ItemBuffer, halvern_test::make_text(drawing.pool(), "WALLS"));
 
     const Bytes bytes = pack(d);
@@ -370,17 +371,22 @@ TEST(PackedFile, WriterRefusesWhatTheFormatCannotHoldBeforeCreatingTheFile)
         void (*spoil)(Drawing& drawing);
     };
     const Row rows[] = {
-        {"scaled INSERT", [](Drawing& d) { d->dxf_ItemBuffer.ib_Items[0]->it_Insert.in_Scale.x = 2.0; }},
-        {"circular INSERT", [](Drawing& d) { d->dxf_ItemBuffer.ib_Items[0]->it_Insert.in_ArrayKind = 2; }},
+        {"scaled INSERT",
+         [](Drawing& d) { d->dxf_ItemBuffer.ib_Items[0]->it_Insert.in_Scale.x = 2.0; }},
+        {"circular INSERT",
+         [](Drawing& d) { d->dxf_ItemBuffer.ib_Items[0]->it_Insert.in_ArrayKind = 2; }},
         {"256 rows", [](Drawing& d) { d->dxf_ItemBuffer.ib_Items[0]->it_Insert.in_Rows = 256; }},
-        {"negative columns", [](Drawing& d) { d->dxf_ItemBuffer.ib_Items[0]->it_Insert.in_Columns = -1; }},
+        {"negative columns",
+         [](Drawing& d) { d->dxf_ItemBuffer.ib_Items[0]->it_Insert.in_Columns = -1; }},
         {"mirrored extrusion",
          [](Drawing& d) { d->dxf_ItemBuffer.ib_Items[0]->it_Insert.in_Extrusion.z = -1.0; }},
-        {"oblique text", [](Drawing& d) { d->dxf_ItemBuffer.ib_Items[4]->it_Text.tx_Oblique = 0.2; }},
+        {"oblique text",
+         [](Drawing& d) { d->dxf_ItemBuffer.ib_Items[4]->it_Text.tx_Oblique = 0.2; }},
         {"spline",
          [](Drawing& d) {
-             AddItem(d.get(), &d->dxf_ItemBuffer,
-                     halvern_test::make_spline(d.pool(), {{0, 0, 0}, {1, 1, 0}}, {0, 0, 1, 1}, {1, 1}));
+             AddItem(
+                 d.get(), &d->dxf_ItemBuffer,
+                 halvern_test::make_spline(d.pool(), {{0, 0, 0}, {1, 1, 0}}, {0, 0, 1, 1}, {1, 1}));
          }},
         {"BLOCK without name",
          [](Drawing& d) { d->dxf_BlockIdentifierBuffer.bib_Blocks[1]->bi_BlockData = -1; }},
@@ -425,7 +431,8 @@ TEST(PackedFile, LimitsThatFitAreWritten)
     for (int i = 0; i < 252; ++i)
         GetLayer(&d->dxf_LayerTable, std::to_string(i).c_str());
     ASSERT_EQ(d->dxf_LayerTable.lt_N, 255);
-    AddItem(d, &d->dxf_ItemBuffer, halvern_test::make_polyline(drawing.pool(), std::vector<VertexRec>(2730)));
+    AddItem(d, &d->dxf_ItemBuffer,
+            halvern_test::make_polyline(drawing.pool(), std::vector<VertexRec>(2730)));
     d->dxf_ItemBuffer.ib_Items[0]->it_Insert.in_Rows = 255;
     const Bytes bytes = pack(d);
     Drawing read;
@@ -495,10 +502,10 @@ TEST(PackedFile, MalformedFieldsAreRefusedWithTheDrawingUnchanged)
     fill_every_type(drawing);
     const Bytes good = pack(drawing.get());
     const uint16_t strings = get_u16(good, 4);
-    const size_t line_types = 6 + strings;            // section head of the line types
-    const size_t layers = line_types + 9 + 19 + 3;    // DASHED (2 dashes), CONTINUOUS
+    const size_t line_types = 6 + strings;         // section head of the line types
+    const size_t layers = line_types + 9 + 19 + 3; // DASHED (2 dashes), CONTINUOUS
     const size_t block_items = layers + 9 + 2 * 4;
-    const size_t first_block = block_items + 9;       // BLOCK record of PART
+    const size_t first_block = block_items + 9; // BLOCK record of PART
     struct Row {
         const char* name;
         size_t offset;
@@ -527,7 +534,8 @@ TEST(PackedFile, MalformedFieldsAreRefusedWithTheDrawingUnchanged)
         SCOPED_TRACE(row.name);
         Bytes bytes = good;
         ASSERT_LE(row.offset + row.bytes.size(), bytes.size());
-        std::copy(row.bytes.begin(), row.bytes.end(), bytes.begin() + static_cast<ptrdiff_t>(row.offset));
+        std::copy(row.bytes.begin(), row.bytes.end(),
+                  bytes.begin() + static_cast<ptrdiff_t>(row.offset));
         Drawing read;
         EXPECT_EQ(read_bytes(bytes, read.get()), IoErrObjectInvalid);
         expect_unchanged(read);
@@ -569,11 +577,14 @@ TEST(PackedFile, StringTablesAndNamesTheReaderCannotKeepAreRefused)
     };
     const Row rows[] = {
         {"a layer and a line type", hand_made("A\0B\0"s, {1, 0, 0}, 1, {0, 0, 7, 1}), 0},
-        {"unterminated string table", hand_made("A\0B"s, {1, 0, 0}, 1, {0, 0, 7, 1}), IoErrObjectInvalid},
+        {"unterminated string table", hand_made("A\0B"s, {1, 0, 0}, 1, {0, 0, 7, 1}),
+         IoErrObjectInvalid},
         // Index 0 of a table is the unnamed entry; a layer of no name would not get
         // an index of its own.
-        {"layer of the empty name", hand_made("\0B\0"s, {1, 0, 0}, 1, {0, 0, 7, 1}), IoErrObjectInvalid},
-        {"line type BYBLOCK", hand_made("A\0BYBLOCK\0"s, {1, 0, 0}, 1, {0, 0, 7, 1}), IoErrObjectInvalid},
+        {"layer of the empty name", hand_made("\0B\0"s, {1, 0, 0}, 1, {0, 0, 7, 1}),
+         IoErrObjectInvalid},
+        {"line type BYBLOCK", hand_made("A\0BYBLOCK\0"s, {1, 0, 0}, 1, {0, 0, 7, 1}),
+         IoErrObjectInvalid},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -621,8 +632,8 @@ TEST(PackedFile, ANameGivenTwiceIsOneEntryAndItsNumbersFollow)
         SCOPED_TRACE(row.name);
         Bytes twice = bytes;
         if (row.same_ordinal) {
-            twice[line_types + 3] = 2;  // Y's record names X
-            twice[layers + 4] = 0;      // B's record names A
+            twice[line_types + 3] = 2; // Y's record names X
+            twice[layers + 4] = 0;     // B's record names A
         } else {
             // The strings "A\0B\0X\0Y\0" become "A\0A\0X\0X\0".
             twice[6 + 2] = 'A';

@@ -18,9 +18,9 @@ TEST(Palette, NumbersMapToTheirEntryAndEverythingElseToRed)
         uint32_t colour;
     };
     const Row rows[] = {
-        {1, 0x0000FF},   {2, 0x00FFFF},   {7, 0xFFFFFF},   {8, 0x808080},
-        {10, 0x0000FF},  {98, 0x002600},  {249, 0x181326}, {250, 0x545454},
-        {255, 0xFFFFFF}, {0, 0x0000FF},   {256, 0x0000FF}, {0xFFFFFFFFu, 0x0000FF},
+        {1, 0x0000FF},   {2, 0x00FFFF},  {7, 0xFFFFFF},   {8, 0x808080},
+        {10, 0x0000FF},  {98, 0x002600}, {249, 0x181326}, {250, 0x545454},
+        {255, 0xFFFFFF}, {0, 0x0000FF},  {256, 0x0000FF}, {0xFFFFFFFFu, 0x0000FF},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.number);

@@ -72,15 +72,18 @@ TEST(Pick, HitsWhatPassesThroughTheBox)
     const Case cases[] = {
         {"a line crossing the box, neither end inside",
          [](Pool* pool) { return make_line(pool, 10, 10, 90, 90); }, true},
-        {"a line passing just above the box", [](Pool* pool) { return make_line(pool, 10, 53, 90, 53); },
+        {"a line passing just above the box",
+         [](Pool* pool) { return make_line(pool, 10, 53, 90, 53); }, false},
+        {"a line ending on the box's edge",
+         [](Pool* pool) { return make_line(pool, 10, 50, 48, 50); }, true},
+        {"a line ending on the box's corner",
+         [](Pool* pool) { return make_line(pool, 10, 10, 48, 48); }, true},
+        {"a circle through the box", [](Pool* pool) { return make_circle(pool, 50, 20, 30); },
+         true},
+        {"a circle around the box", [](Pool* pool) { return make_circle(pool, 50, 50, 30); },
          false},
-        {"a line ending on the box's edge", [](Pool* pool) { return make_line(pool, 10, 50, 48, 50); },
+        {"a small circle inside the box", [](Pool* pool) { return make_circle(pool, 50, 50, 1); },
          true},
-        {"a line ending on the box's corner", [](Pool* pool) { return make_line(pool, 10, 10, 48, 48); },
-         true},
-        {"a circle through the box", [](Pool* pool) { return make_circle(pool, 50, 20, 30); }, true},
-        {"a circle around the box", [](Pool* pool) { return make_circle(pool, 50, 50, 30); }, false},
-        {"a small circle inside the box", [](Pool* pool) { return make_circle(pool, 50, 50, 1); }, true},
         {"a point inside the box", [](Pool* pool) { return make_point_item(pool, 51, 49); }, true},
         {"a point beside the box", [](Pool* pool) { return make_point_item(pool, 55, 50); }, false},
     };
@@ -215,13 +218,15 @@ TEST(Pick, TextsAreHitAtTheirFarthestGlyphWhateverTheirTurnAndAlignment)
                 const auto distance = [&](int px, int py) {
                     return (px - origin_x) * (px - origin_x) + (py - origin_y) * (py - origin_y);
                 };
-                if (scene.surface.at(x, y) != background && distance(x, y) > distance(far_x, far_y)) {
+                if (scene.surface.at(x, y) != background &&
+                    distance(x, y) > distance(far_x, far_y)) {
                     far_x = x;
                     far_y = y;
                 }
             }
         }
-        ASSERT_GT((far_x - origin_x) * (far_x - origin_x) + (far_y - origin_y) * (far_y - origin_y), 30 * 30);
+        ASSERT_GT((far_x - origin_x) * (far_x - origin_x) + (far_y - origin_y) * (far_y - origin_y),
+                  30 * 30);
         EXPECT_EQ(PickDXF(scene.surface.dc(), scene.drawing.get(), far_x, far_y, 2, 2), 1);
         EXPECT_TRUE(is_picked(text));
     }
@@ -330,12 +335,12 @@ TEST(Pick, DrawTransformMovesWhatIsHit)
 
     // Turned by a quarter and moved up by 5 the line runs from (0, 15) to (0, 25):
     // pixels (50, 35) to (50, 25).
-    EXPECT_EQ(PickDXFDrawing(scene.surface.dc(), scene.drawing.get(), &offset, nullptr, kPi / 2,
-                             65, 50, 4, 4),
+    EXPECT_EQ(PickDXFDrawing(scene.surface.dc(), scene.drawing.get(), &offset, nullptr, kPi / 2, 65,
+                             50, 4, 4),
               1);
     EXPECT_FALSE(is_picked(line));
-    EXPECT_EQ(PickDXFDrawing(scene.surface.dc(), scene.drawing.get(), &offset, nullptr, kPi / 2,
-                             50, 30, 4, 4),
+    EXPECT_EQ(PickDXFDrawing(scene.surface.dc(), scene.drawing.get(), &offset, nullptr, kPi / 2, 50,
+                             30, 4, 4),
               1);
     EXPECT_TRUE(is_picked(line));
     EXPECT_EQ(PickDXFBlockDrawing(scene.surface.dc(), scene.drawing.get(), "B", &offset, nullptr,
@@ -364,8 +369,10 @@ TEST(Pick, LeavesTheViewAndTheDeviceContextAsTheyWere)
     EXPECT_EQ(PickDXFBlock(scene.surface.dc(), scene.drawing.get(), "B", 50, 50, 10, 10), 1);
 
     const DXFDrawingRec& after = *scene.drawing.get();
-    EXPECT_EQ(std::memcmp(&after.dxf_DrwgSize, &before.dxf_DrwgSize, sizeof before.dxf_DrwgSize), 0);
-    EXPECT_EQ(std::memcmp(&after.dxf_ViewSize, &before.dxf_ViewSize, sizeof before.dxf_ViewSize), 0);
+    EXPECT_EQ(std::memcmp(&after.dxf_DrwgSize, &before.dxf_DrwgSize, sizeof before.dxf_DrwgSize),
+              0);
+    EXPECT_EQ(std::memcmp(&after.dxf_ViewSize, &before.dxf_ViewSize, sizeof before.dxf_ViewSize),
+              0);
     EXPECT_EQ(std::memcmp(&after.dxf_DrwgViewSize, &before.dxf_DrwgViewSize,
                           sizeof before.dxf_DrwgViewSize),
               0);

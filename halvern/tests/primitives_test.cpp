@@ -197,11 +197,9 @@ TEST_F(Primitives, SegmentsAreCutToTheWindow)
     const Row rows[] = {
         {-20, 50, -5, 60, "", "wholly left of the window"},
         {-10, 5, 5, -10, "", "passes outside the lower-left corner"},
-        {-50, 50, 150, 50,
-         "MoveToEx(100, 50)\nLineTo(0, 50)\nSetPixelV(0, 50, 0x0000FF)\n",
+        {-50, 50, 150, 50, "MoveToEx(100, 50)\nLineTo(0, 50)\nSetPixelV(0, 50, 0x0000FF)\n",
          "crosses the window: cut at both edges"},
-        {-10, -10, 110, 110,
-         "MoveToEx(100, 0)\nLineTo(0, 100)\nSetPixelV(0, 100, 0x0000FF)\n",
+        {-10, -10, 110, 110, "MoveToEx(100, 0)\nLineTo(0, 100)\nSetPixelV(0, 100, 0x0000FF)\n",
          "diagonal through two corners"},
         {30, 40, 30, 40, "MoveToEx(30, 60)\nLineTo(30, 60)\nSetPixelV(30, 60, 0x0000FF)\n",
          "zero length: one pixel"},
@@ -460,10 +458,10 @@ TEST_F(Primitives, EllipseParametersAlwaysRunCounterClockwise)
     ASSERT_FALSE(points.empty());
     EXPECT_EQ(points.front(), (Point{50, 30}));
     EXPECT_EQ(points.back(), (Point{80, 50}));
-    const auto leftmost = std::min_element(points.begin(), points.end(),
-                                           [](Point a, Point b) { return a.x < b.x; });
-    const auto lowest = std::max_element(points.begin(), points.end(),
-                                         [](Point a, Point b) { return a.y < b.y; });
+    const auto leftmost =
+        std::min_element(points.begin(), points.end(), [](Point a, Point b) { return a.x < b.x; });
+    const auto lowest =
+        std::max_element(points.begin(), points.end(), [](Point a, Point b) { return a.y < b.y; });
     EXPECT_EQ(leftmost->x, 20);
     EXPECT_EQ(lowest->y, 70);
 }
@@ -537,8 +535,9 @@ TEST_F(Primitives, RaysAndLinesAreCutAtTheWindow)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         platform_recording_dc_clear(m_dc);
-        const int32_t result = row.ray ? halvern::DrawRay(row.x, row.y, row.ux, row.uy, drawing.get())
-                                       : halvern::DrawXLine(row.x, row.y, row.ux, row.uy, drawing.get());
+        const int32_t result =
+            row.ray ? halvern::DrawRay(row.x, row.y, row.ux, row.uy, drawing.get())
+                    : halvern::DrawXLine(row.x, row.y, row.ux, row.uy, drawing.get());
         EXPECT_EQ(result, 0);
         std::string moves;
         for (const Point& p : path_points()) {
@@ -735,7 +734,7 @@ TEST_F(TextPrimitives, RightAlignedTextEndsAtTheSecondPoint)
     const RECT box = ink();
     ASSERT_LE(box.left, box.right);
     EXPECT_LE(box.right, 80);
-    EXPECT_GE(box.right, 74); // the side bearing of an H is a pixel or two
+    EXPECT_GE(box.right, 74);  // the side bearing of an H is a pixel or two
     EXPECT_LE(box.bottom, 50); // on the baseline
 }
 
@@ -874,7 +873,8 @@ TEST_F(SplinePrimitives, WeightsPullTheCurve)
     draw_nurbs(8, weights);
     // With heavier inner points the middle moves towards them: above (50, 70).
     const std::vector<Point> points = path_points();
-    const auto middle = std::find_if(points.begin(), points.end(), [](Point p) { return p.x == 50; });
+    const auto middle =
+        std::find_if(points.begin(), points.end(), [](Point p) { return p.x == 50; });
     ASSERT_NE(middle, points.end());
     EXPECT_LT(middle->y, 30);
 }
@@ -908,7 +908,8 @@ TEST_F(SplinePrimitives, TheControlPolygonIsGreyUnlessMonochrome)
         const std::vector<Point> points = path_points();
         ASSERT_GE(points.size(), 6u);
         const std::vector<Point> tail(points.end() - 6, points.end());
-        const std::vector<Point> polygon{{10, 90}, {10, 10}, {10, 10}, {90, 10}, {90, 10}, {90, 90}};
+        const std::vector<Point> polygon{{10, 90}, {10, 10}, {10, 10},
+                                         {90, 10}, {90, 10}, {90, 90}};
         EXPECT_EQ(tail, polygon);
     }
 }
@@ -930,7 +931,8 @@ TEST_F(SplinePrimitives, FitSplinesPassThroughTheirPoints)
 
 TEST_F(SplinePrimitives, AFitSplineThroughPointsOnALineStaysOnIt)
 {
-    const std::vector<Point3DRec> fit{{10, 10, 0}, {30, 30, 0}, {50, 50, 0}, {70, 70, 0}, {90, 90, 0}};
+    const std::vector<Point3DRec> fit{
+        {10, 10, 0}, {30, 30, 0}, {50, 50, 0}, {70, 70, 0}, {90, 90, 0}};
     halvern::DrawFitSpline(drawing.get(), 0, 0, 0, 1, 1, 5, fit.data(), 1);
     const std::vector<Point> points = path_points();
     ASSERT_GT(points.size(), 5u);
@@ -1044,10 +1046,9 @@ TEST_F(SplinePrimitives, SplinePointsAreTheBasisPointsForAnyKnotsAndWeights)
         SCOPED_TRACE(row.why);
         platform_recording_dc_clear(m_dc);
         const double* weights = row.weights.empty() ? nullptr : row.weights.data();
-        halvern::DrawNurbsSpline(drawing.get(), 0, 0, 0, 1, 1, 0, 1, points.data(),
-                                 static_cast<int32_t>(points.size()), row.degree,
-                                 static_cast<int32_t>(row.knots.size()), row.knots.data(),
-                                 weights, 1);
+        halvern::DrawNurbsSpline(
+            drawing.get(), 0, 0, 0, 1, 1, 0, 1, points.data(), static_cast<int32_t>(points.size()),
+            row.degree, static_cast<int32_t>(row.knots.size()), row.knots.data(), weights, 1);
         const std::vector<Point> samples = pixels_by_basis(points, row.degree, row.knots, weights);
         // Every segment is MoveToEx to its first sample and LineTo its second.
         std::vector<Point> expected;
@@ -1082,9 +1083,8 @@ TEST_F(Primitives, SegmentEndsLandOnThePixelsOfRound)
         drawing->dxf_XOffset = row.x_offset;
         platform_recording_dc_clear(m_dc);
         halvern::DrawClippedLine(row.x1, row.y1, row.x2, row.y2, 1, drawing.get());
-        const std::vector<Point> expected{
-            {Round(row.x1) + row.x_offset, 100 - Round(row.y1)},
-            {Round(row.x2) + row.x_offset, 100 - Round(row.y2)}};
+        const std::vector<Point> expected{{Round(row.x1) + row.x_offset, 100 - Round(row.y1)},
+                                          {Round(row.x2) + row.x_offset, 100 - Round(row.y2)}};
         EXPECT_EQ(path_points(), expected);
     }
     drawing->dxf_XOffset = 0;

@@ -102,9 +102,9 @@ TEST(RenderPipeline, GivesTheDeviceContextItsPenAndTextColourBack)
 
 TEST(RenderPipeline, ItemColourComesFromPaletteLayerPenOrHighlight)
 {
-    constexpr uint32_t kPen = 0x0000FF;        // red
-    constexpr uint32_t kLayer = 0x00FF00;      // colour number 3
-    constexpr uint32_t kPalette = 0xFF0000;    // colour number 5
+    constexpr uint32_t kPen = 0x0000FF;     // red
+    constexpr uint32_t kLayer = 0x00FF00;   // colour number 3
+    constexpr uint32_t kPalette = 0xFF0000; // colour number 5
     constexpr uint32_t kHighlight = 0x8040C0;
     struct Case {
         const char* name;
@@ -279,12 +279,14 @@ TEST(RenderPipeline, BlockCyclesDrawEveryBlockOncePerPath)
         SCOPED_TRACE(extra_identifiers);
         Scene scene;
         Pool* pool = scene.drawing.pool();
-        ItemRec* self = halvern_test::make_insert(pool, nullptr, scene.drawing->dxf_BlockItemBuffer.ib_N);
+        ItemRec* self =
+            halvern_test::make_insert(pool, nullptr, scene.drawing->dxf_BlockItemBuffer.ib_N);
         self->it_Insert.in_Point = Point3DRec{10, 0, 0};
         self->it_Insert.in_RowAngle = kPi / 2;
         add_block_definition(scene.drawing, "A", {make_point_item(pool, 0, 0), self});
         for (int i = 0; i < extra_identifiers; ++i)
-            AddBlockIdentifier(&scene.drawing->dxf_BlockIdentifierBuffer, ("X" + std::to_string(i)).c_str(), -1, 0);
+            AddBlockIdentifier(&scene.drawing->dxf_BlockIdentifierBuffer,
+                               ("X" + std::to_string(i)).c_str(), -1, 0);
         scene.add(make_block_insert(scene.drawing, "A", Point3DRec{10, 50, 0}));
 
         scene.show();
@@ -297,15 +299,18 @@ TEST(RenderPipeline, BlockCyclesDrawEveryBlockOncePerPath)
     Scene scene;
     Pool* pool = scene.drawing.pool();
     AddBlockIdentifier(&scene.drawing->dxf_BlockIdentifierBuffer, "B", 4, 0);
-    add_block_definition(scene.drawing, "A", {make_point_item(pool, 0, 0),
-                                              make_block_insert(scene.drawing, "B", Point3DRec{10, 0, 0})});
-    add_block_definition(scene.drawing, "B", {make_point_item(pool, 0, 0),
-                                              make_block_insert(scene.drawing, "A", Point3DRec{0, 10, 0})});
+    add_block_definition(
+        scene.drawing, "A",
+        {make_point_item(pool, 0, 0), make_block_insert(scene.drawing, "B", Point3DRec{10, 0, 0})});
+    add_block_definition(
+        scene.drawing, "B",
+        {make_point_item(pool, 0, 0), make_block_insert(scene.drawing, "A", Point3DRec{0, 10, 0})});
     scene.add(make_block_insert(scene.drawing, "A", Point3DRec{20, 20, 0}));
     scene.add(make_block_insert(scene.drawing, "B", Point3DRec{60, 60, 0}));
     scene.show();
     EXPECT_EQ(scene.lit(), 4);
-    for (const auto& [x, y] : {std::pair{20, 20}, std::pair{30, 20}, std::pair{60, 60}, std::pair{60, 70}})
+    for (const auto& [x, y] :
+         {std::pair{20, 20}, std::pair{30, 20}, std::pair{60, 60}, std::pair{60, 70}})
         EXPECT_EQ(scene.at(x, kSide - y), kWhitePixel) << x << "," << y;
     // A pick ends too, and finds the points of either path.
     EXPECT_EQ(PickDXF(scene.surface.dc(), scene.drawing.get(), 30, kSide - 20, 3, 3), 1);
@@ -331,7 +336,8 @@ TEST(RenderPipeline, HugeArraysDrawOnlyWhatTheViewShows)
     // One pixel a unit: the cells' pixels run from (10, 20) to (43, 53) in drawing units.
     scene.show();
     EXPECT_EQ(scene.lit(), 34 * 34);
-    for (const auto& [x, y] : {std::pair{10, 20}, std::pair{43, 20}, std::pair{10, 53}, std::pair{43, 53}})
+    for (const auto& [x, y] :
+         {std::pair{10, 20}, std::pair{43, 20}, std::pair{10, 53}, std::pair{43, 53}})
         EXPECT_EQ(scene.at(x, kSide - y), kWhitePixel) << x << "," << y;
     EXPECT_EQ(scene.at(44, kSide - 30), kBlack);
 
@@ -354,7 +360,8 @@ TEST(RenderPipeline, HugeArraysDrawOnlyWhatTheViewShows)
     EXPECT_EQ(ClearDXFPick(scene.drawing.get()), 0);
     EXPECT_EQ(PickDXF(scene.surface.dc(), scene.drawing.get(), 30, kSide - 30, 3, 3), 1);
     EXPECT_NE(insert->it_Header.ih_Flags & DXFItemPicked, 0u);
-    EXPECT_NE(scene.drawing->dxf_BlockItemBuffer.ib_Items[1]->it_Header.ih_Flags & DXFItemPicked, 0u);
+    EXPECT_NE(scene.drawing->dxf_BlockItemBuffer.ib_Items[1]->it_Header.ih_Flags & DXFItemPicked,
+              0u);
     EXPECT_EQ(ClearDXFPick(scene.drawing.get()), 1);
 }
 
@@ -406,7 +413,8 @@ TEST(RenderPipeline, CircularArrayPlacementsKeepBaseOffsetAndEnclosingOrigin)
     Pool* pool = scene.drawing.pool();
     add_block_definition(scene.drawing, "RING", {make_point_item(pool, 0, 0)}, Point3DRec{2, 3, 0});
     ItemRec* ring = make_block_insert(scene.drawing, "RING", Point3DRec{0, 0, 0});
-    set_circular_array(ring->it_Insert, Point3DRec{0, 0, 0}, 10.0, Point3DRec{10, 0, 0}, kPi / 2, 4);
+    set_circular_array(ring->it_Insert, Point3DRec{0, 0, 0}, 10.0, Point3DRec{10, 0, 0}, kPi / 2,
+                       4);
     add_block_definition(scene.drawing, "OUTER", {ring});
     scene.add(make_block_insert(scene.drawing, "OUTER", Point3DRec{40, 40, 0}));
     Point3DRec offset{5, 0, 0};
@@ -427,8 +435,8 @@ TEST(RenderPipeline, XLineInBlockIsDrawnForRectangularAndCircularPlacements)
     add_block_definition(scene.drawing, "X", {xline});
     scene.add(make_block_insert(scene.drawing, "X", Point3DRec{0, 30, 0}));
     ItemRec* circular = scene.add(make_block_insert(scene.drawing, "X", Point3DRec{0, 0, 0}));
-    set_circular_array(circular->it_Insert, Point3DRec{0, 50, 0}, 10.0, Point3DRec{0, 60, 0},
-                       kPi, 2);
+    set_circular_array(circular->it_Insert, Point3DRec{0, 50, 0}, 10.0, Point3DRec{0, 60, 0}, kPi,
+                       2);
 
     scene.show();
 
@@ -448,12 +456,13 @@ TEST(RenderPipeline, HighlightAndExclusionComeFromTheInnermostInsert)
     struct Case {
         const char* name;
         uint32_t outer_flags;
-        uint32_t before;  // pixel of the outer block's line before the nested INSERT
-        uint32_t nested;  // pixel of the nested block's line
-        uint32_t after;   // pixel of the outer block's line after it
+        uint32_t before; // pixel of the outer block's line before the nested INSERT
+        uint32_t nested; // pixel of the nested block's line
+        uint32_t after;  // pixel of the outer block's line after it
     };
     const Case cases[] = {
-        {"highlighted", DXFItemHighlighted, pixel_of(kHighlight), kWhitePixel, pixel_of(kHighlight)},
+        {"highlighted", DXFItemHighlighted, pixel_of(kHighlight), kWhitePixel,
+         pixel_of(kHighlight)},
         {"excluded", DXFItemExcluded, kBlack, kWhitePixel, kBlack},
     };
     for (const Case& row : cases) {
@@ -462,8 +471,9 @@ TEST(RenderPipeline, HighlightAndExclusionComeFromTheInnermostInsert)
         Pool* pool = scene.drawing.pool();
         add_block_definition(scene.drawing, "INNER", {make_line(pool, 10, 40, 90, 40)});
         ItemRec* nested = make_block_insert(scene.drawing, "INNER", Point3DRec{0, 0, 0});
-        add_block_definition(scene.drawing, "OUTER",
-                             {make_line(pool, 10, 20, 90, 20), nested, make_line(pool, 10, 60, 90, 60)});
+        add_block_definition(
+            scene.drawing, "OUTER",
+            {make_line(pool, 10, 20, 90, 20), nested, make_line(pool, 10, 60, 90, 60)});
         ItemRec* outer = scene.add(make_block_insert(scene.drawing, "OUTER", Point3DRec{0, 0, 0}));
         outer->it_Header.ih_Flags = row.outer_flags;
         SetDXFHighlightColour(scene.drawing.get(), kHighlight);
@@ -486,8 +496,8 @@ TEST(RenderPipeline, ClockwiseEllipseDrawsItsOwnPart)
 
     scene.show();
 
-    EXPECT_EQ(scene.at(20, 50), kWhitePixel);  // t = pi, on the clockwise sweep
-    EXPECT_EQ(scene.at(50, 65), kWhitePixel);  // t = 3 pi / 2
+    EXPECT_EQ(scene.at(20, 50), kWhitePixel); // t = pi, on the clockwise sweep
+    EXPECT_EQ(scene.at(50, 65), kWhitePixel); // t = 3 pi / 2
     // t = pi / 4 lies on the counter-clockwise part only.
     const int x = static_cast<int>(std::lround(50 + 30 * std::cos(kPi / 4)));
     const int y = static_cast<int>(std::lround(50 + 15 * std::sin(kPi / 4)));
@@ -543,7 +553,8 @@ TEST(RenderPipeline, InsertsFollowTheDrawTransformLikeTopLevelItems)
     EXPECT_EQ(scene.lit(), 4);
     const int expected[4][2] = {{-5, 15}, {-17, 15}, {1, -21}, {1, 27}};
     for (const auto& point : expected)
-        EXPECT_EQ(scene.at(point[0] + 50, 50 - point[1]), kWhitePixel) << point[0] << "," << point[1];
+        EXPECT_EQ(scene.at(point[0] + 50, 50 - point[1]), kWhitePixel)
+            << point[0] << "," << point[1];
 }
 
 // ---- Filled renderers -------------------------------------------------------------------------
@@ -566,8 +577,8 @@ TEST(RenderPipeline, FilledRenderersFillClosedItemsAndOutlineTheRest)
 
     EXPECT_EQ(scene.at(25, 75), pixel_of(kBrush)); // inside the square
     EXPECT_EQ(scene.at(70, 30), pixel_of(kBrush)); // inside the circle
-    EXPECT_EQ(scene.at(25, 25), kBlack);            // inside the open polyline
-    EXPECT_EQ(scene.at(10, 25), kWhitePixel);       // its outline
+    EXPECT_EQ(scene.at(25, 25), kBlack);           // inside the open polyline
+    EXPECT_EQ(scene.at(10, 25), kWhitePixel);      // its outline
     EXPECT_EQ(scene.at(25, 10), kWhitePixel);
 }
 
@@ -649,7 +660,8 @@ TEST(BlockRendering, BasePointStaysUnderTheDrawTransform)
         Point3DRec offset{10, 0, 0};
         Point3DRec scale{2, 2, 1};
         if (row.draw)
-            DrawDXFBlock(scene.surface.dc(), scene.drawing.get(), &scene.view, "B", &offset, &scale, kPi / 2);
+            DrawDXFBlock(scene.surface.dc(), scene.drawing.get(), &scene.view, "B", &offset, &scale,
+                         kPi / 2);
         else
             ShowDXFBlock(scene.surface.dc(), scene.drawing.get(), &scene.view, "B");
         EXPECT_EQ(scene.lit(), 1);
@@ -772,7 +784,7 @@ TEST(RenderPipeline, BlockArcsFollowEveryPlacementInTurn)
         {{30, 30, 0}, 0.0, {1, 1, 1}},
         {{70, 30, 0}, 0.0, {-1, 1, 1}},        // mirrored: the arc's ends change places
         {{30, 70, 0}, kPi / 6, {1.5, 1.5, 1}}, // turned and scaled alike
-        {{70, 70, 0}, 0.0, {1.5, 0.75, 1}},   // unequal scales: an ellipse
+        {{70, 70, 0}, 0.0, {1.5, 0.75, 1}},    // unequal scales: an ellipse
         {{50, 50, 0}, 0.0, {1, 1, 1}},         // the first shape again
     };
     auto add_block = [](Drawing& drawing) {
@@ -780,8 +792,8 @@ TEST(RenderPipeline, BlockArcsFollowEveryPlacementInTurn)
         add_block_definition(
             drawing, "ARCS",
             {halvern_test::make_arc(drawing.pool(), Point3DRec{0, 0, 0}, 12, 0.2, 2.0, 1),
-             halvern_test::make_polyline(drawing.pool(),
-                                         {vertex(-10, -10, 0.6), vertex(10, -10, -0.4), vertex(10, 5)})});
+             halvern_test::make_polyline(
+                 drawing.pool(), {vertex(-10, -10, 0.6), vertex(10, -10, -0.4), vertex(10, 5)})});
     };
     Scene together;
     add_block(together.drawing);
@@ -827,8 +839,8 @@ TEST(RenderPipeline, BulgeArcsBelowAPixelDrawTheirCentresPixel)
         return static_cast<double>(seed >> 8) / 16777216.0;
     };
     for (int i = 0; i < 300; ++i)
-        shapes.push_back({5 + 90 * next(), 5 + 90 * next(), 0.6 * next() - 0.3,
-                          0.6 * next() - 0.3, 4 * next() - 2});
+        shapes.push_back({5 + 90 * next(), 5 + 90 * next(), 0.6 * next() - 0.3, 0.6 * next() - 0.3,
+                          4 * next() - 2});
     auto add_shapes = [&shapes](Drawing& drawing, std::vector<ItemRec*>& out) {
         using halvern_test::vertex;
         for (const Shape& shape : shapes)
@@ -890,11 +902,13 @@ void build_every_item_drawing(Drawing& drawing)
     add(halvern_test::make_arc(pool, Point3DRec{60, 120, 0}, 30, 0.5, 2.0, -1), 3);
     add(make_circle(pool, 160, 60, 25), 4);
     add(make_circle(pool, 190, 90, 1.5), 5);
-    add(halvern_test::make_polyline(pool, {vertex(220, 20, 0.5), vertex(280, 20), vertex(280, 60, -0.8),
-                                           vertex(240, 80), vertex(220, 20)}),
+    add(halvern_test::make_polyline(pool,
+                                    {vertex(220, 20, 0.5), vertex(280, 20), vertex(280, 60, -0.8),
+                                     vertex(240, 80), vertex(220, 20)}),
         6);
     ItemRec* ellipse = add(CreateItem(DXFItemEllipse, 0, 0, 0, 0, pool), 30);
-    ellipse->it_Ellipse = EllipseRec{{330, 60, 0}, {50, 20, 0}, 0.4, 0.0, 2.0 * kPi, std::atan2(20.0, 50.0), 1};
+    ellipse->it_Ellipse =
+        EllipseRec{{330, 60, 0}, {50, 20, 0}, 0.4, 0.0, 2.0 * kPi, std::atan2(20.0, 50.0), 1};
     ItemRec* half = add(CreateItem(DXFItemEllipse, 0, 0, 0, 0, pool), 40);
     half->it_Ellipse = EllipseRec{{330, 150, 0}, {0, 30, 0}, 0.5, 0.0, kPi, kPi / 2, 1};
     add(halvern_test::make_spline(pool, {{20, 200, 0}, {60, 260, 0}, {100, 180, 0}, {140, 250, 0}},
@@ -903,19 +917,20 @@ void build_every_item_drawing(Drawing& drawing)
     ItemRec* nurbs = drawing->dxf_ItemBuffer.ib_Items[drawing->dxf_ItemBuffer.ib_N - 1];
     nurbs->it_Spline.sp_StartParam = 0.0;
     nurbs->it_Spline.sp_EndParam = 1.0;
-    ItemRec* fit = add(halvern_test::make_spline(pool, {{160, 200, 0}, {190, 260, 0}, {220, 210, 0}, {250, 280, 0}},
-                                                 {0}, {1, 1, 1, 1}),
-                       90);
+    ItemRec* fit = add(
+        halvern_test::make_spline(
+            pool, {{160, 200, 0}, {190, 260, 0}, {220, 210, 0}, {250, 280, 0}}, {0}, {1, 1, 1, 1}),
+        90);
     fit->it_Spline.sp_Flags = DXFSplineFitPoints;
     ItemRec* ray = add(CreateItem(DXFItemRay, 0, 0, 0, 0, pool), 130);
     ray->it_Ray = RayRec{{200, 150, 0}, {0.6, -0.8, 0}};
     ItemRec* xline = add(CreateItem(DXFItemXLine, 0, 0, 0, 0, pool), 170);
     xline->it_Ray = RayRec{{0, 290, 0}, {1, 0, 0}};
 
-    add_block_definition(drawing, "SYMBOL",
-                         {make_line(pool, -5, -5, 5, 5), make_line(pool, -5, 5, 5, -5),
-                          make_circle(pool, 0, 0, 4)},
-                         Point3DRec{1, 1, 0});
+    add_block_definition(
+        drawing, "SYMBOL",
+        {make_line(pool, -5, -5, 5, 5), make_line(pool, -5, 5, 5, -5), make_circle(pool, 0, 0, 4)},
+        Point3DRec{1, 1, 0});
     ItemRec* grid = add(make_block_insert(drawing, "SYMBOL", Point3DRec{280, 200, 0}), 210);
     grid->it_Insert.in_Rows = 2;
     grid->it_Insert.in_Columns = 3;
@@ -924,8 +939,8 @@ void build_every_item_drawing(Drawing& drawing)
     grid->it_Insert.in_Rotation = 0.4;
     ItemRec* ring = add(make_block_insert(drawing, "SYMBOL", Point3DRec{0, 0, 0}), 250);
     InsertRec& circular = ring->it_Insert;
-    set_circular_array(circular, Point3DRec{100, 150, 0}, 25.0, Point3DRec{125, 150, 0},
-                       kPi / 3, 5);
+    set_circular_array(circular, Point3DRec{100, 150, 0}, 25.0, Point3DRec{125, 150, 0}, kPi / 3,
+                       5);
     circular.in_Scale = Point3DRec{1.5, 0.75, 1};
 }
 

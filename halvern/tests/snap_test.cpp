@@ -87,16 +87,20 @@ TEST(SameItems, PairsPerType)
         {"polyline with one vertex moved", polyline,
          make_polyline(pool, {vertex(0, 0), vertex(2, 0), vertex(2, 3)}), 0},
         {"polylines without vertices", make_polyline(pool, {}), make_polyline(pool, {}), 1},
-        {"ellipse reversed", make_ellipse(pool, 0.2, 1.5), [&] {
+        {"ellipse reversed", make_ellipse(pool, 0.2, 1.5),
+         [&] {
              ItemRec* e = make_ellipse(pool, 1.5, 0.2);
              e->it_Ellipse.el_Dir = -1;
              return e;
-         }(), 1},
-        {"ellipse of another ratio", make_ellipse(pool, 0.2, 1.5), [&] {
+         }(),
+         1},
+        {"ellipse of another ratio", make_ellipse(pool, 0.2, 1.5),
+         [&] {
              ItemRec* e = make_ellipse(pool, 0.2, 1.5);
              e->it_Ellipse.el_Ratio = 0.6;
              return e;
-         }(), 0},
+         }(),
+         0},
         {"rays", make_ray(pool, DXFItemRay, {1, 2, 0}, {0, 1, 0}),
          make_ray(pool, DXFItemRay, {1, 2, 5}, {0, 1, 0}), 1},
         {"infinite lines the other way", make_ray(pool, DXFItemXLine, {1, 2, 0}, {0, 1, 0}),
@@ -121,8 +125,8 @@ TEST(SameItems, SplineComparesKnotsAndWeights)
     ItemRec* spline = make_spline(pool, points, {1, 1, 1, 2, 4, 4, 4}, {1, 2, 0.5, 1});
     ItemRec* other_knots = make_spline(pool, points, {1, 1, 1, 3, 4, 4, 4}, {1, 2, 0.5, 1});
     ItemRec* other_weights = make_spline(pool, points, {1, 1, 1, 2, 4, 4, 4}, {1, 2, 0.6, 1});
-    ItemRec* backwards = make_spline(pool, {points.rbegin(), points.rend()},
-                                     {1, 1, 1, 3, 4, 4, 4}, {1, 0.5, 2, 1});
+    ItemRec* backwards =
+        make_spline(pool, {points.rbegin(), points.rend()}, {1, 1, 1, 3, 4, 4, 4}, {1, 0.5, 2, 1});
     EXPECT_EQ(DXFSameItems(spline, CopyItem(spline, pool)), 1);
     EXPECT_EQ(DXFSameItems(spline, other_knots), 0);
     EXPECT_EQ(DXFSameItems(spline, other_weights), 0);
@@ -174,8 +178,13 @@ TEST(SnapEnd, LinesCollapsingToAPointAreExcluded)
         {"collapses", 1, {0.4, 0.2, 0}, {0.3, -0.4, 0}, {0, 0, 0}, {0, 0, 0}, true},
         {"keeps a length", 1, {0.4, 0, 0}, {2.6, 0, 0}, {0, 0, 0}, {3, 0, 0}, false},
         {"rounds z too", 0.5, {0.3, 0.2, 1.3}, {2.6, 0.8, 0.2}, {0.5, 0, 1.5}, {2.5, 1, 0}, false},
-        {"step of zero rounds nothing", 0, {0.3, 0.2, 0}, {0.3, 0.2, 0}, {0.3, 0.2, 0},
-         {0.3, 0.2, 0}, true},
+        {"step of zero rounds nothing",
+         0,
+         {0.3, 0.2, 0},
+         {0.3, 0.2, 0},
+         {0.3, 0.2, 0},
+         {0.3, 0.2, 0},
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -202,20 +211,41 @@ TEST(SnapEnd, Arcs)
         ArcRec snapped;
         bool excluded;
     } rows[] = {
-        {"short arc collapsing to a point", 1, {{0, 0, 0}, 0.3, 0, kHalfPi, 1},
-         {{0, 0, 0}, 0.3, 0, kHalfPi, 1}, true},
-        {"long arc collapsing becomes a full circle", 1, {{0, 0, 0}, 0.3, 0, 3 * kHalfPi, 1},
-         {{0, 0, 0}, 0.3, 0, 0, 1}, false},
-        {"more than a half circle collapsing", 1, {{0.1, 0.1, 0}, 0.3, 0, kPi + 0.1, 1},
-         {{0.1, 0.1, 0}, 0.3, std::atan2(-0.1, -0.1), std::atan2(-0.1, -0.1), 1}, false},
-        {"circle through its rounded start", 1, {{0.2, 0.2, 4}, 1.1, 0, kTwoPi, 1},
-         {{0.2, 0.2, 4}, std::sqrt(0.68), 0, kTwoPi, 1}, false},
-        {"circle shrinking to its centre stays", 1, {{1, 1, 0}, 0.3, 0, kTwoPi, 1},
-         {{1, 1, 0}, 0, 0, kTwoPi, 1}, false},
-        {"arc moved through its rounded ends", 10, {{1, -1, 2}, 9, 0, kHalfPi, 1},
-         {{0, 0, 2}, 10, 0, kHalfPi, 1}, false},
-        {"clockwise arc keeps its direction", 10, {{1, -1, 0}, 9, kHalfPi, 0, -1},
-         {{0, 0, 0}, 10, kHalfPi, 0, -1}, false},
+        {"short arc collapsing to a point",
+         1,
+         {{0, 0, 0}, 0.3, 0, kHalfPi, 1},
+         {{0, 0, 0}, 0.3, 0, kHalfPi, 1},
+         true},
+        {"long arc collapsing becomes a full circle",
+         1,
+         {{0, 0, 0}, 0.3, 0, 3 * kHalfPi, 1},
+         {{0, 0, 0}, 0.3, 0, 0, 1},
+         false},
+        {"more than a half circle collapsing",
+         1,
+         {{0.1, 0.1, 0}, 0.3, 0, kPi + 0.1, 1},
+         {{0.1, 0.1, 0}, 0.3, std::atan2(-0.1, -0.1), std::atan2(-0.1, -0.1), 1},
+         false},
+        {"circle through its rounded start",
+         1,
+         {{0.2, 0.2, 4}, 1.1, 0, kTwoPi, 1},
+         {{0.2, 0.2, 4}, std::sqrt(0.68), 0, kTwoPi, 1},
+         false},
+        {"circle shrinking to its centre stays",
+         1,
+         {{1, 1, 0}, 0.3, 0, kTwoPi, 1},
+         {{1, 1, 0}, 0, 0, kTwoPi, 1},
+         false},
+        {"arc moved through its rounded ends",
+         10,
+         {{1, -1, 2}, 9, 0, kHalfPi, 1},
+         {{0, 0, 2}, 10, 0, kHalfPi, 1},
+         false},
+        {"clockwise arc keeps its direction",
+         10,
+         {{1, -1, 0}, 9, kHalfPi, 0, -1},
+         {{0, 0, 0}, 10, kHalfPi, 0, -1},
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

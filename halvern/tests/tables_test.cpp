@@ -41,7 +41,8 @@ TEST(LayerTable, FirstLayerGetsIndexOneAfterTheAutomaticLayer)
 
     const LayerDataRec* walls = tables.layers()->lt_Layers[1];
     EXPECT_STREQ(walls->ld_Name, "WALLS");
-    EXPECT_EQ(walls->ld_Name, reinterpret_cast<const char*>(walls + 1)) << "name kept with the entry";
+    EXPECT_EQ(walls->ld_Name, reinterpret_cast<const char*>(walls + 1))
+        << "name kept with the entry";
     EXPECT_EQ(walls->ld_Colour, 4u);
     EXPECT_EQ(walls->ld_LineType, 0);
     EXPECT_EQ(walls->ld_Flags, 0u);

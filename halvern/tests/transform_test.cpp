@@ -39,7 +39,7 @@ void expect_moved_and_doubled(const Point3DRec& actual, double x, double y, doub
 struct TypeRow {
     const char* name;
     std::function<ItemRec*(Pool*)> make;
-    std::function<void(const ItemRec&)> check;  // after DXFTranslate(1, 2, 3), DXFScale(2)
+    std::function<void(const ItemRec&)> check; // after DXFTranslate(1, 2, 3), DXFScale(2)
 };
 
 ItemRec* make(Pool* pool, int32_t type)
@@ -93,7 +93,8 @@ std::vector<TypeRow> type_rows()
          }},
         {"POLYLINE",
          [](Pool* pool) {
-             ItemRec* item = halvern_test::make_polyline(pool, {{{0, 0, 0}, 0.5, 0}, {{4, 1, 0}, 0.0, 0}});
+             ItemRec* item =
+                 halvern_test::make_polyline(pool, {{{0, 0, 0}, 0.5, 0}, {{4, 1, 0}, 0.0, 0}});
              item->it_Polyline.pl_Min = Point3DRec{0, -1, 0};
              item->it_Polyline.pl_Max = Point3DRec{4, 1, 0};
              return item;
@@ -221,10 +222,11 @@ std::vector<TypeRow> type_rows()
              CompositeRec& composite = item->it_Composite;
              composite.cp_Kind = DXFCompositePlane;
              composite.cp_PlaneC = 1;
-             composite.cp_PlaneD = 5;  // z = 5
+             composite.cp_PlaneD = 5; // z = 5
              composite.cp_PlanePoint = Point3DRec{0, 0, 5};
              composite.cp_Outer.ib_Size = 4;
-             AddItemPool(nullptr, &composite.cp_Outer, halvern_test::make_line(pool, 0, 0, 1, 0), pool);
+             AddItemPool(nullptr, &composite.cp_Outer, halvern_test::make_line(pool, 0, 0, 1, 0),
+                         pool);
              return item;
          },
          [](const ItemRec& item) {
@@ -291,11 +293,13 @@ TEST(DxfTransform, TypesWithoutGeometryAndNullItemsAreLeftAlone)
 TEST(DxfTransform, ADrawingScaledItemByItemKeepsItsShapeWhereverItsBlocksHaveTheirBase)
 {
     Drawing drawing;
-    halvern_test::add_block_definition(drawing, "PLATE", {halvern_test::make_line(drawing.pool(), 10, 10, 20, 15)},
+    halvern_test::add_block_definition(drawing, "PLATE",
+                                       {halvern_test::make_line(drawing.pool(), 10, 10, 20, 15)},
                                        Point3DRec{10, 10, 0});
     AddItem(drawing.get(), &drawing->dxf_ItemBuffer,
             halvern_test::make_block_insert(drawing, "PLATE", Point3DRec{5, 0, 0}));
-    AddItem(drawing.get(), &drawing->dxf_ItemBuffer, halvern_test::make_line(drawing.pool(), 0, 0, 1, 1));
+    AddItem(drawing.get(), &drawing->dxf_ItemBuffer,
+            halvern_test::make_line(drawing.pool(), 0, 0, 1, 1));
     CalcDXFDrawingSize(drawing.get());
     const Rectangle2DRec before = drawing->dxf_DrwgSize;
     // The line placed at (5, 0) + (10, 10) + its own points.
@@ -356,7 +360,8 @@ TEST(DxfTransform, ANegativeFactorIsAHalfTurnThatKeepsLengthsPositive)
     DXFScale(ray, -1);
     expect_point(ray->it_Ray.ry_Direction, -0.6, -0.8, 0);
 
-    ItemRec* polyline = halvern_test::make_polyline(drawing.pool(), {{{0, 0, 0}, 1.0, 0}, {{2, 0, 0}, 0.0, 0}});
+    ItemRec* polyline =
+        halvern_test::make_polyline(drawing.pool(), {{{0, 0, 0}, 1.0, 0}, {{2, 0, 0}, 0.0, 0}});
     polyline->it_Polyline.pl_Min = Point3DRec{0, -1, 0};
     polyline->it_Polyline.pl_Max = Point3DRec{2, 0, 0};
     DXFScale(polyline, -1);

@@ -14,13 +14,15 @@ using namespace halvern;
 
 constexpr double kNear = 1e-12;
 
-void expect_point(const Point3DRec& actual, double x, double y, double z) {
+void expect_point(const Point3DRec& actual, double x, double y, double z)
+{
     EXPECT_NEAR(actual.x, x, kNear);
     EXPECT_NEAR(actual.y, y, kNear);
     EXPECT_NEAR(actual.z, z, kNear);
 }
 
-TEST(GeometryVectors, Arithmetic) {
+TEST(GeometryVectors, Arithmetic)
+{
     const Point3DRec a{1, 2, 3};
     const Point3DRec b{4, -6, 8};
     Point3DRec out{};
@@ -41,7 +43,8 @@ TEST(GeometryVectors, Arithmetic) {
     expect_point(c, 2, 4, 6);
 }
 
-TEST(GeometryVectors, PolarAndUnit) {
+TEST(GeometryVectors, PolarAndUnit)
+{
     Point3DRec out{9, 9, 9};
     DXFVectorPolar(2.0, kHalfPi, &out);
     expect_point(out, 0, 2, 0);
@@ -49,7 +52,8 @@ TEST(GeometryVectors, PolarAndUnit) {
     expect_point(out, -1, 0, 0);
 }
 
-TEST(GeometryVectors, ZeroNormaliseAndAngle) {
+TEST(GeometryVectors, ZeroNormaliseAndAngle)
+{
     struct Row {
         const char* name;
         Point3DRec vector;

@@ -60,9 +60,9 @@ using halvern_test::make_placed_insert;
 
 struct Visit {
     ItemRec* insert;
-    ItemRec* item;       // as handed over; copies are gone after the call
-    ItemRec* step_item;  // dxf_StepItem during the call
-    ItemRec fields;      // the fixed part of the item as it was
+    ItemRec* item;      // as handed over; copies are gone after the call
+    ItemRec* step_item; // dxf_StepItem during the call
+    ItemRec fields;     // the fixed part of the item as it was
     std::string text;
 };
 
@@ -94,8 +94,9 @@ int32_t record(ItemRec* insert, ItemRec* item, void* user)
 {
     auto* log = static_cast<Log*>(user);
     Visit visit{insert, item, log->drawing->dxf_StepItem, ItemRec{}, {}};
-    std::memcpy(static_cast<void*>(&visit.fields), item,
-                std::min<size_t>(static_cast<size_t>(item->it_Header.ih_ItemSize), sizeof(ItemRec)));
+    std::memcpy(
+        static_cast<void*>(&visit.fields), item,
+        std::min<size_t>(static_cast<size_t>(item->it_Header.ih_ItemSize), sizeof(ItemRec)));
     if (item->it_Header.ih_ItemType == DXFItemText)
         visit.text = item->it_Text.tx_Text;
     log->visits.push_back(visit);
@@ -244,7 +245,8 @@ TEST(StepDxfDrawing, SplitsPolylinesIntoLinesAndArcsUnlessAskedForThemWhole)
     ASSERT_EQ(split.types(), (std::vector<int32_t>{DXFItemLine, DXFItemArc, DXFItemPoint}));
     const ItemRec& line = split.visits[0].fields;
     EXPECT_EQ(line.it_Header.ih_Colour, 5) << "segments carry the polyline's head";
-    EXPECT_EQ(line.it_Header.ih_ItemSize, static_cast<int32_t>(offsetof(ItemRec, it_Block) + sizeof(LineRec)));
+    EXPECT_EQ(line.it_Header.ih_ItemSize,
+              static_cast<int32_t>(offsetof(ItemRec, it_Block) + sizeof(LineRec)));
     expect_point(line.it_Line.ln_Start, 0, 0);
     expect_point(line.it_Line.ln_End, 10, 0);
     EXPECT_EQ(split.visits[1].step_item, polyline);
@@ -354,7 +356,8 @@ TEST(StepDxfDrawing, EllipsesBecomeTheirExactImage)
         SCOPED_TRACE(row.name);
         Drawing drawing;
         ItemRec* ellipse = CreateItem(DXFItemEllipse, 0, 0, 0, 0, drawing.pool());
-        ellipse->it_Ellipse = EllipseRec{{1, 2, 0}, {2, 1, 0}, 0.4, 0.3, 2.5, std::atan2(1.0, 2.0), 1};
+        ellipse->it_Ellipse =
+            EllipseRec{{1, 2, 0}, {2, 1, 0}, 0.4, 0.3, 2.5, std::atan2(1.0, 2.0), 1};
         add_block_definition(drawing, "B", {ellipse});
         add(drawing, make_placed_insert(drawing, "B", {-3, 7, 0}, row.rotation, row.scale));
         const Log log = walk(drawing);
@@ -363,7 +366,8 @@ TEST(StepDxfDrawing, EllipsesBecomeTheirExactImage)
         ASSERT_EQ(placed.it_Header.ih_ItemType, DXFItemEllipse);
         EXPECT_LE(placed.it_Ellipse.el_Ratio, 1.0);
         EXPECT_NEAR(placed.it_Ellipse.el_Angle,
-                    std::atan2(placed.it_Ellipse.el_MajorAxis.y, placed.it_Ellipse.el_MajorAxis.x), kNear);
+                    std::atan2(placed.it_Ellipse.el_MajorAxis.y, placed.it_Ellipse.el_MajorAxis.x),
+                    kNear);
         const double c = std::cos(row.rotation);
         const double s = std::sin(row.rotation);
         std::vector<Point3DRec> expected;
@@ -388,7 +392,8 @@ TEST(StepDxfDrawing, UnequalScalesTurnTheEllipseAxisWithTheInsert)
     ASSERT_EQ(log.visits.size(), 3u);
     const ItemRec& ellipse = log.visits[1].fields;
     ASSERT_EQ(ellipse.it_Header.ih_ItemType, DXFItemEllipse);
-    EXPECT_EQ(ellipse.it_Header.ih_ItemSize, static_cast<int32_t>(offsetof(ItemRec, it_Block) + sizeof(EllipseRec)));
+    EXPECT_EQ(ellipse.it_Header.ih_ItemSize,
+              static_cast<int32_t>(offsetof(ItemRec, it_Block) + sizeof(EllipseRec)));
     expect_point(ellipse.it_Ellipse.el_MajorAxis, 0, 2);
     EXPECT_EQ(ellipse.it_Ellipse.el_Ratio, 0.5);
     EXPECT_NEAR(ellipse.it_Ellipse.el_Angle, kPi / 2, kNear);
@@ -399,13 +404,14 @@ TEST(StepDxfDrawing, UnequalScalesTurnTheEllipseAxisWithTheInsert)
 TEST(StepDxfDrawing, PolylinesUnderAMirrorTurnTheirBulges)
 {
     Drawing drawing;
-    add_block_definition(drawing, "B",
-                 {halvern_test::make_polyline(drawing.pool(), {{{0, 0, 0}, 0.5, 0}, {{4, 0, 0}, 0.0, 0}})});
+    add_block_definition(
+        drawing, "B",
+        {halvern_test::make_polyline(drawing.pool(), {{{0, 0, 0}, 0.5, 0}, {{4, 0, 0}, 0.0, 0}})});
     for (const Point3DRec& extrusion : {Point3DRec{0, 0, -1}, Point3DRec{0, 0, 1}}) {
         // Either mirror puts the polyline at x -10 to -14.
         const bool by_extrusion = extrusion.z < 0;
         ItemRec* insert = make_placed_insert(drawing, "B", {by_extrusion ? 10.0 : -10.0, 0, 0}, 0.0,
-                                      {by_extrusion ? 1.0 : -1.0, 1, 1});
+                                             {by_extrusion ? 1.0 : -1.0, 1, 1});
         insert->it_Insert.in_Extrusion = extrusion;
         drawing->dxf_ItemBuffer.ib_N = 0;
         add(drawing, insert);
@@ -458,7 +464,8 @@ struct Placement {
     double rotation;
 };
 
-int32_t record_placement(ItemRec*, Point3DRec* position, Point3DRec* scales, double rotation, void* user)
+int32_t record_placement(ItemRec*, Point3DRec* position, Point3DRec* scales, double rotation,
+                         void* user)
 {
     EXPECT_EQ(scales->x, 1.0);
     static_cast<std::vector<Placement>*>(user)->push_back(Placement{*position, rotation});
@@ -503,7 +510,8 @@ TEST(StepDxfDrawing, NestedInsertsComposeEveryEnclosingPlacement)
 {
     Drawing drawing;
     add_block_definition(drawing, "INNER", {halvern_test::make_line(drawing.pool(), 0, 0, 1, 0)});
-    add_block_definition(drawing, "OUTER", {make_placed_insert(drawing, "INNER", {5, 0, 0}, 0.0, {2, 2, 1})});
+    add_block_definition(drawing, "OUTER",
+                         {make_placed_insert(drawing, "INNER", {5, 0, 0}, 0.0, {2, 2, 1})});
     ItemRec* outer = make_placed_insert(drawing, "OUTER", {10, 0, 0}, kPi / 2);
     add(drawing, outer);
     const Log log = walk(drawing);
@@ -514,7 +522,8 @@ TEST(StepDxfDrawing, NestedInsertsComposeEveryEnclosingPlacement)
     expect_point(line.it_Line.ln_Start, 10, 5);
     expect_point(line.it_Line.ln_End, 10, 7);
     EXPECT_EQ(log.visits[0].insert, outer);
-    EXPECT_EQ(log.visits[2].insert, drawing->dxf_BlockItemBuffer.ib_Items[4]) << "the nested INSERT";
+    EXPECT_EQ(log.visits[2].insert, drawing->dxf_BlockItemBuffer.ib_Items[4])
+        << "the nested INSERT";
     EXPECT_EQ(log.visits[4].insert, outer);
     const BlockRec& inner_block = log.visits[1].fields.it_Block;
     expect_point(inner_block.bk_Offset, 10, 5);
@@ -563,13 +572,16 @@ TEST(StepDxfDrawing, BlocksOnlyModeReportsOneBlockItemPerPlacement)
 {
     Drawing drawing;
     add_block_definition(drawing, "INNER", {halvern_test::make_line(drawing.pool(), 0, 0, 1, 0)});
-    add_block_definition(drawing, "OUTER", {make_point(drawing.pool(), 0, 0), make_placed_insert(drawing, "INNER", {5, 0, 0})});
+    add_block_definition(
+        drawing, "OUTER",
+        {make_point(drawing.pool(), 0, 0), make_placed_insert(drawing, "INNER", {5, 0, 0})});
     ItemRec* insert = make_placed_insert(drawing, "OUTER", {});
     insert->it_Insert.in_Columns = 2;
     add(drawing, insert);
     add(drawing, halvern_test::make_line(drawing.pool(), 0, 0, 3, 3));
     EXPECT_EQ(walk(drawing, DXFWalkBlocksOnly).types(),
-              (std::vector<int32_t>{DXFItemBlock, DXFItemBlock, DXFItemBlock, DXFItemBlock, DXFItemLine}));
+              (std::vector<int32_t>{DXFItemBlock, DXFItemBlock, DXFItemBlock, DXFItemBlock,
+                                    DXFItemLine}));
 }
 
 // A block that inserts itself, directly or through another block, is a cycle: the
@@ -582,7 +594,9 @@ TEST(StepDxfDrawing, ABlockCycleIsWalkedOncePerPath)
         Drawing drawing;
         // The INSERT refers to the block it is part of.
         AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "SELF", 0, 0);
-        add_block_definition(drawing, "SELF", {make_placed_insert(drawing, "SELF", {1, 0, 0}), make_point(drawing.pool(), 0, 0)});
+        add_block_definition(
+            drawing, "SELF",
+            {make_placed_insert(drawing, "SELF", {1, 0, 0}), make_point(drawing.pool(), 0, 0)});
         for (int i = 0; i < extra_blocks; ++i)
             add_block_definition(drawing, ("OTHER" + std::to_string(i)).c_str(), {});
         add(drawing, make_placed_insert(drawing, "SELF", {}));
@@ -598,8 +612,12 @@ TEST(StepDxfDrawing, ABlockCycleIsWalkedOncePerPath)
     Drawing drawing;
     AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "A", 0, 0);
     AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "B", 4, 0);
-    add_block_definition(drawing, "A", {make_point(drawing.pool(), 0, 0), make_placed_insert(drawing, "B", {10, 0, 0})});
-    add_block_definition(drawing, "B", {make_point(drawing.pool(), 1, 1), make_placed_insert(drawing, "A", {0, 10, 0})});
+    add_block_definition(
+        drawing, "A",
+        {make_point(drawing.pool(), 0, 0), make_placed_insert(drawing, "B", {10, 0, 0})});
+    add_block_definition(
+        drawing, "B",
+        {make_point(drawing.pool(), 1, 1), make_placed_insert(drawing, "A", {0, 10, 0})});
     add(drawing, make_placed_insert(drawing, "A", {}));
     add(drawing, make_placed_insert(drawing, "B", {100, 0, 0}));
     const Log log = walk(drawing);
@@ -625,7 +643,8 @@ TEST(StepDxfDrawing, TheBlockStackGrowsForBlocksAddedLater)
     constexpr int kChain = 60;
     for (int i = 1; i <= kChain; ++i) {
         const std::string previous = "B" + std::to_string(i - 1);
-        add_block_definition(drawing, ("B" + std::to_string(i)).c_str(), {make_placed_insert(drawing, previous.c_str(), {1, 0, 0})});
+        add_block_definition(drawing, ("B" + std::to_string(i)).c_str(),
+                             {make_placed_insert(drawing, previous.c_str(), {1, 0, 0})});
     }
     drawing->dxf_ItemBuffer.ib_N = 0;
     add(drawing, make_placed_insert(drawing, ("B" + std::to_string(kChain)).c_str(), {}));
@@ -690,7 +709,8 @@ TEST(StepDxfDrawing, TextsAndSplinesArePlacedCopies)
     add_block_definition(drawing, "B", {text, spline});
     add(drawing, make_placed_insert(drawing, "B", {10, 10, 0}, kPi / 2, {2, 2, 1}));
     const Log log = walk(drawing);
-    ASSERT_EQ(log.types(), (std::vector<int32_t>{DXFItemBlock, DXFItemText, DXFItemSpline, DXFItemEndBlock}));
+    ASSERT_EQ(log.types(),
+              (std::vector<int32_t>{DXFItemBlock, DXFItemText, DXFItemSpline, DXFItemEndBlock}));
     const TextRec& placed_text = log.visits[1].fields.it_Text;
     EXPECT_EQ(log.visits[1].text, "label");
     EXPECT_NE(log.visits[1].item, text);
@@ -736,7 +756,9 @@ TEST(StepDxfItemType, PassesOnlyItemsOfOneType)
     insert->it_Insert.in_Rows = 2;
     insert->it_Insert.in_Columns = 2;
     add(drawing, insert);
-    add(drawing, halvern_test::make_polyline(drawing.pool(), {{{0, 0, 0}, 0.0, 0}, {{1, 0, 0}, 0.0, 0}, {{1, 1, 0}, 0.0, 0}}));
+    add(drawing,
+        halvern_test::make_polyline(
+            drawing.pool(), {{{0, 0, 0}, 0.0, 0}, {{1, 0, 0}, 0.0, 0}, {{1, 1, 0}, 0.0, 0}}));
     add(drawing, halvern_test::make_line(drawing.pool(), 0, 0, 1, 1));
     Log blocks;
     blocks.drawing = drawing.get();

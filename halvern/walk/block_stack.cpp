@@ -65,8 +65,8 @@ void compute_placement(DXFBlockStackFrame& frame)
     double c = 1.0;
     double s = 0.0;
     snapped_cos_sin(rotation, c, s);
-    const DXFMatrixRec cell = local_placement(insert.in_Scale, c, s, translation,
-                                              frame.bs_MatrixValid != 0 ? &frame.bs_Matrix : nullptr);
+    const DXFMatrixRec cell = local_placement(
+        insert.in_Scale, c, s, translation, frame.bs_MatrixValid != 0 ? &frame.bs_Matrix : nullptr);
     frame.bs_Placement = compose(frame.bs_Enclosing, cell);
     frame.bs_Translation = Point3DRec{frame.bs_Placement.m[0][3], frame.bs_Placement.m[1][3],
                                       frame.bs_Placement.m[2][3]};
@@ -132,9 +132,9 @@ bool begin_rectangular(DXFBlockStackFrame& frame)
     frame.bs_InnerStep = Point2DRec{insert.in_RowSpacing * c, insert.in_RowSpacing * s};
     snapped_cos_sin(insert.in_ColumnAngle, c, s);
     frame.bs_OuterStep = Point2DRec{insert.in_ColumnSpacing * c, insert.in_ColumnSpacing * s};
-    frame.bs_RowStart = Point3DRec{insert.in_Point.x + frame.bs_Base.x,
-                                   insert.in_Point.y + frame.bs_Base.y,
-                                   insert.in_Point.z + frame.bs_Base.z};
+    frame.bs_RowStart =
+        Point3DRec{insert.in_Point.x + frame.bs_Base.x, insert.in_Point.y + frame.bs_Base.y,
+                   insert.in_Point.z + frame.bs_Base.z};
     return true;
 }
 
@@ -158,7 +158,8 @@ bool begin_circular(DXFBlockStackFrame& frame)
 
 }
 
-Enclosing base_enclosing(const Point3DRec& offset, const Point3DRec& scale, double rotation) noexcept
+Enclosing base_enclosing(const Point3DRec& offset, const Point3DRec& scale,
+                         double rotation) noexcept
 {
     double c = 1.0;
     double s = 0.0;
@@ -244,9 +245,9 @@ bool begin_level(const DXFDrawingRec& drawing, DXFBlockStackFrame& frame, ItemRe
     frame.bs_BlockIndex = index;
     frame.bs_Base = block->it_Block.bk_Base;
     const InsertRec& record = insert->it_Insert;
-    frame.bs_Scale = Point3DRec{record.in_Scale.x * enclosing.scale.x,
-                                record.in_Scale.y * enclosing.scale.y,
-                                record.in_Scale.z * enclosing.scale.z};
+    frame.bs_Scale =
+        Point3DRec{record.in_Scale.x * enclosing.scale.x, record.in_Scale.y * enclosing.scale.y,
+                   record.in_Scale.z * enclosing.scale.z};
     frame.bs_EnclosingRotation = enclosing.rotation;
     frame.bs_Enclosing = enclosing.placement;
     inherit_attributes(drawing, frame, insert->it_Header, enclosing);

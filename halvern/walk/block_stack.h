@@ -15,11 +15,11 @@ namespace halvern::walk {
 // What a level inherits from the level that encloses it (or, for the outermost one,
 // the base placement of the walk).
 struct Enclosing {
-    DXFMatrixRec placement;  // the enclosing block's coordinates to drawing coordinates
-    double rotation;         // sum of the rotations so far
-    Point3DRec scale;        // product of the scales so far
-    int32_t colour = 0;      // what a BYBLOCK INSERT takes (bs_Colour), 0 none
-    int32_t layer = -1;      // what an INSERT on layer "0" takes (bs_Layer), -1 none
+    DXFMatrixRec placement; // the enclosing block's coordinates to drawing coordinates
+    double rotation;        // sum of the rotations so far
+    Point3DRec scale;       // product of the scales so far
+    int32_t colour = 0;     // what a BYBLOCK INSERT takes (bs_Colour), 0 none
+    int32_t layer = -1;     // what an INSERT on layer "0" takes (bs_Layer), -1 none
 };
 
 // The base placement of a walk: scales, then the rotation, then the offset. The

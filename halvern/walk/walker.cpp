@@ -67,11 +67,13 @@ public:
         case DXFItemPoint:
             start_template(member, DXFItemPoint, sizeof(PointRec));
             m_template.it_Point = member.it_Point;
-            m_template.it_Point.pt_Point = halvern::walk::map_point(placement, member.it_Point.pt_Point);
+            m_template.it_Point.pt_Point =
+                halvern::walk::map_point(placement, member.it_Point.pt_Point);
             return report(insert, m_template, member);
         case DXFItemLine:
             start_template(member, DXFItemLine, sizeof(LineRec));
-            m_template.it_Line.ln_Start = halvern::walk::map_point(placement, member.it_Line.ln_Start);
+            m_template.it_Line.ln_Start =
+                halvern::walk::map_point(placement, member.it_Line.ln_Start);
             m_template.it_Line.ln_End = halvern::walk::map_point(placement, member.it_Line.ln_End);
             return report(insert, m_template, member);
         case DXFItemArc:
@@ -87,8 +89,10 @@ public:
             start_template(member, member.it_Header.ih_ItemType, sizeof(RayRec));
             place_ray(placement, member.it_Ray, m_template.it_Ray);
             return report(insert, m_template, member);
-        case DXFItemText: return report_text(insert, member, placement);
-        case DXFItemSpline: return report_spline(insert, member, placement);
+        case DXFItemText:
+            return report_text(insert, member, placement);
+        case DXFItemSpline:
+            return report_spline(insert, member, placement);
         case DXFItemPolyline:
             if (m_mode == DXFWalkWholePolylines && halvern::walk::is_similarity(placement))
                 return report_whole_polyline(insert, member, placement);
@@ -132,7 +136,8 @@ private:
         if (length < halvern::kTolerance || !std::isfinite(length))
             direction = Point3DRec{0.0, 1.0, 0.0};
         else
-            direction = Point3DRec{direction.x / length, direction.y / length, direction.z / length};
+            direction =
+                Point3DRec{direction.x / length, direction.y / length, direction.z / length};
         out.ry_Direction = direction;
     }
 
@@ -170,7 +175,8 @@ private:
         return report(insert, *copy.get(), member);
     }
 
-    WalkResult report_whole_polyline(ItemRec* insert, ItemRec& member, const DXFMatrixRec& placement)
+    WalkResult report_whole_polyline(ItemRec* insert, ItemRec& member,
+                                     const DXFMatrixRec& placement)
     {
         const HeapCopy copy(member);
         if (copy.get() == nullptr)
@@ -185,7 +191,8 @@ private:
             vertex.vx_Point = halvern::walk::map_point(placement, vertex.vx_Point);
             vertex.vx_Bulge *= sense;
         }
-        halvern::DXFPolylineCorners(polyline.pl_Vertices, count, &polyline.pl_Min, &polyline.pl_Max);
+        halvern::DXFPolylineCorners(polyline.pl_Vertices, count, &polyline.pl_Min,
+                                    &polyline.pl_Max);
         return report(insert, *copy.get(), member);
     }
 
@@ -239,8 +246,8 @@ int32_t filter_by_type(ItemRec* insert, ItemRec* item, void* user)
 {
     const auto* filter = static_cast<const TypeFilter*>(user);
     const int32_t type = item->it_Header.ih_ItemType;
-    const bool wanted = type == filter->type ||
-                        (filter->type == DXFItemInsert && type == DXFItemBlock);
+    const bool wanted =
+        type == filter->type || (filter->type == DXFItemInsert && type == DXFItemBlock);
     return wanted ? filter->callback(insert, item, filter->user) : DXFStepContinue;
 }
 
@@ -269,8 +276,8 @@ void list_circular(ItemRec* insert, const Point3DRec& base, DXFPlacementCallback
     const InsertRec& record = insert->it_Insert;
     const double step = record.in_CircStep;
     const double step_cos = std::cos(std::fabs(step));
-    const double step_sin = step <= -halvern::kTolerance ? -std::sin(std::fabs(step))
-                                                         : std::sin(std::fabs(step));
+    const double step_sin =
+        step <= -halvern::kTolerance ? -std::sin(std::fabs(step)) : std::sin(std::fabs(step));
     const double first = std::atan2(record.in_CircFirst.y - record.in_CircCentre.y,
                                     record.in_CircFirst.x - record.in_CircCentre.x);
     double c = std::cos(first);
@@ -278,8 +285,8 @@ void list_circular(ItemRec* insert, const Point3DRec& base, DXFPlacementCallback
     Point3DRec position{record.in_CircFirst.x + base.x, record.in_CircFirst.y + base.y,
                         record.in_CircFirst.z + base.z};
     for (int32_t j = 0; j < record.in_CircCount; ++j) {
-        if (place(callback, insert, position, record.in_Scale,
-                  record.in_CircRotation + j * step, user))
+        if (place(callback, insert, position, record.in_Scale, record.in_CircRotation + j * step,
+                  user))
             return;
         const double turned_c = c * step_cos - s * step_sin;
         s = s * step_cos + c * step_sin;
@@ -303,10 +310,11 @@ void list_rectangular(ItemRec* insert, const Point3DRec& base, DXFPlacementCallb
                            record.in_Point.z + base.z};
     for (int32_t column = 0; column < record.in_Columns; ++column) {
         for (int32_t row = 0; row < record.in_Rows; ++row) {
-            const Point3DRec position{
-                start.x + column * record.in_ColumnSpacing * column_c + row * record.in_RowSpacing * row_c,
-                start.y + column * record.in_ColumnSpacing * column_s + row * record.in_RowSpacing * row_s,
-                start.z};
+            const Point3DRec position{start.x + column * record.in_ColumnSpacing * column_c +
+                                          row * record.in_RowSpacing * row_c,
+                                      start.y + column * record.in_ColumnSpacing * column_s +
+                                          row * record.in_RowSpacing * row_s,
+                                      start.z};
             if (place(callback, insert, position, record.in_Scale, record.in_Rotation, user))
                 return;
         }
@@ -361,5 +369,4 @@ HALVERN_API void StepDXFInsertion(DXFDrawingRec* drawing, ItemRec* insert,
     else
         list_rectangular(insert, base, callback, user);
 }
-
 }

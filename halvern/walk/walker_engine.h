@@ -57,12 +57,19 @@
 
 namespace halvern::walk {
 
-enum class WalkResult { Continue, Stop };
-enum class LevelStart { Walk, Skip };
+enum class WalkResult {
+    Continue,
+    Stop
+};
+enum class LevelStart {
+    Walk,
+    Skip
+};
 
 template <typename Visitor>
 constexpr bool kHasRows = requires(Visitor& visitor, const DXFBlockStackFrame& frame,
-                                   int32_t& index) {
+                                   int32_t& index)
+{
     visitor.rows(frame, 0, 0, index, index);
 };
 
@@ -126,7 +133,9 @@ bool start_level(DXFBlockStackFrame& frame, int32_t depth, Visitor& visitor)
         if (is_rectangular(frame)) {
             int32_t first = 0;
             int32_t end = frame.bs_OuterCount;
-            if constexpr (requires(int32_t& index) { visitor.columns(frame, depth, index, index); })
+            if constexpr (requires(int32_t & index) {
+                              visitor.columns(frame, depth, index, index);
+                          })
                 visitor.columns(frame, depth, first, end);
             first = std::max(first, 0);
             frame.bs_OuterCount = std::min(end, frame.bs_OuterCount);

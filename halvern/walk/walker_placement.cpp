@@ -90,10 +90,8 @@ int32_t stored_count(const ItemRec& item, size_t array_offset, size_t element_si
 
 DXFMatrixRec identity_placement() noexcept
 {
-    return DXFMatrixRec{{{1.0, 0.0, 0.0, 0.0},
-                         {0.0, 1.0, 0.0, 0.0},
-                         {0.0, 0.0, 1.0, 0.0},
-                         {0.0, 0.0, 0.0, 1.0}}};
+    return DXFMatrixRec{
+        {{1.0, 0.0, 0.0, 0.0}, {0.0, 1.0, 0.0, 0.0}, {0.0, 0.0, 1.0, 0.0}, {0.0, 0.0, 0.0, 1.0}}};
 }
 
 DXFMatrixRec compose(const DXFMatrixRec& outer, const DXFMatrixRec& inner) noexcept

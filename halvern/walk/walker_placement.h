@@ -27,8 +27,7 @@ DXFMatrixRec compose(const DXFMatrixRec& outer, const DXFMatrixRec& inner) noexc
 // then the translation, then the extrusion matrix when there is one (its translation
 // column is not used).
 DXFMatrixRec local_placement(const Point3DRec& scale, double cos_rotation, double sin_rotation,
-                             const Point3DRec& translation,
-                             const DXFMatrixRec* extrusion) noexcept;
+                             const Point3DRec& translation, const DXFMatrixRec* extrusion) noexcept;
 
 // Inline: every placed point of a drawing goes through here.
 inline Point3DRec map_point(const DXFMatrixRec& placement, const Point3DRec& point) noexcept

@@ -180,5 +180,4 @@ OSMARK_API void PointBufferSort(PointBuffer buffer, uint32_t first, uint32_t num
         return;
     QSort(buffer->points + first, static_cast<int32_t>(sorted), sizeof(Point2DRec), compare);
 }
-
 }

@@ -113,5 +113,4 @@ OSMARK_TESTING_API const char* osmark_testing_last_requester_buttons(void) noexc
 {
     return g_last_requester_buttons;
 }
-
 }

@@ -109,15 +109,24 @@ TEST(Array, EditsShiftAsDescribed)
         {"insert at 0", {A, B}, [](Array* a) { ArrayInsert(a, 0, C); }, {C, A, B}},
         {"insert in the middle", {A, B}, [](Array* a) { ArrayInsert(a, 1, C); }, {A, C, B}},
         {"insert at the count", {A, B}, [](Array* a) { ArrayInsert(a, 2, C); }, {A, B, C}},
-        {"insert past the count appends", {A, B}, [](Array* a) { ArrayInsert(a, 50, C); }, {A, B, C}},
+        {"insert past the count appends",
+         {A, B},
+         [](Array* a) { ArrayInsert(a, 50, C); },
+         {A, B, C}},
         {"insert into empty", {}, [](Array* a) { ArrayInsert(a, 3, C); }, {C}},
         {"remove first", {A, B, C}, [](Array* a) { ArrayRemove(a, 0); }, {B, C}},
         {"remove last", {A, B, C}, [](Array* a) { ArrayRemove(a, 2); }, {A, B}},
         {"remove item", {A, B, A}, [](Array* a) { EXPECT_EQ(ArrayRemoveItem(a, A), 0); }, {B, A}},
         {"exchange", {A, B, C}, [](Array* a) { EXPECT_EQ(ArrayExchange(a, 0, 2), 1); }, {C, B, A}},
         {"set count shrinks", {A, B, C}, [](Array* a) { EXPECT_EQ(ArraySetCount(a, 1), 1); }, {A}},
-        {"set count grows with zeros", {A}, [](Array* a) { EXPECT_EQ(ArraySetCount(a, 3), 1); }, {A, 0, 0}},
-        {"set capacity cuts the count", {A, B, C}, [](Array* a) { EXPECT_EQ(ArraySetCapacity(a, 2), 1); }, {A, B}},
+        {"set count grows with zeros",
+         {A},
+         [](Array* a) { EXPECT_EQ(ArraySetCount(a, 3), 1); },
+         {A, 0, 0}},
+        {"set capacity cuts the count",
+         {A, B, C},
+         [](Array* a) { EXPECT_EQ(ArraySetCapacity(a, 2), 1); },
+         {A, B}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,13 +154,28 @@ TEST(Array, OutOfRangeAndMissingItemsLeaveTheirCodes)
         IoErrCode code;
     };
     const Case cases[] = {
-        {"get at count", [](Array* a) -> int64_t { return ArrayGet(a, 3); }, 0, IoErrBufferOverflow},
-        {"exchange a out", [](Array* a) -> int64_t { return ArrayExchange(a, 3, 0); }, 0, IoErrBufferOverflow},
-        {"exchange b out", [](Array* a) -> int64_t { return ArrayExchange(a, 0, 7); }, 0, IoErrBufferOverflow},
-        {"index of absent", [](Array* a) -> int64_t { return ArrayIndexOf(a, D); }, -1, IoErrObjectNotFound},
-        {"remove absent item", [](Array* a) -> int64_t { return ArrayRemoveItem(a, D); }, -1, IoErrObjectNotFound},
-        {"remove at count", [](Array* a) -> int64_t { ArrayRemove(a, 3); return 0; }, 0, IoErrBufferOverflow},
-        {"move from count", [](Array* a) -> int64_t { ArrayMove(a, 3, 0); return 0; }, 0, IoErrBufferOverflow},
+        {"get at count", [](Array* a) -> int64_t { return ArrayGet(a, 3); }, 0,
+         IoErrBufferOverflow},
+        {"exchange a out", [](Array* a) -> int64_t { return ArrayExchange(a, 3, 0); }, 0,
+         IoErrBufferOverflow},
+        {"exchange b out", [](Array* a) -> int64_t { return ArrayExchange(a, 0, 7); }, 0,
+         IoErrBufferOverflow},
+        {"index of absent", [](Array* a) -> int64_t { return ArrayIndexOf(a, D); }, -1,
+         IoErrObjectNotFound},
+        {"remove absent item", [](Array* a) -> int64_t { return ArrayRemoveItem(a, D); }, -1,
+         IoErrObjectNotFound},
+        {"remove at count",
+         [](Array* a) -> int64_t {
+             ArrayRemove(a, 3);
+             return 0;
+         },
+         0, IoErrBufferOverflow},
+        {"move from count",
+         [](Array* a) -> int64_t {
+             ArrayMove(a, 3, 0);
+             return 0;
+         },
+         0, IoErrBufferOverflow},
         {"put at the last index", [](Array* a) -> int64_t { return ArrayPut(a, UINT32_MAX, D); }, 0,
          IoErrBufferOverflow},
     };
@@ -200,13 +224,48 @@ TEST(Array, NullArrayFailsWithoutEffect)
         {"set count", []() -> int64_t { return ArraySetCount(nullptr, 4); }, 0},
         {"expand", []() -> int64_t { return ArrayExpand(nullptr); }, 0},
         {"search", []() -> int64_t { return ArraySearch(nullptr, A, 0, 1, by_value); }, 0},
-        {"delete", []() -> int64_t { ArrayDelete(nullptr); return 0; }, 0},
-        {"clear", []() -> int64_t { ArrayClear(nullptr); return 0; }, 0},
-        {"insert", []() -> int64_t { ArrayInsert(nullptr, 0, A); return 0; }, 0},
-        {"remove", []() -> int64_t { ArrayRemove(nullptr, 0); return 0; }, 0},
-        {"move", []() -> int64_t { ArrayMove(nullptr, 0, 0); return 0; }, 0},
-        {"pack", []() -> int64_t { ArrayPack(nullptr); return 0; }, 0},
-        {"sort", []() -> int64_t { ArraySort(nullptr, 0, 2, by_value); return 0; }, 0},
+        {"delete",
+         []() -> int64_t {
+             ArrayDelete(nullptr);
+             return 0;
+         },
+         0},
+        {"clear",
+         []() -> int64_t {
+             ArrayClear(nullptr);
+             return 0;
+         },
+         0},
+        {"insert",
+         []() -> int64_t {
+             ArrayInsert(nullptr, 0, A);
+             return 0;
+         },
+         0},
+        {"remove",
+         []() -> int64_t {
+             ArrayRemove(nullptr, 0);
+             return 0;
+         },
+         0},
+        {"move",
+         []() -> int64_t {
+             ArrayMove(nullptr, 0, 0);
+             return 0;
+         },
+         0},
+        {"pack",
+         []() -> int64_t {
+             ArrayPack(nullptr);
+             return 0;
+         },
+         0},
+        {"sort",
+         []() -> int64_t {
+             ArraySort(nullptr, 0, 2, by_value);
+             return 0;
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,8 +316,8 @@ TEST(Array, SearchFindsOnlyEqualItems)
     EXPECT_EQ(ArraySearch(a.array, 5, 0, 3, by_value), 5u);
     EXPECT_EQ(ArraySearch(a.array, 4, 0, 3, by_value), 0u);
     EXPECT_EQ(ArraySearch(a.array, 1, 1, 2, by_value), 0u);  // before the range
-    EXPECT_EQ(ArraySearch(a.array, 3, 1, 99, by_value), 3u);  // count cut at the end
-    EXPECT_EQ(ArraySearch(a.array, 3, 3, 1, by_value), 0u);   // first at the count
+    EXPECT_EQ(ArraySearch(a.array, 3, 1, 99, by_value), 3u); // count cut at the end
+    EXPECT_EQ(ArraySearch(a.array, 3, 3, 1, by_value), 0u);  // first at the count
     EXPECT_EQ(ArraySearch(a.array, 3, 0, 0, by_value), 0u);
 
     // Every size up to 12, every key present and absent: the probes never leave the
@@ -288,7 +347,7 @@ TEST(Array, SortOrdersTheRangeOnly)
     EXPECT_EQ(one.items(), (std::vector<uintptr_t>{9, 4}));
 
     ArrayOf part({9, 8, 7, 6, 5, 4});
-    ArraySort(part.array, 2, 100, by_value);  // the range is cut at the last item
+    ArraySort(part.array, 2, 100, by_value); // the range is cut at the last item
     EXPECT_EQ(part.items(), (std::vector<uintptr_t>{9, 8, 4, 5, 6, 7}));
     ArraySort(part.array, 0, 3, by_value);
     EXPECT_EQ(part.items(), (std::vector<uintptr_t>{4, 8, 9, 5, 6, 7}));
@@ -299,8 +358,8 @@ TEST(Array, SortOrdersTheRangeOnly)
     for (uint32_t size : {2u, 3u, 7u, 8u, 9u, 16u, 31u, 100u, 1000u}) {
         for (uint32_t distinct : {1u, 3u, 1000000u}) {
             for (int shape = 0; shape < 3; ++shape) {
-                SCOPED_TRACE("size " + std::to_string(size) + " distinct " + std::to_string(distinct) +
-                             " shape " + std::to_string(shape));
+                SCOPED_TRACE("size " + std::to_string(size) + " distinct " +
+                             std::to_string(distinct) + " shape " + std::to_string(shape));
                 std::vector<uintptr_t> values(size);
                 for (uintptr_t& v : values)
                     v = random() % distinct + 1;

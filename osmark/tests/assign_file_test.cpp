@@ -152,8 +152,9 @@ TEST_F(AssignFile, LoadSkipsCommentsAndShortLinesAndStopsAtARefusedName)
                                "After:never\n");
     EXPECT_EQ(AssignLoad(assigns_file().c_str()), 0);
     EXPECT_EQ(IoErr(), IoErrObjectInvalid);
-    EXPECT_EQ(user_assigns(), (std::vector<std::string>{"Empty=", "Link=ENV:linked", "Spaced=  kept as it stands ",
-                                                        "work=second"}));
+    EXPECT_EQ(user_assigns(),
+              (std::vector<std::string>{"Empty=", "Link=ENV:linked", "Spaced=  kept as it stands ",
+                                        "work=second"}));
     EXPECT_EQ(expand("Link:a"), env_folder() + "/linked/a");
 }
 
@@ -178,7 +179,8 @@ class AssignStartUp : public ::testing::Test {
 protected:
     std::map<std::string, std::string> environment() const
     {
-        return {{"XDG_CONFIG_HOME", m_folder.path("config")}, {"XDG_DATA_HOME", m_folder.path("data")}};
+        return {{"XDG_CONFIG_HOME", m_folder.path("config")},
+                {"XDG_DATA_HOME", m_folder.path("data")}};
     }
 
     // Sets a registry value in the child's registry.
@@ -187,7 +189,8 @@ protected:
         const std::string old = std::getenv("XDG_CONFIG_HOME");
         setenv("XDG_CONFIG_HOME", m_folder.path("config").c_str(), 1);
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(root, "Software\\Osmark\\Env", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExA(root, "Software\\Osmark\\Env", 0, nullptr, 0, KEY_WRITE, nullptr,
+                                  &key, nullptr),
                   ERROR_SUCCESS);
         RegSetValueExA(key, "basepath", 0, type, reinterpret_cast<const BYTE*>(path.c_str()),
                        static_cast<DWORD>(path.size() + 1));
@@ -200,7 +203,8 @@ protected:
         const std::string old = std::getenv("XDG_CONFIG_HOME");
         setenv("XDG_CONFIG_HOME", m_folder.path("config").c_str(), 1);
         char buffer[512];
-        RegFileSearch(HKEY_LOCAL_MACHINE, "software\\osmark\\env", "basepath", buffer, sizeof buffer);
+        RegFileSearch(HKEY_LOCAL_MACHINE, "software\\osmark\\env", "basepath", buffer,
+                      sizeof buffer);
         setenv("XDG_CONFIG_HOME", old.c_str(), 1);
         return buffer;
     }
@@ -213,9 +217,11 @@ TEST_F(AssignStartUp, CurrentUserBasePathWins)
     set_basepath(HKEY_CURRENT_USER, m_folder.path("user/env"));
     set_basepath(HKEY_LOCAL_MACHINE, m_folder.path("machine/env"));
     EXPECT_EQ(run_probe({"assign", "ENV"}, environment()).out, m_folder.path("user/env"));
-    EXPECT_TRUE(std::filesystem::is_directory(m_folder.path("user/env"))) << "made with every level";
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder.path("user/env")))
+        << "made with every level";
     EXPECT_FALSE(std::filesystem::exists(m_folder.path("machine")));
-    EXPECT_EQ(run_probe({"expand", "LOCALE:"}, environment()).out, m_folder.path("user/env/locale/"));
+    EXPECT_EQ(run_probe({"expand", "LOCALE:"}, environment()).out,
+              m_folder.path("user/env/locale/"));
 }
 
 TEST_F(AssignStartUp, LocalMachineBasePathComesNext)
@@ -250,7 +256,8 @@ TEST_F(AssignStartUp, AFolderThatCannotBeMadeLeavesNoEnv)
 
 TEST_F(AssignStartUp, TheAssignsFileIsLoadedAtStartUp)
 {
-    write_file(m_folder.path("data/Osmark/Env/system/assigns"), "# Assign File Version  1.00\nWork:/jobs\r\n");
+    write_file(m_folder.path("data/Osmark/Env/system/assigns"),
+               "# Assign File Version  1.00\nWork:/jobs\r\n");
     EXPECT_EQ(run_probe({"expand", "work:a.dxf"}, environment()).out, "/jobs/a.dxf");
 }
 

@@ -69,7 +69,7 @@ TEST(Collectable, RemoveDropsAnEntryWithoutDestroyingIt)
     CollectableAdd(bag, object('b'), nullptr);
     CollectableAdd(bag, object('a'), destroy_by_default);
     g_destroyed.clear();
-    EXPECT_EQ(CollectableRemove(bag, object('a')), 0);  // the newest entry of a
+    EXPECT_EQ(CollectableRemove(bag, object('a')), 0); // the newest entry of a
     EXPECT_EQ(g_destroyed, "");
     IoErr();
     EXPECT_EQ(CollectableRemove(bag, object('c')), IoErrObjectNotFound);

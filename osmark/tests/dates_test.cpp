@@ -41,7 +41,7 @@ struct RoundTripCase {
     SYSTEMTIME time;
     uint32_t day;
     uint32_t milliseconds;
-    WORD day_of_week;  // Sunday = 1
+    WORD day_of_week; // Sunday = 1
 };
 
 TEST(DateStamps, RoundTripThroughBrokenDownTimeCountsWeekdaysFromSunday)
@@ -76,13 +76,13 @@ TEST(DateStamps, RoundTripThroughBrokenDownTimeCountsWeekdaysFromSunday)
 TEST(DateStamps, StampsThatAreNoPointInTimeFailCleanly)
 {
     const DateStampRec cases[] = {
-        {20131305, 0},           // month 13
-        {20130230, 0},           // 30 February
-        {20130300, 0},           // day 0
-        {20130305, 86400000},    // a whole day of milliseconds
+        {20131305, 0},        // month 13
+        {20130230, 0},        // 30 February
+        {20130300, 0},        // day 0
+        {20130305, 86400000}, // a whole day of milliseconds
         {0, 0},
         {0xFFFFFFFF, 0xFFFFFFFF},
-        {16001231, 0},           // before the system's calendar
+        {16001231, 0}, // before the system's calendar
     };
     for (const DateStampRec& stamp : cases) {
         SCOPED_TRACE(stamp.ds_Day);
@@ -205,7 +205,7 @@ TEST(DatePictures, PicturesExpandOnTheDefaultLocale)
         {"[g e]", kTuesdayAfternoon, "[ ]"},
         {"dD", kTuesdayAfternoon, "55"},
         {"", kTuesdayAfternoon, "5/3/13 2:07:09 pm"},
-        {"Yyyy", at(10000101, 0, 0), "001000"},  // two runs: Y, then yyy
+        {"Yyyy", at(10000101, 0, 0), "001000"}, // two runs: Y, then yyy
     };
     for (const PictureCase& row : cases) {
         SCOPED_TRACE(row.picture);
@@ -277,12 +277,8 @@ TEST(DatePictures, TextThatDoesNotFitIsCut)
         const char* expected;
     };
     const Row rows[] = {
-        {"yyyy-mm-dd", 1, ""},
-        {"yyyy-mm-dd", 2, "2"},
-        {"yyyy-mm-dd", 5, "2013"},
-        {"mmmm d", 4, "Mar"},
-        {"mmmm d", 7, "March "},
-        {"c", 8, "5/3/13 "},
+        {"yyyy-mm-dd", 1, ""},          {"yyyy-mm-dd", 2, "2"},  {"yyyy-mm-dd", 5, "2013"},
+        {"mmmm d", 4, "Mar"},           {"mmmm d", 7, "March "}, {"c", 8, "5/3/13 "},
         {"'quoted text' d", 5, "quot"},
     };
     for (const Row& row : rows) {
@@ -306,8 +302,9 @@ TEST(DatePictures, TextThatDoesNotFitIsCut)
 
 TEST(DatePictures, StampsThatAreNoPointInTimeStillFormatCleanly)
 {
-    const char* const every_letter = "y yy yyyy m mm mmm mmmm d dd ddd dddd ddddd dddddd h hh n nn s ss "
-                                     "t tt c am/pm a/p ampm aaa aaaa g gg e ee";
+    const char* const every_letter =
+        "y yy yyyy m mm mmm mmmm d dd ddd dddd ddddd dddddd h hh n nn s ss "
+        "t tt c am/pm a/p ampm aaa aaaa g gg e ee";
     const DateStampRec stamps[] = {
         {0, 0}, {0xFFFFFFFF, 0xFFFFFFFF}, {20131399, 99999999}, {99999999, 86400000}, {20130005, 0},
     };
@@ -341,8 +338,8 @@ struct RequestBuffers {
     char time[32] = "unset";
 };
 
-DateStringRec request_for(const DateStampRec& stamp, int8_t format, RequestBuffers& buffers, bool date,
-                          bool day, bool month, bool time)
+DateStringRec request_for(const DateStampRec& stamp, int8_t format, RequestBuffers& buffers,
+                          bool date, bool day, bool month, bool time)
 {
     DateStringRec request{};
     request.dat_Stamp = stamp;
@@ -374,14 +371,19 @@ TEST(DateToStr, DateFormatsByTheFormatField)
         const char* expected;
     };
     const Row rows[] = {
-        {DateFormatDos, 0, "05/Mar/13"}, {DateFormatInt, 0, "13/Mar/05"}, {DateFormatUSA, 0, "03/05/13"},
-        {DateFormatCDN, 0, "05/03/13"},  {4, 0, "5/3/13"},                {-1, 0, "5/3/13"},
+        {DateFormatDos, 0, "05/Mar/13"},
+        {DateFormatInt, 0, "13/Mar/05"},
+        {DateFormatUSA, 0, "03/05/13"},
+        {DateFormatCDN, 0, "05/03/13"},
+        {4, 0, "5/3/13"},
+        {-1, 0, "5/3/13"},
         {DateFormatInt, DateFlagLongDate, "March 5, 2013"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.format));
         RequestBuffers buffers;
-        DateStringRec request = request_for(kTuesdayAfternoon, row.format, buffers, true, false, false, false);
+        DateStringRec request =
+            request_for(kTuesdayAfternoon, row.format, buffers, true, false, false, false);
         request.dat_Flags = row.flags;
         EXPECT_EQ(DateToStr(&request), 1);
         EXPECT_STREQ(buffers.date, row.expected);
@@ -393,7 +395,8 @@ TEST(DateToStr, DateFormatsByTheFormatField)
 TEST(DateToStr, NamesAndTimeFillTheirBuffers)
 {
     RequestBuffers buffers;
-    DateStringRec request = request_for(kTuesdayAfternoon, DateFormatDos, buffers, true, true, true, true);
+    DateStringRec request =
+        request_for(kTuesdayAfternoon, DateFormatDos, buffers, true, true, true, true);
     EXPECT_EQ(DateToStr(&request), 1);
     EXPECT_STREQ(buffers.date, "05/Mar/13");
     EXPECT_STREQ(buffers.day, "Tuesday");
@@ -422,7 +425,8 @@ TEST(DateToStr, NamesAndTimeFillTheirBuffers)
     EXPECT_STREQ(negative.day, "unset");
 
     RequestBuffers bad;
-    DateStringRec invalid = request_for(DateStampRec{20131399, 0}, 0, bad, false, true, true, false);
+    DateStringRec invalid =
+        request_for(DateStampRec{20131399, 0}, 0, bad, false, true, true, false);
     EXPECT_EQ(DateToStr(&invalid), 1);
     EXPECT_STREQ(bad.day, "");
     EXPECT_STREQ(bad.month, "");
@@ -447,8 +451,8 @@ protected:
     void SetUp() override
     {
         m_path = m_folder.path("file_date_test.txt");
-        m_handle = CreateFileA(m_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        m_handle = CreateFileA(m_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(m_handle, INVALID_HANDLE_VALUE);
         m_file.fh_SystemHandle = reinterpret_cast<uintptr_t>(m_handle);
     }
@@ -487,7 +491,8 @@ TEST_F(FileDate, SetsTheTimesGiven)
     EXPECT_EQ(stored.ds_Day, when.ds_Day);
     EXPECT_EQ(stored.ds_Time, when.ds_Time);
 
-    EXPECT_EQ(SetFileDate(&m_file, &when, nullptr, nullptr), 1) << "creation time is checked, not kept";
+    EXPECT_EQ(SetFileDate(&m_file, &when, nullptr, nullptr), 1)
+        << "creation time is checked, not kept";
     EXPECT_EQ(written().ds_Time, when.ds_Time) << "NULL stamps leave their times";
 }
 
@@ -532,7 +537,8 @@ TEST(Delay, WaitsAtLeastItsTimeAndRestoresThePriority)
 
 TEST(Delay, NothingToWaitForReturnsAtOnce)
 {
-    for (const double milliseconds : {0.0, -5.0, std::nan(""), -std::numeric_limits<double>::infinity()}) {
+    for (const double milliseconds :
+         {0.0, -5.0, std::nan(""), -std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(milliseconds);
         double measured = -1;
         const double wall = wall_milliseconds_of(Delay, milliseconds, measured);

@@ -88,7 +88,7 @@ TEST_F(CreateDirTest, AcceptsEveryPathForm)
         {path("trailing/separator/"), "trailing/separator"},
         {path("back\\slashes\\too"), "back/slashes/too"},
         {path("dots/./x/../y"), "dots/y"},
-        {path("drive") , "drive"},
+        {path("drive"), "drive"},
         // Wildcard characters are plain name characters here.
         {path("wild/b*c"), "wild/b*c"},
     };
@@ -175,8 +175,9 @@ TEST_F(FileOperationsTest, RenameCopyAndAttributes)
     EXPECT_TRUE(is_file("b.txt"));
     EXPECT_FALSE(is_file("d.txt"));
 
-    const int32_t null_results[] = {Rename(nullptr, "y"), Rename("x", nullptr), Copy(nullptr, "y", 0),
-                                    Copy("x", nullptr, 0), ModifyFileAttributes(nullptr, 0)};
+    const int32_t null_results[] = {Rename(nullptr, "y"), Rename("x", nullptr),
+                                    Copy(nullptr, "y", 0), Copy("x", nullptr, 0),
+                                    ModifyFileAttributes(nullptr, 0)};
     for (const int32_t result : null_results)
         EXPECT_EQ(result, 0);
     EXPECT_EQ(IoErr(), IoErrRequiredArgMissing);
@@ -354,7 +355,8 @@ std::vector<Entry> entries_of(const void* buffer, int32_t type, uint32_t count)
         if (type >= ExAllDates)
             entry.written = field<DateStampRec>(at, offsetof(ExAllData, ed_Written));
         entries.push_back(entry);
-        const auto* next = reinterpret_cast<const uint8_t*>(field<ExAllData*>(at, offsetof(ExAllData, ed_Next)));
+        const auto* next =
+            reinterpret_cast<const uint8_t*>(field<ExAllData*>(at, offsetof(ExAllData, ed_Next)));
         if (next != nullptr) {
             EXPECT_EQ(next, reinterpret_cast<const uint8_t*>(name) + entry.name.size() + 1);
         }
@@ -383,7 +385,8 @@ protected:
 
     // Every entry of the listing, one buffer of size bytes at a time; the results and
     // counts of the calls go to calls.
-    std::vector<Entry> list_all(uint32_t size, int32_t type, std::vector<std::pair<int32_t, uint32_t>>* calls = nullptr)
+    std::vector<Entry> list_all(uint32_t size, int32_t type,
+                                std::vector<std::pair<int32_t, uint32_t>>* calls = nullptr)
     {
         std::vector<uint8_t> buffer(size);
         std::vector<Entry> all;
@@ -474,7 +477,8 @@ uintptr_t keep_none(Hook*, void*, void*)
 uintptr_t keep_odd(Hook* hook, void* object, void* message)
 {
     EXPECT_EQ(*static_cast<int32_t*>(message), static_cast<int32_t>(hook->h_Data));
-    const char* name = field<char*>(static_cast<const uint8_t*>(object), offsetof(ExAllData, ed_Name));
+    const char* name =
+        field<char*>(static_cast<const uint8_t*>(object), offsetof(ExAllData, ed_Name));
     const size_t length = std::strlen(name);
     return length == 0 || (name[length - 1] - '0') % 2 != 0 || name[length - 1] == '.';
 }
@@ -496,7 +500,9 @@ TEST_F(ExAllTest, MatchHookTakesEntriesOut)
     m_control.eac_MatchHook = &odd;
     // A buffer of about two entries makes removals happen at every place of a buffer.
     const std::vector<std::string> expected = {".", "..", "f1", "f3", "f5"};
-    EXPECT_EQ(names(list_all(static_cast<uint32_t>(2 * offsetof(ExAllData, ed_Created) + 8), ExAllSize)), expected);
+    EXPECT_EQ(
+        names(list_all(static_cast<uint32_t>(2 * offsetof(ExAllData, ed_Created) + 8), ExAllSize)),
+        expected);
 }
 
 TEST_F(ExAllTest, RejectsBadArguments)
@@ -638,7 +644,8 @@ protected:
         FolderFixture::TearDown();
     }
 
-    std::vector<std::string> scan(const std::string& pattern, uint32_t mask, int32_t* last = nullptr)
+    std::vector<std::string> scan(const std::string& pattern, uint32_t mask,
+                                  int32_t* last = nullptr)
     {
         std::vector<std::string> found;
         int32_t result = MatchFirst(pattern.c_str(), mask, &m_anchor);
@@ -745,7 +752,8 @@ TEST_F(EveryByteTest, NamesWithEveryByteAreListedAndExamined)
     std::set<std::string> listed;
     int32_t more = 1;
     while (more != 0) {
-        more = ExAll(path("bytes").c_str(), buffer.data(), static_cast<uint32_t>(buffer.size()), ExAllDates, &control);
+        more = ExAll(path("bytes").c_str(), buffer.data(), static_cast<uint32_t>(buffer.size()),
+                     ExAllDates, &control);
         for (const Entry& e : entries_of(buffer.data(), ExAllDates, control.eac_Entries))
             listed.insert(e.name);
     }

@@ -13,10 +13,22 @@ namespace {
 std::string g_trace;
 ExitList g_list;
 
-void p1() { g_trace += "1"; }
-void p3() { g_trace += "3"; }
-void p4() { g_trace += "4"; }
-void p2() { g_trace += "2"; }
+void p1()
+{
+    g_trace += "1";
+}
+void p3()
+{
+    g_trace += "3";
+}
+void p4()
+{
+    g_trace += "4";
+}
+void p2()
+{
+    g_trace += "2";
+}
 void p2_adding_p4()
 {
     g_trace += "2";

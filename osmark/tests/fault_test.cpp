@@ -31,8 +31,8 @@ TEST(Fault, WritesTheTextWhenItFits)
         {-41, nullptr, 13, 0, ""},
         {IoErrNone, nullptr, 64, 1, "error code0"},
         {7, nullptr, 64, 1, "error code7"},
-        {-398, nullptr, 64, 1, "error code-398"},   // a library code without a text
-        {-400, nullptr, 64, 1, "error code-400"},   // a GUI word, not an error
+        {-398, nullptr, 64, 1, "error code-398"}, // a library code without a text
+        {-400, nullptr, 64, 1, "error code-400"}, // a GUI word, not an error
         {INT32_MIN, nullptr, 64, 1, "error code-2147483648"},
         {IoErrUnknown, nullptr, 64, 1, "unknown error"},
         {IoErrNoMemory, nullptr, 64, 1, "insufficient memory"},

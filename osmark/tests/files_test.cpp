@@ -442,7 +442,8 @@ TEST_F(Files, PipesCarryBytesFromTheWriteEndToTheReadEnd)
     FileHandle* writer = nullptr;
     ASSERT_EQ(OpenPipe(0, &reader, &writer), 0);
     EXPECT_STREQ(reader->fh_Name, "$piperead");
-    EXPECT_EQ(reader->fh_Flags & (FileFlagPipe | FileFlagRead), uint32_t{FileFlagPipe | FileFlagRead});
+    EXPECT_EQ(reader->fh_Flags & (FileFlagPipe | FileFlagRead),
+              uint32_t{FileFlagPipe | FileFlagRead});
     EXPECT_EQ(FPuts(writer, "through\n"), '\n');
     EXPECT_EQ(Close(writer), 1);
     char line[32];
@@ -461,7 +462,8 @@ TEST_F(Files, DosObjectsAreTrackedUntilFreed)
     FreeDosObject(0, &not_an_object);
     EXPECT_EQ(IoErr(), IoErrObjectInvalid);
 
-    auto* fh = static_cast<FileHandle*>(AllocDosObject(DosObjectFileHandle, DosTagFileMode, FileModeRead, TagEnd));
+    auto* fh = static_cast<FileHandle*>(
+        AllocDosObject(DosObjectFileHandle, DosTagFileMode, FileModeRead, TagEnd));
     ASSERT_NE(fh, nullptr);
     EXPECT_EQ(fh->fh_Flags, uint32_t{FileFlagRead});
     FreeDosObject(DosObjectFileHandle, fh);

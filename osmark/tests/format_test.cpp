@@ -155,7 +155,7 @@ TEST(Format, StringsAndLiterals)
         {"%-5y|", {}, "y|"}, // an unknown letter prints itself without its width
         {"%F", {}, "F"},
         {"%z%{", {}, "z{"},
-        {"ab%", {}, "ab"},  // a lone percent sign ends the format
+        {"ab%", {}, "ab"}, // a lone percent sign ends the format
         {"ab%-5", {}, "ab"},
         {"", {}, ""},
     };
@@ -203,7 +203,7 @@ TEST(Format, RealConversions)
         {"%g", {slot(0.5)}, "0.5"},
         {"%g", {slot(123456789.0)}, "1.23457e+08"},
         {"%G", {slot(1e-10)}, "1E-10"},
-        {"%g", {slot(1.0000001)}, "1"},     // zeros after integer digits are significant
+        {"%g", {slot(1.0000001)}, "1"}, // zeros after integer digits are significant
         {"%g", {slot(100.0000001)}, "100"},
         {"%g", {slot(0.000123456789)}, "0.000123457"},
         {"%.3g", {slot(1234.0)}, "1.23e+03"},
@@ -247,7 +247,9 @@ TEST(Format, PrecisionAboveThirtyNineOwesZeros)
         {"%.45e", {slot(1.5)}, "1.5" + repeat('0', 44) + "e+00"}, // zeros before the exponent
         {"%.45g", {slot(1.5)}, "1.5"},
         {"%#.45g", {slot(1.5)}, "1.5" + repeat('0', 43)},
-        {"%#.45g", {slot(1e50)}, reference_printf("%.38e", 1e50).substr(0, 40) + repeat('0', 6) + "e+50"},
+        {"%#.45g",
+         {slot(1e50)},
+         reference_printf("%.38e", 1e50).substr(0, 40) + repeat('0', 6) + "e+50"},
         {"%.40f|", {slot(0.0)}, "0." + repeat('0', 40) + "|"},
         {"%50.45f|", {slot(-1.0)}, "  -1." + repeat('0', 45) + "|"},
     };
@@ -261,7 +263,8 @@ TEST(Format, IntegerDigitsOfRealsAreExact)
     std::mt19937_64 random(12345);
     std::uniform_int_distribution<int> exponents(40, 1023);
     for (int i = 0; i < 2000; ++i) {
-        const double value = std::ldexp(static_cast<double>(random() >> 11), exponents(random) - 53);
+        const double value =
+            std::ldexp(static_cast<double>(random() >> 11), exponents(random) - 53);
         const double integral = std::floor(value);
         SCOPED_TRACE(reference_printf("%.17g", integral));
         EXPECT_EQ(format_slots("%.0f", {slot(integral)}), reference_printf("%.0f", integral));
@@ -281,7 +284,8 @@ TEST(Format, LargestValuesFitTheirBuffers)
         const std::string e = format_slots("%#.39e", {slot(value)});
         EXPECT_EQ(e.size(), (value < 0 ? 1u : 0u) + 2 + 39 + 5);
         const std::string g = format_slots("%.39g", {slot(value)});
-        EXPECT_EQ(g.substr(0, value < 0 ? 3 : 2), (value < 0 ? "-" : "") + integer.substr(0, 1) + ".");
+        EXPECT_EQ(g.substr(0, value < 0 ? 3 : 2),
+                  (value < 0 ? "-" : "") + integer.substr(0, 1) + ".");
     }
     EXPECT_EQ(format_slots("%.44f", {slot(9.9999999e-308)}), "0." + repeat('0', 44));
     const std::string tiny = format_slots("%.39e", {slot(-4.9e-324)});
@@ -311,12 +315,13 @@ TEST(Format, AgreesWithTheCLibraryOnPlainValues)
     // rounds to even and this formatter rounds up.
     const double values[] = {0.5,     1.25,    123.456, 1e-3,  1e10,   6.02e23, 0.375, 1234567,
                              3.14159, 2.71828, 42.0,    1e-20, 7.0e-5, 65536.0, 0.1};
-    const char* formats[] = {"%f", "%.2f", "%.10f", "%e", "%.3e", "%E", "%g", "%.10g",
-                             "%G", "%#g", "%12.4f", "%-12.3e|", "%+g", "%.1g"};
+    const char* formats[] = {"%f",    "%.2f", "%.10f", "%e",     "%.3e",     "%E",  "%g",
+                             "%.10g", "%G",   "%#g",   "%12.4f", "%-12.3e|", "%+g", "%.1g"};
     for (const double value : values) {
         for (const char* format : formats) {
             for (const double signed_value : {value, -value}) {
-                SCOPED_TRACE(std::string(format) + " of " + reference_printf("%.17g", signed_value));
+                SCOPED_TRACE(std::string(format) + " of " +
+                             reference_printf("%.17g", signed_value));
                 EXPECT_EQ(format_slots(format, {slot(signed_value)}),
                           reference_without_negative_zero(format, signed_value));
             }
@@ -342,10 +347,12 @@ TEST(Format, InlineTwinsPackEveryArgumentType)
 {
     char buffer[128];
     int value = 0;
-    const int32_t length = SPrintf(buffer, "%s=%d %.2f %.1f %c %u %ld %s %p", "x", -3, 2.5, 0.25f, 'q',
-                                   3000000000u, -7L, static_cast<const char*>(nullptr), &value);
+    const int32_t length =
+        SPrintf(buffer, "%s=%d %.2f %.1f %c %u %ld %s %p", "x", -3, 2.5, 0.25f, 'q', 3000000000u,
+                -7L, static_cast<const char*>(nullptr), &value);
     char pointer[32];
-    std::snprintf(pointer, sizeof pointer, "%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&value)));
+    std::snprintf(pointer, sizeof pointer, "%lx",
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&value)));
     EXPECT_EQ(std::string(buffer), std::string("x=-3 2.50 0.3 q 3000000000 -7 (null) ") + pointer);
     EXPECT_EQ(length, static_cast<int32_t>(std::strlen(buffer)));
 
@@ -394,8 +401,13 @@ TEST(SnPrintf, StoresWhatFitsAndReturnsTheFullLength)
         std::string stored; // bytes written, the terminator included when it fits
     };
     const Row rows[] = {
-        {4, "abcd"}, {6, "abcdef"}, {7, std::string("abcdef\0", 7)}, {16, std::string("abcdef\0", 7)},
-        {1, "a"},    {0, ""},       {-5, ""},
+        {4, "abcd"},
+        {6, "abcdef"},
+        {7, std::string("abcdef\0", 7)},
+        {16, std::string("abcdef\0", 7)},
+        {1, "a"},
+        {0, ""},
+        {-5, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.size);
@@ -460,10 +472,12 @@ TEST(RawDoFmtVaList, ReadsEachConversionsCType)
 {
     std::string out;
     int value = 0;
-    const int32_t count = format_variadic(out, "%d %ld %hd %s %.2f %c %*d|%-.*s|%x %p %n", -5, -6L, 65535,
-                                          "str", 2.125, 'z', 4, 7, 2, "abc", 255u, &value, &value);
+    const int32_t count =
+        format_variadic(out, "%d %ld %hd %s %.2f %c %*d|%-.*s|%x %p %n", -5, -6L, 65535, "str",
+                        2.125, 'z', 4, 7, 2, "abc", 255u, &value, &value);
     char pointer[32];
-    std::snprintf(pointer, sizeof pointer, "%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&value)));
+    std::snprintf(pointer, sizeof pointer, "%lx",
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&value)));
     EXPECT_EQ(out, std::string("-5 -6 -1 str 2.13 z    7|ab|ff ") + pointer + " ");
     EXPECT_EQ(count, static_cast<int32_t>(out.size()));
     EXPECT_EQ(value, count);
@@ -472,7 +486,8 @@ TEST(RawDoFmtVaList, ReadsEachConversionsCType)
 TEST(EasyRequest, FormatsItsBodyWithTheArgumentsThatFollow)
 {
     osmark_testing_script_requester(1);
-    EXPECT_EQ(EasyRequest(nullptr, "Title", "File %s: %ld items, %.1f%% %y", "OK|Cancel", "a.dxf", 3L, 2.25),
+    EXPECT_EQ(EasyRequest(nullptr, "Title", "File %s: %ld items, %.1f%% %y", "OK|Cancel", "a.dxf",
+                          3L, 2.25),
               1);
     EXPECT_STREQ(osmark_testing_last_requester_body(), "File a.dxf: 3 items, 2.3% y");
 

@@ -62,8 +62,7 @@ std::vector<Step> walk(Graph* graph)
 
 const Edges kCycle = {{"A", "B"}, {"B", "C"}, {"C", "A"}};
 // A reaches D along two paths, and D closes a cycle back to A.
-const Edges kDiamond = {
-    {"A", "B"}, {"A", "C"}, {"B", "D"}, {"C", "D"}, {"D", "A"}};
+const Edges kDiamond = {{"A", "B"}, {"A", "C"}, {"B", "D"}, {"C", "D"}, {"D", "A"}};
 
 TEST(Graph, WalksFollowTheMarkingOrder)
 {
@@ -75,16 +74,36 @@ TEST(Graph, WalksFollowTheMarkingOrder)
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"cycle depth-first", &kCycle, "A", 0, {{"A", 0, 0}, {"B", 1, 0}, {"C", 2, 0}, {"A", 3, 2}}},
-        {"cycle breadth-first", &kCycle, "A", 1, {{"A", 0, 0}, {"B", 1, 0}, {"C", 2, 0}, {"A", 3, 2}}},
+        {"cycle depth-first",
+         &kCycle,
+         "A",
+         0,
+         {{"A", 0, 0}, {"B", 1, 0}, {"C", 2, 0}, {"A", 3, 2}}},
+        {"cycle breadth-first",
+         &kCycle,
+         "A",
+         1,
+         {{"A", 0, 0}, {"B", 1, 0}, {"C", 2, 0}, {"A", 3, 2}}},
         {"cycle from B", &kCycle, "B", 0, {{"B", 0, 0}, {"C", 1, 0}, {"A", 2, 0}, {"B", 3, 2}}},
-        {"diamond depth-first", &kDiamond, "A", 0,
+        {"diamond depth-first",
+         &kDiamond,
+         "A",
+         0,
          {{"A", 0, 0}, {"B", 1, 0}, {"D", 2, 0}, {"A", 3, 2}, {"C", 1, 0}, {"D", 2, 1}}},
-        {"diamond breadth-first", &kDiamond, "A", 1,
+        {"diamond breadth-first",
+         &kDiamond,
+         "A",
+         1,
          {{"A", 0, 0}, {"B", 1, 0}, {"C", 1, 0}, {"D", 2, 0}, {"D", 2, 1}, {"A", 3, 2}}},
-        {"diamond from D reaches all", &kDiamond, "D", 0,
+        {"diamond from D reaches all",
+         &kDiamond,
+         "D",
+         0,
          {{"D", 0, 0}, {"A", 1, 0}, {"B", 2, 0}, {"D", 3, 2}, {"C", 2, 0}, {"D", 3, 2}}},
-        {"diamond from C breadth-first", &kDiamond, "C", 1,
+        {"diamond from C breadth-first",
+         &kDiamond,
+         "C",
+         1,
          {{"C", 0, 0}, {"D", 1, 0}, {"A", 2, 0}, {"B", 3, 0}, {"C", 3, 2}, {"D", 4, 2}}},
     };
     for (const Case& c : cases) {
@@ -114,21 +133,23 @@ TEST(Graph, NextWithoutAWalkStartsOne)
 TEST(Graph, MarkingRecordsVisitsLinksAndKinds)
 {
     StringGraph g(kDiamond);
-    GraphAdd(g.graph, "E", "A");  // E is not reachable from A
+    GraphAdd(g.graph, "E", "A"); // E is not reachable from A
     ASSERT_EQ(GraphMark(g.graph, "A", 0), 0);
     struct Seen {
         std::string key;
         int32_t visited;
         std::string link;
-        std::string edges;  // target and kind per out-edge
+        std::string edges; // target and kind per out-edge
     };
     std::vector<Seen> seen;
     static std::vector<Seen>* collected;
     collected = &seen;
     EXPECT_EQ(GraphWalk(g.graph,
-                        [](Graph*, const void* key, int32_t visited, GraphNode* link, GraphEdge* edge) -> int32_t {
+                        [](Graph*, const void* key, int32_t visited, GraphNode* link,
+                           GraphEdge* edge) -> int32_t {
                             Seen s{static_cast<const char*>(key), visited,
-                                   link != nullptr ? static_cast<const char*>(link->gn_Key) : "-", ""};
+                                   link != nullptr ? static_cast<const char*>(link->gn_Key) : "-",
+                                   ""};
                             for (; edge != nullptr; edge = edge->ge_Next)
                                 s.edges += static_cast<const char*>(edge->ge_Target->gn_Key) +
                                            std::to_string(edge->ge_Kind);
@@ -137,8 +158,11 @@ TEST(Graph, MarkingRecordsVisitsLinksAndKinds)
                         }),
               0);
     ASSERT_EQ(seen.size(), 5u);
-    const Seen expected[] = {
-        {"A", 1, "-", "B0C0"}, {"B", 1, "A", "D0"}, {"C", 1, "A", "D1"}, {"D", 1, "B", "A2"}, {"E", 0, "-", "A0"}};
+    const Seen expected[] = {{"A", 1, "-", "B0C0"},
+                             {"B", 1, "A", "D0"},
+                             {"C", 1, "A", "D1"},
+                             {"D", 1, "B", "A2"},
+                             {"E", 0, "-", "A0"}};
     for (size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(expected[i].key);
         EXPECT_EQ(seen[i].key, expected[i].key);
@@ -150,7 +174,9 @@ TEST(Graph, MarkingRecordsVisitsLinksAndKinds)
     int calls = 0;
     static int* counter;
     counter = &calls;
-    GraphWalk(g.graph, [](Graph*, const void*, int32_t, GraphNode*, GraphEdge*) -> int32_t { return ++*counter < 2; });
+    GraphWalk(g.graph, [](Graph*, const void*, int32_t, GraphNode*, GraphEdge*) -> int32_t {
+        return ++*counter < 2;
+    });
     EXPECT_EQ(calls, 2);
 }
 
@@ -259,7 +285,9 @@ uint32_t node_count(Graph* graph)
 {
     static uint32_t count;
     count = 0;
-    GraphWalk(graph, [](Graph*, const void*, int32_t, GraphNode*, GraphEdge*) -> int32_t { return ++count > 0; });
+    GraphWalk(graph, [](Graph*, const void*, int32_t, GraphNode*, GraphEdge*) -> int32_t {
+        return ++count > 0;
+    });
     return count;
 }
 
@@ -267,7 +295,8 @@ TEST(Graph, CallerKeyOperationsAreUsedAndFailuresChangeNothing)
 {
     CountingKeys::duplicates = 0;
     CountingKeys::frees = 0;
-    Graph* graph = GraphCreate(CountingKeys::compare, CountingKeys::duplicate, CountingKeys::release, 77);
+    Graph* graph =
+        GraphCreate(CountingKeys::compare, CountingKeys::duplicate, CountingKeys::release, 77);
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(GraphAdd(graph, int_key(1), int_key(2)), 0);
     EXPECT_EQ(GraphAdd(graph, int_key(2), int_key(1)), 0);
@@ -307,7 +336,8 @@ TEST(Graph, CallerKeyOperationsAreUsedAndFailuresChangeNothing)
 TEST(Graph, LongChainIsMarkedOnASmallStack)
 {
     constexpr uintptr_t kLength = 10000;
-    Graph* graph = GraphCreate(CountingKeys::compare, CountingKeys::duplicate, CountingKeys::release, 0);
+    Graph* graph =
+        GraphCreate(CountingKeys::compare, CountingKeys::duplicate, CountingKeys::release, 0);
     for (uintptr_t i = kLength; i > 1; --i)
         ASSERT_EQ(GraphAdd(graph, int_key(i - 1), int_key(i)), 0);
 

@@ -22,15 +22,33 @@ TEST(GUIMsg, BuiltInTexts)
         const char* text;
     };
     const Row rows[] = {
-        {-1, "insufficient memory"}, {-4, "required argument missing"}, {-12, "object not found"},
-        {-23, "buffer overflow"},    {-40, "unknown error"},            {-41, kMissing},
-        {-400, "Error"},             {-403, "error code"},              {-411, "No"},
-        {-412, kMissing},            {-500, "Unknown"},                 {-501, kMissing},
-        {-512, "Shift"},             {-513, "Shft"},                    {-528, "Capital lock"},
-        {-529, "Caps lock"},         {-603, "Wheel down"},              {-604, kMissing},
-        {-700, "Network"},           {-702, "Server"},                  {-1000, "Unable to find external class"},
-        {-1104, "Delete"},           {-1105, "Select All"},             {-999, kMissing},
-        {0, kMissing},               {1, kMissing},                     {INT32_MIN, kMissing},
+        {-1, "insufficient memory"},
+        {-4, "required argument missing"},
+        {-12, "object not found"},
+        {-23, "buffer overflow"},
+        {-40, "unknown error"},
+        {-41, kMissing},
+        {-400, "Error"},
+        {-403, "error code"},
+        {-411, "No"},
+        {-412, kMissing},
+        {-500, "Unknown"},
+        {-501, kMissing},
+        {-512, "Shift"},
+        {-513, "Shft"},
+        {-528, "Capital lock"},
+        {-529, "Caps lock"},
+        {-603, "Wheel down"},
+        {-604, kMissing},
+        {-700, "Network"},
+        {-702, "Server"},
+        {-1000, "Unable to find external class"},
+        {-1104, "Delete"},
+        {-1105, "Select All"},
+        {-999, kMissing},
+        {0, kMissing},
+        {1, kMissing},
+        {INT32_MIN, kMissing},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
@@ -105,7 +123,12 @@ TEST(SetGUIMsg, TellsTheGuiOncePerChangeOrOncePerBatch)
     };
     const Row rows[] = {
         {"one set", [] { SetGUIMsg(-20001, "a"); }, 1},
-        {"two sets", [] { SetGUIMsg(-20001, "b"); SetGUIMsg(-20002, "c"); }, 2},
+        {"two sets",
+         [] {
+             SetGUIMsg(-20001, "b");
+             SetGUIMsg(-20002, "c");
+         },
+         2},
         {"a batch of three",
          [] {
              StartSetGUIMsg();
@@ -124,7 +147,12 @@ TEST(SetGUIMsg, TellsTheGuiOncePerChangeOrOncePerBatch)
              EndSetGUIMsg();
          },
          1},
-        {"an empty batch still tells", [] { StartSetGUIMsg(); EndSetGUIMsg(); }, 1},
+        {"an empty batch still tells",
+         [] {
+             StartSetGUIMsg();
+             EndSetGUIMsg();
+         },
+         1},
         {"closing without a batch", [] { EndSetGUIMsg(); }, 0},
     };
     for (const Row& row : rows) {

@@ -24,7 +24,8 @@ struct Table {
     std::vector<std::string> chain(int32_t bucket) const
     {
         std::vector<std::string> keys;
-        for (const HashEntry* entry = hash->hs_Buckets[bucket]; entry != nullptr; entry = entry->he_Next)
+        for (const HashEntry* entry = hash->hs_Buckets[bucket]; entry != nullptr;
+             entry = entry->he_Next)
             keys.emplace_back(entry->he_Key);
         return keys;
     }
@@ -41,7 +42,8 @@ std::vector<Visit> walk(Hash* hash)
     std::vector<Visit> visits;
     HashWalk(
         hash,
-        [](Hash*, int32_t bucket, const char* key, uintptr_t value, uintptr_t user_data) -> int32_t {
+        [](Hash*, int32_t bucket, const char* key, uintptr_t value,
+           uintptr_t user_data) -> int32_t {
             reinterpret_cast<std::vector<Visit>*>(user_data)->push_back({bucket, key, value});
             return 1;
         },
@@ -51,8 +53,9 @@ std::vector<Visit> walk(Hash* hash)
 
 TEST(Hash, BucketCountIsTheNextOddPrime)
 {
-    const std::pair<uint32_t, int32_t> cases[] = {{10, 11}, {9, 11}, {0, 1},   {1, 1},    {2, 3},
-                                                  {3, 3},   {4, 5},  {24, 29}, {90, 97}, {1000, 1009}};
+    const std::pair<uint32_t, int32_t> cases[] = {{10, 11}, {9, 11},     {0, 1}, {1, 1},
+                                                  {2, 3},   {3, 3},      {4, 5}, {24, 29},
+                                                  {90, 97}, {1000, 1009}};
     for (const auto& [size, buckets] : cases) {
         SCOPED_TRACE("size " + std::to_string(size));
         Table t(size);
@@ -73,7 +76,7 @@ TEST(Hash, KeysGoToTheBucketOfTheirWordSum)
         {"a", 0x61},
         {"abcd", 0x61626364},
         {"abcde", 0x61626364u + 0x65},
-        {"\xff\xff\xff\xff\x01", 0xFFFFFFFFu + 1},  // wraps to 0
+        {"\xff\xff\xff\xff\x01", 0xFFFFFFFFu + 1}, // wraps to 0
         {"\x80", 0x80},
     };
     Table t(97);
@@ -132,7 +135,8 @@ TEST(Hash, AbsentKeysLeaveNotFound)
         int32_t found;
         uintptr_t value;
     };
-    const Case cases[] = {{"alpha", 1, 7}, {"Alpha", 0, 0}, {"alph", 0, 0}, {"alphas", 0, 0}, {"", 0, 0}};
+    const Case cases[] = {
+        {"alpha", 1, 7}, {"Alpha", 0, 0}, {"alph", 0, 0}, {"alphas", 0, 0}, {"", 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         uintptr_t value = 99;
@@ -164,7 +168,8 @@ TEST(Hash, WalkGoesBucketByBucketUntilTheCallbackStops)
 
     int calls = 0;
     HashWalk(
-        t.hash, [](Hash*, int32_t, const char*, uintptr_t, uintptr_t user_data) -> int32_t {
+        t.hash,
+        [](Hash*, int32_t, const char*, uintptr_t, uintptr_t user_data) -> int32_t {
             return ++*reinterpret_cast<int*>(user_data) < 2 ? 1 : 0;
         },
         reinterpret_cast<uintptr_t>(&calls));
@@ -172,7 +177,8 @@ TEST(Hash, WalkGoesBucketByBucketUntilTheCallbackStops)
 
     // A callback may remove the entry it is given.
     EXPECT_EQ(HashWalk(
-                  t.hash, [](Hash* hash, int32_t, const char* key, uintptr_t, uintptr_t) -> int32_t {
+                  t.hash,
+                  [](Hash* hash, int32_t, const char* key, uintptr_t, uintptr_t) -> int32_t {
                       return HashRemove(hash, key) == 0 ? 1 : 0;
                   },
                   0),
@@ -245,7 +251,7 @@ TEST(Hash, DeleteFreesEveryKeyCopy)
     }
     key[0] = 'x';
     uintptr_t value = 0;
-    EXPECT_EQ(HashSearch(hash, "key-9", &value), 1);  // the table kept its own copy
+    EXPECT_EQ(HashSearch(hash, "key-9", &value), 1); // the table kept its own copy
     EXPECT_EQ(HashDelete(hash), 0);
     uint32_t live_after = 0;
     osmark_testing_allocation_counts(&live_after, nullptr);

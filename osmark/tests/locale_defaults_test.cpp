@@ -94,14 +94,16 @@ TEST(LocaleDefaults, LiveRecordKeepsTheDefaultNamesAfterStartUp)
 
     const char* const short_months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const char* const long_months[] = {"January", "February", "March",     "April",   "May",      "June",
-                                       "July",    "August",   "September", "October", "November", "December"};
+    const char* const long_months[] = {"January",   "February", "March",    "April",
+                                       "May",       "June",     "July",     "August",
+                                       "September", "October",  "November", "December"};
     for (int i = 0; i < LocaleMonthCount; ++i) {
         EXPECT_EQ(text(locale.loc_ShortMonthNames[i]), short_months[i]);
         EXPECT_EQ(text(locale.loc_LongMonthNames[i]), long_months[i]);
     }
     const char* const short_days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    const char* const long_days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    const char* const long_days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                     "Thursday", "Friday", "Saturday"};
     for (int i = 0; i < LocaleDayCount; ++i) {
         EXPECT_EQ(text(locale.loc_ShortDayNames[i]), short_days[i]);
         EXPECT_EQ(text(locale.loc_LongDayNames[i]), long_days[i]);

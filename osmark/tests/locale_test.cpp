@@ -65,8 +65,9 @@ TEST(LocaleReading, UnreadableSystemGivesTheDefaults)
 
     EXPECT_EQ(locale.loc_DecimalSeparator, '.');
     EXPECT_EQ(locale.loc_MonDecimalSeparator, '.');
-    for (const char separator : {locale.loc_ThousandsSeparator, locale.loc_ThousandsSeparator2,
-                                 locale.loc_MonThousandsSeparator, locale.loc_MonThousandsSeparator2})
+    for (const char separator :
+         {locale.loc_ThousandsSeparator, locale.loc_ThousandsSeparator2,
+          locale.loc_MonThousandsSeparator, locale.loc_MonThousandsSeparator2})
         EXPECT_EQ(separator, ',');
     EXPECT_EQ(locale.loc_DateSeparator, '/');
     EXPECT_EQ(locale.loc_TimeSeparator, ':');
@@ -102,7 +103,8 @@ TEST(LocaleReading, PathConventionsStayThisPlatforms)
 size_t node_count(const List& list)
 {
     size_t count = 0;
-    for (const Node* node = list.lh_Head; node != nullptr && node->ln_Succ != nullptr; node = node->ln_Succ)
+    for (const Node* node = list.lh_Head; node != nullptr && node->ln_Succ != nullptr;
+         node = node->ln_Succ)
         ++count;
     return count;
 }
@@ -138,9 +140,9 @@ TEST(LocaleReading, StepRunsAfterTheProgramDirectoryAndDelayBeforeTheDefaults)
 // ---- An injected system ---------------------------------------------------------------
 
 struct TimeFormatCase {
-    const char* leading_zero;   // LOCALE_ITLZERO, NULL: cannot be read
-    const char* clock;          // LOCALE_ITIME
-    const char* mark_position;  // LOCALE_ITIMEMARKPOSN
+    const char* leading_zero;  // LOCALE_ITLZERO, NULL: cannot be read
+    const char* clock;         // LOCALE_ITIME
+    const char* mark_position; // LOCALE_ITIMEMARKPOSN
     const char* long_format;
     const char* short_format;
 };
@@ -156,7 +158,8 @@ TEST_F(SystemLocale, TimeFormatsAreBuiltFromTheClockSettings)
         {"x", "x", "x", "h:mm:ss AMPM", "h:mm AMPM"},
     };
     for (const TimeFormatCase& row : cases) {
-        SCOPED_TRACE(std::string(text(row.leading_zero)) + " " + text(row.clock) + " " + text(row.mark_position));
+        SCOPED_TRACE(std::string(text(row.leading_zero)) + " " + text(row.clock) + " " +
+                     text(row.mark_position));
         std::vector<PlatformLocaleValue> values;
         if (row.leading_zero != nullptr)
             values.push_back({LOCALE_ITLZERO, row.leading_zero, 0});
@@ -249,11 +252,8 @@ struct NumberCase {
 TEST_F(SystemLocale, NumbersThatAreNotWholeNumbersFallBack)
 {
     const NumberCase cases[] = {
-        {"7", 7, 7, 7, 7},
-        {"", 0, 0, 0, 0},
-        {"abc", 44, 6, 2, 0},
-        {"12x", 44, 6, 2, 0},
-        {"-3", -3, -3, -3, -3},
+        {"7", 7, 7, 7, 7},    {"", 0, 0, 0, 0},       {"abc", 44, 6, 2, 0},
+        {"12x", 44, 6, 2, 0}, {"-3", -3, -3, -3, -3},
     };
     for (const NumberCase& row : cases) {
         SCOPED_TRACE(row.value);
@@ -275,10 +275,25 @@ TEST_F(SystemLocale, CurrencyPositionsFollowTheirTables)
         int32_t separated, sign_position, after_amount;
     };
     const Row rows[] = {
-        {"0", 0, 0, 0},  {"1", 0, 1, 0},  {"2", 0, 4, 0},  {"3", 0, 2, 0},   {"4", 0, 0, 1},
-        {"5", 0, 1, 1},  {"6", 0, 3, 1},  {"7", 0, 2, 1},  {"8", 1, 1, 1},   {"9", 1, 1, 0},
-        {"10", 1, 2, 1}, {"11", 1, 2, 0}, {"12", 1, 4, 0}, {"13", 1, 3, 1},  {"14", 1, 0, 0},
-        {"15", 1, 0, 1}, {"16", 0, 0, 0}, {"-1", 0, 0, 0}, {"999999999999", 0, 0, 0},
+        {"0", 0, 0, 0},
+        {"1", 0, 1, 0},
+        {"2", 0, 4, 0},
+        {"3", 0, 2, 0},
+        {"4", 0, 0, 1},
+        {"5", 0, 1, 1},
+        {"6", 0, 3, 1},
+        {"7", 0, 2, 1},
+        {"8", 1, 1, 1},
+        {"9", 1, 1, 0},
+        {"10", 1, 2, 1},
+        {"11", 1, 2, 0},
+        {"12", 1, 4, 0},
+        {"13", 1, 3, 1},
+        {"14", 1, 0, 0},
+        {"15", 1, 0, 1},
+        {"16", 0, 0, 0},
+        {"-1", 0, 0, 0},
+        {"999999999999", 0, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.negative);
@@ -294,9 +309,9 @@ TEST_F(SystemLocale, CurrencyPositionsFollowTheirTables)
 TEST_F(SystemLocale, CharactersLongerThanOneByteAndFailedReadsFallBack)
 {
     read({
-        {LOCALE_STHOUSAND, "\xC2\xA0", 0},  // a no-break space needs two bytes
+        {LOCALE_STHOUSAND, "\xC2\xA0", 0}, // a no-break space needs two bytes
         {LOCALE_SDECIMAL, "", 0},
-        {LOCALE_SSHORTDATE, "x", 1},         // its size is known, its read fails
+        {LOCALE_SSHORTDATE, "x", 1}, // its size is known, its read fails
         {LOCALE_SLONGDATE, "x", 1},
         {LOCALE_SCOUNTRY, "", 1},
     });
@@ -372,12 +387,13 @@ TEST(LocaleNames, SettersCheckTheirIndexAndReadWithoutAName)
         char* (*set)(int32_t, const char*, int32_t);
         int32_t index;
         int32_t short_name;
-        const char* expected;  // NULL: index out of range
+        const char* expected; // NULL: index out of range
     };
     const Row rows[] = {
-        {SetMonthName, 0, 1, "Jan"},      {SetMonthName, 11, 0, "December"}, {SetMonthName, 12, 0, nullptr},
-        {SetMonthName, -1, 1, nullptr},   {SetDayName, 0, 0, "Sunday"},      {SetDayName, 6, 1, "Sat"},
-        {SetDayName, 7, 1, nullptr},      {SetDayName, INT32_MIN, 0, nullptr},
+        {SetMonthName, 0, 1, "Jan"},    {SetMonthName, 11, 0, "December"},
+        {SetMonthName, 12, 0, nullptr}, {SetMonthName, -1, 1, nullptr},
+        {SetDayName, 0, 0, "Sunday"},   {SetDayName, 6, 1, "Sat"},
+        {SetDayName, 7, 1, nullptr},    {SetDayName, INT32_MIN, 0, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.index);
@@ -419,8 +435,8 @@ TEST(LocaleNames, SettingANameKeepsACopy)
 // ---- Adapting date formats ---------------------------------------------------------
 
 struct AdaptCase {
-    const char* calendar;   // LOCALE_ICALENDARTYPE; NULL: cannot be read
-    uint32_t language;      // primary language of the record
+    const char* calendar; // LOCALE_ICALENDARTYPE; NULL: cannot be read
+    uint32_t language;    // primary language of the record
     const char* format;
     const char* expected;
 };

@@ -110,7 +110,8 @@ TEST(AllocInfo, ReportsLiveAndTotalCounts)
     const Counts now = counts();
     const int32_t length = AllocInfo(report);
     char expected[96];
-    std::snprintf(expected, sizeof expected, "ALLOCATIONS: %u, (TOTAL NUMBER %u)", now.live, now.total);
+    std::snprintf(expected, sizeof expected, "ALLOCATIONS: %u, (TOTAL NUMBER %u)", now.live,
+                  now.total);
     EXPECT_STREQ(report, expected);
     EXPECT_EQ(length, static_cast<int32_t>(std::strlen(expected)));
 }

@@ -80,7 +80,8 @@ TEST(Modules, NullModuleLooksInTheProgramNotInOsmark)
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(call(own), 7);
     IoErr();
-    EXPECT_EQ(ModuleLookupA(nullptr, "OpenModuleA", nullptr), nullptr) << "Osmark's, not the program's";
+    EXPECT_EQ(ModuleLookupA(nullptr, "OpenModuleA", nullptr), nullptr)
+        << "Osmark's, not the program's";
     EXPECT_EQ(IoErr(), IoErrUnknown);
 }
 

@@ -26,10 +26,20 @@ TEST(Rounding, HalvesGoTowardsZero)
         int32_t round;
     };
     const Row rows[] = {
-        {2.5, 2, 2},        {-2.5, -2, -2},     {2.51, 2, 3},     {-2.6, -2, -3},   {-2.7, -2, -3},
-        {0.5, 0, 0},        {-0.5, 0, 0},       {0.0, 0, 0},      {1.4999, 1, 1},   {3.5000001, 3, 4},
-        {2147483647.4, 2147483647, 2147483647}, {-2147483648.0, INT32_MIN, INT32_MIN},
-        {2147483647.6, 2147483647, INT32_MIN},  {1e12, INT32_MIN, INT32_MIN},
+        {2.5, 2, 2},
+        {-2.5, -2, -2},
+        {2.51, 2, 3},
+        {-2.6, -2, -3},
+        {-2.7, -2, -3},
+        {0.5, 0, 0},
+        {-0.5, 0, 0},
+        {0.0, 0, 0},
+        {1.4999, 1, 1},
+        {3.5000001, 3, 4},
+        {2147483647.4, 2147483647, 2147483647},
+        {-2147483648.0, INT32_MIN, INT32_MIN},
+        {2147483647.6, 2147483647, INT32_MIN},
+        {1e12, INT32_MIN, INT32_MIN},
         {NAN, INT32_MIN, INT32_MIN},
     };
     for (const Row& row : rows) {
@@ -54,7 +64,10 @@ TEST(CorrectAngle, BringsAnglesIntoOneTurnAndSnaps)
 {
     // Snapped results must be exact; reduced ones may carry the rounding of the
     // subtraction.
-    enum Exactness { Exact, Reduced };
+    enum Exactness {
+        Exact,
+        Reduced
+    };
     struct Row {
         double angle;
         double expected;
@@ -249,7 +262,8 @@ TEST(QSort, SortsLikeTheStandardLibrary)
     std::vector<int32_t> descending(5000);
     for (size_t i = 0; i < descending.size(); ++i)
         descending[i] = static_cast<int32_t>(descending.size() - i);
-    QSort(descending.data(), static_cast<int32_t>(descending.size()), sizeof(int32_t), compare_ints);
+    QSort(descending.data(), static_cast<int32_t>(descending.size()), sizeof(int32_t),
+          compare_ints);
     EXPECT_TRUE(std::is_sorted(descending.begin(), descending.end()));
 }
 

@@ -86,11 +86,12 @@ TEST(PagedArray, CreateChecksItsArguments)
     struct Case {
         uint32_t record_size;
         uint32_t per_page;
-        uint32_t expected_per_page;  // 0: creation fails
+        uint32_t expected_per_page; // 0: creation fails
     };
     const Case cases[] = {{8, 0, 4}, {8, 4, 4}, {8, 5, 5}, {1, 64, 64}, {0, 8, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.record_size) + " bytes, " + std::to_string(c.per_page) + " per page");
+        SCOPED_TRACE(std::to_string(c.record_size) + " bytes, " + std::to_string(c.per_page) +
+                     " per page");
         IoErr();
         PagedArray* array = PagedArrayCreate(c.record_size, c.per_page);
         if (c.expected_per_page == 0) {
@@ -198,17 +199,41 @@ TEST(PagedArray, EditsMoveRecordsThroughTheCopyOperation)
     };
     static const Record nine{9, 0};
     const Case cases[] = {
-        {"insert at 0", {1, 2, 3}, [](PagedArray* a) { EXPECT_EQ(PagedArrayInsert(a, 0, &nine), 4); }, {9, 1, 2, 3}},
-        {"insert in the middle", {1, 2, 3}, [](PagedArray* a) { PagedArrayInsert(a, 2, &nine); }, {1, 2, 9, 3}},
-        {"insert past the count", {1, 2}, [](PagedArray* a) { EXPECT_EQ(PagedArrayInsert(a, 8, &nine), 3); }, {1, 2, 9}},
-        {"insert across a page", {1, 2, 3, 4}, [](PagedArray* a) { PagedArrayInsert(a, 1, &nine); }, {1, 9, 2, 3, 4}},
-        {"remove across a page", {1, 2, 3, 4, 5, 6}, [](PagedArray* a) { PagedArrayRemove(a, 1); }, {1, 3, 4, 5, 6}},
+        {"insert at 0",
+         {1, 2, 3},
+         [](PagedArray* a) { EXPECT_EQ(PagedArrayInsert(a, 0, &nine), 4); },
+         {9, 1, 2, 3}},
+        {"insert in the middle",
+         {1, 2, 3},
+         [](PagedArray* a) { PagedArrayInsert(a, 2, &nine); },
+         {1, 2, 9, 3}},
+        {"insert past the count",
+         {1, 2},
+         [](PagedArray* a) { EXPECT_EQ(PagedArrayInsert(a, 8, &nine), 3); },
+         {1, 2, 9}},
+        {"insert across a page",
+         {1, 2, 3, 4},
+         [](PagedArray* a) { PagedArrayInsert(a, 1, &nine); },
+         {1, 9, 2, 3, 4}},
+        {"remove across a page",
+         {1, 2, 3, 4, 5, 6},
+         [](PagedArray* a) { PagedArrayRemove(a, 1); },
+         {1, 3, 4, 5, 6}},
         {"remove last", {1, 2, 3}, [](PagedArray* a) { PagedArrayRemove(a, 2); }, {1, 2}},
         {"move 0 to 2", {1, 2, 3}, [](PagedArray* a) { PagedArrayMove(a, 0, 2); }, {1, 2, 1}},
-        {"move to past the end is cut", {1, 2, 3}, [](PagedArray* a) { PagedArrayMove(a, 0, 7); }, {1, 2, 1}},
+        {"move to past the end is cut",
+         {1, 2, 3},
+         [](PagedArray* a) { PagedArrayMove(a, 0, 7); },
+         {1, 2, 1}},
         {"move onto itself", {1, 2, 3}, [](PagedArray* a) { PagedArrayMove(a, 1, 1); }, {1, 2, 3}},
-        {"exchange across pages", {1, 2, 3, 4, 5}, [](PagedArray* a) { EXPECT_EQ(PagedArrayExchange(a, 0, 4), 1); }, {5, 2, 3, 4, 1}},
-        {"put raises the count", {1}, [](PagedArray* a) { PagedArrayPut(a, 2, &nine); }, {1, -1, 9}},
+        {"exchange across pages",
+         {1, 2, 3, 4, 5},
+         [](PagedArray* a) { EXPECT_EQ(PagedArrayExchange(a, 0, 4), 1); },
+         {5, 2, 3, 4, 1}},
+        {"put raises the count",
+         {1},
+         [](PagedArray* a) { PagedArrayPut(a, 2, &nine); },
+         {1, -1, 9}},
         {"put overwrites", {1, 2}, [](PagedArray* a) { PagedArrayPut(a, 0, &nine); }, {9, 2}},
         {"clear", {1, 2}, PagedArrayClear, {}},
     };
@@ -267,12 +292,28 @@ TEST(PagedArray, OutOfRangeAndNullLeaveTheirCodes)
     };
     static const Record nine{9, 0};
     const Case cases[] = {
-        {"remove at count", [](PagedArray* a) -> int64_t { PagedArrayRemove(a, 3); return 0; }, 0, IoErrBufferOverflow},
-        {"move from count", [](PagedArray* a) -> int64_t { PagedArrayMove(a, 3, 0); return 0; }, 0, IoErrBufferOverflow},
-        {"exchange out", [](PagedArray* a) -> int64_t { return PagedArrayExchange(a, 0, 3); }, 0, IoErrBufferOverflow},
-        {"put at the last index", [](PagedArray* a) -> int64_t { PagedArrayPut(a, 0xFFFFFFFF, &nine); return 0; }, 0,
+        {"remove at count",
+         [](PagedArray* a) -> int64_t {
+             PagedArrayRemove(a, 3);
+             return 0;
+         },
+         0, IoErrBufferOverflow},
+        {"move from count",
+         [](PagedArray* a) -> int64_t {
+             PagedArrayMove(a, 3, 0);
+             return 0;
+         },
+         0, IoErrBufferOverflow},
+        {"exchange out", [](PagedArray* a) -> int64_t { return PagedArrayExchange(a, 0, 3); }, 0,
          IoErrBufferOverflow},
-        {"set count to the last index", [](PagedArray* a) -> int64_t { return PagedArraySetCount(a, 0xFFFFFFFF); }, 0,
+        {"put at the last index",
+         [](PagedArray* a) -> int64_t {
+             PagedArrayPut(a, 0xFFFFFFFF, &nine);
+             return 0;
+         },
+         0, IoErrBufferOverflow},
+        {"set count to the last index",
+         [](PagedArray* a) -> int64_t { return PagedArraySetCount(a, 0xFFFFFFFF); }, 0,
          IoErrBufferOverflow},
     };
     for (const Case& c : cases) {
@@ -284,26 +325,69 @@ TEST(PagedArray, OutOfRangeAndNullLeaveTheirCodes)
     }
 
     const Case null_cases[] = {
-        {"get count", [](PagedArray* a) -> int64_t { return PagedArrayGetCount(a); }, 0, IoErrRequiredArgMissing},
-        {"get", [](PagedArray* a) -> int64_t { return PagedArrayGet(a, 0) != nullptr; }, 0, IoErrRequiredArgMissing},
-        {"add", [](PagedArray* a) -> int64_t { return PagedArrayAdd(a, &nine); }, -1, IoErrRequiredArgMissing},
-        {"insert", [](PagedArray* a) -> int64_t { return PagedArrayInsert(a, 0, &nine); }, -1, IoErrRequiredArgMissing},
-        {"first", [](PagedArray* a) -> int64_t { return PagedArrayFirst(a) != nullptr; }, 0, IoErrRequiredArgMissing},
-        {"last", [](PagedArray* a) -> int64_t { return PagedArrayLast(a) != nullptr; }, 0, IoErrRequiredArgMissing},
-        {"exchange", [](PagedArray* a) -> int64_t { return PagedArrayExchange(a, 0, 0); }, 0, IoErrRequiredArgMissing},
-        {"set capacity", [](PagedArray* a) -> int64_t { return PagedArraySetCapacity(a, 0); }, 0, IoErrRequiredArgMissing},
-        {"set count", [](PagedArray* a) -> int64_t { return PagedArraySetCount(a, 1); }, 0, IoErrRequiredArgMissing},
-        {"expand", [](PagedArray* a) -> int64_t { return PagedArrayExpand(a); }, 0, IoErrRequiredArgMissing},
-        {"index available", [](PagedArray* a) -> int64_t { return PagedArrayIndexAvailable(a, 0); }, 0,
+        {"get count", [](PagedArray* a) -> int64_t { return PagedArrayGetCount(a); }, 0,
          IoErrRequiredArgMissing},
-        {"search", [](PagedArray* a) -> int64_t { return PagedArraySearch(a, &nine, 0, 1, by_key) != nullptr; }, 0,
+        {"get", [](PagedArray* a) -> int64_t { return PagedArrayGet(a, 0) != nullptr; }, 0,
          IoErrRequiredArgMissing},
-        {"put", [](PagedArray* a) -> int64_t { PagedArrayPut(a, 0, &nine); return 0; }, 0, IoErrRequiredArgMissing},
-        {"remove", [](PagedArray* a) -> int64_t { PagedArrayRemove(a, 0); return 0; }, 0, IoErrRequiredArgMissing},
-        {"move", [](PagedArray* a) -> int64_t { PagedArrayMove(a, 0, 0); return 0; }, 0, IoErrRequiredArgMissing},
-        {"clear", [](PagedArray* a) -> int64_t { PagedArrayClear(a); return 0; }, 0, IoErrRequiredArgMissing},
-        {"sort", [](PagedArray* a) -> int64_t { PagedArraySort(a, 0, 2, by_key); return 0; }, 0, IoErrRequiredArgMissing},
-        {"delete", [](PagedArray* a) -> int64_t { PagedArrayDelete(a); return 0; }, 0, IoErrRequiredArgMissing},
+        {"add", [](PagedArray* a) -> int64_t { return PagedArrayAdd(a, &nine); }, -1,
+         IoErrRequiredArgMissing},
+        {"insert", [](PagedArray* a) -> int64_t { return PagedArrayInsert(a, 0, &nine); }, -1,
+         IoErrRequiredArgMissing},
+        {"first", [](PagedArray* a) -> int64_t { return PagedArrayFirst(a) != nullptr; }, 0,
+         IoErrRequiredArgMissing},
+        {"last", [](PagedArray* a) -> int64_t { return PagedArrayLast(a) != nullptr; }, 0,
+         IoErrRequiredArgMissing},
+        {"exchange", [](PagedArray* a) -> int64_t { return PagedArrayExchange(a, 0, 0); }, 0,
+         IoErrRequiredArgMissing},
+        {"set capacity", [](PagedArray* a) -> int64_t { return PagedArraySetCapacity(a, 0); }, 0,
+         IoErrRequiredArgMissing},
+        {"set count", [](PagedArray* a) -> int64_t { return PagedArraySetCount(a, 1); }, 0,
+         IoErrRequiredArgMissing},
+        {"expand", [](PagedArray* a) -> int64_t { return PagedArrayExpand(a); }, 0,
+         IoErrRequiredArgMissing},
+        {"index available", [](PagedArray* a) -> int64_t { return PagedArrayIndexAvailable(a, 0); },
+         0, IoErrRequiredArgMissing},
+        {"search",
+         [](PagedArray* a) -> int64_t {
+             return PagedArraySearch(a, &nine, 0, 1, by_key) != nullptr;
+         },
+         0, IoErrRequiredArgMissing},
+        {"put",
+         [](PagedArray* a) -> int64_t {
+             PagedArrayPut(a, 0, &nine);
+             return 0;
+         },
+         0, IoErrRequiredArgMissing},
+        {"remove",
+         [](PagedArray* a) -> int64_t {
+             PagedArrayRemove(a, 0);
+             return 0;
+         },
+         0, IoErrRequiredArgMissing},
+        {"move",
+         [](PagedArray* a) -> int64_t {
+             PagedArrayMove(a, 0, 0);
+             return 0;
+         },
+         0, IoErrRequiredArgMissing},
+        {"clear",
+         [](PagedArray* a) -> int64_t {
+             PagedArrayClear(a);
+             return 0;
+         },
+         0, IoErrRequiredArgMissing},
+        {"sort",
+         [](PagedArray* a) -> int64_t {
+             PagedArraySort(a, 0, 2, by_key);
+             return 0;
+         },
+         0, IoErrRequiredArgMissing},
+        {"delete",
+         [](PagedArray* a) -> int64_t {
+             PagedArrayDelete(a);
+             return 0;
+         },
+         0, IoErrRequiredArgMissing},
     };
     for (const Case& c : null_cases) {
         SCOPED_TRACE(c.name);
@@ -323,7 +407,8 @@ TEST(PagedArray, SearchFindsOnlyEqualRecords)
             SCOPED_TRACE("size " + std::to_string(size) + " key " + std::to_string(key));
             const bool present = key % 2 == 0 && key <= static_cast<int32_t>(2 * size);
             const void* found = PagedArraySearch(r.array, &key, 0, size, key_with_record);
-            EXPECT_EQ(found, present ? PagedArrayGet(r.array, static_cast<uint32_t>(key / 2 - 1)) : nullptr);
+            EXPECT_EQ(found, present ? PagedArrayGet(r.array, static_cast<uint32_t>(key / 2 - 1))
+                                     : nullptr);
         }
     }
     Records r({1, 3, 5});

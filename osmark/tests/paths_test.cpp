@@ -18,7 +18,8 @@ class WindowsConventions {
 public:
     WindowsConventions()
         : m_locale(GetSystemLocale()), m_saved_path(m_locale->loc_PathSeparators),
-          m_saved_volume(m_locale->loc_VolumeSeparators), m_saved_root(m_locale->loc_RootAfterVolume)
+          m_saved_volume(m_locale->loc_VolumeSeparators),
+          m_saved_root(m_locale->loc_RootAfterVolume)
     {
         m_locale->loc_PathSeparators = m_path;
         m_locale->loc_VolumeSeparators = m_volume;

@@ -18,7 +18,8 @@ struct Compiled {
     ParsedPattern record{};
     int32_t result;
 
-    explicit Compiled(const std::string& text, uint32_t extra_flags = 0) : result(ParsePattern(text.c_str(), &record))
+    explicit Compiled(const std::string& text, uint32_t extra_flags = 0)
+        : result(ParsePattern(text.c_str(), &record))
     {
         record.pp_Flags |= extra_flags;
     }
@@ -64,7 +65,7 @@ TEST(Patterns, MatchesTheTokenLanguage)
         {"*/*.dxf", "dir/part.dxf", 1},
         {"*/*.dxf", "dir\\part.dxf", 1}, // path separators compare equal to each other
         {"*x", "x", 1},
-        {"a***b", "axyb", 1},  // a run of stars matches as one star
+        {"a***b", "axyb", 1}, // a run of stars matches as one star
         {"***", "", 1},
         {"**/x", "ab/x", 1},
         {"**x", "ab/x", 0},
@@ -76,16 +77,16 @@ TEST(Patterns, MatchesTheTokenLanguage)
         {"(a|ab)c", "abc", 1}, // the longer alternative decides
         {"(|a)b", "b", 1},     // an empty alternative matches nothing
         {"(|a)b", "ab", 1},
-        {"()a", "a", 0},       // an empty group never matches
+        {"()a", "a", 0}, // an empty group never matches
         {"[a-c]x", "bx", 1},
         {"[a-c]x", "dx", 0},
         {"[!a-c]x", "dx", 1},
         {"[!a-c]x", "bx", 0},
         {"[]]x", "]x", 1},
         {"[]]x", "ax", 0},
-        {"[`]a]", "]", 1},     // an escaped member
+        {"[`]a]", "]", 1}, // an escaped member
         {"[`]a]", "a", 1},
-        {"[c-a]", "b", 0},     // a backwards range adds nothing
+        {"[c-a]", "b", 0}, // a backwards range adds nothing
         {"[\xf0-\xff]", "\xf5", 1},
         {"[a-c]", "", 0},
         {"#ab", "aaab", 1},
@@ -97,12 +98,12 @@ TEST(Patterns, MatchesTheTokenLanguage)
         {"#[0-9]x", "2023x", 1},
         {"#(ab)c", "ababc", 1},
         {"#(ab)c", "abac", 0},
-        {"#aa", "aaa", 0},     // a repeat gives nothing back
+        {"#aa", "aaa", 0}, // a repeat gives nothing back
         {"!ab", "cb", 1},
         {"!ab", "ab", 0},
         {"!a", "b", 1},
         {"!a", "a", 0},
-        {"!a", "", 1},         // nothing beyond the name is read
+        {"!a", "", 1}, // nothing beyond the name is read
         {"!(ab)x", "cdx", 1},
         {"!(ab)x", "abx", 0},
         {"!*", "abc", 0},
@@ -126,18 +127,9 @@ TEST(Patterns, MatchesTheTokenLanguage)
 TEST(Patterns, NoCaseFlagFoldsComparedLettersNotClassMembers)
 {
     const MatchCase cases[] = {
-        {"ABC", "abc", 1},
-        {"*.DXF", "part.dxf", 1},
-        {"[A-C]x", "bx", 0},
-        {"[A-C]x", "BX", 1},
-        {"[a-c]x", "BX", 0},
-        {"[!a-c]x", "BX", 1},
-        {"[!a-c]x", "bX", 0},
-        {"#ab", "AAAB", 1},
-        {"!ab", "Ab", 0},
-        {"(ab|cd)e", "CDE", 1},
-        {"a?c", "A_C", 1},
-        {"[1]", "1", 1},
+        {"ABC", "abc", 1},   {"*.DXF", "part.dxf", 1}, {"[A-C]x", "bx", 0},  {"[A-C]x", "BX", 1},
+        {"[a-c]x", "BX", 0}, {"[!a-c]x", "BX", 1},     {"[!a-c]x", "bX", 0}, {"#ab", "AAAB", 1},
+        {"!ab", "Ab", 0},    {"(ab|cd)e", "CDE", 1},   {"a?c", "A_C", 1},    {"[1]", "1", 1},
     };
     check_matches(cases, std::size(cases), PatternNoCase);
 }
@@ -156,12 +148,22 @@ TEST(Patterns, CompilesTokenStrings)
         {"*", 1, {PatternTokenStar, PatternTokenEnd}},
         {"%", 1, {PatternTokenEmpty, PatternTokenEnd}},
         {"`*", 0, {'*', PatternTokenEnd}},
-        {"!#x", 1, {PatternTokenNot, PatternTokenRepeat, 'x', PatternTokenRepeatEnd, PatternTokenNotEnd, PatternTokenEnd}},
-        {"#!x", 1, {PatternTokenRepeat, PatternTokenNot, 'x', PatternTokenNotEnd, PatternTokenRepeatEnd, PatternTokenEnd}},
-        {"(a|b)", 1,
-         {PatternTokenGroup, 'a', PatternTokenAlternative, 'b', PatternTokenGroupEnd, PatternTokenEnd}},
+        {"!#x",
+         1,
+         {PatternTokenNot, PatternTokenRepeat, 'x', PatternTokenRepeatEnd, PatternTokenNotEnd,
+          PatternTokenEnd}},
+        {"#!x",
+         1,
+         {PatternTokenRepeat, PatternTokenNot, 'x', PatternTokenNotEnd, PatternTokenRepeatEnd,
+          PatternTokenEnd}},
+        {"(a|b)",
+         1,
+         {PatternTokenGroup, 'a', PatternTokenAlternative, 'b', PatternTokenGroupEnd,
+          PatternTokenEnd}},
         // 'a' to 'c' are bits 1 to 3 of byte 12; the bytes after it are left out.
-        {"[a-c]", 1, {PatternTokenClass, 13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0E, PatternTokenEnd}},
+        {"[a-c]",
+         1,
+         {PatternTokenClass, 13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0E, PatternTokenEnd}},
         {"[!\x01]", 1, {PatternTokenNotClass, 1, 0x02, PatternTokenEnd}},
     };
     for (const Case& c : cases) {
@@ -194,7 +196,7 @@ TEST(Patterns, RejectsMalformedPatterns)
         {"[abc", IoErrPatternEnd},
         {"[]", IoErrPatternEnd},
         {"[a`", IoErrPatternEnd},
-        {"(a!)", IoErrBadPattern},  // a prefix without operand inside a group
+        {"(a!)", IoErrBadPattern}, // a prefix without operand inside a group
         {"(#|a)", IoErrBadPattern},
         {nested_101, IoErrPatternNesting},
         {std::string(70000, 'a'), IoErrPatternTooBig},
@@ -365,7 +367,8 @@ TEST(Patterns, EveryByteInPatternsAndNames)
             ASSERT_LE(compiled.result, 1);
             if (compiled.result < 0)
                 continue;
-            for (const std::string& name : {std::string(), pattern, std::string("x") + pattern, pattern + "/y"}) {
+            for (const std::string& name :
+                 {std::string(), pattern, std::string("x") + pattern, pattern + "/y"}) {
                 const int32_t matched = compiled.match(name);
                 ASSERT_GE(matched, -1);
                 ASSERT_LE(matched, 1);

@@ -243,7 +243,7 @@ TEST(Pool, BigPoolsGrowInLargePuddles)
     Pool* pool = CreatePool(16384, 16384);
     ASSERT_NE(pool, nullptr);
     constexpr uint32_t kBlock = 1000;
-    constexpr int kBlocks = 8 * 1024;  // about 8 MB
+    constexpr int kBlocks = 8 * 1024; // about 8 MB
     std::vector<unsigned char*> blocks;
     for (int i = 0; i < kBlocks; ++i) {
         auto* block = static_cast<unsigned char*>(AllocVecPooled(pool, kBlock));

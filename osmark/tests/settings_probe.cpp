@@ -24,7 +24,9 @@ int main(int argc, char** argv)
     const std::string mode = argv[1];
     if (mode == "assign") {
         const char* path = nullptr;
-        std::printf("%s", AssignFind(argv[2], &path, nullptr) ? (path != nullptr ? path : "<no path>") : "<none>");
+        std::printf("%s", AssignFind(argv[2], &path, nullptr)
+                              ? (path != nullptr ? path : "<no path>")
+                              : "<none>");
         return 0;
     }
     if (mode == "expand") {

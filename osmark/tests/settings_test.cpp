@@ -46,16 +46,19 @@ protected:
                             const char* fallback = "<default>")
     {
         char buffer[256];
-        const int32_t length = ReadEnvString(path.c_str(), section, key, fallback, buffer, sizeof buffer);
+        const int32_t length =
+            ReadEnvString(path.c_str(), section, key, fallback, buffer, sizeof buffer);
         // Lists hold NULs: the length tells where the answer ends, within the buffer.
-        return std::string(buffer, std::min<size_t>(static_cast<size_t>(std::max(length, 0)), sizeof buffer - 1));
+        return std::string(
+            buffer, std::min<size_t>(static_cast<size_t>(std::max(length, 0)), sizeof buffer - 1));
     }
 
     TempFolder m_folder;
 };
 
 // The file of the rewrite example.
-const char kDisplayAndDirs[] = "[Display]\r\nWidth=10\r\nHeight=20\r\n\r\n[Dirs]\r\nLast=C:\\\\x\r\n";
+const char kDisplayAndDirs[] =
+    "[Display]\r\nWidth=10\r\nHeight=20\r\n\r\n[Dirs]\r\nLast=C:\\\\x\r\n";
 
 TEST_F(Settings, ANewFileHoldsTheSectionTheEntryAndAnEmptyLine)
 {
@@ -68,8 +71,10 @@ TEST_F(Settings, RewriteReplacesTheEntryAndTidiesTheFile)
 {
     const std::string path = file(kDisplayAndDirs);
     EXPECT_EQ(WriteEnvString(path.c_str(), "display", "HEIGHT", "30"), 1);
-    EXPECT_EQ(read_file(path), "[Display]\r\nWidth=10\r\nHEIGHT=30\r\n\r\n\r\n[Dirs]\r\nLast=C:\\\\x\r\n");
-    EXPECT_FALSE(std::filesystem::exists(m_folder.path("s.bak"))) << "the backup goes when the file is whole";
+    EXPECT_EQ(read_file(path),
+              "[Display]\r\nWidth=10\r\nHEIGHT=30\r\n\r\n\r\n[Dirs]\r\nLast=C:\\\\x\r\n");
+    EXPECT_FALSE(std::filesystem::exists(m_folder.path("s.bak")))
+        << "the backup goes when the file is whole";
 }
 
 TEST_F(Settings, RewriteCases)
@@ -88,17 +93,19 @@ TEST_F(Settings, RewriteCases)
         {"new key at the end of the file", "[A]\na=1\n", "a", "n", "v", "[A]\r\na=1\r\nn=v\r\n"},
         {"new section", "[A]\na=1\n", "New", "n", "v", "[A]\r\na=1\r\n\r\n[New]\r\nn=v\r\n\r\n"},
         {"new section in a file without one", "stray\n", "New", "n", "v", "[New]\r\nn=v\r\n\r\n"},
-        {"remove a key", "[A]\na=1\nb=2\n[B]\nb=3\n", "A", "b", nullptr, "[A]\r\na=1\r\n\r\n\r\n[B]\r\nb=3\r\n"},
+        {"remove a key", "[A]\na=1\nb=2\n[B]\nb=3\n", "A", "b", nullptr,
+         "[A]\r\na=1\r\n\r\n\r\n[B]\r\nb=3\r\n"},
         {"remove a missing key", "[A]\na=1\n", "A", "zz", nullptr, "[A]\r\na=1\r\n"},
         {"remove a section", "[A]\na=1\n[B]\nb=2\n[C]\nc=3\n", "b", nullptr, nullptr,
          "[A]\r\na=1\r\n\r\n\r\n[C]\r\nc=3\r\n"},
-        {"lines before the first header and junk in the section go", "top\n[A] comment\nnoequals\na=1\n", "A",
-         "a", "2", "[A]\r\na=2\r\n"},
-        {"other sections are copied as they stand", "[A]\na=1\n[B]  x\njunk\nb = 2\n\n\n", "A", "a", "3",
-         "[A]\r\na=3\r\n\r\n\r\n[B]\r\njunk\r\nb = 2\r\n"},
+        {"lines before the first header and junk in the section go",
+         "top\n[A] comment\nnoequals\na=1\n", "A", "a", "2", "[A]\r\na=2\r\n"},
+        {"other sections are copied as they stand", "[A]\na=1\n[B]  x\njunk\nb = 2\n\n\n", "A", "a",
+         "3", "[A]\r\na=3\r\n\r\n\r\n[B]\r\njunk\r\nb = 2\r\n"},
         {"values are escaped", "[A]\n", "A", "p", "C:\\D\n\t\r", "[A]\r\np=C:\\\\D\\n\\t\\r\r\n"},
         {"empty value", "[A]\n", "A", "e", "", "[A]\r\ne=\r\n"},
-        {"other keys keep their escapes", "[A]\nx=a\\nb\nk=1\n", "A", "k", "2", "[A]\r\nx=a\\nb\r\nk=2\r\n"},
+        {"other keys keep their escapes", "[A]\nx=a\\nb\nk=1\n", "A", "k", "2",
+         "[A]\r\nx=a\\nb\r\nk=2\r\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -110,11 +117,13 @@ TEST_F(Settings, RewriteCases)
 
 TEST_F(Settings, ValuesKeysAndSections)
 {
-    const std::string path = file("before=ignored\n[Display]\nWidth=10\n\nHeight=20\r\n[Dirs]\rPath=C:\\Data\n"
-                                  "Kept=C:\\\\Data\nEsc=a\\nb\\tc\\\\d\\qe\\\nWide = 10\n[display]\nDepth=32\n"
-                                  "Width=99\n");
+    const std::string path =
+        file("before=ignored\n[Display]\nWidth=10\n\nHeight=20\r\n[Dirs]\rPath=C:\\Data\n"
+             "Kept=C:\\\\Data\nEsc=a\\nb\\tc\\\\d\\qe\\\nWide = 10\n[display]\nDepth=32\n"
+             "Width=99\n");
     EXPECT_EQ(read(path, "DISPLAY", "width"), "10");
-    EXPECT_EQ(read(path, "display", "Depth"), "32") << "a later section of the same name is searched too";
+    EXPECT_EQ(read(path, "display", "Depth"), "32")
+        << "a later section of the same name is searched too";
     EXPECT_EQ(read(path, "Dirs", "Path"), "C:Data") << "a single backslash is an escape";
     EXPECT_EQ(read(path, "Dirs", "Kept"), "C:\\Data");
     EXPECT_EQ(read(path, "Dirs", "Esc"), "a\nb\tc\\dqe");
@@ -124,7 +133,8 @@ TEST_F(Settings, ValuesKeysAndSections)
     EXPECT_EQ(read(path, "None", "x"), "<default>");
     EXPECT_EQ(read(path, "None", "x", nullptr), "");
 
-    EXPECT_EQ(read(path, "display", nullptr), std::string("Width\0Height\0", 13)) << "the first section only";
+    EXPECT_EQ(read(path, "display", nullptr), std::string("Width\0Height\0", 13))
+        << "the first section only";
     EXPECT_EQ(read(path, nullptr, "anything"), std::string("Display\0Dirs\0display\0", 21));
     EXPECT_EQ(read(path, "None", nullptr), "") << "an empty list replaces the default";
 }
@@ -157,8 +167,8 @@ TEST_F(Settings, DeletingAndRefusing)
         const char* section;
         const char* key;
     };
-    const Row refused[] = {{"Display", "[x"}, {"Display", "a=b"}, {"Display", "a\nb"}, {"Display", "a\rb"},
-                           {"Dis]play", "k"}, {"Dis\nplay", "k"}};
+    const Row refused[] = {{"Display", "[x"},   {"Display", "a=b"}, {"Display", "a\nb"},
+                           {"Display", "a\rb"}, {"Dis]play", "k"},  {"Dis\nplay", "k"}};
     for (const Row& row : refused) {
         SCOPED_TRACE(row.key);
         EXPECT_EQ(WriteEnvString(path.c_str(), row.section, row.key, "v"), 0);
@@ -204,13 +214,15 @@ TEST_F(Settings, LongLinesSurviveARewriteWhole)
     // Read in pieces of 2047 bytes, this line would go on with a piece that looks like a
     // header.
     const std::string header_like = std::string(2040, 'h') + "[not a header]=x";
-    const std::string path = file("[Other]\nlong=" + long_value + "\ntricky=" + header_like + "\n[A]\na=1\n");
+    const std::string path =
+        file("[Other]\nlong=" + long_value + "\ntricky=" + header_like + "\n[A]\na=1\n");
     EXPECT_EQ(read(path, "Other", "long").size(), 255u) << "cut to the buffer";
     char big[4096];
     EXPECT_EQ(ReadEnvString(path.c_str(), "Other", "long", "", big, sizeof big), 3000);
     EXPECT_EQ(std::string(big), long_value);
     EXPECT_EQ(WriteEnvString(path.c_str(), "A", "a", "2"), 1);
-    EXPECT_EQ(read_file(path), "[Other]\r\nlong=" + long_value + "\r\ntricky=" + header_like + "\r\n\r\n[A]\r\na=2\r\n");
+    EXPECT_EQ(read_file(path), "[Other]\r\nlong=" + long_value + "\r\ntricky=" + header_like +
+                                   "\r\n\r\n[A]\r\na=2\r\n");
 }
 
 TEST_F(Settings, AFailedWriteRestoresTheFile)
@@ -259,7 +271,8 @@ TEST_F(Settings, NamesWithoutAPointGetTheDefaultExtension)
     EXPECT_EQ(WriteEnvString("ENV:sub/plain", "A", "a", "1"), 1);
     EXPECT_TRUE(std::filesystem::exists(env_folder() + "/sub/plain.env"));
     EXPECT_EQ(WriteEnvString("ENV:dir.d/plain", "A", "a", "1"), 1);
-    EXPECT_TRUE(std::filesystem::exists(env_folder() + "/dir.d/plain")) << "a point anywhere in the path counts";
+    EXPECT_TRUE(std::filesystem::exists(env_folder() + "/dir.d/plain"))
+        << "a point anywhere in the path counts";
     std::filesystem::remove_all(env_folder() + "/sub");
     std::filesystem::remove_all(env_folder() + "/dir.d");
 }

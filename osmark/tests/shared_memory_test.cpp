@@ -56,7 +56,8 @@ TEST(AllocVecShared, HeaderSizesAndUseCount)
     FreeVecShared(second);
     EXPECT_EQ(header_word(first, 4), 1u);
     FreeVecShared(first);
-    EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()), nullptr) << "gone with its last user";
+    EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()), nullptr)
+        << "gone with its last user";
 }
 
 TEST(AllocVecShared, TotalSizeIsTheRequestPlusFifteenRoundedDownToFour)
@@ -66,8 +67,8 @@ TEST(AllocVecShared, TotalSizeIsTheRequestPlusFifteenRoundedDownToFour)
         uint32_t total;
         uint32_t usable;
     };
-    const Row rows[] = {{0, 12, 0}, {1, 16, 4}, {3, 16, 4}, {4, 16, 4}, {5, 20, 8}, {100, 112, 100},
-                        {101, 116, 104}, {65536, 65548, 65536}};
+    const Row rows[] = {{0, 12, 0}, {1, 16, 4},      {3, 16, 4},      {4, 16, 4},
+                        {5, 20, 8}, {100, 112, 100}, {101, 116, 104}, {65536, 65548, 65536}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.size);
         const std::string name = unique_name("size") + "." + std::to_string(row.size);
@@ -185,7 +186,8 @@ TEST(AllocVecShared, FailingAllocationLeavesNothingBehind)
     uint32_t live_after = 0;
     osmark_testing_allocation_counts(&live_after, nullptr);
     EXPECT_EQ(live_after, live_before);
-    EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()), nullptr) << "no mapping was made";
+    EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()), nullptr)
+        << "no mapping was made";
 }
 
 }

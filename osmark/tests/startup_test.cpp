@@ -19,14 +19,16 @@ namespace {
 
 // The whole start-up sequence of the library, in its order.
 const char* const kFullSequence[] = {
-    "InitialiseIoErrTable", "InitialiseForbid", "InitialiseDelay", "InitialiseLocaleDefaults",
-    "InitialiseArgStr", "InitialiseDosObjects", "InitialiseFiles", "InitialiseProgramDir",
-    "InitialiseAssigns", "InitialiseLocale", "InitialiseAssignFile", "InitialiseFileSystems",
-    "InitialiseSharedMemory", "InitialiseMsgPorts", "InitialiseRegionPool", "InitialiseFonts",
-    "InitialiseRastPorts", "InitialiseClipFormats", "InitialiseImages",
-    "InitialiseDitherPatterns", "InitialiseTagPool", "InitialiseFrames", "InitialiseGUIMsgs",
-    "InitialiseKeyCodes", "InitialisePointers", "InitialiseMenus", "InitialiseMsgs",
-    "InitialiseClasses", "InitialisePopups", "InitialisePointBuffers",
+    "InitialiseIoErrTable",     "InitialiseForbid",         "InitialiseDelay",
+    "InitialiseLocaleDefaults", "InitialiseArgStr",         "InitialiseDosObjects",
+    "InitialiseFiles",          "InitialiseProgramDir",     "InitialiseAssigns",
+    "InitialiseLocale",         "InitialiseAssignFile",     "InitialiseFileSystems",
+    "InitialiseSharedMemory",   "InitialiseMsgPorts",       "InitialiseRegionPool",
+    "InitialiseFonts",          "InitialiseRastPorts",      "InitialiseClipFormats",
+    "InitialiseImages",         "InitialiseDitherPatterns", "InitialiseTagPool",
+    "InitialiseFrames",         "InitialiseGUIMsgs",        "InitialiseKeyCodes",
+    "InitialisePointers",       "InitialiseMenus",          "InitialiseMsgs",
+    "InitialiseClasses",        "InitialisePopups",         "InitialisePointBuffers",
 };
 
 TEST(Startup, StepsRunInTheLibraryOrder)
@@ -37,7 +39,8 @@ TEST(Startup, StepsRunInTheLibraryOrder)
     size_t position = 0;
     for (uint32_t i = 0; i < count; ++i) {
         SCOPED_TRACE(steps[i]);
-        while (position < std::size(kFullSequence) && std::strcmp(kFullSequence[position], steps[i]) != 0)
+        while (position < std::size(kFullSequence) &&
+               std::strcmp(kFullSequence[position], steps[i]) != 0)
             ++position;
         ASSERT_LT(position, std::size(kFullSequence)) << "a step out of order or unknown";
         ++position;

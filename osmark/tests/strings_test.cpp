@@ -144,7 +144,12 @@ TEST(MemoryFunctions, MemCmpUsesSignedBytesAndMemiCmpFolds)
 
 TEST(StringCompare, TableOfCases)
 {
-    enum Function { Cmp, iCmp, nCmp, niCmp };
+    enum Function {
+        Cmp,
+        iCmp,
+        nCmp,
+        niCmp
+    };
     struct Row {
         Function function;
         const char* a;
@@ -153,30 +158,17 @@ TEST(StringCompare, TableOfCases)
         int expected_sign;
     };
     const Row rows[] = {
-        {Cmp, nullptr, "", 0, -1},
-        {Cmp, "", nullptr, 0, 1},
-        {Cmp, nullptr, nullptr, 0, 0},
-        {Cmp, "\x80", "A", 0, -1},
-        {Cmp, "abc", "abc", 0, 0},
-        {Cmp, "ab", "abc", 0, -1},
-        {Cmp, "B", "a", 0, -1},
-        {iCmp, "ABC", "abd", 0, -1},
-        {iCmp, "ABC", "abc", 0, 0},
-        {iCmp, "\xC4", "\xE4", 0, -1},
-        {iCmp, nullptr, "", 0, -1},
-        {nCmp, "abc", "abd", 2, 0},
-        {nCmp, "abc", "abd", 3, -1},
-        {nCmp, "x", "y", 0, 0},
-        {nCmp, nullptr, "y", 0, 0},
-        {nCmp, "x", "y", -3, 0},
-        {nCmp, "ab", "ab", 10, 0},
-        {niCmp, "ABx", "aby", 2, 0},
-        {niCmp, "ABx", "aby", 3, -1},
-        {niCmp, "x", "y", 0, 0},
+        {Cmp, nullptr, "", 0, -1},     {Cmp, "", nullptr, 0, 1},    {Cmp, nullptr, nullptr, 0, 0},
+        {Cmp, "\x80", "A", 0, -1},     {Cmp, "abc", "abc", 0, 0},   {Cmp, "ab", "abc", 0, -1},
+        {Cmp, "B", "a", 0, -1},        {iCmp, "ABC", "abd", 0, -1}, {iCmp, "ABC", "abc", 0, 0},
+        {iCmp, "\xC4", "\xE4", 0, -1}, {iCmp, nullptr, "", 0, -1},  {nCmp, "abc", "abd", 2, 0},
+        {nCmp, "abc", "abd", 3, -1},   {nCmp, "x", "y", 0, 0},      {nCmp, nullptr, "y", 0, 0},
+        {nCmp, "x", "y", -3, 0},       {nCmp, "ab", "ab", 10, 0},   {niCmp, "ABx", "aby", 2, 0},
+        {niCmp, "ABx", "aby", 3, -1},  {niCmp, "x", "y", 0, 0},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.function << " '" << (row.a ? row.a : "(null)") << "' '"
-                                        << (row.b ? row.b : "(null)") << "' " << row.n);
+        SCOPED_TRACE(testing::Message() << row.function << " '" << (row.a ? row.a : "(null)")
+                                        << "' '" << (row.b ? row.b : "(null)") << "' " << row.n);
         int32_t result = 0;
         switch (row.function) {
         case Cmp:
@@ -250,7 +242,8 @@ TEST(StringCopy, StrnCpyAlwaysTerminatesWithinNPlusOne)
         SCOPED_TRACE(n);
         GuardedBuffer buffer(static_cast<size_t>(n) + 1);
         EXPECT_EQ(StrnCpy(buffer.data(), "abcd", n), buffer.data());
-        EXPECT_EQ(std::string(buffer.data()), std::string("abcd").substr(0, static_cast<size_t>(n)));
+        EXPECT_EQ(std::string(buffer.data()),
+                  std::string("abcd").substr(0, static_cast<size_t>(n)));
         EXPECT_TRUE(buffer.guard_intact());
     }
     GuardedBuffer none(0);
@@ -302,7 +295,11 @@ TEST(StringCopy, CopyJoinAndDuplicate)
 
 TEST(StringCut, LeftMidRight)
 {
-    enum Function { Left, Mid, Right };
+    enum Function {
+        Left,
+        Mid,
+        Right
+    };
     struct Row {
         Function function;
         const char* source;
@@ -311,24 +308,18 @@ TEST(StringCut, LeftMidRight)
         const char* expected;
     };
     const Row rows[] = {
-        {Left, "abcdef", 0, 3, "abc"},
-        {Left, "abcdef", 0, 0, ""},
-        {Left, "abcdef", 0, -2, ""},
-        {Left, "abc", 0, 10, "abc"},
-        {Mid, "abcdef", 2, 3, "bcd"},
-        {Mid, "abcdef", 1, 6, "abcdef"},
-        {Mid, "abcdef", 5, 10, "ef"},
-        {Mid, "abcdef", 0, 3, ""},
-        {Mid, "abcdef", 7, 3, ""},
-        {Mid, "abcdef", 2, -1, ""},
-        {Mid, "abcdef", 2, 0, ""},
-        {Right, "abc", 0, 5, "abc"},
-        {Right, "abcdef", 0, 2, "ef"},
-        {Right, "abcdef", 0, 0, ""},
+        {Left, "abcdef", 0, 3, "abc"}, {Left, "abcdef", 0, 0, ""},
+        {Left, "abcdef", 0, -2, ""},   {Left, "abc", 0, 10, "abc"},
+        {Mid, "abcdef", 2, 3, "bcd"},  {Mid, "abcdef", 1, 6, "abcdef"},
+        {Mid, "abcdef", 5, 10, "ef"},  {Mid, "abcdef", 0, 3, ""},
+        {Mid, "abcdef", 7, 3, ""},     {Mid, "abcdef", 2, -1, ""},
+        {Mid, "abcdef", 2, 0, ""},     {Right, "abc", 0, 5, "abc"},
+        {Right, "abcdef", 0, 2, "ef"}, {Right, "abcdef", 0, 0, ""},
         {Right, "abcdef", 0, -1, ""},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.function << " " << row.source << " " << row.start << " " << row.n);
+        SCOPED_TRACE(testing::Message()
+                     << row.function << " " << row.source << " " << row.start << " " << row.n);
         GuardedBuffer buffer(std::strlen(row.expected) + 1);
         char* result = nullptr;
         switch (row.function) {
@@ -394,8 +385,8 @@ TEST(StringEdit, StrRmZerosTrimsFormattedNumbers)
         const char* expected;
     };
     const Row rows[] = {
-        {"1.500", 1, "1.5"},  {"1.500", 0, "1.5"}, {"2.000", 1, "2"},  {"2.000", 0, "2.0"},
-        {"100", 1, "1"},      {"0", 1, "0"},       {"0.000", 1, "0"},  {"0.000", 0, "0.0"},
+        {"1.500", 1, "1.5"},    {"1.500", 0, "1.5"}, {"2.000", 1, "2"}, {"2.000", 0, "2.0"},
+        {"100", 1, "1"},        {"0", 1, "0"},       {"0.000", 1, "0"}, {"0.000", 0, "0.0"},
         {"-3.250", 1, "-3.25"}, {"", 1, ""},
     };
     for (const Row& row : rows) {
@@ -492,7 +483,7 @@ TEST(StringNumbers, StrToLong)
         const char* text;
         int32_t base;
         int32_t expected;
-        ptrdiff_t end;  // kAtNul: on the terminating NUL
+        ptrdiff_t end; // kAtNul: on the terminating NUL
     };
     const Row rows[] = {
         {" -0x1F", 0, -31, kAtNul},
@@ -538,7 +529,8 @@ TEST(StringNumbers, StrToLongDefWantsTheWholeString)
         int32_t expected;
     };
     const Row rows[] = {
-        {"42", 42}, {" -42", -42}, {"42 ", 99}, {"4x", 99}, {"   ", 0}, {"", 0}, {"0x10", 16}, {nullptr, 99},
+        {"42", 42}, {" -42", -42}, {"42 ", 99},  {"4x", 99},
+        {"   ", 0}, {"", 0},       {"0x10", 16}, {nullptr, 99},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text != nullptr ? row.text : "(null)");
@@ -612,20 +604,13 @@ TEST(StringNumbers, StrToNumReportsIntegerFlagAndEnd)
         ptrdiff_t end;
     };
     const Row rows[] = {
-        {"5.", 0, 5.0, 1, 1},
-        {"2.5  ", 0, 2.5, 0, kAtNul},
-        {"-3e", 0, -3.0, 1, 2},
-        {"1e2", 0, 100.0, 0, kAtNul},
-        {"5. ", 0, 5.0, 0, kAtNul},
-        {" 12 x", 0, 12.0, 1, 4},
-        {"0x1F", 0, 31.0, 1, kAtNul},
-        {"012", 0, 10.0, 1, kAtNul},
-        {"0.25", 0, 0.25, 0, kAtNul},
-        {"3000000000.5", 10, 3000000000.5, 0, kAtNul},
-        {"ff", 16, 255.0, 1, kAtNul},
-        {"0xFFFFFFFF", 0, -1.0, 1, kAtNul},
-        {"x", 0, 0.0, 1, 0},
-        {"", 0, 0.0, 1, kAtNul},
+        {"5.", 0, 5.0, 1, 1},         {"2.5  ", 0, 2.5, 0, kAtNul},
+        {"-3e", 0, -3.0, 1, 2},       {"1e2", 0, 100.0, 0, kAtNul},
+        {"5. ", 0, 5.0, 0, kAtNul},   {" 12 x", 0, 12.0, 1, 4},
+        {"0x1F", 0, 31.0, 1, kAtNul}, {"012", 0, 10.0, 1, kAtNul},
+        {"0.25", 0, 0.25, 0, kAtNul}, {"3000000000.5", 10, 3000000000.5, 0, kAtNul},
+        {"ff", 16, 255.0, 1, kAtNul}, {"0xFFFFFFFF", 0, -1.0, 1, kAtNul},
+        {"x", 0, 0.0, 1, 0},          {"", 0, 0.0, 1, kAtNul},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "'" << row.text << "' base " << row.base);
@@ -660,12 +645,9 @@ TEST(StringNumbers, StrGetVarReadsKeyValueLines)
         int32_t expected_integer;
     };
     const Row integer_rows[] = {
-        {"Count=0x10\r\n", "Count", 'd', 1, 16},
-        {"Mask = ff", "Mask", 'X', 1, 255},
-        {"Width 7", "Width", 'D', 1, 7},
-        {"Widths = 9", "Width", 'D', 1, 9},
-        {"width = 9", "Width", 'D', 0, -1},
-        {"Width =   \n", "Width", 'D', 0, -1},
+        {"Count=0x10\r\n", "Count", 'd', 1, 16}, {"Mask = ff", "Mask", 'X', 1, 255},
+        {"Width 7", "Width", 'D', 1, 7},         {"Widths = 9", "Width", 'D', 1, 9},
+        {"width = 9", "Width", 'D', 0, -1},      {"Width =   \n", "Width", 'D', 0, -1},
         {"Width", "Width", 'D', 0, -1},
     };
     for (const Row& row : integer_rows) {
@@ -729,12 +711,13 @@ private:
 
 // "a", a double-byte character whose trail byte is '\\', "b", one whose trail byte is
 // 'A', then "\\".
-const char kMixed[] = "a\x81\\b\xE0" "A\\";
+const char kMixed[] = "a\x81\\b\xE0"
+                      "A\\";
 static_assert(sizeof kMixed == 8);
 
 TEST_F(LeadBytes, ByteTypeTellsLeadFromTrail)
 {
-    const int32_t expected[] = {ByteTypeSingle, ByteTypeLead, ByteTypeTrail, ByteTypeSingle,
+    const int32_t expected[] = {ByteTypeSingle, ByteTypeLead,  ByteTypeTrail, ByteTypeSingle,
                                 ByteTypeLead,   ByteTypeTrail, ByteTypeSingle};
     for (int32_t i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
@@ -766,7 +749,9 @@ TEST_F(LeadBytes, SearchesSkipTrailBytes)
     EXPECT_EQ(AnsiStrrChr(nullptr, 'a'), nullptr);
     EXPECT_EQ(AnsiLastChar(kMixed), kMixed + 6);
 
-    const char text[] = "\x81" "ab" "ab";
+    const char text[] = "\x81"
+                        "ab"
+                        "ab";
     EXPECT_EQ(StrStr(text, "ab"), text + 1);
     EXPECT_EQ(AnsiStrStr(text, "ab"), text + 3) << "the first match starts on a trail byte";
     EXPECT_EQ(AnsiStriStr(text, "AB"), text + 3);
@@ -777,7 +762,8 @@ TEST_F(LeadBytes, SearchesSkipTrailBytes)
 
 TEST_F(LeadBytes, LastCharacterIsTheWholeDoubleByteCharacter)
 {
-    const char text[] = "b\xE0" "A";
+    const char text[] = "b\xE0"
+                        "A";
     EXPECT_EQ(AnsiLastChar(text), text + 1);
     EXPECT_EQ(AnsiLastChar(""), nullptr);
     EXPECT_EQ(AnsiLastChar(nullptr), nullptr);
@@ -794,16 +780,9 @@ TEST_F(LeadBytes, ByteAndCharacterPositions)
         int32_t char_to_byte_len;
     };
     const Row rows[] = {
-        {-1, -1, -1, -1, -1},
-        {0, 0, 0, 0, 0},
-        {1, 1, 1, 1, 1},
-        {2, 2, 2, 3, 3},
-        {3, 2, 2, 4, 4},
-        {4, 3, 3, 6, 6},
-        {5, 4, 4, -1, 7},
-        {6, 4, 4, -1, 7},
-        {7, -1, 5, -1, 7},
-        {50, -1, 5, -1, 7},
+        {-1, -1, -1, -1, -1}, {0, 0, 0, 0, 0},    {1, 1, 1, 1, 1},  {2, 2, 2, 3, 3},
+        {3, 2, 2, 4, 4},      {4, 3, 3, 6, 6},    {5, 4, 4, -1, 7}, {6, 4, 4, -1, 7},
+        {7, -1, 5, -1, 7},    {50, -1, 5, -1, 7},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.argument);
@@ -828,15 +807,37 @@ TEST_F(LeadBytes, ByteAndCharacterPositions)
 
 TEST_F(LeadBytes, CaseConversionLeavesTrailBytesAlone)
 {
-    std::string text = "aB\xE0" "a\x81" "Z";
-    EXPECT_STREQ(AnsiStrUpper(text.data()), "AB\xE0" "a\x81" "Z");
-    EXPECT_STREQ(AnsiStrLower(text.data()), "ab\xE0" "a\x81" "Z");
-    EXPECT_STREQ(AnsiFileNameStrUpper(text.data()), "AB\xE0" "a\x81" "Z");
-    EXPECT_STREQ(AnsiFileNameStrLower(text.data()), "ab\xE0" "a\x81" "Z");
+    std::string text = "aB\xE0"
+                       "a\x81"
+                       "Z";
+    EXPECT_STREQ(AnsiStrUpper(text.data()), "AB\xE0"
+                                            "a\x81"
+                                            "Z");
+    EXPECT_STREQ(AnsiStrLower(text.data()), "ab\xE0"
+                                            "a\x81"
+                                            "Z");
+    EXPECT_STREQ(AnsiFileNameStrUpper(text.data()), "AB\xE0"
+                                                    "a\x81"
+                                                    "Z");
+    EXPECT_STREQ(AnsiFileNameStrLower(text.data()), "ab\xE0"
+                                                    "a\x81"
+                                                    "Z");
     // Trail bytes 'a' and 'A' differ: no case folding may make them equal.
-    EXPECT_NE(AnsiStriCmp("\xE0" "a", "\xE0" "A"), 0);
-    EXPECT_EQ(AnsiStriCmp("x\xE0" "a", "X\xE0" "a"), 0);
-    EXPECT_NE(AnsiFileNameStrCmp("\xE0" "a", "\xE0" "A"), 0);
+    EXPECT_NE(AnsiStriCmp("\xE0"
+                          "a",
+                          "\xE0"
+                          "A"),
+              0);
+    EXPECT_EQ(AnsiStriCmp("x\xE0"
+                          "a",
+                          "X\xE0"
+                          "a"),
+              0);
+    EXPECT_NE(AnsiFileNameStrCmp("\xE0"
+                                 "a",
+                                 "\xE0"
+                                 "A"),
+              0);
 }
 
 TEST(SingleByteCodePage, EveryByteIsACharacter)
@@ -859,7 +860,13 @@ TEST(SingleByteCodePage, EveryByteIsACharacter)
 
 TEST(AnsiCompare, LettersBeforeCase)
 {
-    enum Function { Cmp, iCmp, nCmp, niCmp, FileName };
+    enum Function {
+        Cmp,
+        iCmp,
+        nCmp,
+        niCmp,
+        FileName
+    };
     struct Row {
         Function function;
         const char* a;
@@ -895,8 +902,8 @@ TEST(AnsiCompare, LettersBeforeCase)
         {FileName, nullptr, "a", 0, -2},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.function << " '" << (row.a ? row.a : "(null)") << "' '"
-                                        << (row.b ? row.b : "(null)") << "' " << row.n);
+        SCOPED_TRACE(testing::Message() << row.function << " '" << (row.a ? row.a : "(null)")
+                                        << "' '" << (row.b ? row.b : "(null)") << "' " << row.n);
         int32_t result = 0;
         switch (row.function) {
         case Cmp:
@@ -929,9 +936,12 @@ TEST(AnsiCompare, FileNameCompareReportsMissingMemory)
 
 TEST(AnsiCase, ConvertsAsciiAndLatinLettersInPlace)
 {
-    std::string text = "Stra\xC3\x9F" "e \xC3\x80 \xC3\xA9 \xC3\x97 \xC3\xB7 \xC3\xBF";
-    EXPECT_STREQ(AnsiStrUpper(text.data()), "STRA\xC3\x9F" "E \xC3\x80 \xC3\x89 \xC3\x97 \xC3\xB7 \xC3\xBF");
-    EXPECT_STREQ(AnsiStrLower(text.data()), "stra\xC3\x9F" "e \xC3\xA0 \xC3\xA9 \xC3\x97 \xC3\xB7 \xC3\xBF");
+    std::string text = "Stra\xC3\x9F"
+                       "e \xC3\x80 \xC3\xA9 \xC3\x97 \xC3\xB7 \xC3\xBF";
+    EXPECT_STREQ(AnsiStrUpper(text.data()), "STRA\xC3\x9F"
+                                            "E \xC3\x80 \xC3\x89 \xC3\x97 \xC3\xB7 \xC3\xBF");
+    EXPECT_STREQ(AnsiStrLower(text.data()), "stra\xC3\x9F"
+                                            "e \xC3\xA0 \xC3\xA9 \xC3\x97 \xC3\xB7 \xC3\xBF");
     std::string cut = "A\xC3";
     EXPECT_STREQ(AnsiStrLower(cut.data()), "a\xC3");
     EXPECT_EQ(AnsiStrLower(nullptr), nullptr);

@@ -291,7 +291,6 @@ TEST_F(TreeTest, ManyNewRowsGoInAtOnceInTheirVisibleOrder)
     EXPECT_EQ(rows(tree()), expected);
 }
 
-
 // A small tree for the walks, expanded nodes marked *:
 //   A* { A1 { A1a }  A2* { A2a* { A2a1 } } }  B { B1 }  C
 struct Walks : TreeTest {
@@ -761,7 +760,6 @@ TEST_F(TreeTest, AKnobClickTogglesAndATextClickGoesToTheCaller)
     EXPECT_EQ(g_selected.size(), 4u);
 }
 
-
 // ---- In a window -------------------------------------------------------------------------------
 
 // A subclass of the tree that records the change reports the tree sends itself.
@@ -874,7 +872,6 @@ TEST_F(TreeInWindow, ChangesDrawTheAffectedRowsAndReportEachOpenedNode)
     EXPECT_EQ(g_renders[4].cell_left, g_renders[0].cell_left);
 }
 
-
 TEST_F(TreeInWindow, ThePressesTheListTakesReachTheKnobsAndTheRows)
 {
     Object* t = m_tree.get();
@@ -905,7 +902,6 @@ TEST_F(TreeInWindow, ThePressesTheListTakesReachTheKnobsAndTheRows)
     press(knob_x, 0);
     EXPECT_EQ(rows(t), (std::vector<std::string>{"A", "C"}));
 }
-
 
 TEST_F(TreeInWindow, AnEditBoxInTheTreeColumnStartsAfterTheIndentation)
 {

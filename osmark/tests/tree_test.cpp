@@ -40,7 +40,8 @@ std::string walk(Tree* tree)
     std::string text;
     TreeNode* cursor = nullptr;
     int32_t depth = -1;
-    for (TreeNode* node = WalkTree(tree, &cursor, &depth); node != nullptr; node = WalkTree(tree, &cursor, &depth)) {
+    for (TreeNode* node = WalkTree(tree, &cursor, &depth); node != nullptr;
+         node = WalkTree(tree, &cursor, &depth)) {
         EXPECT_EQ(node, cursor);
         if (!text.empty())
             text += ' ';
@@ -104,9 +105,12 @@ TEST(Tree, InsertPlacesTheNodeAsAsked)
     const Case cases[] = {
         {"first", [](Forest&) -> uintptr_t { return TreeNodeFirst; }, "xbcd"},
         {"last", [](Forest&) -> uintptr_t { return TreeNodeLast; }, "bcdx"},
-        {"after the first sibling", [](Forest& f) { return reinterpret_cast<uintptr_t>(f['b']); }, "bxcd"},
-        {"after the last sibling", [](Forest& f) { return reinterpret_cast<uintptr_t>(f['d']); }, "bcdx"},
-        {"after a node of another chain", [](Forest& f) { return reinterpret_cast<uintptr_t>(f['a']); }, "bcdx"},
+        {"after the first sibling", [](Forest& f) { return reinterpret_cast<uintptr_t>(f['b']); },
+         "bxcd"},
+        {"after the last sibling", [](Forest& f) { return reinterpret_cast<uintptr_t>(f['d']); },
+         "bcdx"},
+        {"after a node of another chain",
+         [](Forest& f) { return reinterpret_cast<uintptr_t>(f['a']); }, "bcdx"},
         {"after an unknown address", [](Forest&) -> uintptr_t { return 12345; }, "bcdx"},
     };
     for (const Case& c : cases) {
@@ -117,7 +121,7 @@ TEST(Tree, InsertPlacesTheNodeAsAsked)
             InsertTreeNode(&f.tree, f['a'], f[child], TreeNodeLast);
         Named x;
         x.name = 'x';
-        x.node.tn_NextSibling = f['h'];  // stale links are replaced
+        x.node.tn_NextSibling = f['h']; // stale links are replaced
         x.node.tn_Parent = f['h'];
         EXPECT_EQ(InsertTreeNode(&f.tree, f['a'], &x.node, c.where(f)), 0);
         EXPECT_EQ(children(f['a'], &f.tree), c.order);
@@ -169,16 +173,26 @@ TEST(Tree, NullArgumentsAreRejected)
     TreeNode* cursor = nullptr;
     struct Case {
         const char* name;
-        bool (*call)(Forest&, TreeNode*&);  // true when the call answered as a failure
+        bool (*call)(Forest&, TreeNode*&); // true when the call answered as a failure
     };
     const Case cases[] = {
-        {"insert into NULL tree", [](Forest& t, TreeNode*&) { return InsertTreeNode(nullptr, nullptr, t['a'], 1) == -4; }},
-        {"insert NULL node", [](Forest& t, TreeNode*&) { return InsertTreeNode(&t.tree, nullptr, nullptr, 1) == -4; }},
-        {"remove from NULL tree", [](Forest& t, TreeNode*&) { return RemoveTreeNode(nullptr, t['a']) == -4; }},
-        {"remove NULL node", [](Forest& t, TreeNode*&) { return RemoveTreeNode(&t.tree, nullptr) == -4; }},
-        {"walk NULL cursor pointer", [](Forest& t, TreeNode*&) { return WalkTree(&t.tree, nullptr, nullptr) == nullptr; }},
-        {"walk NULL tree at the start", [](Forest&, TreeNode*& c) { return WalkTree(nullptr, &c, nullptr) == nullptr; }},
-        {"new NULL tree", [](Forest&, TreeNode*&) { NewTree(nullptr); return true; }},
+        {"insert into NULL tree",
+         [](Forest& t, TreeNode*&) { return InsertTreeNode(nullptr, nullptr, t['a'], 1) == -4; }},
+        {"insert NULL node",
+         [](Forest& t, TreeNode*&) { return InsertTreeNode(&t.tree, nullptr, nullptr, 1) == -4; }},
+        {"remove from NULL tree",
+         [](Forest& t, TreeNode*&) { return RemoveTreeNode(nullptr, t['a']) == -4; }},
+        {"remove NULL node",
+         [](Forest& t, TreeNode*&) { return RemoveTreeNode(&t.tree, nullptr) == -4; }},
+        {"walk NULL cursor pointer",
+         [](Forest& t, TreeNode*&) { return WalkTree(&t.tree, nullptr, nullptr) == nullptr; }},
+        {"walk NULL tree at the start",
+         [](Forest&, TreeNode*& c) { return WalkTree(nullptr, &c, nullptr) == nullptr; }},
+        {"new NULL tree",
+         [](Forest&, TreeNode*&) {
+             NewTree(nullptr);
+             return true;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,8 +34,8 @@ class Variables : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        for (const char* name : {"Colour", "a\\b", "Tarvek Local", "Tarvek Typed", "Tarvek Both", "../escape",
-                                 "Tarvek Size", "Tarvek Memory"}) {
+        for (const char* name : {"Colour", "a\\b", "Tarvek Local", "Tarvek Typed", "Tarvek Both",
+                                 "../escape", "Tarvek Size", "Tarvek Memory"}) {
             while (DeleteVar(name, 0) != 0) {
             }
         }
@@ -120,7 +120,8 @@ TEST_F(Variables, ValuesWithALengthMayHoldNuls)
 TEST_F(Variables, LocalHidesGlobalAndDeleteTakesTheLocalFirst)
 {
     ASSERT_EQ(SetVar("Tarvek Both", "local", -1, 0), 1);
-    ASSERT_EQ(SetVar("Tarvek Both", "global", -1, kGlobal), 1) << "a second variable, in the global list";
+    ASSERT_EQ(SetVar("Tarvek Both", "global", -1, kGlobal), 1)
+        << "a second variable, in the global list";
     EXPECT_EQ(value("Tarvek Both"), "local");
     EXPECT_EQ(value("Tarvek Both", kGlobal), "global");
     EXPECT_EQ(value("Tarvek Both", kGlobal | kLocal), "local");
@@ -157,7 +158,8 @@ TEST_F(Variables, ListsStayInNameOrder)
     const Node* previous = nullptr;
     for (const Node* n = list.lh_Head; n->ln_Succ != nullptr; n = n->ln_Succ) {
         if (previous != nullptr) {
-            EXPECT_LE(StriCmp(previous->ln_Name, n->ln_Name), 0) << previous->ln_Name << " before " << n->ln_Name;
+            EXPECT_LE(StriCmp(previous->ln_Name, n->ln_Name), 0)
+                << previous->ln_Name << " before " << n->ln_Name;
         }
         previous = n;
     }
@@ -266,7 +268,8 @@ TEST_F(VariableImport, AFolderLinkedToItselfEndsTheWalk)
     const auto child = run_probe({"getvar", "x", "0x100"});
     EXPECT_TRUE(WIFEXITED(child.status)) << child.err;
     EXPECT_EQ(child.out, "[1]1");
-    EXPECT_EQ(run_probe({"getvar", "loop/loop/x", "0x100"}).out, "[1]1") << "walked as far as names reach";
+    EXPECT_EQ(run_probe({"getvar", "loop/loop/x", "0x100"}).out, "[1]1")
+        << "walked as far as names reach";
 }
 
 }

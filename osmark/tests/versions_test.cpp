@@ -77,7 +77,8 @@ TEST(VersionStrings, FindTheNumberAfterTheName)
         }
         std::string name(std::strlen(row.text) + 1, '?');
         std::string rest(std::strlen(row.text) + 1, '?');
-        EXPECT_EQ(ParseVersionStr(row.text, name.data(), &version, &revision, rest.data()), row.result);
+        EXPECT_EQ(ParseVersionStr(row.text, name.data(), &version, &revision, rest.data()),
+                  row.result);
         EXPECT_STREQ(name.c_str(), row.name);
         EXPECT_STREQ(rest.c_str(), row.rest);
     }
@@ -172,7 +173,8 @@ TEST_F(FileSearchTest, FindsTheFirstFolderThatHoldsTheFile)
     EXPECT_EQ(search("settings", list, ".env"), q + "/settings.env");
     EXPECT_EQ(search("settings.env", list, "ini"), q + "/settings.env");
     EXPECT_EQ(search("settings", list, ""), "<none>");
-    EXPECT_EQ(search("plain", list, "env"), q + "/plain") << "the name unchanged after the extension";
+    EXPECT_EQ(search("plain", list, "env"), q + "/plain")
+        << "the name unchanged after the extension";
     EXPECT_EQ(search("missing", list, "env"), "<none>");
     EXPECT_EQ(search("settings", ";;" + list + ";", "env"), q + "/settings.env");
 
@@ -213,18 +215,20 @@ protected:
     static void set(const char* name, DWORD type, const void* data, DWORD size)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "software\\tarvek test", 0, nullptr, 0, KEY_WRITE, nullptr,
-                                  &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "software\\tarvek test", 0, nullptr, 0,
+                                  KEY_WRITE, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size),
+                  ERROR_SUCCESS);
         RegCloseKey(key);
     }
 
     static std::string read(const char* name, int32_t size = 64)
     {
         std::vector<char> buffer(static_cast<size_t>(size) + 1, 'x');
-        EXPECT_EQ(RegFileSearch(HKEY_CURRENT_USER, "Software\\Tarvek Test", name, buffer.data(), size),
-                  buffer.data());
+        EXPECT_EQ(
+            RegFileSearch(HKEY_CURRENT_USER, "Software\\Tarvek Test", name, buffer.data(), size),
+            buffer.data());
         EXPECT_EQ(buffer[static_cast<size_t>(size)], 'x') << "nothing beyond size";
         return buffer.data();
     }

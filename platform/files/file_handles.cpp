@@ -231,8 +231,8 @@ HANDLE open_file(const platform::TranslatedPath& path, const OpenRequest& reques
         descriptor.release(), request.access, DescriptorOwnership::Owned, std::move(registration));
     if (handle == platform::invalid_handle_value())
         return handle;
-    const bool reports_existing = !created && (request.disposition == CREATE_ALWAYS ||
-                                               request.disposition == OPEN_ALWAYS);
+    const bool reports_existing =
+        !created && (request.disposition == CREATE_ALWAYS || request.disposition == OPEN_ALWAYS);
     SetLastError(reports_existing ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
 }
@@ -415,10 +415,12 @@ int descriptor_of_handle(HANDLE handle)
     return object != nullptr ? object->descriptor() : -1;
 }
 
-
 namespace {
 
-enum class Transfer { Read, Write };
+enum class Transfer {
+    Read,
+    Write
+};
 
 // What ReadFile and WriteFile check before they move a byte: the arguments, the handle,
 // its access and kind. The file object with its descriptor, or NULL with the last error
@@ -527,8 +529,9 @@ PLATFORM_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write,
                             LPDWORD bytes_written, LPOVERLAPPED overlapped) noexcept
 {
     int descriptor = -1;
-    const std::shared_ptr<FileObject> object = platform::begin_transfer(
-        file, buffer, bytes_to_write, bytes_written, overlapped, platform::Transfer::Write, descriptor);
+    const std::shared_ptr<FileObject> object =
+        platform::begin_transfer(file, buffer, bytes_to_write, bytes_written, overlapped,
+                                 platform::Transfer::Write, descriptor);
     if (object == nullptr)
         return FALSE;
     const auto* bytes = static_cast<const unsigned char*>(buffer);
@@ -554,12 +557,14 @@ PLATFORM_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write,
     return TRUE;
 }
 
-PLATFORM_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distance_high, DWORD method) noexcept
+PLATFORM_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distance_high,
+                                  DWORD method) noexcept
 {
     int64_t full_distance = distance;
     if (distance_high != nullptr)
-        full_distance = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distance_high)) << 32) |
-                                             static_cast<uint32_t>(distance));
+        full_distance = static_cast<int64_t>(
+            (static_cast<uint64_t>(static_cast<uint32_t>(*distance_high)) << 32) |
+            static_cast<uint32_t>(distance));
     int64_t new_position = 0;
     if (!move_position(file, full_distance, method, distance_high == nullptr, new_position))
         return INVALID_SET_FILE_POINTER;
@@ -668,7 +673,8 @@ PLATFORM_API BOOL GetFileTime(HANDLE file, LPFILETIME creation_time, LPFILETIME 
 }
 
 PLATFORM_API BOOL SetFileTime(HANDLE file, const FILETIME* /*creation_time*/,
-                              const FILETIME* last_access_time, const FILETIME* last_write_time) noexcept
+                              const FILETIME* last_access_time,
+                              const FILETIME* last_write_time) noexcept
 {
     const std::shared_ptr<FileObject> object = platform::file_object_of(file);
     if (object == nullptr)
@@ -710,7 +716,8 @@ PLATFORM_API BOOL DuplicateHandle(HANDLE source_process, HANDLE source, HANDLE t
 {
     if (target != nullptr)
         *target = nullptr;
-    if (source_process != GetCurrentProcess() || (target != nullptr && target_process != GetCurrentProcess()))
+    if (source_process != GetCurrentProcess() ||
+        (target != nullptr && target_process != GetCurrentProcess()))
         return fail(ERROR_INVALID_HANDLE);
     std::shared_ptr<platform::KernelObject> object = platform::object_of(source);
     if (object == nullptr)
@@ -725,5 +732,4 @@ PLATFORM_API BOOL DuplicateHandle(HANDLE source_process, HANDLE source, HANDLE t
         CloseHandle(source);
     return TRUE;
 }
-
 }

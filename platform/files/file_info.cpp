@@ -77,8 +77,8 @@ FILETIME file_time_from(const timespec& time)
 
 bool timespec_from(const FILETIME& file_time, timespec& time)
 {
-    const uint64_t ticks = (static_cast<uint64_t>(file_time.dwHighDateTime) << 32) |
-                           file_time.dwLowDateTime;
+    const uint64_t ticks =
+        (static_cast<uint64_t>(file_time.dwHighDateTime) << 32) | file_time.dwLowDateTime;
     if (ticks > static_cast<uint64_t>(INT64_MAX))
         return false;
     const int64_t since_epoch = static_cast<int64_t>(ticks) - kEpochDifference;

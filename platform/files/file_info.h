@@ -19,7 +19,7 @@ struct FileInfo {
     FILETIME creation_time{};
     FILETIME last_access_time{};
     FILETIME last_write_time{};
-    uint64_t size = 0;  // 0 for folders
+    uint64_t size = 0; // 0 for folders
     dev_t device = 0;
     ino_t inode = 0;
 };

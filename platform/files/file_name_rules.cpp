@@ -86,7 +86,13 @@ std::vector<char32_t> folded_characters(std::string_view text)
     return characters;
 }
 
-enum class TokenKind { Literal, Star, StarBeforePoint, QuestionMark, Point };
+enum class TokenKind {
+    Literal,
+    Star,
+    StarBeforePoint,
+    QuestionMark,
+    Point
+};
 
 struct Token {
     TokenKind kind;

@@ -122,7 +122,8 @@ BOOL copy_file(const TranslatedPath& source, const TranslatedPath& target, bool 
     struct stat target_status;
     if (stat(target.native.c_str(), &target_status) == 0) {
         // Truncating the target would destroy the source it is.
-        if (target_status.st_dev == source_status.st_dev && target_status.st_ino == source_status.st_ino)
+        if (target_status.st_dev == source_status.st_dev &&
+            target_status.st_ino == source_status.st_ino)
             return fail(ERROR_SHARING_VIOLATION);
         if (fail_if_exists)
             return fail(ERROR_FILE_EXISTS);
@@ -152,7 +153,8 @@ BOOL copy_file(const TranslatedPath& source, const TranslatedPath& target, bool 
     const timespec times[2] = {source_status.st_atim, source_status.st_mtim};
     futimens(output.get(), times);
     const mode_t mode = opened_status.st_mode & 07777;
-    fchmod(output.get(), (source_status.st_mode & S_IWUSR) ? (mode | S_IWUSR) : (mode & ~mode_t{0222}));
+    fchmod(output.get(),
+           (source_status.st_mode & S_IWUSR) ? (mode | S_IWUSR) : (mode & ~mode_t{0222}));
     return TRUE;
 }
 
@@ -204,13 +206,15 @@ BOOL move_file(LPCSTR existing_name, LPCSTR new_name, DWORD flags)
     if (target_exists) {
         if (!(flags & MOVEFILE_REPLACE_EXISTING))
             return fail(ERROR_ALREADY_EXISTS);
-        if (S_ISDIR(target_status.st_mode) || S_ISDIR(source_status.st_mode) || is_read_only(target_status))
+        if (S_ISDIR(target_status.st_mode) || S_ISDIR(source_status.st_mode) ||
+            is_read_only(target_status))
             return fail(ERROR_ACCESS_DENIED);
         if (platform::is_open_without_delete_sharing(identity_of(target_status)))
             return fail(ERROR_SHARING_VIOLATION);
     }
-    const int result = target_exists ? rename(source.native.c_str(), destination.c_str())
-                                     : rename_without_replacing(source.native.c_str(), destination.c_str());
+    const int result = target_exists
+                           ? rename(source.native.c_str(), destination.c_str())
+                           : rename_without_replacing(source.native.c_str(), destination.c_str());
     if (result == 0)
         return TRUE;
     if (errno == EEXIST)
@@ -307,7 +311,8 @@ PLATFORM_API BOOL CopyFileA(LPCSTR existing_name, LPCSTR new_name, BOOL fail_if_
     try {
         TranslatedPath source;
         TranslatedPath target;
-        if (!platform::translate_path(existing_name, source) || !platform::translate_path(new_name, target))
+        if (!platform::translate_path(existing_name, source) ||
+            !platform::translate_path(new_name, target))
             return FALSE;
         return copy_file(source, target, fail_if_exists != FALSE);
     } catch (const std::bad_alloc&) {
@@ -315,7 +320,8 @@ PLATFORM_API BOOL CopyFileA(LPCSTR existing_name, LPCSTR new_name, BOOL fail_if_
     }
 }
 
-PLATFORM_API BOOL CreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES /*security_attributes*/) noexcept
+PLATFORM_API BOOL CreateDirectoryA(LPCSTR name,
+                                   LPSECURITY_ATTRIBUTES /*security_attributes*/) noexcept
 {
     try {
         TranslatedPath path;
@@ -339,7 +345,8 @@ PLATFORM_API BOOL RemoveDirectoryA(LPCSTR name) noexcept
             return TRUE;
         const int error_number = errno;
         struct stat status;
-        if (error_number == ENOTDIR && lstat(path.native.c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
+        if (error_number == ENOTDIR && lstat(path.native.c_str(), &status) == 0 &&
+            !S_ISDIR(status.st_mode))
             return fail(ERROR_DIRECTORY);
         if (error_number == EEXIST || error_number == ENOTEMPTY)
             return fail(ERROR_DIR_NOT_EMPTY);
@@ -372,7 +379,8 @@ PLATFORM_API BOOL SetCurrentDirectoryA(LPCSTR name) noexcept
             return TRUE;
         const int error_number = errno;
         struct stat status;
-        if (error_number == ENOTDIR && stat(path.native.c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
+        if (error_number == ENOTDIR && stat(path.native.c_str(), &status) == 0 &&
+            !S_ISDIR(status.st_mode))
             return fail(ERROR_DIRECTORY);
         return fail_path(error_number, path);
     } catch (const std::bad_alloc&) {
@@ -380,7 +388,8 @@ PLATFORM_API BOOL SetCurrentDirectoryA(LPCSTR name) noexcept
     }
 }
 
-PLATFORM_API DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* file_part) noexcept
+PLATFORM_API DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer,
+                                    LPSTR* file_part) noexcept
 {
     try {
         if (file_part != nullptr)
@@ -505,7 +514,8 @@ PLATFORM_API BOOL SetFileAttributesA(LPCSTR name, DWORD attributes) noexcept
         if (stat(path.native.c_str(), &status) != 0)
             return fail_path(errno, path);
         const mode_t mode = status.st_mode & 07777;
-        const mode_t wanted = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
+        const mode_t wanted =
+            (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
         if (wanted != mode && chmod(path.native.c_str(), wanted) != 0)
             return fail_path(errno, path);
         return TRUE;
@@ -514,7 +524,8 @@ PLATFORM_API BOOL SetFileAttributesA(LPCSTR name, DWORD attributes) noexcept
     }
 }
 
-PLATFORM_API BOOL GetFileAttributesExA(LPCSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID information) noexcept
+PLATFORM_API BOOL GetFileAttributesExA(LPCSTR name, GET_FILEEX_INFO_LEVELS level,
+                                       LPVOID information) noexcept
 {
     try {
         if (level != GetFileExInfoStandard || information == nullptr)
@@ -537,5 +548,4 @@ PLATFORM_API BOOL GetFileAttributesExA(LPCSTR name, GET_FILEEX_INFO_LEVELS level
         return fail(ERROR_NOT_ENOUGH_MEMORY);
     }
 }
-
 }

@@ -36,10 +36,18 @@ inline HANDLE invalid_handle_value()
     return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 }
 
-enum class FileKind { Disk, Directory, Character, Pipe };
+enum class FileKind {
+    Disk,
+    Directory,
+    Character,
+    Pipe
+};
 
 // Whether the object closes its descriptor when it goes.
-enum class DescriptorOwnership { Owned, Borrowed };
+enum class DescriptorOwnership {
+    Owned,
+    Borrowed
+};
 
 // The specific rights that the generic ones in desired_access stand for.
 DWORD map_generic_access(DWORD desired_access);

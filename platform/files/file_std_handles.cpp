@@ -147,5 +147,4 @@ PLATFORM_API BOOL GetConsoleMode(HANDLE console, LPDWORD mode) noexcept
     *mode = input_mode;
     return TRUE;
 }
-
 }

@@ -24,7 +24,8 @@ int64_t days_from_civil(int64_t year, unsigned month, unsigned day)
     const int64_t era = (year >= 0 ? year : year - 399) / 400;
     const auto year_of_era = static_cast<unsigned>(year - era * 400);
     const unsigned day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const unsigned day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    const unsigned day_of_era =
+        year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
     return era * 146097 + static_cast<int64_t>(day_of_era) - 719468;
 }
 
@@ -35,7 +36,8 @@ void civil_from_days(int64_t days, int64_t& year, unsigned& month, unsigned& day
     const auto day_of_era = static_cast<unsigned>(days - era * 146097);
     const unsigned year_of_era =
         (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    const unsigned day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const unsigned day_of_year =
+        day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
     const unsigned shifted_month = (5 * day_of_year + 2) / 153;
     day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
     month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
@@ -55,8 +57,8 @@ unsigned days_in_month(unsigned year, unsigned month)
 
 bool ticks_of(const FILETIME* file_time, int64_t& ticks)
 {
-    const uint64_t value = (static_cast<uint64_t>(file_time->dwHighDateTime) << 32) |
-                           file_time->dwLowDateTime;
+    const uint64_t value =
+        (static_cast<uint64_t>(file_time->dwHighDateTime) << 32) | file_time->dwLowDateTime;
     if (value > static_cast<uint64_t>(INT64_MAX))
         return false;
     ticks = static_cast<int64_t>(value);
@@ -132,12 +134,14 @@ PLATFORM_API BOOL SystemTimeToFileTime(const SYSTEMTIME* system_time, LPFILETIME
         return fail_parameter();
     const int64_t days = days_from_civil(t.wYear, t.wMonth, t.wDay) + kDaysTo1970;
     const int64_t milliseconds =
-        ((static_cast<int64_t>(t.wHour) * 60 + t.wMinute) * 60 + t.wSecond) * 1000 + t.wMilliseconds;
+        ((static_cast<int64_t>(t.wHour) * 60 + t.wMinute) * 60 + t.wSecond) * 1000 +
+        t.wMilliseconds;
     store_ticks(days * kTicksPerDay + milliseconds * kTicksPerMillisecond, file_time);
     return TRUE;
 }
 
-PLATFORM_API BOOL FileTimeToLocalFileTime(const FILETIME* file_time, LPFILETIME local_file_time) noexcept
+PLATFORM_API BOOL FileTimeToLocalFileTime(const FILETIME* file_time,
+                                          LPFILETIME local_file_time) noexcept
 {
     int64_t ticks = 0;
     if (file_time == nullptr || local_file_time == nullptr || !ticks_of(file_time, ticks))
@@ -149,7 +153,8 @@ PLATFORM_API BOOL FileTimeToLocalFileTime(const FILETIME* file_time, LPFILETIME 
     return TRUE;
 }
 
-PLATFORM_API BOOL LocalFileTimeToFileTime(const FILETIME* local_file_time, LPFILETIME file_time) noexcept
+PLATFORM_API BOOL LocalFileTimeToFileTime(const FILETIME* local_file_time,
+                                          LPFILETIME file_time) noexcept
 {
     int64_t ticks = 0;
     if (local_file_time == nullptr || file_time == nullptr || !ticks_of(local_file_time, ticks))
@@ -176,5 +181,4 @@ PLATFORM_API BOOL LocalFileTimeToFileTime(const FILETIME* local_file_time, LPFIL
     store_ticks(ticks - offset, file_time);
     return TRUE;
 }
-
 }

@@ -27,7 +27,7 @@
 namespace {
 
 // The one drive: its root is "/".
-constexpr char kDriveStrings[] = "C:\\\0";  // and the literal's own NUL ends the list
+constexpr char kDriveStrings[] = "C:\\\0"; // and the literal's own NUL ends the list
 constexpr DWORD kDriveStringsLength = sizeof kDriveStrings - 1;
 
 std::atomic<UINT> g_error_mode{0};
@@ -293,7 +293,8 @@ PLATFORM_API UINT GetDriveTypeA(LPCSTR root_path) noexcept
         if (!folder_of(root_path, native))
             return DRIVE_NO_ROOT_DIR;
         const std::string type = file_system_name(native);
-        if (is_one_of(type, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "9p", "fuse.sshfs"}))
+        if (is_one_of(type,
+                      {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "9p", "fuse.sshfs"}))
             return DRIVE_REMOTE;
         if (is_one_of(type, {"iso9660", "udf"}))
             return DRIVE_CDROM;

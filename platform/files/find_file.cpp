@@ -64,9 +64,8 @@ bool make_entry(const std::string& native, const std::string& name, WIN32_FIND_D
     if (!platform::info_of_path(native, info))
         return false;
     std::memset(&data, 0, sizeof data);
-    data.dwFileAttributes = name == "." || name == ".."
-                                ? (info.attributes & ~FILE_ATTRIBUTE_HIDDEN)
-                                : info.attributes;
+    data.dwFileAttributes =
+        name == "." || name == ".." ? (info.attributes & ~FILE_ATTRIBUTE_HIDDEN) : info.attributes;
     data.ftCreationTime = info.creation_time;
     data.ftLastAccessTime = info.last_access_time;
     data.ftLastWriteTime = info.last_write_time;
@@ -91,8 +90,9 @@ void split_search_name(const std::string& name, std::string& folder, std::string
         pattern = name.substr(separator + 1);
         return;
     }
-    const bool has_drive = name.size() >= 2 && name[1] == ':' &&
-                           ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    const bool has_drive =
+        name.size() >= 2 && name[1] == ':' &&
+        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     folder = has_drive ? name.substr(0, 2) : std::string();
     pattern = has_drive ? name.substr(2) : name;
 }
@@ -215,5 +215,4 @@ PLATFORM_API BOOL FindClose(HANDLE find) noexcept
         return FALSE;
     return CloseHandle(find);
 }
-
 }

@@ -24,10 +24,10 @@
 namespace platform {
 
 struct TranslatedPath {
-    std::string native;          // the Linux path to hand to the system
-    bool exists = false;         // it names an entry (a dangling link counts)
-    bool parent_exists = false;  // every folder above its last component was found
-    bool trailing_separator = false;  // the name ended in a separator
+    std::string native;              // the Linux path to hand to the system
+    bool exists = false;             // it names an entry (a dangling link counts)
+    bool parent_exists = false;      // every folder above its last component was found
+    bool trailing_separator = false; // the name ended in a separator
 };
 
 // Translates a Win32 path name. False with the last error set for NULL

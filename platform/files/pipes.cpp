@@ -96,7 +96,7 @@ std::string socket_key(LPCSTR name)
     std::string address = "tarvek-pipe:" + key;
     if (address.size() < sizeof(sockaddr_un::sun_path) - 1)
         return address;
-    uint64_t hash = 14695981039346656037ULL;  // FNV-1a, the same in every process
+    uint64_t hash = 14695981039346656037ULL; // FNV-1a, the same in every process
     for (const char c : key) {
         hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211ULL;
@@ -236,8 +236,9 @@ PLATFORM_API BOOL CreatePipe(HANDLE* read_pipe, HANDLE* write_pipe,
         return FALSE;
     }
     platform::UniqueFd write_end(descriptors[1]);
-    const HANDLE reader = platform::add_file_handle(descriptors[0], platform::map_generic_access(GENERIC_READ),
-                                                    platform::DescriptorOwnership::Owned);
+    const HANDLE reader =
+        platform::add_file_handle(descriptors[0], platform::map_generic_access(GENERIC_READ),
+                                  platform::DescriptorOwnership::Owned);
     if (reader == platform::invalid_handle_value())
         return FALSE;
     const HANDLE writer =
@@ -254,9 +255,9 @@ PLATFORM_API BOOL CreatePipe(HANDLE* read_pipe, HANDLE* write_pipe,
     return TRUE;
 }
 
-PLATFORM_API HANDLE CreateNamedPipeA(LPCSTR name, DWORD open_mode, DWORD pipe_mode, DWORD max_instances,
-                                     DWORD /*out_buffer_size*/, DWORD /*in_buffer_size*/,
-                                     DWORD /*default_time_out*/,
+PLATFORM_API HANDLE CreateNamedPipeA(LPCSTR name, DWORD open_mode, DWORD pipe_mode,
+                                     DWORD max_instances, DWORD /*out_buffer_size*/,
+                                     DWORD /*in_buffer_size*/, DWORD /*default_time_out*/,
                                      LPSECURITY_ATTRIBUTES /*security_attributes*/) noexcept
 {
     try {
@@ -291,5 +292,4 @@ PLATFORM_API HANDLE CreateNamedPipeA(LPCSTR name, DWORD open_mode, DWORD pipe_mo
         return fail_handle(ERROR_NOT_ENOUGH_MEMORY);
     }
 }
-
 }

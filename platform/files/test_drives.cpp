@@ -79,5 +79,4 @@ PLATFORM_API void platform_set_drive_for_testing(char letter, const char* folder
         // The seam is for tests; a drive that cannot be kept is simply not there.
     }
 }
-
 }

@@ -252,8 +252,8 @@ PLATFORM_API UINT GetTextAlign(HDC hdc) noexcept
 
 // ---- Device contexts without a Win32 name -----------------------------------------
 
-PLATFORM_API HDC platform_create_dc_for_pixels(void* pixels, int width, int height, ptrdiff_t stride,
-                                               DWORD flags) noexcept
+PLATFORM_API HDC platform_create_dc_for_pixels(void* pixels, int width, int height,
+                                               ptrdiff_t stride, DWORD flags) noexcept
 {
     const bool aligned = reinterpret_cast<uintptr_t>(pixels) % alignof(uint32_t) == 0;
     if (pixels == nullptr || !aligned || width <= 0 || height <= 0 || width > kMaxSurfaceSide ||
@@ -339,5 +339,4 @@ PLATFORM_API size_t platform_gdi_object_count(void) noexcept
 {
     return live_object_count();
 }
-
 }

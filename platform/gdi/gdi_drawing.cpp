@@ -27,15 +27,21 @@ struct ArcOutline {
     double sweep;
 };
 
-ArcOutline arc_outline(int left, int top, int right, int bottom, int x_start, int y_start, int x_end, int y_end)
+ArcOutline arc_outline(int left, int top, int right, int bottom, int x_start, int y_start,
+                       int x_end, int y_end)
 {
     constexpr double kTwoPi = 6.283185307179586;
-    ArcOutline outline{std::min(left, right), std::min(top, bottom), int64_t{std::max(left, right)} - 1,
-                       int64_t{std::max(top, bottom)} - 1, 0.0, kTwoPi};
+    ArcOutline outline{std::min(left, right),
+                       std::min(top, bottom),
+                       int64_t{std::max(left, right)} - 1,
+                       int64_t{std::max(top, bottom)} - 1,
+                       0.0,
+                       kTwoPi};
     const int64_t centre_x2 = outline.left + outline.right;
     const int64_t centre_y2 = outline.top + outline.bottom;
     auto angle = [&](int x, int y) {
-        return std::atan2(static_cast<double>(centre_y2 - 2 * int64_t{y}), static_cast<double>(2 * int64_t{x} - centre_x2));
+        return std::atan2(static_cast<double>(centre_y2 - 2 * int64_t{y}),
+                          static_cast<double>(2 * int64_t{x} - centre_x2));
     };
     outline.start = angle(x_start, y_start);
     // Equal rays (a whole ellipse) need only the one angle.
@@ -167,13 +173,14 @@ PLATFORM_API COLORREF GetPixel(HDC hdc, int x, int y) noexcept
     return surface.colour_at(*surface.pixel(static_cast<int>(px), static_cast<int>(py)));
 }
 
-PLATFORM_API BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int x_start, int y_start, int x_end,
-                      int y_end) noexcept
+PLATFORM_API BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int x_start, int y_start,
+                      int x_end, int y_end) noexcept
 {
     DeviceContext* dc = object_of_kind<DeviceContext>(hdc);
     if (dc == nullptr)
         return FALSE;
-    dc->record("Arc(%d, %d, %d, %d, %d, %d, %d, %d)", left, top, right, bottom, x_start, y_start, x_end, y_end);
+    dc->record("Arc(%d, %d, %d, %d, %d, %d, %d, %d)", left, top, right, bottom, x_start, y_start,
+               x_end, y_end);
     if (!dc->to_device(left, top) || !dc->to_device(right, bottom) ||
         !dc->to_device(x_start, y_start) || !dc->to_device(x_end, y_end)) {
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
@@ -208,7 +215,8 @@ PLATFORM_API BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int x_s
             return TRUE;
         }
         if (pen.draws()) {
-            const ArcOutline outline = arc_outline(left, top, right, bottom, x_start, y_start, x_end, y_end);
+            const ArcOutline outline =
+                arc_outline(left, top, right, bottom, x_start, y_start, x_end, y_end);
             draw_ellipse(dc->surface(), outline.left, outline.top, outline.right, outline.bottom,
                          outline.start, outline.sweep,
                          dc->surface().device_pixel(pen.record().lopnColor), dc->rop2);

@@ -18,7 +18,8 @@ template <typename Handle, typename T, typename... Arguments>
 Handle create(Arguments&&... arguments) noexcept
 {
     try {
-        return static_cast<Handle>(add_object(std::make_unique<T>(std::forward<Arguments>(arguments)...)));
+        return static_cast<Handle>(
+            add_object(std::make_unique<T>(std::forward<Arguments>(arguments)...)));
     } catch (const std::bad_alloc&) {
         platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -159,12 +160,13 @@ PLATFORM_API HFONT CreateFontIndirectA(const LOGFONTA* font) noexcept
     return create<HFONT, Font>(*font);
 }
 
-PLATFORM_API HBITMAP CreateDIBSection(HDC /*dc*/, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
-                                      DWORD /*offset*/) noexcept
+PLATFORM_API HBITMAP CreateDIBSection(HDC /*dc*/, const BITMAPINFO* info, UINT usage, void** bits,
+                                      HANDLE section, DWORD /*offset*/) noexcept
 {
     if (bits != nullptr)
         *bits = nullptr;
-    if (info == nullptr || section != nullptr || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) {
+    if (info == nullptr || section != nullptr ||
+        (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) {
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -185,7 +187,8 @@ PLATFORM_API HBITMAP CreateDIBSection(HDC /*dc*/, const BITMAPINFO* info, UINT u
     }
     // A negative height asks for top-down rows.
     const int64_t height = header.biHeight;
-    std::unique_ptr<Bitmap> bitmap = make_dib(header.biWidth, height < 0 ? -height : height, height < 0);
+    std::unique_ptr<Bitmap> bitmap =
+        make_dib(header.biWidth, height < 0 ? -height : height, height < 0);
     if (bitmap == nullptr)
         return nullptr;
     bitmap->set_dib_section();
@@ -241,7 +244,8 @@ PLATFORM_API int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) noexcept
                                 1, bitmap->packed()};
             return copy_record(record, size, buffer);
         }
-        const BITMAP record{0, bitmap->width(), bitmap->height(), bitmap->width() * 4, 1, 32, bitmap->pixels()};
+        const BITMAP record{0,  bitmap->width(), bitmap->height(), bitmap->width() * 4, 1,
+                            32, bitmap->pixels()};
         return copy_record(record, size, buffer);
     }
     case ObjectKind::Region:
@@ -251,5 +255,4 @@ PLATFORM_API int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) noexcept
     platform::make_win32_error(ERROR_INVALID_HANDLE);
     return 0;
 }
-
 }

@@ -98,7 +98,8 @@ GdiTable::GdiTable()
         {NULL_BRUSH, "NULL_BRUSH", BS_NULL, RGB(0, 0, 0)},
     };
     for (const StockBrush& brush : brushes)
-        add_stock(brush.index, brush.name, std::make_unique<Brush>(LOGBRUSH{brush.style, brush.colour, 0}));
+        add_stock(brush.index, brush.name,
+                  std::make_unique<Brush>(LOGBRUSH{brush.style, brush.colour, 0}));
 
     struct StockPen {
         int index;
@@ -112,7 +113,8 @@ GdiTable::GdiTable()
         {NULL_PEN, "NULL_PEN", PS_NULL, RGB(0, 0, 0)},
     };
     for (const StockPen& pen : pens)
-        add_stock(pen.index, pen.name, std::make_unique<Pen>(LOGPEN{pen.style, {0, 0}, pen.colour}));
+        add_stock(pen.index, pen.name,
+                  std::make_unique<Pen>(LOGPEN{pen.style, {0, 0}, pen.colour}));
 
     struct StockFont {
         int index;
@@ -120,13 +122,19 @@ GdiTable::GdiTable()
         LOGFONTA record;
     };
     const StockFont fonts[] = {
-        {OEM_FIXED_FONT, "OEM_FIXED_FONT", stock_font(12, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Terminal")},
-        {ANSI_FIXED_FONT, "ANSI_FIXED_FONT", stock_font(12, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Courier")},
-        {ANSI_VAR_FONT, "ANSI_VAR_FONT", stock_font(13, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif")},
+        {OEM_FIXED_FONT, "OEM_FIXED_FONT",
+         stock_font(12, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Terminal")},
+        {ANSI_FIXED_FONT, "ANSI_FIXED_FONT",
+         stock_font(12, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Courier")},
+        {ANSI_VAR_FONT, "ANSI_VAR_FONT",
+         stock_font(13, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif")},
         {SYSTEM_FONT, "SYSTEM_FONT", stock_font(16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, "System")},
-        {DEVICE_DEFAULT_FONT, "DEVICE_DEFAULT_FONT", stock_font(16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, "System")},
-        {SYSTEM_FIXED_FONT, "SYSTEM_FIXED_FONT", stock_font(15, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Fixedsys")},
-        {DEFAULT_GUI_FONT, "DEFAULT_GUI_FONT", stock_font(-11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, "MS Shell Dlg")},
+        {DEVICE_DEFAULT_FONT, "DEVICE_DEFAULT_FONT",
+         stock_font(16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, "System")},
+        {SYSTEM_FIXED_FONT, "SYSTEM_FIXED_FONT",
+         stock_font(15, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Fixedsys")},
+        {DEFAULT_GUI_FONT, "DEFAULT_GUI_FONT",
+         stock_font(-11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, "MS Shell Dlg")},
     };
     for (const StockFont& font : fonts)
         add_stock(font.index, font.name, std::make_unique<Font>(font.record));
@@ -154,7 +162,8 @@ GdiObject* object_of_other(HGDIOBJ handle) noexcept
 {
     const auto value = reinterpret_cast<uintptr_t>(handle);
     const uintptr_t offset = value - kStockHandles;
-    if (offset % kHandleStep == 0 && offset / kHandleStep <= static_cast<uintptr_t>(kDefaultBitmapSlot)) {
+    if (offset % kHandleStep == 0 &&
+        offset / kHandleStep <= static_cast<uintptr_t>(kDefaultBitmapSlot)) {
         GdiObject* stock = gdi_table().stock[offset / kHandleStep];
         if (stock != nullptr)
             return stock;
@@ -176,7 +185,8 @@ namespace {
 
 table::Slot& slot_at(uint32_t index)
 {
-    return table::g_chunks[index / table::kChunkSlots].load(std::memory_order_relaxed)[index % table::kChunkSlots];
+    return table::g_chunks[index / table::kChunkSlots].load(
+        std::memory_order_relaxed)[index % table::kChunkSlots];
 }
 
 }
@@ -200,7 +210,8 @@ uintptr_t GdiTable::take_slot(GdiObject& object) noexcept
     }
     table::Slot& slot = slot_at(index);
     const uintptr_t value =
-        table::kFirstHandle + ((static_cast<uintptr_t>(slot.generation) << table::kSlotBits) | index) * kHandleStep;
+        table::kFirstHandle +
+        ((static_cast<uintptr_t>(slot.generation) << table::kSlotBits) | index) * kHandleStep;
     object.set_handle(value);
     slot.object.store(&object, std::memory_order_relaxed);
     slot.handle.store(value, std::memory_order_release);
@@ -221,7 +232,8 @@ void GdiTable::free_slot(uintptr_t value, table::Slot& slot)
         return;
     ++slot.generation;
     slot.next_free = free_head;
-    free_head = static_cast<uint32_t>(((value - table::kFirstHandle) / kHandleStep) & (table::kMaxSlots - 1));
+    free_head = static_cast<uint32_t>(((value - table::kFirstHandle) / kHandleStep) &
+                                      (table::kMaxSlots - 1));
 }
 
 HGDIOBJ add_object(std::unique_ptr<GdiObject> object) noexcept
@@ -313,7 +325,8 @@ size_t live_object_count() noexcept
 // ---- Bitmaps -----------------------------------------------------------------------
 
 Bitmap::Bitmap(int width, int height, bool top_down, uint32_t* pixels)
-    : GdiObject(ObjectKind::Bitmap), m_width(width), m_height(height), m_top_down(top_down), m_pixels(pixels)
+    : GdiObject(ObjectKind::Bitmap), m_width(width), m_height(height), m_top_down(top_down),
+      m_pixels(pixels)
 {
 }
 
@@ -324,13 +337,15 @@ std::unique_ptr<Bitmap> make_dib(int64_t width, int64_t height, bool top_down) n
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    auto* pixels = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(width * height), sizeof(uint32_t)));
+    auto* pixels =
+        static_cast<uint32_t*>(std::calloc(static_cast<size_t>(width * height), sizeof(uint32_t)));
     if (pixels == nullptr) {
         platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     try {
-        return std::make_unique<Bitmap>(static_cast<int>(width), static_cast<int>(height), top_down, pixels);
+        return std::make_unique<Bitmap>(static_cast<int>(width), static_cast<int>(height), top_down,
+                                        pixels);
     } catch (const std::bad_alloc&) {
         std::free(pixels);
         platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
@@ -440,8 +455,7 @@ Surface Bitmap::surface() const
 // ---- Device contexts ------------------------------------------------------------------
 
 DeviceContext::DeviceContext(Target target)
-    : GdiObject(ObjectKind::DeviceContext),
-      m_target(target),
+    : GdiObject(ObjectKind::DeviceContext), m_target(target),
       m_pen(static_cast<Pen*>(stock_object(BLACK_PEN))),
       m_brush(static_cast<Brush*>(stock_object(WHITE_BRUSH))),
       m_font(static_cast<Font*>(stock_object(SYSTEM_FONT)))
@@ -661,7 +675,8 @@ std::string format_text(const char* format, ...)
     va_start(arguments, format);
     const int length = std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    return length < 0 ? std::string() : std::string(text, std::min(static_cast<size_t>(length), sizeof text - 1));
+    return length < 0 ? std::string()
+                      : std::string(text, std::min(static_cast<size_t>(length), sizeof text - 1));
 }
 
 }
@@ -675,23 +690,25 @@ std::string describe_object(const GdiObject* object)
     switch (object->kind()) {
     case ObjectKind::Pen: {
         const LOGPEN& pen = static_cast<const Pen*>(object)->record();
-        return format_text("pen %s %d 0x%06X", pen_style_name(pen.lopnStyle), pen.lopnWidth.x, pen.lopnColor);
+        return format_text("pen %s %d 0x%06X", pen_style_name(pen.lopnStyle), pen.lopnWidth.x,
+                           pen.lopnColor);
     }
     case ObjectKind::Brush: {
         const LOGBRUSH& brush = static_cast<const Brush*>(object)->record();
         if (brush.lbStyle == BS_NULL)
             return "brush BS_NULL";
         if (brush.lbStyle == BS_HATCHED)
-            return format_text("brush BS_HATCHED %u 0x%06X", static_cast<unsigned>(brush.lbHatch), brush.lbColor);
+            return format_text("brush BS_HATCHED %u 0x%06X", static_cast<unsigned>(brush.lbHatch),
+                               brush.lbColor);
         return format_text("brush BS_SOLID 0x%06X", brush.lbColor);
     }
     case ObjectKind::Font: {
         const LOGFONTA& font = static_cast<const Font*>(object)->record();
-        return format_text("font \"%.*s\" height=%d width=%d escapement=%d orientation=%d weight=%d "
-                           "italic=%d underline=%d strikeout=%d",
-                           LF_FACESIZE, font.lfFaceName, font.lfHeight, font.lfWidth, font.lfEscapement,
-                           font.lfOrientation, font.lfWeight, font.lfItalic, font.lfUnderline,
-                           font.lfStrikeOut);
+        return format_text(
+            "font \"%.*s\" height=%d width=%d escapement=%d orientation=%d weight=%d "
+            "italic=%d underline=%d strikeout=%d",
+            LF_FACESIZE, font.lfFaceName, font.lfHeight, font.lfWidth, font.lfEscapement,
+            font.lfOrientation, font.lfWeight, font.lfItalic, font.lfUnderline, font.lfStrikeOut);
     }
     case ObjectKind::Bitmap: {
         const auto* bitmap = static_cast<const Bitmap*>(object);

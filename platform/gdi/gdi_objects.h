@@ -27,7 +27,14 @@
 
 namespace platform::gdi {
 
-enum class ObjectKind : uint8_t { Pen, Brush, Font, Bitmap, Region, DeviceContext };
+enum class ObjectKind : uint8_t {
+    Pen,
+    Brush,
+    Font,
+    Bitmap,
+    Region,
+    DeviceContext
+};
 
 class GdiObject {
 public:
@@ -163,12 +170,19 @@ private:
     QRegion m_region;
 };
 
-enum class PathState : uint8_t { None, Open, Closed };
+enum class PathState : uint8_t {
+    None,
+    Open,
+    Closed
+};
 
 // The state of a device context; every member is the Win32 attribute of that name.
 class DeviceContext final : public GdiObject {
 public:
-    enum class Target : uint8_t { Memory, Pixels };
+    enum class Target : uint8_t {
+        Memory,
+        Pixels
+    };
 
     explicit DeviceContext(Target target);
     ~DeviceContext() override;
@@ -395,17 +409,35 @@ HGDIOBJ add_pen(const LOGPEN& record) noexcept;
 template <typename T>
 constexpr ObjectKind kind_of();
 template <>
-constexpr ObjectKind kind_of<Pen>() { return ObjectKind::Pen; }
+constexpr ObjectKind kind_of<Pen>()
+{
+    return ObjectKind::Pen;
+}
 template <>
-constexpr ObjectKind kind_of<Brush>() { return ObjectKind::Brush; }
+constexpr ObjectKind kind_of<Brush>()
+{
+    return ObjectKind::Brush;
+}
 template <>
-constexpr ObjectKind kind_of<Font>() { return ObjectKind::Font; }
+constexpr ObjectKind kind_of<Font>()
+{
+    return ObjectKind::Font;
+}
 template <>
-constexpr ObjectKind kind_of<Bitmap>() { return ObjectKind::Bitmap; }
+constexpr ObjectKind kind_of<Bitmap>()
+{
+    return ObjectKind::Bitmap;
+}
 template <>
-constexpr ObjectKind kind_of<Region>() { return ObjectKind::Region; }
+constexpr ObjectKind kind_of<Region>()
+{
+    return ObjectKind::Region;
+}
 template <>
-constexpr ObjectKind kind_of<DeviceContext>() { return ObjectKind::DeviceContext; }
+constexpr ObjectKind kind_of<DeviceContext>()
+{
+    return ObjectKind::DeviceContext;
+}
 
 // NULL with ERROR_INVALID_HANDLE for an object of the wrong kind; NULL alone when there
 // is none (object_of has said why).

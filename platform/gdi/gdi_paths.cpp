@@ -158,5 +158,4 @@ PLATFORM_API HRGN PathToRegion(HDC hdc) noexcept
         return nullptr;
     }
 }
-
 }

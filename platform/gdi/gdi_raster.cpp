@@ -95,7 +95,8 @@ void walk_line(uint32_t* origin, const uint8_t* clip, LineWalk walk, uint32_t pe
 using LineFunction = void (*)(uint32_t*, const uint8_t*, LineWalk, uint32_t, uint32_t);
 
 template <int... Codes>
-constexpr std::array<LineFunction, sizeof...(Codes)> line_functions(std::integer_sequence<int, Codes...>)
+constexpr std::array<LineFunction, sizeof...(Codes)>
+line_functions(std::integer_sequence<int, Codes...>)
 {
     return {&walk_line<Codes + 1>...};
 }
@@ -104,7 +105,8 @@ constexpr auto kLineFunctions = line_functions(std::make_integer_sequence<int, 1
 using PixelFunction = void (*)(uint32_t*, uint32_t, uint32_t);
 
 template <int... Codes>
-constexpr std::array<PixelFunction, sizeof...(Codes)> pixel_functions(std::integer_sequence<int, Codes...>)
+constexpr std::array<PixelFunction, sizeof...(Codes)>
+pixel_functions(std::integer_sequence<int, Codes...>)
 {
     return {&store<Codes + 1>...};
 }
@@ -241,7 +243,8 @@ struct EllipseOutline {
     {
         if (sweep >= kTwoPi)
             return true;
-        const double angle = std::atan2(static_cast<double>(centre_y2 - 2 * y), static_cast<double>(2 * x - centre_x2));
+        const double angle = std::atan2(static_cast<double>(centre_y2 - 2 * y),
+                                        static_cast<double>(2 * x - centre_x2));
         double turn = std::fmod(angle - start, kTwoPi);
         if (turn < 0)
             turn += kTwoPi;
@@ -287,8 +290,8 @@ int64_t ceil_half(int64_t doubled)
 
 }
 
-void draw_ellipse(const Surface& surface, int64_t left, int64_t top, int64_t right, int64_t bottom, double start,
-                  double sweep, uint32_t pen, int rop2)
+void draw_ellipse(const Surface& surface, int64_t left, int64_t top, int64_t right, int64_t bottom,
+                  double start, double sweep, uint32_t pen, int rop2)
 {
     if (surface.is_empty() || !is_rop2(rop2) || right < left || bottom < top)
         return;
@@ -300,29 +303,35 @@ void draw_ellipse(const Surface& surface, int64_t left, int64_t top, int64_t rig
     if (radius_x == 0.0 || radius_y == 0.0) {
         // A flat box is a line.
         for_visible(left, right, left + right, surface.width, [&](int64_t x) {
-            for_visible(top, bottom, top + bottom, surface.height, [&](int64_t y) { outline.add(x, y); });
+            for_visible(top, bottom, top + bottom, surface.height,
+                        [&](int64_t y) { outline.add(x, y); });
         });
     } else {
         // Columns out from the centre while the outline is flatter than 45 degrees,
         // rows while it is steeper; each picks the pixel nearest to the ellipse.
         const double diagonal = std::sqrt(radius_x * radius_x + radius_y * radius_y);
         const int64_t first_column = ceil_half(outline.centre_x2);
-        const int64_t last_column = static_cast<int64_t>(std::floor(centre_x + radius_x * radius_x / diagonal));
+        const int64_t last_column =
+            static_cast<int64_t>(std::floor(centre_x + radius_x * radius_x / diagonal));
         for_visible(first_column, last_column, outline.centre_x2, surface.width, [&](int64_t x) {
             const double u = (static_cast<double>(x) - centre_x) / radius_x;
-            outline.add_mirrored(x, nearest(centre_y + radius_y * std::sqrt(std::max(0.0, 1.0 - u * u))));
+            outline.add_mirrored(
+                x, nearest(centre_y + radius_y * std::sqrt(std::max(0.0, 1.0 - u * u))));
         });
         const int64_t first_row = ceil_half(outline.centre_y2);
-        const int64_t last_row = static_cast<int64_t>(std::floor(centre_y + radius_y * radius_y / diagonal));
+        const int64_t last_row =
+            static_cast<int64_t>(std::floor(centre_y + radius_y * radius_y / diagonal));
         for_visible(first_row, last_row, outline.centre_y2, surface.height, [&](int64_t y) {
             const double v = (static_cast<double>(y) - centre_y) / radius_y;
-            outline.add_mirrored(nearest(centre_x + radius_x * std::sqrt(std::max(0.0, 1.0 - v * v))), y);
+            outline.add_mirrored(
+                nearest(centre_x + radius_x * std::sqrt(std::max(0.0, 1.0 - v * v))), y);
         });
     }
     // Mirror images meet on the axes and the two walks meet at 45 degrees: every
     // pixel once, so that XOR outlines undo themselves.
     std::sort(outline.pixels.begin(), outline.pixels.end());
-    outline.pixels.erase(std::unique(outline.pixels.begin(), outline.pixels.end()), outline.pixels.end());
+    outline.pixels.erase(std::unique(outline.pixels.begin(), outline.pixels.end()),
+                         outline.pixels.end());
     const PixelFunction put = kPixelFunctions[static_cast<size_t>(rop2 - 1)];
     for (const auto& [y, x] : outline.pixels) {
         if (surface.visible(static_cast<int>(x), static_cast<int>(y)))
@@ -356,7 +365,8 @@ void composite_solid(uint32_t* row, const uint8_t* mask, const uint8_t* clip, in
 using SpanFunction = void (*)(uint32_t*, const uint8_t*, const uint8_t*, int, uint32_t, uint32_t);
 
 template <int... Codes>
-constexpr std::array<SpanFunction, sizeof...(Codes)> span_functions(std::integer_sequence<int, Codes...>)
+constexpr std::array<SpanFunction, sizeof...(Codes)>
+span_functions(std::integer_sequence<int, Codes...>)
 {
     return {&composite_solid<Codes + 1>...};
 }

@@ -111,8 +111,8 @@ void draw_line(const Surface& surface, int64_t x0, int64_t y0, int64_t x1, int64
 // pixels whose direction from the centre lies within `sweep` radians counter-clockwise
 // (on the screen) from `start` are drawn; a sweep of 2 pi or more draws them all.
 // Each pixel is drawn once and the outline is symmetric about both axes.
-void draw_ellipse(const Surface& surface, int64_t left, int64_t top, int64_t right, int64_t bottom, double start,
-                  double sweep, uint32_t pen, int rop2);
+void draw_ellipse(const Surface& surface, int64_t left, int64_t top, int64_t right, int64_t bottom,
+                  double start, double sweep, uint32_t pen, int rop2);
 
 // A pixel through the ROP2 mode (R2_COPYPEN for SetPixelV); nothing outside the surface.
 void plot(const Surface& surface, int x, int y, uint32_t pen, int rop2);

@@ -35,7 +35,8 @@ bool clip_segment(QPointF& a, QPointF& b, const QRectF& rect)
     const double dx = b.x() - a.x();
     const double dy = b.y() - a.y();
     const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x() - rect.left(), rect.right() - a.x(), a.y() - rect.top(), rect.bottom() - a.y()};
+    const double q[4] = {a.x() - rect.left(), rect.right() - a.x(), a.y() - rect.top(),
+                         rect.bottom() - a.y()};
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0.0) {
             if (q[i] < 0.0)
@@ -88,14 +89,16 @@ Paint brush_paint(const Brush& brush, const DeviceContext& dc)
     return paint;
 }
 
-void draw_wide_line(const Surface& surface, const Pen& pen, int x0, int y0, int x1, int y1, int rop2)
+void draw_wide_line(const Surface& surface, const Pen& pen, int x0, int y0, int x1, int y1,
+                    int rop2)
 {
     if (surface.is_empty())
         return;
     const double reach = pen.record().lopnWidth.x;
     QPointF a(x0, y0);
     QPointF b(x1, y1);
-    const QRectF visible(-reach - 2, -reach - 2, surface.width + 2 * reach + 4, surface.height + 2 * reach + 4);
+    const QRectF visible(-reach - 2, -reach - 2, surface.width + 2 * reach + 4,
+                         surface.height + 2 * reach + 4);
     if (!clip_segment(a, b, visible))
         return;
     const QRectF bounds = QRectF(a, b).normalized().adjusted(-reach, -reach, reach, reach);
@@ -110,7 +113,8 @@ void draw_wide_line(const Surface& surface, const Pen& pen, int x0, int y0, int 
         pen_paint(pen, surface), rop2);
 }
 
-bool is_arc_in_range(int left, int top, int right, int bottom, int x_start, int y_start, int x_end, int y_end)
+bool is_arc_in_range(int left, int top, int right, int bottom, int x_start, int y_start, int x_end,
+                     int y_end)
 {
     for (const int value : {left, top, right, bottom, x_start, y_start, x_end, y_end}) {
         if (!is_curve_coordinate(value))
@@ -119,8 +123,8 @@ bool is_arc_in_range(int left, int top, int right, int bottom, int x_start, int 
     return true;
 }
 
-bool add_arc(QPainterPath& path, int left, int top, int right, int bottom, int x_start, int y_start, int x_end,
-             int y_end)
+bool add_arc(QPainterPath& path, int left, int top, int right, int bottom, int x_start, int y_start,
+             int x_end, int y_end)
 {
     if (!is_arc_in_range(left, top, right, bottom, x_start, y_start, x_end, y_end))
         return false;
@@ -134,7 +138,8 @@ bool add_arc(QPainterPath& path, int left, int top, int right, int bottom, int x
     const QPointF centre = box.center();
     const double radius_x = box.width() / 2.0;
     const double radius_y = box.height() / 2.0;
-    const double start = parameter_angle(x_start - centre.x(), y_start - centre.y(), radius_x, radius_y);
+    const double start =
+        parameter_angle(x_start - centre.x(), y_start - centre.y(), radius_x, radius_y);
     const double end = parameter_angle(x_end - centre.x(), y_end - centre.y(), radius_x, radius_y);
     double sweep = end - start;
     while (sweep <= 1e-9)

@@ -40,7 +40,8 @@ void paint_coverage(const Surface& surface, const QRectF& bounds, Draw&& draw, c
         return;
     // Cut to the surface in floating point first: a far-off shape must not overflow
     // the integer rectangle.
-    const QRectF visible = bounds.adjusted(-2, -2, 2, 2) & QRectF(0, 0, surface.width, surface.height);
+    const QRectF visible =
+        bounds.adjusted(-2, -2, 2, 2) & QRectF(0, 0, surface.width, surface.height);
     if (visible.isEmpty())
         return;
     const QRect box = visible.toAlignedRect() & QRect(0, 0, surface.width, surface.height);
@@ -90,10 +91,12 @@ Paint pen_paint(const Pen& pen, const Surface& surface);
 Paint brush_paint(const Brush& brush, const DeviceContext& dc);
 
 // A line with a pen wider than one pixel: round ends, end points included.
-void draw_wide_line(const Surface& surface, const Pen& pen, int x0, int y0, int x1, int y1, int rop2);
+void draw_wide_line(const Surface& surface, const Pen& pen, int x0, int y0, int x1, int y1,
+                    int rop2);
 
 // Whether Arc() takes these coordinates: all within the range of curves.
-bool is_arc_in_range(int left, int top, int right, int bottom, int x_start, int y_start, int x_end, int y_end);
+bool is_arc_in_range(int left, int top, int right, int bottom, int x_start, int y_start, int x_end,
+                     int y_end);
 
 // The arc of Arc() as a path in device coordinates (counter-clockwise on the screen),
 // starting a new figure. False for a box or a point outside the coordinate range.

@@ -68,7 +68,10 @@ private:
         ShapedText glyphs;
     };
     static constexpr size_t kMeasured = 64;
-    Measured& entry_for(std::string_view text) { return m_measured[std::hash<std::string_view>{}(text) % kMeasured]; }
+    Measured& entry_for(std::string_view text)
+    {
+        return m_measured[std::hash<std::string_view>{}(text) % kMeasured];
+    }
 
     std::mutex m_lock;
     Measured m_measured[kMeasured];
@@ -244,7 +247,8 @@ TEXTMETRICA text_metrics_of(const LOGFONTA& record, const QFont& font, const QFo
     tm.tmStruckOut = record.lfStrikeOut != 0 ? 1 : 0;
     // Win32's TMPF_FIXED_PITCH bit means the opposite of its name.
     const BYTE pitch = QFontInfo(font).fixedPitch() ? 0 : TMPF_FIXED_PITCH;
-    tm.tmPitchAndFamily = static_cast<BYTE>(pitch | TMPF_VECTOR | TMPF_TRUETYPE | (record.lfPitchAndFamily & 0xF0));
+    tm.tmPitchAndFamily =
+        static_cast<BYTE>(pitch | TMPF_VECTOR | TMPF_TRUETYPE | (record.lfPitchAndFamily & 0xF0));
     tm.tmCharSet = record.lfCharSet;
     return tm;
 }
@@ -334,7 +338,8 @@ bool shapes_like_draw_text(std::string_view text)
         if (byte < 0x20 || byte == 0x7F)
             return false;
     }
-    return text.find("\xE2\x80\xA8") == std::string_view::npos && text.find("\xE2\x80\xA9") == std::string_view::npos;
+    return text.find("\xE2\x80\xA8") == std::string_view::npos &&
+           text.find("\xE2\x80\xA9") == std::string_view::npos;
 }
 
 }
@@ -372,7 +377,9 @@ bool FontRealization::shape(const char* text, int count, ShapedText& shaped)
     return true;
 }
 
-Font::Font(const LOGFONTA& record) : GdiObject(ObjectKind::Font), m_record(record) {}
+Font::Font(const LOGFONTA& record) : GdiObject(ObjectKind::Font), m_record(record)
+{
+}
 
 Font::~Font() = default;
 
@@ -402,7 +409,8 @@ FontRealization* Font::realization()
         if (cache.realizations.size() >= FontCache::kLimit)
             cache.realizations.clear();
         // Another thread may have made the same one meanwhile; either serves.
-        m_realization = cache.realizations.try_emplace(std::move(key), std::move(made)).first->second;
+        m_realization =
+            cache.realizations.try_emplace(std::move(key), std::move(made)).first->second;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -446,7 +454,7 @@ struct TextLayout {
     double left;     // x of the text's start
     double baseline; // y of the baseline
     int width;
-    int advance;     // how far TA_UPDATECP moves the current position, along the baseline
+    int advance; // how far TA_UPDATECP moves the current position, along the baseline
 };
 
 TextLayout layout_text(UINT align, const TEXTMETRICA& tm, int width)
@@ -493,8 +501,8 @@ bool check_text(LPCSTR text, int count)
 // Draws the text from its shaped glyphs where the font can keep them, else through
 // drawText: both give the same pixels, the glyphs without shaping the text again.
 // A text that misses the surface is not shaped at all.
-void draw_text(DeviceContext& dc, FontRealization& font, const QTransform& place, const TextLayout& layout,
-               const char* text, int count)
+void draw_text(DeviceContext& dc, FontRealization& font, const QTransform& place,
+               const TextLayout& layout, const char* text, int count)
 {
     const Surface& surface = dc.surface();
     if (surface.is_empty())
@@ -567,7 +575,8 @@ PLATFORM_API BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count) noexce
             platform::make_win32_error(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        const TextLayout layout = layout_text(dc->text_align, font->text_metrics, font->advance(text, count));
+        const TextLayout layout =
+            layout_text(dc->text_align, font->text_metrics, font->advance(text, count));
         const double angle = dc->font().record().lfEscapement / 10.0;
         QTransform place;
         place.translate(static_cast<double>(device_x), static_cast<double>(device_y));
@@ -583,8 +592,10 @@ PLATFORM_API BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count) noexce
         }
         if (update_position) {
             const double radians = angle * kPi / 180.0;
-            dc->position.x = origin.x + static_cast<LONG>(std::lround(layout.advance * std::cos(radians)));
-            dc->position.y = origin.y - static_cast<LONG>(std::lround(layout.advance * std::sin(radians)));
+            dc->position.x =
+                origin.x + static_cast<LONG>(std::lround(layout.advance * std::cos(radians)));
+            dc->position.y =
+                origin.y - static_cast<LONG>(std::lround(layout.advance * std::sin(radians)));
         }
         return TRUE;
     } catch (const std::bad_alloc&) {

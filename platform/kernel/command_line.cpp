@@ -267,5 +267,4 @@ PLATFORM_API LPWSTR GetCommandLineW(void) noexcept
     }
     return g_wide_command_line != nullptr ? g_wide_command_line : empty_line;
 }
-
 }

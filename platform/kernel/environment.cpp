@@ -66,7 +66,8 @@ std::string expand(const char* source)
             result += open;
             break;
         }
-        const char* value = find_variable(std::string_view(open + 1, static_cast<size_t>(close - open - 1)));
+        const char* value =
+            find_variable(std::string_view(open + 1, static_cast<size_t>(close - open - 1)));
         if (value == nullptr) {
             result.append(open, static_cast<size_t>(close - open + 1));
             at = close + 1;
@@ -133,5 +134,4 @@ PLATFORM_API DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination, D
         return 0;
     }
 }
-
 }

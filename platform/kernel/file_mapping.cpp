@@ -66,7 +66,8 @@ uint64_t join(DWORD high, DWORD low)
 
 HANDLE add_mapping(std::shared_ptr<SharedSegment> segment, bool writable, bool existed)
 {
-    const HANDLE handle = platform::add_handle(std::make_shared<MappingObject>(std::move(segment), writable));
+    const HANDLE handle =
+        platform::add_handle(std::make_shared<MappingObject>(std::move(segment), writable));
     if (handle != nullptr)
         SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
@@ -76,9 +77,9 @@ HANDLE add_mapping(std::shared_ptr<SharedSegment> segment, bool writable, bool e
 
 extern "C" {
 
-PLATFORM_API HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES /*attributes*/, DWORD protect,
-                                       DWORD maximum_size_high, DWORD maximum_size_low,
-                                       LPCSTR name) noexcept
+PLATFORM_API HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES /*attributes*/,
+                                       DWORD protect, DWORD maximum_size_high,
+                                       DWORD maximum_size_low, LPCSTR name) noexcept
 {
     if (file != kPagingFile) {
         platform::make_win32_error(ERROR_NOT_SUPPORTED);
@@ -90,8 +91,8 @@ PLATFORM_API HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES /*attr
         return nullptr;
     }
     try {
-        const SharedSegment::Request request{NamedKind::Mapping, name, SharedSegment::Mode::CreateOrOpen,
-                                             size, nullptr, nullptr};
+        const SharedSegment::Request request{
+            NamedKind::Mapping, name, SharedSegment::Mode::CreateOrOpen, size, nullptr, nullptr};
         bool existed = false;
         std::shared_ptr<SharedSegment> segment = SharedSegment::open(request, &existed);
         if (segment == nullptr)
@@ -103,15 +104,16 @@ PLATFORM_API HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES /*attr
     }
 }
 
-PLATFORM_API HANDLE OpenFileMappingA(DWORD desired_access, BOOL /*inherit_handle*/, LPCSTR name) noexcept
+PLATFORM_API HANDLE OpenFileMappingA(DWORD desired_access, BOOL /*inherit_handle*/,
+                                     LPCSTR name) noexcept
 {
     if (name == nullptr || name[0] == '\0') {
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     try {
-        const SharedSegment::Request request{NamedKind::Mapping, name, SharedSegment::Mode::OpenExisting, 0,
-                                             nullptr, nullptr};
+        const SharedSegment::Request request{
+            NamedKind::Mapping, name, SharedSegment::Mode::OpenExisting, 0, nullptr, nullptr};
         bool existed = false;
         std::shared_ptr<SharedSegment> segment = SharedSegment::open(request, &existed);
         if (segment == nullptr)
@@ -123,8 +125,8 @@ PLATFORM_API HANDLE OpenFileMappingA(DWORD desired_access, BOOL /*inherit_handle
     }
 }
 
-PLATFORM_API LPVOID MapViewOfFile(HANDLE mapping, DWORD desired_access, DWORD offset_high, DWORD offset_low,
-                                  SIZE_T bytes) noexcept
+PLATFORM_API LPVOID MapViewOfFile(HANDLE mapping, DWORD desired_access, DWORD offset_high,
+                                  DWORD offset_low, SIZE_T bytes) noexcept
 {
     const std::shared_ptr<MappingObject> object = platform::object_of_kind<MappingObject>(mapping);
     if (object == nullptr)
@@ -181,5 +183,4 @@ PLATFORM_API BOOL UnmapViewOfFile(LPCVOID address) noexcept
     munmap(const_cast<void*>(address), view.length);
     return TRUE;
 }
-
 }

@@ -46,8 +46,8 @@ struct alignas(64) MappedHeader {
     MappedHeader* previous;
     MappedHeader* next;
     size_t mapping_length;
-    size_t usable;     // bytes the mapping holds for the block
-    size_t requested;  // bytes asked for, at most usable
+    size_t usable;    // bytes the mapping holds for the block
+    size_t requested; // bytes asked for, at most usable
 };
 constexpr size_t kHeaderSize = sizeof(MappedHeader);
 
@@ -238,5 +238,4 @@ PLATFORM_API BOOL HeapFree(HANDLE heap, DWORD /*flags*/, LPVOID block) noexcept
         std::free(block);
     return TRUE;
 }
-
 }

@@ -15,5 +15,4 @@ PLATFORM_API void SetLastError(DWORD error) noexcept
 {
     t_last_error = error;
 }
-
 }

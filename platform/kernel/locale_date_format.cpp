@@ -37,8 +37,8 @@ void append_number(std::string& out, unsigned value, int digits)
 }
 
 struct Calendar {
-    const char* era_name;  // NULL: the Gregorian calendar, which has no era name here
-    unsigned year;         // the year as the calendar counts it
+    const char* era_name; // NULL: the Gregorian calendar, which has no era name here
+    unsigned year;        // the year as the calendar counts it
 };
 
 // Expands the picture; quoted text is copied without its quotes, and two quotes in a
@@ -95,8 +95,8 @@ std::string expand(const char* picture, const SYSTEMTIME& date, const Calendar& 
 
 extern "C" {
 
-PLATFORM_API int GetDateFormatA(LCID /*locale*/, DWORD flags, const SYSTEMTIME* date, LPCSTR picture,
-                                LPSTR buffer, int size) noexcept
+PLATFORM_API int GetDateFormatA(LCID /*locale*/, DWORD flags, const SYSTEMTIME* date,
+                                LPCSTR picture, LPSTR buffer, int size) noexcept
 {
     if (picture == nullptr || size < 0 || (size > 0 && buffer == nullptr))
         return fail(ERROR_INVALID_PARAMETER);
@@ -125,5 +125,4 @@ PLATFORM_API int GetDateFormatA(LCID /*locale*/, DWORD flags, const SYSTEMTIME* 
         return fail(ERROR_NOT_ENOUGH_MEMORY);
     }
 }
-
 }

@@ -142,9 +142,9 @@ PLATFORM_API BOOL GetVersionExA(LPOSVERSIONINFOA info) noexcept
     return TRUE;
 }
 
-PLATFORM_API void platform_set_locale_answers_for_testing(const PlatformLocaleAnswers* answers) noexcept
+PLATFORM_API void
+platform_set_locale_answers_for_testing(const PlatformLocaleAnswers* answers) noexcept
 {
     g_injected.store(answers, std::memory_order_release);
 }
-
 }

@@ -7,7 +7,6 @@
 #ifndef PLATFORM_KERNEL_MAKE_WIN32_ERROR_H
 #define PLATFORM_KERNEL_MAKE_WIN32_ERROR_H
 
-
 #include "platform/internal/error_trace.h"
 #include "platform/win_types.h"
 

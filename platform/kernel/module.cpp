@@ -143,5 +143,4 @@ PLATFORM_API DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) 
         return 0;
     }
 }
-
 }

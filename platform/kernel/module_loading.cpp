@@ -67,7 +67,8 @@ std::vector<std::string> file_names(const std::string& name)
 {
     std::vector<std::string> names{name};
     const size_t slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
     const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
     if (ends_with_dll(file) && file.size() > 4) {
         const std::string stem = file.substr(0, file.size() - 4);
@@ -211,7 +212,8 @@ PLATFORM_API FARPROC GetProcAddress(HMODULE module, LPCSTR name) noexcept
     // global library); only the module's own definition counts.
     Dl_info info{};
     link_map* owner = nullptr;
-    if (symbol == nullptr || dladdr1(symbol, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) == 0 ||
+    if (symbol == nullptr ||
+        dladdr1(symbol, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) == 0 ||
         owner == nullptr || owner != link_map_of(handle)) {
         platform::make_win32_error(ERROR_PROC_NOT_FOUND);
         return nullptr;
@@ -235,5 +237,4 @@ PLATFORM_API BOOL FreeLibrary(HMODULE module) noexcept
     dlclose(module);
     return TRUE;
 }
-
 }

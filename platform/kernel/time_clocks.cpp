@@ -40,7 +40,6 @@ void fill_from_timespec(const timespec& now, LPSYSTEMTIME time)
     time->wMilliseconds = static_cast<WORD>(now.tv_nsec / 1000000);
 }
 
-
 bool is_priority(int priority)
 {
     switch (priority) {
@@ -143,5 +142,4 @@ PLATFORM_API void platform_set_performance_counter_for_testing(int available) no
 {
     g_counter_available.store(available != 0, std::memory_order_relaxed);
 }
-
 }

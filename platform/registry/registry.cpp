@@ -102,7 +102,8 @@ PLATFORM_API LSTATUS RegOpenKeyExA(HKEY root, LPCSTR sub_key, DWORD options, REG
         OpenKey parent;
         if (!resolve(root, parent))
             return platform::make_win32_status(ERROR_INVALID_HANDLE);
-        OpenKey key{parent.hive, platform::registry::join_paths(parent.path, sub_key != nullptr ? sub_key : ""),
+        OpenKey key{parent.hive,
+                    platform::registry::join_paths(parent.path, sub_key != nullptr ? sub_key : ""),
                     access};
         const Store store = platform::registry::read_store(key.hive);
         if (store.find(key.path) == nullptr)
@@ -114,10 +115,10 @@ PLATFORM_API LSTATUS RegOpenKeyExA(HKEY root, LPCSTR sub_key, DWORD options, REG
     }
 }
 
-PLATFORM_API LSTATUS RegCreateKeyExA(HKEY root, LPCSTR sub_key, DWORD /*reserved*/, LPSTR /*key_class*/,
-                                     DWORD /*options*/, REGSAM access,
-                                     const SECURITY_ATTRIBUTES* /*security_attributes*/, PHKEY result,
-                                     LPDWORD disposition) noexcept
+PLATFORM_API LSTATUS RegCreateKeyExA(HKEY root, LPCSTR sub_key, DWORD /*reserved*/,
+                                     LPSTR /*key_class*/, DWORD /*options*/, REGSAM access,
+                                     const SECURITY_ATTRIBUTES* /*security_attributes*/,
+                                     PHKEY result, LPDWORD disposition) noexcept
 {
     if (result == nullptr)
         return platform::make_win32_status(ERROR_INVALID_PARAMETER);
@@ -216,7 +217,8 @@ PLATFORM_API LSTATUS RegSetValueExA(HKEY key, LPCSTR value_name, DWORD /*reserve
 }
 
 PLATFORM_API LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD name_size,
-                                   LPDWORD reserved, LPDWORD type, BYTE* data, LPDWORD size) noexcept
+                                   LPDWORD reserved, LPDWORD type, BYTE* data,
+                                   LPDWORD size) noexcept
 {
     if (name == nullptr || name_size == nullptr || reserved != nullptr ||
         (data != nullptr && size == nullptr))
@@ -243,5 +245,4 @@ PLATFORM_API LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD na
         return platform::make_win32_status(ERROR_NOT_ENOUGH_MEMORY);
     }
 }
-
 }

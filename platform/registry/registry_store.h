@@ -16,7 +16,10 @@
 
 namespace platform::registry {
 
-enum class Hive { CurrentUser, LocalMachine };
+enum class Hive {
+    CurrentUser,
+    LocalMachine
+};
 
 struct Value {
     std::string name;
@@ -32,8 +35,8 @@ class Key {
 public:
     explicit Key(std::string path) : m_path(std::move(path)) {}
 
-    const std::string& path() const { return m_path; }  // components joined by '\', "" for the root
-    const std::vector<Value>& values() const { return m_values; }  // in the order they were made
+    const std::string& path() const { return m_path; } // components joined by '\', "" for the root
+    const std::vector<Value>& values() const { return m_values; } // in the order they were made
 
     const Value* find_value(std::string_view name) const;
     // Replaces the value of that name where it stands, or adds it at the end.
@@ -42,7 +45,7 @@ public:
 private:
     std::string m_path;
     std::vector<Value> m_values;
-    std::unordered_map<std::string, size_t> m_index;  // folded name -> position
+    std::unordered_map<std::string, size_t> m_index; // folded name -> position
 };
 
 // A whole store. Every key above a key is in it too; the root is always there.
@@ -58,8 +61,8 @@ public:
     const std::vector<Key>& keys() const { return m_keys; }
 
 private:
-    std::vector<Key> m_keys;  // in the order they were made; parents before children
-    std::unordered_map<std::string, size_t> m_index;  // folded path -> position
+    std::vector<Key> m_keys; // in the order they were made; parents before children
+    std::unordered_map<std::string, size_t> m_index; // folded path -> position
 };
 
 // Limits that a store file must keep; anything beyond them is not read.

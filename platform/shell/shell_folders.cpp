@@ -80,7 +80,8 @@ bool make_folders(const std::string& folder)
     // Each level from the top down; a level that another process makes meanwhile counts.
     for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string level = folder.substr(0, slash);
-        if (!is_folder(level) && mkdir(level.c_str(), 0700) != 0 && !(errno == EEXIST && is_folder(level)))
+        if (!is_folder(level) && mkdir(level.c_str(), 0700) != 0 &&
+            !(errno == EEXIST && is_folder(level)))
             return false;
         if (slash == std::string::npos)
             return true;
@@ -91,7 +92,8 @@ bool make_folders(const std::string& folder)
 
 extern "C" {
 
-PLATFORM_API BOOL SHGetSpecialFolderPathA(HWND /*owner*/, LPSTR path, int csidl, BOOL create) noexcept
+PLATFORM_API BOOL SHGetSpecialFolderPathA(HWND /*owner*/, LPSTR path, int csidl,
+                                          BOOL create) noexcept
 {
     if (path == nullptr) {
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
@@ -163,5 +165,4 @@ PLATFORM_API HRESULT SHGetFolderPathW(HWND owner, int csidl, HANDLE /*token*/, D
         return E_FAIL;
     }
 }
-
 }

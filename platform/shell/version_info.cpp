@@ -132,5 +132,4 @@ PLATFORM_API BOOL VerQueryValueW(LPCVOID block, LPCWSTR sub_block, LPVOID* buffe
         *length = sizeof(VS_FIXEDFILEINFO);
     return TRUE;
 }
-
 }

@@ -58,5 +58,4 @@ PLATFORM_API DWORD GetCurrentThreadId(void) noexcept
     // never 0, as Win32's are.
     return static_cast<DWORD>(gettid());
 }
-
 }

@@ -99,5 +99,4 @@ PLATFORM_API BOOL ResetEvent(HANDLE event) noexcept
 {
     return set_event(event, false);
 }
-
 }

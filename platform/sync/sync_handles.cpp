@@ -105,5 +105,4 @@ PLATFORM_API DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) noexce
         return WAIT_FAILED;
     return waited->wait(milliseconds);
 }
-
 }

@@ -158,7 +158,8 @@ std::shared_ptr<SharedSegment> SharedSegment::open(const Request& request, bool*
     std::shared_ptr<SharedSegment> segment;
     try {
         segment.reset(new SharedSegment);
-        if (request.name != nullptr && request.name[0] != '\0' && !posix_name(request.name, segment->m_name))
+        if (request.name != nullptr && request.name[0] != '\0' &&
+            !posix_name(request.name, segment->m_name))
             return nullptr;
     } catch (const std::bad_alloc&) {
         platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);

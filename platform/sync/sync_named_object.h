@@ -40,11 +40,14 @@ struct NamedHeader {
 
 class SharedSegment {
 public:
-    enum class Mode { CreateOrOpen, OpenExisting };
+    enum class Mode {
+        CreateOrOpen,
+        OpenExisting
+    };
 
     struct Request {
         NamedKind kind;
-        const char* name;      // NULL or "": an unnamed segment of this process
+        const char* name; // NULL or "": an unnamed segment of this process
         Mode mode;
         uint64_t payload_size; // for a new segment
         // Fills the header of a new segment (kind and payload size are set already); false when it cannot, with the last error set.
@@ -66,7 +69,11 @@ public:
     static uint64_t payload_offset();
 
 private:
-    enum class Found { Opened, Absent, Failed };
+    enum class Found {
+        Opened,
+        Absent,
+        Failed
+    };
 
     SharedSegment() = default;
     Found open_existing(const Request& request);

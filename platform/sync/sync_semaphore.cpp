@@ -37,8 +37,7 @@ public:
     }
     // Named: the segment's header holds the semaphore and the creator's maximum.
     explicit SemaphoreObject(std::shared_ptr<SharedSegment> segment)
-        : m_segment(std::move(segment)),
-          m_maximum(m_segment->header().maximum_count),
+        : m_segment(std::move(segment)), m_maximum(m_segment->header().maximum_count),
           m_semaphore(&m_segment->header().semaphore)
     {
     }
@@ -100,7 +99,8 @@ DWORD SemaphoreObject::timed_wait(DWORD milliseconds)
         deadline.tv_nsec -= 1000000000L;
     }
     int result;
-    while ((result = sem_clockwait(m_semaphore, CLOCK_MONOTONIC, &deadline)) != 0 && errno == EINTR) {
+    while ((result = sem_clockwait(m_semaphore, CLOCK_MONOTONIC, &deadline)) != 0 &&
+           errno == EINTR) {
     }
     return wait_result(result);
 }
@@ -159,20 +159,22 @@ PLATFORM_API HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES /*attributes*/, LONG 
     }
     try {
         if (name == nullptr || name[0] == '\0') {
-            const HANDLE handle =
-                platform::add_handle(std::make_shared<SemaphoreObject>(initial_count, maximum_count));
+            const HANDLE handle = platform::add_handle(
+                std::make_shared<SemaphoreObject>(initial_count, maximum_count));
             if (handle != nullptr)
                 SetLastError(ERROR_SUCCESS);
             return handle;
         }
         const Counts counts{initial_count, maximum_count};
-        const SharedSegment::Request request{NamedKind::Semaphore, name, SharedSegment::Mode::CreateOrOpen,
-                                             0, initialise_named_semaphore, &counts};
+        const SharedSegment::Request request{
+            NamedKind::Semaphore,       name,   SharedSegment::Mode::CreateOrOpen, 0,
+            initialise_named_semaphore, &counts};
         bool existed = false;
         std::shared_ptr<SharedSegment> segment = SharedSegment::open(request, &existed);
         if (segment == nullptr)
             return nullptr;
-        const HANDLE handle = platform::add_handle(std::make_shared<SemaphoreObject>(std::move(segment)));
+        const HANDLE handle =
+            platform::add_handle(std::make_shared<SemaphoreObject>(std::move(segment)));
         if (handle != nullptr)
             SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
         return handle;
@@ -182,12 +184,13 @@ PLATFORM_API HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES /*attributes*/, LONG 
     }
 }
 
-PLATFORM_API BOOL ReleaseSemaphore(HANDLE semaphore, LONG release_count, LONG* previous_count) noexcept
+PLATFORM_API BOOL ReleaseSemaphore(HANDLE semaphore, LONG release_count,
+                                   LONG* previous_count) noexcept
 {
-    const std::shared_ptr<SemaphoreObject> object = platform::object_of_kind<SemaphoreObject>(semaphore);
+    const std::shared_ptr<SemaphoreObject> object =
+        platform::object_of_kind<SemaphoreObject>(semaphore);
     if (object == nullptr)
         return FALSE;
     return object->release(release_count, previous_count);
 }
-
 }

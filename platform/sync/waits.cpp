@@ -164,5 +164,4 @@ PLATFORM_API DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BO
         return fail(ERROR_INVALID_PARAMETER);
     return MsgWaitForMultipleObjects(count, handles, wait_all, milliseconds, 0);
 }
-
 }

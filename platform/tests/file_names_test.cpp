@@ -30,8 +30,8 @@ using test_support::write_file;
 
 std::string read_through_platform(const std::string& name)
 {
-    const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == invalid_handle())
         return "<error " + std::to_string(GetLastError()) + ">";
     char buffer[64];
@@ -77,11 +77,7 @@ TEST(PathTranslation, FindsEveryComponentWithoutRegardToCase)
     write_file(folder.path("a/b/C.txt"), "found");
     const std::string base = folder.path();
     const char* const names[] = {
-        "a/b/C.txt",
-        "A/B/c.TXT",
-        "a\\B\\C.Txt",
-        "a/./b/../b/c.txt",
-        "missing/../A/b/c.txt",
+        "a/b/C.txt",     "A/B/c.TXT", "a\\B\\C.Txt", "a/./b/../b/c.txt", "missing/../A/b/c.txt",
         "a//b\\\\c.txt",
     };
     for (const char* name : names) {
@@ -114,7 +110,7 @@ TEST(PathTranslation, ExactSpellingWinsThenByteOrder)
     write_file(folder.path("Dup"), "upper");
     EXPECT_EQ(read_through_platform(folder.path("dup")), "lower");
     EXPECT_EQ(read_through_platform(folder.path("Dup")), "upper");
-    EXPECT_EQ(read_through_platform(folder.path("DUP")), "upper");  // "Dup" < "dup"
+    EXPECT_EQ(read_through_platform(folder.path("DUP")), "upper"); // "Dup" < "dup"
 }
 
 TEST(PathTranslation, LettersBeyondAsciiFoldToo)
@@ -282,7 +278,8 @@ TEST(FilesByName, MoveFile)
     EXPECT_FALSE(MoveFileA(at("a.txt").c_str(), at("b.txt").c_str()));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     EXPECT_EQ(read_file(at("b.txt")), "b");
-    EXPECT_FALSE(MoveFileExA(at("a.txt").c_str(), at("locked.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(
+        MoveFileExA(at("a.txt").c_str(), at("locked.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_FALSE(MoveFileExA(at("a.txt").c_str(), at("dir").c_str(), MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
@@ -309,7 +306,8 @@ TEST(FilesByName, MoveFileToAnotherFileSystemCopiesOnlyWhenAllowed)
     const TempFolder folder;
     struct stat here;
     struct stat there;
-    if (stat(folder.path().c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
+    if (stat(folder.path().c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 ||
+        here.st_dev == there.st_dev)
         GTEST_SKIP() << "no second file system at hand";
     const std::string source = folder.path("travel.txt");
     const std::string target = "/dev/shm/files_test_" + std::to_string(getpid()) + ".txt";
@@ -335,7 +333,8 @@ TEST(FilesByName, CopyFile)
 
     ASSERT_TRUE(CopyFileA(at("SOURCE.TXT").c_str(), at("copy.txt").c_str(), TRUE));
     EXPECT_EQ(read_file(at("copy.txt")), "content");
-    EXPECT_EQ(GetFileAttributesA(at("copy.txt").c_str()), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(GetFileAttributesA(at("copy.txt").c_str()),
+              FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
     struct stat copied;
     ASSERT_EQ(stat(at("copy.txt").c_str(), &copied), 0);
     EXPECT_EQ(copied.st_mtim.tv_sec, 1100000000);
@@ -348,8 +347,8 @@ TEST(FilesByName, CopyFile)
     };
     const Row rows[] = {
         {"source.txt", "other.txt", TRUE, ERROR_FILE_EXISTS},
-        {"source.txt", "copy.txt", FALSE, ERROR_ACCESS_DENIED},  // read-only target
-        {"other.txt", "OTHER.txt", FALSE, ERROR_SHARING_VIOLATION},  // onto itself
+        {"source.txt", "copy.txt", FALSE, ERROR_ACCESS_DENIED},     // read-only target
+        {"other.txt", "OTHER.txt", FALSE, ERROR_SHARING_VIOLATION}, // onto itself
         {"dir", "dircopy", FALSE, ERROR_ACCESS_DENIED},
         {"missing.txt", "x.txt", FALSE, ERROR_FILE_NOT_FOUND},
         {"source.txt", "missing/x.txt", FALSE, ERROR_PATH_NOT_FOUND},
@@ -490,12 +489,14 @@ TEST(FilesByName, AttributesFromTheEntry)
         EXPECT_EQ(GetFileAttributesA(folder.path(row.name).c_str()), row.attributes);
     }
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    ASSERT_TRUE(GetFileAttributesExA(folder.path("FILE.TXT").c_str(), GetFileExInfoStandard, &data));
+    ASSERT_TRUE(
+        GetFileAttributesExA(folder.path("FILE.TXT").c_str(), GetFileExInfoStandard, &data));
     EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_EQ(data.nFileSizeLow, 5u);
     EXPECT_EQ(data.nFileSizeHigh, 0u);
     EXPECT_NE(files_test::ticks_of(data.ftLastWriteTime), 0u);
-    EXPECT_FALSE(GetFileAttributesExA(folder.path("file.txt").c_str(), static_cast<GET_FILEEX_INFO_LEVELS>(1), &data));
+    EXPECT_FALSE(GetFileAttributesExA(folder.path("file.txt").c_str(),
+                                      static_cast<GET_FILEEX_INFO_LEVELS>(1), &data));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 

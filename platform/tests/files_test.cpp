@@ -57,8 +57,8 @@ TEST(CreateFile, EveryDispositionOnAMissingAndAnExistingFile)
         DWORD disposition;
         bool exists_before;
         bool opens;
-        DWORD error;          // the last error after the call
-        const char* content;  // the file afterwards; nullptr: no file
+        DWORD error;         // the last error after the call
+        const char* content; // the file afterwards; nullptr: no file
     };
     const Row rows[] = {
         {CREATE_NEW, false, true, ERROR_SUCCESS, ""},
@@ -132,12 +132,13 @@ TEST(CreateFile, RefusesWhatWin32Refuses)
         EXPECT_EQ(GetLastError(), row.error);
     }
     EXPECT_EQ(read_file(folder.path("locked.txt")), "data");
-    EXPECT_EQ(CreateFileA(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), invalid_handle());
+    EXPECT_EQ(CreateFileA(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              invalid_handle());
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 
     // A folder opens with backup semantics, and reading it is no file read.
-    const HANDLE sub = open_file(folder.path("sub"), GENERIC_READ, OPEN_EXISTING, 0,
-                                 FILE_FLAG_BACKUP_SEMANTICS);
+    const HANDLE sub =
+        open_file(folder.path("sub"), GENERIC_READ, OPEN_EXISTING, 0, FILE_FLAG_BACKUP_SEMANTICS);
     ASSERT_NE(sub, invalid_handle());
     EXPECT_EQ(GetFileType(sub), static_cast<DWORD>(FILE_TYPE_DISK));
     char byte;
@@ -199,7 +200,7 @@ TEST_F(OpenFile, SeeksByEveryMethodAndRefusesNegativePositions)
     struct Row {
         LONG distance;
         DWORD method;
-        DWORD result;  // the new position, or INVALID_SET_FILE_POINTER
+        DWORD result; // the new position, or INVALID_SET_FILE_POINTER
         DWORD error;
     };
     // Each row starts at position 4 of the 10-byte file.
@@ -217,7 +218,8 @@ TEST_F(OpenFile, SeeksByEveryMethodAndRefusesNegativePositions)
         {0, 3, INVALID_SET_FILE_POINTER, ERROR_INVALID_PARAMETER},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE("distance " + std::to_string(row.distance) + " method " + std::to_string(row.method));
+        SCOPED_TRACE("distance " + std::to_string(row.distance) + " method " +
+                     std::to_string(row.method));
         ASSERT_EQ(SetFilePointer(file, 4, nullptr, FILE_BEGIN), 4u);
         SetLastError(12345);
         EXPECT_EQ(SetFilePointer(file, row.distance, nullptr, row.method), row.result);
@@ -258,10 +260,11 @@ TEST_F(OpenFile, SixtyFourBitPositionsAndSizes)
     EXPECT_EQ(SetFilePointer(file, -1, nullptr, FILE_END), INVALID_SET_FILE_POINTER);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(position(), 8);
-    LONG high_distance = -1;  // with the high half, -1 is 0xFFFFFFFF:0xFFFFFFFF
-    EXPECT_EQ(SetFilePointer(file, -1, &high_distance, FILE_END), static_cast<DWORD>((kFiveGigabytes - 1) & 0xFFFFFFFF));
+    LONG high_distance = -1; // with the high half, -1 is 0xFFFFFFFF:0xFFFFFFFF
+    EXPECT_EQ(SetFilePointer(file, -1, &high_distance, FILE_END),
+              static_cast<DWORD>((kFiveGigabytes - 1) & 0xFFFFFFFF));
     EXPECT_EQ(high_distance, 1);
-    high_distance = -1;  // -2 in 64 bits from the start
+    high_distance = -1; // -2 in 64 bits from the start
     EXPECT_EQ(SetFilePointer(file, -2, &high_distance, FILE_BEGIN), INVALID_SET_FILE_POINTER);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
 }
@@ -277,14 +280,17 @@ TEST_F(OpenFile, EndOfFileAndFlush)
 
 TEST_F(OpenFile, CallsNeedTheirAccess)
 {
-    const HANDLE reader = open_file(path, GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    const HANDLE writer = open_file(path, GENERIC_WRITE, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    const HANDLE reader =
+        open_file(path, GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    const HANDLE writer =
+        open_file(path, GENERIC_WRITE, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE);
     // The fixture's handle shares nothing: both fail while it is open.
     EXPECT_EQ(reader, invalid_handle());
     EXPECT_EQ(writer, invalid_handle());
     CloseHandle(file);
     file = open_file(path, GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    const HANDLE write_only = open_file(path, GENERIC_WRITE, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    const HANDLE write_only =
+        open_file(path, GENERIC_WRITE, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_NE(file, invalid_handle());
     ASSERT_NE(write_only, invalid_handle());
 
@@ -332,15 +338,17 @@ TEST(ShareModes, SecondOpenMustFitTheFirst)
         {GENERIC_READ, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, true},
         {GENERIC_READ, FILE_SHARE_READ, GENERIC_WRITE, kShareAll, false},
         {GENERIC_READ, 0, GENERIC_READ, kShareAll, false},
-        {GENERIC_WRITE, kShareAll, GENERIC_READ, FILE_SHARE_READ, false},  // must share writing
+        {GENERIC_WRITE, kShareAll, GENERIC_READ, FILE_SHARE_READ, false}, // must share writing
         {GENERIC_WRITE, kShareAll, GENERIC_READ, FILE_SHARE_WRITE, true},
-        {kReadWrite, FILE_SHARE_READ | FILE_SHARE_WRITE, kReadWrite, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
-        {GENERIC_READ, FILE_SHARE_READ, FILE_READ_ATTRIBUTES, 0, true},  // no data access
+        {kReadWrite, FILE_SHARE_READ | FILE_SHARE_WRITE, kReadWrite,
+         FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        {GENERIC_READ, FILE_SHARE_READ, FILE_READ_ATTRIBUTES, 0, true}, // no data access
         {0, 0, GENERIC_READ, kShareAll, true},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::Message() << std::hex << row.first_access << "/" << row.first_share
-                                          << " then " << row.second_access << "/" << row.second_share);
+        SCOPED_TRACE(::testing::Message()
+                     << std::hex << row.first_access << "/" << row.first_share << " then "
+                     << row.second_access << "/" << row.second_share);
         const TempFolder folder;
         const std::string path = folder.path("shared.txt");
         write_file(path, "x");
@@ -491,7 +499,8 @@ TEST(Consoles, NoConsoleWindowAndNoConsoleModeForFiles)
 {
     EXPECT_FALSE(AllocConsole());
     const bool has_terminal = isatty(0) || isatty(1) || isatty(2);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(has_terminal ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED));
+    EXPECT_EQ(GetLastError(),
+              static_cast<DWORD>(has_terminal ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED));
 
     const TempFolder folder;
     const HANDLE file = open_file(folder.path("f"), kReadWrite, CREATE_NEW);
@@ -608,8 +617,9 @@ std::string pipe_name(const char* suffix)
 TEST(NamedPipes, ServerAndClientTalkBothWays)
 {
     const std::string name = pipe_name("Talk");
-    const HANDLE server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
-                                           PIPE_UNLIMITED_INSTANCES, 1024, 1024, 2000, nullptr);
+    const HANDLE server =
+        CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                         PIPE_UNLIMITED_INSTANCES, 1024, 1024, 2000, nullptr);
     ASSERT_NE(server, invalid_handle());
     EXPECT_EQ(GetFileType(server), static_cast<DWORD>(FILE_TYPE_PIPE));
     char byte;
@@ -640,10 +650,12 @@ TEST(NamedPipes, ServerAndClientTalkBothWays)
 TEST(NamedPipes, DirectionsInstancesAndNames)
 {
     const std::string name = pipe_name("inbound");
-    const HANDLE server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+    const HANDLE server =
+        CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
     ASSERT_NE(server, invalid_handle());
-    EXPECT_EQ(CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr),
-              invalid_handle());
+    EXPECT_EQ(
+        CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr),
+        invalid_handle());
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_BUSY));
     const HANDLE client = open_file(name, GENERIC_WRITE, OPEN_EXISTING);
     ASSERT_NE(client, invalid_handle());
@@ -656,7 +668,8 @@ TEST(NamedPipes, DirectionsInstancesAndNames)
     CloseHandle(server);
 
     // Once the instance is closed another may be made.
-    const HANDLE again = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+    const HANDLE again =
+        CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
     EXPECT_NE(again, invalid_handle());
     CloseHandle(again);
 
@@ -675,7 +688,8 @@ TEST(NamedPipes, DirectionsInstancesAndNames)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(CreateNamedPipeA(row.name, row.open_mode, row.pipe_mode, 1, 0, 0, 0, nullptr), invalid_handle());
+        EXPECT_EQ(CreateNamedPipeA(row.name, row.open_mode, row.pipe_mode, 1, 0, 0, 0, nullptr),
+                  invalid_handle());
         EXPECT_EQ(GetLastError(), row.error);
     }
     EXPECT_EQ(open_file(pipe_name("nobody"), kReadWrite, OPEN_EXISTING), invalid_handle());

@@ -51,8 +51,17 @@ protected:
     }
 
     static constexpr const char* kNames[] = {
-        "a", "a.txt", "ab.txt", "abc.txt", "A.DXF", "part.dxf", "part.dxf.bak",
-        "noext", ".hidden", "x.y.z", "\xC3\xA9.txt" /* é.txt */,
+        "a",
+        "a.txt",
+        "ab.txt",
+        "abc.txt",
+        "A.DXF",
+        "part.dxf",
+        "part.dxf.bak",
+        "noext",
+        ".hidden",
+        "x.y.z",
+        "\xC3\xA9.txt" /* é.txt */,
     };
     TempFolder folder;
 };
@@ -63,20 +72,20 @@ TEST_F(WildcardScan, PatternsFindTheNamesWin32Finds)
         const char* pattern;
         std::set<std::string> names;
     };
-    const std::set<std::string> everything = {".", "..", "a", "a.txt", "ab.txt", "abc.txt", "A.DXF",
-                                              "part.dxf", "part.dxf.bak", "noext", ".hidden", "x.y.z",
-                                              "\xC3\xA9.txt", "Sub"};
+    const std::set<std::string> everything = {
+        ".",        "..",           "a",     "a.txt",   "ab.txt", "abc.txt",      "A.DXF",
+        "part.dxf", "part.dxf.bak", "noext", ".hidden", "x.y.z",  "\xC3\xA9.txt", "Sub"};
     const Row rows[] = {
         {"*", everything},
-        {"*.*", everything},  // also the names without a point
+        {"*.*", everything}, // also the names without a point
         {"*.", {".", "..", "a", "noext", "Sub"}},
         {"*.txt", {"a.txt", "ab.txt", "abc.txt", "\xC3\xA9.txt"}},
         {"*.TXT", {"a.txt", "ab.txt", "abc.txt", "\xC3\xA9.txt"}},
-        {"?.txt", {"a.txt", "\xC3\xA9.txt"}},  // one character, not one byte
-        {"a?.txt", {"a.txt", "ab.txt"}},       // '?' may match nothing before a point
+        {"?.txt", {"a.txt", "\xC3\xA9.txt"}}, // one character, not one byte
+        {"a?.txt", {"a.txt", "ab.txt"}},      // '?' may match nothing before a point
         {"a??.txt", {"a.txt", "ab.txt", "abc.txt"}},
         {"a?", {"a"}},
-        {"a.*", {"a", "a.txt", "A.DXF"}},      // ".*" may match the end
+        {"a.*", {"a", "a.txt", "A.DXF"}}, // ".*" may match the end
         {"part.*", {"part.dxf", "part.dxf.bak"}},
         {"*.dxf", {"A.DXF", "part.dxf"}},
         {"*.dxf*", {"A.DXF", "part.dxf", "part.dxf.bak"}},
@@ -84,9 +93,9 @@ TEST_F(WildcardScan, PatternsFindTheNamesWin32Finds)
         {"no*", {"noext"}},
         {"*b*", {"ab.txt", "abc.txt", "part.dxf.bak", "Sub"}},
         {".*", {".", "..", ".hidden"}},
-        {"?", {"a"}},  // not "." and "..": a point is never "any character"
+        {"?", {"a"}}, // not "." and "..": a point is never "any character"
         {"S?B", {"Sub"}},
-        {"A.TXT", {"a.txt"}},  // no wildcard: the one entry, as spelt on disk
+        {"A.TXT", {"a.txt"}}, // no wildcard: the one entry, as spelt on disk
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pattern);
@@ -98,9 +107,9 @@ TEST_F(WildcardScan, PatternsFindTheNamesWin32Finds)
 
 TEST_F(WildcardScan, DotsFirstThenByNameWithoutRegardToCase)
 {
-    const std::vector<std::string> expected = {".", "..", ".hidden", "a", "A.DXF", "a.txt", "ab.txt",
-                                               "abc.txt", "noext", "part.dxf", "part.dxf.bak", "Sub",
-                                               "x.y.z", "\xC3\xA9.txt"};
+    const std::vector<std::string> expected = {
+        ".",     "..",       ".hidden",      "a",   "A.DXF", "a.txt",       "ab.txt", "abc.txt",
+        "noext", "part.dxf", "part.dxf.bak", "Sub", "x.y.z", "\xC3\xA9.txt"};
     EXPECT_EQ(scan(folder.path("*")), expected);
     EXPECT_EQ(scan(files_test::windows_form(folder.path("SUB")) + "\\*"),
               (std::vector<std::string>{".", ".."}));
@@ -136,8 +145,8 @@ TEST(FindFile, EntriesReportAttributesSizesAndTimes)
     const TempFolder folder;
     write_file(folder.path("data.bin"), std::string(1234, 'x'));
     test_support::make_folders(folder.path("dir"));
-    const HANDLE file = CreateFileA(folder.path("data.bin").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                    0, nullptr);
+    const HANDLE file = CreateFileA(folder.path("data.bin").c_str(), GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, invalid_handle());
     const FILETIME written = files_test::file_time_of(130069660291234567ULL);
     ASSERT_TRUE(SetFileTime(file, nullptr, &written, &written));

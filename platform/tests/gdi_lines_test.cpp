@@ -89,7 +89,8 @@ TEST(Lines, LineToLeavesOutItsLastPixel)
     ASSERT_TRUE(GetCurrentPositionEx(surface.dc(), &position));
     EXPECT_EQ(position.x, 5);
     EXPECT_EQ(position.y, 0);
-    EXPECT_TRUE(draw_one_line(surface, 3, 1, 3, 1).empty()) << "a line to its own start draws nothing";
+    EXPECT_TRUE(draw_one_line(surface, 3, 1, 3, 1).empty())
+        << "a line to its own start draws nothing";
 }
 
 TEST(Lines, EveryOctantMatchesTheReference)
@@ -97,13 +98,16 @@ TEST(Lines, EveryOctantMatchesTheReference)
     MemorySurface surface(21, 21);
     // From the centre to a ring of end points: every octant, both sides of each
     // diagonal, and slopes with exact ties (2:1, 4:2, 1:2).
-    const int ends[][2] = {{20, 10}, {20, 14}, {20, 20}, {14, 20}, {10, 20}, {6, 20}, {0, 20}, {0, 14},
-                           {0, 10},  {0, 6},   {0, 0},   {6, 0},   {10, 0},  {14, 0}, {20, 0}, {20, 6},
-                           {14, 12}, {6, 12},  {14, 8},  {6, 8},   {12, 14}, {8, 14}, {12, 6}, {8, 6}};
+    const int ends[][2] = {{20, 10}, {20, 14}, {20, 20}, {14, 20}, {10, 20}, {6, 20},
+                           {0, 20},  {0, 14},  {0, 10},  {0, 6},   {0, 0},   {6, 0},
+                           {10, 0},  {14, 0},  {20, 0},  {20, 6},  {14, 12}, {6, 12},
+                           {14, 8},  {6, 8},   {12, 14}, {8, 14},  {12, 6},  {8, 6}};
     for (const auto& end : ends) {
         SCOPED_TRACE(testing::Message() << "to " << end[0] << "," << end[1]);
-        EXPECT_EQ(draw_one_line(surface, 10, 10, end[0], end[1]), reference_line(10, 10, end[0], end[1], 21, 21));
-        EXPECT_EQ(draw_one_line(surface, end[0], end[1], 10, 10), reference_line(end[0], end[1], 10, 10, 21, 21));
+        EXPECT_EQ(draw_one_line(surface, 10, 10, end[0], end[1]),
+                  reference_line(10, 10, end[0], end[1], 21, 21));
+        EXPECT_EQ(draw_one_line(surface, end[0], end[1], 10, 10),
+                  reference_line(end[0], end[1], 10, 10, 21, 21));
     }
 }
 
@@ -143,7 +147,8 @@ TEST(Lines, HugeCoordinatesAreClippedExactly)
         {16, 12, INT_MAX, INT_MAX - 7},       {-5, -5, 40, 30},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << row[0] << "," << row[1] << " -> " << row[2] << "," << row[3]);
+        SCOPED_TRACE(testing::Message()
+                     << row[0] << "," << row[1] << " -> " << row[2] << "," << row[3]);
         EXPECT_EQ(draw_one_line(surface, row[0], row[1], row[2], row[3]),
                   reference_line(row[0], row[1], row[2], row[3], 32, 24));
     }
@@ -176,8 +181,10 @@ uint32_t rop_by_truth_table(int code, uint32_t pen, uint32_t destination)
     return result;
 }
 
-constexpr uint32_t kDestinations[] = {0x000000, 0xFFFFFF, 0xFF00FF, 0x00FF00, 0x123456, 0xA5A5A5, 0x5A0F3C, 0x800001};
-constexpr COLORREF kPenColours[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0x12, 0x34, 0x56), RGB(0xF0, 0x0F, 0xAA)};
+constexpr uint32_t kDestinations[] = {0x000000, 0xFFFFFF, 0xFF00FF, 0x00FF00,
+                                      0x123456, 0xA5A5A5, 0x5A0F3C, 0x800001};
+constexpr COLORREF kPenColours[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0x12, 0x34, 0x56),
+                                    RGB(0xF0, 0x0F, 0xAA)};
 constexpr int kDestinationCount = static_cast<int>(std::size(kDestinations));
 
 // Every ROP2 code with every pen colour over every destination pixel, one row each.
@@ -194,7 +201,8 @@ void check_all_rop2_codes(HDC dc, uint32_t* pixels, ptrdiff_t stride, uint32_t a
             MoveToEx(dc, 0, 0, nullptr);
             LineTo(dc, kDestinationCount, 0);
             for (int x = 0; x < kDestinationCount; ++x) {
-                const uint32_t expected = rop_by_truth_table(code, pixel_of(colour), kDestinations[x]) | alpha;
+                const uint32_t expected =
+                    rop_by_truth_table(code, pixel_of(colour), kDestinations[x]) | alpha;
                 EXPECT_EQ(pixels[x], expected) << "destination 0x" << std::hex << kDestinations[x];
             }
             EXPECT_EQ(pixels[stride], 0xDEADBEEFu) << "the row below stays";
@@ -214,8 +222,8 @@ TEST(Rop2, AllSixteenCodesKeepAnOpaqueAlpha)
 {
     std::vector<uint32_t> pixels(2 * kDestinationCount, 0);
     pixels[kDestinationCount] = 0xDEADBEEF;
-    HDC dc = platform_create_dc_for_pixels(pixels.data(), kDestinationCount, 2, kDestinationCount * 4,
-                                           PLATFORM_PIXELS_OPAQUE_ALPHA);
+    HDC dc = platform_create_dc_for_pixels(pixels.data(), kDestinationCount, 2,
+                                           kDestinationCount * 4, PLATFORM_PIXELS_OPAQUE_ALPHA);
     ASSERT_NE(dc, nullptr);
     check_all_rop2_codes(dc, pixels.data(), kDestinationCount, 0xFF000000u);
     DeleteDC(dc);
@@ -283,7 +291,8 @@ TEST(Pixels, SetPixelVIgnoresTheRopAndTheEdges)
     EXPECT_TRUE(SetPixelV(surface.dc(), 1, 2, RGB(0x10, 0x20, 0x30)));
     EXPECT_EQ(surface.at(1, 2), 0x102030u);
     EXPECT_EQ(GetPixel(surface.dc(), 1, 2), RGB(0x10, 0x20, 0x30));
-    for (const POINT& outside : {POINT{-1, 0}, POINT{4, 0}, POINT{0, -1}, POINT{0, 4}, POINT{INT_MIN, INT_MAX}}) {
+    for (const POINT& outside :
+         {POINT{-1, 0}, POINT{4, 0}, POINT{0, -1}, POINT{0, 4}, POINT{INT_MIN, INT_MAX}}) {
         EXPECT_FALSE(SetPixelV(surface.dc(), outside.x, outside.y, 0));
         EXPECT_EQ(GetPixel(surface.dc(), outside.x, outside.y), CLR_INVALID);
     }

@@ -28,8 +28,7 @@ void rectangle_path(HDC dc, int left, int top, int right, int bottom, bool close
 class PathTest : public testing::Test {
 protected:
     PathTest()
-        : m_surface(20, 16),
-          m_pen(m_surface.dc(), CreatePen(PS_SOLID, 1, RGB(255, 0, 0))),
+        : m_surface(20, 16), m_pen(m_surface.dc(), CreatePen(PS_SOLID, 1, RGB(255, 0, 0))),
           m_brush(m_surface.dc(), CreateSolidBrush(RGB(0, 255, 0)))
     {
         m_surface.fill(kWhitePixel);
@@ -45,9 +44,10 @@ TEST_F(PathTest, StrokeAndFillPathClosesFillsAndStrokes)
 {
     rectangle_path(dc(), 2, 2, 12, 10, false);
     ASSERT_TRUE(StrokeAndFillPath(dc()));
-    for (const POINT& corner : {POINT{2, 2}, POINT{12, 2}, POINT{12, 10}, POINT{2, 10}, POINT{7, 2}, POINT{12, 6},
-                                POINT{7, 10}, POINT{2, 6}}) {
-        EXPECT_EQ(m_surface.at(corner.x, corner.y), kRed) << corner.x << "," << corner.y << " outline";
+    for (const POINT& corner : {POINT{2, 2}, POINT{12, 2}, POINT{12, 10}, POINT{2, 10}, POINT{7, 2},
+                                POINT{12, 6}, POINT{7, 10}, POINT{2, 6}}) {
+        EXPECT_EQ(m_surface.at(corner.x, corner.y), kRed)
+            << corner.x << "," << corner.y << " outline";
     }
     EXPECT_EQ(m_surface.at(7, 6), kGreen);
     EXPECT_EQ(m_surface.at(3, 3), kGreen);
@@ -72,7 +72,8 @@ TEST_F(PathTest, NullPenOrBrushLeavesItsPartOut)
     SelectObject(dc(), GetStockObject(BLACK_BRUSH));
     rectangle_path(dc(), 2, 2, 12, 10, true);
     StrokeAndFillPath(dc());
-    EXPECT_EQ(m_surface.count(0), 10 * 8) << "the left and top edges filled, the right and bottom ones not";
+    EXPECT_EQ(m_surface.count(0), 10 * 8)
+        << "the left and top edges filled, the right and bottom ones not";
     EXPECT_EQ(m_surface.at(11, 9), 0u);
     EXPECT_EQ(m_surface.at(12, 9), kWhitePixel);
     SelectObject(dc(), brush);
@@ -169,8 +170,8 @@ TEST_F(PathTest, PathToRegionHoldsTheFilledPixels)
         BOOL inside;
     };
     const Row rows[] = {
-        {{2, 2, 3, 3}, TRUE},   {{11, 9, 12, 10}, TRUE},  {{12, 9, 13, 10}, FALSE},
-        {{11, 10, 12, 11}, FALSE}, {{1, 2, 2, 3}, FALSE}, {{2, 1, 3, 2}, FALSE},
+        {{2, 2, 3, 3}, TRUE},      {{11, 9, 12, 10}, TRUE}, {{12, 9, 13, 10}, FALSE},
+        {{11, 10, 12, 11}, FALSE}, {{1, 2, 2, 3}, FALSE},   {{2, 1, 3, 2}, FALSE},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.pixel.left << "," << row.pixel.top);
@@ -223,7 +224,8 @@ TEST_F(PathTest, ArcRefusesCoordinatesPastTheRange)
     EXPECT_FALSE(Arc(dc(), 0, 0, 1 << 28, 10, 0, 0, 0, 0));
     EXPECT_FALSE(Arc(dc(), 0, 0, 10, 10, -(1 << 28), 0, 0, 0));
     EXPECT_EQ(m_surface.count(kWhitePixel), 20 * 16);
-    EXPECT_TRUE(Arc(dc(), -(1 << 26), -(1 << 26), 1 << 26, 1 << 26, 0, 0, 0, 0)) << "huge, off the surface";
+    EXPECT_TRUE(Arc(dc(), -(1 << 26), -(1 << 26), 1 << 26, 1 << 26, 0, 0, 0, 0))
+        << "huge, off the surface";
 }
 
 TEST_F(PathTest, ArcInAPathIsFilled)

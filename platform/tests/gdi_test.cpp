@@ -255,7 +255,9 @@ TEST(DeviceContexts, OverCallersPixels)
     for (const Bad& row : bad) {
         SCOPED_TRACE(row.why);
         SetLastError(0);
-        EXPECT_EQ(platform_create_dc_for_pixels(row.pixels, row.width, row.height, row.stride, row.flags), nullptr);
+        EXPECT_EQ(
+            platform_create_dc_for_pixels(row.pixels, row.width, row.height, row.stride, row.flags),
+            nullptr);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     }
 }
@@ -265,8 +267,8 @@ TEST(DeviceContexts, OverCallersPixels)
 TEST(Objects, StockObjectsSurviveDeleteObject)
 {
     const size_t live = platform_gdi_object_count();
-    for (const int index : {WHITE_BRUSH, BLACK_BRUSH, NULL_BRUSH, WHITE_PEN, BLACK_PEN, NULL_PEN, SYSTEM_FONT,
-                            DEFAULT_GUI_FONT}) {
+    for (const int index : {WHITE_BRUSH, BLACK_BRUSH, NULL_BRUSH, WHITE_PEN, BLACK_PEN, NULL_PEN,
+                            SYSTEM_FONT, DEFAULT_GUI_FONT}) {
         SCOPED_TRACE(index);
         HGDIOBJ object = GetStockObject(index);
         ASSERT_NE(object, nullptr);
@@ -387,7 +389,8 @@ TEST(Objects, EveryObjectMadeIsFreed)
     HDC dc = platform_create_recording_dc(8, 8);
     HPEN pen = CreatePen(PS_SOLID, 1, 0);
     HBRUSH brush = CreateSolidBrush(0);
-    EXPECT_EQ(platform_gdi_object_count(), live + 4) << "the DC, its surface, the pen and the brush";
+    EXPECT_EQ(platform_gdi_object_count(), live + 4)
+        << "the DC, its surface, the pen and the brush";
     DeleteObject(pen);
     DeleteObject(brush);
     DeleteDC(dc);
@@ -429,7 +432,8 @@ TEST(DibSections, SizesAreCheckedBeforeAllocation)
         void* bits = &info;
         int section = 0;
         SetLastError(0);
-        EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, row.use_section ? &section : nullptr, 0),
+        EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits,
+                                   row.use_section ? &section : nullptr, 0),
                   nullptr);
         EXPECT_EQ(bits, nullptr);
         EXPECT_EQ(GetLastError(), row.error);
@@ -437,7 +441,8 @@ TEST(DibSections, SizesAreCheckedBeforeAllocation)
     EXPECT_EQ(CreateDIBSection(nullptr, nullptr, DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
     BITMAPINFO short_header = dib_info(4, 4);
     short_header.bmiHeader.biSize = 12;
-    EXPECT_EQ(CreateDIBSection(nullptr, &short_header, DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(CreateDIBSection(nullptr, &short_header, DIB_RGB_COLORS, nullptr, nullptr, 0),
+              nullptr);
     EXPECT_EQ(platform_gdi_object_count(), live);
 }
 
@@ -468,8 +473,8 @@ TEST(Regions, RectInRegionMeetsAnyPixel)
         {{15, 25, 15, 35}, FALSE}, {{0, 0, 100, 100}, TRUE},  {{29, 39, 0, 0}, TRUE},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.rect.left << "," << row.rect.top << " " << row.rect.right << ","
-                                        << row.rect.bottom);
+        SCOPED_TRACE(testing::Message() << row.rect.left << "," << row.rect.top << " "
+                                        << row.rect.right << "," << row.rect.bottom);
         EXPECT_EQ(RectInRegion(region, &row.rect), row.inside);
     }
     EXPECT_FALSE(RectInRegion(region, nullptr));
@@ -507,22 +512,21 @@ TEST(RecordingDc, LogsEveryCallWithItsArguments)
     EndPath(dc);
     SelectObject(dc, old);
     DeleteObject(pen);
-    EXPECT_EQ(recording_log(dc),
-              "SelectObject(pen PS_SOLID 1 0x0000FF)\n"
-              "SetTextColor(0xFF0000)\n"
-              "GetTextColor()\n"
-              "MoveToEx(1, 2)\n"
-              "LineTo(30, -4)\n"
-              "SetPixelV(30, -4, 0x0000FF)\n"
-              "Arc(0, 0, 10, 10, 0, 5, 0, 5)\n"
-              "SetROP2(7)\n"
-              "SetBkMode(1)\n"
-              "SetTextAlign(24)\n"
-              "GetCurrentObject(OBJ_PEN)\n"
-              "BeginPath()\n"
-              "CloseFigure()\n"
-              "EndPath()\n"
-              "SelectObject(BLACK_PEN)\n");
+    EXPECT_EQ(recording_log(dc), "SelectObject(pen PS_SOLID 1 0x0000FF)\n"
+                                 "SetTextColor(0xFF0000)\n"
+                                 "GetTextColor()\n"
+                                 "MoveToEx(1, 2)\n"
+                                 "LineTo(30, -4)\n"
+                                 "SetPixelV(30, -4, 0x0000FF)\n"
+                                 "Arc(0, 0, 10, 10, 0, 5, 0, 5)\n"
+                                 "SetROP2(7)\n"
+                                 "SetBkMode(1)\n"
+                                 "SetTextAlign(24)\n"
+                                 "GetCurrentObject(OBJ_PEN)\n"
+                                 "BeginPath()\n"
+                                 "CloseFigure()\n"
+                                 "EndPath()\n"
+                                 "SelectObject(BLACK_PEN)\n");
     platform_recording_dc_clear(dc);
     EXPECT_EQ(recording_log(dc), "");
     DeleteDC(dc);
@@ -543,12 +547,12 @@ TEST(RecordingDc, DescribesFontsAndBrushes)
     HGDIOBJ old_brush = SelectObject(dc, brush);
     SelectObject(dc, old_font);
     SelectObject(dc, old_brush);
-    EXPECT_EQ(recording_log(dc),
-              "SelectObject(font \"Arial\" height=12 width=0 escapement=450 orientation=450 weight=400 italic=0 "
-              "underline=0 strikeout=0)\n"
-              "SelectObject(brush BS_SOLID 0x563412)\n"
-              "SelectObject(SYSTEM_FONT)\n"
-              "SelectObject(WHITE_BRUSH)\n");
+    EXPECT_EQ(recording_log(dc), "SelectObject(font \"Arial\" height=12 width=0 escapement=450 "
+                                 "orientation=450 weight=400 italic=0 "
+                                 "underline=0 strikeout=0)\n"
+                                 "SelectObject(brush BS_SOLID 0x563412)\n"
+                                 "SelectObject(SYSTEM_FONT)\n"
+                                 "SelectObject(WHITE_BRUSH)\n");
     DeleteObject(handle);
     DeleteObject(brush);
     DeleteDC(dc);
@@ -566,7 +570,8 @@ TEST(RecordingDc, LogCopiesCutToTheBuffer)
 
     MemorySurface plain(1, 1);
     LineTo(plain.dc(), 1, 1);
-    EXPECT_EQ(platform_recording_dc_log(plain.dc(), buffer, sizeof buffer), 0u) << "a DC that does not record";
+    EXPECT_EQ(platform_recording_dc_log(plain.dc(), buffer, sizeof buffer), 0u)
+        << "a DC that does not record";
 }
 
 TEST(RecordingDc, DrawsIntoItsOwnSurface)
@@ -581,7 +586,6 @@ TEST(RecordingDc, DrawsIntoItsOwnSurface)
     EXPECT_EQ(platform_create_recording_dc(-1, 4), nullptr);
     EXPECT_EQ(platform_create_recording_dc(100000, 100000), nullptr);
 }
-
 
 // ---- Handles after their objects are gone ---------------------------------------------------
 
@@ -616,8 +620,8 @@ TEST(Handles, ADeletedObjectsHandleStaysDeadWhileNewObjectsCome)
 
     // Handles next to a live one name nothing.
     const auto live = reinterpret_cast<uintptr_t>(brush);
-    for (const uintptr_t near : {live + 1, live + 2, live + 3, live + (uintptr_t{1} << 26), live - (uintptr_t{1} << 26),
-                                 live + (uintptr_t{1} << 40)}) {
+    for (const uintptr_t near : {live + 1, live + 2, live + 3, live + (uintptr_t{1} << 26),
+                                 live - (uintptr_t{1} << 26), live + (uintptr_t{1} << 40)}) {
         SCOPED_TRACE(near);
         SetLastError(0);
         EXPECT_EQ(GetObjectA(reinterpret_cast<HGDIOBJ>(near), 0, nullptr), 0);
@@ -667,7 +671,8 @@ TEST(Handles, ThreadsMakeAndDeleteObjectsAtOnce)
                 const auto colour = static_cast<COLORREF>(t * kRounds + i);
                 HPEN pen = CreatePen(PS_SOLID, 1, colour);
                 LOGPEN record{};
-                if (pen == nullptr || GetObjectA(pen, sizeof record, &record) == 0 || record.lopnColor != colour)
+                if (pen == nullptr || GetObjectA(pen, sizeof record, &record) == 0 ||
+                    record.lopnColor != colour)
                     ++failures[static_cast<size_t>(t)];
                 if (i % 10 == 0)
                     kept[static_cast<size_t>(t)].push_back(pen);

@@ -111,7 +111,8 @@ TEST_F(TextTest, FacesResolveToMetricCompatibleFonts)
 {
     use_font(make_font("Courier New", -20));
     EXPECT_EQ(extent(dc(), "iiii").cx, extent(dc(), "WWWW").cx) << "Courier New is fixed-pitch";
-    EXPECT_EQ(metrics(dc()).tmPitchAndFamily & TMPF_FIXED_PITCH, 0) << "the bit marks variable pitch";
+    EXPECT_EQ(metrics(dc()).tmPitchAndFamily & TMPF_FIXED_PITCH, 0)
+        << "the bit marks variable pitch";
     const LONG courier = extent(dc(), "Hamburgefonstiv").cx;
     use_font(make_font("Arial", -20));
     EXPECT_LT(extent(dc(), "iiii").cx, extent(dc(), "WWWW").cx) << "Arial is proportional";
@@ -142,7 +143,8 @@ TEST_F(TextTest, DrawsInTheTextColourWithinItsCell)
     EXPECT_GE(ink.top, 10) << "TA_TOP: the cell starts at y";
     EXPECT_LT(ink.bottom, 10 + tm.tmHeight);
     EXPECT_GT(ink.bottom, 10 + tm.tmAscent) << "the g descends below the baseline";
-    EXPECT_EQ(m_surface.count(kWhitePixel) + m_surface.count(0x0000FF), 160 * 80) << "one colour, no smoothing";
+    EXPECT_EQ(m_surface.count(kWhitePixel) + m_surface.count(0x0000FF), 160 * 80)
+        << "one colour, no smoothing";
 }
 
 // Only the qualities that ask for antialiasing smooth the glyphs; their edge pixels mix
@@ -325,15 +327,14 @@ TEST_F(TextTest, RecordingDcMeasuresWithoutASurface)
     EXPECT_TRUE(TextOutA(recording, 1, 2, "abc", 3));
     SelectObject(recording, old);
     DeleteObject(font);
-    EXPECT_EQ(gdi_test::recording_log(recording),
-              "SelectObject(font \"Arial\" height=-14 width=0 escapement=0 orientation=0 weight=400 italic=0 "
-              "underline=0 strikeout=0)\n"
-              "GetTextExtentPoint32A(\"abc\")\n"
-              "TextOutA(1, 2, \"abc\")\n"
-              "SelectObject(SYSTEM_FONT)\n");
+    EXPECT_EQ(gdi_test::recording_log(recording), "SelectObject(font \"Arial\" height=-14 width=0 "
+                                                  "escapement=0 orientation=0 weight=400 italic=0 "
+                                                  "underline=0 strikeout=0)\n"
+                                                  "GetTextExtentPoint32A(\"abc\")\n"
+                                                  "TextOutA(1, 2, \"abc\")\n"
+                                                  "SelectObject(SYSTEM_FONT)\n");
     DeleteDC(recording);
 }
-
 
 // Fonts with the same record share what Qt made of it; every field that changes the
 // face still gives its own metrics, and a font outlives the deletion of its twin.
@@ -348,7 +349,8 @@ TEST_F(TextTest, FontsOfOneRecordMeasureAlikeAndOthersApart)
 
     use_font(make_font("Arial", -30, 900));
     const TEXTMETRICA turned = metrics(dc());
-    EXPECT_EQ(std::memcmp(&turned, &twin_metrics, sizeof turned), 0) << "escapement only turns the text";
+    EXPECT_EQ(std::memcmp(&turned, &twin_metrics, sizeof turned), 0)
+        << "escapement only turns the text";
     EXPECT_EQ(extent(dc(), "Shared").cx, twin_width);
 
     struct Change {
@@ -386,7 +388,8 @@ TEST_F(TextTest, MeasuresRepeatExactlyAndFollowTheCount)
     use_font(make_font("Arial", -16));
     std::vector<std::string> texts;
     for (int i = 0; i < 300; ++i)
-        texts.push_back("t" + std::to_string(i * 7919 % 1000) + std::string(static_cast<size_t>(i % 5), 'W'));
+        texts.push_back("t" + std::to_string(i * 7919 % 1000) +
+                        std::string(static_cast<size_t>(i % 5), 'W'));
     std::vector<LONG> first;
     for (const std::string& text : texts)
         first.push_back(extent(dc(), text).cx);
@@ -411,7 +414,6 @@ TEST_F(TextTest, MeasuresRepeatExactlyAndFollowTheCount)
     GetCurrentPositionEx(dc(), &position);
     EXPECT_EQ(position.x, extent(dc(), "WWWW").cx);
 }
-
 
 // A DC draws its texts through masks that it keeps between calls: what one text drew
 // must not show in the next, and a text drawn again looks as it did the first time.

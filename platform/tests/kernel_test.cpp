@@ -18,7 +18,8 @@ namespace {
 
 std::string build_line(const std::vector<const char*>& arguments)
 {
-    const size_t length = platform_build_command_line(arguments.data(), arguments.size(), nullptr, 0);
+    const size_t length =
+        platform_build_command_line(arguments.data(), arguments.size(), nullptr, 0);
     std::string line(length, '\0');
     platform_build_command_line(arguments.data(), arguments.size(), line.data(), length + 1);
     return line;
@@ -101,8 +102,8 @@ TEST(Modules, HandleFromAnAddressNamesItsLibrary)
 
     HMODULE program = nullptr;
     static int anchor_in_program;
-    ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&anchor_in_program),
-                                   &program));
+    ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                   reinterpret_cast<LPCSTR>(&anchor_in_program), &program));
     EXPECT_EQ(program, GetModuleHandleA(nullptr));
     EXPECT_EQ(GetModuleHandleA("no-such-module.so"), nullptr);
 }
@@ -113,8 +114,8 @@ TEST(LastError, ErrnoValuesBecomeWin32Numbers)
         int error_number;
         DWORD win32_error;
     };
-    const Row rows[] = {{0, 0}, {ENOENT, 2}, {EACCES, 5}, {EEXIST, 183}, {ENOSPC, 112},
-                        {ENOTEMPTY, 145}, {EBADF, 6}, {ENOMEM, 8}, {EPIPE, 109}, {99999, 31}};
+    const Row rows[] = {{0, 0},           {ENOENT, 2}, {EACCES, 5}, {EEXIST, 183}, {ENOSPC, 112},
+                        {ENOTEMPTY, 145}, {EBADF, 6},  {ENOMEM, 8}, {EPIPE, 109},  {99999, 31}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.error_number);
         EXPECT_EQ(platform_win32_error_from_errno(row.error_number), row.win32_error);
@@ -159,10 +160,8 @@ TEST(Heap, LargeBlocksKeepTheirContentsAcrossReallocation)
         const char* what;
     };
     const Step steps[] = {
-        {size_t{3} << 20, "same size stays"},
-        {size_t{5} << 20, "larger mapping"},
-        {size_t{4} << 20, "shrinks in place"},
-        {1000, "to a small block"},
+        {size_t{3} << 20, "same size stays"},   {size_t{5} << 20, "larger mapping"},
+        {size_t{4} << 20, "shrinks in place"},  {1000, "to a small block"},
         {size_t{2} << 20, "back to a mapping"},
     };
     size_t kept = kLarge;
@@ -174,7 +173,7 @@ TEST(Heap, LargeBlocksKeepTheirContentsAcrossReallocation)
         for (size_t i = 0; i < kept; i += 997)
             ASSERT_EQ(block[i], static_cast<unsigned char>(i * 7)) << i;
         ASSERT_EQ(block[kept - 1], static_cast<unsigned char>((kept - 1) * 7));
-        block[step.size - 1] = 1;  // the whole new size is writable
+        block[step.size - 1] = 1; // the whole new size is writable
         kept = std::min(kept, step.size - 1);
     }
     EXPECT_TRUE(HeapFree(heap, 0, block));
@@ -187,7 +186,8 @@ TEST(Heap, LargeBlocksKeepTheirContentsAcrossReallocation)
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([heap, t] {
             for (int round = 0; round < 16; ++round) {
-                auto* mine = static_cast<unsigned char*>(HeapAlloc(heap, 0, (size_t{1} << 20) + 4096 * round));
+                auto* mine = static_cast<unsigned char*>(
+                    HeapAlloc(heap, 0, (size_t{1} << 20) + 4096 * round));
                 if (mine == nullptr)
                     return;
                 std::memset(mine, t, 4096);

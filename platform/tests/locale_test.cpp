@@ -26,7 +26,8 @@ public:
 TEST(LocaleInfo, PlatformLocaleCannotBeRead)
 {
     char buffer[64] = "untouched";
-    for (const LCTYPE type : {LOCALE_SSHORTDATE, LOCALE_SDECIMAL, LOCALE_ICOUNTRY, LOCALE_SMONTHNAME1}) {
+    for (const LCTYPE type :
+         {LOCALE_SSHORTDATE, LOCALE_SDECIMAL, LOCALE_ICOUNTRY, LOCALE_SMONTHNAME1}) {
         SCOPED_TRACE(type);
         SetLastError(0);
         EXPECT_EQ(GetLocaleInfoA(0, type, nullptr, 0), 0);
@@ -99,7 +100,8 @@ TEST(LocaleInfo, InjectedValuesFollowTheSizeProtocol)
     std::memset(small, 'x', sizeof small);
     EXPECT_EQ(GetLocaleInfoA(0, LOCALE_SSHORTDATE, small, sizeof small), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-    EXPECT_EQ(std::string(small, sizeof small), std::string(sizeof small, 'x')) << "nothing written";
+    EXPECT_EQ(std::string(small, sizeof small), std::string(sizeof small, 'x'))
+        << "nothing written";
 
     char two[2];
     EXPECT_EQ(GetLocaleInfoA(0, LOCALE_SDECIMAL, two, sizeof two), 2);
@@ -143,7 +145,7 @@ TEST(LocaleInfo, InjectedCodePageGivesItsLeadBytes)
 struct DateFormatCase {
     const char* picture;
     DWORD flags;
-    const char* expected;  // NULL: the call fails
+    const char* expected; // NULL: the call fails
 };
 
 TEST(LocaleInfo, DateFormatByPicture)
@@ -195,7 +197,8 @@ TEST(LocaleInfo, DateFormatCountsYearsInTheInjectedEra)
     }
     const SYSTEMTIME before_era{1980, 1, 0, 1, 0, 0, 0, 0};
     char buffer[64];
-    EXPECT_EQ(GetDateFormatA(0, DATE_USE_ALT_CALENDAR, &before_era, "yy", buffer, sizeof buffer), 0);
+    EXPECT_EQ(GetDateFormatA(0, DATE_USE_ALT_CALENDAR, &before_era, "yy", buffer, sizeof buffer),
+              0);
 }
 
 TEST(LocaleInfo, DateFormatRejectsWhatItCannotFormat)

@@ -97,12 +97,14 @@ TEST_F(Registry, CreatesSetsAndQueriesValues)
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     const char path[] = "/data/Osmark/Env";
-    ASSERT_EQ(RegSetValueExA(key, "basepath", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path),
+    ASSERT_EQ(RegSetValueExA(key, "basepath", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                             sizeof path),
               ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 
     // Names compare without case; the key is there with the keys above it.
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Osmark\\ENV", 0, KEY_READ, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Osmark\\ENV", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
     DWORD type = 0;
     DWORD size = 0;
     EXPECT_EQ(RegQueryValueExA(key, "BasePath", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
@@ -111,24 +113,28 @@ TEST_F(Registry, CreatesSetsAndQueriesValues)
 
     char small[4] = {'x', 'x', 'x', 'x'};
     size = sizeof small;
-    EXPECT_EQ(RegQueryValueExA(key, "basepath", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size),
-              ERROR_MORE_DATA);
+    EXPECT_EQ(
+        RegQueryValueExA(key, "basepath", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size),
+        ERROR_MORE_DATA);
     EXPECT_EQ(size, sizeof path) << "the size needed";
     EXPECT_EQ(small[0], 'x') << "nothing written";
 
     char buffer[64];
     size = sizeof buffer;
-    EXPECT_EQ(RegQueryValueExA(key, "basepath", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegQueryValueExA(key, "basepath", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(size, sizeof path);
     EXPECT_STREQ(buffer, path);
-    EXPECT_EQ(RegQueryValueExA(key, "missing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExA(key, "missing", nullptr, nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
     RegCloseKey(key);
 
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Osmark", 0, KEY_READ, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Osmark", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
     RegCloseKey(key);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\OSMARK\\env\\", 0, nullptr, 0, KEY_WRITE,
-                              nullptr, &key, &disposition),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\OSMARK\\env\\", 0, nullptr, 0,
+                              KEY_WRITE, nullptr, &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     RegCloseKey(key);
@@ -148,19 +154,19 @@ TEST_F(Registry, WritesTheDocumentedFileFormat)
 {
     set_string(HKEY_CURRENT_USER, "Software\\My App", "", "a b");
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\my app", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\my app", 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
     const uint8_t number[] = {1, 0, 0, 0};
     ASSERT_EQ(RegSetValueExA(key, "50%@", 0, REG_DWORD, number, sizeof number), ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(key, "Empty", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
     RegCloseKey(key);
-    EXPECT_EQ(read_store("current_user"),
-              "tarvek-registry 1\n"
-              "key @\n"
-              "key Software\n"
-              "key Software\\My%20App\n"
-              "value @ 1 x61206200\n"
-              "value 50%25%40 4 x01000000\n"
-              "value Empty 3 x\n");
+    EXPECT_EQ(read_store("current_user"), "tarvek-registry 1\n"
+                                          "key @\n"
+                                          "key Software\n"
+                                          "key Software\\My%20App\n"
+                                          "value @ 1 x61206200\n"
+                                          "value 50%25%40 4 x01000000\n"
+                                          "value Empty 3 x\n");
     // The write goes through a temporary file that is renamed: none stays behind.
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(m_folder.path("tarvek/registry")))
@@ -172,10 +178,12 @@ TEST_F(Registry, WritesTheDocumentedFileFormat)
 TEST_F(Registry, ReplacesAValueWhereItStandsAndEnumeratesInOrder)
 {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "k", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "k", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
               ERROR_SUCCESS);
     for (const char* name : {"First", "Second", "Third"})
-        ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(name), 6), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(name), 6),
+                  ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(key, "SECOND", 0, REG_BINARY, reinterpret_cast<const BYTE*>("xy"), 2),
               ERROR_SUCCESS);
 
@@ -186,7 +194,8 @@ TEST_F(Registry, ReplacesAValueWhereItStandsAndEnumeratesInOrder)
         BYTE data[16];
         DWORD size = sizeof data;
         DWORD type = 0;
-        const LSTATUS status = RegEnumValueA(key, index, name, &name_size, nullptr, &type, data, &size);
+        const LSTATUS status =
+            RegEnumValueA(key, index, name, &name_size, nullptr, &type, data, &size);
         if (status == ERROR_NO_MORE_ITEMS)
             break;
         ASSERT_EQ(status, ERROR_SUCCESS);
@@ -197,13 +206,15 @@ TEST_F(Registry, ReplacesAValueWhereItStandsAndEnumeratesInOrder)
 
     char name[6];
     DWORD name_size = sizeof name;
-    EXPECT_EQ(RegEnumValueA(key, 1, name, &name_size, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA)
+    EXPECT_EQ(RegEnumValueA(key, 1, name, &name_size, nullptr, nullptr, nullptr, nullptr),
+              ERROR_MORE_DATA)
         << "\"Second\" needs 7 characters";
     BYTE data[1];
     DWORD size = sizeof data;
     name_size = 16;
     char long_name[16];
-    EXPECT_EQ(RegEnumValueA(key, 0, long_name, &name_size, nullptr, nullptr, data, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(RegEnumValueA(key, 0, long_name, &name_size, nullptr, nullptr, data, &size),
+              ERROR_MORE_DATA);
     EXPECT_EQ(size, 6u);
     RegCloseKey(key);
 }
@@ -211,21 +222,26 @@ TEST_F(Registry, ReplacesAValueWhereItStandsAndEnumeratesInOrder)
 TEST_F(Registry, ChecksHandlesAndAccessRights)
 {
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "no\\such\\key", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "no\\such\\key", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key, nullptr);
-    const HKEY classes_root = reinterpret_cast<HKEY>(static_cast<intptr_t>(static_cast<int32_t>(0x80000000u)));
+    const HKEY classes_root =
+        reinterpret_cast<HKEY>(static_cast<intptr_t>(static_cast<int32_t>(0x80000000u)));
     EXPECT_EQ(RegOpenKeyExA(classes_root, "x", 0, KEY_READ, &key), ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "x", 0, KEY_READ, nullptr), ERROR_INVALID_PARAMETER);
 
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "a\\b", 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2), ERROR_ACCESS_DENIED);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "a\\b", 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2),
+              ERROR_ACCESS_DENIED);
     // A key opened from an open key, and a second handle of the same key.
     HKEY parent = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A", 0, KEY_WRITE, &parent), ERROR_SUCCESS);
     HKEY child = nullptr;
     ASSERT_EQ(RegOpenKeyExA(parent, "B", 0, KEY_SET_VALUE, &child), ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(child, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(child, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2),
+              ERROR_SUCCESS);
     DWORD size = 0;
     EXPECT_EQ(RegQueryValueExA(child, "v", nullptr, nullptr, nullptr, &size), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegQueryValueExA(key, "v", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
@@ -239,8 +255,8 @@ TEST_F(Registry, ChecksHandlesAndAccessRights)
     EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE) << "closed twice";
     EXPECT_EQ(RegQueryValueExA(key, "v", nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
-    EXPECT_EQ(RegQueryValueExA(HKEY_CURRENT_USER, "v", reinterpret_cast<LPDWORD>(&size), nullptr, nullptr,
-                               &size),
+    EXPECT_EQ(RegQueryValueExA(HKEY_CURRENT_USER, "v", reinterpret_cast<LPDWORD>(&size), nullptr,
+                               nullptr, &size),
               ERROR_INVALID_PARAMETER);
 }
 
@@ -249,7 +265,7 @@ TEST_F(Registry, ReadsOnlyWhatParsesFromADamagedFile)
     struct Row {
         const char* why;
         std::string text;
-        const char* expected;  // the value "v" of key "k", or "<missing>"
+        const char* expected; // the value "v" of key "k", or "<missing>"
     };
     const std::string good = "key k\nvalue v 1 x6f6b00\n";
     const Row rows[] = {
@@ -268,7 +284,8 @@ TEST_F(Registry, ReadsOnlyWhatParsesFromADamagedFile)
         {"cut escape", "tarvek-registry 1\nkey k%4\nvalue v 1 x6f6b00\n", "<missing>"},
         {"NUL escape", "tarvek-registry 1\nkey k\nvalue v%00 1 x6f6b00\n", "<missing>"},
         {"bad line, then good", "tarvek-registry 1\ngarbage\n\n" + good, "ok"},
-        {"bad key line ends the key", "tarvek-registry 1\n" + good + "key %zz\nvalue v 1 x6e6f00\n", "ok"},
+        {"bad key line ends the key", "tarvek-registry 1\n" + good + "key %zz\nvalue v 1 x6e6f00\n",
+         "ok"},
         {"later value wins", "tarvek-registry 1\n" + good + "value V 1 x6e6f00\n", "no"},
         {"key written twice", "tarvek-registry 1\nkey k\nkey K\nvalue v 1 x6f6b00\n", "ok"},
         {"doubled separators", "tarvek-registry 1\nkey \\\\k\\\nvalue v 1 x6f6b00\n", "ok"},

@@ -147,7 +147,8 @@ TEST(NamedSemaphore, OneObjectPerNameUntilItsLastHandleCloses)
     EXPECT_TRUE(CloseHandle(second));
     HANDLE again = CreateSemaphoreA(nullptr, 1, 1, name.c_str());
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "the name went with its last handle";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS))
+        << "the name went with its last handle";
     EXPECT_EQ(WaitForSingleObject(again, 0), WAIT_OBJECT_0) << "a fresh count";
     EXPECT_TRUE(system_object_exists(name));
     EXPECT_TRUE(CloseHandle(again));
@@ -188,11 +189,15 @@ TEST(NamedSemaphore, AProcessThatDiesReleasesItsHold)
     EXPECT_TRUE(CloseHandle(fresh));
 
     const int mapped = run_in_child([&] {
-        HANDLE child = CreateFileMappingA(kPagingFile, nullptr, PAGE_READWRITE, 0, 16, name.c_str());
-        return child != nullptr && MapViewOfFile(child, FILE_MAP_ALL_ACCESS, 0, 0, 0) != nullptr ? 0 : 1;
+        HANDLE child =
+            CreateFileMappingA(kPagingFile, nullptr, PAGE_READWRITE, 0, 16, name.c_str());
+        return child != nullptr && MapViewOfFile(child, FILE_MAP_ALL_ACCESS, 0, 0, 0) != nullptr
+                   ? 0
+                   : 1;
     });
     ASSERT_EQ(mapped, 0);
-    EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()), nullptr) << "gone with its process";
+    EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()), nullptr)
+        << "gone with its process";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
@@ -204,7 +209,8 @@ TEST(NamedObjects, NamesAreSharedAcrossKindsAndPrefixes)
     HANDLE local = CreateSemaphoreA(nullptr, 1, 1, ("Local\\" + name).c_str());
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "one session";
-    EXPECT_EQ(CreateFileMappingA(kPagingFile, nullptr, PAGE_READWRITE, 0, 100, name.c_str()), nullptr);
+    EXPECT_EQ(CreateFileMappingA(kPagingFile, nullptr, PAGE_READWRITE, 0, 100, name.c_str()),
+              nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     EXPECT_EQ(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, name.c_str()), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
@@ -264,7 +270,8 @@ TEST(FileMapping, NamedMappingIsOneMemoryWithTheCreatorsSize)
     HANDLE opened = CreateFileMappingA(kPagingFile, nullptr, PAGE_READWRITE, 0, 5000, name.c_str());
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    EXPECT_EQ(MapViewOfFile(opened, FILE_MAP_ALL_ACCESS, 0, 0, 101), nullptr) << "100 bytes, as created";
+    EXPECT_EQ(MapViewOfFile(opened, FILE_MAP_ALL_ACCESS, 0, 0, 101), nullptr)
+        << "100 bytes, as created";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     auto* second = static_cast<char*>(MapViewOfFile(opened, FILE_MAP_READ, 0, 0, 100));
     ASSERT_NE(second, nullptr);
@@ -290,7 +297,8 @@ TEST(FileMapping, NamedMappingIsOneMemoryWithTheCreatorsSize)
     EXPECT_TRUE(UnmapViewOfFile(view));
 
     EXPECT_FALSE(system_object_exists(name));
-    EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()), nullptr) << "gone with its last view";
+    EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()), nullptr)
+        << "gone with its last view";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
@@ -311,7 +319,8 @@ TEST(FileMapping, RefusesWhatItCannotMap)
     ASSERT_NE(read_only, nullptr);
     EXPECT_EQ(MapViewOfFile(read_only, FILE_MAP_WRITE, 0, 0, 0), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(MapViewOfFile(read_only, FILE_MAP_READ, 0, 4096, 0), nullptr) << "not a multiple of 64K";
+    EXPECT_EQ(MapViewOfFile(read_only, FILE_MAP_READ, 0, 4096, 0), nullptr)
+        << "not a multiple of 64K";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(MapViewOfFile(read_only, FILE_MAP_READ, 0, 262144, 0), nullptr) << "past the end";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
@@ -394,7 +403,8 @@ TEST(ModuleLoading, DllNamesFindTheirSharedObjects)
         SCOPED_TRACE(name);
         HMODULE module = LoadLibraryA(name.c_str());
         ASSERT_NE(module, nullptr);
-        auto answer = reinterpret_cast<AnswerEntry>(GetProcAddress(module, "platform_test_module_answer"));
+        auto answer =
+            reinterpret_cast<AnswerEntry>(GetProcAddress(module, "platform_test_module_answer"));
         ASSERT_NE(answer, nullptr);
         EXPECT_EQ(answer(), 42);
         EXPECT_TRUE(FreeLibrary(module));
@@ -434,7 +444,8 @@ TEST(ModuleLoading, EntryPointsAreTheModulesOwn)
     EXPECT_EQ(own(), 7);
     EXPECT_EQ(GetProcAddress(GetModuleHandleA(nullptr), "platform_sync_test_symbol"),
               reinterpret_cast<FARPROC>(own));
-    EXPECT_EQ(GetProcAddress(nullptr, "LoadLibraryA"), nullptr) << "the platform's, not the program's";
+    EXPECT_EQ(GetProcAddress(nullptr, "LoadLibraryA"), nullptr)
+        << "the platform's, not the program's";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
     EXPECT_TRUE(FreeLibrary(module));
 }
@@ -453,7 +464,8 @@ TEST(ModuleLoading, FreeLibraryDropsOnlyReferencesItTook)
     EXPECT_FALSE(FreeLibrary(GetModuleHandleA(nullptr))) << "never loaded by LoadLibraryA";
 
     int local = 0;
-    EXPECT_EQ(GetProcAddress(reinterpret_cast<HMODULE>(&local), "platform_test_module_answer"), nullptr);
+    EXPECT_EQ(GetProcAddress(reinterpret_cast<HMODULE>(&local), "platform_test_module_answer"),
+              nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 

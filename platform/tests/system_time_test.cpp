@@ -12,8 +12,8 @@ namespace system_time_tests {
 
 namespace {
 
-SYSTEMTIME make_time(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0, WORD second = 0,
-                     WORD milliseconds = 0)
+SYSTEMTIME make_time(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0,
+                     WORD second = 0, WORD milliseconds = 0)
 {
     SYSTEMTIME time{};
     time.wYear = year;
@@ -62,15 +62,17 @@ TEST(SystemTime, ConvertsBothWaysAndNamesTheWeekday)
 TEST(SystemTime, RefusesFieldsOutOfRange)
 {
     const SYSTEMTIME bad[] = {
-        make_time(1600, 12, 31), make_time(30828, 1, 1), make_time(2013, 0, 1),
-        make_time(2013, 13, 1),  make_time(2013, 2, 29), make_time(1900, 2, 29),
-        make_time(2013, 4, 31),  make_time(2013, 1, 0),  make_time(2013, 1, 1, 24),
-        make_time(2013, 1, 1, 0, 60), make_time(2013, 1, 1, 0, 0, 60),
-        make_time(2013, 1, 1, 0, 0, 0, 1000),
+        make_time(1600, 12, 31),         make_time(30828, 1, 1),
+        make_time(2013, 0, 1),           make_time(2013, 13, 1),
+        make_time(2013, 2, 29),          make_time(1900, 2, 29),
+        make_time(2013, 4, 31),          make_time(2013, 1, 0),
+        make_time(2013, 1, 1, 24),       make_time(2013, 1, 1, 0, 60),
+        make_time(2013, 1, 1, 0, 0, 60), make_time(2013, 1, 1, 0, 0, 0, 1000),
     };
     for (const SYSTEMTIME& time : bad) {
-        SCOPED_TRACE(::testing::Message() << time.wYear << "-" << time.wMonth << "-" << time.wDay << " "
-                                          << time.wHour << ":" << time.wMinute << ":" << time.wSecond);
+        SCOPED_TRACE(::testing::Message()
+                     << time.wYear << "-" << time.wMonth << "-" << time.wDay << " " << time.wHour
+                     << ":" << time.wMinute << ":" << time.wSecond);
         FILETIME file_time{7, 7};
         EXPECT_FALSE(SystemTimeToFileTime(&time, &file_time));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));

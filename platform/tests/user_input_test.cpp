@@ -181,7 +181,6 @@ TEST(SystemMetrics, FixedTableAt96DotsPerInch)
     EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
 }
 
-
 }
 
 }

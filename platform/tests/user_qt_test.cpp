@@ -493,7 +493,6 @@ TEST_F(QtWindowTest, TheWindowManagersResizeArrivesAsSizeMessagesAndAnEndOfSizin
     EXPECT_EQ(recorder().of(WM_EXITSIZEMOVE).size(), 1u);
 }
 
-
 // What a top-level window's widget has put on the screen (the offscreen platform's
 // backing store), which only changes when Qt paints the widget after an update: a grab
 // of the widget would paint it afresh from the surface.

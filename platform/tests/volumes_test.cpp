@@ -39,8 +39,8 @@ TEST(Volumes, InformationOnTheFileSystem)
     DWORD serial = 0;
     DWORD longest = 0;
     DWORD flags = 0;
-    ASSERT_TRUE(GetVolumeInformationA("C:\\", label, sizeof label, &serial, &longest, &flags, file_system,
-                                      sizeof file_system));
+    ASSERT_TRUE(GetVolumeInformationA("C:\\", label, sizeof label, &serial, &longest, &flags,
+                                      file_system, sizeof file_system));
     EXPECT_STREQ(label, "");
     EXPECT_GT(std::strlen(file_system), 0u);
     EXPECT_EQ(longest, 255u);
@@ -48,10 +48,11 @@ TEST(Volumes, InformationOnTheFileSystem)
     EXPECT_TRUE(GetVolumeInformationA(nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0));
 
     char tiny[1];
-    EXPECT_FALSE(GetVolumeInformationA("C:\\", nullptr, 0, nullptr, nullptr, nullptr, tiny, sizeof tiny));
+    EXPECT_FALSE(
+        GetVolumeInformationA("C:\\", nullptr, 0, nullptr, nullptr, nullptr, tiny, sizeof tiny));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-    EXPECT_FALSE(GetVolumeInformationA("C:\\no such folder\\", label, sizeof label, nullptr, nullptr, nullptr,
-                                       nullptr, 0));
+    EXPECT_FALSE(GetVolumeInformationA("C:\\no such folder\\", label, sizeof label, nullptr,
+                                       nullptr, nullptr, nullptr, 0));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
@@ -69,11 +70,13 @@ TEST(Network, ListsNothingAndNoPathIsOnIt)
     DWORD count = 0xFFFFFFFFu;
     char buffer[16384];
     DWORD size = sizeof buffer;
-    EXPECT_EQ(WNetEnumResourceA(enumeration, &count, buffer, &size), static_cast<DWORD>(ERROR_NO_MORE_ITEMS));
+    EXPECT_EQ(WNetEnumResourceA(enumeration, &count, buffer, &size),
+              static_cast<DWORD>(ERROR_NO_MORE_ITEMS));
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(WNetCloseEnum(enumeration), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(WNetCloseEnum(enumeration), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-    EXPECT_EQ(WNetOpenEnumA(9, 0, 0, nullptr, &enumeration), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(WNetOpenEnumA(9, 0, 0, nullptr, &enumeration),
+              static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 
     char name[1024];
     size = sizeof name;

@@ -24,5 +24,4 @@ PLATFORM_API void OleUninitialize() noexcept
     if (t_ole_count > 0)
         --t_ole_count;
 }
-
 }

@@ -196,5 +196,4 @@ PLATFORM_API ULONG_PTR GetClassLongPtrW(HWND handle, int index) noexcept
         return 0;
     }
 }
-
 }

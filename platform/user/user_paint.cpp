@@ -612,7 +612,6 @@ PLATFORM_API HWND WindowFromDC(HDC dc) noexcept
     }
     return nullptr;
 }
-
 }
 
 namespace platform::user {

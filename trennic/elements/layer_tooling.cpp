@@ -78,5 +78,4 @@ TRENNIC_API void MarkLayerTooling(QXGeometryRec* geometry, const QXElementRec* r
     trennic::mark_layer_tooling(geometry->kz_Machines, geometry->kz_NumMachines,
                                 geometry->kz_BaseLayer, trennic::ElementView(record));
 }
-
 }

@@ -73,5 +73,4 @@ TRENNIC_API int32_t UpgradeElement(const QXElementRec* oldRecord, QXElementRec* 
     }
     return static_cast<int32_t>(upgrade(old_bytes, old_length, *row, newRecord->qe_Bytes));
 }
-
 }

@@ -95,5 +95,4 @@ TRENNIC_VERSION_DATA const char Application_Author[] = "Tarvek";
 TRENNIC_VERSION_DATA const char Application_Description[] =
     "Native geometry: the maker's part, nest and symbol files, their elements and machine "
     "tables, and tag names";
-
 }

@@ -99,5 +99,4 @@ TRENNIC_API int32_t ParseCommonCutNestData(QXCommonCutNestDataRec* data, char* l
         read_field(*data, kListFields[i], fields[i]);
     return count;
 }
-
 }

@@ -376,7 +376,6 @@ TLqViewItem::HitColumn TLqViewReportItem::selection_hit_column() const
     return HitColumn::First;
 }
 
-
 // ---- Thumbnail, film strip ------------------------------------------------------------------
 
 TLqViewItemClass TLqViewThumbnailItem::ClassInfo()

@@ -95,7 +95,6 @@ const std::vector<int32_t>* TLqItemDynamicDataHelper::images_of(TLqImageKind kin
     return kind == eikState ? &m_state_images : TLqDynamicDataHelper::images_of(kind);
 }
 
-
 void TLqDynamicDataHelper::Clear()
 {
     m_captions.clear();

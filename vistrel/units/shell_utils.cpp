@@ -155,9 +155,8 @@ bool RunProgramAndWait(const QString& program_path, const QString& args, bool hi
         const QString program = FullPathName(program_path);
         // The root keeps its delimiter: without it there would be no folder left.
         const QString folder_part = fw::ExtractFilePath(program);
-        const QString folder = folder_part.size() > 1
-                                   ? fw::ExcludeTrailingPathDelimiter(folder_part)
-                                   : folder_part;
+        const QString folder =
+            folder_part.size() > 1 ? fw::ExcludeTrailingPathDelimiter(folder_part) : folder_part;
         bool not_a_folder = false;
         if (start_and_wait(program, args, hidden, folder, not_a_folder))
             return true;

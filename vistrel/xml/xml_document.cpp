@@ -182,7 +182,6 @@ void TXmlDocument::DoUnicodeLoss(fw::TObject*)
         OnUnicodeLoss(this);
 }
 
-
 // ---- Loading --------------------------------------------------------------------------
 
 namespace {

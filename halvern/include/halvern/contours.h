@@ -43,8 +43,7 @@ typedef int32_t (*DXFProgressCallback)(int32_t code, int32_t percent, void* user
  */
 HALVERN_API int32_t ContourDXFDrawingEx(DXFDrawingRec* drawing, double tolerance, int32_t snap,
                                         int32_t builder, int32_t levels,
-                                        DXFProgressCallback progress,
-                                        void* user) HALVERN_NOEXCEPT;
+                                        DXFProgressCallback progress, void* user) HALVERN_NOEXCEPT;
 /* ContourDXFDrawingEx with levels. */
 HALVERN_API int32_t ContourDXFDrawing(DXFDrawingRec* drawing, double tolerance, int32_t snap,
                                       int32_t builder, DXFProgressCallback progress,

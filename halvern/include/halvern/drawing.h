@@ -42,8 +42,8 @@ typedef struct ContourTableRec {
 
 /* Bits of dxf_Flags. */
 enum DXFDrawingFlags {
-    DXFDrawMonochrome = 1,   /* everything in the pen colour except highlighted items */
-    DXFDrawContoursOnly = 2  /* only items that belong to a contour */
+    DXFDrawMonochrome = 1,  /* everything in the pen colour except highlighted items */
+    DXFDrawContoursOnly = 2 /* only items that belong to a contour */
 };
 
 /* Number of words in dxf_ItemFlags: one per item type 0 to 29. */
@@ -55,7 +55,7 @@ struct DXFBlockStackFrame;
 
 struct DXFDrawingRec {
     Rectangle2DRec dxf_Window;
-    Rectangle2DRec dxf_DrwgSize;   /* the window the mapping shows; also the extents */
+    Rectangle2DRec dxf_DrwgSize; /* the window the mapping shows; also the extents */
     LineTypeTableRec dxf_LineTypeTable;
     LayerTableRec dxf_LayerTable;
     BlockIdentifierBufferRec dxf_BlockIdentifierBuffer;
@@ -63,22 +63,22 @@ struct DXFDrawingRec {
     ItemBufferRec dxf_BlockItemBuffer; /* BLOCK, members, ENDBLK runs in file order */
     uint32_t dxf_Flags;                /* DXFDrawingFlags */
     ContourTableRec dxf_ContourTable;
-    uint32_t dxf_LastID;               /* last item id handed out; only grows */
-    HDC dxf_Device;                    /* device context of the draw in progress */
-    RectangleRec dxf_ViewSize;         /* view port in pixels */
-    Rectangle2DRec dxf_DrwgViewSize;   /* visible window of the last draw */
-    double dxf_XScale;                 /* pixels per drawing unit */
+    uint32_t dxf_LastID;             /* last item id handed out; only grows */
+    HDC dxf_Device;                  /* device context of the draw in progress */
+    RectangleRec dxf_ViewSize;       /* view port in pixels */
+    Rectangle2DRec dxf_DrwgViewSize; /* visible window of the last draw */
+    double dxf_XScale;               /* pixels per drawing unit */
     double dxf_YScale;
-    int32_t dxf_XOffset;               /* pixel offsets of the mapping */
+    int32_t dxf_XOffset; /* pixel offsets of the mapping */
     int32_t dxf_YOffset;
     uint32_t dxf_PenColour;
-    uint32_t dxf_HighlightColour;      /* colour reference of highlighted items */
+    uint32_t dxf_HighlightColour; /* colour reference of highlighted items */
     HPEN dxf_CurrentPen;
     uint32_t dxf_ItemFlags[DXF_ITEM_TYPE_SLOTS];
-    ItemRec* dxf_StepItem;             /* the top-level item a walk visits, else NULL */
+    ItemRec* dxf_StepItem;                     /* the top-level item a walk visits, else NULL */
     struct DXFBlockStackFrame* dxf_BlockStack; /* INSERT expansion frames, AllocVec */
-    int32_t dxf_LabelPlace[5];         /* block-label positions, tried in order */
-    Pool* dxf_Pool;                    /* items, comments and comment arrays */
+    int32_t dxf_LabelPlace[5];                 /* block-label positions, tried in order */
+    Pool* dxf_Pool;                            /* items, comments and comment arrays */
 };
 
 /* Clears the record, sets the grow steps (line types 10, layers 25, blocks 50, both
@@ -101,8 +101,8 @@ HALVERN_API char* GetDXFUID(const ItemRec* item) HALVERN_NOEXCEPT;
 
 /* Stores the window in dxf_DrwgSize and fits it into dxf_ViewSize (sorting the view
  * port's corners first). Nothing for a NULL drawing. */
-HALVERN_API void SetDXFDrawingSize(DXFDrawingRec* drawing, double minX, double minY,
-                                   double maxX, double maxY) HALVERN_NOEXCEPT;
+HALVERN_API void SetDXFDrawingSize(DXFDrawingRec* drawing, double minX, double minY, double maxX,
+                                   double maxY) HALVERN_NOEXCEPT;
 /* Drawing units to whole view-port pixels, in place; nothing when a pointer is NULL. */
 HALVERN_API void DXFDrawingToViewPort(DXFDrawingRec* drawing, double* x,
                                       double* y) HALVERN_NOEXCEPT;
@@ -112,9 +112,8 @@ HALVERN_API void ViewPortToDXFDrawing(DXFDrawingRec* drawing, double* x,
                                       double* y) HALVERN_NOEXCEPT;
 /* Scales (optional), rotates (cosA, sinA) and then offsets (optional) a point in
  * place. Nothing when handle, x or y is NULL. */
-HALVERN_API void DXFMapPoint(const void* handle, const Point2DRec* offset,
-                             const Point2DRec* scale, double cosA, double sinA, double* x,
-                             double* y) HALVERN_NOEXCEPT;
+HALVERN_API void DXFMapPoint(const void* handle, const Point2DRec* offset, const Point2DRec* scale,
+                             double cosA, double sinA, double* x, double* y) HALVERN_NOEXCEPT;
 
 /* Sets dxf_HighlightColour and returns the previous one; 0 for a NULL drawing. */
 HALVERN_API uint32_t SetDXFHighlightColour(DXFDrawingRec* drawing,
@@ -126,13 +125,11 @@ HALVERN_API int32_t HighlightDXF(DXFDrawingRec* drawing, const char* blockName,
 /* Clears every highlight; 1 when an item had one. */
 HALVERN_API int32_t ClearDXFHighlight(DXFDrawingRec* drawing) HALVERN_NOEXCEPT;
 /* Highlights every item of the contour; 1 when an item newly got the highlight. */
-HALVERN_API int32_t HighlightDXFContour(DXFDrawingRec* drawing,
-                                        int32_t contourID) HALVERN_NOEXCEPT;
+HALVERN_API int32_t HighlightDXFContour(DXFDrawingRec* drawing, int32_t contourID) HALVERN_NOEXCEPT;
 /* Stores the five block-label positions in the order to try; returns the drawing
  * (NULL for a NULL drawing). */
 HALVERN_API DXFDrawingRec* SetBlockLabelOrder(DXFDrawingRec* drawing, int32_t p1, int32_t p2,
-                                              int32_t p3, int32_t p4,
-                                              int32_t p5) HALVERN_NOEXCEPT;
+                                              int32_t p3, int32_t p4, int32_t p5) HALVERN_NOEXCEPT;
 
 HALVERN_END_DECLS
 

@@ -27,14 +27,14 @@ HALVERN_BEGIN_DECLS
  * and that many bytes, and reach callers as hex text.
  */
 enum DXFGroupValueTypes {
-    DXFValueNone = 0,    /* a code the format does not define; ASCII files read its value
+    DXFValueNone = 0, /* a code the format does not define; ASCII files read its value
                             as text, binary files end at it */
     DXFValueString = 1,
     DXFValueReal = 2,
-    DXFValueInt64 = 3,   /* codes 160 to 169 */
+    DXFValueInt64 = 3, /* codes 160 to 169 */
     DXFValueInt16 = 4,
     DXFValueInt32 = 5,
-    DXFValueBoolean = 6  /* codes 290 to 299 */
+    DXFValueBoolean = 6 /* codes 290 to 299 */
 };
 
 /*
@@ -43,8 +43,8 @@ enum DXFGroupValueTypes {
  * value text (valid until the callback returns) and the caller's pointer. 0 goes on;
  * any other value ends the walk and becomes StepReadDXF's result.
  */
-typedef int32_t (*DXFGroupCallback)(FileHandle* stream, int32_t line, int32_t code,
-                                    char* value, void* user);
+typedef int32_t (*DXFGroupCallback)(FileHandle* stream, int32_t line, int32_t code, char* value,
+                                    void* user);
 
 /*
  * Lines of an ASCII file (codes and values of a binary one) that the last DXF read of

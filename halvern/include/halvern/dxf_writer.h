@@ -71,10 +71,9 @@ HALVERN_API int32_t WriteDXFBlock(const char* path, DXFDrawingRec* drawing, cons
  * or empty path or name. When no block has that name nothing is written, no file is
  * made, and the result is 0. The handle counter is not reset.
  */
-HALVERN_API int32_t WriteDXFBlockVersion(const char* path, DXFDrawingRec* drawing,
-                                         const char* name, const Point3DRec* point,
-                                         const Point3DRec* scale, double rotation,
-                                         int32_t version) HALVERN_NOEXCEPT;
+HALVERN_API int32_t WriteDXFBlockVersion(const char* path, DXFDrawingRec* drawing, const char* name,
+                                         const Point3DRec* point, const Point3DRec* scale,
+                                         double rotation, int32_t version) HALVERN_NOEXCEPT;
 
 /*
  * One item as the only entity of a version-0 file. Written without drawing tables, so

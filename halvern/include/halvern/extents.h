@@ -42,8 +42,7 @@ HALVERN_API void CalcDXFDrawingSize(DXFDrawingRec* drawing) HALVERN_NOEXCEPT;
  * y; NULL for none), in this order. Every item is placed, top-level POLYLINEs and
  * SPLINEs included. */
 HALVERN_API void CalcDXFDrawingBounds(DXFDrawingRec* drawing, const Point3DRec* offset,
-                                      const Point3DRec* scales,
-                                      double rotation) HALVERN_NOEXCEPT;
+                                      const Point3DRec* scales, double rotation) HALVERN_NOEXCEPT;
 
 /* The items of the block whose name equals name without regard to case (the first
  * such identifier), as they lie in the block plus its base point. A name that no

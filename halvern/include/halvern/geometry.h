@@ -40,12 +40,12 @@ typedef struct NURBSurfaceRec {
     double* ns_KnotsU;
     uint32_t ns_NumKnotsV; /* entries of ns_KnotsV: at least ns_NumV + ns_DegreeV + 1 */
     double* ns_KnotsV;
-    uint32_t ns_NumU; /* control points in the u direction */
-    uint32_t ns_NumV; /* control points in the v direction */
+    uint32_t ns_NumU;  /* control points in the u direction */
+    uint32_t ns_NumV;  /* control points in the v direction */
     uint32_t ns_NumU2; /* the two counts once more, as the IGES surface data repeats them */
     uint32_t ns_NumV2;
-    double** ns_Weights;     /* ns_NumU rows of ns_NumV weights, or NULL */
-    Point3DRec** ns_Points;  /* ns_NumU rows of ns_NumV points */
+    double** ns_Weights;    /* ns_NumU rows of ns_NumV weights, or NULL */
+    Point3DRec** ns_Points; /* ns_NumU rows of ns_NumV points */
 } NURBSurfaceRec;
 
 /* ---- Polyline bulges ----------------------------------------------------------------- */
@@ -103,8 +103,8 @@ HALVERN_API int32_t DXFIntersectRayLine(const Point3DRec* point, double angle, i
                                         Point3DRec* out) HALVERN_NOEXCEPT;
 /* Points in the order of the ray's direction. */
 HALVERN_API int32_t DXFIntersectRayCircle(const Point3DRec* point, double angle, int32_t line,
-                                          const Point3DRec* centre, double radius,
-                                          Point3DRec* out1, Point3DRec* out2) HALVERN_NOEXCEPT;
+                                          const Point3DRec* centre, double radius, Point3DRec* out1,
+                                          Point3DRec* out2) HALVERN_NOEXCEPT;
 HALVERN_API int32_t DXFIntersectRayArc(const Point3DRec* point, double angle, int32_t line,
                                        const Point3DRec* centre, double radius, double start,
                                        double end, int32_t direction, Point3DRec* out1,

@@ -121,7 +121,8 @@ HALVERN_API void DXFPointBufferDelete(DXFPointBufferRec* buffer) HALVERN_NOEXCEP
 HALVERN_API int32_t DXFPointBufferGetCount(const DXFPointBufferRec* buffer) HALVERN_NOEXCEPT;
 /* The point at index while index < pb_N, else (and for NULL) a shared point (0, 0, 0)
  * that is zero again at every such call. Valid until the buffer next grows. */
-HALVERN_API Point3DRec* DXFPointBufferGet(DXFPointBufferRec* buffer, uint32_t index) HALVERN_NOEXCEPT;
+HALVERN_API Point3DRec* DXFPointBufferGet(DXFPointBufferRec* buffer,
+                                          uint32_t index) HALVERN_NOEXCEPT;
 /* Sorts count points from index first (fewer when the buffer ends before) with QSort;
  * compare receives two Point3DRec pointers. Nothing for NULL arguments or first > pb_N. */
 HALVERN_API void DXFPointBufferSort(DXFPointBufferRec* buffer, uint32_t first, uint32_t count,

@@ -61,10 +61,10 @@ enum DXFItemType {
 /* Bits of ih_Flags. */
 enum DXFItemFlags {
     DXFItemPicked = 1,
-    DXFItemHidden = 2,      /* skipped by drawing, walks and extents */
+    DXFItemHidden = 2, /* skipped by drawing, walks and extents */
     DXFItemHighlighted = 4,
-    DXFItemExcluded = 8,    /* replaced by another item; not drawn, written or measured */
-    DXFItemJoined = 16      /* a POLYLINE that chaining built */
+    DXFItemExcluded = 8, /* replaced by another item; not drawn, written or measured */
+    DXFItemJoined = 16   /* a POLYLINE that chaining built */
 };
 
 /* Colour numbers of ih_Colour that name no colour of the palette: a block member of
@@ -76,20 +76,20 @@ enum DXFColourNumbers {
 };
 
 typedef struct ItemHeaderRec {
-    int32_t ih_ItemSize;   /* bytes of the whole block, trailing data included */
-    int32_t ih_ItemType;   /* DXFItemType */
-    uint32_t ih_ID;        /* unique within the drawing; 0 until added to one */
-    int32_t ih_Layer;      /* index into dxf_LayerTable */
-    uint32_t ih_Flags;     /* DXFItemFlags */
-    int32_t ih_Colour;     /* DXF colour number (DXFColourNumbers) */
-    int32_t ih_LineType;   /* index into dxf_LineTypeTable */
-    double ih_Height;      /* DXF thickness */
+    int32_t ih_ItemSize; /* bytes of the whole block, trailing data included */
+    int32_t ih_ItemType; /* DXFItemType */
+    uint32_t ih_ID;      /* unique within the drawing; 0 until added to one */
+    int32_t ih_Layer;    /* index into dxf_LayerTable */
+    uint32_t ih_Flags;   /* DXFItemFlags */
+    int32_t ih_Colour;   /* DXF colour number (DXFColourNumbers) */
+    int32_t ih_LineType; /* index into dxf_LineTypeTable */
+    double ih_Height;    /* DXF thickness */
     Point3DRec ih_Extrusion;
     uint32_t ih_Space;
-    int32_t ih_ContourID;  /* index into dxf_ContourTable, -1 for none */
-    int32_t ih_Line;       /* where the entity began in its file, -1 when not read */
+    int32_t ih_ContourID; /* index into dxf_ContourTable, -1 for none */
+    int32_t ih_Line;      /* where the entity began in its file, -1 when not read */
     int32_t ih_NumComments;
-    char** ih_Comments;    /* array and strings from the drawing's pool */
+    char** ih_Comments; /* array and strings from the drawing's pool */
 } ItemHeaderRec;
 
 /* An ordered list of items; ib_Size is the grow step. The buffer does not own the
@@ -129,7 +129,7 @@ typedef struct InsertRec {
             double in_RowSpacing;
         };
         struct {
-            double in_CircRotation;  /* rotation of the first placement */
+            double in_CircRotation; /* rotation of the first placement */
             double in_CircRadius;
             Point3DRec in_CircCentre;
             Point3DRec in_CircFirst; /* first placement point */
@@ -137,11 +137,11 @@ typedef struct InsertRec {
             int32_t in_CircCount;
         };
     };
-    Point3DRec in_Scale;          /* default (1, 1, 1) */
-    char* in_Label;               /* references into the block identifier, owning */
-    Point2DRec* in_LabelPos;      /* nothing; set by SetBlockLabel (block_labels.h), */
-    DXFFontRec* in_LabelAttr;     /* else NULL */
-    int32_t in_BlockIndex;        /* BLOCK item in dxf_BlockItemBuffer, -1 undefined */
+    Point3DRec in_Scale;      /* default (1, 1, 1) */
+    char* in_Label;           /* references into the block identifier, owning */
+    Point2DRec* in_LabelPos;  /* nothing; set by SetBlockLabel (block_labels.h), */
+    DXFFontRec* in_LabelAttr; /* else NULL */
+    int32_t in_BlockIndex;    /* BLOCK item in dxf_BlockItemBuffer, -1 undefined */
     Point3DRec in_Extrusion;
 } InsertRec;
 
@@ -188,7 +188,7 @@ typedef struct TextRec {
     double tx_Height;
     double tx_Rotation;
     double tx_Oblique;
-    double tx_Reserved;   /* kept 0 */
+    double tx_Reserved; /* kept 0 */
     char* tx_Text;
 } TextRec;
 
@@ -208,7 +208,7 @@ typedef struct EllipseRec {
     double el_Ratio;         /* minor to major */
     double el_Start;         /* parameters */
     double el_End;
-    double el_Angle;         /* direction of the major axis */
+    double el_Angle; /* direction of the major axis */
     int32_t el_Dir;
 } EllipseRec;
 
@@ -252,7 +252,7 @@ typedef struct RayRec {
 enum DXFCompositeKind {
     DXFCompositePlane = 1,
     DXFCompositeRevolution = 2,
-    DXFCompositeRuled = 3,   /* also a tabulated cylinder */
+    DXFCompositeRuled = 3, /* also a tabulated cylinder */
     DXFCompositeBSpline = 4
 };
 
@@ -273,7 +273,7 @@ typedef struct CompositeRec {
         struct { /* surface of revolution */
             Point3DRec cp_AxisPoint;
             Point3DRec cp_AxisDirection;
-            ItemBufferRec cp_List3;   /* generatrix */
+            ItemBufferRec cp_List3; /* generatrix */
             double cp_StartAngle;
             double cp_EndAngle;
         };
@@ -281,12 +281,12 @@ typedef struct CompositeRec {
             ItemBufferRec cp_List1;
             ItemBufferRec cp_List2;
             int32_t cp_Reversed;
-            int32_t cp_ArcLength;     /* 1: ruled by arc length */
+            int32_t cp_ArcLength; /* 1: ruled by arc length */
         };
         struct { /* rational B-spline surface, laid out as NURBSurfaceRec */
             int32_t cp_DegreeU;
             int32_t cp_DegreeV;
-            double cp_StartU;         /* parameter ranges */
+            double cp_StartU; /* parameter ranges */
             double cp_EndU;
             double cp_StartV;
             double cp_EndV;
@@ -294,15 +294,15 @@ typedef struct CompositeRec {
             double* cp_KnotsU;
             uint32_t cp_NumKnotsV;
             double* cp_KnotsV;
-            uint32_t cp_NumU;         /* control points along u and along v */
+            uint32_t cp_NumU; /* control points along u and along v */
             uint32_t cp_NumV;
-            uint32_t cp_NumU2;        /* the same two counts once more */
+            uint32_t cp_NumU2; /* the same two counts once more */
             uint32_t cp_NumV2;
-            double** cp_Weights;      /* cp_NumU rows of cp_NumV weights */
-            Point3DRec** cp_Points;   /* cp_NumU rows of cp_NumV points */
+            double** cp_Weights;    /* cp_NumU rows of cp_NumV weights */
+            Point3DRec** cp_Points; /* cp_NumU rows of cp_NumV points */
         };
     };
-    ItemBufferRec cp_Outer;  /* outer boundary */
+    ItemBufferRec cp_Outer; /* outer boundary */
     int32_t cp_NumInner;
     ItemBufferRec* cp_Inner; /* cp_NumInner inner boundaries */
 } CompositeRec;
@@ -386,8 +386,8 @@ HALVERN_API void DXFAddVertex(VertexListRec* list, double x, double y, double bu
                               uint32_t flags) HALVERN_NOEXCEPT;
 HALVERN_API void DXFAddVertex2(VertexListRec* list, double x, double y, double z, double bulge,
                                uint32_t flags) HALVERN_NOEXCEPT;
-HALVERN_API void DXFVertexListAdd(VertexListRec* list, double x, double y, double z,
-                                  double bulge, uint32_t flags) HALVERN_NOEXCEPT;
+HALVERN_API void DXFVertexListAdd(VertexListRec* list, double x, double y, double z, double bulge,
+                                  uint32_t flags) HALVERN_NOEXCEPT;
 /* Frees the vertices; count and capacity become 0. */
 HALVERN_API void DXFVertexListFree(VertexListRec* list) HALVERN_NOEXCEPT;
 
@@ -396,8 +396,8 @@ HALVERN_API void DXFVertexListFree(VertexListRec* list) HALVERN_NOEXCEPT;
  * value copied into value (size bytes, cut to size - 1 characters and terminated);
  * -1 with value emptied when there is none.
  */
-HALVERN_API int32_t DXFFindGroup(PagedArray* pairs, int32_t code, int32_t start,
-                                 char* value, uint32_t size) HALVERN_NOEXCEPT;
+HALVERN_API int32_t DXFFindGroup(PagedArray* pairs, int32_t code, int32_t start, char* value,
+                                 uint32_t size) HALVERN_NOEXCEPT;
 
 HALVERN_END_DECLS
 

@@ -64,7 +64,8 @@ HALVERN_API int32_t ReadAPackedDXFFileMem(const void* buffer, uint32_t length,
  * argument. Memory that runs out gives -1 (before applying: the drawing unchanged;
  * while applying: what was added stays). 0 on success.
  */
-HALVERN_API int32_t ReadAPackedDXFFileFP(FileHandle* handle, DXFDrawingRec* drawing) HALVERN_NOEXCEPT;
+HALVERN_API int32_t ReadAPackedDXFFileFP(FileHandle* handle,
+                                         DXFDrawingRec* drawing) HALVERN_NOEXCEPT;
 
 HALVERN_END_DECLS
 

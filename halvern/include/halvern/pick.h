@@ -33,8 +33,8 @@ HALVERN_API int32_t PickDXF(HDC hdc, DXFDrawingRec* drawing, int32_t x, int32_t 
                             int32_t h) HALVERN_NOEXCEPT;
 /* Through DrawDXFDrawing. */
 HALVERN_API int32_t PickDXFDrawing(HDC hdc, DXFDrawingRec* drawing, Point3DRec* offset,
-                                   Point3DRec* scale, double angle, int32_t x, int32_t y,
-                                   int32_t w, int32_t h) HALVERN_NOEXCEPT;
+                                   Point3DRec* scale, double angle, int32_t x, int32_t y, int32_t w,
+                                   int32_t h) HALVERN_NOEXCEPT;
 /* Through ShowDXFBlock: 1 also for a name that no block has. */
 HALVERN_API int32_t PickDXFBlock(HDC hdc, DXFDrawingRec* drawing, const char* name, int32_t x,
                                  int32_t y, int32_t w, int32_t h) HALVERN_NOEXCEPT;

@@ -33,16 +33,16 @@ typedef struct LayerDataRec {
 typedef struct LineTypeDataRec {
     uint32_t ld_Flags;
     char* ld_Name;
-    char* ld_Description;   /* own AllocVec block or NULL, owned by the entry */
+    char* ld_Description; /* own AllocVec block or NULL, owned by the entry */
     int32_t ld_NSegments;
-    double* ld_Segments;    /* ld_NSegments dash lengths, own AllocVec block or NULL */
+    double* ld_Segments; /* ld_NSegments dash lengths, own AllocVec block or NULL */
 } LineTypeDataRec;
 
 typedef struct BlockIdentifierRec {
     char* bi_Name;
-    int32_t bi_BlockData;   /* BLOCK item in dxf_BlockItemBuffer, -1 while undefined */
+    int32_t bi_BlockData; /* BLOCK item in dxf_BlockItemBuffer, -1 while undefined */
     uint32_t bi_Flags;
-    char* bi_Label;         /* from AllocStr or NULL */
+    char* bi_Label; /* from AllocStr or NULL */
     Point2DRec bi_LabelPos;
     DXFFontRec bi_LabelAttr;
 } BlockIdentifierRec;
@@ -85,8 +85,8 @@ HALVERN_API int32_t AddBlockIdentifier(BlockIdentifierBufferRec* buffer, const c
                                        int32_t blockData, uint32_t flags) HALVERN_NOEXCEPT;
 /* 1 when an identifier called exactly name exists; then *nameOut (optional) receives
  * its bi_Name pointer and *indexOut (optional) its bi_BlockData. Else 0. */
-HALVERN_API int32_t IsBlockKnown(BlockIdentifierBufferRec* buffer, const char* name,
-                                 char** nameOut, int32_t* indexOut) HALVERN_NOEXCEPT;
+HALVERN_API int32_t IsBlockKnown(BlockIdentifierBufferRec* buffer, const char* name, char** nameOut,
+                                 int32_t* indexOut) HALVERN_NOEXCEPT;
 
 HALVERN_END_DECLS
 

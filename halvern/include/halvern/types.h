@@ -29,8 +29,8 @@ typedef struct VertexRec {
 
 /* The font a block label is drawn with. */
 typedef struct DXFFontRec {
-    char* df_Name;    /* face name from AllocStr, or NULL */
-    double df_YSize;  /* height in drawing units */
+    char* df_Name;   /* face name from AllocStr, or NULL */
+    double df_YSize; /* height in drawing units */
     uint32_t df_Style;
     uint32_t df_Colour; /* colour reference */
 } DXFFontRec;

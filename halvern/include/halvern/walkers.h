@@ -43,16 +43,16 @@ HALVERN_BEGIN_DECLS
 
 /* Walk modes. */
 enum DXFWalkMode {
-    DXFWalkAll = 0,            /* every visible item; POLYLINEs split into LINEs and ARCs */
-    DXFWalkBlocksOnly = 1,     /* inside INSERTs only the BLOCK item of each placement */
-    DXFWalkWholePolylines = 2  /* POLYLINEs whole, unless a placement is no similarity */
+    DXFWalkAll = 0,           /* every visible item; POLYLINEs split into LINEs and ARCs */
+    DXFWalkBlocksOnly = 1,    /* inside INSERTs only the BLOCK item of each placement */
+    DXFWalkWholePolylines = 2 /* POLYLINEs whole, unless a placement is no similarity */
 };
 
 /* Callback results. Any other value goes on. */
 enum DXFStepResult {
     DXFStepContinue = 0,
-    DXFStepStop = 1,        /* ends the whole walk at once */
-    DXFStepEndPolyline = 2  /* skips the remaining segments of the polyline being split */
+    DXFStepStop = 1,       /* ends the whole walk at once */
+    DXFStepEndPolyline = 2 /* skips the remaining segments of the polyline being split */
 };
 
 /*
@@ -64,8 +64,8 @@ typedef int32_t (*DXFStepCallback)(ItemRec* insert, ItemRec* item, void* user);
 
 /* One placement of an INSERT: where the block's origin goes, the INSERT's scales and
  * the rotation in radians. A result of 1 stops. */
-typedef int32_t (*DXFPlacementCallback)(ItemRec* insert, Point3DRec* position,
-                                        Point3DRec* scales, double rotation, void* user);
+typedef int32_t (*DXFPlacementCallback)(ItemRec* insert, Point3DRec* position, Point3DRec* scales,
+                                        double rotation, void* user);
 
 /*
  * The state of one level of INSERT expansion, kept in dxf_BlockStack (an AllocVec
@@ -74,48 +74,48 @@ typedef int32_t (*DXFPlacementCallback)(ItemRec* insert, Point3DRec* position,
  * level. The stack grows when expansions nest deeper than it has frames.
  */
 typedef struct DXFBlockStackFrame {
-    ItemRec* bs_Insert;         /* the INSERT this level expands */
-    ItemRec* bs_Item;           /* the member being visited */
-    Point3DRec bs_Translation;  /* where the current placement puts the block's origin,
+    ItemRec* bs_Insert;        /* the INSERT this level expands */
+    ItemRec* bs_Item;          /* the member being visited */
+    Point3DRec bs_Translation; /* where the current placement puts the block's origin,
                                    in drawing coordinates */
-    Point3DRec bs_Scale;        /* the INSERT's scales times those of the enclosing levels */
-    DXFMatrixRec bs_Matrix;     /* arbitrary-axis matrix of the INSERT's own extrusion */
-    int32_t bs_MatrixValid;     /* 1 when bs_Matrix takes part in the placement */
-    double bs_Rotation;         /* the placement's rotation plus those of the enclosing
+    Point3DRec bs_Scale;       /* the INSERT's scales times those of the enclosing levels */
+    DXFMatrixRec bs_Matrix;    /* arbitrary-axis matrix of the INSERT's own extrusion */
+    int32_t bs_MatrixValid;    /* 1 when bs_Matrix takes part in the placement */
+    double bs_Rotation;        /* the placement's rotation plus those of the enclosing
                                    levels, radians */
-    double bs_Cos;              /* of bs_Rotation, exact at quarter turns */
+    double bs_Cos;             /* of bs_Rotation, exact at quarter turns */
     double bs_Sin;
-    int32_t bs_Index;           /* next member to visit in dxf_BlockItemBuffer, -1 once
+    int32_t bs_Index;      /* next member to visit in dxf_BlockItemBuffer, -1 once
                                    the placement is done */
-    int32_t bs_BlockIndex;      /* the block's BLOCK item */
-    Point3DRec bs_Base;         /* bk_Base of the BLOCK item */
-    int32_t bs_Inner;           /* placement counters: row (or circular step) and column */
+    int32_t bs_BlockIndex; /* the block's BLOCK item */
+    Point3DRec bs_Base;    /* bk_Base of the BLOCK item */
+    int32_t bs_Inner;      /* placement counters: row (or circular step) and column */
     int32_t bs_Outer;
     union {
-        struct { /* rectangular array, in the INSERT's own coordinates */
-            int32_t bs_InnerCount;  /* rows */
-            int32_t bs_OuterCount;  /* columns */
+        struct {                   /* rectangular array, in the INSERT's own coordinates */
+            int32_t bs_InnerCount; /* rows */
+            int32_t bs_OuterCount; /* columns */
             Point2DRec bs_InnerStep;
             Point2DRec bs_OuterStep;
-            Point3DRec bs_RowStart;  /* the first cell's translation */
+            Point3DRec bs_RowStart; /* the first cell's translation */
         };
-        struct { /* circular array */
-            double bs_StepAngle;  /* |in_CircStep| */
+        struct {                 /* circular array */
+            double bs_StepAngle; /* |in_CircStep| */
             double bs_StepCos;
-            double bs_StepSin;    /* signed like in_CircStep */
-            double bs_DirCos;     /* from the centre towards the current placement */
+            double bs_StepSin; /* signed like in_CircStep */
+            double bs_DirCos;  /* from the centre towards the current placement */
             double bs_DirSin;
         };
     };
-    double bs_EnclosingRotation;  /* bs_Rotation of the enclosing level */
-    DXFMatrixRec bs_Enclosing;    /* the enclosing level's placement: its block's
+    double bs_EnclosingRotation; /* bs_Rotation of the enclosing level */
+    DXFMatrixRec bs_Enclosing;   /* the enclosing level's placement: its block's
                                      coordinates to drawing coordinates */
-    DXFMatrixRec bs_Placement;    /* the current placement: this block's coordinates to
+    DXFMatrixRec bs_Placement;   /* the current placement: this block's coordinates to
                                      drawing coordinates */
-    int32_t bs_Colour;            /* the colour number a BYBLOCK (0) member takes: the
+    int32_t bs_Colour;           /* the colour number a BYBLOCK (0) member takes: the
                                      INSERT's own, BYLAYER resolved by its layer, BYBLOCK
                                      by the enclosing level's; 0 when there is none */
-    int32_t bs_Layer;             /* the layer a member on layer "0" takes: the INSERT's,
+    int32_t bs_Layer;            /* the layer a member on layer "0" takes: the INSERT's,
                                      or the enclosing level's when the INSERT is on "0"
                                      itself; -1 when members keep their own */
 } DXFBlockStackFrame;

@@ -18,7 +18,8 @@ constexpr uint32_t kDefaultGrowth = 16;
 // A growth step of 0 would never make room.
 constexpr uint32_t kGrowthForZero = 2;
 
-static_assert(offsetof(Array, ar_Count) == 0, "ArrayGetCount and ArrayClear rely on the count coming first");
+static_assert(offsetof(Array, ar_Count) == 0,
+              "ArrayGetCount and ArrayClear rely on the count coming first");
 
 bool present(const Array* array)
 {
@@ -91,7 +92,8 @@ bool set_count(Array* array, uint32_t count)
             return false;
     }
     if (count > array->ar_Count)
-        std::memset(array->ar_Items + array->ar_Count, 0, size_t{count - array->ar_Count} * sizeof(uintptr_t));
+        std::memset(array->ar_Items + array->ar_Count, 0,
+                    size_t{count - array->ar_Count} * sizeof(uintptr_t));
     array->ar_Count = count;
     return true;
 }
@@ -310,12 +312,14 @@ OSMARK_API uintptr_t ArraySearch(const Array* array, uintptr_t key, uint32_t fir
     if (key == 0 || count == 0)
         return 0;
     const uintptr_t* items = array->ar_Items;
-    const int64_t found = osmark::halving_search(osmark::clip_range(first, count, array->ar_Count),
-                                                 [&](uint32_t at) { return compare(key, items[at]); });
+    const int64_t found =
+        osmark::halving_search(osmark::clip_range(first, count, array->ar_Count),
+                               [&](uint32_t at) { return compare(key, items[at]); });
     return found < 0 ? 0 : items[found];
 }
 
-OSMARK_API void ArraySort(Array* array, uint32_t first, uint32_t count, ArrayCompareFunc compare) noexcept
+OSMARK_API void ArraySort(Array* array, uint32_t first, uint32_t count,
+                          ArrayCompareFunc compare) noexcept
 {
     if (!present(array))
         return;
@@ -333,5 +337,4 @@ OSMARK_API void ArraySort(Array* array, uint32_t first, uint32_t count, ArrayCom
             items[b] = item;
         });
 }
-
 }

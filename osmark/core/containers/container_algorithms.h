@@ -52,14 +52,18 @@ int64_t halving_search(ElementRange range, CompareAt compare_at)
 
 // Where the pivot of a range lo..hi comes from: Array takes lo + n/2 of its n
 // elements, PagedArray lo + (hi - lo)/2 (they differ for even n).
-enum class PivotChoice { UpperMiddle, LowerMiddle };
+enum class PivotChoice {
+    UpperMiddle,
+    LowerMiddle
+};
 
 // Quicksort of positions lo..hi (inclusive). compare_at(a, b) compares the elements at
 // two positions, exchange(a, b) swaps them. The pivot is moved to lo and stays there
 // while the range is partitioned. The larger part is pushed and the smaller one sorted
 // next, so the stack never holds more ranges than log2 of the element count.
 template <typename CompareAt, typename Exchange>
-void quicksort(ElementRange range, PivotChoice pivot_choice, CompareAt compare_at, Exchange exchange)
+void quicksort(ElementRange range, PivotChoice pivot_choice, CompareAt compare_at,
+               Exchange exchange)
 {
     if (range.size < 2)
         return;
@@ -72,8 +76,8 @@ void quicksort(ElementRange range, PivotChoice pivot_choice, CompareAt compare_a
     int64_t lo = range.first;
     int64_t hi = int64_t{range.first} + range.size - 1;
     for (;;) {
-        const int64_t middle = pivot_choice == PivotChoice::UpperMiddle ? lo + (hi - lo + 1) / 2
-                                                                        : lo + (hi - lo) / 2;
+        const int64_t middle =
+            pivot_choice == PivotChoice::UpperMiddle ? lo + (hi - lo + 1) / 2 : lo + (hi - lo) / 2;
         if (middle != lo)
             exchange(middle, lo);
         int64_t i = lo;

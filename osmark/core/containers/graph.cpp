@@ -14,11 +14,11 @@
 struct Graph {
     GraphNode* first;
     GraphNode* last;
-    GraphNode* start;      // of the last marking; NULL when never marked
-    int32_t breadth;       // order of the last marking
+    GraphNode* start; // of the last marking; NULL when never marked
+    int32_t breadth;  // order of the last marking
     bool walking;
     GraphNode* walk_node;
-    GraphEdge* walk_edge;  // the edge last reported from walk_node; NULL before its first
+    GraphEdge* walk_edge; // the edge last reported from walk_node; NULL before its first
     GraphCompareFunc compare;
     GraphFreeFunc free_key;
     uintptr_t user_data;
@@ -206,8 +206,8 @@ bool walk_arguments_present(const Graph* graph, const void* const* key, const in
     return graph != nullptr && key != nullptr && depth != nullptr && kind != nullptr;
 }
 
-void report(const void** key, int32_t* depth, int32_t* kind, const void* key_value, int32_t depth_value,
-            int32_t kind_value)
+void report(const void** key, int32_t* depth, int32_t* kind, const void* key_value,
+            int32_t depth_value, int32_t kind_value)
 {
     *key = key_value;
     *depth = depth_value;
@@ -286,8 +286,8 @@ void step_breadth_first(Graph* graph, const void** key, int32_t* depth, int32_t*
 
 extern "C" {
 
-OSMARK_API Graph* GraphCreate(GraphCompareFunc compare, GraphDuplicateFunc duplicate, GraphFreeFunc free_key,
-                              uintptr_t user_data) noexcept
+OSMARK_API Graph* GraphCreate(GraphCompareFunc compare, GraphDuplicateFunc duplicate,
+                              GraphFreeFunc free_key, uintptr_t user_data) noexcept
 {
     auto* graph = static_cast<Graph*>(AllocVec(sizeof(Graph)));
     if (graph == nullptr)
@@ -395,7 +395,8 @@ OSMARK_API int32_t GraphMark(Graph* graph, const void* start, int32_t breadth) n
     return 0;
 }
 
-OSMARK_API int32_t GraphFirst(Graph* graph, const void** key, int32_t* depth, int32_t* kind) noexcept
+OSMARK_API int32_t GraphFirst(Graph* graph, const void** key, int32_t* depth,
+                              int32_t* kind) noexcept
 {
     if (!walk_arguments_present(graph, key, depth, kind))
         return fail(IoErrRequiredArgMissing);
@@ -443,5 +444,4 @@ OSMARK_API int32_t GraphDelete(Graph* graph) noexcept
     FreeVec(graph);
     return 0;
 }
-
 }

@@ -32,7 +32,8 @@ bool is_prime(uint32_t n)
 int32_t bucket_count_for(uint32_t size)
 {
     uint64_t count = size % 2 == 0 ? uint64_t{size} + 1 : size;
-    while (count <= uint64_t{std::numeric_limits<int32_t>::max()} && !is_prime(static_cast<uint32_t>(count)))
+    while (count <= uint64_t{std::numeric_limits<int32_t>::max()} &&
+           !is_prime(static_cast<uint32_t>(count)))
         count += 2;
     if (count > uint64_t{std::numeric_limits<int32_t>::max()})
         return 0;
@@ -88,7 +89,8 @@ OSMARK_API Hash* HashCreate(uint32_t size) noexcept
         return nullptr;
     }
     // One block: the record, then the bucket heads.
-    const uint64_t bytes = sizeof(Hash) + uint64_t{static_cast<uint32_t>(buckets)} * sizeof(HashEntry*);
+    const uint64_t bytes =
+        sizeof(Hash) + uint64_t{static_cast<uint32_t>(buckets)} * sizeof(HashEntry*);
     auto* hash = static_cast<Hash*>(osmark::allocate_counted(bytes, true));
     if (hash == nullptr)
         return nullptr;
@@ -200,5 +202,4 @@ OSMARK_API int32_t HashDelete(Hash* hash) noexcept
     FreeVec(hash);
     return 0;
 }
-
 }

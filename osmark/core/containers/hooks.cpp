@@ -8,5 +8,4 @@ OSMARK_API uintptr_t CallHookA(Hook* hook, void* object, void* message) noexcept
         return static_cast<uintptr_t>(-1);
     return hook->h_Entry(hook, object, message);
 }
-
 }

@@ -146,8 +146,8 @@ OSMARK_API Node* FindName(List* start, const char* name) noexcept
         return nullptr;
     // A list header and a node both begin with the successor word, so a search can
     // start after either.
-    for (Node* node = reinterpret_cast<Node*>(start)->ln_Succ; node != nullptr && node->ln_Succ != nullptr;
-         node = node->ln_Succ) {
+    for (Node* node = reinterpret_cast<Node*>(start)->ln_Succ;
+         node != nullptr && node->ln_Succ != nullptr; node = node->ln_Succ) {
         if (node->ln_Name != nullptr && std::strcmp(node->ln_Name, name) == 0)
             return node;
     }
@@ -187,5 +187,4 @@ OSMARK_API int32_t NodeDown(List* list, Node* node, int32_t wrap) noexcept
     link_after(after, node);
     return 0;
 }
-
 }

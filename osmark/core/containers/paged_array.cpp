@@ -159,7 +159,8 @@ bool expand(PagedArray* array)
     if (array->pa_Count < array->pa_Capacity)
         return true;
     const uint32_t growth = array->pa_PageTableGrowth != 0 ? array->pa_PageTableGrowth : 1;
-    const uint64_t index = uint64_t{array->pa_Capacity} + uint64_t{array->pa_RecordsPerPage} * growth;
+    const uint64_t index =
+        uint64_t{array->pa_Capacity} + uint64_t{array->pa_RecordsPerPage} * growth;
     if (index >= kNoIndex) {
         osmark::set_io_error(IoErrNoMemory);
         return false;
@@ -194,8 +195,8 @@ OSMARK_API PagedArray* PagedArrayCreate(uint32_t record_size, uint32_t records_p
         return nullptr;
     array->pa_Count = 0;
     array->pa_Capacity = 0;
-    array->pa_RecordsPerPage = records_per_page <= kMinimumRecordsPerPage ? kMinimumRecordsPerPage
-                                                                          : records_per_page;
+    array->pa_RecordsPerPage =
+        records_per_page <= kMinimumRecordsPerPage ? kMinimumRecordsPerPage : records_per_page;
     array->pa_RecordSize = record_size;
     array->pa_PagesAllocated = 0;
     array->pa_PageTableSize = 0;
@@ -285,7 +286,8 @@ OSMARK_API void* PagedArrayLast(PagedArray* array) noexcept
     return get(array, array->pa_Count != 0 ? array->pa_Count - 1 : 0);
 }
 
-OSMARK_API int32_t PagedArrayExchange(PagedArray* array, uint32_t index_a, uint32_t index_b) noexcept
+OSMARK_API int32_t PagedArrayExchange(PagedArray* array, uint32_t index_a,
+                                      uint32_t index_b) noexcept
 {
     if (!present(array))
         return 0;
@@ -341,8 +343,8 @@ OSMARK_API int32_t PagedArrayIndexAvailable(const PagedArray* array, uint32_t in
     return present(array) && page_present(array, page_of(array, index)) ? 1 : 0;
 }
 
-OSMARK_API void* PagedArraySearch(PagedArray* array, const void* key, uint32_t first, uint32_t count,
-                                  PagedArrayCompareFunc compare) noexcept
+OSMARK_API void* PagedArraySearch(PagedArray* array, const void* key, uint32_t first,
+                                  uint32_t count, PagedArrayCompareFunc compare) noexcept
 {
     if (!present(array))
         return nullptr;
@@ -380,11 +382,12 @@ OSMARK_API void PagedArraySort(PagedArray* array, uint32_t first, uint32_t count
     osmark::quicksort(
         range, osmark::PivotChoice::LowerMiddle,
         [&](int64_t a, int64_t b) {
-            return compare(array, slot(array, static_cast<uint32_t>(a)), slot(array, static_cast<uint32_t>(b)));
+            return compare(array, slot(array, static_cast<uint32_t>(a)),
+                           slot(array, static_cast<uint32_t>(b)));
         },
         [&](int64_t a, int64_t b) {
-            swap(array, slot(array, static_cast<uint32_t>(a)), slot(array, static_cast<uint32_t>(b)));
+            swap(array, slot(array, static_cast<uint32_t>(a)),
+                 slot(array, static_cast<uint32_t>(b)));
         });
 }
-
 }

@@ -15,7 +15,8 @@ constexpr int kStackSize = 64;
 class ElementArray {
 public:
     ElementArray(void* base, int32_t width, OsmarkCompareFunc compare)
-        : m_base(static_cast<unsigned char*>(base)), m_width(static_cast<size_t>(width)), m_compare(compare)
+        : m_base(static_cast<unsigned char*>(base)), m_width(static_cast<size_t>(width)),
+          m_compare(compare)
     {
     }
 
@@ -149,5 +150,4 @@ OSMARK_API void* BSearch(const void* key, const void* base, int32_t count, int32
         return const_cast<unsigned char*>(elements + static_cast<size_t>(lo) * size);
     return nullptr;
 }
-
 }

@@ -114,7 +114,8 @@ OSMARK_API int32_t TagInArray(Tag tag, const Tag* array) noexcept
     return tag_in_array(tag, array) ? 1 : 0;
 }
 
-OSMARK_API uint32_t PackBoolTags(uint32_t initial_flags, const TagItem* list, const TagItem* map) noexcept
+OSMARK_API uint32_t PackBoolTags(uint32_t initial_flags, const TagItem* list,
+                                 const TagItem* map) noexcept
 {
     uint32_t flags = initial_flags;
     const TagItem* cursor = list;
@@ -148,7 +149,8 @@ OSMARK_API uint32_t FilterTagItems(TagItem* list, const Tag* array, uint32_t log
     return kept;
 }
 
-OSMARK_API void FilterTagChanges(TagItem* change_list, TagItem* reference_list, uint32_t apply) noexcept
+OSMARK_API void FilterTagChanges(TagItem* change_list, TagItem* reference_list,
+                                 uint32_t apply) noexcept
 {
     TagItem* reference_cursor = reference_list;
     while (TagItem* reference = NextTagItem(&reference_cursor)) {
@@ -202,5 +204,4 @@ OSMARK_API void RefreshTagItemClones(TagItem* clone, const TagItem* source) noex
     out->ti_Tag = TagEnd;
     out->ti_Data = 0;
 }
-
 }

@@ -60,7 +60,8 @@ OSMARK_API void NewTree(Tree* tree) noexcept
     tree->tr_First = nullptr;
 }
 
-OSMARK_API int32_t InsertTreeNode(Tree* tree, TreeNode* parent, TreeNode* node, uintptr_t where) noexcept
+OSMARK_API int32_t InsertTreeNode(Tree* tree, TreeNode* parent, TreeNode* node,
+                                  uintptr_t where) noexcept
 {
     if (!arguments_present(tree, node))
         return osmark::make_error(IoErrRequiredArgMissing);
@@ -133,5 +134,4 @@ OSMARK_API TreeNode* WalkTree(Tree* tree, TreeNode** cursor, int32_t* depth) noe
     // Past the last node: the cursor stays on it, so a further call ends again.
     return nullptr;
 }
-
 }

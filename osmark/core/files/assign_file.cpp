@@ -47,7 +47,8 @@ private:
 
 bool is_skipped_line(const char* line)
 {
-    return line[0] == ';' || line[0] == '\0' || line[1] == '\0' || std::strchr(line, ':') == nullptr;
+    return line[0] == ';' || line[0] == '\0' || line[1] == '\0' ||
+           std::strchr(line, ':') == nullptr;
 }
 
 // The default base folder: "Osmark\Env" in the common application-data folder, else
@@ -70,8 +71,8 @@ void default_base_folder(char* folder)
 void write_base_folder(const char* folder)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kEnvKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kEnvKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
         return;
     RegSetValueExA(key, kBasePathValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder),
                    static_cast<DWORD>(std::strlen(folder) + 1));
@@ -167,5 +168,4 @@ OSMARK_API void InitialiseAssignFile(void) noexcept
     }
     AssignLoad(kAssignFile);
 }
-
 }

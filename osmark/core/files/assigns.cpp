@@ -132,8 +132,8 @@ int32_t expand(const char* text, char* buffer, int32_t size, int depth)
         const AssignNode* node = lookup(name.c_str());
         if (node != nullptr && node->an_Active != 0) {
             if (node->an_Path != nullptr) {
-                const int32_t needed = expand(node->an_Path, buffer != nullptr ? buffer + out : nullptr,
-                                              room + 1, depth + 1);
+                const int32_t needed = expand(
+                    node->an_Path, buffer != nullptr ? buffer + out : nullptr, room + 1, depth + 1);
                 if (needed == 0)
                     return 0;
                 const bool wrote_all = buffer != nullptr && needed - 1 <= room;
@@ -285,5 +285,4 @@ OSMARK_API void FreeAssigns(void) noexcept
     free_list(g_user_list);
     free_list(g_system_list);
 }
-
 }

@@ -116,5 +116,4 @@ OSMARK_API int32_t RestoreFile(const char* path, int32_t delete_backup) noexcept
         DeleteFile_(newest.get());
     return 1;
 }
-
 }

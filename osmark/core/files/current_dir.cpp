@@ -43,5 +43,4 @@ OSMARK_API char* GetCurrentDirName(void) noexcept
     }
     return nullptr;
 }
-
 }

@@ -60,7 +60,8 @@ int32_t create_dir(const char* path)
     if (work.size() > 1 && osmark::is_path_separator(work.back()))
         work.pop_back();
     // System failures are reported by the result alone.
-    for (size_t i = first_level(work); i < work.size(); i += static_cast<size_t>(osmark::character_length(&work[i]))) {
+    for (size_t i = first_level(work); i < work.size();
+         i += static_cast<size_t>(osmark::character_length(&work[i]))) {
         if (osmark::is_path_separator(work[i]) && !make_level(work.substr(0, i)))
             return 0;
     }
@@ -132,5 +133,4 @@ OSMARK_API int32_t ModifyFileAttributes(const char* path, uint32_t attributes) n
         return 0;
     return system_result(SetFileAttributesA(expanded.get(), attributes));
 }
-
 }

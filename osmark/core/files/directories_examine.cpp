@@ -30,5 +30,4 @@ OSMARK_API int32_t ExamineFH(const FileHandle* fh, FileInfoBlock* fib) noexcept
         return 0;
     return Examine(fh->fh_Name, fib);
 }
-
 }

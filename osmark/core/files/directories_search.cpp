@@ -96,7 +96,8 @@ void fill_file_info(const WIN32_FIND_DATAA& entry, FileInfoBlock* fib)
     fib->fib_Attributes = entry.dwFileAttributes;
     // The platform's name always ends within cFileName, which is shorter than fib_Name.
     static_assert(sizeof entry.cFileName <= sizeof fib->fib_Name);
-    std::memcpy(fib->fib_Name, entry.cFileName, strnlen(entry.cFileName, sizeof entry.cFileName - 1));
+    std::memcpy(fib->fib_Name, entry.cFileName,
+                strnlen(entry.cFileName, sizeof entry.cFileName - 1));
     fib->fib_Size = entry.nFileSizeLow;
     fib->fib_Created = local_stamp(entry.ftCreationTime);
     fib->fib_Written = local_stamp(entry.ftLastWriteTime);

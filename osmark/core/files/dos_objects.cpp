@@ -118,7 +118,8 @@ OSMARK_API void* AllocDosObjectA(uint32_t kind, const TagItem* tags) noexcept
         osmark::set_io_error(IoErrWrongType);
         return nullptr;
     }
-    auto* node = static_cast<DosObjectNode*>(CAllocVec(1, static_cast<uint32_t>(sizeof(DosObjectNode) + object_size(kind))));
+    auto* node = static_cast<DosObjectNode*>(
+        CAllocVec(1, static_cast<uint32_t>(sizeof(DosObjectNode) + object_size(kind))));
     if (node == nullptr || (kind == DosObjectFileHandle && handle == nullptr)) {
         if (handle != nullptr)
             osmark::give_back_file_handle(handle);
@@ -129,7 +130,8 @@ OSMARK_API void* AllocDosObjectA(uint32_t kind, const TagItem* tags) noexcept
     node->kind = kind;
     if (kind == DosObjectFileHandle) {
         std::memset(handle, 0, sizeof(FileHandle));
-        handle->fh_Flags = osmark::file_flags_from_mode(static_cast<int32_t>(GetTagData(DosTagFileMode, 0, tags)));
+        handle->fh_Flags =
+            osmark::file_flags_from_mode(static_cast<int32_t>(GetTagData(DosTagFileMode, 0, tags)));
         handle->fh_SystemHandle = GetTagData(DosTagSystemHandle, 0, tags);
         node->object = handle;
     } else {
@@ -170,7 +172,7 @@ OSMARK_API int32_t OpenPipe(int32_t mode, FileHandle** read_end, FileHandle** wr
         return -1;
     }
     SECURITY_ATTRIBUTES security = {sizeof(SECURITY_ATTRIBUTES), nullptr,
-                                     (mode & FileModeInheritable) ? TRUE : FALSE};
+                                    (mode & FileModeInheritable) ? TRUE : FALSE};
     HANDLE read_handle = nullptr;
     HANDLE write_handle = nullptr;
     if (!CreatePipe(&read_handle, &write_handle, &security, 1024)) {
@@ -182,11 +184,14 @@ OSMARK_API int32_t OpenPipe(int32_t mode, FileHandle** read_end, FileHandle** wr
         extra |= FileFlagInheritable;
     if (mode & FileModeBit1)
         extra |= FileFlagModeBit1;
-    const TagItem read_tags[] = {{DosTagSystemHandle, reinterpret_cast<uintptr_t>(read_handle)}, {TagEnd, 0}};
+    const TagItem read_tags[] = {{DosTagSystemHandle, reinterpret_cast<uintptr_t>(read_handle)},
+                                 {TagEnd, 0}};
     auto* reader = static_cast<FileHandle*>(AllocDosObjectA(DosObjectFileHandle, read_tags));
-    const TagItem write_tags[] = {{DosTagSystemHandle, reinterpret_cast<uintptr_t>(write_handle)}, {TagEnd, 0}};
-    auto* writer = reader != nullptr ? static_cast<FileHandle*>(AllocDosObjectA(DosObjectFileHandle, write_tags))
-                                     : nullptr;
+    const TagItem write_tags[] = {{DosTagSystemHandle, reinterpret_cast<uintptr_t>(write_handle)},
+                                  {TagEnd, 0}};
+    auto* writer = reader != nullptr
+                       ? static_cast<FileHandle*>(AllocDosObjectA(DosObjectFileHandle, write_tags))
+                       : nullptr;
     if (reader == nullptr || writer == nullptr) {
         if (reader != nullptr) {
             reader->fh_SystemHandle = 0; // closed below, with its twin
@@ -207,5 +212,4 @@ OSMARK_API int32_t OpenPipe(int32_t mode, FileHandle** read_end, FileHandle** wr
     *write_end = writer;
     return 0;
 }
-
 }

@@ -75,14 +75,20 @@ bool start_listing(const char* path, ExAllControl* control)
 class Listing {
 public:
     Listing(uint8_t* buffer, uint32_t size, int32_t type, ExAllControl* control)
-        : m_buffer(buffer), m_size(size), m_type(type), m_fixed(fixed_part_size(type)), m_control(control)
+        : m_buffer(buffer), m_size(size), m_type(type), m_fixed(fixed_part_size(type)),
+          m_control(control)
     {
     }
 
     int32_t run(osmark::SearchState* state);
 
 private:
-    enum class Placed { Kept, Removed, Full, TooLarge };
+    enum class Placed {
+        Kept,
+        Removed,
+        Full,
+        TooLarge
+    };
     Placed place(const WIN32_FIND_DATAA& entry);
 
     uint8_t* m_buffer;
@@ -121,7 +127,8 @@ Listing::Placed Listing::place(const WIN32_FIND_DATAA& entry)
     if (m_last != nullptr)
         store(m_last, offsetof(ExAllData, ed_Next), linked);
     ++m_control->eac_Entries;
-    if (m_control->eac_MatchHook != nullptr && CallHookA(m_control->eac_MatchHook, linked, &m_type) == 0) {
+    if (m_control->eac_MatchHook != nullptr &&
+        CallHookA(m_control->eac_MatchHook, linked, &m_type) == 0) {
         // Taken out again: the place returns to the entry's start.
         --m_control->eac_Entries;
         if (m_last != nullptr)
@@ -168,8 +175,8 @@ int32_t Listing::run(osmark::SearchState* state)
 
 int32_t ex_all(const char* path, void* buffer, uint32_t size, int32_t type, ExAllControl* control)
 {
-    if (path == nullptr || buffer == nullptr || control == nullptr || size == 0 || type < ExAllName ||
-        type > ExAllDates) {
+    if (path == nullptr || buffer == nullptr || control == nullptr || size == 0 ||
+        type < ExAllName || type > ExAllDates) {
         osmark::set_io_error(IoErrRequiredArgMissing);
         ExAllEnd(control);
         return 0;
@@ -190,7 +197,8 @@ int32_t ex_all(const char* path, void* buffer, uint32_t size, int32_t type, ExAl
 
 extern "C" {
 
-OSMARK_API int32_t ExAll(const char* path, void* buffer, uint32_t size, int32_t type, ExAllControl* control) noexcept
+OSMARK_API int32_t ExAll(const char* path, void* buffer, uint32_t size, int32_t type,
+                         ExAllControl* control) noexcept
 {
     if (control != nullptr)
         control->eac_Entries = 0;
@@ -210,5 +218,4 @@ OSMARK_API void ExAllEnd(ExAllControl* control) noexcept
     osmark::end_search(osmark::live_search(control->eac_State));
     control->eac_State = nullptr;
 }
-
 }

@@ -94,7 +94,8 @@ OSMARK_API int32_t TempFileName(const char* prefix, char* buffer, int32_t size) 
     char name[kNameBufferSize + 16];
     for (uint32_t n = 0; n <= 0xFFFF; ++n) {
         std::memcpy(name, base, static_cast<size_t>(base_length));
-        SnPrintf(name + base_length, static_cast<int32_t>(sizeof name) - base_length, "%04lx.%s", n, "tmp");
+        SnPrintf(name + base_length, static_cast<int32_t>(sizeof name) - base_length, "%04lx.%s", n,
+                 "tmp");
         name[sizeof name - 1] = '\0';
         const IoErrCode saved = IoErr();
         const bool exists = Access(name, 0) == 0;
@@ -112,5 +113,4 @@ OSMARK_API int32_t TempFileName(const char* prefix, char* buffer, int32_t size) 
     osmark::set_io_error(IoErrObjectExists);
     return -1;
 }
-
 }

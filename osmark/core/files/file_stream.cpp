@@ -395,7 +395,8 @@ OSMARK_API int32_t FPuts(FileHandle* fh, const char* string) noexcept
         fh->fh_Position = saved.fh_Position;
         fh->fh_BufferSize = saved.fh_BufferSize;
         fh->fh_Count = 0;
-        fh->fh_Flags |= saved.fh_Flags & (FileFlagUnbuffered | FileFlagOwnBuffer | FileFlagLineBuffered);
+        fh->fh_Flags |=
+            saved.fh_Flags & (FileFlagUnbuffered | FileFlagOwnBuffer | FileFlagLineBuffered);
     }
     return result;
 }
@@ -445,7 +446,8 @@ OSMARK_API int32_t Write(FileHandle* fh, const void* buffer, int32_t count) noex
     return written;
 }
 
-OSMARK_API int32_t FWrite(FileHandle* fh, const void* buffer, uint32_t size, uint32_t count) noexcept
+OSMARK_API int32_t FWrite(FileHandle* fh, const void* buffer, uint32_t size,
+                          uint32_t count) noexcept
 {
     if (size == 0 || count == 0)
         return 0;
@@ -532,9 +534,15 @@ OSMARK_API int32_t Seek(FileHandle* fh, int32_t position, int32_t mode) noexcept
         const int64_t current = fh->fh_Position - fh->fh_Buffer;
         int64_t target = 0;
         switch (mode) {
-        case 0: target = position; break;
-        case 1: target = current + position; break;
-        case 2: target = int64_t{fh->fh_BufferSize} + position; break;
+        case 0:
+            target = position;
+            break;
+        case 1:
+            target = current + position;
+            break;
+        case 2:
+            target = int64_t{fh->fh_BufferSize} + position;
+            break;
         default:
             osmark::set_io_error(IoErrRequiredArgMissing);
             return -1;
@@ -550,7 +558,8 @@ OSMARK_API int32_t Seek(FileHandle* fh, int32_t position, int32_t mode) noexcept
         const int32_t buffered = std::max(fh->fh_Count, 0);
         int64_t offset = position;
         int32_t resync = 0;
-        if ((mode == 0 || mode == 1) && fh->fh_Buffer != nullptr && !has_flag(fh, FileFlagUnbuffered)) {
+        if ((mode == 0 || mode == 1) && fh->fh_Buffer != nullptr &&
+            !has_flag(fh, FileFlagUnbuffered)) {
             const int32_t system_position = fh->fh_Seek(fh->fh_SystemHandle, 0, 1);
             if (system_position == -1)
                 return -1;
@@ -574,7 +583,8 @@ OSMARK_API int32_t Seek(FileHandle* fh, int32_t position, int32_t mode) noexcept
         }
         if (offset < INT32_MIN || offset > INT32_MAX)
             return -1;
-        const int32_t result = fh->fh_Seek(fh->fh_SystemHandle, static_cast<int32_t>(offset) - resync, mode);
+        const int32_t result =
+            fh->fh_Seek(fh->fh_SystemHandle, static_cast<int32_t>(offset) - resync, mode);
         fh->fh_Count = 0;
         if (result == -1)
             return -1;
@@ -599,7 +609,6 @@ OSMARK_API int32_t Seek(FileHandle* fh, int32_t position, int32_t mode) noexcept
     }
     return -1;
 }
-
 }
 
 namespace osmark {

@@ -91,7 +91,8 @@ int32_t seek_os_file(uintptr_t system_handle, int32_t position, int32_t mode)
         return -1;
     }
     SetLastError(ERROR_SUCCESS);
-    const DWORD result = SetFilePointer(as_handle(system_handle), position, nullptr, kOrigins[mode]);
+    const DWORD result =
+        SetFilePointer(as_handle(system_handle), position, nullptr, kOrigins[mode]);
     if (result == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) {
         osmark::set_io_error_from_win32(GetLastError());
         return -1;
@@ -247,7 +248,7 @@ void release_file_handle(const FileHandle* fh)
 HANDLE open_system_file(const char* path, int32_t mode)
 {
     SECURITY_ATTRIBUTES security = {sizeof(SECURITY_ATTRIBUTES), nullptr,
-                                     (mode & FileModeInheritable) ? TRUE : FALSE};
+                                    (mode & FileModeInheritable) ? TRUE : FALSE};
     const bool update = (mode & FileModeUpdate) != 0;
     DWORD access = 0;
     DWORD share = 0;
@@ -270,7 +271,8 @@ HANDLE open_system_file(const char* path, int32_t mode)
         osmark::set_io_error(IoErrRequiredArgMissing);
         return INVALID_HANDLE_VALUE;
     }
-    HANDLE handle = CreateFileA(path, access, share, &security, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle =
+        CreateFileA(path, access, share, &security, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         osmark::set_io_error_from_win32(GetLastError());
         return INVALID_HANDLE_VALUE;
@@ -285,9 +287,13 @@ HANDLE open_named_pipe(const char* path, int32_t mode)
 {
     DWORD direction = 0;
     switch (mode & 14) {
-    case FileModeRead: direction = PIPE_ACCESS_INBOUND; break;
+    case FileModeRead:
+        direction = PIPE_ACCESS_INBOUND;
+        break;
     case FileModeWrite:
-    case FileModeAppend: direction = PIPE_ACCESS_OUTBOUND; break;
+    case FileModeAppend:
+        direction = PIPE_ACCESS_OUTBOUND;
+        break;
     default:
         osmark::set_io_error(IoErrRequiredArgMissing);
         return INVALID_HANDLE_VALUE;
@@ -300,7 +306,7 @@ HANDLE open_named_pipe(const char* path, int32_t mode)
         return INVALID_HANDLE_VALUE;
     }
     SECURITY_ATTRIBUTES security = {sizeof(SECURITY_ATTRIBUTES), nullptr,
-                                     (mode & FileModeInheritable) ? TRUE : FALSE};
+                                    (mode & FileModeInheritable) ? TRUE : FALSE};
     HANDLE handle = CreateNamedPipeA(pipe_name, direction, PIPE_TYPE_BYTE | PIPE_WAIT,
                                      PIPE_UNLIMITED_INSTANCES, 1024, 1024, 2000, &security);
     if (handle == INVALID_HANDLE_VALUE)
@@ -347,8 +353,8 @@ void set_up_standard_streams()
 {
     set_up_standard_stream(0, STD_INPUT_HANDLE, "STDIN:", FileFlagModeBit1 | FileFlagRead);
     set_up_standard_stream(1, STD_OUTPUT_HANDLE, "STDOUT:", FileFlagModeBit1 | FileFlagWrite);
-    set_up_standard_stream(2, STD_ERROR_HANDLE, "STDERR:",
-                           FileFlagModeBit1 | FileFlagWrite | FileFlagUnbuffered);
+    set_up_standard_stream(2, STD_ERROR_HANDLE,
+                           "STDERR:", FileFlagModeBit1 | FileFlagWrite | FileFlagUnbuffered);
     g_current_input = &g_static_records[0];
     g_current_output = &g_static_records[1];
     g_current_error = &g_static_records[2];
@@ -427,7 +433,8 @@ OSMARK_API FileHandle* Open(const char* name, int32_t mode) noexcept
     } else if (FileHandle* fh = free_file_handle(); fh == nullptr) {
         osmark::set_io_error(IoErrNoMemory);
     } else {
-        HANDLE system = (mode & FileModeNamedPipe) ? open_named_pipe(path, mode) : open_system_file(path, mode);
+        HANDLE system =
+            (mode & FileModeNamedPipe) ? open_named_pipe(path, mode) : open_system_file(path, mode);
         if (system != INVALID_HANDLE_VALUE) {
             clear_state(fh);
             fh->fh_Flags = osmark::file_flags_from_mode(mode);
@@ -499,8 +506,9 @@ OSMARK_API FileHandle* DupFile(FileHandle* fh, int32_t mode) noexcept
     clear_state(copy);
     // The copy starts without a buffer: flags that describe the original's buffer or
     // its read state do not carry over.
-    copy->fh_Flags = fh->fh_Flags & ~uint32_t{FileFlagError | FileFlagOwnBuffer | FileFlagEndOfFile |
-                                              FileFlagNameNotOwned | FileFlagMemory};
+    copy->fh_Flags =
+        fh->fh_Flags & ~uint32_t{FileFlagError | FileFlagOwnBuffer | FileFlagEndOfFile |
+                                 FileFlagNameNotOwned | FileFlagMemory};
     if (mode & FileModeInheritable)
         copy->fh_Flags |= FileFlagInheritable;
     copy->fh_SystemHandle = as_word(duplicate);
@@ -555,5 +563,4 @@ OSMARK_API FileHandle* SelectErrOutput(FileHandle* fh) noexcept
         g_current_error = fh;
     return previous;
 }
-
 }

@@ -61,5 +61,4 @@ OSMARK_API int32_t VFnPrintf(FileHandle* fh, int32_t limit, const char* format,
     LimitedFile sink{fh, 0, limit};
     return RawDoFmtA(put_to_limited_file, &sink, format, arguments);
 }
-
 }

@@ -65,7 +65,8 @@ OSMARK_API int32_t MatchFirst(const char* pattern, uint32_t mask, MatchAnchor* a
 
 OSMARK_API int32_t MatchNext(MatchAnchor* anchor) noexcept
 {
-    osmark::SearchState* state = anchor != nullptr ? osmark::live_search(anchor->ma_State) : nullptr;
+    osmark::SearchState* state =
+        anchor != nullptr ? osmark::live_search(anchor->ma_State) : nullptr;
     if (state == nullptr) {
         if (anchor != nullptr)
             anchor->ma_State = nullptr;
@@ -87,5 +88,4 @@ OSMARK_API void MatchEnd(MatchAnchor* anchor) noexcept
     osmark::end_search(osmark::live_search(anchor->ma_State));
     anchor->ma_State = nullptr;
 }
-
 }

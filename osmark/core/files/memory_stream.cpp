@@ -81,5 +81,4 @@ OSMARK_API FileHandle* OpenMemory(const void* image, size_t size) noexcept
     fh->fh_Seek = seek_memory_stream;
     return fh;
 }
-
 }

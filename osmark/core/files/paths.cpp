@@ -76,7 +76,10 @@ int32_t last_volume_or_path_separator(const char* path, const Separators& seps)
     return std::max(LastDelimiter(seps.volume, path), LastDelimiter(seps.path, path));
 }
 
-enum class ShareWithoutEnd { WholePath, NoDrive };
+enum class ShareWithoutEnd {
+    WholePath,
+    NoDrive
+};
 
 // Length of the drive part: up to the last volume separator, or the "\\server\share"
 // of a path that starts with two path separators.
@@ -120,7 +123,10 @@ void canonicalise(char* path, const char* set)
 // counts every character either way.
 class BoundedWriter {
 public:
-    BoundedWriter(char* buffer, int32_t size) : m_buffer(buffer), m_size(buffer != nullptr ? size : 0) {}
+    BoundedWriter(char* buffer, int32_t size)
+        : m_buffer(buffer), m_size(buffer != nullptr ? size : 0)
+    {
+    }
 
     void put(char c)
     {
@@ -266,7 +272,8 @@ OSMARK_API int32_t AddPart(char* path, const char* component, uint32_t size) noe
     size_t length = std::strlen(path);
     // A path that is only the root keeps its separator: "/" and "etc" give "/etc".
     const bool root_only = length == 1 && is_separator_at(seps.path, path, 0);
-    if (!root_only && length > 0 && is_separator_at(seps.path, path, static_cast<int32_t>(length - 1)))
+    if (!root_only && length > 0 &&
+        is_separator_at(seps.path, path, static_cast<int32_t>(length - 1)))
         path[--length] = '\0';
     const size_t component_length = std::strlen(component);
     if (drive_part_length(component, seps, ShareWithoutEnd::WholePath) > 0) {
@@ -524,5 +531,4 @@ OSMARK_API int32_t FileNameCmp(const char* a, const char* b) noexcept
     FreeExpandedPath(second);
     return result;
 }
-
 }

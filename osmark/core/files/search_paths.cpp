@@ -46,7 +46,8 @@ bool try_search_path(std::string_view element, const char* name, char* result)
 }
 
 // The name with the default extension first, when it has no '.' of its own.
-bool try_search_name(std::string_view element, const char* name, const char* default_ext, char* result)
+bool try_search_name(std::string_view element, const char* name, const char* default_ext,
+                     char* result)
 {
     if (std::strchr(name, '.') == nullptr && default_ext != nullptr && default_ext[0] != '\0') {
         char* with_ext = ChangeFileExt(name, default_ext);
@@ -90,7 +91,7 @@ OSMARK_API const char* GetNextPath(const char* list, char* buffer, int32_t size)
     }
     buffer[copied] = '\0';
     if (copied == size - 1)
-        return nullptr;  // the buffer filled: the walk ends here
+        return nullptr; // the buffer filled: the walk ends here
     if (*at == ';') {
         while (*at == ';')
             ++at;
@@ -99,7 +100,8 @@ OSMARK_API const char* GetNextPath(const char* list, char* buffer, int32_t size)
     return copied > 0 ? at : nullptr;
 }
 
-OSMARK_API char* FileSearch(const char* name, const char* path_list, const char* default_ext) noexcept
+OSMARK_API char* FileSearch(const char* name, const char* path_list,
+                            const char* default_ext) noexcept
 {
     if (name == nullptr) {
         osmark::set_io_error(IoErrRequiredArgMissing);
@@ -123,7 +125,8 @@ OSMARK_API char* FileSearch(const char* name, const char* path_list, const char*
     return found;
 }
 
-OSMARK_API char* EnvFileSearch(const char* name, const char* variable, const char* default_ext) noexcept
+OSMARK_API char* EnvFileSearch(const char* name, const char* variable,
+                               const char* default_ext) noexcept
 {
     const int32_t size = GetVar(variable, nullptr, 0, 0);
     if (size <= 1)
@@ -163,7 +166,8 @@ OSMARK_API char* RegFileSearch(HKEY root, const char* sub_key, const char* value
     if (type == REG_EXPAND_SZ) {
         try {
             const std::string source(buffer);
-            const DWORD needed = ExpandEnvironmentStringsA(source.c_str(), buffer, static_cast<DWORD>(size));
+            const DWORD needed =
+                ExpandEnvironmentStringsA(source.c_str(), buffer, static_cast<DWORD>(size));
             if (needed == 0 || needed > static_cast<DWORD>(size))
                 buffer[0] = '\0';
         } catch (...) {
@@ -172,5 +176,4 @@ OSMARK_API char* RegFileSearch(HKEY root, const char* sub_key, const char* value
     }
     return buffer;
 }
-
 }

@@ -35,7 +35,8 @@ SYSTEMTIME take_apart(const DateStampRec& stamp)
     time.wDay = static_cast<WORD>(stamp.ds_Day % 100);
     time.wHour = as_word(stamp.ds_Time / kMillisecondsPerHour);
     time.wMinute = static_cast<WORD>(stamp.ds_Time % kMillisecondsPerHour / kMillisecondsPerMinute);
-    time.wSecond = static_cast<WORD>(stamp.ds_Time % kMillisecondsPerMinute / kMillisecondsPerSecond);
+    time.wSecond =
+        static_cast<WORD>(stamp.ds_Time % kMillisecondsPerMinute / kMillisecondsPerSecond);
     time.wMilliseconds = static_cast<WORD>(stamp.ds_Time % kMillisecondsPerSecond);
     return time;
 }
@@ -45,7 +46,8 @@ DateStampRec make_stamp(const SYSTEMTIME& time)
     // Computed in 64 bits: fields from a caller may be anything a WORD holds.
     const uint64_t day = uint64_t{time.wYear} * 10000 + uint64_t{time.wMonth} * 100 + time.wDay;
     const uint64_t milliseconds =
-        ((uint64_t{time.wHour} * 60 + time.wMinute) * 60 + time.wSecond) * 1000 + time.wMilliseconds;
+        ((uint64_t{time.wHour} * 60 + time.wMinute) * 60 + time.wSecond) * 1000 +
+        time.wMilliseconds;
     return DateStampRec{static_cast<uint32_t>(day), static_cast<uint32_t>(milliseconds)};
 }
 
@@ -98,7 +100,8 @@ OSMARK_API int32_t Stamp2Date(const DateStampRec* stamp, SYSTEMTIME* system_time
     // The system's round trip fills in the day of the week (0 for Sunday).
     FILETIME file_time{};
     SYSTEMTIME checked{};
-    if (!SystemTimeToFileTime(system_time, &file_time) || !FileTimeToSystemTime(&file_time, &checked))
+    if (!SystemTimeToFileTime(system_time, &file_time) ||
+        !FileTimeToSystemTime(&file_time, &checked))
         return 0;
     *system_time = checked;
     system_time->wDayOfWeek = static_cast<WORD>(checked.wDayOfWeek + 1);
@@ -121,8 +124,8 @@ OSMARK_API uint32_t GetRunningTime(void) noexcept
     return GetTickCount();
 }
 
-OSMARK_API int32_t SetFileDate(FileHandle* file, const DateStampRec* created, const DateStampRec* accessed,
-                               const DateStampRec* written) noexcept
+OSMARK_API int32_t SetFileDate(FileHandle* file, const DateStampRec* created,
+                               const DateStampRec* accessed, const DateStampRec* written) noexcept
 {
     if (file == nullptr) {
         osmark::set_io_error(IoErrRequiredArgMissing);
@@ -137,7 +140,8 @@ OSMARK_API int32_t SetFileDate(FileHandle* file, const DateStampRec* created, co
         }
     }
     auto* handle = reinterpret_cast<HANDLE>(file->fh_SystemHandle);
-    if (!SetFileTime(handle, created != nullptr ? &times[0] : nullptr, accessed != nullptr ? &times[1] : nullptr,
+    if (!SetFileTime(handle, created != nullptr ? &times[0] : nullptr,
+                     accessed != nullptr ? &times[1] : nullptr,
                      written != nullptr ? &times[2] : nullptr)) {
         osmark::set_io_error_from_win32(GetLastError());
         return 0;
@@ -150,5 +154,4 @@ OSMARK_API int32_t StrToDate(const char* /*text*/, DateStampRec* /*stamp*/) noex
     osmark::set_io_error(IoErrNotImplemented);
     return 0;
 }
-
 }

@@ -29,7 +29,9 @@ constexpr uint32_t kJapanese = 0x11;
 // The caller's buffer: text that does not fit is cut, and everything after it dropped.
 class Output {
 public:
-    Output(char* buffer, int32_t size) : m_buffer(buffer), m_capacity(static_cast<size_t>(size) - 1) {}
+    Output(char* buffer, int32_t size) : m_buffer(buffer), m_capacity(static_cast<size_t>(size) - 1)
+    {
+    }
 
     void append(const char* text, size_t length)
     {
@@ -197,7 +199,8 @@ size_t PictureEngine::letter_a(const char* p, size_t run, bool& twelve_hour)
 
 bool PictureEngine::era_text(const char* picture, char (&text)[kEraTextSize])
 {
-    return GetDateFormatA(GetThreadLocale(), DATE_USE_ALT_CALENDAR, &m_time, picture, text, kEraTextSize) > 0;
+    return GetDateFormatA(GetThreadLocale(), DATE_USE_ALT_CALENDAR, &m_time, picture, text,
+                          kEraTextSize) > 0;
 }
 
 void PictureEngine::era_name(size_t run)
@@ -212,8 +215,8 @@ void PictureEngine::era_name(size_t run)
         size_t count = 0;
         for (const char* p = text; *p != '\0' && count < 5; p += is_two_byte(p) ? 2 : 1)
             characters[count++] = p;
-        if (m_locale.loc_PrimaryLanguageID == kChinese && m_locale.loc_SubLanguageID == kChineseTraditional &&
-            count == 4) {
+        if (m_locale.loc_PrimaryLanguageID == kChinese &&
+            m_locale.loc_SubLanguageID == kChineseTraditional && count == 4) {
             m_out.append(characters[2]);
             return;
         }
@@ -248,13 +251,15 @@ void PictureEngine::run(const char* picture, int depth)
         const char c = *p;
         if (c == '\'' || c == '"') {
             const char* end = std::strchr(p + 1, c);
-            const size_t length = end != nullptr ? static_cast<size_t>(end - (p + 1)) : std::strlen(p + 1);
+            const size_t length =
+                end != nullptr ? static_cast<size_t>(end - (p + 1)) : std::strlen(p + 1);
             m_out.append(p + 1, length);
             p += 1 + length + (end != nullptr ? 1 : 0);
             continue;
         }
         if (c == '/' || c == ':') {
-            const char separator = c == '/' ? m_locale.loc_DateSeparator : m_locale.loc_TimeSeparator;
+            const char separator =
+                c == '/' ? m_locale.loc_DateSeparator : m_locale.loc_TimeSeparator;
             if (separator != '\0')
                 m_out.append_char(separator);
             ++p;
@@ -285,17 +290,18 @@ void PictureEngine::run(const char* picture, int depth)
             if (run <= 2)
                 number(m_time.wMonth, static_cast<int32_t>(run));
             else
-                name(run == 3 ? m_locale.loc_ShortMonthNames : m_locale.loc_LongMonthNames, LocaleMonthCount,
-                     m_time.wMonth - 1);
+                name(run == 3 ? m_locale.loc_ShortMonthNames : m_locale.loc_LongMonthNames,
+                     LocaleMonthCount, m_time.wMonth - 1);
             break;
         case 'd':
             if (run <= 2)
                 number(m_time.wDay, static_cast<int32_t>(run));
             else if (run <= 4)
-                name(run == 3 ? m_locale.loc_ShortDayNames : m_locale.loc_LongDayNames, LocaleDayCount,
-                     m_time.wDayOfWeek - 1);
+                name(run == 3 ? m_locale.loc_ShortDayNames : m_locale.loc_LongDayNames,
+                     LocaleDayCount, m_time.wDayOfWeek - 1);
             else
-                locale_format(run == 5 ? m_locale.loc_ShortDateFormat : m_locale.loc_LongDateFormat, depth);
+                locale_format(run == 5 ? m_locale.loc_ShortDateFormat : m_locale.loc_LongDateFormat,
+                              depth);
             break;
         case 'h':
             if (!twelve_hour && marker_follows(p + run))
@@ -309,7 +315,8 @@ void PictureEngine::run(const char* picture, int depth)
             number(m_time.wSecond, short_digits);
             break;
         case 't':
-            locale_format(run == 1 ? m_locale.loc_ShortTimeFormat : m_locale.loc_LongTimeFormat, depth);
+            locale_format(run == 1 ? m_locale.loc_ShortTimeFormat : m_locale.loc_LongTimeFormat,
+                          depth);
             break;
         case 'c':
             if (depth >= kLocaleFormatDepth)
@@ -380,7 +387,8 @@ extern "C" {
 OSMARK_API int32_t FormatDateTime(const char* picture, const DateStampRec* stamp, char* buffer,
                                   int32_t size) noexcept
 {
-    return format_stamp(picture != nullptr && picture[0] != '\0' ? picture : "C", stamp, buffer, size);
+    return format_stamp(picture != nullptr && picture[0] != '\0' ? picture : "C", stamp, buffer,
+                        size);
 }
 
 OSMARK_API int32_t DateTimeToString(const DateStampRec* stamp, char* buffer, int32_t size) noexcept
@@ -399,7 +407,6 @@ OSMARK_API int32_t TimeToString(const DateStampRec* stamp, char* buffer, int32_t
 {
     return format_stamp(GetSystemLocale()->loc_LongTimeFormat, stamp, buffer, size);
 }
-
 }
 
 extern "C" {
@@ -422,11 +429,13 @@ OSMARK_API int32_t DateToStr(DateStringRec* request) noexcept
             picture = locale.loc_LongDateFormat;
         else if (format >= 0 && format < static_cast<int32_t>(std::size(kRequestPictures)))
             picture = kRequestPictures[format];
-        result = format_stamp(picture, &stamp, request->dat_StrDate, request->dat_StrDateSize) > 0 ? 1 : 0;
+        result = format_stamp(picture, &stamp, request->dat_StrDate, request->dat_StrDateSize) > 0
+                     ? 1
+                     : 0;
     }
     if (is_wanted(request->dat_StrMonth, request->dat_StrMonthSize)) {
-        copy_name(locale.loc_LongMonthNames, LocaleMonthCount, time.wMonth - 1, request->dat_StrMonth,
-                  request->dat_StrMonthSize);
+        copy_name(locale.loc_LongMonthNames, LocaleMonthCount, time.wMonth - 1,
+                  request->dat_StrMonth, request->dat_StrMonthSize);
         result = 1;
     }
     if (is_wanted(request->dat_StrDay, request->dat_StrDaySize)) {
@@ -435,8 +444,9 @@ OSMARK_API int32_t DateToStr(DateStringRec* request) noexcept
         result = 1;
     }
     if (is_wanted(request->dat_StrTime, request->dat_StrTimeSize))
-        return format_stamp("hh:nn:ss", &stamp, request->dat_StrTime, request->dat_StrTimeSize) > 0 ? 1 : 0;
+        return format_stamp("hh:nn:ss", &stamp, request->dat_StrTime, request->dat_StrTimeSize) > 0
+                   ? 1
+                   : 0;
     return result;
 }
-
 }

@@ -22,8 +22,8 @@ constexpr int64_t kMillisecondsPerDay = 86400000;
 
 struct Calibration {
     bool counter_available;
-    int64_t frequency;  // ticks per second
-    int64_t overhead;   // ticks of one measuring step
+    int64_t frequency; // ticks per second
+    int64_t overhead;  // ticks of one measuring step
 };
 
 Calibration g_calibration = {false, 0, 0};
@@ -72,9 +72,10 @@ bool wait_on_counter(double milliseconds, const Calibration& calibration, double
 
 double elapsed_on_clock(const DateStampRec& start, const DateStampRec& now)
 {
-    const int64_t elapsed = now.ds_Day > start.ds_Day
-                                ? int64_t{now.ds_Time} + kMillisecondsPerDay - int64_t{start.ds_Time}
-                                : int64_t{now.ds_Time} - int64_t{start.ds_Time};
+    const int64_t elapsed =
+        now.ds_Day > start.ds_Day
+            ? int64_t{now.ds_Time} + kMillisecondsPerDay - int64_t{start.ds_Time}
+            : int64_t{now.ds_Time} - int64_t{start.ds_Time};
     return static_cast<double>(elapsed);
 }
 
@@ -133,5 +134,4 @@ OSMARK_API double Delay(double milliseconds) noexcept
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
     return elapsed;
 }
-
 }

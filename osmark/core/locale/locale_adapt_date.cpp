@@ -23,7 +23,11 @@ constexpr uint32_t kJapanese = 0x11;
 constexpr uint32_t kChinese = 4;
 constexpr uint32_t kKorean = 0x12;
 
-enum class Adaptation { Copy, EraCalendar, DropEraLetters };
+enum class Adaptation {
+    Copy,
+    EraCalendar,
+    DropEraLetters
+};
 
 // The adapted text, cut (never inside a character) at the longest length allowed.
 class AdaptedText {
@@ -124,5 +128,4 @@ OSMARK_API char* AdaptDateFormat(const char* format) noexcept
     adapt(format, adaptation_for_system(), out);
     return AllocStr(0, out.text());
 }
-
 }

@@ -22,9 +22,9 @@ char g_am[] = "am";
 char g_pm[] = "pm";
 char g_short_months[LocaleMonthCount][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-char g_long_months[LocaleMonthCount][10] = {"January", "February", "March",     "April",
-                                            "May",     "June",     "July",      "August",
-                                            "September", "October", "November", "December"};
+char g_long_months[LocaleMonthCount][10] = {"January",   "February", "March",    "April",
+                                            "May",       "June",     "July",     "August",
+                                            "September", "October",  "November", "December"};
 char g_short_days[LocaleDayCount][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 char g_long_days[LocaleDayCount][10] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                         "Thursday", "Friday", "Saturday"};
@@ -87,7 +87,8 @@ bool is_lead_byte(uint8_t byte)
     const uint8_t* ranges = g_live_locale.loc_LeadByteRanges;
     if (ranges == nullptr)
         return false;
-    const uint32_t count = std::min<uint32_t>(g_live_locale.loc_LeadByteRangeCount, LocaleMaxLeadByteRanges);
+    const uint32_t count =
+        std::min<uint32_t>(g_live_locale.loc_LeadByteRangeCount, LocaleMaxLeadByteRanges);
     for (uint32_t i = 0; i < count; ++i) {
         if (byte >= ranges[2 * i] && byte <= ranges[2 * i + 1])
             return true;
@@ -103,5 +104,4 @@ OSMARK_API Locale* GetSystemLocale(void) noexcept
 {
     return &g_live_locale;
 }
-
 }

@@ -32,8 +32,8 @@ extern "C" {
 OSMARK_API char* SetDayName(int32_t index, const char* name, int32_t short_name) noexcept
 {
     Locale& live = *GetSystemLocale();
-    return set_name(short_name != 0 ? live.loc_ShortDayNames : live.loc_LongDayNames, LocaleDayCount,
-                    index, name);
+    return set_name(short_name != 0 ? live.loc_ShortDayNames : live.loc_LongDayNames,
+                    LocaleDayCount, index, name);
 }
 
 OSMARK_API char* SetMonthName(int32_t index, const char* name, int32_t short_name) noexcept
@@ -42,5 +42,4 @@ OSMARK_API char* SetMonthName(int32_t index, const char* name, int32_t short_nam
     return set_name(short_name != 0 ? live.loc_ShortMonthNames : live.loc_LongMonthNames,
                     LocaleMonthCount, index, name);
 }
-
 }

@@ -28,12 +28,14 @@ namespace {
 // The single string fields of the record, in the order of their slots; the name
 // arrays follow them.
 constexpr char* Locale::*kStringFields[] = {
-    &Locale::loc_CountryName,   &Locale::loc_LanguageName,    &Locale::loc_Grouping,
-    &Locale::loc_Grouping2,     &Locale::loc_MonGrouping,     &Locale::loc_MonGrouping2,
-    &Locale::loc_CurrencySymbol, &Locale::loc_LongDateFormat, &Locale::loc_ShortDateFormat,
-    &Locale::loc_LongTimeFormat, &Locale::loc_ShortTimeFormat, &Locale::loc_AMString,
-    &Locale::loc_PMString,      &Locale::loc_VolumeSeparators, &Locale::loc_PathSeparators,
-    &Locale::loc_ExtensionSeparators,
+    &Locale::loc_CountryName,     &Locale::loc_LanguageName,
+    &Locale::loc_Grouping,        &Locale::loc_Grouping2,
+    &Locale::loc_MonGrouping,     &Locale::loc_MonGrouping2,
+    &Locale::loc_CurrencySymbol,  &Locale::loc_LongDateFormat,
+    &Locale::loc_ShortDateFormat, &Locale::loc_LongTimeFormat,
+    &Locale::loc_ShortTimeFormat, &Locale::loc_AMString,
+    &Locale::loc_PMString,        &Locale::loc_VolumeSeparators,
+    &Locale::loc_PathSeparators,  &Locale::loc_ExtensionSeparators,
 };
 constexpr size_t kStringSlotCount =
     std::size(kStringFields) + 2 * LocaleMonthCount + 2 * LocaleDayCount;
@@ -189,9 +191,12 @@ void read_names(Locale& live, LCID locale)
     }
     // The system counts the days from Monday; the record from Sunday.
     for (int i = 0; i < LocaleDayCount; ++i) {
-        const LCTYPE short_type = i == 0 ? LOCALE_SABBREVDAYNAME7 : LOCALE_SABBREVDAYNAME1 + static_cast<LCTYPE>(i - 1);
-        const LCTYPE long_type = i == 0 ? LOCALE_SDAYNAME7 : LOCALE_SDAYNAME1 + static_cast<LCTYPE>(i - 1);
-        adopt(live.loc_ShortDayNames[i], read_string(locale, short_type, live.loc_ShortDayNames[i]));
+        const LCTYPE short_type =
+            i == 0 ? LOCALE_SABBREVDAYNAME7 : LOCALE_SABBREVDAYNAME1 + static_cast<LCTYPE>(i - 1);
+        const LCTYPE long_type =
+            i == 0 ? LOCALE_SDAYNAME7 : LOCALE_SDAYNAME1 + static_cast<LCTYPE>(i - 1);
+        adopt(live.loc_ShortDayNames[i],
+              read_string(locale, short_type, live.loc_ShortDayNames[i]));
         adopt(live.loc_LongDayNames[i], read_string(locale, long_type, live.loc_LongDayNames[i]));
     }
 }
@@ -276,8 +281,10 @@ void build_time_formats(Locale& live, LCID locale)
 void read_dates_and_times(Locale& live, LCID locale)
 {
     live.loc_DateSeparator = read_char(locale, LOCALE_SDATE, '/');
-    adopt(live.loc_LongDateFormat, read_date_format(locale, LOCALE_SLONGDATE, kDefaultLongDateFormat));
-    adopt(live.loc_ShortDateFormat, read_date_format(locale, LOCALE_SSHORTDATE, kDefaultShortDateFormat));
+    adopt(live.loc_LongDateFormat,
+          read_date_format(locale, LOCALE_SLONGDATE, kDefaultLongDateFormat));
+    adopt(live.loc_ShortDateFormat,
+          read_date_format(locale, LOCALE_SSHORTDATE, kDefaultShortDateFormat));
     live.loc_TimeSeparator = read_char(locale, LOCALE_STIME, ':');
     build_time_formats(live, locale);
     adopt(live.loc_AMString, read_string(locale, LOCALE_S1159, live.loc_AMString));
@@ -330,7 +337,8 @@ void free_locale_strings()
 {
     Locale defaults = fill_default_locale();
     char* default_texts[kStringSlotCount] = {};
-    for_each_string_field(defaults, [&](char*& field, size_t slot) { default_texts[slot] = field; });
+    for_each_string_field(defaults,
+                          [&](char*& field, size_t slot) { default_texts[slot] = field; });
 
     Locale& live = *GetSystemLocale();
     for_each_string_field(live, [&](char*& field, size_t slot) {
@@ -387,5 +395,4 @@ OSMARK_API void InitialiseLocale(void) noexcept
         g_clean_up_registered = true;
     }
 }
-
 }

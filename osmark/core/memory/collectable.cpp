@@ -74,7 +74,8 @@ OSMARK_API Collectable* CollectableCreate(CollectableDestructor default_destruct
     return collectable;
 }
 
-OSMARK_API int32_t CollectableAdd(Collectable* collectable, void* object, CollectableDestructor destructor) noexcept
+OSMARK_API int32_t CollectableAdd(Collectable* collectable, void* object,
+                                  CollectableDestructor destructor) noexcept
 {
     if (const int32_t code = check(collectable))
         return code;
@@ -121,5 +122,4 @@ OSMARK_API int32_t CollectableDelete(Collectable* collectable) noexcept
     FreeVec(collectable);
     return 0;
 }
-
 }

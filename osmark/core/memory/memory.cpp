@@ -165,5 +165,4 @@ OSMARK_TESTING_API void osmark_testing_allocation_counts(uint32_t* live, uint32_
     if (total != nullptr)
         *total = g_total_blocks.load();
 }
-
 }

@@ -38,10 +38,10 @@ static_assert(sizeof(BlockHeader) == kHeaderSize);
 
 struct Puddle {
     Puddle* next;
-    uint32_t size;           // data bytes the area holds besides its first header
-    uint32_t rank;           // puddles the pool had made before this one
-    BlockHeader* start;      // the first block header, right after this record
-    BlockHeader* free_head;  // first free block, or NULL
+    uint32_t size;          // data bytes the area holds besides its first header
+    uint32_t rank;          // puddles the pool had made before this one
+    BlockHeader* start;     // the first block header, right after this record
+    BlockHeader* free_head; // first free block, or NULL
     // No free block of this puddle is larger than this: a puddle that filled up is then
     // passed over at the cost of one comparison instead of a walk of its free list.
     uintptr_t free_bound;
@@ -308,7 +308,8 @@ OSMARK_API void* AllocVecPooled(Pool* pool, uint32_t size) noexcept
             return block;
         if (request <= pool->older_bound) {
             uintptr_t largest = 0;
-            for (Puddle* puddle = pool->first_puddle->next; puddle != nullptr; puddle = puddle->next) {
+            for (Puddle* puddle = pool->first_puddle->next; puddle != nullptr;
+                 puddle = puddle->next) {
                 if (void* block = first_fit(puddle, request))
                     return block;
                 if (puddle->free_bound > largest)
@@ -318,7 +319,8 @@ OSMARK_API void* AllocVecPooled(Pool* pool, uint32_t size) noexcept
             pool->older_bound = largest;
         }
     }
-    Puddle* puddle = add_puddle(pool, request <= pool->threshold ? ordinary_puddle_size(pool) : request);
+    Puddle* puddle =
+        add_puddle(pool, request <= pool->threshold ? ordinary_puddle_size(pool) : request);
     if (puddle == nullptr)
         return nullptr;
     return first_fit(puddle, request);

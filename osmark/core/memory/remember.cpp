@@ -44,5 +44,4 @@ OSMARK_API void FreeRemember(Remember** key, int32_t free_blocks) noexcept
     }
     *key = nullptr;
 }
-
 }

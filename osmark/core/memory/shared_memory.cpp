@@ -74,7 +74,8 @@ void set_system_error()
 bool read_total_size(HANDLE mapping, void* view, uint32_t& total)
 {
     std::memcpy(&total, bytes_of(view) + kTotalSizeOffset, sizeof total);
-    if (std::memcmp(bytes_of(view) + kMagicOffset, kMagic, sizeof kMagic) != 0 || total < kHeaderSize)
+    if (std::memcmp(bytes_of(view) + kMagicOffset, kMagic, sizeof kMagic) != 0 ||
+        total < kHeaderSize)
         return false;
     void* probe = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, total);
     if (probe == nullptr)
@@ -114,7 +115,8 @@ bool map_block(SharedBlock* block, const char* name, uint32_t size)
             const uint32_t no_users = 0;
             std::memcpy(bytes_of(block->sb_View) + kMagicOffset, kMagic, sizeof kMagic);
             std::memcpy(bytes_of(block->sb_View) + kUseCountOffset, &no_users, sizeof no_users);
-            std::memcpy(bytes_of(block->sb_View) + kTotalSizeOffset, &total_size, sizeof total_size);
+            std::memcpy(bytes_of(block->sb_View) + kTotalSizeOffset, &total_size,
+                        sizeof total_size);
         }
     }
     if (block->sb_View == nullptr) {
@@ -222,5 +224,4 @@ OSMARK_API void FreeVecShared(SharedBlock* block) noexcept
     Remove(&block->sb_Node);
     release_record(block);
 }
-
 }

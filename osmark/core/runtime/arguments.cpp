@@ -113,5 +113,4 @@ OSMARK_TESTING_API char* osmark_testing_parse_arguments(char* command_line) noex
 {
     return make_argument_string(command_line);
 }
-
 }

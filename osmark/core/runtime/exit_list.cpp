@@ -84,8 +84,7 @@ OSMARK_API void CallAllExitProcs(ExitList* list) noexcept
 
 OSMARK_API void DebugOn(uint32_t flags) noexcept
 {
-    g_debug_flags = flags & (DebugAllocations | DebugRegionPool | DebugWindows | DebugMenus |
-                             DebugRastPorts);
+    g_debug_flags =
+        flags & (DebugAllocations | DebugRegionPool | DebugWindows | DebugMenus | DebugRastPorts);
 }
-
 }

@@ -88,5 +88,4 @@ OSMARK_API int32_t PrintFault(IoErrCode code, const char* header) noexcept
     PutStr(text);
     return 1;
 }
-
 }

@@ -52,5 +52,4 @@ OSMARK_API void Permit(void) noexcept
     if (g_library_lock_exists.load())
         LeaveCriticalSection(&g_library_lock);
 }
-
 }

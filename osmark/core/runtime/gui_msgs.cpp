@@ -114,8 +114,9 @@ CatalogueEntry* find_entry(int32_t id)
 {
     if (g_catalogue == nullptr || g_catalogue->ar_Count == 0)
         return nullptr;
-    const void* found = BSearch(&id, g_catalogue->ar_Items, static_cast<int32_t>(g_catalogue->ar_Count),
-                                sizeof(uintptr_t), compare_id_with_entry);
+    const void* found =
+        BSearch(&id, g_catalogue->ar_Items, static_cast<int32_t>(g_catalogue->ar_Count),
+                sizeof(uintptr_t), compare_id_with_entry);
     return found != nullptr ? entry_of(*static_cast<const uintptr_t*>(found)) : nullptr;
 }
 
@@ -138,7 +139,8 @@ bool add_entry(int32_t id, char* text)
     entry->id = id;
     entry->text = text;
     const uint32_t count = g_catalogue->ar_Count;
-    ArrayInsert(g_catalogue, count == 0 ? 0 : insertion_index(id), reinterpret_cast<uintptr_t>(entry));
+    ArrayInsert(g_catalogue, count == 0 ? 0 : insertion_index(id),
+                reinterpret_cast<uintptr_t>(entry));
     if (g_catalogue->ar_Count == count) {
         FreeVec(entry);
         return false;
@@ -232,7 +234,6 @@ OSMARK_API int32_t GetGUIMsgOffset(void) noexcept
 {
     return g_message_offset;
 }
-
 }
 
 namespace {
@@ -299,5 +300,4 @@ OSMARK_API int32_t ReadGUIMsgs(int32_t offset, const char* name) noexcept
     }
     return any_set ? 1 : 0;
 }
-
 }

@@ -116,5 +116,4 @@ OSMARK_API void UnregisterIoErrThread(void) noexcept
         PagedArrayRemove(g_io_err_table, index);
     Permit();
 }
-
 }

@@ -132,5 +132,4 @@ OSMARK_API void* ModuleLookupA(Module* module, const char* name, const TagItem* 
     }
     return reinterpret_cast<void*>(entry);
 }
-
 }

@@ -10,13 +10,13 @@ namespace {
 
 constexpr double kModulus = 4000000.0;
 constexpr double kSeedConstant = 1618033.0;
-constexpr double kScale = 1.0 / kModulus;  // 2.5e-7
+constexpr double kScale = 1.0 / kModulus; // 2.5e-7
 constexpr int kTableSize = 55;
 constexpr int kPartnerStart = 31;
 constexpr int kWarmUpPasses = 4;
 
 struct RandomState {
-    double table[kTableSize + 1];  // entries 1 to 55 are used
+    double table[kTableSize + 1]; // entries 1 to 55 are used
     int next;
     int partner;
     int32_t last_seed;
@@ -82,5 +82,4 @@ OSMARK_API double Random(int32_t* seed) noexcept
     }
     return draw();
 }
-
 }

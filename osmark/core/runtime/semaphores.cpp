@@ -181,5 +181,4 @@ OSMARK_API void DropSectionSemaphore(SectionSemaphore* section) noexcept
     owner_of(section).store(0, std::memory_order_relaxed);
     ReleaseSemaphore(section->ss_Semaphore, 1, nullptr);
 }
-
 }

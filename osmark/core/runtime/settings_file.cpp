@@ -53,7 +53,8 @@ std::optional<std::string> search(const char* name)
     char program_dir[kPathSize] = {};
     GetProgramDir(program_dir, sizeof program_dir);
     char list[kPathSize];
-    if (SnPrintf(list, sizeof list, "%s;%s", program_dir, "ENV:") >= static_cast<int32_t>(sizeof list))
+    if (SnPrintf(list, sizeof list, "%s;%s", program_dir, "ENV:") >=
+        static_cast<int32_t>(sizeof list))
         return std::nullopt;
     const OwnedString found{FileSearch(name, list, "env")};
     if (found.text != nullptr)
@@ -78,16 +79,28 @@ std::string unescape(std::string_view text)
         if (++i == text.size())
             break;
         switch (text[i]) {
-        case 'n': value += '\n'; break;
-        case 'r': value += '\r'; break;
-        case 't': value += '\t'; break;
-        default: value += text[i]; break;
+        case 'n':
+            value += '\n';
+            break;
+        case 'r':
+            value += '\r';
+            break;
+        case 't':
+            value += '\t';
+            break;
+        default:
+            value += text[i];
+            break;
         }
     }
     return value;
 }
 
-enum class ReadMode { Value, Keys, Sections };
+enum class ReadMode {
+    Value,
+    Keys,
+    Sections
+};
 
 // A line that is neither a section header nor "key=value", nor blank, is damage. The
 // reader passes over it (the default stands), so it is only traced.
@@ -99,7 +112,8 @@ void trace_damaged_line(std::string_view line)
 
 // Reads the answer of one mode; nothing when a value was not found (the default
 // stands).
-std::optional<std::string> read_answer(FileHandle* fh, ReadMode mode, const char* section, const char* key)
+std::optional<std::string> read_answer(FileHandle* fh, ReadMode mode, const char* section,
+                                       const char* key)
 {
     std::string line;
     std::string list;
@@ -240,5 +254,4 @@ OSMARK_API int32_t ReadEnvString(const char* file, const char* section, const ch
         return default_length;
     }
 }
-
 }

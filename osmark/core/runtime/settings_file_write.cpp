@@ -66,11 +66,21 @@ public:
         m_text += '=';
         for (const char* c = value; *c != '\0'; ++c) {
             switch (*c) {
-            case '\\': m_text += "\\\\"; break;
-            case '\n': m_text += "\\n"; break;
-            case '\r': m_text += "\\r"; break;
-            case '\t': m_text += "\\t"; break;
-            default: m_text += *c; break;
+            case '\\':
+                m_text += "\\\\";
+                break;
+            case '\n':
+                m_text += "\\n";
+                break;
+            case '\r':
+                m_text += "\\r";
+                break;
+            case '\t':
+                m_text += "\\t";
+                break;
+            default:
+                m_text += *c;
+                break;
             }
         }
         m_text += kLineEnd;
@@ -82,7 +92,8 @@ public:
         size_t done = 0;
         bool written = true;
         while (written && done < m_text.size()) {
-            const auto chunk = static_cast<int32_t>(std::min<size_t>(m_text.size() - done, 1 << 20));
+            const auto chunk =
+                static_cast<int32_t>(std::min<size_t>(m_text.size() - done, 1 << 20));
             written = Write(file.get(), m_text.data() + done, chunk) == chunk;
             done += static_cast<size_t>(chunk);
         }
@@ -106,10 +117,15 @@ bool is_writable_section(const char* section)
     return section == nullptr || std::strpbrk(section, "]\r\n") == nullptr;
 }
 
-enum class SectionMode { Copy, Drop, Target };
+enum class SectionMode {
+    Copy,
+    Drop,
+    Target
+};
 
 // The rewrite: the backup's lines, tidied, with the entry set or removed.
-void rewrite(FileHandle* backup, const char* section, const char* key, const char* value, Output& out)
+void rewrite(FileHandle* backup, const char* section, const char* key, const char* value,
+             Output& out)
 {
     bool written = false;
     bool header_seen = false;
@@ -172,7 +188,8 @@ void rewrite(FileHandle* backup, const char* section, const char* key, const cha
     }
 }
 
-int32_t create_file(const std::string& path, const char* section, const char* key, const char* value)
+int32_t create_file(const std::string& path, const char* section, const char* key,
+                    const char* value)
 {
     Output out;
     out.header(section);
@@ -190,7 +207,8 @@ int32_t create_file(const std::string& path, const char* section, const char* ke
 
 // Rewrites an existing file through its backup. A failed write puts the file back
 // from the backup; the backup goes only when the file is whole again.
-int32_t rewrite_file(const std::string& path, const char* section, const char* key, const char* value)
+int32_t rewrite_file(const std::string& path, const char* section, const char* key,
+                     const char* value)
 {
     const osmark::StringOwner backup_owner(ChangeFileExt(path.c_str(), "bak"));
     const char* backup_name = backup_owner.get();
@@ -262,5 +280,4 @@ OSMARK_API int32_t WriteEnvString(const char* file, const char* section, const c
         return 0;
     }
 }
-
 }

@@ -139,5 +139,4 @@ OSMARK_TESTING_API const char* const* osmark_testing_startup_steps(uint32_t* cou
         *count = g_steps_run_count;
     return g_steps_run;
 }
-
 }

@@ -69,7 +69,8 @@ VarNode* new_node(const char* name, uint8_t type)
         osmark::set_io_error(IoErrNoMemory);
         return nullptr;
     }
-    auto* node = static_cast<VarNode*>(AllocVec(static_cast<uint32_t>(sizeof(VarNode) + length + 1)));
+    auto* node =
+        static_cast<VarNode*>(AllocVec(static_cast<uint32_t>(sizeof(VarNode) + length + 1)));
     if (node == nullptr)
         return nullptr;
     std::memset(node, 0, sizeof(VarNode));
@@ -212,7 +213,8 @@ OSMARK_API int32_t GetVar(const char* name, char* buffer, int32_t size, uint32_t
     return count;
 }
 
-OSMARK_API int32_t SetVar(const char* name, const char* value, int32_t length, uint32_t flags) noexcept
+OSMARK_API int32_t SetVar(const char* name, const char* value, int32_t length,
+                          uint32_t flags) noexcept
 {
     if (name == nullptr) {
         osmark::set_io_error(IoErrRequiredArgMissing);
@@ -228,12 +230,15 @@ OSMARK_API int32_t SetVar(const char* name, const char* value, int32_t length, u
         if (node == nullptr)
             return 0;
         Locale& locale = *GetSystemLocale();
-        insert_in_order((flags & VarFlagGlobalOnly) != 0 ? locale.loc_GlobalVars : locale.loc_LocalVars, node);
+        insert_in_order(
+            (flags & VarFlagGlobalOnly) != 0 ? locale.loc_GlobalVars : locale.loc_LocalVars, node);
     }
     if (length < 1)
         length = StrLen(value);
     // The copy is made before the old value goes: value may be the old value itself.
-    char* copy = length < INT32_MAX ? static_cast<char*>(AllocVec(static_cast<uint32_t>(length) + 1)) : nullptr;
+    char* copy = length < INT32_MAX
+                     ? static_cast<char*>(AllocVec(static_cast<uint32_t>(length) + 1))
+                     : nullptr;
     if (copy != nullptr) {
         std::memcpy(copy, value, static_cast<size_t>(length));
         copy[length] = '\0';
@@ -280,5 +285,4 @@ OSMARK_API void FreeVariables(void) noexcept
     free_list(locale.loc_GlobalVars);
     osmark::free_locale_strings();
 }
-
 }

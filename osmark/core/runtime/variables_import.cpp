@@ -74,7 +74,8 @@ void import_folder(const char* folder, const char* prefix)
 {
     char pattern[kPathSize];
     std::strcpy(pattern, folder);
-    if ((prefix[0] != '\0' && !AddPart(pattern, prefix, sizeof pattern)) || !AddPart(pattern, "*", sizeof pattern))
+    if ((prefix[0] != '\0' && !AddPart(pattern, prefix, sizeof pattern)) ||
+        !AddPart(pattern, "*", sizeof pattern))
         return;
     MatchAnchor anchor{};
     for (int32_t found = MatchFirst(pattern, 0, &anchor); found == 0; found = MatchNext(&anchor)) {
@@ -112,7 +113,6 @@ OSMARK_API void InitialiseVariables(void) noexcept
     import_folder(osmark::kVariablesFolder, "");
     SetIoErr(saved);
 }
-
 }
 
 namespace osmark {

@@ -13,5 +13,4 @@ const char Application_Copyright[] = "Copyright (c) 2026 Tarvek";
 const char Application_Author[] = "Tarvek";
 const char Application_Description[] =
     "Platform services: memory, lists, files, strings, windows and profile geometry";
-
 }

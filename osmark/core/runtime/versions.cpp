@@ -36,9 +36,9 @@ int32_t read_number(const char*& text)
 
 struct ParsedVersion {
     const char* name_start = nullptr;
-    const char* number_start = nullptr;  // the first digit, after a skipped 'V'
-    const char* name_end = nullptr;      // where the name stops: before the 'V' or the digit
-    const char* rest = nullptr;          // after the last number read
+    const char* number_start = nullptr; // the first digit, after a skipped 'V'
+    const char* name_end = nullptr;     // where the name stops: before the 'V' or the digit
+    const char* rest = nullptr;         // after the last number read
     int32_t version = 0;
     int32_t revision = 0;
 };
@@ -121,8 +121,8 @@ OSMARK_API int32_t ReadVersion(const char* text, int32_t* version, int32_t* revi
     return found ? 1 : 0;
 }
 
-OSMARK_API int32_t ParseVersionStr(const char* text, char* name, int32_t* version, int32_t* revision,
-                                   char* rest) noexcept
+OSMARK_API int32_t ParseVersionStr(const char* text, char* name, int32_t* version,
+                                   int32_t* revision, char* rest) noexcept
 {
     ParsedVersion parsed;
     const bool found = parse_version(text, parsed);
@@ -154,5 +154,4 @@ OSMARK_API double GetFileVersion(FileHandle* fh, const char* prefix) noexcept
         return 0.0;
     return StrToDouble(line + prefix_length, nullptr);
 }
-
 }

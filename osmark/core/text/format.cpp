@@ -88,8 +88,8 @@ struct Specification {
 struct Field {
     const char* text = nullptr;
     size_t size = 0;
-    size_t owed_zeros_at = 0;     // where the owed zeros go within text
-    uint64_t owed_zeros = 0;      // a real's precision beyond the largest converted
+    size_t owed_zeros_at = 0;      // where the owed zeros go within text
+    uint64_t owed_zeros = 0;       // a real's precision beyond the largest converted
     int64_t integer_precision = 0; // minimum digits of an integer conversion
     char hex_letter = 'x';
 };
@@ -192,7 +192,14 @@ int32_t Formatter<Arguments>::run(const char* format)
                 spec.width = saturating_field_size(width < 0 ? -width : width);
                 break;
             }
-            case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
             case '9':
                 at = parse_digits(at - 1, spec.width);
                 break;
@@ -215,9 +222,28 @@ int32_t Formatter<Arguments>::run(const char* format)
             case 'L':
                 spec.flags |= FormatLongDouble;
                 break;
-            case 'c': case 'C': case 'd': case 'i': case 'D': case 'u': case 'U': case 'o':
-            case 'O': case 'x': case 'X': case 'b': case 'B': case 'p': case 'n': case 'N':
-            case 's': case 'e': case 'E': case 'f': case 'g': case 'G':
+            case 'c':
+            case 'C':
+            case 'd':
+            case 'i':
+            case 'D':
+            case 'u':
+            case 'U':
+            case 'o':
+            case 'O':
+            case 'x':
+            case 'X':
+            case 'b':
+            case 'B':
+            case 'p':
+            case 'n':
+            case 'N':
+            case 's':
+            case 'e':
+            case 'E':
+            case 'f':
+            case 'g':
+            case 'G':
                 convert(next, spec);
                 specifying = false;
                 break;
@@ -502,5 +528,4 @@ OSMARK_API int32_t VSnPrintf(char* buffer, int32_t size, const char* format,
     osmark::BoundedBuffer sink{buffer, 0, room};
     return RawDoFmtA(osmark::store_bounded, &sink, format, arguments);
 }
-
 }

@@ -23,8 +23,8 @@ using osmark::has_lead_bytes;
 using osmark::is_lead_byte;
 
 constexpr uint8_t kLatin1Lead = 0xC3;
-constexpr uint8_t kMultiplicationSign = 0x97;  // 0xC3 0x97, no letter
-constexpr uint8_t kDivisionSign = 0xB7;        // 0xC3 0xB7, no letter
+constexpr uint8_t kMultiplicationSign = 0x97; // 0xC3 0x97, no letter
+constexpr uint8_t kDivisionSign = 0xB7;       // 0xC3 0xB7, no letter
 constexpr uint8_t kCaseDistance = 0x20;
 
 int32_t step(const char* p, bool multi_byte)
@@ -78,14 +78,21 @@ public:
     }
 
 private:
-    enum class State { Plain, Trail, AfterLatin1Lead };
+    enum class State {
+        Plain,
+        Trail,
+        AfterLatin1Lead
+    };
 
     const char* m_p;
     bool m_multi_byte;
     State m_state = State::Plain;
 };
 
-enum class Case { Matters, Ignored };
+enum class Case {
+    Matters,
+    Ignored
+};
 
 // -1, 0 or 1 over at most limit bytes of each; -2 when a string is missing. Letters
 // compare folded first; when that finds no difference, the first case difference
@@ -115,7 +122,10 @@ int32_t locale_compare(const char* a, const char* b, int64_t limit, Case letter_
 
 constexpr int64_t kWholeString = INT64_MAX;
 
-enum class Conversion { Lower, Upper };
+enum class Conversion {
+    Lower,
+    Upper
+};
 
 char* convert_case(char* s, Conversion conversion)
 {
@@ -130,18 +140,23 @@ char* convert_case(char* s, Conversion conversion)
         }
         if (!multi_byte && byte == kLatin1Lead && p[1] != '\0') {
             const uint8_t second = static_cast<uint8_t>(p[1]);
-            p[1] = static_cast<char>(conversion == Conversion::Lower ? latin1_lower(second) : latin1_upper(second));
+            p[1] = static_cast<char>(conversion == Conversion::Lower ? latin1_lower(second)
+                                                                     : latin1_upper(second));
             p += 2;
             continue;
         }
-        *p = static_cast<char>(conversion == Conversion::Lower ? osmark::kFoldTable[byte] : ascii_upper(byte));
+        *p = static_cast<char>(conversion == Conversion::Lower ? osmark::kFoldTable[byte]
+                                                               : ascii_upper(byte));
         ++p;
     }
     return s;
 }
 
 // First (or last) one-byte character equal to c; c = 0 finds the terminating NUL.
-enum class Occurrence { First, Last };
+enum class Occurrence {
+    First,
+    Last
+};
 
 char* find_character(const char* s, int32_t c, Occurrence which)
 {
@@ -150,7 +165,7 @@ char* find_character(const char* s, int32_t c, Occurrence which)
     const bool multi_byte = has_lead_bytes();
     const char wanted = static_cast<char>(c);
     const char* found = nullptr;
-    for (const char* p = s;; ) {
+    for (const char* p = s;;) {
         const int32_t length = step(p, multi_byte);
         if (length == 1 && *p == wanted) {
             if (which == Occurrence::First || wanted == '\0')
@@ -169,15 +184,17 @@ char* find_on_boundary(const char* s, const char* sub, Case letter_case)
         return nullptr;
     const bool multi_byte = has_lead_bytes();
     const size_t length = std::strlen(sub);
-    const char* boundary = s;  // the first character boundary not before the candidate
+    const char* boundary = s; // the first character boundary not before the candidate
     const char* from = s;
     for (;;) {
-        const char* candidate = letter_case == Case::Matters ? StrStr(from, sub) : StriStr(from, sub);
+        const char* candidate =
+            letter_case == Case::Matters ? StrStr(from, sub) : StriStr(from, sub);
         if (candidate == nullptr || strnlen(candidate, length) < length)
             return nullptr;
         while (boundary < candidate)
             boundary += step(boundary, multi_byte);
-        if (boundary == candidate && locale_compare(candidate, sub, static_cast<int64_t>(length), letter_case) == 0)
+        if (boundary == candidate &&
+            locale_compare(candidate, sub, static_cast<int64_t>(length), letter_case) == 0)
             return const_cast<char*>(candidate);
         from = candidate + step(candidate, multi_byte);
     }
@@ -375,5 +392,4 @@ OSMARK_API int32_t CharToByteLen(const char* s, int32_t count) noexcept
     CountChars(s, limit, nullptr, &bytes);
     return std::min(bytes, length);
 }
-
 }

@@ -103,5 +103,4 @@ OSMARK_API double CorrectAngle(double angle) noexcept
     }
     return a;
 }
-
 }

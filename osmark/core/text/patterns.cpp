@@ -252,7 +252,8 @@ IoErrCode Compiler::compile(int depth)
                 return osmark::make_error(IoErrBadPattern);
             return IoErrNone;
         }
-        if (const IoErrCode error = reserve(c == '[' ? kClassReserve : kItemReserve); error != IoErrNone)
+        if (const IoErrCode error = reserve(c == '[' ? kClassReserve : kItemReserve);
+            error != IoErrNone)
             return error;
         if (const IoErrCode error = compile_item(depth, pending); error != IoErrNone)
             return error;
@@ -298,5 +299,4 @@ OSMARK_API int32_t ParsePattern(const char* text, ParsedPattern* record) noexcep
     record->pp_Flags |= PatternHasWildcards;
     return 1;
 }
-
 }

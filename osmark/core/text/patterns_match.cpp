@@ -86,8 +86,8 @@ private:
     size_t slot_of(size_t token, size_t name, int depth) const
     {
         // splitmix64's finaliser over the three parts.
-        uint64_t h = uint64_t{name} * 0x9E3779B97F4A7C15ull ^ uint64_t{token} * 0xC2B2AE3D27D4EB4Full ^
-                     static_cast<uint64_t>(depth);
+        uint64_t h = uint64_t{name} * 0x9E3779B97F4A7C15ull ^
+                     uint64_t { token } * 0xC2B2AE3D27D4EB4Full ^ static_cast<uint64_t>(depth);
         h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
         h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
         return static_cast<size_t>(h ^ (h >> 31)) & (m_slots.size() - 1);
@@ -118,18 +118,15 @@ private:
 
 bool is_token_operand(uint8_t token)
 {
-    return token == PatternTokenAny || token == PatternTokenGroup || token == PatternTokenNotClass ||
-           token == PatternTokenClass;
+    return token == PatternTokenAny || token == PatternTokenGroup ||
+           token == PatternTokenNotClass || token == PatternTokenClass;
 }
-
 
 class Matcher {
 public:
     Matcher(const uint8_t* tokens, size_t token_count, const char* name, uint32_t flags)
-        : m_tokens(tokens),
-          m_token_count(token_count),
-          m_name(reinterpret_cast<const uint8_t*>(name)),
-          m_name_length(std::strlen(name)),
+        : m_tokens(tokens), m_token_count(token_count),
+          m_name(reinterpret_cast<const uint8_t*>(name)), m_name_length(std::strlen(name)),
           m_no_case((flags & PatternNoCase) != 0)
     {
         const char* separators = GetSystemLocale()->loc_PathSeparators;
@@ -360,7 +357,8 @@ bool Matcher::find_token(size_t from, uint8_t wanted, size_t& found) const
     int level = 0;
     for (size_t token = from; token < m_token_count;) {
         const uint8_t t = m_tokens[token];
-        const bool ends_alternative = wanted == PatternTokenAlternative && t == PatternTokenGroupEnd;
+        const bool ends_alternative =
+            wanted == PatternTokenAlternative && t == PatternTokenGroupEnd;
         if (level == 0 && (t == wanted || ends_alternative)) {
             found = token;
             return true;
@@ -501,5 +499,4 @@ OSMARK_API int32_t MatchPattern(const ParsedPattern* record, const char* name) n
         return -1;
     }
 }
-
 }

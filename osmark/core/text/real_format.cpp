@@ -66,7 +66,7 @@ size_t exact_integer_digits(double integer, std::array<char, kMaxIntegerDigits>&
         int exponent = 0;
         const double mantissa_part = std::frexp(integer, &exponent);
         uint64_t mantissa = static_cast<uint64_t>(std::ldexp(mantissa_part, 53));
-        exponent -= 53; // integer = mantissa * 2^exponent, exponent > 11 here
+        exponent -= 53;                   // integer = mantissa * 2^exponent, exponent > 11 here
         std::array<uint32_t, 40> limbs{}; // little-endian base-1e9 limbs
         size_t used = 0;
         for (; mantissa != 0; mantissa /= kLimbBase)

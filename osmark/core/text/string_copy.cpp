@@ -203,5 +203,4 @@ OSMARK_API char* StriStr(const char* s, const char* sub) noexcept
 {
     return find_substring<fold>(s, sub);
 }
-
 }

@@ -193,5 +193,4 @@ OSMARK_API char* StrRmZeros(char* s, int32_t flag) noexcept
     }
     return s;
 }
-
 }

@@ -123,5 +123,4 @@ OSMARK_API void* MemZero(void* p, int32_t n) noexcept
 {
     return MemSet(p, 0, n);
 }
-
 }

@@ -119,18 +119,18 @@ struct RealText {
     const char* mantissa_begin = nullptr;
     const char* mantissa_end = nullptr;
     bool mantissa_has_digits = false;
-    bool has_exponent = false;           // an 'e' or 'E' was taken
+    bool has_exponent = false; // an 'e' or 'E' was taken
     bool exponent_negative = false;
-    const char* exponent_begin = nullptr;  // the exponent's digits (and fraction)
+    const char* exponent_begin = nullptr; // the exponent's digits (and fraction)
     const char* exponent_end = nullptr;
     bool exponent_has_fraction = false;
-    bool point_or_exponent = false;      // a '.', 'e' or 'E' was taken
+    bool point_or_exponent = false; // a '.', 'e' or 'E' was taken
     const char* end = nullptr;
 };
 
 enum class Separators {
-    Always,          // '.', 'e' and 'E' always belong to the number
-    WhenFollowed     // only when another byte follows them
+    Always,      // '.', 'e' and 'E' always belong to the number
+    WhenFollowed // only when another byte follows them
 };
 
 bool takes_separator(const char* p, Separators rule)
@@ -307,5 +307,4 @@ OSMARK_API double StrToNum(const char* s, char** end, int32_t* integer_flag, int
     store_end(end, skip_white_space(p));
     return negative ? -value : value;
 }
-
 }

@@ -26,7 +26,8 @@ void copy_text_value(char* result, const char* value)
     }
     const char* text = value + 1;
     const char* closing = std::strrchr(text, '"');
-    const size_t length = closing != nullptr ? static_cast<size_t>(closing - text) : std::strlen(text);
+    const size_t length =
+        closing != nullptr ? static_cast<size_t>(closing - text) : std::strlen(text);
     std::memmove(result, text, length);
     result[length] = '\0';
 }
@@ -106,5 +107,4 @@ OSMARK_API int32_t StrGetVar(char* line, const char* key, int32_t type, void* re
         return 0;
     }
 }
-
 }

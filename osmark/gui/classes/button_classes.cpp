@@ -24,7 +24,6 @@ namespace {
 constexpr uint32_t kFirstRepeat = 450;
 constexpr uint32_t kRepeatInterval = 40;
 
-
 constexpr uint8_t kReleased = 0;
 constexpr uint8_t kPressedInside = 1;
 constexpr uint8_t kPressedOutside = 0xFF;

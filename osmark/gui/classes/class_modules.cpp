@@ -128,5 +128,4 @@ OSMARK_API Class* ObtainClass(const char* name) noexcept
     loaded->cl_Module = module;
     return loaded;
 }
-
 }

@@ -88,5 +88,4 @@ OSMARK_API void InitialiseClasses(void) noexcept
         setup();
     osmark::SetupEditGClass();
 }
-
 }

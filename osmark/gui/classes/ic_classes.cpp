@@ -66,7 +66,6 @@ void apply_ic_tags(IcData* data, const TagItem* tags)
     }
 }
 
-
 }
 
 namespace osmark::notify {

@@ -131,5 +131,4 @@ OSMARK_API Object* NextObject(Node** cursor) noexcept
     *cursor = node->ln_Succ;
     return ObjectOfHeader(reinterpret_cast<ObjectHeader*>(node));
 }
-
 }

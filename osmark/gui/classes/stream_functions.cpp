@@ -196,5 +196,4 @@ OSMARK_API int32_t StreamReadStr(Object* stream, char* buffer, int32_t size) noe
     buffer[stored] = '\0';
     return at_end && stored == 0 ? -1 : stored;
 }
-
 }

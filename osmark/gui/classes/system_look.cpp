@@ -36,5 +36,4 @@ OSMARK_API int32_t GetBaseLook(int32_t look) noexcept
         return 40;
     return look / 10 * 10;
 }
-
 }

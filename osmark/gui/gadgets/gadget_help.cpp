@@ -164,5 +164,4 @@ OSMARK_API void HelpControl(Window* window, uint32_t on) noexcept
             apply(other);
     }
 }
-
 }

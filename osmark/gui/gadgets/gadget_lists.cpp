@@ -143,5 +143,4 @@ OSMARK_API void RefreshGadgets(Window* window, Gadget* gadget) noexcept
 {
     RefreshGList(window, gadget, UINT32_MAX);
 }
-
 }

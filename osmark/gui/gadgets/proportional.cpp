@@ -102,5 +102,4 @@ OSMARK_API void ModifyProp(Window* window, Gadget* gadget, uint32_t flags, uint3
     if (window != nullptr)
         __RenderPropMove(window, gadget);
 }
-
 }

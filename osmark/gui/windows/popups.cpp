@@ -174,5 +174,4 @@ OSMARK_API int32_t IsPopup(const Window* window) noexcept
 {
     return window != nullptr && link_of(window) != nullptr ? 1 : 0;
 }
-
 }

@@ -16,10 +16,10 @@
 OSMARK_BEGIN_DECLS
 
 typedef struct Array {
-    uint32_t ar_Count;     /* items in use; first word, as in PagedArray */
-    uint32_t ar_Capacity;  /* slots in ar_Items */
-    uint32_t ar_Growth;    /* slots added per growth; 16 from ArrayCreate */
-    uintptr_t* ar_Items;   /* AllocVec'd vector, NULL until the first growth */
+    uint32_t ar_Count;    /* items in use; first word, as in PagedArray */
+    uint32_t ar_Capacity; /* slots in ar_Items */
+    uint32_t ar_Growth;   /* slots added per growth; 16 from ArrayCreate */
+    uintptr_t* ar_Items;  /* AllocVec'd vector, NULL until the first growth */
 } Array;
 
 /* Compares a key (ArraySearch) or an item (ArraySort) with an item:

@@ -18,9 +18,9 @@ OSMARK_BEGIN_DECLS
 
 /* One assign, in one block with its name and path texts behind it. */
 typedef struct AssignNode {
-    Node an_Node;        /* type 9, priority 0, ln_Name = the name text */
-    char* an_Path;       /* the path text; NULL for a system assign without a path */
-    uint32_t an_Active;  /* expansion uses the assign only while this is non-zero */
+    Node an_Node;       /* type 9, priority 0, ln_Name = the name text */
+    char* an_Path;      /* the path text; NULL for a system assign without a path */
+    uint32_t an_Active; /* expansion uses the assign only while this is non-zero */
 } AssignNode;
 
 #define AssignNodeType 9
@@ -33,7 +33,8 @@ OSMARK_API int32_t AssignPath(const char* name, const char* path) OSMARK_NOEXCEP
 /* Looks up the name (up to its first ':'); stores the path pointer (the node's own
  * text) and the active flag through the non-NULL pointers. 1, or 0 with -12 (-1 when
  * memory runs out). */
-OSMARK_API int32_t AssignFind(const char* name, const char** path, uint32_t* active) OSMARK_NOEXCEPT;
+OSMARK_API int32_t AssignFind(const char* name, const char** path,
+                              uint32_t* active) OSMARK_NOEXCEPT;
 /* Expands the assign at the start of path into buffer (NULL: only counts); returns the
  * bytes the whole expansion needs, terminator included, fitted or not. A result above
  * size means the buffer holds a cut, unterminated text. 0 with -35 when assigns refer

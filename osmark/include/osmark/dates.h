@@ -32,31 +32,31 @@
 OSMARK_BEGIN_DECLS
 
 typedef struct DateStampRec {
-    uint32_t ds_Day;    /* the calendar date as the decimal number yyyymmdd */
-    uint32_t ds_Time;   /* milliseconds since local midnight, below 86400000 */
+    uint32_t ds_Day;  /* the calendar date as the decimal number yyyymmdd */
+    uint32_t ds_Time; /* milliseconds since local midnight, below 86400000 */
 } DateStampRec;
 
 /* The request of DateToStr. A buffer whose pointer or size is 0 (or a negative size)
  * is not filled; a filled buffer holds at most size - 1 characters and a NUL. */
 typedef struct DateStringRec {
     DateStampRec dat_Stamp;
-    int8_t dat_Format;      /* DateFormats; any other value: the locale's short date format */
-    uint8_t dat_Flags;      /* DateStringFlags */
+    int8_t dat_Format; /* DateFormats; any other value: the locale's short date format */
+    uint8_t dat_Flags; /* DateStringFlags */
     char* dat_StrDate;
     int32_t dat_StrDateSize;
-    char* dat_StrDay;       /* long day name */
+    char* dat_StrDay; /* long day name */
     int32_t dat_StrDaySize;
-    char* dat_StrMonth;     /* long month name */
+    char* dat_StrMonth; /* long month name */
     int32_t dat_StrMonthSize;
-    char* dat_StrTime;      /* "hh:nn:ss" */
+    char* dat_StrTime; /* "hh:nn:ss" */
     int32_t dat_StrTimeSize;
 } DateStringRec;
 
 enum DateFormats {
-    DateFormatDos = 0,      /* "dd/mmm/yy" */
-    DateFormatInt = 1,      /* "yy/mmm/dd" */
-    DateFormatUSA = 2,      /* "mm/dd/yy" */
-    DateFormatCDN = 3       /* "dd/mm/yy" */
+    DateFormatDos = 0, /* "dd/mmm/yy" */
+    DateFormatInt = 1, /* "yy/mmm/dd" */
+    DateFormatUSA = 2, /* "mm/dd/yy" */
+    DateFormatCDN = 3  /* "dd/mm/yy" */
 };
 
 enum DateStringFlags {
@@ -69,7 +69,8 @@ OSMARK_API DateStampRec* DateStamp(DateStampRec* stamp) OSMARK_NOEXCEPT;
 
 /* Makes a stamp of a broken-down time (the day of the week is not read) and returns
  * it; NULL with IoErrRequiredArgMissing for a NULL argument. */
-OSMARK_API DateStampRec* Date2Stamp(const SYSTEMTIME* system_time, DateStampRec* stamp) OSMARK_NOEXCEPT;
+OSMARK_API DateStampRec* Date2Stamp(const SYSTEMTIME* system_time,
+                                    DateStampRec* stamp) OSMARK_NOEXCEPT;
 
 /* Takes a stamp apart and fills in the day of the week, 1 .. 7 with Sunday 1. Returns 1,
  * or 0 when the stamp is no real point in time (the fields are then filled as far as
@@ -92,9 +93,12 @@ OSMARK_API int32_t FormatDateTime(const char* picture, const DateStampRec* stamp
                                   int32_t size) OSMARK_NOEXCEPT;
 /* FormatDateTime with the picture "c", the locale's short date format, and its long
  * time format. */
-OSMARK_API int32_t DateTimeToString(const DateStampRec* stamp, char* buffer, int32_t size) OSMARK_NOEXCEPT;
-OSMARK_API int32_t DateToString(const DateStampRec* stamp, char* buffer, int32_t size) OSMARK_NOEXCEPT;
-OSMARK_API int32_t TimeToString(const DateStampRec* stamp, char* buffer, int32_t size) OSMARK_NOEXCEPT;
+OSMARK_API int32_t DateTimeToString(const DateStampRec* stamp, char* buffer,
+                                    int32_t size) OSMARK_NOEXCEPT;
+OSMARK_API int32_t DateToString(const DateStampRec* stamp, char* buffer,
+                                int32_t size) OSMARK_NOEXCEPT;
+OSMARK_API int32_t TimeToString(const DateStampRec* stamp, char* buffer,
+                                int32_t size) OSMARK_NOEXCEPT;
 
 /* Fills the buffers of the request. Returns 1 when the time text (if asked for) is not
  * empty; without a time buffer, 1 when any other buffer was filled (a date text only
@@ -106,7 +110,8 @@ OSMARK_API int32_t DateToStr(DateStringRec* request) OSMARK_NOEXCEPT;
  * system's error translated (a stamp that is no real point in time, a handle that is
  * not a file's), or 0 with IoErrRequiredArgMissing for a NULL handle. This platform
  * keeps no settable creation time: that stamp is checked but not stored. */
-OSMARK_API int32_t SetFileDate(FileHandle* file, const DateStampRec* created, const DateStampRec* accessed,
+OSMARK_API int32_t SetFileDate(FileHandle* file, const DateStampRec* created,
+                               const DateStampRec* accessed,
                                const DateStampRec* written) OSMARK_NOEXCEPT;
 
 /* Parses nothing: returns 0 with IoErrNotImplemented and leaves the stamp untouched. */

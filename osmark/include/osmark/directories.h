@@ -20,20 +20,20 @@ OSMARK_BEGIN_DECLS
  * kind 2 makes one cleared). */
 typedef struct FileInfoBlock {
     uint32_t fib_Attributes;
-    char fib_Name[512];          /* the entry's name without its directory */
-    uint32_t fib_Size;           /* low 32 bits of the file's size */
+    char fib_Name[512]; /* the entry's name without its directory */
+    uint32_t fib_Size;  /* low 32 bits of the file's size */
     DateStampRec fib_Created;
-    DateStampRec fib_Written;    /* last write */
-    DateStampRec fib_Accessed;   /* last access */
-    uint32_t fib_Reserved[8];    /* zero */
+    DateStampRec fib_Written;  /* last write */
+    DateStampRec fib_Accessed; /* last access */
+    uint32_t fib_Reserved[8];  /* zero */
 } FileInfoBlock;
 
 /* A compiled pattern (ParsePattern, osmark/patterns.h). */
 typedef struct ParsedPattern {
-    uint32_t pp_Flags;        /* PatternHasWildcards, PatternNoCase */
-    uint8_t* pp_Tokens;       /* token string from AllocVec, owned by the record's owner */
-    uint32_t pp_BufferSize;   /* bytes allocated for the tokens */
-    uint32_t pp_TokenLength;  /* bytes of tokens with the final end token; 0: none */
+    uint32_t pp_Flags;       /* PatternHasWildcards, PatternNoCase */
+    uint8_t* pp_Tokens;      /* token string from AllocVec, owned by the record's owner */
+    uint32_t pp_BufferSize;  /* bytes allocated for the tokens */
+    uint32_t pp_TokenLength; /* bytes of tokens with the final end token; 0: none */
 } ParsedPattern;
 
 /* Set by ParsePattern when the pattern has wildcards. */
@@ -47,11 +47,11 @@ typedef struct ParsedPattern {
  * listing).
  */
 typedef struct ExAllControl {
-    uint32_t eac_Entries;         /* entries that the last ExAll put into the buffer */
-    void* eac_State;              /* running listing, NULL while idle */
-    ParsedPattern eac_Pattern;    /* with a token length above 0 only names that match
+    uint32_t eac_Entries;      /* entries that the last ExAll put into the buffer */
+    void* eac_State;           /* running listing, NULL while idle */
+    ParsedPattern eac_Pattern; /* with a token length above 0 only names that match
                                      are listed; fill it with ParsePattern */
-    Hook* eac_MatchHook;          /* NULL, or called for every entry put into the buffer
+    Hook* eac_MatchHook;       /* NULL, or called for every entry put into the buffer
                                      with the entry and a pointer to the type (int32_t);
                                      a result of 0 takes the entry out again */
 } ExAllControl;
@@ -68,10 +68,10 @@ typedef struct ExAllControl {
  *   ExAllDates       ... the three stamps       sizeof(ExAllData)
  */
 typedef struct ExAllData {
-    struct ExAllData* ed_Next;  /* NULL for the last entry */
+    struct ExAllData* ed_Next; /* NULL for the last entry */
     char* ed_Name;
     uint32_t ed_Attributes;
-    uint32_t ed_Size;           /* low 32 bits */
+    uint32_t ed_Size; /* low 32 bits */
     DateStampRec ed_Created;
     DateStampRec ed_Written;
     DateStampRec ed_Accessed;

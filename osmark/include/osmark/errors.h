@@ -18,10 +18,10 @@ typedef int32_t IoErrCode;
 
 enum IoErrCodes {
     IoErrNone = 0,
-    IoErrNoMemory = -1,            /* insufficient memory */
+    IoErrNoMemory = -1, /* insufficient memory */
     IoErrBadTemplate = -2,
     IoErrBadNumber = -3,
-    IoErrRequiredArgMissing = -4,  /* a required argument (pointer) is NULL */
+    IoErrRequiredArgMissing = -4, /* a required argument (pointer) is NULL */
     IoErrKeyNeedsArg = -5,
     IoErrUnmatchedQuotes = -6,
     IoErrLineTooLong = -7,
@@ -40,9 +40,9 @@ enum IoErrCodes {
     IoErrWriteProtected = -20,
     IoErrReadProtected = -21,
     IoErrNotImplemented = -22,
-    IoErrBufferOverflow = -23,     /* index out of range, result too long */
+    IoErrBufferOverflow = -23, /* index out of range, result too long */
     IoErrBadIO = -24,
-    IoErrObjectInvalid = -25,      /* wrong magic value, malformed file */
+    IoErrObjectInvalid = -25, /* wrong magic value, malformed file */
     IoErrObjectUnmatched = -26,
     IoErrBadPattern = -27,
     IoErrPatternParens = -28,
@@ -80,7 +80,8 @@ OSMARK_API void UnregisterIoErrThread(void) OSMARK_NOEXCEPT;
  * without a text, read "error code" and the number ("error code-41"). Returns 1, or 0
  * with -23 and an empty buffer when the text and its NUL do not fit size bytes.
  */
-OSMARK_API int32_t Fault(IoErrCode code, const char* header, char* buffer, uint32_t size) OSMARK_NOEXCEPT;
+OSMARK_API int32_t Fault(IoErrCode code, const char* header, char* buffer,
+                         uint32_t size) OSMARK_NOEXCEPT;
 /* Writes the same text as Fault to the current output stream, without line end;
  * returns 1. */
 OSMARK_API int32_t PrintFault(IoErrCode code, const char* header) OSMARK_NOEXCEPT;

@@ -19,7 +19,7 @@ typedef void (*ExitProc)(void);
 /* Owned by the caller (static or embedded); both words zero when empty. */
 typedef struct ExitList {
     void (*el_Current)(struct ExitList* list); /* called next by CallAllExitProcs */
-    struct ExitRecord* el_Top;                  /* most recently registered record */
+    struct ExitRecord* el_Top;                 /* most recently registered record */
 } ExitList;
 
 /* Registers procedure on top of the list; -4 for NULL arguments, nothing registered

@@ -174,8 +174,7 @@ static inline uintptr_t OsmarkRealSlot(double value)
     VSPrintf((buffer), (format), (const uintptr_t[]){0, __VA_ARGS__} + 1)
 #define SnPrintf(buffer, size, format, ...) \
     VSnPrintf((buffer), (size), (format), (const uintptr_t[]){0, __VA_ARGS__} + 1)
-#define FPrintf(fh, format, ...) \
-    VFPrintf((fh), (format), (const uintptr_t[]){0, __VA_ARGS__} + 1)
+#define FPrintf(fh, format, ...) VFPrintf((fh), (format), (const uintptr_t[]){0, __VA_ARGS__} + 1)
 #define Printf(format, ...) VPrintf((format), (const uintptr_t[]){0, __VA_ARGS__} + 1)
 #define FnPrintf(fh, limit, format, ...) \
     VFnPrintf((fh), (limit), (format), (const uintptr_t[]){0, __VA_ARGS__} + 1)

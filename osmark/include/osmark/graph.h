@@ -17,30 +17,30 @@ typedef struct Graph Graph;
 
 /* How a marking reached an edge's target. */
 enum GraphEdgeKind {
-    GraphEdgeTree = 0,    /* the target was reached through this edge */
-    GraphEdgeCross = 1,   /* the target was already reached another way */
-    GraphEdgeBack = 2     /* the target lay on the depth-first path: the edge closes a cycle */
+    GraphEdgeTree = 0,  /* the target was reached through this edge */
+    GraphEdgeCross = 1, /* the target was already reached another way */
+    GraphEdgeBack = 2   /* the target lay on the depth-first path: the edge closes a cycle */
 };
 
 struct GraphNode;
 
 typedef struct GraphEdge {
-    struct GraphEdge* ge_Next;     /* out-edges in creation order */
+    struct GraphEdge* ge_Next; /* out-edges in creation order */
     struct GraphNode* ge_Target;
-    int32_t ge_Kind;               /* GraphEdgeKind of the last marking */
+    int32_t ge_Kind; /* GraphEdgeKind of the last marking */
 } GraphEdge;
 
 typedef struct GraphNode {
-    struct GraphNode* gn_Next;     /* nodes in creation order */
-    void* gn_Key;                  /* the duplicate's result, owned */
+    struct GraphNode* gn_Next; /* nodes in creation order */
+    void* gn_Key;              /* the duplicate's result, owned */
     GraphEdge* gn_FirstEdge;
-    int32_t gn_HasIncoming;        /* the node is the target of an edge */
+    int32_t gn_HasIncoming; /* the node is the target of an edge */
     int32_t gn_Visited;
     int32_t gn_OnPath;
     /* Depth-first: the node through whose tree edge this one was reached;
      * breadth-first: the next node in breadth-first order. */
     struct GraphNode* gn_Link;
-    int32_t gn_Depth;              /* 0 at the start node */
+    int32_t gn_Depth; /* 0 at the start node */
 } GraphNode;
 
 /* 0 when the keys are equal. */
@@ -54,8 +54,8 @@ typedef int32_t (*GraphWalkFunc)(Graph* graph, const void* key, int32_t visited,
 
 /* A new, empty graph; NULL operations take the defaults. user_data is only stored.
  * NULL with -1 when memory fails. */
-OSMARK_API Graph* GraphCreate(GraphCompareFunc compare, GraphDuplicateFunc duplicate, GraphFreeFunc free_key,
-                              uintptr_t user_data) OSMARK_NOEXCEPT;
+OSMARK_API Graph* GraphCreate(GraphCompareFunc compare, GraphDuplicateFunc duplicate,
+                              GraphFreeFunc free_key, uintptr_t user_data) OSMARK_NOEXCEPT;
 /* Finds or creates the nodes of both keys and adds the edge from -> to unless it
  * exists; with a NULL to key only the from node. 0; -1 when memory fails, -12 when a
  * key cannot be duplicated (the graph is unchanged then); -4 for a NULL graph or from. */
@@ -69,12 +69,14 @@ OSMARK_API const void* GraphRoot(Graph* graph, uint32_t n) OSMARK_NOEXCEPT;
 OSMARK_API int32_t GraphMark(Graph* graph, const void* start, int32_t breadth) OSMARK_NOEXCEPT;
 /* Starts a walk: the start node's key, depth 0, kind 0. 0; -12 when the graph was never
  * marked, -4 for NULL arguments. */
-OSMARK_API int32_t GraphFirst(Graph* graph, const void** key, int32_t* depth, int32_t* kind) OSMARK_NOEXCEPT;
+OSMARK_API int32_t GraphFirst(Graph* graph, const void** key, int32_t* depth,
+                              int32_t* kind) OSMARK_NOEXCEPT;
 /* The next edge of the walk in the marking's order: the target's key, the source's
  * depth + 1 and the edge kind; all three 0 at the end (which ends the walk). Without a
  * walk under way it starts one as GraphFirst. 0; -12 when never marked, -4 for NULL
  * arguments. */
-OSMARK_API int32_t GraphNext(Graph* graph, const void** key, int32_t* depth, int32_t* kind) OSMARK_NOEXCEPT;
+OSMARK_API int32_t GraphNext(Graph* graph, const void** key, int32_t* depth,
+                             int32_t* kind) OSMARK_NOEXCEPT;
 /* Calls callback for every node in creation order until it returns 0. 0; -4 for NULL. */
 OSMARK_API int32_t GraphWalk(Graph* graph, GraphWalkFunc callback) OSMARK_NOEXCEPT;
 /* Frees every edge, every key (with the free operation), every node and the graph.

@@ -15,15 +15,15 @@ OSMARK_BEGIN_DECLS
 
 typedef struct HashEntry {
     struct HashEntry* he_Next;
-    char* he_Key;          /* owned copy */
+    char* he_Key; /* owned copy */
     uintptr_t he_Value;
 } HashEntry;
 
 typedef struct Hash {
-    int32_t hs_BucketCount;   /* an odd prime, or 1 */
-    int32_t hs_UsedBuckets;   /* raised each time an empty bucket receives an entry */
-    int32_t hs_LongestChain;  /* longest chain seen after an addition */
-    HashEntry** hs_Buckets;   /* hs_BucketCount chain heads, inside the same block */
+    int32_t hs_BucketCount;  /* an odd prime, or 1 */
+    int32_t hs_UsedBuckets;  /* raised each time an empty bucket receives an entry */
+    int32_t hs_LongestChain; /* longest chain seen after an addition */
+    HashEntry** hs_Buckets;  /* hs_BucketCount chain heads, inside the same block */
 } Hash;
 
 /* Called for an entry by HashWalk; returning 0 stops the walk. */

@@ -16,10 +16,10 @@ struct Hook;
 typedef uintptr_t (*HookEntry)(struct Hook* hook, void* object, void* message);
 
 typedef struct Hook {
-    MinNode h_MinNode;      /* so that hooks can be kept on a list */
+    MinNode h_MinNode; /* so that hooks can be kept on a list */
     HookEntry h_Entry;
-    HookEntry h_SubEntry;   /* for the owner's use */
-    uintptr_t h_Data;       /* for the owner's use */
+    HookEntry h_SubEntry; /* for the owner's use */
+    uintptr_t h_Data;     /* for the owner's use */
 } Hook;
 
 /* Calls the hook's entry; (uintptr_t)-1 when the hook or its entry is NULL. */
@@ -51,8 +51,7 @@ inline uintptr_t CallHook(Hook* hook, void* object, Words... words) noexcept
     return CallHookA(hook, object, message);
 }
 #else
-#define CallHook(hook, object, ...) \
-    CallHookA((hook), (object), (void*)(uintptr_t[]){__VA_ARGS__})
+#define CallHook(hook, object, ...) CallHookA((hook), (object), (void*)(uintptr_t[]){__VA_ARGS__})
 #endif
 
 #endif

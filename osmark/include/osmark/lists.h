@@ -31,7 +31,7 @@ typedef struct MinNode {
 
 typedef struct List {
     Node* lh_Head;
-    Node* lh_Tail;      /* always NULL: the end sentinel's successor word */
+    Node* lh_Tail; /* always NULL: the end sentinel's successor word */
     Node* lh_TailPred;
 } List;
 

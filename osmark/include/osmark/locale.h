@@ -26,11 +26,11 @@ enum LocaleLimits {
 };
 
 typedef struct Locale {
-    uint32_t loc_Platform;                  /* platform id of the system */
+    uint32_t loc_Platform; /* platform id of the system */
     char* loc_CountryName;
     char* loc_LanguageName;
     int32_t loc_CountryCode;
-    int32_t loc_MeasurementSystem;          /* 0 metric, 1 U.S. */
+    int32_t loc_MeasurementSystem; /* 0 metric, 1 U.S. */
     int32_t loc_FirstDayOfWeek;
     char loc_DecimalSeparator;
     char loc_ThousandsSeparator;
@@ -43,7 +43,7 @@ typedef struct Locale {
     char* loc_MonGrouping;
     char* loc_MonGrouping2;
     int32_t loc_CurrencyDigits;
-    int32_t loc_CurrencySeparated;          /* a blank between amount and symbol */
+    int32_t loc_CurrencySeparated; /* a blank between amount and symbol */
     int32_t loc_CurrencyFlag;
     int32_t loc_CurrencyAfterAmount;
     int32_t loc_NegCurrencySeparated;
@@ -58,20 +58,20 @@ typedef struct Locale {
     char* loc_ShortTimeFormat;
     char* loc_AMString;
     char* loc_PMString;
-    char* loc_ShortMonthNames[LocaleMonthCount];   /* January first */
+    char* loc_ShortMonthNames[LocaleMonthCount]; /* January first */
     char* loc_LongMonthNames[LocaleMonthCount];
-    char* loc_ShortDayNames[LocaleDayCount];       /* Sunday first */
+    char* loc_ShortDayNames[LocaleDayCount]; /* Sunday first */
     char* loc_LongDayNames[LocaleDayCount];
     uint32_t loc_LocaleID;
     uint32_t loc_PrimaryLanguageID;
     uint32_t loc_SubLanguageID;
-    uint32_t loc_MultiByte;                 /* non-zero: the code page has lead bytes */
-    uint32_t loc_LeadByteRangeCount;        /* ranges in loc_LeadByteRanges, at most 12 */
-    uint8_t* loc_LeadByteRanges;            /* pairs of first and last lead byte, inclusive */
+    uint32_t loc_MultiByte;          /* non-zero: the code page has lead bytes */
+    uint32_t loc_LeadByteRangeCount; /* ranges in loc_LeadByteRanges, at most 12 */
+    uint8_t* loc_LeadByteRanges;     /* pairs of first and last lead byte, inclusive */
     char* loc_VolumeSeparators;
-    char* loc_PathSeparators;               /* the first is the one paths are built with */
+    char* loc_PathSeparators; /* the first is the one paths are built with */
     char* loc_ExtensionSeparators;
-    uint32_t loc_RootAfterVolume;           /* a built path puts a path separator after
+    uint32_t loc_RootAfterVolume; /* a built path puts a path separator after
                                                the volume separator */
     List loc_LocalVars;
     List loc_GlobalVars;

@@ -37,8 +37,8 @@ OSMARK_API int32_t FreeStr(char* string) OSMARK_NOEXCEPT;
 typedef struct Pool Pool;
 
 enum PoolFlags {
-    PoolFixed = 1,        /* the pool never grows */
-    PoolCallerMemory = 2  /* record and puddle lie in caller memory */
+    PoolFixed = 1,       /* the pool never grows */
+    PoolCallerMemory = 2 /* record and puddle lie in caller memory */
 };
 
 /* New pool with its first puddle; sizes round up to multiples of 8. NULL with -3 when

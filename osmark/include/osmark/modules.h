@@ -29,7 +29,8 @@ OSMARK_API int32_t CloseModuleA(Module* module) OSMARK_NOEXCEPT;
 /* The address of the entry point that the module (NULL: the program file itself, not
  * Osmark) defines under name. NULL with -4 for a NULL name, -25 for a record that is
  * not an open module, or the translated system error when there is no such entry. */
-OSMARK_API void* ModuleLookupA(Module* module, const char* name, const TagItem* tags) OSMARK_NOEXCEPT;
+OSMARK_API void* ModuleLookupA(Module* module, const char* name,
+                               const TagItem* tags) OSMARK_NOEXCEPT;
 
 /* CloseModuleA under its twin's name. */
 static inline int32_t CloseModule(Module* module)

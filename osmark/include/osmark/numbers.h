@@ -39,7 +39,8 @@ typedef int32_t (*OsmarkCompareFunc)(const void* a, const void* b);
 
 /* Sorts count elements of width bytes in place; not stable. Nothing for count < 2,
  * width < 1 or a NULL base or compare. */
-OSMARK_API void QSort(void* base, int32_t count, int32_t width, OsmarkCompareFunc compare) OSMARK_NOEXCEPT;
+OSMARK_API void QSort(void* base, int32_t count, int32_t width,
+                      OsmarkCompareFunc compare) OSMARK_NOEXCEPT;
 /* An element of the sorted array that compares equal to key, or NULL; NULL for a
  * NULL key, base or compare and for count < 1 or width < 1. */
 OSMARK_API void* BSearch(const void* key, const void* base, int32_t count, int32_t width,

@@ -42,7 +42,8 @@ typedef struct PagedArray {
 
 /* A new array of records of record_size bytes; fewer than 5 records per page become 4.
  * NULL with -4 for record size 0, with -1 when memory fails. */
-OSMARK_API PagedArray* PagedArrayCreate(uint32_t record_size, uint32_t records_per_page) OSMARK_NOEXCEPT;
+OSMARK_API PagedArray* PagedArrayCreate(uint32_t record_size,
+                                        uint32_t records_per_page) OSMARK_NOEXCEPT;
 /* Frees every page, the page table and the record. */
 OSMARK_API void PagedArrayDelete(PagedArray* array) OSMARK_NOEXCEPT;
 OSMARK_API uint32_t PagedArrayGetCount(const PagedArray* array) OSMARK_NOEXCEPT;
@@ -53,13 +54,15 @@ OSMARK_API void PagedArrayClear(PagedArray* array) OSMARK_NOEXCEPT;
 OSMARK_API void* PagedArrayGet(PagedArray* array, uint32_t index) OSMARK_NOEXCEPT;
 /* Copies the record into the slot at index and raises the count to index + 1 when
  * needed. -23 for index 0xFFFFFFFF; nothing changes when the page cannot be allocated. */
-OSMARK_API void PagedArrayPut(PagedArray* array, uint32_t index, const void* record) OSMARK_NOEXCEPT;
+OSMARK_API void PagedArrayPut(PagedArray* array, uint32_t index,
+                              const void* record) OSMARK_NOEXCEPT;
 /* Appends a copy of the record; returns the new count (the record's index + 1), or -1
  * when no page can hold it. */
 OSMARK_API int32_t PagedArrayAdd(PagedArray* array, const void* record) OSMARK_NOEXCEPT;
 /* Inserts a copy at index, moving later records one place up; an index at or past the
  * count appends. Returns the new count, or -1 when the array cannot grow. */
-OSMARK_API int32_t PagedArrayInsert(PagedArray* array, uint32_t index, const void* record) OSMARK_NOEXCEPT;
+OSMARK_API int32_t PagedArrayInsert(PagedArray* array, uint32_t index,
+                                    const void* record) OSMARK_NOEXCEPT;
 /* Removes the record at index, moving later records one place down; -23 when
  * index >= count. */
 OSMARK_API void PagedArrayRemove(PagedArray* array, uint32_t index) OSMARK_NOEXCEPT;
@@ -69,7 +72,8 @@ OSMARK_API void* PagedArrayFirst(PagedArray* array) OSMARK_NOEXCEPT;
 OSMARK_API void* PagedArrayLast(PagedArray* array) OSMARK_NOEXCEPT;
 /* Swaps two records with the swap operation; 1, or 0 with -22 when there is none,
  * with -23 when either index >= count. */
-OSMARK_API int32_t PagedArrayExchange(PagedArray* array, uint32_t index_a, uint32_t index_b) OSMARK_NOEXCEPT;
+OSMARK_API int32_t PagedArrayExchange(PagedArray* array, uint32_t index_a,
+                                      uint32_t index_b) OSMARK_NOEXCEPT;
 /* Copies the record at from over the record at to (to is cut to count - 1); -23 when
  * from >= count. */
 OSMARK_API void PagedArrayMove(PagedArray* array, uint32_t from, uint32_t to) OSMARK_NOEXCEPT;
@@ -83,11 +87,12 @@ OSMARK_API int32_t PagedArraySetCount(PagedArray* array, uint32_t count) OSMARK_
  * one page) and allocates the new pages. 1, or 0 when it cannot grow. */
 OSMARK_API int32_t PagedArrayExpand(PagedArray* array) OSMARK_NOEXCEPT;
 /* 1 when the page of index is allocated, else 0. */
-OSMARK_API int32_t PagedArrayIndexAvailable(const PagedArray* array, uint32_t index) OSMARK_NOEXCEPT;
+OSMARK_API int32_t PagedArrayIndexAvailable(const PagedArray* array,
+                                            uint32_t index) OSMARK_NOEXCEPT;
 /* Halving search of the sorted range of up to count records from first, with
  * compare(array, key, record); the record's address, or NULL. */
-OSMARK_API void* PagedArraySearch(PagedArray* array, const void* key, uint32_t first, uint32_t count,
-                                  PagedArrayCompareFunc compare) OSMARK_NOEXCEPT;
+OSMARK_API void* PagedArraySearch(PagedArray* array, const void* key, uint32_t first,
+                                  uint32_t count, PagedArrayCompareFunc compare) OSMARK_NOEXCEPT;
 /* Quicksort of the range of up to count records from first with compare(array, a, b),
  * exchanging with the swap operation; not stable. -4 for a NULL array or compare, -22
  * without swap operation. */

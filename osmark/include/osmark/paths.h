@@ -22,7 +22,8 @@ OSMARK_BEGIN_DECLS
 /* Pointers into a path. */
 OSMARK_API char* FilePart(const char* path) OSMARK_NOEXCEPT;
 OSMARK_API char* PathPart(const char* path) OSMARK_NOEXCEPT;
-OSMARK_API int32_t IsDelimiter(const char* delimiters, const char* s, int32_t index) OSMARK_NOEXCEPT;
+OSMARK_API int32_t IsDelimiter(const char* delimiters, const char* s,
+                               int32_t index) OSMARK_NOEXCEPT;
 OSMARK_API int32_t LastDelimiter(const char* delimiters, const char* s) OSMARK_NOEXCEPT;
 
 /* In place; returns path. NULL with -1 when memory runs out (the separators may then
@@ -34,7 +35,8 @@ OSMARK_API int32_t AddPart(char* path, const char* component, uint32_t size) OSM
 OSMARK_API int32_t SplitName(const char* name, int32_t separator, char* buffer, int32_t position,
                              int32_t size) OSMARK_NOEXCEPT;
 /* Each buffer (NULL to skip it) must hold the whole path. */
-OSMARK_API void SplitPath(const char* path, char* drive, char* dir, char* name, char* ext) OSMARK_NOEXCEPT;
+OSMARK_API void SplitPath(const char* path, char* drive, char* dir, char* name,
+                          char* ext) OSMARK_NOEXCEPT;
 /* Builds a path; returns the bytes it needs with the terminator. A NULL buffer only
  * counts; a result that does not fit leaves an empty string. */
 OSMARK_API int32_t MakePath(char* buffer, int32_t size, const char* volume, const char* dir,

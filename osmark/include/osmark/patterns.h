@@ -30,19 +30,19 @@ OSMARK_BEGIN_DECLS
 /* The bytes of a token string; every other byte is a literal character, so a literal
  * byte from 1 to 13 cannot be told from a token. */
 enum PatternTokens {
-    PatternTokenEnd = 1,          /* end of the pattern */
-    PatternTokenAny = 2,          /* ? */
-    PatternTokenGroup = 3,        /* ( */
-    PatternTokenAlternative = 4,  /* | */
-    PatternTokenGroupEnd = 5,     /* ) */
-    PatternTokenNot = 6,          /* ! ; its operand is followed by PatternTokenNotEnd */
+    PatternTokenEnd = 1,         /* end of the pattern */
+    PatternTokenAny = 2,         /* ? */
+    PatternTokenGroup = 3,       /* ( */
+    PatternTokenAlternative = 4, /* | */
+    PatternTokenGroupEnd = 5,    /* ) */
+    PatternTokenNot = 6,         /* ! ; its operand is followed by PatternTokenNotEnd */
     PatternTokenNotEnd = 7,
-    PatternTokenNotClass = 8,     /* [! ; then a length byte n (0..32) and n set bytes */
-    PatternTokenClass = 9,        /* [ ; encoded as PatternTokenNotClass */
-    PatternTokenRepeat = 10,      /* # ; its operand is followed by PatternTokenRepeatEnd */
+    PatternTokenNotClass = 8, /* [! ; then a length byte n (0..32) and n set bytes */
+    PatternTokenClass = 9,    /* [ ; encoded as PatternTokenNotClass */
+    PatternTokenRepeat = 10,  /* # ; its operand is followed by PatternTokenRepeatEnd */
     PatternTokenRepeatEnd = 11,
-    PatternTokenStar = 12,        /* * and #? */
-    PatternTokenEmpty = 13        /* % */
+    PatternTokenStar = 12, /* * and #? */
+    PatternTokenEmpty = 13 /* % */
 };
 
 /*
@@ -67,10 +67,10 @@ OSMARK_API int32_t MatchPattern(const ParsedPattern* record, const char* name) O
 /* The caller's record of a wildcard scan, filled by MatchFirst. A state pointer that
  * is not one of a running scan (a record never cleared) is ignored, never freed. */
 typedef struct MatchAnchor {
-    FileInfoBlock ma_Info;    /* the entry found */
-    uint32_t ma_Mask;         /* entries with any of these attribute bits are skipped
+    FileInfoBlock ma_Info; /* the entry found */
+    uint32_t ma_Mask;      /* entries with any of these attribute bits are skipped
                                  (FILE_ATTRIBUTE_DIRECTORY, 16, skips folders) */
-    void* ma_State;           /* the running scan, NULL when none runs */
+    void* ma_State;        /* the running scan, NULL when none runs */
 } MatchAnchor;
 
 /*
@@ -81,7 +81,8 @@ typedef struct MatchAnchor {
  * (the platform's error number when every entry found was excluded). On every result
  * but 0 no scan is left running.
  */
-OSMARK_API int32_t MatchFirst(const char* pattern, uint32_t mask, MatchAnchor* anchor) OSMARK_NOEXCEPT;
+OSMARK_API int32_t MatchFirst(const char* pattern, uint32_t mask,
+                              MatchAnchor* anchor) OSMARK_NOEXCEPT;
 /* The next entry not excluded by the mask: 0 when found; -4 when no scan runs;
  * otherwise the platform's error number of the failed step (ERROR_NO_MORE_FILES at
  * the end), and the scan is ended. */

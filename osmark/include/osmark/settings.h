@@ -38,7 +38,8 @@ OSMARK_BEGIN_DECLS
  * NUL), whether or not it fitted. A missing or unreadable file gives the default.
  */
 OSMARK_API int32_t ReadEnvString(const char* file, const char* section, const char* key,
-                                 const char* default_value, char* buffer, int32_t size) OSMARK_NOEXCEPT;
+                                 const char* default_value, char* buffer,
+                                 int32_t size) OSMARK_NOEXCEPT;
 
 /*
  * Changes a settings file:

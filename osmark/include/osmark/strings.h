@@ -170,7 +170,8 @@ OSMARK_API double StrToDouble(const char* s, char** end) OSMARK_NOEXCEPT;
  * *end is the terminating NUL when nothing else followed, else the first byte that is
  * not part of the number. *end starts as NULL and stays NULL for a NULL string.
  */
-OSMARK_API double StrToNum(const char* s, char** end, int32_t* integer_flag, int32_t base) OSMARK_NOEXCEPT;
+OSMARK_API double StrToNum(const char* s, char** end, int32_t* integer_flag,
+                           int32_t base) OSMARK_NOEXCEPT;
 /*
  * Reads a line "key = value" (or "key value"): the line must begin with key; it is cut
  * at its first line feed and carriage return (in place); the value is what follows the
@@ -179,7 +180,8 @@ OSMARK_API double StrToNum(const char* s, char** end, int32_t* integer_flag, int
  * without its quotes when it begins with '"', copied into result, which must have room
  * for the rest of the line. Returns 1 when a value was stored, else 0.
  */
-OSMARK_API int32_t StrGetVar(char* line, const char* key, int32_t type, void* result) OSMARK_NOEXCEPT;
+OSMARK_API int32_t StrGetVar(char* line, const char* key, int32_t type,
+                             void* result) OSMARK_NOEXCEPT;
 
 /* ---- Code-page functions (the live locale's comparison and lead bytes) ---- */
 
@@ -238,7 +240,8 @@ OSMARK_API int32_t CharToByteIndex(const char* s, int32_t index) OSMARK_NOEXCEPT
 OSMARK_API int32_t CharToByteLen(const char* s, int32_t count) OSMARK_NOEXCEPT;
 /* Walks at most n characters from the start of s; *characters receives how many
  * there were and *bytes the bytes they take. Either out pointer may be NULL. */
-OSMARK_API void CountChars(const char* s, int32_t n, int32_t* characters, int32_t* bytes) OSMARK_NOEXCEPT;
+OSMARK_API void CountChars(const char* s, int32_t n, int32_t* characters,
+                           int32_t* bytes) OSMARK_NOEXCEPT;
 
 OSMARK_END_DECLS
 

@@ -35,16 +35,17 @@ OSMARK_API void FreeTagItems(TagItem* list) OSMARK_NOEXCEPT;
 /* The next data item, advancing *cursor past it; NULL at the end. */
 OSMARK_API TagItem* NextTagItem(TagItem** cursor) OSMARK_NOEXCEPT;
 OSMARK_API TagItem* FindTagItem(Tag tag, const TagItem* list) OSMARK_NOEXCEPT;
-OSMARK_API uintptr_t GetTagData(Tag tag, uintptr_t default_value, const TagItem* list) OSMARK_NOEXCEPT;
+OSMARK_API uintptr_t GetTagData(Tag tag, uintptr_t default_value,
+                                const TagItem* list) OSMARK_NOEXCEPT;
 /* 1 when tag is in the array of tags ended by 0. */
 OSMARK_API int32_t TagInArray(Tag tag, const Tag* array) OSMARK_NOEXCEPT;
-OSMARK_API uint32_t PackBoolTags(uint32_t initial_flags, const TagItem* list, const TagItem* map)
-    OSMARK_NOEXCEPT;
+OSMARK_API uint32_t PackBoolTags(uint32_t initial_flags, const TagItem* list,
+                                 const TagItem* map) OSMARK_NOEXCEPT;
 /* logic 0 keeps items whose tag is in the array, 1 those whose tag is not; the
  * others become TagIgnore. Returns the number kept. */
 OSMARK_API uint32_t FilterTagItems(TagItem* list, const Tag* array, uint32_t logic) OSMARK_NOEXCEPT;
-OSMARK_API void FilterTagChanges(TagItem* change_list, TagItem* reference_list, uint32_t apply)
-    OSMARK_NOEXCEPT;
+OSMARK_API void FilterTagChanges(TagItem* change_list, TagItem* reference_list,
+                                 uint32_t apply) OSMARK_NOEXCEPT;
 OSMARK_API void MapTags(TagItem* list, const TagItem* map, uint32_t keep) OSMARK_NOEXCEPT;
 /* A flat copy (data items only) in the tag pool; free with FreeTagItems. */
 OSMARK_API TagItem* CloneTagItems(const TagItem* list) OSMARK_NOEXCEPT;

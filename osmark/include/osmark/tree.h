@@ -13,11 +13,11 @@ OSMARK_BEGIN_DECLS
 typedef struct TreeNode {
     struct TreeNode* tn_FirstChild;
     struct TreeNode* tn_NextSibling;
-    struct TreeNode* tn_Parent;   /* NULL at the top level */
+    struct TreeNode* tn_Parent; /* NULL at the top level */
 } TreeNode;
 
 typedef struct Tree {
-    TreeNode* tr_First;           /* first top-level node, NULL when empty */
+    TreeNode* tr_First; /* first top-level node, NULL when empty */
 } Tree;
 
 /* Places for InsertTreeNode; any other value is the address of the sibling after
@@ -32,7 +32,8 @@ OSMARK_API void NewTree(Tree* tree) OSMARK_NOEXCEPT;
 /* Links node under parent (top level for NULL) first, last, or after the sibling that
  * where names (after the last sibling when it is not in the chain). The node keeps its
  * children. 0; -4 for a NULL tree or node. */
-OSMARK_API int32_t InsertTreeNode(Tree* tree, TreeNode* parent, TreeNode* node, uintptr_t where) OSMARK_NOEXCEPT;
+OSMARK_API int32_t InsertTreeNode(Tree* tree, TreeNode* parent, TreeNode* node,
+                                  uintptr_t where) OSMARK_NOEXCEPT;
 /* Unlinks node from its parent's (or the top-level) chain; its children stay with it.
  * 0; -4 for NULL; -12 when the node is not in that chain. */
 OSMARK_API int32_t RemoveTreeNode(Tree* tree, TreeNode* node) OSMARK_NOEXCEPT;

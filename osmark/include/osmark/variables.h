@@ -22,19 +22,19 @@ OSMARK_BEGIN_DECLS
 
 /* One variable, in one block with its name text behind it. */
 typedef struct VarNode {
-    Node vn_Node;       /* ln_Type = the variable's type, priority 0, ln_Name = the name */
-    char* vn_Value;     /* length + 1 bytes (AllocVec): the value, then a NUL; NULL when
+    Node vn_Node;      /* ln_Type = the variable's type, priority 0, ln_Name = the name */
+    char* vn_Value;    /* length + 1 bytes (AllocVec): the value, then a NUL; NULL when
                            the value could not be stored */
-    int32_t vn_Length;  /* bytes of the value, the NUL not counted */
+    int32_t vn_Length; /* bytes of the value, the NUL not counted */
 } VarNode;
 
 enum VarFlags {
-    VarTypeMask = 0x00FF,        /* the variable's type */
-    VarFlagGlobalOnly = 0x0100,  /* the global list only (SetVar: make it global) */
-    VarFlagLocalOnly = 0x0200,   /* the local list only */
-    VarFlagBinary = 0x0400,      /* with VarFlagNoNul: GetVar copies without a NUL */
+    VarTypeMask = 0x00FF,       /* the variable's type */
+    VarFlagGlobalOnly = 0x0100, /* the global list only (SetVar: make it global) */
+    VarFlagLocalOnly = 0x0200,  /* the local list only */
+    VarFlagBinary = 0x0400,     /* with VarFlagNoNul: GetVar copies without a NUL */
     VarFlagNoNul = 0x0800,
-    VarFlagSave = 0x1000         /* with VarFlagGlobalOnly: SetVar saves the file */
+    VarFlagSave = 0x1000 /* with VarFlagGlobalOnly: SetVar saves the file */
 };
 /* Neither or both scope flags: the local list, then the global list. */
 
@@ -48,7 +48,8 @@ OSMARK_API VarNode* FindVar(const char* name, uint32_t flags) OSMARK_NOEXCEPT;
  * and returns the count it needed: in string mode the last byte is then a NUL, in raw
  * mode nothing is added. -1 with -4 for a NULL name, with -12 for a missing variable.
  */
-OSMARK_API int32_t GetVar(const char* name, char* buffer, int32_t size, uint32_t flags) OSMARK_NOEXCEPT;
+OSMARK_API int32_t GetVar(const char* name, char* buffer, int32_t size,
+                          uint32_t flags) OSMARK_NOEXCEPT;
 
 /*
  * Creates or replaces a variable with length bytes of value (a length below 1: up to
@@ -60,7 +61,8 @@ OSMARK_API int32_t GetVar(const char* name, char* buffer, int32_t size, uint32_t
  * separator) is never saved. 1, or 0 with -4 for a NULL name, -1 when memory runs out
  * (a variable whose value could not be stored stays, with an empty value).
  */
-OSMARK_API int32_t SetVar(const char* name, const char* value, int32_t length, uint32_t flags) OSMARK_NOEXCEPT;
+OSMARK_API int32_t SetVar(const char* name, const char* value, int32_t length,
+                          uint32_t flags) OSMARK_NOEXCEPT;
 
 /* Removes one variable, the local one first; a global one loses its file too (whether
  * or not it was saved; never a file outside "ENV:vars"). 1 when one was removed, else 0

@@ -28,13 +28,14 @@ OSMARK_API char* CreateVersionStr(const char* name, char* buffer, int32_t size) 
 /* 1 when text begins with "$VER:" and holds a version number; version and revision (each
  * may be NULL) then receive it (revision 0 without a point). 0 otherwise, with both set
  * to 0. Numbers beyond 2^31 - 1 are read as 2^31 - 1. */
-OSMARK_API int32_t ReadVersion(const char* text, int32_t* version, int32_t* revision) OSMARK_NOEXCEPT;
+OSMARK_API int32_t ReadVersion(const char* text, int32_t* version,
+                               int32_t* revision) OSMARK_NOEXCEPT;
 
 /* As ReadVersion, and also copies the name (the text before the number, stripped at
  * both ends) and the rest (the text after the numbers, stripped) into name and rest,
  * each large enough for the whole text (either may be NULL). 0 leaves both empty. */
-OSMARK_API int32_t ParseVersionStr(const char* text, char* name, int32_t* version, int32_t* revision,
-                                   char* rest) OSMARK_NOEXCEPT;
+OSMARK_API int32_t ParseVersionStr(const char* text, char* name, int32_t* version,
+                                   int32_t* revision, char* rest) OSMARK_NOEXCEPT;
 
 /* Reads one line from fh (at most 510 characters); when it begins with prefix, the
  * number after it (leading blanks skipped), else 0.0; 0.0 at end of file or for a NULL
@@ -58,9 +59,11 @@ OSMARK_API const char* GetNextPath(const char* list, char* buffer, int32_t size)
  * (AllocStr; free it with FreeStr), or NULL when nothing is found (the failed opens
  * leave their codes), memory runs out, or name is NULL (-4).
  */
-OSMARK_API char* FileSearch(const char* name, const char* path_list, const char* default_ext) OSMARK_NOEXCEPT;
+OSMARK_API char* FileSearch(const char* name, const char* path_list,
+                            const char* default_ext) OSMARK_NOEXCEPT;
 /* FileSearch along the list held in a variable; NULL when it is missing or empty. */
-OSMARK_API char* EnvFileSearch(const char* name, const char* variable, const char* default_ext) OSMARK_NOEXCEPT;
+OSMARK_API char* EnvFileSearch(const char* name, const char* variable,
+                               const char* default_ext) OSMARK_NOEXCEPT;
 
 /*
  * Reads a value of the registry under root\sub_key into buffer as a string (size

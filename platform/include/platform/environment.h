@@ -35,8 +35,8 @@ PLATFORM_API BOOL FreeEnvironmentStringsA(LPCH block) PLATFORM_NOEXCEPT;
  * destination with a size above 0; 0 with ERROR_INSUFFICIENT_BUFFER for a result
  * beyond 32767 characters. Source and destination may be the same buffer.
  */
-PLATFORM_API DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination, DWORD size)
-    PLATFORM_NOEXCEPT;
+PLATFORM_API DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination,
+                                             DWORD size) PLATFORM_NOEXCEPT;
 
 PLATFORM_END_DECLS
 

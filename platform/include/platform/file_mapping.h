@@ -53,8 +53,8 @@ PLATFORM_API HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES attrib
 
 /* Opens the named mapping; NULL with ERROR_FILE_NOT_FOUND when no mapping of that name
  * exists. */
-PLATFORM_API HANDLE OpenFileMappingA(DWORD desired_access, BOOL inherit_handle, LPCSTR name)
-    PLATFORM_NOEXCEPT;
+PLATFORM_API HANDLE OpenFileMappingA(DWORD desired_access, BOOL inherit_handle,
+                                     LPCSTR name) PLATFORM_NOEXCEPT;
 
 /*
  * Maps bytes (0: everything from the offset to the end) of the mapping, starting at

@@ -241,8 +241,8 @@ PLATFORM_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write,
  * INVALID_SET_FILE_POINTER on failure (on success the last error is 0, which tells a
  * position whose low half is 0xFFFFFFFF apart).
  */
-PLATFORM_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distance_high, DWORD method)
-    PLATFORM_NOEXCEPT;
+PLATFORM_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distance_high,
+                                  DWORD method) PLATFORM_NOEXCEPT;
 PLATFORM_API BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER new_position,
                                    DWORD method) PLATFORM_NOEXCEPT;
 
@@ -272,8 +272,8 @@ PLATFORM_API DWORD GetFileType(HANDLE file) PLATFORM_NOEXCEPT;
 PLATFORM_API BOOL GetFileTime(HANDLE file, LPFILETIME creation_time, LPFILETIME last_access_time,
                               LPFILETIME last_write_time) PLATFORM_NOEXCEPT;
 PLATFORM_API BOOL SetFileTime(HANDLE file, const FILETIME* creation_time,
-                              const FILETIME* last_access_time, const FILETIME* last_write_time)
-    PLATFORM_NOEXCEPT;
+                              const FILETIME* last_access_time,
+                              const FILETIME* last_write_time) PLATFORM_NOEXCEPT;
 
 /* ---- Copies of handles ----------------------------------------------------------- */
 
@@ -360,8 +360,9 @@ PLATFORM_API BOOL CreatePipe(HANDLE* read_pipe, HANDLE* write_pipe,
  * ERROR_NOT_SUPPORTED; buffer sizes and the time-out are hints. A name that does not
  * start with "\\.\pipe\" gives ERROR_INVALID_NAME.
  */
-PLATFORM_API HANDLE CreateNamedPipeA(LPCSTR name, DWORD open_mode, DWORD pipe_mode, DWORD max_instances,
-                                     DWORD out_buffer_size, DWORD in_buffer_size, DWORD default_time_out,
+PLATFORM_API HANDLE CreateNamedPipeA(LPCSTR name, DWORD open_mode, DWORD pipe_mode,
+                                     DWORD max_instances, DWORD out_buffer_size,
+                                     DWORD in_buffer_size, DWORD default_time_out,
                                      LPSECURITY_ATTRIBUTES security_attributes) PLATFORM_NOEXCEPT;
 
 /* ---- Files and folders by name --------------------------------------------------- */
@@ -388,13 +389,13 @@ PLATFORM_API BOOL MoveFileExA(LPCSTR existing_name, LPCSTR new_name, DWORD flags
  * existing target fails with ERROR_FILE_EXISTS; a read-only target or a folder gives
  * ERROR_ACCESS_DENIED; a file copied onto itself ERROR_SHARING_VIOLATION.
  */
-PLATFORM_API BOOL CopyFileA(LPCSTR existing_name, LPCSTR new_name, BOOL fail_if_exists)
-    PLATFORM_NOEXCEPT;
+PLATFORM_API BOOL CopyFileA(LPCSTR existing_name, LPCSTR new_name,
+                            BOOL fail_if_exists) PLATFORM_NOEXCEPT;
 
 /* ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND when the folder above
  * does not. */
-PLATFORM_API BOOL CreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES security_attributes)
-    PLATFORM_NOEXCEPT;
+PLATFORM_API BOOL CreateDirectoryA(LPCSTR name,
+                                   LPSECURITY_ATTRIBUTES security_attributes) PLATFORM_NOEXCEPT;
 /* ERROR_DIR_NOT_EMPTY for a folder with entries, ERROR_DIRECTORY for a file. */
 PLATFORM_API BOOL RemoveDirectoryA(LPCSTR name) PLATFORM_NOEXCEPT;
 
@@ -412,8 +413,8 @@ PLATFORM_API BOOL SetCurrentDirectoryA(LPCSTR name) PLATFORM_NOEXCEPT;
  * GetCurrentDirectoryA; *file_part (when given) points at the last component in the
  * buffer, or is NULL when the path ends in a separator.
  */
-PLATFORM_API DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* file_part)
-    PLATFORM_NOEXCEPT;
+PLATFORM_API DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer,
+                                    LPSTR* file_part) PLATFORM_NOEXCEPT;
 
 /* The folder for temporary files: $TMPDIR, else /tmp, ending in '/'. Results as
  * GetCurrentDirectoryA. */
@@ -426,8 +427,8 @@ PLATFORM_API DWORD GetTempPathA(DWORD size, LPSTR buffer) PLATFORM_NOEXCEPT;
  * Returns the number used, or 0 on failure (ERROR_FILENAME_EXCED_RANGE when the name
  * would not fit in MAX_PATH bytes; ERROR_FILE_EXISTS when every number is taken).
  */
-PLATFORM_API UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR buffer)
-    PLATFORM_NOEXCEPT;
+PLATFORM_API UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique,
+                                   LPSTR buffer) PLATFORM_NOEXCEPT;
 
 /* INVALID_FILE_ATTRIBUTES with the last error on failure. */
 PLATFORM_API DWORD GetFileAttributesA(LPCSTR name) PLATFORM_NOEXCEPT;
@@ -435,7 +436,9 @@ PLATFORM_API DWORD GetFileAttributesA(LPCSTR name) PLATFORM_NOEXCEPT;
  * without it the owner's write permission is given back. */
 PLATFORM_API BOOL SetFileAttributesA(LPCSTR name, DWORD attributes) PLATFORM_NOEXCEPT;
 
-typedef enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard = 0 } GET_FILEEX_INFO_LEVELS;
+typedef enum GET_FILEEX_INFO_LEVELS {
+    GetFileExInfoStandard = 0
+} GET_FILEEX_INFO_LEVELS;
 
 typedef struct WIN32_FILE_ATTRIBUTE_DATA {
     DWORD dwFileAttributes;
@@ -447,8 +450,8 @@ typedef struct WIN32_FILE_ATTRIBUTE_DATA {
 } WIN32_FILE_ATTRIBUTE_DATA;
 
 /* Fills a WIN32_FILE_ATTRIBUTE_DATA (the only level). */
-PLATFORM_API BOOL GetFileAttributesExA(LPCSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID information)
-    PLATFORM_NOEXCEPT;
+PLATFORM_API BOOL GetFileAttributesExA(LPCSTR name, GET_FILEEX_INFO_LEVELS level,
+                                       LPVOID information) PLATFORM_NOEXCEPT;
 
 /* ---- Directory scans ------------------------------------------------------------- */
 

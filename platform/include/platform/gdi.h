@@ -79,9 +79,9 @@ typedef void* HGDIOBJ;
 /* 0x00BBGGRR. */
 typedef DWORD COLORREF;
 #ifdef __cplusplus
-#define RGB(r, g, b)                                                                  \
-    (static_cast<COLORREF>(static_cast<BYTE>(r)) |                                   \
-     (static_cast<COLORREF>(static_cast<BYTE>(g)) << 8) |                             \
+#define RGB(r, g, b)                                      \
+    (static_cast<COLORREF>(static_cast<BYTE>(r)) |        \
+     (static_cast<COLORREF>(static_cast<BYTE>(g)) << 8) | \
      (static_cast<COLORREF>(static_cast<BYTE>(b)) << 16))
 #define GetRValue(c) (static_cast<BYTE>((c)&0xFFu))
 #define GetGValue(c) (static_cast<BYTE>(((c) >> 8) & 0xFFu))
@@ -456,8 +456,8 @@ PLATFORM_API COLORREF GetPixel(HDC dc, int x, int y) PLATFORM_NOEXCEPT;
  * through (x_end, y_end); the same ray twice draws the whole ellipse. Does not use or
  * move the current position.
  */
-PLATFORM_API BOOL Arc(HDC dc, int left, int top, int right, int bottom, int x_start,
-                      int y_start, int x_end, int y_end) PLATFORM_NOEXCEPT;
+PLATFORM_API BOOL Arc(HDC dc, int left, int top, int right, int bottom, int x_start, int y_start,
+                      int x_end, int y_end) PLATFORM_NOEXCEPT;
 
 typedef float FLOAT;
 
@@ -553,8 +553,8 @@ PLATFORM_API BOOL GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics) PLATFORM_NOEXCE
 /* The same metrics as GetTextMetricsA. */
 PLATFORM_API BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics) PLATFORM_NOEXCEPT;
 /* Width of count bytes of text and the font's cell height, before any escapement. */
-PLATFORM_API BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size)
-    PLATFORM_NOEXCEPT;
+PLATFORM_API BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count,
+                                        LPSIZE size) PLATFORM_NOEXCEPT;
 /* The same for count UTF-16 units of text. */
 PLATFORM_API BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count,
                                         LPSIZE size) PLATFORM_NOEXCEPT;

@@ -52,8 +52,8 @@ PLATFORM_API HMODULE GetModuleHandleA(LPCSTR module_name) PLATFORM_NOEXCEPT;
 #define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002u
 #define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004u
 /* With FROM_ADDRESS, module_name is an address inside the module wanted. */
-PLATFORM_API BOOL GetModuleHandleExA(DWORD flags, LPCSTR module_name, HMODULE* module)
-    PLATFORM_NOEXCEPT;
+PLATFORM_API BOOL GetModuleHandleExA(DWORD flags, LPCSTR module_name,
+                                     HMODULE* module) PLATFORM_NOEXCEPT;
 
 /*
  * Full path of the module's file (NULL: the program's executable). Copies at most
@@ -67,8 +67,8 @@ PLATFORM_API DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) 
 PLATFORM_API HANDLE GetProcessHeap(void) PLATFORM_NOEXCEPT;
 PLATFORM_API LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) PLATFORM_NOEXCEPT;
 /* On failure returns NULL and leaves the old block valid. */
-PLATFORM_API LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes)
-    PLATFORM_NOEXCEPT;
+PLATFORM_API LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block,
+                                SIZE_T bytes) PLATFORM_NOEXCEPT;
 PLATFORM_API BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID block) PLATFORM_NOEXCEPT;
 
 PLATFORM_END_DECLS

@@ -48,12 +48,12 @@ typedef DWORD LCTYPE;
 #define LOCALE_ITLZERO 0x0025u
 #define LOCALE_S1159 0x0028u
 #define LOCALE_S2359 0x0029u
-#define LOCALE_SDAYNAME1 0x002Au          /* Monday; SDAYNAME7 (0x30) is Sunday */
+#define LOCALE_SDAYNAME1 0x002Au /* Monday; SDAYNAME7 (0x30) is Sunday */
 #define LOCALE_SDAYNAME7 0x0030u
-#define LOCALE_SABBREVDAYNAME1 0x0031u    /* Monday; SABBREVDAYNAME7 (0x37) is Sunday */
+#define LOCALE_SABBREVDAYNAME1 0x0031u /* Monday; SABBREVDAYNAME7 (0x37) is Sunday */
 #define LOCALE_SABBREVDAYNAME7 0x0037u
-#define LOCALE_SMONTHNAME1 0x0038u        /* January .. SMONTHNAME12 (0x43) */
-#define LOCALE_SABBREVMONTHNAME1 0x0044u  /* January .. SABBREVMONTHNAME12 (0x4F) */
+#define LOCALE_SMONTHNAME1 0x0038u       /* January .. SMONTHNAME12 (0x43) */
+#define LOCALE_SABBREVMONTHNAME1 0x0044u /* January .. SABBREVMONTHNAME12 (0x4F) */
 #define LOCALE_ITIMEMARKPOSN 0x1005u
 #define LOCALE_ICALENDARTYPE 0x1009u
 #define LOCALE_IFIRSTDAYOFWEEK 0x100Cu
@@ -92,7 +92,7 @@ PLATFORM_API LCID GetThreadLocale(void) PLATFORM_NOEXCEPT;
 typedef struct CPINFO {
     UINT MaxCharSize;
     BYTE DefaultChar[MAX_DEFAULTCHAR];
-    BYTE LeadByte[MAX_LEADBYTES];   /* pairs of first and last lead byte, ended by 0, 0 */
+    BYTE LeadByte[MAX_LEADBYTES]; /* pairs of first and last lead byte, ended by 0, 0 */
 } CPINFO;
 typedef CPINFO* LPCPINFO;
 
@@ -152,23 +152,23 @@ typedef struct PlatformLocaleValue {
 } PlatformLocaleValue;
 
 typedef struct PlatformLocaleAnswers {
-    LCID system_locale;          /* GetSystemDefaultLCID */
-    LANGID system_language;      /* GetSystemDefaultLangID */
-    LCID thread_locale;          /* GetThreadLocale */
-    DWORD platform_id;           /* GetVersionExA */
-    UINT ansi_code_page;         /* GetACP */
-    int dbcs_enabled;            /* GetSystemMetrics (SM_DBCSENABLED) */
-    int code_page_unreadable;    /* GetCPInfo fails */
-    UINT max_char_size;          /* GetCPInfo */
+    LCID system_locale;       /* GetSystemDefaultLCID */
+    LANGID system_language;   /* GetSystemDefaultLangID */
+    LCID thread_locale;       /* GetThreadLocale */
+    DWORD platform_id;        /* GetVersionExA */
+    UINT ansi_code_page;      /* GetACP */
+    int dbcs_enabled;         /* GetSystemMetrics (SM_DBCSENABLED) */
+    int code_page_unreadable; /* GetCPInfo fails */
+    UINT max_char_size;       /* GetCPInfo */
     BYTE lead_bytes[MAX_LEADBYTES];
     const PlatformLocaleValue* values;
     size_t value_count;
-    const char* era_name;        /* NULL: no alternative calendar */
-    WORD era_first_year;         /* the Gregorian year in which the era began */
+    const char* era_name; /* NULL: no alternative calendar */
+    WORD era_first_year;  /* the Gregorian year in which the era began */
 } PlatformLocaleAnswers;
 
-PLATFORM_API void platform_set_locale_answers_for_testing(const PlatformLocaleAnswers* answers)
-    PLATFORM_NOEXCEPT;
+PLATFORM_API void
+platform_set_locale_answers_for_testing(const PlatformLocaleAnswers* answers) PLATFORM_NOEXCEPT;
 
 PLATFORM_END_DECLS
 

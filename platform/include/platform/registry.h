@@ -62,8 +62,12 @@ typedef LONG LSTATUS;
 
 /* The two roots, as Win32 numbers them (sign-extended to pointer width). */
 #ifdef __cplusplus
-#define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000001u)))))
-#define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000002u)))))
+#define HKEY_CURRENT_USER    \
+    (reinterpret_cast<HKEY>( \
+        static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000001u)))))
+#define HKEY_LOCAL_MACHINE   \
+    (reinterpret_cast<HKEY>( \
+        static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000002u)))))
 #else
 #define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)(LONG_PTR)(LONG)0x80000001u)
 #define HKEY_LOCAL_MACHINE ((HKEY)(ULONG_PTR)(LONG_PTR)(LONG)0x80000002u)

@@ -32,8 +32,8 @@ PLATFORM_BEGIN_DECLS
  * made, or a path of MAX_PATH characters or more (path is then left empty). The owner
  * window is not used.
  */
-PLATFORM_API BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl, BOOL create)
-    PLATFORM_NOEXCEPT;
+PLATFORM_API BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl,
+                                          BOOL create) PLATFORM_NOEXCEPT;
 
 /* Flags of SHGetFolderPathW: the folder as it is now, or as it was first set up (the
  * same here). */

@@ -74,8 +74,8 @@ PLATFORM_API HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES attributes, LONG init
  * the count before. FALSE with ERROR_TOO_MANY_POSTS, and nothing changed, when the
  * count would pass the maximum.
  */
-PLATFORM_API BOOL ReleaseSemaphore(HANDLE semaphore, LONG release_count, LONG* previous_count)
-    PLATFORM_NOEXCEPT;
+PLATFORM_API BOOL ReleaseSemaphore(HANDLE semaphore, LONG release_count,
+                                   LONG* previous_count) PLATFORM_NOEXCEPT;
 
 /* The calling thread's id: non-zero and unique among the live threads of the system. */
 PLATFORM_API DWORD GetCurrentThreadId(void) PLATFORM_NOEXCEPT;

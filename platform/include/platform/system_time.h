@@ -25,9 +25,9 @@ typedef const FILETIME* LPCFILETIME;
 
 typedef struct SYSTEMTIME {
     WORD wYear;
-    WORD wMonth;      /* 1 .. 12 */
-    WORD wDayOfWeek;  /* 0 .. 6, Sunday 0; ignored by SystemTimeToFileTime */
-    WORD wDay;        /* 1 .. 31 */
+    WORD wMonth;     /* 1 .. 12 */
+    WORD wDayOfWeek; /* 0 .. 6, Sunday 0; ignored by SystemTimeToFileTime */
+    WORD wDay;       /* 1 .. 31 */
     WORD wHour;
     WORD wMinute;
     WORD wSecond;
@@ -36,18 +36,18 @@ typedef struct SYSTEMTIME {
 typedef SYSTEMTIME* LPSYSTEMTIME;
 
 /* FALSE with ERROR_INVALID_PARAMETER for a time from 2^63 on (or NULL arguments). */
-PLATFORM_API BOOL FileTimeToSystemTime(const FILETIME* file_time, LPSYSTEMTIME system_time)
-    PLATFORM_NOEXCEPT;
+PLATFORM_API BOOL FileTimeToSystemTime(const FILETIME* file_time,
+                                       LPSYSTEMTIME system_time) PLATFORM_NOEXCEPT;
 /* FALSE with ERROR_INVALID_PARAMETER for a field out of range (years 1601 .. 30827,
  * days checked against the month, leap years included). */
-PLATFORM_API BOOL SystemTimeToFileTime(const SYSTEMTIME* system_time, LPFILETIME file_time)
-    PLATFORM_NOEXCEPT;
-PLATFORM_API BOOL FileTimeToLocalFileTime(const FILETIME* file_time, LPFILETIME local_file_time)
-    PLATFORM_NOEXCEPT;
+PLATFORM_API BOOL SystemTimeToFileTime(const SYSTEMTIME* system_time,
+                                       LPFILETIME file_time) PLATFORM_NOEXCEPT;
+PLATFORM_API BOOL FileTimeToLocalFileTime(const FILETIME* file_time,
+                                          LPFILETIME local_file_time) PLATFORM_NOEXCEPT;
 /* A local time that the clock skipped (spring) counts as the offset before the change;
  * one that it showed twice (autumn) as the first of the two. */
-PLATFORM_API BOOL LocalFileTimeToFileTime(const FILETIME* local_file_time, LPFILETIME file_time)
-    PLATFORM_NOEXCEPT;
+PLATFORM_API BOOL LocalFileTimeToFileTime(const FILETIME* local_file_time,
+                                          LPFILETIME file_time) PLATFORM_NOEXCEPT;
 
 PLATFORM_END_DECLS
 

@@ -191,7 +191,6 @@ inline ItemRec* make_block_insert(Drawing& drawing, const char* name, Point3DRec
     return item;
 }
 
-
 // An INSERT of the named block at point, turned and scaled, resolved through the
 // identifier table.
 inline ItemRec* make_placed_insert(Drawing& drawing, const char* name, Point3DRec point,

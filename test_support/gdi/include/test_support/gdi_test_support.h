@@ -19,7 +19,9 @@ namespace gdi_test {
 // A pen (or any object) selected for the life of the scope, then put back and deleted.
 class Selected {
 public:
-    Selected(HDC dc, HGDIOBJ object) : m_dc(dc), m_object(object), m_old(SelectObject(dc, object)) {}
+    Selected(HDC dc, HGDIOBJ object) : m_dc(dc), m_object(object), m_old(SelectObject(dc, object))
+    {
+    }
     ~Selected()
     {
         SelectObject(m_dc, m_old);

@@ -48,7 +48,10 @@ public:
     uint32_t& at(int x, int y) { return m_pixels[y * m_width + x]; }
     uint32_t at(int x, int y) const { return m_pixels[y * m_width + x]; }
     void fill(uint32_t pixel) { std::fill(m_pixels, m_pixels + m_width * m_height, pixel); }
-    std::vector<uint32_t> snapshot() const { return std::vector<uint32_t>(m_pixels, m_pixels + m_width * m_height); }
+    std::vector<uint32_t> snapshot() const
+    {
+        return std::vector<uint32_t>(m_pixels, m_pixels + m_width * m_height);
+    }
 
     // Pixels that differ from `background`, as "x,y" strings, for readable failures.
     std::vector<std::string> marked(uint32_t background) const
