@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer
 # into build/test, runs every test, runs the tests that read and draw on several threads
-# under ThreadSanitizer (scripts/tsan_test.sh, build/tsan), checks the layout of the
-# lines changed since the merge base (scripts/check_format.sh) and the house rules
-# (scripts/check_rules.sh). Exits non-zero on any failure.
+# under ThreadSanitizer (scripts/tsan_test.sh, build/tsan), checks the layout of every
+# C and C++ file (scripts/check_format.sh) and the house rules (scripts/check_rules.sh). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
