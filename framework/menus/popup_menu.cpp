@@ -1,7 +1,7 @@
 // Menu items and popup menus on QMenu.
 
 #include "framework/menus.h"
-#include "platform/qt.h"
+#include "menus/menu_choice.h"
 
 #include <QtCore/QPoint>
 #include <QtGui/QAction>
@@ -179,7 +179,7 @@ void TPopupMenu::Popup(int x, int y)
             build_menu(*menu, *m_items, items);
         }
         int index = -1;
-        if (platform::test::ConsumeMenuChoice(&index)) {
+        if (TakeMenuChoice(index)) {
             // The answer a test chose: the entry at that place among the items.
             if (index >= 0 && index < m_items->Count()) {
                 TMenuItem* item = m_items->Items(index);

@@ -3,6 +3,7 @@
 #include "framework/stdctrls.h"
 #include "framework/forms.h"
 #include "forms/guarded_call.h"
+#include "menus/menu_choice.h"
 #include "platform/qt.h"
 
 #include <QtGui/QFont>
@@ -118,7 +119,7 @@ void TCustomEdit::DefaultHandler(TMessage& message)
         at = Editor()->mapToGlobal(Editor()->rect().center());
     const std::unique_ptr<QMenu> menu(editor_context_menu());
     int index = -1;
-    if (platform::test::ConsumeMenuChoice(&index)) {
+    if (TakeMenuChoice(index)) {
         // The answer a test chose: the entry at that place.
         const QList<QAction*> actions = menu->actions();
         if (index >= 0 && index < actions.size() && actions[index]->isEnabled())

@@ -205,7 +205,7 @@ TEST_F(ShownForm, TheChosenItemRunsAfterTheMenuClosedAndAChildWithoutMenuPopsThe
     for (const auto& road : kRoads) {
         SCOPED_TRACE(road.name);
         log.clear();
-        platform::test::ChooseMenuItem(2);
+        fw::scripted_menus::ChooseItem(2);
         if (road.msg == WM_CONTEXTMENU)
             SendMessageW(child->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(child->Handle()),
                          screen_point(child, 5, 5));
@@ -217,7 +217,7 @@ TEST_F(ShownForm, TheChosenItemRunsAfterTheMenuClosedAndAChildWithoutMenuPopsThe
     // A separator or no choice runs nothing.
     for (const int choice : {0, -1}) {
         log.clear();
-        platform::test::ChooseMenuItem(choice);
+        fw::scripted_menus::ChooseItem(choice);
         menu->Popup(0, 0);
         EXPECT_EQ(log, (std::vector<std::string>{"popup"}));
     }

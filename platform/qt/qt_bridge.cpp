@@ -3,6 +3,7 @@
 
 #include "gdi/gdi_objects.h"
 #include "kernel/make_win32_error.h"
+#include "qt/qt_menus.h"
 #include "user/user_state.h"
 #include "platform/gdi_support.h"
 #include "platform/qt.h"
@@ -130,21 +131,20 @@ PLATFORM_API void ChooseMenuItem(int index) noexcept
     g_menu_choice.store(index);
 }
 
-PLATFORM_API bool ConsumeMenuChoice(int* index) noexcept
-{
-    const int choice = g_menu_choice.exchange(kNoChoice);
-    if (choice == kNoChoice)
-        return false;
-    if (index != nullptr)
-        *index = choice;
-    return true;
-}
-
 PLATFORM_API void SetDesktopSize(int width, int height) noexcept
 {
     user::set_desktop_size(width, height);
 }
 
+}
+
+bool user::take_scripted_menu_choice(int& position) noexcept
+{
+    const int choice = g_menu_choice.exchange(kNoChoice);
+    if (choice == kNoChoice)
+        return false;
+    position = choice;
+    return true;
 }
 
 }

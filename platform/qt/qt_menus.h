@@ -24,6 +24,9 @@ bool can_show_qt_menu() noexcept;
 // Runs the menu as a Qt menu at the screen point until it closes: the id of the item
 // chosen, or none. The window hears WM_MENUSELECT for each item highlighted.
 std::optional<UINT> run_qt_menu(HMENU menu, HWND window, QPoint at);
+// The answer a test left for the next popup menu (platform::test::ChooseMenuItem): true
+// and the item's position when there is one; the answer is used up.
+bool take_scripted_menu_choice(int& position) noexcept;
 
 }
 

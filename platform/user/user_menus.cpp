@@ -589,7 +589,7 @@ PLATFORM_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*res
     std::optional<UINT> chosen;
     try {
         int position = -1;
-        if (platform::test::ConsumeMenuChoice(&position))
+        if (take_scripted_menu_choice(position))
             chosen = scripted_choice(menu, position);
         else if (can_show_qt_menu())
             chosen = run_qt_menu(menu, window, QPoint(x, y));

@@ -11,6 +11,7 @@
 #include "framework/forms.h"
 #include "framework/stdctrls.h"
 #include "halvern/drawing.h"
+#include "framework/menus.h"
 #include "platform/qt.h"
 #include "platform/user_input.h"
 #include "platform/user_messages.h"
@@ -380,7 +381,7 @@ TEST_F(ViewWindow, ThePopupMenuGivesTheFullViewAndZoomsBack)
     turn_wheel(200, 150, 1);
     ASSERT_EQ(view()->Navigation().ZoomCurrent(), 1);
     const auto choose = [this](int index) {
-        platform::test::ChooseMenuItem(index);
+        fw::scripted_menus::ChooseItem(index);
         const fw::TPoint screen = box()->ClientToScreen(fw::TPoint{10, 10});
         SendMessageW(box()->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box()->Handle()),
                      MAKELPARAM(screen.X, screen.Y));

@@ -98,8 +98,7 @@ protected:
     void TearDown() override
     {
         BoxAndArrowView::painted = nullptr;
-        int unused = 0;
-        platform::test::ConsumeMenuChoice(&unused);
+        fw::scripted_menus::Forget();
     }
     TLqHeader* header() const { return lv->Header(); }
     TLqColumns* columns() const { return header()->Columns(); }
@@ -535,7 +534,7 @@ TEST_F(HeaderTest, ADropDownButtonClicksWhenReleasedWhileDown)
     EXPECT_EQ(header()->DropDownHoverColumn(), column(1)) << "kept while the click is pending";
     send(WM_MOUSEMOVE, MK_LBUTTON, arrow);
     EXPECT_TRUE(button->State().Contains(cdbsDown));
-    platform::test::ChooseMenuItem(-1);
+    fw::scripted_menus::ChooseItem(-1);
     send(WM_LBUTTONUP, 0, arrow);
     EXPECT_EQ(heard, (std::vector<QString>{QStringLiteral("arrow 1"), QStringLiteral("menu")}));
     EXPECT_EQ(column(1)->SortDirection(), esdNone);
@@ -598,7 +597,7 @@ TEST_F(HeaderTest, TheRightButtonRaisesItsEventsAndTheHeadersMenu)
     lv->FOnContextMenu = [&control_menu](TCustomLqListview*, const TPoint&, bool&) {
         control_menu.push_back(QStringLiteral("control"));
     };
-    platform::test::ChooseMenuItem(-1);
+    fw::scripted_menus::ChooseItem(-1);
     send(WM_RBUTTONDOWN, MK_RBUTTON, TPoint{150, 10});
     send(WM_RBUTTONUP, 0, TPoint{150, 10});
     EXPECT_EQ(heard, (std::vector<QString>{QStringLiteral("down right 1 at 150"),
@@ -608,7 +607,7 @@ TEST_F(HeaderTest, TheRightButtonRaisesItsEventsAndTheHeadersMenu)
 
     heard.clear();
     lv->SetPopupMenuHeader(menu.get());
-    platform::test::ChooseMenuItem(-1);
+    fw::scripted_menus::ChooseItem(-1);
     const TPoint screen = lv->ClientToScreen(TPoint{200, 10});
     const LRESULT result =
         SendMessageW(lv->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(lv->Handle()),
@@ -625,7 +624,7 @@ TEST_F(HeaderTest, TheRightButtonRaisesItsEventsAndTheHeadersMenu)
         group->Items()->Add(nullptr);
     lv->Scrollbars()->SetOffsetY(60);
     ASSERT_EQ(lv->Scrollbars()->OffsetY(), 60);
-    platform::test::ChooseMenuItem(-1);
+    fw::scripted_menus::ChooseItem(-1);
     SendMessageW(lv->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(lv->Handle()),
                  MAKELPARAM(screen.X, screen.Y));
     ASSERT_FALSE(heard.empty());

@@ -470,8 +470,7 @@ protected:
     }
     void TearDown() override
     {
-        int unused = 0;
-        platform::test::ConsumeMenuChoice(&unused);
+        fw::scripted_menus::Forget();
         InputTest::TearDown();
     }
 };
@@ -480,7 +479,7 @@ TEST_F(ContextMenuTest, ARightClickRaisesTheMenuEventsARightDragShowsNoMenu)
 {
     TLqGroup* group = group_with(2);
     const TPoint on_item = centre(group->Item(1));
-    platform::test::ChooseMenuItem(-1);
+    fw::scripted_menus::ChooseItem(-1);
     send(WM_RBUTTONDOWN, MK_RBUTTON, on_item);
     send(WM_RBUTTONUP, 0, on_item);
     const TPoint screen = lv->ClientToScreen(on_item);
@@ -505,7 +504,7 @@ TEST_F(ContextMenuTest, TheMenuKeyWithNothingSelectedAndThePointerOutsideUsesThe
 {
     group_with(2);
     SetCursorPos(5000, 5000);
-    platform::test::ChooseMenuItem(-1);
+    fw::scripted_menus::ChooseItem(-1);
     SendMessageW(lv->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(lv->Handle()),
                  MAKELPARAM(-1, -1));
     const TPoint corner = lv->ClientToScreen(TPoint{0, 0});
@@ -517,7 +516,7 @@ TEST_F(ContextMenuTest, TheMenuKeyReportsTheFirstSelectedItem)
 {
     TLqGroup* group = group_with(3);
     group->Item(2)->SetSelected(true);
-    platform::test::ChooseMenuItem(-1);
+    fw::scripted_menus::ChooseItem(-1);
     SendMessageW(lv->Handle(), WM_CONTEXTMENU, 0, MAKELPARAM(-1, -1));
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.front(), QStringLiteral("item 2"));

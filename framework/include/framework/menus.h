@@ -115,6 +115,15 @@ private:
     TComponent* m_popup_component = nullptr;
 };
 
+// For tests: the answer of the next menu the framework shows (a popup menu, an edit's
+// context menu), which then does not open.
+namespace scripted_menus {
+// The index of the entry to choose, or -1 for none.
+void ChooseItem(int index);
+// Forgets an answer that no menu took.
+void Forget();
+}
+
 }
 
 #endif

@@ -66,8 +66,7 @@ PLATFORM_API HDC CreateImageDC(QImage* image) noexcept;
 PLATFORM_API QImage* BitmapImage(HBITMAP bitmap) noexcept;
 
 /*
- * Test hooks: exported by builds with tests only (but ConsumeMenuChoice, which popup
- * menus call).
+ * Test hooks: exported by builds with tests only.
  */
 namespace test {
 
@@ -79,12 +78,10 @@ PLATFORM_API void SetKeyState(int virtual_key, bool down) noexcept;
 /* A copy of the window's retained pixels (the whole window, RGB32); null for a window
  * that does not exist or is empty. */
 PLATFORM_API QImage WindowSurface(HWND window) noexcept;
-/* The answer of the next popup menu shown through ConsumeMenuChoice: the index of the
- * item to choose, or -1 for none (the menu is cancelled). */
+/* The answer of the next popup menu (TrackPopupMenu), which then does not open: the
+ * index of the item to choose, or -1 for none (the menu is cancelled). The framework's
+ * own menus take theirs from fw::scripted_menus::ChooseItem. */
 PLATFORM_API void ChooseMenuItem(int index) noexcept;
-/* Takes the answer that ChooseMenuItem left: true and the index when there is one (a
- * popup menu then returns it instead of opening). */
-PLATFORM_API bool ConsumeMenuChoice(int* index) noexcept;
 /* The desktop size of GetSystemMetrics; 0 by 0 goes back to the screens'. */
 PLATFORM_API void SetDesktopSize(int width, int height) noexcept;
 /* Qt's report that the application's state changed (what the window system says when
