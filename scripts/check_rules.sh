@@ -29,8 +29,9 @@ readonly code=('*.c' '*.cpp' '*.h')
 # (make_error, set_io_error, make_win32_error), so TARVEK_TRACE_ERRORS cannot name the
 # check that fired. The end of a listing (no more entries, no more files) is not a
 # failure and leaves no error site.
+# A literal returned in parentheses, "return (-25);", is the same bare literal.
 rule "a failure code is handed out only through the library's error funnel" \
-  'SetIoErr\(\s*(IoErr(?!None\b|Code\b|NoMoreEntries\b)\w+|-[0-9]+)|SetLastError\(\s*(ERROR_(?!SUCCESS\b|ALREADY_EXISTS\b|NO_MORE_FILES\b)\w+|[1-9][0-9]*\s*\))|return\s+-([2-9]|[1-9][0-9]+)\s*;' \
+  'SetIoErr\(\s*(IoErr(?!None\b|Code\b|NoMoreEntries\b)\w+|-[0-9]+)|SetLastError\(\s*(ERROR_(?!SUCCESS\b|ALREADY_EXISTS\b|NO_MORE_FILES\b)\w+|[1-9][0-9]*\s*\))|\breturn[\s(]*-\s*([2-9]|[1-9][0-9]+)[\s)]*;' \
   "${code[@]}" ':!*/tests/*' ':!fuzz/*' ':!bench/*' \
   ':!*/make_error.cpp' ':!*/make_win32_error.cpp' ':!*/io_err.cpp' ':!*/errors.h'
 
@@ -45,9 +46,11 @@ rule "no FileHandle count set outside Osmark: use OpenMemory for bytes in memory
   'fh_Count\s*=(?!=)' "${code[@]}" ':!osmark/*'
 
 # The current folder belongs to the whole process: only the platform changes it, through
-# its wrappers (Osmark's CurrentDir, the framework's SetCurrentDir).
-rule "no chdir or SetCurrentDirectory outside platform and the wrappers over it" \
-  '\bf?chdir\s*\(|\bSetCurrentDirectory[AW]?\s*\(' "${code[@]}" ':!platform/*' \
+# its wrappers (Osmark's CurrentDir, the framework's SetCurrentDir). The C++ forms count
+# too: std::filesystem::current_path given a path (not the error code of the form that
+# only reads it) and QDir::setCurrent.
+rule "no chdir, SetCurrentDirectory, current_path(path) or QDir::setCurrent outside platform and the wrappers over it" \
+  '\bf?chdir\s*\(|\bSetCurrentDirectory[AW]?\s*\(|\bcurrent_path\s*\((?!\s*\)|\s*(ec|error|error_code)\s*\))|\bQDir\s*::\s*setCurrent\s*\(' "${code[@]}" ':!platform/*' \
   ':!framework/runtime/files.cpp' ':!osmark/core/files/current_dir.cpp'
 
 exit "$broken"

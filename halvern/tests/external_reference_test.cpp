@@ -14,6 +14,7 @@
 
 #include "dxf_test_support.h"
 #include "halvern/halvern.h"
+#include "osmark/directories.h"
 
 namespace external_reference_tests {
 
@@ -52,11 +53,17 @@ private:
     fs::path m_path;
 };
 
+// Moves the process's current directory, as the program does: through Osmark.
+void change_directory(const fs::path& directory)
+{
+    ASSERT_EQ(CurrentDir(directory.c_str()), 1) << directory;
+}
+
 // Puts the current directory back at the end of a test.
 class CurrentDirectoryKeeper {
 public:
     CurrentDirectoryKeeper() : m_saved(fs::current_path()) {}
-    ~CurrentDirectoryKeeper() { fs::current_path(m_saved); }
+    ~CurrentDirectoryKeeper() { change_directory(m_saved); }
     CurrentDirectoryKeeper(const CurrentDirectoryKeeper&) = delete;
     CurrentDirectoryKeeper& operator=(const CurrentDirectoryKeeper&) = delete;
 
@@ -151,7 +158,7 @@ TEST_F(ExternalReferences, ResolveAgainstTheReferringFileWhereverTheCurrentDirec
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        fs::current_path(row.directory);
+        change_directory(row.directory);
         const fs::path before = fs::current_path();
         {
             DXFDrawingRec drawing;
@@ -191,7 +198,7 @@ TEST_F(ExternalReferences, AStreamWithoutANameResolvesAgainstTheCurrentDirectory
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        fs::current_path(row.directory);
+        change_directory(row.directory);
         ASSERT_EQ(Seek(stream, 0, 0), 0);
         DXFDrawingRec drawing;
         NewDXFDrawing(&drawing);
@@ -209,7 +216,7 @@ TEST_F(ExternalReferences, NoReadChangesTheCurrentDirectoryWhileItRuns)
     // for a moment, would move every other thread's relative names. A watcher looks at
     // it all the time that reads run.
     const CurrentDirectoryKeeper keeper;
-    fs::current_path(m_folder.path());
+    change_directory(m_folder.path());
     const fs::path start = fs::current_path();
     std::atomic<bool> reading{true};
     std::atomic<int> changes{0};
