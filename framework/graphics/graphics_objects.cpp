@@ -9,7 +9,7 @@
 namespace fw {
 namespace {
 
-COLORREF colour_reference(TColor color)
+COLORREF pen_brush_colour(TColor color)
 {
     return static_cast<COLORREF>(ColorToRGB(color)) & 0x00FFFFFFu;
 }
@@ -137,7 +137,7 @@ void TPen::Changed()
 HPEN TPen::Handle()
 {
     if (m_handle == nullptr) {
-        m_handle = CreatePen(pen_style(m_style), m_width, colour_reference(m_color));
+        m_handle = CreatePen(pen_style(m_style), m_width, pen_brush_colour(m_color));
         if (m_handle == nullptr)
             throw EOutOfResources(QStringLiteral("Out of system resources"));
     }
@@ -194,7 +194,7 @@ HBRUSH TBrush::Handle()
 {
     if (m_handle == nullptr) {
         LOGBRUSH record{};
-        record.lbColor = colour_reference(m_color);
+        record.lbColor = pen_brush_colour(m_color);
         if (m_style == bsSolid) {
             record.lbStyle = BS_SOLID;
         } else if (m_style == bsClear) {

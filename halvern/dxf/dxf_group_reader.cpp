@@ -386,7 +386,7 @@ inline bool parse_code(const char* line, int32_t length, int32_t& code)
 }
 
 // Osmark's white space, which StrStrip removes.
-bool is_white_space(char c)
+bool is_stripped_space(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -428,10 +428,10 @@ struct Kept {
 [[gnu::always_inline]] inline Kept kept_of(const char* text, size_t length)
 {
     size_t last = length;
-    while (last > 0 && is_white_space(text[last - 1]))
+    while (last > 0 && is_stripped_space(text[last - 1]))
         --last;
     size_t first = 0;
-    while (first < last && is_white_space(text[first]))
+    while (first < last && is_stripped_space(text[first]))
         ++first;
     return Kept{first, last};
 }

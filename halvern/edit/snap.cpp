@@ -30,7 +30,7 @@ struct Grid {
     }
 };
 
-bool same_xy(const Point3DRec& a, const Point3DRec& b) noexcept
+bool collapsed_to_point(const Point3DRec& a, const Point3DRec& b) noexcept
 {
     return is_equal(a.x, b.x) && is_equal(a.y, b.y);
 }
@@ -49,7 +49,7 @@ void snap_line(ItemRec& item, const Grid& grid) noexcept
 {
     grid.round(item.it_Line.ln_Start);
     grid.round(item.it_Line.ln_End);
-    if (same_xy(item.it_Line.ln_Start, item.it_Line.ln_End))
+    if (collapsed_to_point(item.it_Line.ln_Start, item.it_Line.ln_End))
         exclude(item);
 }
 
@@ -82,7 +82,7 @@ void snap_arc(ItemRec& item, const Grid& grid) noexcept
         return;
     }
     const Point3DRec end = rounded_end(arc, arc.ar_End, grid);
-    if (same_xy(start, end)) {
+    if (collapsed_to_point(start, end)) {
         if (sweep < kHalfTurnDegrees) {
             exclude(item);
             return;
@@ -107,7 +107,7 @@ void snap_arc(ItemRec& item, const Grid& grid) noexcept
 using SnapOperation = int32_t (*)(ItemRec*, const Grid*);
 
 template <void (*Operation)(ItemRec&, const Grid&)>
-int32_t apply(ItemRec* item, const Grid* grid) noexcept
+int32_t apply_snap(ItemRec* item, const Grid* grid) noexcept
 {
     Operation(*item, *grid);
     return 1;
@@ -117,10 +117,10 @@ int32_t apply(ItemRec* item, const Grid* grid) noexcept
 // they are.
 constexpr ItemTypeTable<SnapOperation> kSnap = {
     {
-        {DXFItemPoint, apply<snap_point>},
-        {DXFItemLine, apply<snap_line>},
-        {DXFItemArc, apply<snap_arc>},
-        {DXFItemPolyline, apply<snap_polyline>},
+        {DXFItemPoint, apply_snap<snap_point>},
+        {DXFItemLine, apply_snap<snap_line>},
+        {DXFItemArc, apply_snap<snap_arc>},
+        {DXFItemPolyline, apply_snap<snap_polyline>},
     },
     {DXFItemBlock,     DXFItemEndBlock,  DXFItemInsert,   DXFItemText,   DXFItemEllipse,
      DXFItemSpline,    DXFItem3DFace,    DXFItemSolid3D,  DXFItemAttDef, DXFItemAttrib,

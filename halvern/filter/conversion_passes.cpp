@@ -29,7 +29,7 @@ constexpr uint32_t kRewriteArcs = 0x20; // bit 5 of the arc pass
 // Entities of more groups than this report the polyline pass's progress.
 constexpr uint32_t kLongPolylineGroups = 1000;
 
-const char* entity_name(DXFFilterContext& context) noexcept
+const char* current_entity_name(DXFFilterContext& context) noexcept
 {
     const DXFGroupRec* first = FilterGroup(context, 0);
     return first != nullptr && first->dg_Value != nullptr ? first->dg_Value : "";
@@ -37,7 +37,7 @@ const char* entity_name(DXFFilterContext& context) noexcept
 
 bool is_named(DXFFilterContext& context, const char* a, const char* b = nullptr) noexcept
 {
-    const char* name = entity_name(context);
+    const char* name = current_entity_name(context);
     return std::strcmp(name, a) == 0 || (b != nullptr && std::strcmp(name, b) == 0);
 }
 

@@ -17,7 +17,7 @@ namespace halvern {
 
 namespace {
 
-constexpr double kTolerance = 1e-6;
+constexpr double kRealComparisonTolerance = 1e-6;
 
 bool is_comparison(int32_t op) noexcept
 {
@@ -82,17 +82,17 @@ DXFExprValue real_operation(double a, int32_t op, double b)
     case DXFTokenOr:
         return DXFExprValue::of_integer(a != 0.0 || b != 0.0 ? 1 : 0);
     case DXFTokenEqual:
-        return DXFExprValue::of_integer(std::fabs(d) < kTolerance ? 1 : 0);
+        return DXFExprValue::of_integer(std::fabs(d) < kRealComparisonTolerance ? 1 : 0);
     case DXFTokenNotEqual:
-        return DXFExprValue::of_integer(std::fabs(d) < kTolerance ? 0 : 1);
+        return DXFExprValue::of_integer(std::fabs(d) < kRealComparisonTolerance ? 0 : 1);
     case DXFTokenLess:
-        return DXFExprValue::of_integer(d <= -kTolerance ? 1 : 0);
+        return DXFExprValue::of_integer(d <= -kRealComparisonTolerance ? 1 : 0);
     case DXFTokenLessEqual:
-        return DXFExprValue::of_integer(d < kTolerance ? 1 : 0);
+        return DXFExprValue::of_integer(d < kRealComparisonTolerance ? 1 : 0);
     case DXFTokenGreater:
-        return DXFExprValue::of_integer(d >= kTolerance ? 1 : 0);
+        return DXFExprValue::of_integer(d >= kRealComparisonTolerance ? 1 : 0);
     case DXFTokenGreaterEqual:
-        return DXFExprValue::of_integer(d > -kTolerance ? 1 : 0);
+        return DXFExprValue::of_integer(d > -kRealComparisonTolerance ? 1 : 0);
     default:
         return DXFExprValue::of_real(a);
     }
@@ -354,7 +354,7 @@ bool is_true(const DXFExprValue& value) noexcept
 {
     if (value.type == DXFExprValue::Integer)
         return value.integer != 0;
-    return std::fabs(value.real) >= kTolerance;
+    return std::fabs(value.real) >= kRealComparisonTolerance;
 }
 
 // The text a "layer" assignment names: "%ld" for an integer, "%lf" for a real.

@@ -15,25 +15,25 @@ namespace halvern {
 
 namespace {
 
-enum class Axis {
+enum class AxisLine {
     Y,
     X
 };
 
-double along(Axis axis, const Point3DRec& point) noexcept
+double along(AxisLine axis, const Point3DRec& point) noexcept
 {
-    return axis == Axis::Y ? point.y : point.x;
+    return axis == AxisLine::Y ? point.y : point.x;
 }
 
-double across(Axis axis, const Point3DRec& point) noexcept
+double across(AxisLine axis, const Point3DRec& point) noexcept
 {
-    return axis == Axis::Y ? point.x : point.y;
+    return axis == AxisLine::Y ? point.x : point.y;
 }
 
 // The point on the axis line c at the given across coordinate.
-Point3DRec on_line(Axis axis, double c, double across_value, double z) noexcept
+Point3DRec on_line(AxisLine axis, double c, double across_value, double z) noexcept
 {
-    return axis == Axis::Y ? Point3DRec{across_value, c, z} : Point3DRec{c, across_value, z};
+    return axis == AxisLine::Y ? Point3DRec{across_value, c, z} : Point3DRec{c, across_value, z};
 }
 
 void append(DXFPointBufferRec* buffer, const Point3DRec& point) noexcept
@@ -55,7 +55,7 @@ double probe_above(double c) noexcept
     return std::fmax(c + kProbe, std::nextafter(c, HUGE_VAL));
 }
 
-bool segment_crossing(Axis axis, double c, const Point3DRec& a, const Point3DRec& b,
+bool segment_crossing(AxisLine axis, double c, const Point3DRec& a, const Point3DRec& b,
                       Point3DRec& crossing, int32_t probes = 0) noexcept
 {
     const double a_along = along(axis, a);
@@ -85,7 +85,7 @@ bool segment_crossing(Axis axis, double c, const Point3DRec& a, const Point3DRec
     return true;
 }
 
-int32_t segment_crossings(Axis axis, double c, const Point3DRec& a, const Point3DRec& b,
+int32_t segment_crossings(AxisLine axis, double c, const Point3DRec& a, const Point3DRec& b,
                           DXFPointBufferRec* buffer) noexcept
 {
     Point3DRec crossing{};
@@ -99,7 +99,7 @@ int32_t segment_crossings(Axis axis, double c, const Point3DRec& a, const Point3
 // with the crossings of its chords with the axis line.
 class ChordOutline {
 public:
-    ChordOutline(Axis axis, double c) noexcept : m_axis(axis), m_c(c) {}
+    ChordOutline(AxisLine axis, double c) noexcept : m_axis(axis), m_c(c) {}
 
     void add_chord(const Point3DRec& from, const Point3DRec& to) noexcept
     {
@@ -117,7 +117,7 @@ public:
     const Point3DRec& first() const noexcept { return m_found[0]; }
 
 private:
-    Axis m_axis;
+    AxisLine m_axis;
     double m_c;
     // A line crosses the convex outline of an arc at most twice; the spare room only
     // keeps a count of more from writing past the end.
@@ -173,8 +173,9 @@ void add_arc_chords(ChordOutline& outline, const Point3DRec& centre, double radi
     }
 }
 
-int32_t arc_crossings(Axis axis, double c, const Point3DRec& centre, double radius, double start,
-                      double end, int32_t direction, DXFPointBufferRec* buffer) noexcept
+int32_t arc_crossings(AxisLine axis, double c, const Point3DRec& centre, double radius,
+                      double start, double end, int32_t direction,
+                      DXFPointBufferRec* buffer) noexcept
 {
     const double offset = c - along(axis, centre);
     if (std::fabs(offset) - radius > -kTolerance)
@@ -218,7 +219,8 @@ int32_t arc_crossings(Axis axis, double c, const Point3DRec& centre, double radi
     return 0;
 }
 
-int32_t item_crossings(Axis axis, double c, const ItemRec* item, DXFPointBufferRec* buffer) noexcept
+int32_t item_crossings(AxisLine axis, double c, const ItemRec* item,
+                       DXFPointBufferRec* buffer) noexcept
 {
     if (item == nullptr)
         return 0;
@@ -259,7 +261,7 @@ HALVERN_API int32_t DXFIntersectYLine(double c, const Point3DRec* start, const P
     using namespace halvern;
     if (start == nullptr || end == nullptr)
         return 0;
-    return segment_crossings(Axis::Y, c, *start, *end, buffer);
+    return segment_crossings(AxisLine::Y, c, *start, *end, buffer);
 }
 
 HALVERN_API int32_t DXFIntersectXLine(double c, const Point3DRec* start, const Point3DRec* end,
@@ -268,7 +270,7 @@ HALVERN_API int32_t DXFIntersectXLine(double c, const Point3DRec* start, const P
     using namespace halvern;
     if (start == nullptr || end == nullptr)
         return 0;
-    return segment_crossings(Axis::X, c, *start, *end, buffer);
+    return segment_crossings(AxisLine::X, c, *start, *end, buffer);
 }
 
 HALVERN_API int32_t DXFIntersectYArc(double c, const Point3DRec* centre, double radius,
@@ -278,7 +280,7 @@ HALVERN_API int32_t DXFIntersectYArc(double c, const Point3DRec* centre, double 
     using namespace halvern;
     if (centre == nullptr)
         return 0;
-    return arc_crossings(Axis::Y, c, *centre, radius, start, end, direction, buffer);
+    return arc_crossings(AxisLine::Y, c, *centre, radius, start, end, direction, buffer);
 }
 
 HALVERN_API int32_t DXFIntersectXArc(double c, const Point3DRec* centre, double radius,
@@ -288,16 +290,16 @@ HALVERN_API int32_t DXFIntersectXArc(double c, const Point3DRec* centre, double 
     using namespace halvern;
     if (centre == nullptr)
         return 0;
-    return arc_crossings(Axis::X, c, *centre, radius, start, end, direction, buffer);
+    return arc_crossings(AxisLine::X, c, *centre, radius, start, end, direction, buffer);
 }
 
 HALVERN_API int32_t DXFIntersectY(double c, const ItemRec* item, DXFPointBufferRec* buffer) noexcept
 {
-    return halvern::item_crossings(halvern::Axis::Y, c, item, buffer);
+    return halvern::item_crossings(halvern::AxisLine::Y, c, item, buffer);
 }
 
 HALVERN_API int32_t DXFIntersectX(double c, const ItemRec* item, DXFPointBufferRec* buffer) noexcept
 {
-    return halvern::item_crossings(halvern::Axis::X, c, item, buffer);
+    return halvern::item_crossings(halvern::AxisLine::X, c, item, buffer);
 }
 }

@@ -15,7 +15,7 @@ struct Vector3 {
     double z;
 };
 
-Vector3 cross(const Vector3& a, const Vector3& b)
+Vector3 cross_product(const Vector3& a, const Vector3& b)
 {
     return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -66,13 +66,13 @@ int32_t DXFArbitraryAxisMatrix(const Point3DRec* extrusion, DXFMatrixRec* matrix
         std::fabs(normal.x) < kArbitraryAxisLimit && std::fabs(normal.y) < kArbitraryAxisLimit;
     const Vector3 helper = near_z_axis ? Vector3{0.0, 1.0, 0.0} : Vector3{0.0, 0.0, 1.0};
 
-    Vector3 x_axis = cross(helper, normal);
+    Vector3 x_axis = cross_product(helper, normal);
     const double x_length = length(x_axis);
     if (x_length < kTolerance) {
         return -1;
     }
     x_axis = Vector3{x_axis.x / x_length, x_axis.y / x_length, x_axis.z / x_length};
-    Vector3 y_axis = cross(normal, x_axis);
+    Vector3 y_axis = cross_product(normal, x_axis);
     const double y_length = length(y_axis);
     if (y_length < kTolerance) {
         return -1;

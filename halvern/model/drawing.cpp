@@ -14,11 +14,12 @@
 namespace {
 
 template <typename T>
-constexpr bool is_plain_record = std::is_standard_layout_v<T>&& std::is_trivially_copyable_v<T>;
+constexpr bool is_plain_drawing_record =
+    std::is_standard_layout_v<T>&& std::is_trivially_copyable_v<T>;
 
-static_assert(is_plain_record<DXFDrawingRec> && is_plain_record<ContourDataRec> &&
-              is_plain_record<ContourTableRec> && is_plain_record<Rectangle2DRec> &&
-              is_plain_record<RectangleRec> && is_plain_record<Point2DRec>);
+static_assert(is_plain_drawing_record<DXFDrawingRec> && is_plain_drawing_record<ContourDataRec> &&
+              is_plain_drawing_record<ContourTableRec> && is_plain_drawing_record<Rectangle2DRec> &&
+              is_plain_drawing_record<RectangleRec> && is_plain_drawing_record<Point2DRec>);
 // The renderer keeps a device context and a pen here: they must hold a whole handle.
 static_assert(sizeof(DXFDrawingRec::dxf_Device) == sizeof(void*));
 static_assert(sizeof(DXFDrawingRec::dxf_CurrentPen) == sizeof(void*));

@@ -56,9 +56,12 @@ int32_t segments_between(const Point3DRec& a, const Point3DRec& b, double pixels
 }
 
 // Joins successive points with segments, the first with the caller's move flag.
-class Polyline {
+class ClippedPolyline {
 public:
-    Polyline(DXFDrawingRec* drawing, int32_t move) noexcept : m_drawing(drawing), m_move(move) {}
+    ClippedPolyline(DXFDrawingRec* drawing, int32_t move) noexcept
+        : m_drawing(drawing), m_move(move)
+    {
+    }
 
     void add(double x, double y) noexcept
     {
@@ -88,7 +91,7 @@ void draw_control_polygon(DXFDrawingRec* drawing, const Placement& placement,
         return;
     int32_t state = 0;
     halvern::SelectItemPen(halvern::kControlPolygonColour, 0, 0, &state, drawing);
-    Polyline polygon(drawing, 1);
+    ClippedPolyline polygon(drawing, 1);
     for (int32_t i = 0; i < count; ++i) {
         double x = 0.0;
         double y = 0.0;
@@ -305,7 +308,7 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
     const Placement placement{originX, originY, scaleX, scaleY, exact_cos_sin(rotation)};
     const bool local = all_weights_finite(weights, numPoints);
     const bool sorted = are_sorted(knots, int64_t{degree} + numPoints + 1);
-    Polyline curve(drawing, move);
+    ClippedPolyline curve(drawing, move);
     bool has_sample = false;
     double last_u = 0.0;
     const auto sample = [&](double u) {
@@ -402,7 +405,7 @@ void DrawFitSpline(DXFDrawingRec* drawing, double originX, double originY, doubl
     natural_spline(xs, numPoints, cx, work);
     natural_spline(ys, numPoints, cy, work);
 
-    Polyline curve(drawing, move);
+    ClippedPolyline curve(drawing, move);
     for (int32_t i = 0; i + 1 < numPoints; ++i) {
         const int32_t segments = segments_between(points[i], points[i + 1], drawing->dxf_YScale);
         for (int32_t s = 0;; ++s) {

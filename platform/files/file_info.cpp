@@ -12,7 +12,7 @@ namespace {
 
 // 100-nanosecond intervals from 1601-01-01 to 1970-01-01.
 constexpr int64_t kEpochDifference = 116444736000000000LL;
-constexpr int64_t kTicksPerSecond = 10000000LL;
+constexpr int64_t kFileTimeTicksPerSecond = 10000000LL;
 
 FILETIME from_ticks(int64_t ticks)
 {
@@ -65,14 +65,14 @@ DWORD attributes_from(mode_t mode, std::string_view name)
 FILETIME file_time_from(const timespec& time)
 {
     // Far past 1601 or the year 30828 the tick count would overflow: clamp first.
-    constexpr int64_t kLowest = -kEpochDifference / kTicksPerSecond;
-    constexpr int64_t kHighest = (INT64_MAX - kEpochDifference) / kTicksPerSecond - 1;
+    constexpr int64_t kLowest = -kEpochDifference / kFileTimeTicksPerSecond;
+    constexpr int64_t kHighest = (INT64_MAX - kEpochDifference) / kFileTimeTicksPerSecond - 1;
     const int64_t seconds = time.tv_sec;
     if (seconds < kLowest)
         return FILETIME{0, 0};
     if (seconds > kHighest)
         return from_ticks(INT64_MAX);
-    return from_ticks(seconds * kTicksPerSecond + time.tv_nsec / 100 + kEpochDifference);
+    return from_ticks(seconds * kFileTimeTicksPerSecond + time.tv_nsec / 100 + kEpochDifference);
 }
 
 bool timespec_from(const FILETIME& file_time, timespec& time)
@@ -82,10 +82,10 @@ bool timespec_from(const FILETIME& file_time, timespec& time)
     if (ticks > static_cast<uint64_t>(INT64_MAX))
         return false;
     const int64_t since_epoch = static_cast<int64_t>(ticks) - kEpochDifference;
-    int64_t seconds = since_epoch / kTicksPerSecond;
-    int64_t remainder = since_epoch % kTicksPerSecond;
+    int64_t seconds = since_epoch / kFileTimeTicksPerSecond;
+    int64_t remainder = since_epoch % kFileTimeTicksPerSecond;
     if (remainder < 0) {
-        remainder += kTicksPerSecond;
+        remainder += kFileTimeTicksPerSecond;
         --seconds;
     }
     time.tv_sec = static_cast<time_t>(seconds);

@@ -28,7 +28,7 @@ namespace {
 
 using platform::TranslatedPath;
 
-BOOL fail(DWORD error, platform::SourceSite where = platform::SourceSite::current())
+BOOL fail_file_operation(DWORD error, platform::SourceSite where = platform::SourceSite::current())
 {
     platform::make_win32_error(error, where);
     return FALSE;
@@ -111,9 +111,9 @@ BOOL copy_file(const TranslatedPath& source, const TranslatedPath& target, bool 
         return fail_path(errno, source);
     struct stat source_status;
     if (fstat(input.get(), &source_status) != 0)
-        return fail(platform_win32_error_from_errno(errno));
+        return fail_file_operation(platform_win32_error_from_errno(errno));
     if (!S_ISREG(source_status.st_mode))
-        return fail(ERROR_ACCESS_DENIED);
+        return fail_file_operation(ERROR_ACCESS_DENIED);
     platform::ShareRegistration reading;
     if (!reading.acquire(identity_of(source_status), FILE_READ_DATA,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
@@ -124,30 +124,30 @@ BOOL copy_file(const TranslatedPath& source, const TranslatedPath& target, bool 
         // Truncating the target would destroy the source it is.
         if (target_status.st_dev == source_status.st_dev &&
             target_status.st_ino == source_status.st_ino)
-            return fail(ERROR_SHARING_VIOLATION);
+            return fail_file_operation(ERROR_SHARING_VIOLATION);
         if (fail_if_exists)
-            return fail(ERROR_FILE_EXISTS);
+            return fail_file_operation(ERROR_FILE_EXISTS);
         if (S_ISDIR(target_status.st_mode) || is_read_only(target_status))
-            return fail(ERROR_ACCESS_DENIED);
+            return fail_file_operation(ERROR_ACCESS_DENIED);
     }
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (fail_if_exists ? O_EXCL : 0);
     const platform::UniqueFd output(open(target.native.c_str(), flags, 0666));
     if (!output.is_open()) {
         if (errno == EEXIST)
-            return fail(ERROR_FILE_EXISTS);
+            return fail_file_operation(ERROR_FILE_EXISTS);
         return fail_path(errno, target);
     }
     struct stat opened_status;
     platform::ShareRegistration writing;
     if (fstat(output.get(), &opened_status) != 0)
-        return fail(platform_win32_error_from_errno(errno));
+        return fail_file_operation(platform_win32_error_from_errno(errno));
     if (!writing.acquire(identity_of(opened_status), FILE_WRITE_DATA,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
         return FALSE;
     if (ftruncate(output.get(), 0) != 0 || !copy_data(input.get(), output.get())) {
         const DWORD error = platform_win32_error_from_errno(errno);
         unlink(target.native.c_str());
-        return fail(error);
+        return fail_file_operation(error);
     }
     // The copy keeps the source's last-write time and its read-only bit.
     const timespec times[2] = {source_status.st_atim, source_status.st_mtim};
@@ -183,7 +183,7 @@ BOOL move_file(LPCSTR existing_name, LPCSTR new_name, DWORD flags)
     if (lstat(source.native.c_str(), &source_status) != 0)
         return fail_path(errno, source);
     if (platform::is_open_without_delete_sharing(identity_of(source_status)))
-        return fail(ERROR_SHARING_VIOLATION);
+        return fail_file_operation(ERROR_SHARING_VIOLATION);
     TranslatedPath target;
     if (!platform::translate_path(new_name, target))
         return FALSE;
@@ -200,17 +200,17 @@ BOOL move_file(LPCSTR existing_name, LPCSTR new_name, DWORD flags)
         if (destination == source.native)
             return TRUE;
         if (rename(source.native.c_str(), destination.c_str()) != 0)
-            return fail(platform_win32_error_from_errno(errno));
+            return fail_file_operation(platform_win32_error_from_errno(errno));
         return TRUE;
     }
     if (target_exists) {
         if (!(flags & MOVEFILE_REPLACE_EXISTING))
-            return fail(ERROR_ALREADY_EXISTS);
+            return fail_file_operation(ERROR_ALREADY_EXISTS);
         if (S_ISDIR(target_status.st_mode) || S_ISDIR(source_status.st_mode) ||
             is_read_only(target_status))
-            return fail(ERROR_ACCESS_DENIED);
+            return fail_file_operation(ERROR_ACCESS_DENIED);
         if (platform::is_open_without_delete_sharing(identity_of(target_status)))
-            return fail(ERROR_SHARING_VIOLATION);
+            return fail_file_operation(ERROR_SHARING_VIOLATION);
     }
     const int result = target_exists
                            ? rename(source.native.c_str(), destination.c_str())
@@ -218,15 +218,15 @@ BOOL move_file(LPCSTR existing_name, LPCSTR new_name, DWORD flags)
     if (result == 0)
         return TRUE;
     if (errno == EEXIST)
-        return fail(ERROR_ALREADY_EXISTS);
+        return fail_file_operation(ERROR_ALREADY_EXISTS);
     if (errno != EXDEV)
         return fail_path(errno, target);
     if (S_ISDIR(source_status.st_mode) || !(flags & MOVEFILE_COPY_ALLOWED))
-        return fail(ERROR_NOT_SAME_DEVICE);
+        return fail_file_operation(ERROR_NOT_SAME_DEVICE);
     if (!copy_file(source, target, !(flags & MOVEFILE_REPLACE_EXISTING)))
         return FALSE;
     if (unlink(source.native.c_str()) != 0)
-        return fail(platform_win32_error_from_errno(errno));
+        return fail_file_operation(platform_win32_error_from_errno(errno));
     return TRUE;
 }
 
@@ -279,14 +279,14 @@ PLATFORM_API BOOL DeleteFileA(LPCSTR name) noexcept
         if (lstat(path.native.c_str(), &status) != 0)
             return fail_path(errno, path);
         if (S_ISDIR(status.st_mode) || is_read_only(status))
-            return fail(ERROR_ACCESS_DENIED);
+            return fail_file_operation(ERROR_ACCESS_DENIED);
         if (platform::is_open_without_delete_sharing(identity_of(status)))
-            return fail(ERROR_SHARING_VIOLATION);
+            return fail_file_operation(ERROR_SHARING_VIOLATION);
         if (unlink(path.native.c_str()) != 0)
             return fail_path(errno, path);
         return TRUE;
     } catch (const std::bad_alloc&) {
-        return fail(ERROR_NOT_ENOUGH_MEMORY);
+        return fail_file_operation(ERROR_NOT_ENOUGH_MEMORY);
     }
 }
 
@@ -294,10 +294,10 @@ PLATFORM_API BOOL MoveFileExA(LPCSTR existing_name, LPCSTR new_name, DWORD flags
 {
     try {
         if (new_name == nullptr)
-            return fail(ERROR_INVALID_PARAMETER);
+            return fail_file_operation(ERROR_INVALID_PARAMETER);
         return move_file(existing_name, new_name, flags);
     } catch (const std::bad_alloc&) {
-        return fail(ERROR_NOT_ENOUGH_MEMORY);
+        return fail_file_operation(ERROR_NOT_ENOUGH_MEMORY);
     }
 }
 
@@ -316,7 +316,7 @@ PLATFORM_API BOOL CopyFileA(LPCSTR existing_name, LPCSTR new_name, BOOL fail_if_
             return FALSE;
         return copy_file(source, target, fail_if_exists != FALSE);
     } catch (const std::bad_alloc&) {
-        return fail(ERROR_NOT_ENOUGH_MEMORY);
+        return fail_file_operation(ERROR_NOT_ENOUGH_MEMORY);
     }
 }
 
@@ -331,7 +331,7 @@ PLATFORM_API BOOL CreateDirectoryA(LPCSTR name,
             return fail_path(errno, path);
         return TRUE;
     } catch (const std::bad_alloc&) {
-        return fail(ERROR_NOT_ENOUGH_MEMORY);
+        return fail_file_operation(ERROR_NOT_ENOUGH_MEMORY);
     }
 }
 
@@ -347,12 +347,12 @@ PLATFORM_API BOOL RemoveDirectoryA(LPCSTR name) noexcept
         struct stat status;
         if (error_number == ENOTDIR && lstat(path.native.c_str(), &status) == 0 &&
             !S_ISDIR(status.st_mode))
-            return fail(ERROR_DIRECTORY);
+            return fail_file_operation(ERROR_DIRECTORY);
         if (error_number == EEXIST || error_number == ENOTEMPTY)
-            return fail(ERROR_DIR_NOT_EMPTY);
+            return fail_file_operation(ERROR_DIR_NOT_EMPTY);
         return fail_path(error_number, path);
     } catch (const std::bad_alloc&) {
-        return fail(ERROR_NOT_ENOUGH_MEMORY);
+        return fail_file_operation(ERROR_NOT_ENOUGH_MEMORY);
     }
 }
 
@@ -381,10 +381,10 @@ PLATFORM_API BOOL SetCurrentDirectoryA(LPCSTR name) noexcept
         struct stat status;
         if (error_number == ENOTDIR && stat(path.native.c_str(), &status) == 0 &&
             !S_ISDIR(status.st_mode))
-            return fail(ERROR_DIRECTORY);
+            return fail_file_operation(ERROR_DIRECTORY);
         return fail_path(error_number, path);
     } catch (const std::bad_alloc&) {
-        return fail(ERROR_NOT_ENOUGH_MEMORY);
+        return fail_file_operation(ERROR_NOT_ENOUGH_MEMORY);
     }
 }
 
@@ -520,7 +520,7 @@ PLATFORM_API BOOL SetFileAttributesA(LPCSTR name, DWORD attributes) noexcept
             return fail_path(errno, path);
         return TRUE;
     } catch (const std::bad_alloc&) {
-        return fail(ERROR_NOT_ENOUGH_MEMORY);
+        return fail_file_operation(ERROR_NOT_ENOUGH_MEMORY);
     }
 }
 
@@ -529,7 +529,7 @@ PLATFORM_API BOOL GetFileAttributesExA(LPCSTR name, GET_FILEEX_INFO_LEVELS level
 {
     try {
         if (level != GetFileExInfoStandard || information == nullptr)
-            return fail(ERROR_INVALID_PARAMETER);
+            return fail_file_operation(ERROR_INVALID_PARAMETER);
         TranslatedPath path;
         if (!platform::translate_path(name, path))
             return FALSE;
@@ -545,7 +545,7 @@ PLATFORM_API BOOL GetFileAttributesExA(LPCSTR name, GET_FILEEX_INFO_LEVELS level
         data->nFileSizeLow = static_cast<DWORD>(info.size & 0xFFFFFFFFu);
         return TRUE;
     } catch (const std::bad_alloc&) {
-        return fail(ERROR_NOT_ENOUGH_MEMORY);
+        return fail_file_operation(ERROR_NOT_ENOUGH_MEMORY);
     }
 }
 }

@@ -184,7 +184,7 @@ DWORD NetworkEnumeration::next(DWORD& count, void* buffer, DWORD& buffer_size)
     return ERROR_SUCCESS;
 }
 
-BOOL fail(DWORD error, platform::SourceSite where = platform::SourceSite::current())
+BOOL fail_volume_call(DWORD error, platform::SourceSite where = platform::SourceSite::current())
 {
     platform::make_win32_error(error, where);
     return FALSE;
@@ -326,7 +326,7 @@ PLATFORM_API BOOL GetVolumeInformationA(LPCSTR root_path, LPSTR volume_name, DWO
             type = "unknown";
         if (!copy_text("", volume_name, volume_name_size) ||
             !copy_text(type, file_system_name_buffer, file_system_name_size))
-            return fail(ERROR_INSUFFICIENT_BUFFER);
+            return fail_volume_call(ERROR_INSUFFICIENT_BUFFER);
         if (serial_number != nullptr) {
             const uint64_t id = volume.f_fsid;
             *serial_number = static_cast<DWORD>(id ^ (id >> 32));
@@ -340,7 +340,7 @@ PLATFORM_API BOOL GetVolumeInformationA(LPCSTR root_path, LPSTR volume_name, DWO
         }
         return TRUE;
     } catch (const std::bad_alloc&) {
-        return fail(ERROR_NOT_ENOUGH_MEMORY);
+        return fail_volume_call(ERROR_NOT_ENOUGH_MEMORY);
     }
 }
 

@@ -75,7 +75,7 @@ bool make_entry(const std::string& native, const std::string& name, WIN32_FIND_D
     return true;
 }
 
-std::string join(const std::string& folder, const std::string& name)
+std::string entry_path(const std::string& folder, const std::string& name)
 {
     return folder.back() == '/' ? folder + name : folder + '/' + name;
 }
@@ -128,7 +128,7 @@ bool scan_folder(const platform::TranslatedPath& folder, const std::string& patt
     }
     for (const std::string& name : names) {
         WIN32_FIND_DATAA data;
-        if (make_entry(join(folder.native, name), name, data))
+        if (make_entry(entry_path(folder.native, name), name, data))
             entries.push_back(data);
     }
     return true;

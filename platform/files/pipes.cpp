@@ -113,7 +113,7 @@ socklen_t make_address(const std::string& key, sockaddr_un& address)
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + key.size());
 }
 
-HANDLE fail_handle(DWORD error, platform::SourceSite where = platform::SourceSite::current())
+HANDLE fail_pipe_handle(DWORD error, platform::SourceSite where = platform::SourceSite::current())
 {
     platform::make_win32_error(error, where);
     return platform::invalid_handle_value();
@@ -207,9 +207,9 @@ HANDLE connect_to_pipe(LPCSTR name, DWORD access)
     const socklen_t length = make_address(socket_key(name), address);
     if (connect(descriptor.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0) {
         const int error_number = errno;
-        return fail_handle(error_number == ECONNREFUSED || error_number == ENOENT
-                               ? ERROR_FILE_NOT_FOUND
-                               : platform_win32_error_from_errno(error_number));
+        return fail_pipe_handle(error_number == ECONNREFUSED || error_number == ENOENT
+                                    ? ERROR_FILE_NOT_FOUND
+                                    : platform_win32_error_from_errno(error_number));
     }
     const HANDLE handle = add_file_handle(descriptor.release(), access, DescriptorOwnership::Owned);
     if (handle != invalid_handle_value())
@@ -262,19 +262,19 @@ PLATFORM_API HANDLE CreateNamedPipeA(LPCSTR name, DWORD open_mode, DWORD pipe_mo
 {
     try {
         if (!platform::is_pipe_name(name))
-            return fail_handle(ERROR_INVALID_NAME);
+            return fail_pipe_handle(ERROR_INVALID_NAME);
         const DWORD direction = open_mode & PIPE_ACCESS_DUPLEX;
         if (direction == 0 || max_instances < 1 || max_instances > PIPE_UNLIMITED_INSTANCES)
-            return fail_handle(ERROR_INVALID_PARAMETER);
+            return fail_pipe_handle(ERROR_INVALID_PARAMETER);
         if (pipe_mode & PIPE_TYPE_MESSAGE)
-            return fail_handle(ERROR_NOT_SUPPORTED);
+            return fail_pipe_handle(ERROR_NOT_SUPPORTED);
         std::shared_ptr<PipeListener> listener = listener_for(socket_key(name), max_instances);
         if (listener == nullptr)
             return platform::invalid_handle_value();
         {
             const std::lock_guard lock(listener_table().mutex);
             if (!listener->add_instance())
-                return fail_handle(ERROR_PIPE_BUSY);
+                return fail_pipe_handle(ERROR_PIPE_BUSY);
         }
         DWORD access = 0;
         if (direction & PIPE_ACCESS_INBOUND)
@@ -289,7 +289,7 @@ PLATFORM_API HANDLE CreateNamedPipeA(LPCSTR name, DWORD open_mode, DWORD pipe_mo
         SetLastError(ERROR_SUCCESS);
         return handle;
     } catch (const std::bad_alloc&) {
-        return fail_handle(ERROR_NOT_ENOUGH_MEMORY);
+        return fail_pipe_handle(ERROR_NOT_ENOUGH_MEMORY);
     }
 }
 }

@@ -79,7 +79,7 @@ private:
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kHalfTurnRadians = 3.14159265358979323846;
 // The cell height of a font that asks for none (lfHeight 0).
 constexpr int64_t kDefaultCellHeight = 16;
 // Larger glyphs than this are of no use on any surface and only cost time.
@@ -591,7 +591,7 @@ PLATFORM_API BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count) noexce
             draw_text(*dc, *font, place, layout, text, count);
         }
         if (update_position) {
-            const double radians = angle * kPi / 180.0;
+            const double radians = angle * kHalfTurnRadians / 180.0;
             dc->position.x =
                 origin.x + static_cast<LONG>(std::lround(layout.advance * std::cos(radians)));
             dc->position.y =

@@ -43,7 +43,8 @@ struct Calendar {
 
 // Expands the picture; quoted text is copied without its quotes, and two quotes in a
 // row stand for one.
-std::string expand(const char* picture, const SYSTEMTIME& date, const Calendar& calendar)
+std::string expand_date_picture(const char* picture, const SYSTEMTIME& date,
+                                const Calendar& calendar)
 {
     std::string out;
     size_t at = 0;
@@ -119,7 +120,7 @@ PLATFORM_API int GetDateFormatA(LCID /*locale*/, DWORD flags, const SYSTEMTIME* 
         calendar = Calendar{answers->era_name, 1u + when.wYear - answers->era_first_year};
     }
     try {
-        const std::string text = expand(picture, when, calendar);
+        const std::string text = expand_date_picture(picture, when, calendar);
         return platform::copy_locale_text(text.data(), text.size(), buffer, size);
     } catch (...) {
         return fail(ERROR_NOT_ENOUGH_MEMORY);

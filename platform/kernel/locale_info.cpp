@@ -22,7 +22,7 @@ std::atomic<const PlatformLocaleAnswers*> g_injected{nullptr};
 constexpr DWORD kMajorVersion = 10;
 constexpr DWORD kMinorVersion = 0;
 
-int fail(DWORD error, platform::SourceSite where = platform::SourceSite::current())
+int fail_locale_query(DWORD error, platform::SourceSite where = platform::SourceSite::current())
 {
     platform::make_win32_error(error, where);
     return 0;
@@ -54,14 +54,14 @@ const PlatformLocaleAnswers* injected_locale()
 int copy_locale_text(const char* text, size_t length, LPSTR buffer, int size)
 {
     if (size < 0 || (size > 0 && buffer == nullptr))
-        return fail(ERROR_INVALID_PARAMETER);
+        return fail_locale_query(ERROR_INVALID_PARAMETER);
     if (length >= static_cast<size_t>(std::numeric_limits<int>::max()))
-        return fail(ERROR_INSUFFICIENT_BUFFER);
+        return fail_locale_query(ERROR_INSUFFICIENT_BUFFER);
     const int needed = static_cast<int>(length) + 1;
     if (size == 0)
         return needed;
     if (size < needed)
-        return fail(ERROR_INSUFFICIENT_BUFFER);
+        return fail_locale_query(ERROR_INSUFFICIENT_BUFFER);
     std::memcpy(buffer, text, length);
     buffer[length] = '\0';
     return needed;
@@ -74,12 +74,12 @@ extern "C" {
 PLATFORM_API int GetLocaleInfoA(LCID /*locale*/, LCTYPE type, LPSTR buffer, int size) noexcept
 {
     if (size < 0 || (size > 0 && buffer == nullptr))
-        return fail(ERROR_INVALID_PARAMETER);
+        return fail_locale_query(ERROR_INVALID_PARAMETER);
     const PlatformLocaleValue* value = injected_value(type);
     if (value == nullptr)
-        return fail(ERROR_INVALID_FLAGS);
+        return fail_locale_query(ERROR_INVALID_FLAGS);
     if (value->read_fails != 0 && size != 0)
-        return fail(ERROR_INVALID_FLAGS);
+        return fail_locale_query(ERROR_INVALID_FLAGS);
     return platform::copy_locale_text(value->text, std::strlen(value->text), buffer, size);
 }
 
@@ -110,7 +110,7 @@ PLATFORM_API UINT GetACP(void) noexcept
 PLATFORM_API BOOL GetCPInfo(UINT code_page, LPCPINFO info) noexcept
 {
     if (info == nullptr || (code_page != CP_ACP && code_page != GetACP()))
-        return fail(ERROR_INVALID_PARAMETER);
+        return fail_locale_query(ERROR_INVALID_PARAMETER);
     const PlatformLocaleAnswers* answers = platform::injected_locale();
     *info = CPINFO{};
     info->DefaultChar[0] = '?';
@@ -121,7 +121,7 @@ PLATFORM_API BOOL GetCPInfo(UINT code_page, LPCPINFO info) noexcept
         return TRUE;
     }
     if (answers->code_page_unreadable != 0)
-        return fail(ERROR_INVALID_PARAMETER);
+        return fail_locale_query(ERROR_INVALID_PARAMETER);
     info->MaxCharSize = answers->max_char_size;
     std::memcpy(info->LeadByte, answers->lead_bytes, sizeof info->LeadByte);
     return TRUE;
@@ -130,9 +130,9 @@ PLATFORM_API BOOL GetCPInfo(UINT code_page, LPCPINFO info) noexcept
 PLATFORM_API BOOL GetVersionExA(LPOSVERSIONINFOA info) noexcept
 {
     if (info == nullptr)
-        return fail(ERROR_INVALID_PARAMETER);
+        return fail_locale_query(ERROR_INVALID_PARAMETER);
     if (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA))
-        return fail(ERROR_INSUFFICIENT_BUFFER);
+        return fail_locale_query(ERROR_INSUFFICIENT_BUFFER);
     const PlatformLocaleAnswers* answers = platform::injected_locale();
     *info = OSVERSIONINFOA{};
     info->dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);

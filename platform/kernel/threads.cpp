@@ -44,7 +44,7 @@ struct ThreadState {
 };
 
 // The pseudo handle of the calling thread (GetCurrentThread's).
-HANDLE current_thread_handle()
+HANDLE calling_thread_pseudo_handle()
 {
     return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2));
 }
@@ -283,7 +283,7 @@ PLATFORM_API BOOL GetExitCodeThread(HANDLE thread, LPDWORD exit_code) noexcept
 
 PLATFORM_API DWORD GetThreadId(HANDLE thread) noexcept
 {
-    if (thread == current_thread_handle())
+    if (thread == calling_thread_pseudo_handle())
         return GetCurrentThreadId();
     const std::shared_ptr<ThreadObject> object = thread_object(thread);
     if (object == nullptr)

@@ -70,7 +70,7 @@ HCURSOR add_cursor(std::unique_ptr<CursorRecord> record)
 }
 
 // The record of a cursor made here, copied out; none for other handles.
-std::optional<CursorRecord> record_of(HCURSOR cursor)
+std::optional<CursorRecord> copy_cursor_record(HCURSOR cursor)
 {
     CursorTable& table = cursor_table();
     const std::lock_guard lock(table.mutex);
@@ -189,7 +189,7 @@ bool fill_info(const CursorPicture& picture, ICONINFO& info)
 }
 
 // A system cursor's picture is not known: its hot spot over a transparent picture.
-CursorPicture system_picture(HCURSOR cursor)
+CursorPicture system_cursor_picture(HCURSOR cursor)
 {
     CursorPicture picture;
     picture.width = kSystemCursorSide;
@@ -294,7 +294,7 @@ HCURSOR registered_cursor(HINSTANCE module, WORD id)
 
 HCURSOR system_cursor_of(HCURSOR cursor)
 {
-    const std::optional<CursorRecord> record = record_of(cursor);
+    const std::optional<CursorRecord> record = copy_cursor_record(cursor);
     return record.has_value() && record->system != nullptr ? record->system : cursor;
 }
 
@@ -302,7 +302,7 @@ QCursor qt_cursor(HCURSOR cursor, Qt::CursorShape system_shape)
 {
     if (g_display_count.load() < 0)
         return QCursor(Qt::BlankCursor);
-    const std::optional<CursorRecord> record = record_of(cursor);
+    const std::optional<CursorRecord> record = copy_cursor_record(cursor);
     if (!record.has_value() || record->system != nullptr)
         return QCursor(system_shape);
     const CursorPicture& picture = record->picture;
@@ -378,11 +378,11 @@ PLATFORM_API HICON CopyIcon(HICON icon) noexcept
     try {
         if (icon != nullptr && shape_of(icon).has_value()) {
             auto record = std::make_unique<CursorRecord>();
-            record->picture = system_picture(icon);
+            record->picture = system_cursor_picture(icon);
             record->system = icon;
             return add_cursor(std::move(record));
         }
-        if (std::optional<CursorRecord> record = record_of(icon); record.has_value()) {
+        if (std::optional<CursorRecord> record = copy_cursor_record(icon); record.has_value()) {
             record->shared = false;
             return add_cursor(std::make_unique<CursorRecord>(std::move(*record)));
         }
@@ -415,8 +415,9 @@ PLATFORM_API BOOL GetIconInfo(HICON icon, PICONINFO info) noexcept
     try {
         bool made = false;
         if (icon != nullptr && shape_of(icon).has_value()) {
-            made = fill_info(system_picture(icon), *info);
-        } else if (const std::optional<CursorRecord> record = record_of(icon); record.has_value()) {
+            made = fill_info(system_cursor_picture(icon), *info);
+        } else if (const std::optional<CursorRecord> record = copy_cursor_record(icon);
+                   record.has_value()) {
             made = fill_info(record->picture, *info);
         } else {
             const QImage image = icon_image(icon);

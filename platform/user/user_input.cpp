@@ -29,13 +29,13 @@ InputState& input_state()
 
 std::atomic<HCURSOR> g_cursor{nullptr};
 
-struct CursorRecord {
+struct PredefinedCursor {
     CursorShape shape;
     WORD id; // the IDC_ number, or 0 for the named ones
     const char16_t* name;
 };
 
-constexpr std::array<CursorRecord, 16> kCursors{{
+constexpr std::array<PredefinedCursor, 16> kCursors{{
     {CursorShape::Arrow, 32512, nullptr},
     {CursorShape::IBeam, 32513, nullptr},
     {CursorShape::Wait, 32514, nullptr},
@@ -54,9 +54,9 @@ constexpr std::array<CursorRecord, 16> kCursors{{
     {CursorShape::VSplit, 0, u"VSPLIT"},
 }};
 
-HCURSOR handle_of(const CursorRecord& record)
+HCURSOR handle_of(const PredefinedCursor& record)
 {
-    return reinterpret_cast<HCURSOR>(const_cast<CursorRecord*>(&record));
+    return reinterpret_cast<HCURSOR>(const_cast<PredefinedCursor*>(&record));
 }
 
 // The generic key of a left or right one, which Win32's key state keeps as well.
@@ -170,7 +170,7 @@ void forget_input_window(const Window& window)
 
 std::optional<CursorShape> shape_of(HCURSOR cursor)
 {
-    for (const CursorRecord& record : kCursors) {
+    for (const PredefinedCursor& record : kCursors) {
         if (handle_of(record) == cursor)
             return record.shape;
     }
@@ -344,7 +344,7 @@ PLATFORM_API HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) noexcept
         return nullptr;
     }
     try {
-        for (const CursorRecord& record : kCursors) {
+        for (const PredefinedCursor& record : kCursors) {
             if (IS_INTRESOURCE(name)) {
                 if (record.id != 0 &&
                     record.id == static_cast<WORD>(reinterpret_cast<uintptr_t>(name)))

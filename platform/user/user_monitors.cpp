@@ -131,7 +131,7 @@ int64_t distance(const RECT& box, const RECT& rect)
     return dx * dx + dy * dy;
 }
 
-HMONITOR handle_of(size_t index)
+HMONITOR monitor_handle(size_t index)
 {
     return reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(index + 1));
 }
@@ -152,9 +152,9 @@ HMONITOR monitor_for(const RECT& rect, DWORD flags)
             }
         }
         if (best < monitors.size())
-            return handle_of(best);
+            return monitor_handle(best);
         if (flags == MONITOR_DEFAULTTOPRIMARY)
-            return handle_of(0);
+            return monitor_handle(0);
         if (flags != MONITOR_DEFAULTTONEAREST)
             return nullptr;
         int64_t nearest = std::numeric_limits<int64_t>::max();
@@ -165,7 +165,7 @@ HMONITOR monitor_for(const RECT& rect, DWORD flags)
                 best = i;
             }
         }
-        return handle_of(best);
+        return monitor_handle(best);
     } catch (const std::bad_alloc&) {
         platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;

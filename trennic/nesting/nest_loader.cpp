@@ -24,8 +24,8 @@ namespace trennic {
 
 namespace {
 
-constexpr const char* kPartLayer = "0";
-constexpr const char* kSheetLayer = "SHEET";
+constexpr const char* kVisiblePartLayer = "0";
+constexpr const char* kVisibleSheetLayer = "SHEET";
 
 // The extents expand every INSERT of the nest, and so does every drawing of it. Arrays
 // whose placements multiply into more items than this are no sheet's: the file is
@@ -81,7 +81,8 @@ void show_nest_layers(DXFDrawingRec& drawing)
     LayerTableRec& layers = drawing.dxf_LayerTable;
     for (int32_t i = 1; i < layers.lt_N; ++i) {
         LayerDataRec* layer = layers.lt_Layers[i];
-        if (StriCmp(layer->ld_Name, kPartLayer) == 0 || StriCmp(layer->ld_Name, kSheetLayer) == 0)
+        if (StriCmp(layer->ld_Name, kVisiblePartLayer) == 0 ||
+            StriCmp(layer->ld_Name, kVisibleSheetLayer) == 0)
             layer->ld_Flags &= ~uint32_t{DXFLayerOff};
         else
             layer->ld_Flags |= DXFLayerOff;

@@ -31,7 +31,7 @@ bool column_hot_track(const TLqPaintInfoColumn* info)
 }
 
 template <typename Event, typename... Args>
-void raise(const Event& event, Args&&... arguments)
+void raise_header_event(const Event& event, Args&&... arguments)
 {
     if (event)
         event(std::forward<Args>(arguments)...);
@@ -827,7 +827,8 @@ void TLqHeader::mouse_move_idle(TPoint point, const TMessage& message, bool& kee
     }
     lv->SetCursor(crDefault);
     const TPoint window_point = message_point(message);
-    raise(lv->OnHeaderMouseMove, lv, message_shift(message), window_point.X, window_point.Y);
+    raise_header_event(lv->OnHeaderMouseMove, lv, message_shift(message), window_point.X,
+                       window_point.Y);
 }
 
 void TLqHeader::begin_column_drag(TPoint point, TLqCommonKeyStates keys)
@@ -888,8 +889,8 @@ void TLqHeader::press_column(const TMessage& message, TPoint point)
         m_state.Include(ehsDragPending);
     column->Invalidate(true);
     const TPoint window_point = message_point(message);
-    raise(lv->OnHeaderMouseDown, lv, cmbLeft, message_shift(message), window_point.X,
-          window_point.Y, column);
+    raise_header_event(lv->OnHeaderMouseDown, lv, cmbLeft, message_shift(message), window_point.X,
+                       window_point.Y, column);
 }
 
 void TLqHeader::WMLButtonUp(TMessage& message)
@@ -942,8 +943,8 @@ void TLqHeader::WMLButtonUp(TMessage& message)
         }
     }
     if (!m_state.Contains(ehsResizing) && !m_state.Contains(ehsDragging))
-        raise(lv->OnHeaderMouseUp, lv, cmbLeft, shift, window_point.X, window_point.Y,
-              m_columns->ColumnByPoint(point));
+        raise_header_event(lv->OnHeaderMouseUp, lv, cmbLeft, shift, window_point.X, window_point.Y,
+                           m_columns->ColumnByPoint(point));
     m_state.Exclude(ehsLButtonDown)
         .Exclude(ehsResizing)
         .Exclude(ehsClickPending)
@@ -976,8 +977,8 @@ void TLqHeader::WMRButtonDown(TMessage& message)
         return;
     const TPoint window_point = message_point(message);
     m_state.Include(ehsRButtonDown);
-    raise(lv->OnHeaderMouseDown, lv, cmbRight, message_shift(message), window_point.X,
-          window_point.Y, m_columns->ColumnByPoint(header_point(window_point)));
+    raise_header_event(lv->OnHeaderMouseDown, lv, cmbRight, message_shift(message), window_point.X,
+                       window_point.Y, m_columns->ColumnByPoint(header_point(window_point)));
 }
 
 void TLqHeader::WMRButtonUp(TMessage& message)
@@ -991,8 +992,8 @@ void TLqHeader::WMRButtonUp(TMessage& message)
         .Exclude(ehsClickPending)
         .Exclude(ehsDragging)
         .Exclude(ehsDragPending);
-    raise(lv->OnHeaderMouseUp, lv, cmbRight, message_shift(message), window_point.X, window_point.Y,
-          m_columns->ColumnByPoint(header_point(window_point)));
+    raise_header_event(lv->OnHeaderMouseUp, lv, cmbRight, message_shift(message), window_point.X,
+                       window_point.Y, m_columns->ColumnByPoint(header_point(window_point)));
 }
 
 // ---- Layout and painting -----------------------------------------------------------------------

@@ -24,27 +24,27 @@ using namespace item_view;
 namespace {
 
 template <typename T>
-TLqViewItem* make_view(TLqGroup* owner_group)
+TLqViewItem* make_styled_view(TLqGroup* owner_group)
 {
     return new T(owner_group);
 }
 
 const TLqViewItemClassInfo kIconClass{"TLqViewIconItem", TLqViewItem::ClassInfo(),
-                                      &make_view<TLqViewIconItem>};
+                                      &make_styled_view<TLqViewIconItem>};
 const TLqViewItemClassInfo kSmallIconClass{"TLqViewSmallIconItem", TLqViewItem::ClassInfo(),
-                                           &make_view<TLqViewSmallIconItem>};
+                                           &make_styled_view<TLqViewSmallIconItem>};
 const TLqViewItemClassInfo kListClass{"TLqViewListItem", &kSmallIconClass,
-                                      &make_view<TLqViewListItem>};
+                                      &make_styled_view<TLqViewListItem>};
 const TLqViewItemClassInfo kReportClass{"TLqViewReportItem", &kSmallIconClass,
-                                        &make_view<TLqViewReportItem>};
+                                        &make_styled_view<TLqViewReportItem>};
 const TLqViewItemClassInfo kGridClass{"TLqViewGridItem", &kSmallIconClass,
-                                      &make_view<TLqViewGridItem>};
+                                      &make_styled_view<TLqViewGridItem>};
 const TLqViewItemClassInfo kThumbnailClass{"TLqViewThumbnailItem", TLqViewItem::ClassInfo(),
-                                           &make_view<TLqViewThumbnailItem>};
+                                           &make_styled_view<TLqViewThumbnailItem>};
 const TLqViewItemClassInfo kFilmStripClass{"TLqViewFilmStripItem", &kThumbnailClass,
-                                           &make_view<TLqViewFilmStripItem>};
+                                           &make_styled_view<TLqViewFilmStripItem>};
 const TLqViewItemClassInfo kTileClass{"TLqViewTileItem", TLqViewItem::ClassInfo(),
-                                      &make_view<TLqViewTileItem>};
+                                      &make_styled_view<TLqViewTileItem>};
 
 // A caption that is empty is measured as one blank, so that an empty label keeps a
 // line's height.

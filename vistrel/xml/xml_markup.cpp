@@ -37,7 +37,7 @@ constexpr TTagType kTagTable[12] = {
 };
 constexpr int kPlainElementRow = 11;
 
-bool is_blank(char c)
+bool is_markup_blank(char c)
 {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ';
 }
@@ -161,9 +161,9 @@ std::string trailing_trimmed(std::string text)
 bool TrimPos(std::string_view text, size_t& start, size_t& close)
 {
     close = std::min(close, text.size());
-    while (start < close && is_blank(text[start]))
+    while (start < close && is_markup_blank(text[start]))
         ++start;
-    while (close > start && is_blank(text[close - 1]))
+    while (close > start && is_markup_blank(text[close - 1]))
         --close;
     return start < close;
 }
@@ -183,7 +183,7 @@ void ParseAttributes(std::string_view text, size_t start, size_t close,
                 quote = 0;
         } else if (is_quote(c)) {
             quote = c;
-        } else if (is_blank(c)) {
+        } else if (is_markup_blank(c)) {
             if (i > item_start)
                 items.emplace_back(text.substr(item_start, i - item_start));
             item_start = i + 1;
@@ -271,7 +271,7 @@ void AppendTextPosition(fw::Exception& error, TxdTextPosition where)
 TxdTextPosition PositionAfterBlanks(TxdTextCursor from, std::string_view text)
 {
     for (const char c : text) {
-        if (!is_blank(c))
+        if (!is_markup_blank(c))
             break;
         from.Advance(c);
     }
@@ -373,7 +373,7 @@ TxdTextPosition TXmlNode::ParseFromStream(fw::TStream* stream, TxdTextCursor& cu
                         if (!reader.ReadChar(c))
                             raise_in_element("Missing data after \"<\" in element %s", Name(),
                                              cursor.Position());
-                    } while (is_blank(c));
+                    } while (is_markup_blank(c));
                     if (c == '/') {
                         const TxdTextCursor after_slash = cursor;
                         std::string close_name;

@@ -62,7 +62,7 @@ int utf8_sequence_length(unsigned char lead)
     return 0;
 }
 
-bool is_continuation(unsigned char byte)
+bool is_utf8_continuation_byte(unsigned char byte)
 {
     return (byte & 0xC0) == 0x80;
 }
@@ -338,7 +338,7 @@ char TxdUtf8Stream::ReadByte()
             unsigned char next = 0;
             if (!ReadSourceByte(next))
                 break;
-            if (!is_continuation(next)) {
+            if (!is_utf8_continuation_byte(next)) {
                 // The next character starts here: leave it to the next read.
                 StepSourceBack(1);
                 break;
@@ -391,7 +391,7 @@ void TxdUtf8Stream::WriteByte(char c)
     if (encoding != se8Bit && !IsSixteenBit())
         RaiseUnsupported();
     const auto byte = static_cast<unsigned char>(c);
-    if (!m_pending.empty() && !is_continuation(byte)) {
+    if (!m_pending.empty() && !is_utf8_continuation_byte(byte)) {
         // The sequence was cut short: what it held becomes "?".
         WriteSequence();
     }

@@ -7,7 +7,7 @@
 
 namespace {
 
-bool arguments_present(const void* a, const void* b)
+bool tree_and_node_present(const void* a, const void* b)
 {
     if (a == nullptr || b == nullptr) {
         osmark::set_io_error(IoErrRequiredArgMissing);
@@ -41,7 +41,7 @@ TreeNode* sibling_before(TreeNode* first, uintptr_t where)
     return last_in_chain(first);
 }
 
-void link_after(TreeNode* predecessor, TreeNode* node)
+void link_sibling_after(TreeNode* predecessor, TreeNode* node)
 {
     node->tn_NextSibling = predecessor->tn_NextSibling;
     predecessor->tn_NextSibling = node;
@@ -63,7 +63,7 @@ OSMARK_API void NewTree(Tree* tree) noexcept
 OSMARK_API int32_t InsertTreeNode(Tree* tree, TreeNode* parent, TreeNode* node,
                                   uintptr_t where) noexcept
 {
-    if (!arguments_present(tree, node))
+    if (!tree_and_node_present(tree, node))
         return osmark::make_error(IoErrRequiredArgMissing);
     TreeNode** head = chain_head(tree, parent);
     node->tn_Parent = parent;
@@ -74,16 +74,16 @@ OSMARK_API int32_t InsertTreeNode(Tree* tree, TreeNode* parent, TreeNode* node,
         node->tn_NextSibling = *head;
         *head = node;
     } else if (where == TreeNodeLast) {
-        link_after(last_in_chain(*head), node);
+        link_sibling_after(last_in_chain(*head), node);
     } else {
-        link_after(sibling_before(*head, where), node);
+        link_sibling_after(sibling_before(*head, where), node);
     }
     return 0;
 }
 
 OSMARK_API int32_t RemoveTreeNode(Tree* tree, TreeNode* node) noexcept
 {
-    if (!arguments_present(tree, node))
+    if (!tree_and_node_present(tree, node))
         return osmark::make_error(IoErrRequiredArgMissing);
     for (TreeNode** link = chain_head(tree, node->tn_Parent); *link != nullptr;
          link = &(*link)->tn_NextSibling) {

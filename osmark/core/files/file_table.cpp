@@ -28,7 +28,7 @@
 namespace {
 
 constexpr uint32_t kStaticRecords = 20;
-constexpr uint32_t kBusyFlags = FileFlagRead | FileFlagWrite | FileFlagUpdate;
+constexpr uint32_t kInUseFlags = FileFlagRead | FileFlagWrite | FileFlagUpdate;
 
 FileHandle g_static_records[kStaticRecords] = {};
 FileHandle** g_extended_table = nullptr; // MaxFileHandles slots once made
@@ -136,7 +136,7 @@ int32_t close_nil_file(uintptr_t)
 
 FileHandle* open_nil_device()
 {
-    if ((g_nil_device.fh_Flags & kBusyFlags) == 0) {
+    if ((g_nil_device.fh_Flags & kInUseFlags) == 0) {
         g_nil_device = {};
         g_nil_device.fh_Name = g_nil_name;
         g_nil_device.fh_Flags = FileFlagUpdate | FileFlagUnbuffered | FileFlagNameNotOwned;

@@ -22,9 +22,9 @@ namespace {
 constexpr WORD kNoon = 12;
 constexpr int kLocaleFormatDepth = 1;
 constexpr int kEraTextSize = 256;
-constexpr uint32_t kChinese = 4;
+constexpr uint32_t kLanguageChinese = 4;
 constexpr uint32_t kChineseTraditional = 1;
-constexpr uint32_t kJapanese = 0x11;
+constexpr uint32_t kLanguageJapanese = 0x11;
 
 // The caller's buffer: text that does not fit is cut, and everything after it dropped.
 class Output {
@@ -215,12 +215,12 @@ void PictureEngine::era_name(size_t run)
         size_t count = 0;
         for (const char* p = text; *p != '\0' && count < 5; p += is_two_byte(p) ? 2 : 1)
             characters[count++] = p;
-        if (m_locale.loc_PrimaryLanguageID == kChinese &&
+        if (m_locale.loc_PrimaryLanguageID == kLanguageChinese &&
             m_locale.loc_SubLanguageID == kChineseTraditional && count == 4) {
             m_out.append(characters[2]);
             return;
         }
-        if (m_locale.loc_PrimaryLanguageID == kJapanese) {
+        if (m_locale.loc_PrimaryLanguageID == kLanguageJapanese) {
             if (count != 0)
                 m_out.append(text, is_two_byte(text) ? 2 : 1);
             return;

@@ -26,7 +26,7 @@ namespace {
 static_assert(std::endian::native == std::endian::little,
               "the header's words are little-endian and are used in place");
 
-constexpr uint32_t kHeaderSize = 12;
+constexpr uint32_t kSharedHeaderSize = 12;
 constexpr size_t kMagicOffset = 0;
 constexpr size_t kUseCountOffset = 4;
 constexpr size_t kTotalSizeOffset = 8;
@@ -75,7 +75,7 @@ bool read_total_size(HANDLE mapping, void* view, uint32_t& total)
 {
     std::memcpy(&total, bytes_of(view) + kTotalSizeOffset, sizeof total);
     if (std::memcmp(bytes_of(view) + kMagicOffset, kMagic, sizeof kMagic) != 0 ||
-        total < kHeaderSize)
+        total < kSharedHeaderSize)
         return false;
     void* probe = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, total);
     if (probe == nullptr)
@@ -131,7 +131,7 @@ bool map_block(SharedBlock* block, const char* name, uint32_t size)
         osmark::set_io_error(IoErrObjectInvalid);
         return false;
     }
-    block->sb_Size = total - kHeaderSize;
+    block->sb_Size = total - kSharedHeaderSize;
     block->sb_UseCount = word_at(block->sb_View, kUseCountOffset);
     return true;
 }
@@ -207,7 +207,7 @@ OSMARK_API void* AddressOfShared(SharedBlock* block) noexcept
         osmark::set_io_error(IoErrObjectInvalid);
         return nullptr;
     }
-    return bytes_of(block->sb_View) + kHeaderSize;
+    return bytes_of(block->sb_View) + kSharedHeaderSize;
 }
 
 OSMARK_API void FreeVecShared(SharedBlock* block) noexcept

@@ -238,7 +238,7 @@ OSMARK_API int32_t GetGUIMsgOffset(void) noexcept
 
 namespace {
 
-bool is_blank(char c)
+bool is_space_or_tab(char c)
 {
     return c == ' ' || c == '\t';
 }
@@ -250,7 +250,7 @@ bool parse_message_line(const char* line, int64_t& number, const char*& text)
     if (line[0] < '0' || line[0] > '9')
         return false;
     const char* c = line;
-    while ((*c >= '0' && *c <= '9') || is_blank(*c))
+    while ((*c >= '0' && *c <= '9') || is_space_or_tab(*c))
         ++c;
     if (*c != ':')
         return false;

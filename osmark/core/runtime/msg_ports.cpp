@@ -181,7 +181,7 @@ private:
     MsgPort* m_port;
 };
 
-void set_system_error()
+void set_io_error_from_last_error()
 {
     osmark::set_io_error_from_win32(GetLastError());
 }
@@ -421,7 +421,7 @@ int32_t wait_with_messages(MsgPort* port, uint32_t timeout, Window* window, uint
         if (result == WAIT_TIMEOUT)
             return WaitMsgPortTimeout;
         if (result != WAIT_OBJECT_0 + 1) {
-            set_system_error();
+            set_io_error_from_last_error();
             return WaitMsgPortFailed;
         }
         // Room for the window message that PeekMsg copies; it stays queued.
@@ -485,7 +485,7 @@ OSMARK_API MsgPort* CreateMsgPortA(const char* name, const TagItem* /*tags*/) no
         if (port->mp_Mapping != nullptr && error == ERROR_ALREADY_EXISTS)
             osmark::set_io_error(IoErrObjectExists);
         else
-            set_system_error();
+            set_io_error_from_last_error();
         DropSemaphore(&port->mp_Action);
         release_record(port);
         return nullptr;
@@ -642,7 +642,7 @@ OSMARK_API int32_t WaitMsgPort(MsgPort* port, uint32_t timeout, Window* window,
     }
     if (result == WAIT_TIMEOUT)
         return WaitMsgPortTimeout;
-    set_system_error();
+    set_io_error_from_last_error();
     return WaitMsgPortFailed;
 }
 

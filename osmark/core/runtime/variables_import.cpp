@@ -21,7 +21,7 @@ namespace {
 
 // Patterns and names are formed in buffers of this size; a folder tree too deep for
 // it is not walked further.
-constexpr uint32_t kPathSize = 512;
+constexpr uint32_t kVariablePathSize = 512;
 constexpr uint32_t kFolderAttribute = 0x10;
 
 void import_environment()
@@ -72,7 +72,7 @@ void import_file(const char* path, const char* name, uint32_t size)
 // Walks folder/prefix; every file is a variable named prefix/file.
 void import_folder(const char* folder, const char* prefix)
 {
-    char pattern[kPathSize];
+    char pattern[kVariablePathSize];
     std::strcpy(pattern, folder);
     if ((prefix[0] != '\0' && !AddPart(pattern, prefix, sizeof pattern)) ||
         !AddPart(pattern, "*", sizeof pattern))
@@ -82,7 +82,7 @@ void import_folder(const char* folder, const char* prefix)
         const FileInfoBlock& entry = anchor.ma_Info;
         if (std::strcmp(entry.fib_Name, ".") == 0 || std::strcmp(entry.fib_Name, "..") == 0)
             continue;
-        char name[kPathSize] = {};
+        char name[kVariablePathSize] = {};
         if (prefix[0] != '\0')
             std::strcpy(name, prefix);
         if (!AddPart(name, entry.fib_Name, sizeof name))
@@ -91,7 +91,7 @@ void import_folder(const char* folder, const char* prefix)
             import_folder(folder, name);
             continue;
         }
-        char path[kPathSize];
+        char path[kVariablePathSize];
         std::strcpy(path, folder);
         if (AddPart(path, name, sizeof path))
             import_file(path, name, entry.fib_Size);

@@ -30,7 +30,7 @@ int32_t compare_blocks(const void* a, const void* b, int32_t n)
     return 0;
 }
 
-uint8_t unfolded(char c)
+uint8_t unfolded_byte(char c)
 {
     return static_cast<uint8_t>(c);
 }
@@ -104,7 +104,7 @@ OSMARK_API void* MemChr(const void* p, int32_t c, int32_t n) noexcept
 
 OSMARK_API int32_t MemCmp(const void* a, const void* b, int32_t n) noexcept
 {
-    return compare_blocks<unfolded>(a, b, n);
+    return compare_blocks<unfolded_byte>(a, b, n);
 }
 
 OSMARK_API int32_t MemiCmp(const void* a, const void* b, int32_t n) noexcept

@@ -130,7 +130,7 @@ void draw(Class* cl, Object* object, const ImageDrawMsg& message)
                            blit_flags(message.imd_State));
 }
 
-uintptr_t dispatch_button(Class* cl, Object* object, Msg* message)
+uintptr_t dispatch_button_image(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
     case OM_NEW:
@@ -164,7 +164,7 @@ namespace osmark {
 
 void SetupButtonIClass() noexcept
 {
-    setup_public_class("buttoniclass", "imageclass", sizeof(ButtonInstance), dispatch_button);
+    setup_public_class("buttoniclass", "imageclass", sizeof(ButtonInstance), dispatch_button_image);
 }
 
 }

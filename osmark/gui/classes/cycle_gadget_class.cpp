@@ -80,7 +80,7 @@ constexpr Tag kGadgetOnlyTags[] = {GA_Next,     GA_Previous, GA_Disabled,  GA_Im
 
 using osmark::gadget_of;
 
-CycleData& data_of(Object* object)
+CycleData& cycle_data(Object* object)
 {
     return *static_cast<CycleData*>(INST_DATA(g_cycle_class, object));
 }
@@ -157,7 +157,7 @@ void frame_margins(Object* object, void* render, int32_t& x, int32_t& y)
 
 void compute_margins(Object* object)
 {
-    CycleData& data = data_of(object);
+    CycleData& data = cycle_data(object);
     const Gadget& g = *gadget_of(object);
     frame_margins(object, g.gg_GadgetRender, data.margin_x, data.margin_y);
     data.selected_margin_x = data.margin_x;
@@ -169,7 +169,7 @@ void compute_margins(Object* object)
 
 void lay_out(Object* object)
 {
-    CycleData& data = data_of(object);
+    CycleData& data = cycle_data(object);
     if (data.popup == nullptr)
         return;
     const Gadget& g = *gadget_of(object);
@@ -195,7 +195,7 @@ void lay_out(Object* object)
 void notify_active(Object* object, GadgetContext* context)
 {
     const TagItem tags[] = {{GA_ID, gadget_of(object)->gg_GadgetID},
-                            {CYCLEGA_Active, static_cast<uintptr_t>(data_of(object).active)},
+                            {CYCLEGA_Active, static_cast<uintptr_t>(cycle_data(object).active)},
                             {TagEnd, 0}};
     UpdateMsg notify{OM_NOTIFY, const_cast<TagItem*>(tags), context, 0};
     DoMethodA(object, reinterpret_cast<Msg*>(&notify));
@@ -218,7 +218,7 @@ void render(Object* object, GadgetContext* context)
 
 void close_drop_down(Object* object, GadgetContext* context)
 {
-    CycleData& data = data_of(object);
+    CycleData& data = cycle_data(object);
     if (data.popup != nullptr) {
         pmClose close{PM_CLOSE, context, 0};
         DoMethodA(data.popup, reinterpret_cast<Msg*>(&close));
@@ -233,7 +233,7 @@ void close_drop_down(Object* object, GadgetContext* context)
 // The active label from a set (marked in the list) or an update (the list's pick).
 uintptr_t set_active(Object* object, int32_t active, bool by_set, GadgetContext* context)
 {
-    CycleData& data = data_of(object);
+    CycleData& data = cycle_data(object);
     if (active == data.active)
         return 0;
     data.active = active;
@@ -264,9 +264,9 @@ Object* glyph_bitmap_image(CycleData& data, BitMap* bitmap)
 }
 
 // The cycle's own attributes of a set or update; the sum of their results.
-uintptr_t apply_tags(Object* object, const SetMsg& message, bool by_set)
+uintptr_t apply_cycle_tags(Object* object, const SetMsg& message, bool by_set)
 {
-    CycleData& data = data_of(object);
+    CycleData& data = cycle_data(object);
     uintptr_t sum = 0;
     TagItem* cursor = message.sm_AttrList;
     while (const TagItem* item = NextTagItem(&cursor)) {
@@ -420,7 +420,7 @@ void render_cycle(Object* object, GadgetContext* context, uint32_t mode)
         return;
     const osmark::HiddenPointer hidden;
     lay_out(object);
-    CycleData& data = data_of(object);
+    CycleData& data = cycle_data(object);
     const bool selected = (g.gg_Flags & GFLG_SELECTED) != 0;
     const int32_t h = selected ? data.selected_margin_x : data.margin_x;
     const int32_t v = selected ? data.selected_margin_y : data.margin_y;
@@ -451,9 +451,9 @@ uintptr_t verified(Object* object, uintptr_t answer)
     return (gadget_of(object)->gg_Activation & GACT_RELVERIFY) != 0 ? answer | GMR_VERIFY : answer;
 }
 
-uintptr_t release(Object* object, gpInput& message)
+uintptr_t release_cycle(Object* object, gpInput& message)
 {
-    CycleData& data = data_of(object);
+    CycleData& data = cycle_data(object);
     Gadget& g = *gadget_of(object);
     uintptr_t answer = GMR_NOREUSE;
     const int32_t entries = entries_of(data);
@@ -476,9 +476,9 @@ uintptr_t release(Object* object, gpInput& message)
     return answer;
 }
 
-uintptr_t press(Object* object, gpInput& message)
+uintptr_t press_cycle(Object* object, gpInput& message)
 {
-    CycleData& data = data_of(object);
+    CycleData& data = cycle_data(object);
     Gadget& g = *gadget_of(object);
     GadgetContext* context = message.gpi_Context;
     if (entries_of(data) == 0)
@@ -515,7 +515,7 @@ uintptr_t press(Object* object, gpInput& message)
 
 uintptr_t handle_input(Object* object, gpInput& message)
 {
-    CycleData& data = data_of(object);
+    CycleData& data = cycle_data(object);
     IDCMPMsg* input = message.gpi_IEvent;
     if (message.MethodID == GM_GOACTIVE)
         data.popup_state = kClosed;
@@ -546,9 +546,9 @@ uintptr_t handle_input(Object* object, gpInput& message)
         return answer;
     }
     if (input->im_Class == IDCMP_MouseButton && input->im_Code == MOUSECODE_LEFTUP)
-        return release(object, message);
+        return release_cycle(object, message);
     if (input->im_Class == IDCMP_MouseButton && input->im_Code == MOUSECODE_LEFTDOWN)
-        return press(object, message);
+        return press_cycle(object, message);
     if (input->im_Class == IDCMP_MouseMoved && g_press_state != kReleased) {
         Gadget& g = *gadget_of(object);
         const bool over = over_gadget(object, message.gpi_Context, message.gpi_X, message.gpi_Y);
@@ -569,7 +569,7 @@ uintptr_t handle_input(Object* object, gpInput& message)
 
 Object* make_cycle(Class* cl, Object* created, const TagItem* tags)
 {
-    CycleData& data = data_of(created);
+    CycleData& data = cycle_data(created);
     data = CycleData{};
     data.rows = kDefaultRows;
     data.button_frame = NewObject(nullptr, "frameiclass", IA_FrameType, kDropDownFrame);
@@ -593,7 +593,7 @@ Object* make_cycle(Class* cl, Object* created, const TagItem* tags)
     data.glyph_height = glyph->im_Height;
     compute_margins(created);
     SetMsg set{OM_SET, const_cast<TagItem*>(tags), nullptr};
-    apply_tags(created, set, true);
+    apply_cycle_tags(created, set, true);
     lay_out(created);
     return created;
 }
@@ -609,7 +609,7 @@ uintptr_t dispatch_cycle(Class* cl, Object* object, Msg* message)
             cl, reinterpret_cast<Object*>(made), reinterpret_cast<SetMsg*>(message)->sm_AttrList));
     }
     case OM_DISPOSE: {
-        CycleData& data = data_of(object);
+        CycleData& data = cycle_data(object);
         drop_own_glyph(data);
         DisposeObject(data.popup);
         DisposeObject(data.arrow_image);
@@ -623,12 +623,12 @@ uintptr_t dispatch_cycle(Class* cl, Object* object, Msg* message)
     case OM_UPDATE: {
         const auto* set = reinterpret_cast<SetMsg*>(message);
         uintptr_t sum = DoSuperMethodA(cl, object, message);
-        CycleData& data = data_of(object);
+        CycleData& data = cycle_data(object);
         if (message->MethodID == OM_SET && data.popup != nullptr) {
             const std::vector<TagItem> forwarded = list_tags(set->sm_AttrList);
             SetAttrsA(data.popup, nullptr, forwarded.data());
         }
-        sum += apply_tags(object, *set, message->MethodID == OM_SET);
+        sum += apply_cycle_tags(object, *set, message->MethodID == OM_SET);
         if (sum != 0 && OBJECT_CLASS(object) == cl && set->sm_Context != nullptr) {
             render(object, set->sm_Context);
             return 0;
@@ -639,13 +639,13 @@ uintptr_t dispatch_cycle(Class* cl, Object* object, Msg* message)
         const auto* get = reinterpret_cast<GetAttrMsg*>(message);
         if (get->gm_AttrID == CYCLEGA_Active) {
             if (get->gm_Storage != nullptr)
-                *get->gm_Storage = static_cast<uintptr_t>(data_of(object).active);
+                *get->gm_Storage = static_cast<uintptr_t>(cycle_data(object).active);
             return 1;
         }
         const uintptr_t answer = DoSuperMethodA(cl, object, message);
-        if (answer != 0 || data_of(object).popup == nullptr)
+        if (answer != 0 || cycle_data(object).popup == nullptr)
             return answer;
-        return DoMethodA(data_of(object).popup, message);
+        return DoMethodA(cycle_data(object).popup, message);
     }
     case GM_RENDER: {
         const auto* draw = reinterpret_cast<gpRender*>(message);
@@ -676,7 +676,9 @@ uintptr_t dispatch_cycle(Class* cl, Object* object, Msg* message)
     }
     default:
         if (message->MethodID >= LM_CLEAR && message->MethodID <= LM_FIND)
-            return data_of(object).popup != nullptr ? DoMethodA(data_of(object).popup, message) : 0;
+            return cycle_data(object).popup != nullptr
+                       ? DoMethodA(cycle_data(object).popup, message)
+                       : 0;
         return DoSuperMethodA(cl, object, message);
     }
 }

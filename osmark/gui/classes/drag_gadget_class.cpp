@@ -44,7 +44,7 @@ constinit DragState g_drag{};
 
 using osmark::gadget_of;
 
-DragGadgetData* data_of(Object* object)
+DragGadgetData* drag_data(Object* object)
 {
     return static_cast<DragGadgetData*>(INST_DATA(g_drag_class, object));
 }
@@ -239,10 +239,10 @@ void end_feedback(Gadget* gadget, DragGadgetData& data, const GadgetContext* con
     data.dgd_Dragging = 0;
 }
 
-uintptr_t press(Object* object, const gpInput& message)
+uintptr_t press_drag(Object* object, const gpInput& message)
 {
     Gadget* gadget = gadget_of(object);
-    DragGadgetData& data = *data_of(object);
+    DragGadgetData& data = *drag_data(object);
     const GadgetContext* context = message.gpi_Context;
     const auto x = static_cast<int32_t>(message.gpi_X);
     const auto y = static_cast<int32_t>(message.gpi_Y);
@@ -299,7 +299,7 @@ bool clamp_axis(int32_t wanted, int32_t at, int32_t box_start, int32_t size, int
 uintptr_t move(Object* object, const gpInput& message)
 {
     Gadget* gadget = gadget_of(object);
-    DragGadgetData& data = *data_of(object);
+    DragGadgetData& data = *drag_data(object);
     if (data.dgd_Dragging == 0)
         return GMR_MEACTIVE;
     const GadgetContext* context = message.gpi_Context;
@@ -382,10 +382,10 @@ void refresh_area(Gadget* gadget, const GadgetContext* context)
     RefreshWindowArea(window, &area, 0);
 }
 
-uintptr_t release(Object* object, const gpInput& message)
+uintptr_t release_drag(Object* object, const gpInput& message)
 {
     Gadget* gadget = gadget_of(object);
-    DragGadgetData& data = *data_of(object);
+    DragGadgetData& data = *drag_data(object);
     const GadgetContext* context = message.gpi_Context;
     uintptr_t answer = GMR_NOREUSE;
     gadget->gg_Flags &= ~GFLG_SELECTED;
@@ -421,9 +421,9 @@ uintptr_t drag_input(Object* object, const gpInput& message)
     switch (input->im_Class) {
     case IDCMP_MouseButton:
         if (input->im_Code == MOUSECODE_LEFTDOWN)
-            return press(object, message);
+            return press_drag(object, message);
         if (input->im_Code == MOUSECODE_LEFTUP)
-            return release(object, message);
+            return release_drag(object, message);
         return GMR_MEACTIVE;
     case IDCMP_MouseMoved:
     case IDCMP_GadgetPressed:
@@ -453,11 +453,11 @@ enum class Applying {
 };
 
 // The class's own attributes; the gadget's place and size also go into its bounds.
-void apply_tags(Object* object, const TagItem* tags, Applying applying,
-                const GadgetContext* context)
+void apply_drag_tags(Object* object, const TagItem* tags, Applying applying,
+                     const GadgetContext* context)
 {
     Gadget* gadget = gadget_of(object);
-    DragGadgetData& data = *data_of(object);
+    DragGadgetData& data = *drag_data(object);
     bool freedom_changed = false;
     TagItem* cursor = const_cast<TagItem*>(tags);
     while (const TagItem* item = NextTagItem(&cursor)) {
@@ -544,14 +544,14 @@ uintptr_t new_drag(Class* cl, Object* object, Msg* message)
         return 0;
     auto* created = reinterpret_cast<Object*>(made);
     Gadget* gadget = gadget_of(created);
-    DragGadgetData& data = *data_of(created);
+    DragGadgetData& data = *drag_data(created);
     std::memset(&data, 0, sizeof data);
     data.dgd_LeftEdge = data.dgd_TopEdge = data.dgd_RightEdge = data.dgd_BottomEdge = -1;
     data.dgd_DrawFunc = builtin_outline;
     data.dgd_DragWidth = gadget->gg_Width;
     data.dgd_DragHeight = gadget->gg_Height;
-    apply_tags(created, reinterpret_cast<SetMsg*>(message)->sm_AttrList, Applying::Creation,
-               nullptr);
+    apply_drag_tags(created, reinterpret_cast<SetMsg*>(message)->sm_AttrList, Applying::Creation,
+                    nullptr);
     gadget->gg_Activation |= GACT_TIMER | GACT_FOLLOWMOUSE;
     if (data.dgd_Freedom == 0)
         data.dgd_Freedom = DRAGFREE_HORIZ;
@@ -573,7 +573,7 @@ uintptr_t dispatch_drag(Class* cl, Object* object, Msg* message)
     case OM_NEW:
         return new_drag(cl, object, message);
     case OM_DISPOSE: {
-        DragGadgetData& data = *data_of(object);
+        DragGadgetData& data = *drag_data(object);
         if (data.dgd_DragWindow != nullptr)
             CloseWindow_(data.dgd_DragWindow);
         data.dgd_DragWindow = nullptr;
@@ -583,8 +583,9 @@ uintptr_t dispatch_drag(Class* cl, Object* object, Msg* message)
     case OM_UPDATE: {
         const auto* set = reinterpret_cast<SetMsg*>(message);
         const uintptr_t sum = DoSuperMethodA(cl, object, message);
-        apply_tags(object, set->sm_AttrList,
-                   message->MethodID == OM_SET ? Applying::Set : Applying::Update, set->sm_Context);
+        apply_drag_tags(object, set->sm_AttrList,
+                        message->MethodID == OM_SET ? Applying::Set : Applying::Update,
+                        set->sm_Context);
         if (sum != 0 && OBJECT_CLASS(object) == cl && set->sm_Context != nullptr) {
             gpRender render{GM_RENDER, set->sm_Context, set->sm_Context->gc_RPort, GREDRAW_REDRAW};
             DoMethodA(object, reinterpret_cast<Msg*>(&render));
@@ -597,7 +598,7 @@ uintptr_t dispatch_drag(Class* cl, Object* object, Msg* message)
         return drag_input(object, *reinterpret_cast<gpInput*>(message));
     case GM_GOINACTIVE:
         // A drag cut short by another activation or a removal ends here, not later.
-        end_feedback(gadget_of(object), *data_of(object),
+        end_feedback(gadget_of(object), *drag_data(object),
                      reinterpret_cast<gpGoInactive*>(message)->gpgi_Context);
         return DoSuperMethodA(cl, object, message);
     default:

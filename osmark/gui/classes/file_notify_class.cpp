@@ -33,7 +33,7 @@ constexpr intptr_t kNothingToWaitFor = -2;
 constexpr uint32_t kSubtree = WATCH_SUBTREE;
 constexpr uint32_t kChangeShift = 1;
 
-FileNotifyData* data_of(Object* object)
+FileNotifyData* file_notify_data(Object* object)
 {
     return static_cast<FileNotifyData*>(INST_DATA(g_file_notify_class, object));
 }
@@ -128,7 +128,7 @@ uintptr_t dispatch_file_notify(Class* cl, Object* object, Msg* message)
         const uintptr_t made = DoSuperMethodA(cl, object, message);
         if (made == 0)
             return 0;
-        FileNotifyData* data = data_of(reinterpret_cast<Object*>(made));
+        FileNotifyData* data = file_notify_data(reinterpret_cast<Object*>(made));
         *data = FileNotifyData{0, ArrayCreate()};
         if (data->watches == nullptr) {
             DoSuperMethod(cl, reinterpret_cast<Object*>(made), OM_DISPOSE);
@@ -137,7 +137,7 @@ uintptr_t dispatch_file_notify(Class* cl, Object* object, Msg* message)
         return made;
     }
     case OM_DISPOSE: {
-        FileNotifyData* data = data_of(object);
+        FileNotifyData* data = file_notify_data(object);
         for (uint32_t i = 0; i < ArrayGetCount(data->watches); ++i)
             free_watch(watch_at(data, i));
         ArrayDelete(data->watches);
@@ -148,12 +148,12 @@ uintptr_t dispatch_file_notify(Class* cl, Object* object, Msg* message)
         DoSuperMethodA(cl, object, message);
         return 0;
     case FNM_ADDWATCH:
-        return add_watch(data_of(object), reinterpret_cast<WatchMsg*>(message));
+        return add_watch(file_notify_data(object), reinterpret_cast<WatchMsg*>(message));
     case FNM_REMOVEWATCH:
-        return remove_watch(data_of(object), reinterpret_cast<WatchMsg*>(message));
+        return remove_watch(file_notify_data(object), reinterpret_cast<WatchMsg*>(message));
     case NTM_WAIT:
         return static_cast<uintptr_t>(
-            wait_for_change(data_of(object), reinterpret_cast<NotifyWaitMsg*>(message)));
+            wait_for_change(file_notify_data(object), reinterpret_cast<NotifyWaitMsg*>(message)));
     default:
         return DoSuperMethodA(cl, object, message);
     }

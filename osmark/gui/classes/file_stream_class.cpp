@@ -119,7 +119,7 @@ uintptr_t print_to_file(Class* cl, Object* object, const StreamPrintfMsg* messag
                                            message->spm_Format, message->spm_Arguments));
 }
 
-uintptr_t get_attribute(Class* cl, Object* object, GetAttrMsg* message)
+uintptr_t get_file_stream_attribute(Class* cl, Object* object, GetAttrMsg* message)
 {
     uintptr_t value = 0;
     switch (message->gm_AttrID) {
@@ -171,7 +171,7 @@ uintptr_t dispatch_file_stream(Class* cl, Object* object, Msg* message)
         return result;
     }
     case OM_GET:
-        return get_attribute(cl, object, reinterpret_cast<GetAttrMsg*>(message));
+        return get_file_stream_attribute(cl, object, reinterpret_cast<GetAttrMsg*>(message));
     case SM_OPEN:
         return open_file(cl, object, reinterpret_cast<StreamOpenMsg*>(message));
     case SM_CLOSE:

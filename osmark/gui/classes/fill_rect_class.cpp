@@ -13,21 +13,21 @@ struct FillRectInstance {
     uint32_t outline; // IA_Outline
 };
 
-FillRectInstance* instance_of(Class* cl, Object* object)
+FillRectInstance* fill_rect_instance(Class* cl, Object* object)
 {
     return static_cast<FillRectInstance*>(INST_DATA(cl, object));
 }
 
 // Stores the tags of this class; true when any was met. The pattern is kept as the
 // image's data.
-bool apply_tags(Class* cl, Object* object, TagItem* tags)
+bool apply_fill_rect_tags(Class* cl, Object* object, TagItem* tags)
 {
     bool met = false;
     TagItem* cursor = tags;
     while (const TagItem* item = NextTagItem(&cursor)) {
         switch (item->ti_Tag) {
         case IA_Outline:
-            instance_of(cl, object)->outline = static_cast<uint32_t>(item->ti_Data);
+            fill_rect_instance(cl, object)->outline = static_cast<uint32_t>(item->ti_Data);
             met = true;
             break;
         case IA_FillPattern:
@@ -41,7 +41,7 @@ bool apply_tags(Class* cl, Object* object, TagItem* tags)
     return met;
 }
 
-void draw(Class* cl, Object* object, const ImageDrawMsg& message)
+void draw_fill_rect(Class* cl, Object* object, const ImageDrawMsg& message)
 {
     RastPort* port = message.imd_RPort;
     const ImageInstance& image = *osmark::image_instance(object);
@@ -62,7 +62,7 @@ void draw(Class* cl, Object* object, const ImageDrawMsg& message)
         RectFill(port, &area, fill);
     if (pattern != nullptr)
         BltPattern(port, pattern, &area, transparent, 0);
-    if (instance_of(cl, object)->outline != 0) {
+    if (fill_rect_instance(cl, object)->outline != 0) {
         SetAPen(port, image.foreground);
         const int32_t right = osmark::add_coordinates(area.x1, -1);
         const int32_t bottom = osmark::add_coordinates(area.y1, -1);
@@ -82,13 +82,14 @@ uintptr_t dispatch_fill_rect(Class* cl, Object* object, Msg* message)
         if (made == 0)
             return 0;
         auto* image = reinterpret_cast<Object*>(made);
-        instance_of(cl, image)->outline = 0;
-        apply_tags(cl, image, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+        fill_rect_instance(cl, image)->outline = 0;
+        apply_fill_rect_tags(cl, image, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
         return made;
     }
     case OM_SET: {
         const uintptr_t result = DoSuperMethodA(cl, object, message);
-        const bool met = apply_tags(cl, object, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+        const bool met =
+            apply_fill_rect_tags(cl, object, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
         return result + (met ? 1 : 0);
     }
     case OM_GET: {
@@ -96,12 +97,12 @@ uintptr_t dispatch_fill_rect(Class* cl, Object* object, Msg* message)
         if (get->gm_AttrID != IA_Outline)
             return DoSuperMethodA(cl, object, message);
         if (get->gm_Storage != nullptr)
-            *get->gm_Storage = instance_of(cl, object)->outline;
+            *get->gm_Storage = fill_rect_instance(cl, object)->outline;
         return 1;
     }
     case IM_DRAW:
     case IM_DRAWFRAME:
-        draw(cl, object, *reinterpret_cast<ImageDrawMsg*>(message));
+        draw_fill_rect(cl, object, *reinterpret_cast<ImageDrawMsg*>(message));
         return 0;
     case IM_FRAMEBOX:
         return 0;

@@ -52,7 +52,7 @@ struct FrameImageInstance {
     std::vector<PaletteRun> runs; // in ascending order of first index, never overlapping
 };
 
-FrameImageInstance* instance_of(Class* cl, Object* object)
+FrameImageInstance* frame_instance(Class* cl, Object* object)
 {
     return static_cast<FrameImageInstance*>(INST_DATA(cl, object));
 }
@@ -106,7 +106,7 @@ void set_entry(FrameImageInstance& frame, int32_t entry, uintptr_t colour)
 
 // Stores the tags of this class in list order, so that of two tags that set the
 // options the later wins.
-void apply_tags(FrameImageInstance& frame, TagItem* tags)
+void apply_frame_tags(FrameImageInstance& frame, TagItem* tags)
 {
     TagItem* cursor = tags;
     while (const TagItem* item = NextTagItem(&cursor)) {
@@ -229,7 +229,8 @@ void draw_catalogue_frame(const FrameImageInstance& image, RastPort* port, const
     std::copy_n(saved.begin(), count, frame->fr_Palette);
 }
 
-void draw(const FrameImageInstance& frame, const ImageInstance& image, const ImageDrawMsg& message)
+void draw_frame_image(const FrameImageInstance& frame, const ImageInstance& image,
+                      const ImageDrawMsg& message)
 {
     RastPort* port = message.imd_RPort;
     if (port == nullptr)
@@ -287,9 +288,9 @@ uintptr_t supports_disable(const FrameImageInstance& frame, int32_t look)
     return catalogue != nullptr && catalogue->fr_Programs[FRAME_DISABLED] != nullptr ? 1 : 0;
 }
 
-uintptr_t get_attribute(Class* cl, Object* object, Msg* message)
+uintptr_t get_frame_attribute(Class* cl, Object* object, Msg* message)
 {
-    const FrameImageInstance& frame = *instance_of(cl, object);
+    const FrameImageInstance& frame = *frame_instance(cl, object);
     auto* get = reinterpret_cast<GetAttrMsg*>(message);
     uintptr_t value = 0;
     switch (get->gm_AttrID) {
@@ -361,14 +362,14 @@ uintptr_t new_frame_image(Class* cl, Object* object, Msg* message)
     if (made == 0)
         return 0;
     auto* image = reinterpret_cast<Object*>(made);
-    FrameImageInstance* frame = new (instance_of(cl, image)) FrameImageInstance;
+    FrameImageInstance* frame = new (frame_instance(cl, image)) FrameImageInstance;
     TagItem* tags = reinterpret_cast<SetMsg*>(message)->sm_AttrList;
     ImageInstance& base = *osmark::image_instance(image);
     if (FindTagItem(IA_FGPen, tags) == nullptr)
         base.foreground = 0x80000015;
     if (FindTagItem(IA_BGPen, tags) == nullptr)
         base.background = 0x80000014;
-    apply_tags(*frame, tags);
+    apply_frame_tags(*frame, tags);
     return made;
 }
 
@@ -378,33 +379,36 @@ uintptr_t dispatch_frame_image(Class* cl, Object* object, Msg* message)
     case OM_NEW:
         return new_frame_image(cl, object, message);
     case OM_DISPOSE:
-        instance_of(cl, object)->~FrameImageInstance();
+        frame_instance(cl, object)->~FrameImageInstance();
         return DoSuperMethodA(cl, object, message);
     case OM_SET:
         DoSuperMethodA(cl, object, message);
-        apply_tags(*instance_of(cl, object), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+        apply_frame_tags(*frame_instance(cl, object),
+                         reinterpret_cast<SetMsg*>(message)->sm_AttrList);
         return 0;
     case OM_GET:
-        return get_attribute(cl, object, message);
+        return get_frame_attribute(cl, object, message);
     case IM_DRAW:
     case IM_DRAWFRAME:
-        draw(*instance_of(cl, object), *osmark::image_instance(object),
-             *reinterpret_cast<ImageDrawMsg*>(message));
+        draw_frame_image(*frame_instance(cl, object), *osmark::image_instance(object),
+                         *reinterpret_cast<ImageDrawMsg*>(message));
         return 0;
     case IM_FRAMEBOX:
-        return frame_box(*instance_of(cl, object), *reinterpret_cast<ImageFrameBoxMsg*>(message));
+        return frame_box(*frame_instance(cl, object),
+                         *reinterpret_cast<ImageFrameBoxMsg*>(message));
     case IM_HITFRAME: {
         const auto* hit = reinterpret_cast<ImageHitMsg*>(message);
         const SizeBox box{0, 0, word_value(hit->imh_Width), word_value(hit->imh_Height)};
         return static_cast<uint32_t>(
             PointInFrame(word_value(hit->imh_X), word_value(hit->imh_Y), &box,
-                         static_cast<uint32_t>(instance_of(cl, object)->frame_id), 0, 0));
+                         static_cast<uint32_t>(frame_instance(cl, object)->frame_id), 0, 0));
     }
     case IM_FRAMEPALETTE:
-        return read_palette(*instance_of(cl, object), *reinterpret_cast<ImagePaletteMsg*>(message));
+        return read_palette(*frame_instance(cl, object),
+                            *reinterpret_cast<ImagePaletteMsg*>(message));
     case IM_SETPALETTE: {
         const auto* set = reinterpret_cast<ImagePaletteMsg*>(message);
-        set_palette_run(*instance_of(cl, object), word_value(set->imp_First),
+        set_palette_run(*frame_instance(cl, object), word_value(set->imp_First),
                         word_value(set->imp_Count), set->imp_Colours);
         return 1;
     }
@@ -460,7 +464,7 @@ OSMARK_TESTING_API uint32_t osmark_testing_frame_palette_runs(Object* image, int
 {
     if (image == nullptr || g_frame_class == nullptr)
         return 0;
-    const std::vector<PaletteRun>& runs = instance_of(g_frame_class, image)->runs;
+    const std::vector<PaletteRun>& runs = frame_instance(g_frame_class, image)->runs;
     for (size_t i = 0; i < runs.size() && i < max; ++i) {
         firsts[i] = runs[i].first;
         counts[i] = static_cast<int32_t>(runs[i].colours.size());

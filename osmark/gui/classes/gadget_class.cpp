@@ -76,7 +76,7 @@ void refresh_hidden(Gadget* gadget, const GadgetContext* context)
 }
 
 // The record's attributes; the count of those that change what is drawn.
-uint32_t apply_tags(Gadget* gadget, const TagItem* tags, const GadgetContext* context)
+uint32_t apply_gadget_tags(Gadget* gadget, const TagItem* tags, const GadgetContext* context)
 {
     uint32_t changed = 0;
     TagItem* cursor = const_cast<TagItem*>(tags);
@@ -252,7 +252,7 @@ uint32_t apply_tags(Gadget* gadget, const TagItem* tags, const GadgetContext* co
     return changed;
 }
 
-bool get_attribute(Gadget* gadget, uintptr_t attribute, uintptr_t& value)
+bool get_gadget_attribute(Gadget* gadget, uintptr_t attribute, uintptr_t& value)
 {
     switch (attribute) {
     case GA_Left:
@@ -390,7 +390,7 @@ uintptr_t dispatch_gadget(Class* cl, Object* object, Msg* message)
         gadget->gg_BoundsTop = gadget->gg_TopEdge;
         gadget->gg_BoundsWidth = gadget->gg_Width;
         gadget->gg_BoundsHeight = gadget->gg_Height;
-        apply_tags(gadget, tags, nullptr);
+        apply_gadget_tags(gadget, tags, nullptr);
         return made;
     }
     case OM_DISPOSE:
@@ -398,8 +398,9 @@ uintptr_t dispatch_gadget(Class* cl, Object* object, Msg* message)
         return DoSuperMethodA(cl, object, message);
     case OM_SET: {
         const auto* set = reinterpret_cast<SetMsg*>(message);
-        const uintptr_t sum = DoSuperMethodA(cl, object, message) +
-                              apply_tags(gadget_of(object), set->sm_AttrList, set->sm_Context);
+        const uintptr_t sum =
+            DoSuperMethodA(cl, object, message) +
+            apply_gadget_tags(gadget_of(object), set->sm_AttrList, set->sm_Context);
         if (sum != 0 && OBJECT_CLASS(object) == cl && set->sm_Context != nullptr) {
             redraw(gadget_of(object), set->sm_Context);
             return 0;
@@ -409,7 +410,7 @@ uintptr_t dispatch_gadget(Class* cl, Object* object, Msg* message)
     case OM_GET: {
         const auto* get = reinterpret_cast<GetAttrMsg*>(message);
         uintptr_t value = 0;
-        if (!get_attribute(gadget_of(object), get->gm_AttrID, value))
+        if (!get_gadget_attribute(gadget_of(object), get->gm_AttrID, value))
             return DoSuperMethodA(cl, object, message);
         if (get->gm_Storage != nullptr)
             *get->gm_Storage = value;

@@ -58,7 +58,7 @@ namespace {
 using osmark::ImageInstance;
 using osmark::word_value;
 
-ImageInstance* instance_of(Class* cl, Object* object)
+ImageInstance* image_instance_of(Class* cl, Object* object)
 {
     return static_cast<ImageInstance*>(INST_DATA(cl, object));
 }
@@ -108,7 +108,7 @@ uintptr_t new_image(Class* cl, Object* object, Msg* message)
     const uintptr_t made = DoSuperMethodA(cl, object, message);
     if (made == 0)
         return 0;
-    ImageInstance* image = instance_of(cl, reinterpret_cast<Object*>(made));
+    ImageInstance* image = image_instance_of(cl, reinterpret_cast<Object*>(made));
     std::memset(image, 0, sizeof *image);
     image->depth = osmark::kObjectImageDepth;
     image->background = 0xFFFFFF;
@@ -118,7 +118,7 @@ uintptr_t new_image(Class* cl, Object* object, Msg* message)
 }
 
 // Position and size read back as their low 16 bits, the rest whole.
-uintptr_t get_attribute(const ImageInstance& image, const GetAttrMsg& message)
+uintptr_t get_image_attribute(const ImageInstance& image, const GetAttrMsg& message)
 {
     uintptr_t value = 0;
     auto low_16 = [](int32_t field) { return uintptr_t{static_cast<uint16_t>(field)}; };
@@ -195,20 +195,22 @@ uintptr_t dispatch_image(Class* cl, Object* object, Msg* message)
     case OM_NEW:
         return new_image(cl, object, message);
     case OM_SET:
-        return apply_tags(*instance_of(cl, object), reinterpret_cast<SetMsg*>(message)->sm_AttrList)
+        return apply_tags(*image_instance_of(cl, object),
+                          reinterpret_cast<SetMsg*>(message)->sm_AttrList)
                    ? 1
                    : 0;
     case OM_GET:
-        return get_attribute(*instance_of(cl, object), *reinterpret_cast<GetAttrMsg*>(message));
+        return get_image_attribute(*image_instance_of(cl, object),
+                                   *reinterpret_cast<GetAttrMsg*>(message));
     case IM_DRAW:
-        draw(*instance_of(cl, object), *reinterpret_cast<ImageDrawMsg*>(message));
+        draw(*image_instance_of(cl, object), *reinterpret_cast<ImageDrawMsg*>(message));
         return 0;
     case IM_HITTEST:
     case IM_HITFRAME:
-        return hit(*instance_of(cl, object), *reinterpret_cast<ImageHitMsg*>(message));
+        return hit(*image_instance_of(cl, object), *reinterpret_cast<ImageHitMsg*>(message));
     case IM_ERASE:
     case IM_ERASEFRAME:
-        erase(*instance_of(cl, object), *reinterpret_cast<ImageEraseMsg*>(message));
+        erase(*image_instance_of(cl, object), *reinterpret_cast<ImageEraseMsg*>(message));
         return 0;
     case IM_DRAWFRAME:
         // The true class draws it as a plain draw, at the image's own size, unless it

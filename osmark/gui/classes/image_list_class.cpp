@@ -39,7 +39,7 @@ struct ImageListInstance {
     int32_t current; // never negative
 };
 
-ImageListInstance* instance_of(Class* cl, Object* object)
+ImageListInstance* image_list_instance(Class* cl, Object* object)
 {
     return static_cast<ImageListInstance*>(INST_DATA(cl, object));
 }
@@ -303,7 +303,7 @@ uintptr_t new_list(Class* cl, Object* object, Msg* message)
     if (made == 0)
         return 0;
     TagItem* tags = reinterpret_cast<SetMsg*>(message)->sm_AttrList;
-    ImageListInstance& list = *instance_of(cl, reinterpret_cast<Object*>(made));
+    ImageListInstance& list = *image_list_instance(cl, reinterpret_cast<Object*>(made));
     auto tag_value = [tags](Tag tag, int32_t fallback) {
         return osmark::word_value(GetTagData(tag, static_cast<uint32_t>(fallback), tags));
     };
@@ -320,10 +320,10 @@ uintptr_t new_list(Class* cl, Object* object, Msg* message)
     return made;
 }
 
-uintptr_t get_attribute(Class* cl, Object* object, Msg* message)
+uintptr_t get_image_list_attribute(Class* cl, Object* object, Msg* message)
 {
     const auto* get = reinterpret_cast<GetAttrMsg*>(message);
-    const ImageListInstance& list = *instance_of(cl, object);
+    const ImageListInstance& list = *image_list_instance(cl, object);
     uintptr_t value = 0;
     switch (get->gm_AttrID) {
     case IMAGELISTA_Current:
@@ -346,36 +346,37 @@ uintptr_t dispatch_image_list(Class* cl, Object* object, Msg* message)
     case OM_NEW:
         return new_list(cl, object, message);
     case OM_DISPOSE:
-        free_strips(*instance_of(cl, object));
+        free_strips(*image_list_instance(cl, object));
         return DoSuperMethodA(cl, object, message);
     case OM_SET:
     case OM_UPDATE:
-        take_current(*instance_of(cl, object), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+        take_current(*image_list_instance(cl, object),
+                     reinterpret_cast<SetMsg*>(message)->sm_AttrList);
         DoSuperMethodA(cl, object, message);
         return 0;
     case OM_GET:
-        return get_attribute(cl, object, message);
+        return get_image_list_attribute(cl, object, message);
     case IM_DRAW:
     case IM_DRAWFRAME:
-        return draw_current(*instance_of(cl, object), object,
+        return draw_current(*image_list_instance(cl, object), object,
                             *reinterpret_cast<ImageDrawMsg*>(message));
     case ILM_REMOVE: {
-        ImageListInstance& list = *instance_of(cl, object);
+        ImageListInstance& list = *image_list_instance(cl, object);
         remove_image(list,
                      named_index(list, reinterpret_cast<ImageListMsg*>(message)->ilm_Index, true));
         return 0;
     }
     case ILM_ADD:
-        put_image(*instance_of(cl, object), object, *reinterpret_cast<ImageListMsg*>(message),
-                  Copy::Add);
+        put_image(*image_list_instance(cl, object), object,
+                  *reinterpret_cast<ImageListMsg*>(message), Copy::Add);
         return 0;
     case ILM_PAINT:
-        put_image(*instance_of(cl, object), object, *reinterpret_cast<ImageListMsg*>(message),
-                  Copy::Paint);
+        put_image(*image_list_instance(cl, object), object,
+                  *reinterpret_cast<ImageListMsg*>(message), Copy::Paint);
         return 0;
     case ILM_DRAW:
     case ILM_DRAWFRAME:
-        draw_indexed(*instance_of(cl, object), object,
+        draw_indexed(*image_list_instance(cl, object), object,
                      *reinterpret_cast<ImageListDrawMsg*>(message));
         return 0;
     default:

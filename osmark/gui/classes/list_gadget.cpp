@@ -22,7 +22,7 @@ using osmark::list::ListData;
 // The entry array grows by this many slots and never shrinks.
 constexpr int32_t kGrowth = 100;
 
-uintptr_t word(intptr_t value)
+uintptr_t tag_word(intptr_t value)
 {
     return static_cast<uintptr_t>(value);
 }
@@ -43,7 +43,7 @@ void store_top(Object* object, ListData& data, GadgetContext* context, int32_t t
 {
     (void)object;
     data.top = top;
-    const TagItem tags[] = {{LISTGA_Top, word(top)}, {TagEnd, 0}};
+    const TagItem tags[] = {{LISTGA_Top, tag_word(top)}, {TagEnd, 0}};
     send_to_model(data, context, tags);
 }
 
@@ -428,7 +428,7 @@ uintptr_t make_visible(Object* object, ListData& data, const lmMakeVisible& mess
             top = std::max(0, static_cast<int32_t>(entry) - visible + 1);
         if (top != data.top) {
             // The model clamps the top and hands it back to the list, which scrolls.
-            const TagItem tags[] = {{LISTGA_Top, word(top)}, {TagEnd, 0}};
+            const TagItem tags[] = {{LISTGA_Top, tag_word(top)}, {TagEnd, 0}};
             send_to_model(data, context, tags);
         }
     }
@@ -445,7 +445,7 @@ uintptr_t make_visible(Object* object, ListData& data, const lmMakeVisible& mess
     else if (right > offset + width)
         offset = right - width;
     if (offset != data.left) {
-        const TagItem tags[] = {{LISTGA_Left, word(static_cast<int32_t>(offset))}, {TagEnd, 0}};
+        const TagItem tags[] = {{LISTGA_Left, tag_word(static_cast<int32_t>(offset))}, {TagEnd, 0}};
         send_to_model(data, context, tags);
     }
     return 0;
@@ -655,7 +655,7 @@ ListColumn* sort_record(ListData& data, int32_t display_column)
 }
 
 // Widths come from callers: sums are taken in 64 bits and held to the 32-bit range.
-static int32_t saturated(int64_t value)
+static int32_t saturated_width(int64_t value)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
@@ -667,7 +667,7 @@ int32_t column_content_left(const ListData& data, int32_t display_column)
         if (takes_room(data.columns[i]))
             left += int64_t{data.columns[i].lc_Width} + data.cells[i].lce_Gap;
     }
-    return saturated(left);
+    return saturated_width(left);
 }
 
 int32_t total_width(const ListData& data)
@@ -679,25 +679,25 @@ int32_t total_width(const ListData& data)
         if (takes_room(data.columns[i]))
             total += int64_t{data.columns[i].lc_Width} + data.cells[i - 1].lce_Gap;
     }
-    return saturated(total);
+    return saturated_width(total);
 }
 
 void send_count(Object* /*object*/, ListData& data, GadgetContext* context)
 {
-    const TagItem tags[] = {{LISTGA_Total, word(data.entry_count)}, {TagEnd, 0}};
+    const TagItem tags[] = {{LISTGA_Total, tag_word(data.entry_count)}, {TagEnd, 0}};
     send_to_model(data, context, tags);
 }
 
 void send_visible_rows(Object* object, ListData& data, GadgetContext* context)
 {
-    const TagItem tags[] = {{LISTGA_Visible, word(visible_rows(object, data))}, {TagEnd, 0}};
+    const TagItem tags[] = {{LISTGA_Visible, tag_word(visible_rows(object, data))}, {TagEnd, 0}};
     send_to_model(data, context, tags);
 }
 
 void send_horizontal(Object* object, ListData& data, GadgetContext* context)
 {
-    const TagItem tags[] = {{LISTGA_HorizTotal, word(total_width(data))},
-                            {LISTGA_HorizVisible, word(inner_width(object, data))},
+    const TagItem tags[] = {{LISTGA_HorizTotal, tag_word(total_width(data))},
+                            {LISTGA_HorizVisible, tag_word(inner_width(object, data))},
                             {TagEnd, 0}};
     send_to_model(data, context, tags);
 }
@@ -834,8 +834,8 @@ uintptr_t select_by_click(Object* object, ListData& data, GadgetContext* context
     data.clicked_entry = entry;
     data.last_click_entry = entry;
     data.last_click_time = seconds * 1000 + milliseconds;
-    const TagItem tags[] = {{LISTGA_Clicked, word(entry)},
-                            {LISTGA_ClickedColumn, word(column)},
+    const TagItem tags[] = {{LISTGA_Clicked, tag_word(entry)},
+                            {LISTGA_ClickedColumn, tag_word(column)},
                             {LISTGA_DoubleClick, double_click ? 1u : 0u},
                             {TagEnd, 0}};
     notify_tags(object, context, tags, 0);

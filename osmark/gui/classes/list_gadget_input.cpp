@@ -49,7 +49,7 @@ Object* object_of(Gadget* gadget)
     return reinterpret_cast<Object*>(gadget);
 }
 
-uintptr_t word(int32_t value)
+uintptr_t input_tag_word(int32_t value)
 {
     return static_cast<uintptr_t>(static_cast<intptr_t>(value));
 }
@@ -550,8 +550,8 @@ uintptr_t hit_test(Object* object, ListData& list, gpHitTest* message)
             list.divider_x = divider;
             const int32_t left_edge = divider - (resized.lc_Width - resized.lc_MinWidth) -
                                       list.cells[column].lce_Gap - kDividerReach;
-            const TagItem tags[] = {{GA_Left, word(divider - kDividerReach)},
-                                    {DGA_DragLeftEdge, word(left_edge)},
+            const TagItem tags[] = {{GA_Left, input_tag_word(divider - kDividerReach)},
+                                    {DGA_DragLeftEdge, input_tag_word(left_edge)},
                                     {TagEnd, 0}};
             SetAttrsA(list.divider_gadget, nullptr, const_cast<TagItem*>(tags));
             if (DoMethodA(list.divider_gadget, reinterpret_cast<Msg*>(message)) == GMR_GADGETHIT) {
@@ -785,10 +785,10 @@ uintptr_t edit_cell(Class*, Object* object, ListData& list, const lmEdit& messag
     const TagItem frame_tags[] = {{IA_FillPen, pens[LISTPEN_BACK]}, {TagEnd, 0}};
     SetAttrsA(list.edit_frame, nullptr, const_cast<TagItem*>(frame_tags));
     int32_t bounds[4] = {box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
-    const TagItem edit_tags[] = {{GA_Left, word(box.x0)},
-                                 {GA_Top, word(box.y0)},
-                                 {GA_Width, word(box.x1 - box.x0)},
-                                 {GA_Height, word(box.y1 - box.y0)},
+    const TagItem edit_tags[] = {{GA_Left, input_tag_word(box.x0)},
+                                 {GA_Top, input_tag_word(box.y0)},
+                                 {GA_Width, input_tag_word(box.x1 - box.x0)},
+                                 {GA_Height, input_tag_word(box.y1 - box.y0)},
                                  {GA_Bounds, reinterpret_cast<uintptr_t>(bounds)},
                                  {GA_Hidden, 0},
                                  {STRINGA_DispPos, 0},

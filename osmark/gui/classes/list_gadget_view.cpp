@@ -56,7 +56,7 @@ TagItem g_to_vertical_map[] = {
 TagItem g_divider_map[] = {
     {GA_ID, TagIgnore}, {GA_Left, LISTGA_DragPos}, {GA_Top, TagIgnore}, {TagEnd, 0}};
 
-uintptr_t word(int32_t value)
+uintptr_t view_tag_word(int32_t value)
 {
     return static_cast<uintptr_t>(static_cast<intptr_t>(value));
 }
@@ -711,8 +711,8 @@ bool make_children(Class*, Object* object, ListData& list, GadgetContext*)
     for (uint32_t i = 0; i < 4; ++i) {
         const TagItem tags[] = {
             {IA_ScaleFlags, 0x13},
-            {IA_Width, word(image_size)},
-            {IA_Height, word(image_size)},
+            {IA_Width, view_tag_word(image_size)},
+            {IA_Height, view_tag_word(image_size)},
             {IA_Data, pointer_word(GetImage(static_cast<int32_t>(i)))},
             {IA_TransPen, BitMapTransparentColour(GetImage(static_cast<int32_t>(i)))},
             {OBJA_NoRequester, 1},
@@ -867,11 +867,11 @@ void lay_out_scrollers(Object* object, ListData& list)
             const bool off =
                 box.horizontal ? list.horiz_scroller_height == 0 : list.vert_scroller_width == 0;
             const int32_t length = box.horizontal ? box.width : box.height;
-            const TagItem tags[] = {{GA_Left, word(box.left)},
-                                    {GA_Top, word(box.top)},
-                                    {GA_Width, word(box.width)},
-                                    {GA_Height, word(box.height)},
-                                    {GA_Look, word(gadget_of(object).gg_Look)},
+            const TagItem tags[] = {{GA_Left, view_tag_word(box.left)},
+                                    {GA_Top, view_tag_word(box.top)},
+                                    {GA_Width, view_tag_word(box.width)},
+                                    {GA_Height, view_tag_word(box.height)},
+                                    {GA_Look, view_tag_word(gadget_of(object).gg_Look)},
                                     {GA_Hidden, off || length <= 0 ? 1u : 0u},
                                     {TagEnd, 0}};
             set_quietly(reinterpret_cast<Object*>(child), tags);
@@ -930,12 +930,12 @@ void lay_out(Object* object, ListData& list, GadgetContext* context)
     compute_column_positions(object, list);
     send_visible_rows(object, list, context);
     const ListGeometry g = list_geometry(object, list);
-    const TagItem divider[] = {{GA_Top, word(g.top)},
+    const TagItem divider[] = {{GA_Top, view_tag_word(g.top)},
                                {GA_Width, 10},
-                               {GA_Height, word(list.header_height)},
-                               {DGA_DragLeftEdge, word(g.inner_left)},
-                               {DGA_DragRightEdge, word(g.inner_right + 5)},
-                               {GA_Look, word(gadget.gg_Look)},
+                               {GA_Height, view_tag_word(list.header_height)},
+                               {DGA_DragLeftEdge, view_tag_word(g.inner_left)},
+                               {DGA_DragRightEdge, view_tag_word(g.inner_right + 5)},
+                               {GA_Look, view_tag_word(gadget.gg_Look)},
                                {TagEnd, 0}};
     set_quietly(list.divider_gadget, divider);
     list.known_width = gadget.gg_Width;

@@ -17,7 +17,7 @@ struct NotifyData {
 
 constinit Class* g_notify_class = nullptr;
 
-NotifyData* data_of(Object* object)
+NotifyData* notify_data(Object* object)
 {
     return static_cast<NotifyData*>(INST_DATA(g_notify_class, object));
 }
@@ -47,7 +47,7 @@ void apply_tags(NotifyData* data, const TagItem* tags)
 
 void call_function(Object* object, const UpdateMsg* message)
 {
-    const NotifyData* data = data_of(object);
+    const NotifyData* data = notify_data(object);
     if (data->function == nullptr)
         return;
     // The function gets a copy, mapped, so that it cannot change the announcer's list.
@@ -68,17 +68,17 @@ uintptr_t dispatch_notify(Class* cl, Object* object, Msg* message)
         if (made == 0)
             return 0;
         auto* created = reinterpret_cast<Object*>(made);
-        *data_of(created) = NotifyData{};
-        apply_tags(data_of(created), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+        *notify_data(created) = NotifyData{};
+        apply_tags(notify_data(created), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
         return made;
     }
     case OM_SET:
         DoSuperMethodA(cl, object, message);
-        apply_tags(data_of(object), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+        apply_tags(notify_data(object), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
         return 0;
     case OM_GET: {
         auto* get = reinterpret_cast<GetAttrMsg*>(message);
-        const NotifyData* data = data_of(object);
+        const NotifyData* data = notify_data(object);
         uintptr_t value = 0;
         switch (get->gm_AttrID) {
         case NTFA_Function:
@@ -118,7 +118,7 @@ namespace notify {
 
 uintptr_t notify_value(Object* object)
 {
-    return data_of(object)->value;
+    return notify_data(object)->value;
 }
 
 }

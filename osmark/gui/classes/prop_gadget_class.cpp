@@ -73,7 +73,7 @@ DragState g_drag{};
 
 using osmark::gadget_of;
 
-PropGadgetData& data_of(Object* object)
+PropGadgetData& prop_data(Object* object)
 {
     return *static_cast<PropGadgetData*>(INST_DATA(g_prop_class, object));
 }
@@ -187,13 +187,13 @@ void send_top(Object* object, int32_t top, GadgetContext* context, uintptr_t fla
 
 void notify_final(Object* object, GadgetContext* context)
 {
-    send_top(object, data_of(object).top, context, 0);
+    send_top(object, prop_data(object).top, context, 0);
 }
 
 // While the user works the knob: only a top that the pot changed is sent.
 void notify_interim(Object* object, GadgetContext* context)
 {
-    PropGadgetData& data = data_of(object);
+    PropGadgetData& data = prop_data(object);
     const int32_t top = top_from_pot(data);
     if (top == data.top)
         return;
@@ -232,7 +232,7 @@ int32_t base_look(Object* object)
 
 void lay_out_new(Object* object)
 {
-    PropGadgetData& data = data_of(object);
+    PropGadgetData& data = prop_data(object);
     const Gadget& gadget = *gadget_of(object);
     const Margins margins = margins_of(data.container_frame, base_look(object));
     data.special.CWidth = gadget.gg_Width - margins.left - margins.right;
@@ -244,7 +244,7 @@ void lay_out_new(Object* object)
 // True when the container's size changed.
 bool lay_out_again(Object* object)
 {
-    PropGadgetData& data = data_of(object);
+    PropGadgetData& data = prop_data(object);
     const Gadget& gadget = *gadget_of(object);
     const Margins margins = margins_of(data.container_frame, base_look(object));
     const int32_t across = margins.left + margins.right;
@@ -532,7 +532,7 @@ void render(Object* object, GadgetContext* context, uintptr_t mode)
         GetRPLock(window->win_RPort) == 1 || (gadget.gg_Flags & GFLG_HIDDEN) != 0)
         return;
     ShowPointer(0);
-    PropGadgetData& data = data_of(object);
+    PropGadgetData& data = prop_data(object);
     RastPort* port = window->win_RPort;
     const bool buffered = ready_buffer(data, gadget);
     if (buffered) {
@@ -602,7 +602,7 @@ uintptr_t set_freedom(Object* object, uintptr_t value)
 {
     if (value != PROP_FREEHORIZ && value != PROP_FREEVERT)
         return 0;
-    PropSpecial& special = data_of(object).special;
+    PropSpecial& special = prop_data(object).special;
     special.Flags =
         static_cast<uint16_t>((special.Flags & ~(PROP_FREEHORIZ | PROP_FREEVERT)) | value);
     // The fixed axis fills the container and does not move.
@@ -615,7 +615,7 @@ uintptr_t set_freedom(Object* object, uintptr_t value)
         special.HorizBody = kFull;
         special.HPotRes = 0;
     }
-    recompute(data_of(object));
+    recompute(prop_data(object));
     return 2;
 }
 
@@ -626,7 +626,7 @@ uintptr_t set_count(Object* object, int32_t& field, uintptr_t value, GadgetConte
     if (count < 0 || count == field)
         return 0;
     field = count;
-    PropGadgetData& data = data_of(object);
+    PropGadgetData& data = prop_data(object);
     recompute(data);
     const int32_t top = top_from_pot(data);
     if (top != data.top) {
@@ -639,7 +639,7 @@ uintptr_t set_count(Object* object, int32_t& field, uintptr_t value, GadgetConte
 uintptr_t set_top(Object* object, uintptr_t value, GadgetContext* context)
 {
     const auto top = static_cast<int32_t>(value);
-    PropGadgetData& data = data_of(object);
+    PropGadgetData& data = prop_data(object);
     if (top < 0 || top == data.top)
         return 0;
     // Kept as given, even past the last position: the pot alone is held to the end.
@@ -651,7 +651,7 @@ uintptr_t set_top(Object* object, uintptr_t value, GadgetContext* context)
 
 uintptr_t step_forward(Object* object, GadgetContext* context)
 {
-    PropGadgetData& data = data_of(object);
+    PropGadgetData& data = prop_data(object);
     recompute_for(data, data.top + 1);
     const int32_t top = top_from_pot(data);
     if (top == data.top)
@@ -663,7 +663,7 @@ uintptr_t step_forward(Object* object, GadgetContext* context)
 
 uintptr_t step_back(Object* object, GadgetContext* context)
 {
-    PropGadgetData& data = data_of(object);
+    PropGadgetData& data = prop_data(object);
     if (data.top <= 0)
         return 0;
     --data.top;
@@ -675,7 +675,7 @@ uintptr_t step_back(Object* object, GadgetContext* context)
 // The one attribute's answer: 0 nothing, 1 the knob moved, 2 all is to be drawn.
 uintptr_t apply_attribute(Object* object, const TagItem& tag, Method method, GadgetContext* context)
 {
-    PropGadgetData& data = data_of(object);
+    PropGadgetData& data = prop_data(object);
     PropSpecial& special = data.special;
     const uintptr_t value = tag.ti_Data;
     const bool update = method == Method::Update;
@@ -749,9 +749,9 @@ uintptr_t apply_attributes(Object* object, const TagItem* tags, Method method,
     return result;
 }
 
-bool get_attribute(Object* object, uintptr_t attribute, uintptr_t& value)
+bool get_prop_attribute(Object* object, uintptr_t attribute, uintptr_t& value)
 {
-    const PropGadgetData& data = data_of(object);
+    const PropGadgetData& data = prop_data(object);
     switch (attribute) {
     case PGA_Freedom:
         value = is_horizontal(data.special) ? PROP_FREEHORIZ : PROP_FREEVERT;
@@ -798,7 +798,7 @@ int32_t along(const PropSpecial& special, intptr_t x, intptr_t y)
 // the knob.
 bool page_beside_knob(Object* object, int32_t pointer, GadgetContext* context)
 {
-    PropSpecial& special = data_of(object).special;
+    PropSpecial& special = prop_data(object).special;
     const Travel knob = knob_travel(special);
     const int32_t start = container_origin(*gadget_of(object), special) + knob.start;
     const uint32_t pot = free_pot(special);
@@ -820,7 +820,7 @@ void press(Object* object, const gpInput& input)
 {
     Gadget& gadget = *gadget_of(object);
     gadget.gg_Activation |= GACT_ACTIVEGADGET;
-    PropSpecial& special = data_of(object).special;
+    PropSpecial& special = prop_data(object).special;
     // A drag whose release never came (its gadget was made inactive) must not go on in
     // this one.
     g_drag.grabbed = 0;
@@ -850,7 +850,7 @@ uint32_t dragged_pot(const PropSpecial& special, const Travel& knob, int32_t dis
 
 void drag(Object* object, const gpInput& input)
 {
-    PropSpecial& special = data_of(object).special;
+    PropSpecial& special = prop_data(object).special;
     if (g_drag.grabbed == 0 || free_body(special) == kFull)
         return;
     const bool horizontal = is_horizontal(special);
@@ -874,7 +874,7 @@ void drag(Object* object, const gpInput& input)
 uintptr_t release(Object* object, const gpInput& input)
 {
     Gadget& gadget = *gadget_of(object);
-    PropGadgetData& data = data_of(object);
+    PropGadgetData& data = prop_data(object);
     gadget.gg_Activation &= ~GACT_ACTIVEGADGET;
     // The knob snaps to the place of a whole unit.
     data.top = top_from_pot(data);
@@ -912,7 +912,7 @@ uintptr_t handle_input(Object* object, const gpInput& input)
         if ((gadget.gg_Activation & GACT_TIMER) != 0 &&
             osmark::gadget_contains(&gadget, static_cast<int32_t>(input.gpi_X),
                                     static_cast<int32_t>(input.gpi_Y)))
-            page_beside_knob(object, along(data_of(object).special, input.gpi_X, input.gpi_Y),
+            page_beside_knob(object, along(prop_data(object).special, input.gpi_X, input.gpi_Y),
                              input.gpi_Context);
         return GMR_MEACTIVE;
     default:
@@ -928,7 +928,7 @@ uintptr_t new_prop(Class* cl, Object* object, Msg* message)
     if (made == 0)
         return 0;
     auto* created = reinterpret_cast<Object*>(made);
-    PropGadgetData& data = data_of(created);
+    PropGadgetData& data = prop_data(created);
     data = PropGadgetData{};
     data.visible = 2;
     data.special.Flags = PROP_FREEVERT;
@@ -957,7 +957,7 @@ uintptr_t dispatch_prop(Class* cl, Object* object, Msg* message)
     case OM_NEW:
         return new_prop(cl, object, message);
     case OM_DISPOSE: {
-        PropGadgetData& data = data_of(object);
+        PropGadgetData& data = prop_data(object);
         DisposeObject(data.knob_frame);
         DisposeObject(data.container_frame);
         FreeBitMapRastPort(data.buffer_port);
@@ -980,7 +980,7 @@ uintptr_t dispatch_prop(Class* cl, Object* object, Msg* message)
     case OM_GET: {
         auto* get = reinterpret_cast<GetAttrMsg*>(message);
         uintptr_t value = 0;
-        if (!get_attribute(object, get->gm_AttrID, value))
+        if (!get_prop_attribute(object, get->gm_AttrID, value))
             return DoSuperMethodA(cl, object, message);
         if (get->gm_Storage != nullptr)
             *get->gm_Storage = value;
@@ -1020,6 +1020,6 @@ extern "C" OSMARK_TESTING_API void osmark_testing_prop_knob_box(Object* prop, in
 {
     if (prop == nullptr || box == nullptr || g_prop_class == nullptr)
         return;
-    const PropGadgetData& data = data_of(prop);
+    const PropGadgetData& data = prop_data(prop);
     std::copy(std::begin(data.knob_box), std::end(data.knob_box), box);
 }

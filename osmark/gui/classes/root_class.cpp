@@ -43,7 +43,7 @@ void dispose_object(Object* object)
     FreeVec(header);
 }
 
-uintptr_t get_attribute(const GetAttrMsg* message)
+uintptr_t get_root_attribute(const GetAttrMsg* message)
 {
     uintptr_t value = 0;
     switch (message->gm_AttrID) {
@@ -75,7 +75,7 @@ uintptr_t dispatch_root(Class* /*cl*/, Object* object, Msg* message)
         dispose_object(object);
         return 0;
     case OM_GET:
-        return get_attribute(reinterpret_cast<GetAttrMsg*>(message));
+        return get_root_attribute(reinterpret_cast<GetAttrMsg*>(message));
     case OM_ADDTAIL: {
         List* list = reinterpret_cast<AddTailMsg*>(message)->atm_List;
         if (list != nullptr)

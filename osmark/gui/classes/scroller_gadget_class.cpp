@@ -30,8 +30,8 @@ using osmark::prop_groups::render_after_set;
 using osmark::prop_groups::send_set;
 using osmark::prop_groups::word;
 
-constexpr int32_t kDefaultWidth = 100;
-constexpr int32_t kDefaultHeight = 24;
+constexpr int32_t kDefaultScrollerWidth = 100;
+constexpr int32_t kDefaultScrollerHeight = 24;
 constexpr int32_t kDefaultArrowFrame = 2;
 constexpr int32_t kLargestArrow = 8;
 // The room a part that could not be made takes in the row.
@@ -67,7 +67,7 @@ struct ScrollerData {
     Object* back_button;
 };
 
-ScrollerData& data_of(Object* object)
+ScrollerData& scroller_data(Object* object)
 {
     return *static_cast<ScrollerData*>(INST_DATA(g_scroller_class, object));
 }
@@ -158,11 +158,11 @@ void add_in_order(Object* scroller, const ScrollerData& data, const Geometry& ge
 }
 
 // Parts that cannot be made are left out; the rest still make a scroller.
-void build_parts(Object* scroller, const TagItem* tags)
+void build_scroller_parts(Object* scroller, const TagItem* tags)
 {
-    ScrollerData& data = data_of(scroller);
-    const auto width = static_cast<int32_t>(GetTagData(GA_Width, kDefaultWidth, tags));
-    const auto height = static_cast<int32_t>(GetTagData(GA_Height, kDefaultHeight, tags));
+    ScrollerData& data = scroller_data(scroller);
+    const auto width = static_cast<int32_t>(GetTagData(GA_Width, kDefaultScrollerWidth, tags));
+    const auto height = static_cast<int32_t>(GetTagData(GA_Height, kDefaultScrollerHeight, tags));
     const bool horizontal = GetTagData(PGA_Freedom, PROP_FREEVERT, tags) == PROP_FREEHORIZ;
     const Geometry geometry = geometry_of(horizontal, width, height);
     data.placement = static_cast<int32_t>(GetTagData(SCROLLA_Placement, 0, tags));
@@ -184,9 +184,9 @@ void build_parts(Object* scroller, const TagItem* tags)
 
 // ---- Layout ------------------------------------------------------------------------------
 
-void lay_out(Object* scroller, GadgetContext* context)
+void lay_out_scroller(Object* scroller, GadgetContext* context)
 {
-    ScrollerData& data = data_of(scroller);
+    ScrollerData& data = scroller_data(scroller);
     if (data.prop == nullptr || data.forward_button == nullptr || data.back_button == nullptr)
         return;
     uintptr_t freedom = PROP_FREEVERT;
@@ -211,11 +211,11 @@ void lay_out(Object* scroller, GadgetContext* context)
 
 // ---- Attributes -------------------------------------------------------------------------
 
-uintptr_t apply_set_rules(Class* cl, Object* object, Msg* message)
+uintptr_t apply_scroller_set_rules(Class* cl, Object* object, Msg* message)
 {
     auto* set = reinterpret_cast<SetMsg*>(message);
     const bool is_new = message->MethodID == OM_NEW;
-    ScrollerData& data = data_of(object);
+    ScrollerData& data = scroller_data(object);
     const TagItem* tags = set->sm_AttrList;
     if (data.prop != nullptr)
         forward_tags(data.prop, message, kForwarded);
@@ -251,7 +251,7 @@ uintptr_t apply_set_rules(Class* cl, Object* object, Msg* message)
         }
     }
     if (layout)
-        lay_out(object, is_new ? nullptr : set->sm_Context);
+        lay_out_scroller(object, is_new ? nullptr : set->sm_Context);
     return result;
 }
 
@@ -270,25 +270,25 @@ uintptr_t dispatch_scroller(Class* cl, Object* object, Msg* message)
         auto* made = reinterpret_cast<Object*>(DoSuperMethodA(cl, object, message));
         if (made == nullptr)
             return 0;
-        data_of(made) = ScrollerData{};
-        build_parts(made, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
-        apply_set_rules(cl, made, message);
+        scroller_data(made) = ScrollerData{};
+        build_scroller_parts(made, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+        apply_scroller_set_rules(cl, made, message);
         return reinterpret_cast<uintptr_t>(made);
     }
     case OM_DISPOSE: {
         // The group disposes of its members, the buttons and the prop, first; the
         // instance is gone after it.
-        ScrollerData own = data_of(object);
+        ScrollerData own = scroller_data(object);
         const uintptr_t answer = DoSuperMethodA(cl, object, message);
         dispose_own_parts(own);
         return answer;
     }
     case OM_SET:
     case OM_UPDATE:
-        return render_after_set(cl, object, message, apply_set_rules(cl, object, message));
+        return render_after_set(cl, object, message, apply_scroller_set_rules(cl, object, message));
     case OM_GET: {
         auto* get = reinterpret_cast<GetAttrMsg*>(message);
-        Object* prop = data_of(object).prop;
+        Object* prop = scroller_data(object).prop;
         if (prop != nullptr && TagInArray(static_cast<Tag>(get->gm_AttrID), kForwarded) != 0)
             return DoMethodA(prop, message);
         return DoSuperMethodA(cl, object, message);

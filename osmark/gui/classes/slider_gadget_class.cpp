@@ -33,8 +33,8 @@ using osmark::prop_groups::render_after_set;
 using osmark::prop_groups::send_set;
 using osmark::prop_groups::word;
 
-constexpr int32_t kDefaultWidth = 50;
-constexpr int32_t kDefaultHeight = 24;
+constexpr int32_t kDefaultSliderWidth = 50;
+constexpr int32_t kDefaultSliderHeight = 24;
 // A knob side below this is not worth showing beside a number field.
 constexpr int32_t kLeastKnob = 8;
 // The number field's height beyond its font, and without a font to measure.
@@ -201,7 +201,7 @@ struct SliderData {
     uint32_t number_place;
 };
 
-SliderData& data_of(Object* object)
+SliderData& slider_data(Object* object)
 {
     return *static_cast<SliderData*>(INST_DATA(g_slider_class, object));
 }
@@ -229,13 +229,13 @@ void add_to(Object* owner, Object* member)
     DoMethodA(owner, reinterpret_cast<Msg*>(&add));
 }
 
-bool build_parts(Object* slider, const TagItem* tags)
+bool build_slider_parts(Object* slider, const TagItem* tags)
 {
-    SliderData& data = data_of(slider);
+    SliderData& data = slider_data(slider);
     Gadget& gadget = *gadget_of(slider);
     gadget.gg_Flags |= GFLG_TABCYCLE;
-    const auto height = static_cast<int32_t>(GetTagData(GA_Height, kDefaultHeight, tags));
-    const auto width = static_cast<int32_t>(GetTagData(GA_Width, kDefaultWidth, tags));
+    const auto height = static_cast<int32_t>(GetTagData(GA_Height, kDefaultSliderHeight, tags));
+    const auto width = static_cast<int32_t>(GetTagData(GA_Width, kDefaultSliderWidth, tags));
     data.model = NewObjectA(model_class(), nullptr, nullptr);
     if (data.model == nullptr)
         return false;
@@ -296,9 +296,9 @@ void place_member(Object* member, const Box4& box, bool hidden, GadgetContext* c
     send_set(member, OM_SET, tags, context);
 }
 
-void lay_out(Object* slider, GadgetContext* context)
+void lay_out_slider(Object* slider, GadgetContext* context)
 {
-    const SliderData& data = data_of(slider);
+    const SliderData& data = slider_data(slider);
     const Gadget& gadget = *gadget_of(slider);
     const int32_t x = gadget.gg_LeftEdge;
     const int32_t y = gadget.gg_TopEdge;
@@ -361,11 +361,11 @@ bool kept_place(uintptr_t value, uint32_t& place)
     return true;
 }
 
-uintptr_t apply_set_rules(Class* cl, Object* object, Msg* message)
+uintptr_t apply_slider_set_rules(Class* cl, Object* object, Msg* message)
 {
     auto* set = reinterpret_cast<SetMsg*>(message);
     const bool is_new = message->MethodID == OM_NEW;
-    SliderData& data = data_of(object);
+    SliderData& data = slider_data(object);
     const TagItem* tags = set->sm_AttrList;
     forward_tags(data.model, message, kModelTags);
     TagItem* rest = filtered_copy(tags, kModelTags, 1);
@@ -390,7 +390,7 @@ uintptr_t apply_set_rules(Class* cl, Object* object, Msg* message)
     result += pass_from(member_with_id(object, kNumberId), rest, kNumberTags);
     FreeTagItems(rest);
     if (layout)
-        lay_out(object, is_new ? nullptr : set->sm_Context);
+        lay_out_slider(object, is_new ? nullptr : set->sm_Context);
     return result;
 }
 
@@ -402,29 +402,29 @@ uintptr_t dispatch_slider(Class* cl, Object* object, Msg* message)
         if (made == nullptr)
             return 0;
         const TagItem* tags = reinterpret_cast<SetMsg*>(message)->sm_AttrList;
-        SliderData& data = data_of(made);
+        SliderData& data = slider_data(made);
         data = SliderData{};
         data.number_width = number_width_of(tags);
-        if (!build_parts(made, tags)) {
+        if (!build_slider_parts(made, tags)) {
             Msg dispose{OM_DISPOSE};
             CoerceMethodA(cl, made, &dispose);
             return 0;
         }
-        apply_set_rules(cl, made, message);
+        apply_slider_set_rules(cl, made, message);
         return reinterpret_cast<uintptr_t>(made);
     }
     case OM_DISPOSE:
-        DisposeObject(data_of(object).model);
-        data_of(object).model = nullptr;
+        DisposeObject(slider_data(object).model);
+        slider_data(object).model = nullptr;
         return DoSuperMethodA(cl, object, message);
     case OM_SET:
     case OM_UPDATE:
-        return render_after_set(cl, object, message, apply_set_rules(cl, object, message));
+        return render_after_set(cl, object, message, apply_slider_set_rules(cl, object, message));
     case OM_GET: {
         auto* get = reinterpret_cast<GetAttrMsg*>(message);
         const auto attribute = static_cast<Tag>(get->gm_AttrID);
         if (TagInArray(attribute, kModelTags) != 0)
-            return DoMethodA(data_of(object).model, message);
+            return DoMethodA(slider_data(object).model, message);
         if (attribute == SLIDERA_PropObject || attribute == SLIDERA_NumberObject) {
             Object* member =
                 member_with_id(object, attribute == SLIDERA_PropObject ? kKnobId : kNumberId);

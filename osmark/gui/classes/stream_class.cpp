@@ -19,14 +19,14 @@ constinit Class* g_stream_class = nullptr;
 
 constexpr char kHandlerText[] = "streamclass base stream handler";
 
-StreamData* data_of(Class* cl, Object* object)
+StreamData* stream_data(Class* cl, Object* object)
 {
     return static_cast<StreamData*>(INST_DATA(cl, object));
 }
 
 uintptr_t dispose_stream(Class* cl, Object* object)
 {
-    StreamData* data = data_of(cl, object);
+    StreamData* data = stream_data(cl, object);
     FreeStr(data->name);
     data->name = nullptr;
     Msg dispose = {OM_DISPOSE};
@@ -41,7 +41,7 @@ bool apply_attributes(Class* cl, Object* object, const TagItem* tags)
     while (const TagItem* item = NextTagItem(&cursor)) {
         switch (item->ti_Tag) {
         case STREAMA_UserData:
-            data_of(cl, object)->user_data = item->ti_Data;
+            stream_data(cl, object)->user_data = item->ti_Data;
             break;
         case STREAMA_Name:
             if (char* copy = osmark::copy_stream_name(reinterpret_cast<const char*>(item->ti_Data)))
@@ -62,7 +62,7 @@ uintptr_t new_stream(Class* cl, Object* object, SetMsg* message)
     if (made == 0)
         return 0;
     auto* stream = reinterpret_cast<Object*>(made);
-    *data_of(cl, stream) = StreamData{};
+    *stream_data(cl, stream) = StreamData{};
     // A stream is not made without the name it was asked for.
     if (!apply_attributes(cl, stream, message->sm_AttrList)) {
         dispose_stream(cl, stream);
@@ -71,15 +71,15 @@ uintptr_t new_stream(Class* cl, Object* object, SetMsg* message)
     return made;
 }
 
-uintptr_t get_attribute(Class* cl, Object* object, GetAttrMsg* message)
+uintptr_t get_stream_attribute(Class* cl, Object* object, GetAttrMsg* message)
 {
     uintptr_t value = 0;
     switch (message->gm_AttrID) {
     case STREAMA_UserData:
-        value = data_of(cl, object)->user_data;
+        value = stream_data(cl, object)->user_data;
         break;
     case STREAMA_Name:
-        value = reinterpret_cast<uintptr_t>(data_of(cl, object)->name);
+        value = reinterpret_cast<uintptr_t>(stream_data(cl, object)->name);
         break;
     case STREAMA_Handler:
         value = reinterpret_cast<uintptr_t>(kHandlerText);
@@ -137,7 +137,7 @@ uintptr_t dispatch_stream(Class* cl, Object* object, Msg* message)
         return result;
     }
     case OM_GET:
-        return get_attribute(cl, object, reinterpret_cast<GetAttrMsg*>(message));
+        return get_stream_attribute(cl, object, reinterpret_cast<GetAttrMsg*>(message));
     case SM_PRINTF:
         return print_formatted(object, reinterpret_cast<StreamPrintfMsg*>(message));
     case SM_OPEN:
@@ -171,7 +171,7 @@ char* copy_stream_name(const char* name) noexcept
 
 void adopt_stream_name(Object* object, char* copy) noexcept
 {
-    StreamData* data = data_of(g_stream_class, object);
+    StreamData* data = stream_data(g_stream_class, object);
     FreeStr(data->name);
     data->name = copy;
 }

@@ -49,7 +49,7 @@ constexpr int32_t kLargestMaxChars = 0x7FFF;
 constexpr int32_t kDefaultPrecision = 6;
 constexpr int32_t kTextPointer = -3;
 
-constexpr Colour kTextPen = ColourSystem(0x12);
+constexpr Colour kDefaultTextColour = ColourSystem(0x12);
 constexpr Colour kBackPen = ColourSystem(0x0F);
 constexpr Colour kSelectedTextPen = ColourSystem(0x0E);
 constexpr Colour kSelectedBackPen = ColourSystem(0x0D);
@@ -73,7 +73,7 @@ constexpr uint16_t kRawDelete = 0x2E;
 
 using osmark::gadget_of;
 
-StringGadgetData* data_of(Object* object)
+StringGadgetData* string_data(Object* object)
 {
     return static_cast<StringGadgetData*>(INST_DATA(g_string_class, object));
 }
@@ -163,7 +163,7 @@ void set_number_mode(StringSpecial& info, uint32_t mode)
 
 void notify_value(Object* object, GadgetContext* context, uintptr_t flags)
 {
-    const StringSpecial& info = data_of(object)->sgd_Special;
+    const StringSpecial& info = string_data(object)->sgd_Special;
     double real = 0;
     TagItem tags[] = {{GA_ID, gadget_of(object)->gg_GadgetID}, {TagEnd, 0}, {TagEnd, 0}};
     if ((info.Modes & STRMODE_INTEGER) != 0) {
@@ -337,7 +337,7 @@ void draw_field(Object* object, GadgetContext* context, RastPort* given)
     RastPort* port = drawing_port(context, given);
     if (port == nullptr || (gadget->gg_Flags & GFLG_HIDDEN) != 0 || GetRPLock(port) == 1)
         return;
-    StringGadgetData& data = *data_of(object);
+    StringGadgetData& data = *string_data(object);
     StringSpecial& info = data.sgd_Special;
     const osmark::HiddenPointer hidden;
     const int32_t look = look_of(object);
@@ -493,10 +493,10 @@ bool is_set_only(Tag tag)
 }
 
 // The attributes that set and update take; creation has its own order for some.
-Change apply_tags(Object* object, const TagItem* tags, bool update)
+Change apply_string_tags(Object* object, const TagItem* tags, bool update)
 {
     Gadget* gadget = gadget_of(object);
-    StringGadgetData& data = *data_of(object);
+    StringGadgetData& data = *string_data(object);
     StringSpecial& info = data.sgd_Special;
     Change change;
     TagItem* cursor = const_cast<TagItem*>(tags);
@@ -623,7 +623,7 @@ Change apply_tags(Object* object, const TagItem* tags, bool update)
 bool fill_new(Object* object, const TagItem* tags)
 {
     Gadget* gadget = gadget_of(object);
-    StringGadgetData& data = *data_of(object);
+    StringGadgetData& data = *string_data(object);
     StringSpecial& info = data.sgd_Special;
     const int32_t max_chars = std::clamp<int32_t>(
         static_cast<int32_t>(GetTagData(STRINGA_MaxChars, kDefaultMaxChars, tags)), 1,
@@ -686,10 +686,10 @@ bool fill_new(Object* object, const TagItem* tags)
     info.Font = reinterpret_cast<TextFont*>(GetTagData(STRINGA_Font, 0, tags));
     if (info.Font == nullptr)
         info.Font = GetSystemFont();
-    info.TextColour = static_cast<uint32_t>(GetTagData(STRINGA_FrontPen, kTextPen, tags));
+    info.TextColour = static_cast<uint32_t>(GetTagData(STRINGA_FrontPen, kDefaultTextColour, tags));
     info.BackColour = static_cast<uint32_t>(GetTagData(STRINGA_BackPen, kBackPen, tags));
     info.ActiveTextColour =
-        static_cast<uint32_t>(GetTagData(STRINGA_ActiveFrontPen, kTextPen, tags));
+        static_cast<uint32_t>(GetTagData(STRINGA_ActiveFrontPen, kDefaultTextColour, tags));
     info.ActiveBackColour =
         static_cast<uint32_t>(GetTagData(STRINGA_ActiveBackPen, kBackPen, tags));
     info.Reserved[0] =
@@ -756,7 +756,7 @@ Window* window_of(const GadgetContext* context)
 uintptr_t key_input(Object* object, const gpInput& message)
 {
     Gadget* gadget = gadget_of(object);
-    StringSpecial& info = data_of(object)->sgd_Special;
+    StringSpecial& info = string_data(object)->sgd_Special;
     uintptr_t result[3] = {0, 0, 0};
     const int32_t edited =
         EditStringGadget(window_of(message.gpi_Context), gadget, message.gpi_IEvent, result);
@@ -776,7 +776,7 @@ uintptr_t handle_input(Object* object, const gpInput& message)
 {
     Gadget* gadget = gadget_of(object);
     IDCMPMsg* input = message.gpi_IEvent;
-    if (is_read_only(*data_of(object)) || input == nullptr)
+    if (is_read_only(*string_data(object)) || input == nullptr)
         return 0;
     switch (input->im_Class) {
     case IDCMP_KeyCode:
@@ -784,7 +784,7 @@ uintptr_t handle_input(Object* object, const gpInput& message)
         return key_input(object, message);
     case IDCMP_MouseButton:
         if (input->im_Code == MOUSECODE_LEFTDOWN) {
-            StringSpecial& info = data_of(object)->sgd_Special;
+            StringSpecial& info = string_data(object)->sgd_Special;
             const auto x = static_cast<int32_t>(message.gpi_X);
             const auto y = static_cast<int32_t>(message.gpi_Y);
             if (!osmark::gadget_contains(gadget, x, y)) {
@@ -817,7 +817,7 @@ void render(Object* object, GadgetContext* context)
 uintptr_t go_active(Object* object, const gpInput& message)
 {
     Gadget* gadget = gadget_of(object);
-    StringGadgetData& data = *data_of(object);
+    StringGadgetData& data = *string_data(object);
     StringSpecial& info = data.sgd_Special;
     if (is_read_only(data))
         return GMR_NOREUSE;
@@ -848,7 +848,7 @@ uintptr_t go_active(Object* object, const gpInput& message)
 uintptr_t go_inactive(Object* object, const gpGoInactive& message)
 {
     Gadget* gadget = gadget_of(object);
-    StringSpecial& info = data_of(object)->sgd_Special;
+    StringSpecial& info = string_data(object)->sgd_Special;
     // The editor ends a field's activity itself and the window then ends it again: the
     // value is told once.
     if (!is_active(gadget))
@@ -913,7 +913,7 @@ Menu* popup_menu(Object* object)
     Gadget* gadget = gadget_of(object);
     if (gadget->gg_PopupMenu != nullptr)
         return gadget->gg_PopupMenu;
-    return build_context_menu(data_of(object)->sgd_Special);
+    return build_context_menu(string_data(object)->sgd_Special);
 }
 
 // A chosen command is typed as its control key, so that it edits exactly as the key.
@@ -958,9 +958,10 @@ uintptr_t set_attributes(Class* cl, Object* object, Msg* message)
 {
     auto* set = reinterpret_cast<SetMsg*>(message);
     uintptr_t sum = DoSuperMethodA(cl, object, message);
-    const Change change = apply_tags(object, set->sm_AttrList, message->MethodID == OM_UPDATE);
+    const Change change =
+        apply_string_tags(object, set->sm_AttrList, message->MethodID == OM_UPDATE);
     if (change.layout)
-        compute_margins(gadget_of(object), data_of(object)->sgd_Special, look_of(object));
+        compute_margins(gadget_of(object), string_data(object)->sgd_Special, look_of(object));
     if (change.value) {
         const uintptr_t flags =
             message->MethodID == OM_UPDATE ? reinterpret_cast<UpdateMsg*>(message)->um_Flags : 0;
@@ -975,10 +976,10 @@ uintptr_t set_attributes(Class* cl, Object* object, Msg* message)
     return sum;
 }
 
-uintptr_t get_attribute(Class* cl, Object* object, Msg* message)
+uintptr_t get_string_attribute(Class* cl, Object* object, Msg* message)
 {
     auto* get = reinterpret_cast<GetAttrMsg*>(message);
-    StringGadgetData& data = *data_of(object);
+    StringGadgetData& data = *string_data(object);
     const StringSpecial& info = data.sgd_Special;
     uintptr_t value = 0;
     switch (get->gm_AttrID) {
@@ -1025,7 +1026,7 @@ uintptr_t erase_exclusion(Object* object, const gpEraseExclusion& message)
     const GadgetContext* context = message.gpee_Context;
     if ((gadget->gg_Flags & GFLG_HIDDEN) != 0 || context == nullptr || context->gc_RPort == nullptr)
         return 0;
-    const StringSpecial& info = data_of(object)->sgd_Special;
+    const StringSpecial& info = string_data(object)->sgd_Special;
     const RectangleBox inner{gadget->gg_LeftEdge + info.MarginX, gadget->gg_TopEdge + info.MarginY,
                              gadget->gg_LeftEdge + gadget->gg_Width - info.MarginX,
                              gadget->gg_TopEdge + gadget->gg_Height - info.MarginY};
@@ -1043,7 +1044,7 @@ uintptr_t dispatch_string(Class* cl, Object* object, Msg* message)
             return 0;
         auto* created = reinterpret_cast<Object*>(made);
         if (!fill_new(created, reinterpret_cast<SetMsg*>(message)->sm_AttrList)) {
-            free_own(*data_of(created));
+            free_own(*string_data(created));
             Msg dispose{OM_DISPOSE};
             CoerceMethodA(cl->cl_Super, created, &dispose);
             return 0;
@@ -1051,14 +1052,14 @@ uintptr_t dispatch_string(Class* cl, Object* object, Msg* message)
         return made;
     }
     case OM_DISPOSE:
-        free_own(*data_of(object));
+        free_own(*string_data(object));
         gadget_of(object)->gg_SpecialInfo = nullptr;
         return DoSuperMethodA(cl, object, message);
     case OM_SET:
     case OM_UPDATE:
         return set_attributes(cl, object, message);
     case OM_GET:
-        return get_attribute(cl, object, message);
+        return get_string_attribute(cl, object, message);
     case GM_HITTEST: {
         const auto* test = reinterpret_cast<gpHitTest*>(message);
         return osmark::gadget_contains(gadget_of(object), static_cast<int32_t>(test->gpht_X),
@@ -1078,7 +1079,7 @@ uintptr_t dispatch_string(Class* cl, Object* object, Msg* message)
     case GM_GOINACTIVE:
         return go_inactive(object, *reinterpret_cast<gpGoInactive*>(message));
     case GM_POINTERTEST:
-        if (is_read_only(*data_of(object)))
+        if (is_read_only(*string_data(object)))
             return 0;
         return DoSuperMethodA(cl, object, message);
     case GM_ERASEEXCLUSION:

@@ -23,7 +23,7 @@ SysImageInstance* instance_of(Class* cl, Object* object)
     return static_cast<SysImageInstance*>(INST_DATA(cl, object));
 }
 
-bool apply_tags(SysImageInstance& image, TagItem* tags)
+bool apply_sys_image_tags(SysImageInstance& image, TagItem* tags)
 {
     const TagItem* item = FindTagItem(SYSIA_Which, tags);
     if (item == nullptr)
@@ -119,14 +119,14 @@ uintptr_t dispatch_sys_image(Class* cl, Object* object, Msg* message)
             return 0;
         SysImageInstance& image = *instance_of(cl, reinterpret_cast<Object*>(made));
         image.which = kDefaultWhich;
-        apply_tags(image, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+        apply_sys_image_tags(image, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
         return made;
     }
     case OM_SET:
     case OM_UPDATE: {
         const uintptr_t result = DoSuperMethodA(cl, object, message);
-        const bool met =
-            apply_tags(*instance_of(cl, object), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+        const bool met = apply_sys_image_tags(*instance_of(cl, object),
+                                              reinterpret_cast<SetMsg*>(message)->sm_AttrList);
         return result + (met ? 1 : 0);
     }
     case IM_DRAW:

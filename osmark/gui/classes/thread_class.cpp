@@ -44,7 +44,7 @@ constinit Class* g_thread_class = nullptr;
 constexpr uint32_t kDayMilliseconds = 86400000;
 constexpr uintptr_t kWaitFailed = static_cast<uintptr_t>(-1);
 
-ThreadData* data_of(Object* object)
+ThreadData* thread_data(Object* object)
 {
     return static_cast<ThreadData*>(INST_DATA(g_thread_class, object));
 }
@@ -70,7 +70,7 @@ void set_flag(ThreadData* data, uint32_t flag, bool on)
 unsigned thread_start(void* argument)
 {
     auto* object = static_cast<Object*>(argument);
-    ThreadData* data = data_of(object);
+    ThreadData* data = thread_data(object);
     RegisterIoErrThread();
     uint32_t exit_code = 0;
     if (data->function != nullptr)
@@ -125,7 +125,7 @@ uintptr_t wait_for_thread(ThreadData* data, uint32_t timeout)
     }
 }
 
-void apply_tags(ThreadData* data, const TagItem* tags, bool creating)
+void apply_thread_tags(ThreadData* data, const TagItem* tags, bool creating)
 {
     TagItem* cursor = const_cast<TagItem*>(tags);
     while (const TagItem* item = NextTagItem(&cursor)) {
@@ -170,13 +170,13 @@ uintptr_t new_thread(Class* cl, Object* object, SetMsg* message)
     if (made == 0)
         return 0;
     auto* created = reinterpret_cast<Object*>(made);
-    ThreadData* data = data_of(created);
+    ThreadData* data = thread_data(created);
     *data = ThreadData{};
     data->object = created;
     data->function =
         reinterpret_cast<ThreadFunction>(GetTagData(THRA_Function, 0, message->sm_AttrList));
     data->argument = reinterpret_cast<void*>(GetTagData(THRA_Argument, 0, message->sm_AttrList));
-    apply_tags(data, message->sm_AttrList, true);
+    apply_thread_tags(data, message->sm_AttrList, true);
     InitialiseSectionSemaphore(&data->lock);
     set_flag(data, kLockMade, true);
     // The thread starts held, so that its handle and id are stored before it can run
@@ -194,7 +194,7 @@ uintptr_t new_thread(Class* cl, Object* object, SetMsg* message)
 
 uintptr_t dispose_thread(Class* cl, Object* object, Msg* message)
 {
-    ThreadData* data = data_of(object);
+    ThreadData* data = thread_data(object);
     // The worker may still be calling its hook after its function returned: the object
     // goes only once the thread has ended (unless the worker disposes of it itself).
     const bool on_worker = data->thread_id != 0 && data->thread_id == GetCurrentThreadId();
@@ -218,7 +218,7 @@ uintptr_t dispose_thread(Class* cl, Object* object, Msg* message)
 
 uintptr_t get_attribute(Class* cl, Object* object, GetAttrMsg* message)
 {
-    ThreadData* data = data_of(object);
+    ThreadData* data = thread_data(object);
     uintptr_t value = 0;
     switch (message->gm_AttrID) {
     case THRA_ThreadID:
@@ -251,26 +251,27 @@ uintptr_t dispatch_thread(Class* cl, Object* object, Msg* message)
         return dispose_thread(cl, object, message);
     case OM_SET:
         DoSuperMethodA(cl, object, message);
-        apply_tags(data_of(object), reinterpret_cast<SetMsg*>(message)->sm_AttrList, false);
+        apply_thread_tags(thread_data(object), reinterpret_cast<SetMsg*>(message)->sm_AttrList,
+                          false);
         return 0;
     case OM_GET:
         return get_attribute(cl, object, reinterpret_cast<GetAttrMsg*>(message));
     case THM_WAIT: {
         auto* wait = reinterpret_cast<ThreadWaitMsg*>(message);
-        ThreadData* data = data_of(object);
+        ThreadData* data = thread_data(object);
         wait->twm_Result = data->thread != nullptr
                                ? wait_for_thread(data, static_cast<uint32_t>(wait->twm_Timeout))
                                : kWaitFailed;
         return 0;
     }
     case THM_LOCK:
-        ObtainSectionSemaphore(&data_of(object)->lock);
+        ObtainSectionSemaphore(&thread_data(object)->lock);
         return 0;
     case THM_UNLOCK:
-        DropSectionSemaphore(&data_of(object)->lock);
+        DropSectionSemaphore(&thread_data(object)->lock);
         return 0;
     case THM_TRYLOCK:
-        return static_cast<uintptr_t>(AttemptSectionSemaphore(&data_of(object)->lock));
+        return static_cast<uintptr_t>(AttemptSectionSemaphore(&thread_data(object)->lock));
     default:
         return DoSuperMethodA(cl, object, message);
     }

@@ -31,7 +31,7 @@ struct TimerData {
 constinit Class* g_timer_class = nullptr;
 constinit Array* g_timers = nullptr;
 
-TimerData* data_of(Object* object)
+TimerData* timer_data(Object* object)
 {
     return static_cast<TimerData*>(INST_DATA(g_timer_class, object));
 }
@@ -53,7 +53,7 @@ void timer_fired(HWND /*window*/, UINT /*message*/, UINT_PTR timer, DWORD /*time
     try {
         for (uint32_t i = 0; i < ArrayGetCount(g_timers); ++i) {
             auto* object = reinterpret_cast<Object*>(ArrayGet(g_timers, i));
-            if (data_of(object)->timer == timer)
+            if (timer_data(object)->timer == timer)
                 due.push_back(object);
         }
     } catch (const std::bad_alloc&) {
@@ -67,7 +67,7 @@ void timer_fired(HWND /*window*/, UINT /*message*/, UINT_PTR timer, DWORD /*time
         DoMethodA(object, reinterpret_cast<Msg*>(&notify));
         if (ArrayIndexOf(g_timers, reinterpret_cast<uintptr_t>(object)) < 0)
             continue;
-        TimerData* data = data_of(object);
+        TimerData* data = timer_data(object);
         if ((data->flags & kOneShot) != 0) {
             stop_platform_timer(data);
             data->flags |= kStopped;
@@ -75,7 +75,7 @@ void timer_fired(HWND /*window*/, UINT /*message*/, UINT_PTR timer, DWORD /*time
     }
 }
 
-void apply_tags(TimerData* data, const TagItem* tags)
+void apply_timer_tags(TimerData* data, const TagItem* tags)
 {
     bool stopped = (data->flags & kStopped) != 0;
     bool restart = false;
@@ -125,30 +125,30 @@ uintptr_t dispatch_timer(Class* cl, Object* object, Msg* message)
         if (made == 0)
             return 0;
         auto* created = reinterpret_cast<Object*>(made);
-        *data_of(created) = TimerData{created, 0, 0, kDefaultInterval};
+        *timer_data(created) = TimerData{created, 0, 0, kDefaultInterval};
         if (g_timers == nullptr || ArrayAdd(g_timers, made) < 0) {
             DoSuperMethod(cl, created, OM_DISPOSE);
             return 0;
         }
-        apply_tags(data_of(created), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+        apply_timer_tags(timer_data(created), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
         return made;
     }
     case OM_DISPOSE:
-        stop_platform_timer(data_of(object));
+        stop_platform_timer(timer_data(object));
         if (g_timers != nullptr)
             ArrayRemoveItem(g_timers, reinterpret_cast<uintptr_t>(object));
         return DoSuperMethodA(cl, object, message);
     case OM_SET:
         DoSuperMethodA(cl, object, message);
-        apply_tags(data_of(object), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
+        apply_timer_tags(timer_data(object), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
         return 0;
     case OM_GET: {
         auto* get = reinterpret_cast<GetAttrMsg*>(message);
         uintptr_t value = 0;
         if (get->gm_AttrID == TMRA_Interval)
-            value = data_of(object)->interval;
+            value = timer_data(object)->interval;
         else if (get->gm_AttrID == TMRA_Stopped)
-            value = (data_of(object)->flags & kStopped) != 0 ? TIMER_STOPPED : 0;
+            value = (timer_data(object)->flags & kStopped) != 0 ? TIMER_STOPPED : 0;
         else
             return DoSuperMethodA(cl, object, message);
         if (get->gm_Storage != nullptr)

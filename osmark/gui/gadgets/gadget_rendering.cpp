@@ -39,7 +39,7 @@ constexpr int32_t kSmallestKnob = 6;
 
 using osmark::HiddenPointer;
 
-uint32_t kind_of(const Gadget* gadget)
+uint32_t gadget_kind(const Gadget* gadget)
 {
     return gadget->gg_GadgetType & GTYP_KINDMASK;
 }
@@ -184,7 +184,7 @@ BitMap* draw_knob_bitmap(int32_t width, int32_t height)
 
 PropSpecial* prop_of(Gadget* gadget)
 {
-    if (kind_of(gadget) != GTYP_PROPGADGET)
+    if (gadget_kind(gadget) != GTYP_PROPGADGET)
         return nullptr;
     return static_cast<PropSpecial*>(gadget->gg_SpecialInfo);
 }
@@ -307,7 +307,7 @@ OSMARK_API void __RenderGadget(Window* window, Gadget* gadget) noexcept
     RastPort* port = drawing_port(window, gadget);
     if (port == nullptr)
         return;
-    switch (kind_of(gadget)) {
+    switch (gadget_kind(gadget)) {
     case GTYP_CUSTOMGADGET:
         __RenderCustomContainer(window, gadget);
         return;
@@ -389,11 +389,11 @@ OSMARK_API void __RenderStringContainer(Window* window, Gadget* gadget) noexcept
     if (port == nullptr)
         return;
     const HiddenPointer hidden;
-    if (kind_of(gadget) == GTYP_CUSTOMGADGET) {
+    if (gadget_kind(gadget) == GTYP_CUSTOMGADGET) {
         send_render(window, gadget, port, GREDRAW_UPDATE);
         return;
     }
-    if (kind_of(gadget) != GTYP_STRGADGET || gadget->gg_SpecialInfo == nullptr)
+    if (gadget_kind(gadget) != GTYP_STRGADGET || gadget->gg_SpecialInfo == nullptr)
         return;
     render_string_text(window, port, gadget, *static_cast<StringSpecial*>(gadget->gg_SpecialInfo));
     ghost_if_disabled(port, gadget);

@@ -424,7 +424,7 @@ bool build(Window* owner, RequestDesc& description, uint32_t extra_classes, Text
     return true;
 }
 
-size_t index_of(const std::vector<Gadget*>& buttons, const Gadget* button)
+size_t index_of_button(const std::vector<Gadget*>& buttons, const Gadget* button)
 {
     const auto found = std::find(buttons.begin(), buttons.end(), button);
     return static_cast<size_t>(found - buttons.begin());
@@ -438,7 +438,7 @@ Gadget* moved_focus(const std::vector<Gadget*>& buttons, Gadget* focused, bool f
     if (buttons.empty())
         return nullptr;
     const size_t n = buttons.size();
-    const size_t at = index_of(buttons, focused);
+    const size_t at = index_of_button(buttons, focused);
     if (at >= n)
         return buttons.front();
     if (forward)
@@ -488,7 +488,7 @@ int32_t run(Parts& parts, Drawing& drawing, RequestDesc& description, uint32_t* 
         case IDCMP_Character:
             if (message.im_Code == 10 || message.im_Code == 13) {
                 if (drawing.focused != nullptr)
-                    return button_id(index_of(parts.buttons, drawing.focused), n);
+                    return button_id(index_of_button(parts.buttons, drawing.focused), n);
             } else if (message.im_Code == kEscape) {
                 return 0;
             } else if (const size_t i = underscore_button(parts, message.im_Code); i < n) {

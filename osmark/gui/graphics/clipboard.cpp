@@ -222,7 +222,7 @@ void clean_up_clipboard()
 constexpr platform::DibHeaderRules kPackedDibRules{
     .core_header = false, .longer_info_headers = false, .one_plane_only = false};
 
-void put32(uint8_t* p, uint32_t value)
+void put_little_endian32(uint8_t* p, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -417,7 +417,7 @@ OSMARK_API int32_t WriteClip(const char* unit, int32_t format, const void* data,
                 path = next_clip_file_name(*found);
             if (FileHandle* file = Open(path.c_str(), FileModeWrite); file != nullptr) {
                 uint8_t header[4];
-                put32(header, static_cast<uint32_t>(format));
+                put_little_endian32(header, static_cast<uint32_t>(format));
                 FWrite(file, header, 4, 1);
                 if (size > 0 && data != nullptr)
                     FWrite(file, data, size, 1);
@@ -535,9 +535,9 @@ OSMARK_API int32_t WriteBitMapToClip(const char* unit, const BitMap* bitmap) noe
     if (block == nullptr)
         return 0;
     std::memset(block, 0, 40 + table);
-    put32(block, 40);
-    put32(block + 4, static_cast<uint32_t>(bitmap->bm_Width));
-    put32(block + 8, static_cast<uint32_t>(bitmap->bm_Height));
+    put_little_endian32(block, 40);
+    put_little_endian32(block + 4, static_cast<uint32_t>(bitmap->bm_Width));
+    put_little_endian32(block + 8, static_cast<uint32_t>(bitmap->bm_Height));
     block[12] = 1;
     block[14] = mask ? 1 : 32;
     if (mask) {

@@ -23,14 +23,14 @@ bool read_only_at_cursor(const EditData& data)
     return (data.flags & kReadOnlyAtCursor) != 0;
 }
 
-bool in_command_line(const EditData& data)
+bool editing_command_line(const EditData& data)
 {
     return (data.flags & kCommandLine) != 0;
 }
 
 bool has_selection(const EditData& data)
 {
-    return (data.flags & kSelection) != 0 && !in_command_line(data);
+    return (data.flags & kSelection) != 0 && !editing_command_line(data);
 }
 
 int32_t refresh_command(Object* object, EditData& data)
@@ -41,7 +41,7 @@ int32_t refresh_command(Object* object, EditData& data)
 
 int32_t rubout(Object* object, EditData& data)
 {
-    if (!in_command_line(data))
+    if (!editing_command_line(data))
         deselect_on_move(object, data);
     if (data.cursor_column <= 0)
         return 0;
@@ -53,7 +53,7 @@ int32_t rubout(Object* object, EditData& data)
 
 int32_t rubout_wrap(Object* object, EditData& data)
 {
-    if (!in_command_line(data)) {
+    if (!editing_command_line(data)) {
         while (data.cursor_column == 0 && data.cursor_line > 0) {
             const EditLine* above = line(object, data, data.cursor_line - 1);
             go_to(object, data, data.cursor_line - 1, above != nullptr ? above->length : 0);
@@ -91,7 +91,7 @@ int32_t del_wrap(Object* object, EditData& data)
 {
     if (has_selection(data))
         return run_command(object, data, "del_sel");
-    if (!in_command_line(data) && data.cursor_column >= data.work_length)
+    if (!editing_command_line(data) && data.cursor_column >= data.work_length)
         return run_command(object, data, "join");
     return del(object, data);
 }
@@ -133,7 +133,7 @@ void open_line_below(Object* object, EditData& data)
 
 int32_t nosplit_ins_line(Object* object, EditData& data)
 {
-    if (in_command_line(data))
+    if (editing_command_line(data))
         return run_command_line(object, data);
     deselect_on_move(object, data);
     open_line_below(object, data);
@@ -247,30 +247,30 @@ int32_t overwrite_mode(Object* object, EditData& data)
     return set_overwrite(object, data, true);
 }
 
-constexpr uint32_t kCL = kCommandInCommandLine;
+constexpr uint32_t kInCommandLine = kCommandInCommandLine;
 constexpr uint32_t kText = kCommandChangesText;
 
 constexpr EditCommand kTextCommands[] = {
-    {"recall", 0, kCL, recall_command},
-    {"esc", 0, kCL, esc_command},
+    {"recall", 0, kInCommandLine, recall_command},
+    {"esc", 0, kInCommandLine, esc_command},
     {"escimm", 1, kCommandTakesRest, escimm_command},
-    {"refresh", 0, kCL, refresh_command},
-    {"insert", 0, kCL, insert_mode},
-    {"overwrite", 0, kCL, overwrite_mode},
+    {"refresh", 0, kInCommandLine, refresh_command},
+    {"insert", 0, kInCommandLine, insert_mode},
+    {"overwrite", 0, kInCommandLine, overwrite_mode},
     {"lowcase_word", 0, kText, lowcase_word},
     {"upcase_word", 0, kText, upcase_word},
     {"ins_line", 0, kText, ins_line},
     {"del_line", 0, kText, del_line},
-    {"del_eol", 0, kCL | kText, del_eol},
-    {"nosplit_ins_line", 0, kCL, nosplit_ins_line},
+    {"del_eol", 0, kInCommandLine | kText, del_eol},
+    {"nosplit_ins_line", 0, kInCommandLine, nosplit_ins_line},
     {"split", 0, kText, split},
     {"split_ins_line", 0, 0, split_ins_line},
     {"maybe_split_ins_line", 0, 0, maybe_split_ins_line},
     {"down_add", 0, kText, down_add},
-    {"rubout", 0, kCL | kText, rubout},
-    {"rubout_wrap", 0, kCL | kText, rubout_wrap},
-    {"del", 0, kCL | kText, del},
-    {"del_wrap", 0, kCL | kText, del_wrap},
+    {"rubout", 0, kInCommandLine | kText, rubout},
+    {"rubout_wrap", 0, kInCommandLine | kText, rubout_wrap},
+    {"del", 0, kInCommandLine | kText, del},
+    {"del_wrap", 0, kInCommandLine | kText, del_wrap},
     {"undo", 0, 0, undo_command},
     {"redo", 0, 0, redo_command},
 };
@@ -335,7 +335,7 @@ const EditCommand* find_command(EditData& data, const char* name)
 
 bool command_allowed(const EditData& data, const EditCommand& row)
 {
-    if (in_command_line(data))
+    if (editing_command_line(data))
         return (row.flags & kCommandInCommandLine) != 0;
     return (row.flags & kCommandChangesText) == 0 || !read_only_at_cursor(data);
 }

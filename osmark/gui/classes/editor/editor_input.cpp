@@ -84,7 +84,7 @@ const char* bound_line(EditData& data, uint32_t key, uint32_t qualifiers, bool r
     return nullptr;
 }
 
-int32_t list_value(Object* object, uint32_t tag)
+int32_t list_position(Object* object, uint32_t tag)
 {
     uintptr_t value = 0;
     GetAttr(tag, object, &value);
@@ -98,10 +98,10 @@ void prepare(Object* object, EditData& data, GadgetContext* context)
     data.context = context;
     update_text_box(object, data);
     if ((data.flags & kCommandLine) == 0) {
-        data.top_line = list_value(object, LISTGA_Top);
-        data.offset = list_value(object, LISTGA_Left);
+        data.top_line = list_position(object, LISTGA_Top);
+        data.offset = list_position(object, LISTGA_Left);
     }
-    data.visible_lines = list_value(object, LISTGA_Visible);
+    data.visible_lines = list_position(object, LISTGA_Visible);
     data.flags &= ~kError;
 }
 
