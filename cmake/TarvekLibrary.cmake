@@ -1,3 +1,25 @@
+# The product's sources compile in batches of eight (unity builds), as the tests do: most
+# of a source's compile time goes to the headers it includes and the templates it
+# instantiates, which a batch does once. Names private to a source (its anonymous
+# namespace, its static functions) must therefore differ from those of the other sources
+# of its library. -DTARVEK_UNITY_BUILD=OFF compiles every source alone, which rebuilds
+# faster after a change to one source.
+option(TARVEK_UNITY_BUILD "Compile the product's sources in batches" ON)
+
+# tarvek_compile_in_batches(<target>...)
+# GCC warns of a lambda, in a function other files can call, that takes a type of the
+# source's anonymous namespace only where the source is included, never in the main file:
+# in a batch every source is included, so that warning, which no source alone gives, is
+# left off (as for the tests).
+function(tarvek_compile_in_batches)
+  if(TARVEK_UNITY_BUILD)
+    set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    foreach(target IN LISTS ARGN)
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endforeach()
+  endif()
+endfunction()
+
 # The standard headers that the libraries' sources include most, precompiled once per
 # library.
 set(TARVEK_STANDARD_PCH_HEADERS)
@@ -39,6 +61,7 @@ function(tarvek_add_shared_library name)
 
   add_library(${name}_objects OBJECT ${sources})
   set_target_properties(${name}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  tarvek_compile_in_batches(${name}_objects)
   # The standard headers most sources include, parsed once per library instead of once
   # per source (a small gain at -O0: about a tenth of an Osmark source's compile).
   target_precompile_headers(${name}_objects PRIVATE ${TARVEK_STANDARD_PCH_HEADERS})
