@@ -11,12 +11,18 @@ readonly TARVEK_PACKAGES=(
 )
 
 tarvek_install_packages() {
-  local missing=()
-  local package
-  for package in "${TARVEK_PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$package")
+  # One question to dpkg for all packages: a package it does not know is left out of its
+  # answer (and reported on standard error), so it counts as missing too.
+  local -A installed=()
+  local package status
+  while read -r package status; do
+    if [ "$status" = "install ok installed" ]; then
+      installed[${package%%:*}]=1
     fi
+  done < <(dpkg-query -W -f='${Package} ${Status}\n' "${TARVEK_PACKAGES[@]}" 2>/dev/null || true)
+  local missing=()
+  for package in "${TARVEK_PACKAGES[@]}"; do
+    [ -n "${installed[$package]:-}" ] || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
