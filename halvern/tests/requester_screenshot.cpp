@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -50,20 +51,30 @@ constexpr char kDrawing[] = "0\nSECTION\n2\nBLOCKS\n"
                             "0\nENDSEC\n"
                             "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1\n20\n2\n0\nENDSEC\n0\nEOF\n";
 
-void pump()
-{
-    for (int round = 0; round < 20; ++round) {
-        ProcessMsgs();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
 QImage grab()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return QImage();
     return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The screen once it shows what the condition looks for and then stays the same over a
+// whole round of the windows' messages and Qt's events: what the window still had to
+// paint is on it then, however busy the machine. A requester that never shows is a hang,
+// which ctest's time limit of the test ends.
+template <typename Shows>
+QImage shown_screen(Shows shows)
+{
+    QImage screen;
+    for (;;) {
+        QImage next = grab();
+        if (shows(next) && !screen.isNull() && next == screen)
+            return next;
+        screen = shows(next) ? std::move(next) : QImage();
+        ProcessMsgs();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
 }
 
 QRgb system_rgb(int index)
@@ -85,8 +96,17 @@ struct Seen {
 
 void look_at(Window* window, const QString& artifacts)
 {
-    pump();
-    const QImage screen = grab();
+    POINT origin{0, 0};
+    ClientToScreen(window->win_Handle, &origin);
+    const QRgb face = system_rgb(15);
+    const auto face_at = [&](const QImage& shot, int x, int y) {
+        const QPoint at(origin.x + x, origin.y + y);
+        return shot.rect().contains(at) && (shot.pixel(at) & 0xFFFFFF) == face;
+    };
+    const QImage screen = shown_screen([&](const QImage& shot) {
+        return face_at(shot, 3, 3) &&
+               face_at(shot, window->win_ClientWidth - 3, window->win_ClientHeight - 3);
+    });
     screen.save(artifacts + QStringLiteral("/halvern_requester.png"));
     const QRect desk = QGuiApplication::primaryScreen()->geometry();
     const int centre_x = window->win_Left + window->win_Width / 2;
@@ -97,14 +117,11 @@ void look_at(Window* window, const QString& artifacts)
     check(window->win_Title != nullptr && std::string(window->win_Title) == "Warning",
           "its title is the reader's");
 
-    POINT origin{0, 0};
-    ClientToScreen(window->win_Handle, &origin);
     auto at = [&](int x, int y) {
         const int sx = origin.x + x;
         const int sy = origin.y + y;
         return screen.rect().contains(sx, sy) ? screen.pixel(sx, sy) & 0xFFFFFF : 0x1000000u;
     };
-    const QRgb face = system_rgb(15);
     check(at(3, 3) == face && at(window->win_ClientWidth - 3, window->win_ClientHeight - 3) == face,
           "the face is in system colour 15");
 

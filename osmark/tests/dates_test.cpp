@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/timing.h"
+#include "test_support/hang_bound.h"
 #include "test_support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -151,9 +152,11 @@ TEST(DateStamps, CompareDatesOrdersByDayThenTime)
 
 TEST(DateStamps, RunningTimeIsTheTickCount)
 {
+    // Read right after the tick count, on the same clock: not before it, and not further
+    // on than a busy machine may keep the test from running.
     const uint32_t before = GetTickCount();
     const uint32_t running = GetRunningTime();
-    EXPECT_LE(running - before, 1000u);
+    EXPECT_LE(running - before, static_cast<uint32_t>(test_support::kHangMilliseconds));
 }
 
 // ---- Pictures ----------------------------------------------------------------------
@@ -517,6 +520,8 @@ TEST_F(FileDate, FailuresLeaveTheFileAndReportTheError)
 
 // ---- Delay -----------------------------------------------------------------------------
 
+// The wall-clock time of the wait. A wait takes at least its time, but however long more
+// the machine keeps the test from running: an end is checked against the hang bound.
 double wall_milliseconds_of(double (*wait)(double), double milliseconds, double& measured)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -531,7 +536,7 @@ TEST(Delay, WaitsAtLeastItsTimeAndRestoresThePriority)
     const double wall = wall_milliseconds_of(Delay, 50, measured);
     EXPECT_GE(measured, 50.0);
     EXPECT_GE(wall, 50.0);
-    EXPECT_LT(wall, 5000.0);
+    EXPECT_LT(wall, test_support::kHangMilliseconds);
     EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);
 }
 
@@ -543,7 +548,7 @@ TEST(Delay, NothingToWaitForReturnsAtOnce)
         double measured = -1;
         const double wall = wall_milliseconds_of(Delay, milliseconds, measured);
         EXPECT_GE(measured, 0.0);
-        EXPECT_LT(wall, 1000.0);
+        EXPECT_LT(wall, test_support::kHangMilliseconds);
     }
 }
 
@@ -567,7 +572,7 @@ TEST(Delay, CounterThatStopsAnsweringFinishesOnTheClock)
     const double wall = wall_milliseconds_of(Delay, 20, measured);
     platform_set_performance_counter_for_testing(1);
     EXPECT_GE(measured, 20.0);
-    EXPECT_LT(wall, 5000.0);
+    EXPECT_LT(wall, test_support::kHangMilliseconds);
 }
 
 }

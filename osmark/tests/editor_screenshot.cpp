@@ -144,8 +144,7 @@ int main(int argc, char** argv)
     // A click on the text makes the editor take the keys.
     const POINT click = screenshot::on_screen(window, text_left + 2, data.text_top + 4);
     pointer.move(click.x, click.y);
-    pointer.press();
-    pointer.release();
+    pointer.click();
     pointer.start();
     auto* gadget = reinterpret_cast<Gadget*>(editor);
     check(wait_for([&] {
@@ -188,10 +187,9 @@ int main(int argc, char** argv)
     const POINT word = screenshot::on_screen(window, world_x, data.text_top + data.line_height / 2);
     screenshot::PointerScript twice;
     twice.move(word.x, word.y);
-    twice.press();
-    twice.release();
-    twice.press();
-    twice.release();
+    // Both clicks in one go: steps apart, a busy machine could part them beyond the
+    // double click's time.
+    twice.click(2);
     twice.start();
     check(wait_for([&] {
               return twice.finished() && (data.flags & ed::kSelection) != 0 &&

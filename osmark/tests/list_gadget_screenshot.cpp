@@ -210,8 +210,7 @@ int main(int argc, char** argv)
         const POINT click =
             screenshot::on_screen(window, p.inner_left + 30, row_middle(p, kClickedRow));
         pointer.move(click.x, click.y);
-        pointer.press();
-        pointer.release();
+        pointer.click();
         pointer.start();
         const bool clicked =
             wait_for([&] { return pointer.finished() && is_marked(list, kClickedRow); });

@@ -5,6 +5,7 @@
 #include "osmark/msg_ports.h"
 #include "platform/file_mapping.h"
 #include "test_support/child_process.h"
+#include "test_support/hang_bound.h"
 
 #include <gtest/gtest.h>
 
@@ -262,7 +263,8 @@ TEST_F(PortTest, APeerInAChildProcessGetsItsAnswer)
                 text_message("from the child", PortMsgWantsReply, answers_name.data());
             if (SendPortMsg(server, &message.header) != 1)
                 return 2;
-            if (WaitMsgPort(answers, 10000, nullptr, 0) != WaitMsgPortPending)
+            if (WaitMsgPort(answers, test_support::kHangMilliseconds, nullptr, 0) !=
+                WaitMsgPortPending)
                 return 3;
             PortMsg* answer = RetrievePortMsg(answers);
             if (answer == nullptr || answer->pm_Type != PortMsgReply ||
@@ -274,7 +276,8 @@ TEST_F(PortTest, APeerInAChildProcessGetsItsAnswer)
             return 0;
         });
     });
-    ASSERT_EQ(WaitMsgPort(m_port, 10000, nullptr, 0), WaitMsgPortPending);
+    // The child comes when a busy machine lets it: only a hang makes the question late.
+    ASSERT_EQ(WaitMsgPort(m_port, test_support::kHangMilliseconds, nullptr, 0), WaitMsgPortPending);
     PortMsg* question = RetrievePortMsg(m_port);
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->pm_Type, PortMsgWantsReply);

@@ -7,6 +7,7 @@
 #include "osmark/windows.h"
 #include "platform/qt.h"
 #include "platform/user_paint.h"
+#include "test_support/hang_bound.h"
 #include "test_support/temp_folder.h"
 #include "window_test_support.h"
 
@@ -377,9 +378,11 @@ TEST_F(NotifyClasses, AThreadDisposedWhileHeldEndsWithoutRunning)
     const std::string task = "/proc/self/task/" + std::to_string(id);
     ASSERT_EQ(access(task.c_str(), F_OK), 0);
     DisposeObject(thread);
-    // The system thread goes once it has left its start; bounded, so a thread left
-    // waiting for ever fails the test instead of hanging it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The system thread goes once it has left its start, however late a busy machine
+    // lets it run; bounded by the hang bound, so a thread left waiting for ever fails the
+    // test instead of hanging it.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(test_support::kHangMilliseconds);
     while (access(task.c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     EXPECT_NE(access(task.c_str(), F_OK), 0);

@@ -89,8 +89,8 @@ int main(int argc, char** argv)
     const POINT arrow = on_screen(window, bar.gg_LeftEdge + bar.gg_Width - 8, bar.gg_TopEdge + 10);
     screenshot::PointerScript click;
     click.move(arrow.x, arrow.y);
-    click.press();
-    click.release();
+    // In one go: a press held long enough would step on by itself.
+    click.click();
     play(click, "the click on the forward arrow is played");
     check(wait_for([scroller] { return attribute(scroller, PGA_Top) == 1; }),
           "the forward arrow steps the scroller one unit");

@@ -41,6 +41,11 @@ void PointerScript::release()
     m_script->pointer.release();
 }
 
+void PointerScript::click(int count)
+{
+    m_script->pointer.click(count);
+}
+
 void PointerScript::start()
 {
     m_script->pointer.start();

@@ -24,6 +24,9 @@ public:
     void glide(int from_x, int from_y, int to_x, int to_y, int steps = 12);
     void press();
     void release();
+    // Clicks in one step (x_pointer::PointerScript::click): one click is not a held
+    // button, and two stay a double click, however busy the machine.
+    void click(int count = 1);
     void start();
     bool finished() const;
 

@@ -1,7 +1,7 @@
 // What Osmark's screenshot programs share: their start, a verdict line per check with a
-// count of the failed ones, the window's back-fill and refresh, the waits by the clock
-// that let windows paint and Qt show them, the grab of the screen, and colours and
-// points as the screen shows them.
+// count of the failed ones, the window's back-fill and refresh, the waits for the windows
+// to paint and Qt to show them, the grab of the screen, and colours and points as the
+// screen shows them.
 #ifndef OSMARK_TESTS_SCREENSHOT_SUPPORT_H
 #define OSMARK_TESTS_SCREENSHOT_SUPPORT_H
 
@@ -30,8 +30,6 @@
 
 namespace screenshot {
 
-// Long enough for a loaded CI machine to show a window or play a pointer script.
-constexpr int kWaitMilliseconds = 15000;
 // A light grey on which black and white both show.
 constexpr Colour kBackground = 0x00E0E0E0;
 // What a pixel off the screen reads as: no colour of the screen's.
@@ -112,9 +110,9 @@ inline void draw_window(Window* window)
 }
 
 // Runs the windows' messages, the thread's and Qt's events until the condition holds;
-// false when it did not within the wait.
+// false when it did not within the wait, by default the bound that only a hang reaches.
 inline bool wait_for(const std::function<bool()>& condition,
-                     int wait_milliseconds = kWaitMilliseconds)
+                     int wait_milliseconds = test_support::kHangMilliseconds)
 {
     return x_pointer::run_until(
         [&condition] {
@@ -124,8 +122,9 @@ inline bool wait_for(const std::function<bool()>& condition,
         wait_milliseconds);
 }
 
-// Lets the windows handle their messages and Qt put their pixels on the screen, where
-// nothing on the screen tells that they did.
+// Lets the windows handle the messages that are there and Qt the events that are there,
+// for some rounds, without waiting for anything: only where nothing afterwards depends on
+// it (what is checked next is waited for, or must not have happened).
 inline void pump()
 {
     for (int round = 0; round < 20; ++round) {
@@ -142,14 +141,16 @@ inline QImage grab()
     return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// The grab once two grabs in a row agree, or the last one when the wait is over.
+// The grab once the screen stayed the same over a whole round of the windows' messages
+// and Qt's events (what was still to be painted or shown is then on it), or the last one
+// when the wait is over.
 inline QImage settled_grab()
 {
-    QImage shown = grab();
+    QImage shown;
     wait_for([&shown] {
         QImage next = grab();
-        const bool settled = next == shown;
-        shown = next;
+        const bool settled = !shown.isNull() && next == shown;
+        shown = std::move(next);
         return settled;
     });
     return shown;

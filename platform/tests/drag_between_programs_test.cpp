@@ -16,7 +16,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
 
@@ -102,21 +104,26 @@ protected:
                             kOurWindow.left, kOurWindow.top, kOurWindow.right - kOurWindow.left,
                             kOurWindow.bottom - kOurWindow.top, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_window, nullptr);
-        ASSERT_NE(platform::WidgetOf(m_window), nullptr);
+        QWidget* widget = platform::WidgetOf(m_window);
+        ASSERT_NE(widget, nullptr);
+        // The pointer finds the window once the display shows it.
+        ASSERT_TRUE(run_until([widget] {
+            return widget->windowHandle() != nullptr && widget->windowHandle()->isExposed();
+        }));
         g_source = SourceState{};
     }
     void TearDown() override
     {
         if (m_peer.state() != QProcess::NotRunning) {
             m_peer.kill();
-            m_peer.waitForFinished();
+            m_peer.waitForFinished(test_support::kHangMilliseconds);
         }
         if (m_window != nullptr)
             DestroyWindow(m_window);
         g_source = SourceState{};
     }
 
-    // Starts the peer and waits until its window is shown.
+    // Starts the peer and waits until its window is on the screen.
     bool start_peer(const QStringList& arguments)
     {
         m_peer.start(QString::fromUtf8(DRAG_PEER_PROGRAM), arguments);
@@ -130,6 +137,21 @@ protected:
     bool peer_finished()
     {
         return run_until([this] { return m_peer.state() == QProcess::NotRunning; });
+    }
+    // Whether the peer said the line (it says "over" when a drag first comes over it).
+    bool peer_said(const char* line)
+    {
+        m_output += m_peer.readAllStandardOutput();
+        return m_output.contains(line);
+    }
+    // The places this program's drop target heard, in order, as rest_drag_on takes them.
+    static x_pointer::Places places_heard(const RecordingTarget& target)
+    {
+        x_pointer::Places places;
+        for (const ole_test::TargetCall& call : target.calls)
+            if (call.name == "enter" || call.name == "over")
+                places.emplace_back(call.point.x, call.point.y);
+        return places;
     }
 
     x_pointer::PointerScript m_pointer;
@@ -168,9 +190,16 @@ TEST_F(BetweenPrograms, ADragFromARegisteredWindowDeliversTextAndFilesToTheOther
     m_pointer.move(150, 150);
     m_pointer.press();
     m_pointer.glide(150, 150, kPeerX + 100, kPeerY + 100);
+    // The release drops only where this program heard the peer take the drag: before the
+    // peer's answer it would cancel. The drag runs in a modal loop, so the script waits.
+    m_pointer.wait_for([&] {
+        return peer_said("over") && !source.feedback.empty() &&
+               source.feedback.back() != DROPEFFECT_NONE;
+    });
     m_pointer.release();
     m_pointer.start();
     ASSERT_TRUE(run_until([] { return g_source.done; })) << "the drag never ended";
+    EXPECT_FALSE(m_pointer.gave_up()) << "the peer's answer never came";
     EXPECT_EQ(g_source.result, DRAGDROP_S_DROP);
     EXPECT_EQ(g_source.effect, static_cast<DWORD>(DROPEFFECT_MOVE)) << "no key: a move";
     // The peer reads the data after the drop: this program must go on serving it.
@@ -192,11 +221,17 @@ TEST_F(BetweenPrograms, TextDraggedFromTheOtherProgramReachesTheDropTarget)
     m_pointer.move(kPeerX + 100, kPeerY + 100);
     m_pointer.press();
     m_pointer.glide(kPeerX + 100, kPeerY + 100, 150, 150);
+    m_pointer.start();
+    // The peer's release drops where it last told this program the pointer was, and only
+    // once it has this program's answer: the drag is brought to rest where both hold.
+    const bool rested =
+        x_pointer::rest_drag_on(m_pointer, 150, 150, [&] { return places_heard(target); });
     m_pointer.release();
     m_pointer.start();
     const bool dropped =
         run_until([&] { return !target.calls.empty() && target.calls.back().name == "drop"; });
     RevokeDragDrop(m_window);
+    ASSERT_TRUE(rested) << "the drag never came to rest over this program's window";
     ASSERT_TRUE(dropped) << "no drop arrived";
     ASSERT_FALSE(target.calls.empty());
     EXPECT_EQ(target.calls.front().name, "enter");

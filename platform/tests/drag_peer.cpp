@@ -6,11 +6,14 @@
 //   drag_peer send X Y TEXT        a window at (X, Y) that drags TEXT once the left button
 //                                  is pressed and moved in it, prints the action and exits
 //
-// Both windows are 200 x 200 and print "ready" once they are shown. Either gives up
-// after 60 seconds.
+// Both windows are 200 x 200 and print "ready" once they are on the screen (their first
+// paint); the receiving one prints "over" when a drag first comes over it. Either gives
+// up when its standard input ends: the test that started it ended, whether it finished
+// or was stopped, so that no peer outlives its test.
 
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
+#include <QtCore/QSocketNotifier>
 #include <QtCore/QTextStream>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
@@ -22,14 +25,42 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
 
-class Receiver final : public QWidget {
+void say(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+// A window that says "ready" at its first paint: it is mapped and exposed then, so the
+// pointer of the display finds it.
+class PeerWindow : public QWidget {
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QWidget::paintEvent(event);
+        if (!m_painted)
+            say("ready");
+        m_painted = true;
+    }
+
+private:
+    bool m_painted = false;
+};
+
+class Receiver final : public PeerWindow {
 public:
     explicit Receiver(QString output) : m_output(std::move(output)) { setAcceptDrops(true); }
 
 protected:
-    void dragEnterEvent(QDragEnterEvent* event) override { event->acceptProposedAction(); }
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        event->acceptProposedAction();
+        say("over");
+    }
     void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
     void dropEvent(QDropEvent* event) override
     {
@@ -50,7 +81,7 @@ private:
     QString m_output;
 };
 
-class Sender final : public QWidget {
+class Sender final : public PeerWindow {
 public:
     explicit Sender(QString text) : m_text(std::move(text)) {}
 
@@ -99,10 +130,13 @@ int main(int argc, char** argv)
     window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     window->setGeometry(x, y, 200, 200);
     window->show();
-    QTimer::singleShot(200, qApp, [] {
-        std::printf("ready\n");
-        std::fflush(stdout);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, qApp, [&input] {
+        char bytes[256];
+        if (read(STDIN_FILENO, bytes, sizeof bytes) <= 0) {
+            input.setEnabled(false);
+            QApplication::exit(3);
+        }
     });
-    QTimer::singleShot(60000, qApp, [] { QApplication::exit(3); });
     return application.exec();
 }

@@ -7,6 +7,7 @@
 #include "platform/processes.h"
 #include "platform/sync.h"
 #include "test_support/child_process.h"
+#include "test_support/hang_bound.h"
 #include "kernel/command_line_split.h"
 #include "test_support/temp_folder.h"
 
@@ -339,8 +340,10 @@ TEST(CreateProcess, AChildWhoseHandlesWentEarlyIsCollected)
     CloseHandle(child.info.hThread);
     child.started = false;
     input.close_write();
-    // Gone from the system once collected: a zombie would still answer kill 0.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Gone from the system once collected: a zombie would still answer kill 0. The child
+    // ends when a busy machine lets it; only a hang keeps it past the bound.
+    const auto give_up = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(test_support::kHangMilliseconds);
     while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_NE(kill(pid, 0), 0);

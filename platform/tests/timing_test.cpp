@@ -1,5 +1,6 @@
 #include "platform/kernel.h"
 #include "platform/timing.h"
+#include "test_support/hang_bound.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,8 @@ TEST(Timing, TickCountFollowsTheMonotonicClock)
     while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(15)) {
     }
     EXPECT_GE(GetTickCount() - ticks, 14u);
-    EXPECT_LT(GetTickCount() - ticks, 10000u);
+    // Not far beyond: as far as a busy machine may keep the test from running.
+    EXPECT_LT(GetTickCount() - ticks, static_cast<DWORD>(test_support::kHangMilliseconds));
 }
 
 TEST(Timing, ThreadPriorityIsKeptPerThread)

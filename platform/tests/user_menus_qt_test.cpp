@@ -4,6 +4,7 @@
 #include "platform/qt.h"
 #include "platform/system_metrics.h"
 #include "platform/user_menus.h"
+#include "test_support/hang_bound.h"
 #include "user_test_support.h"
 
 #include <QtCore/QTimer>
@@ -88,7 +89,7 @@ TEST_F(QtMenus, APopupMenuIsAQtMenuThatAnswersTheItemChosen)
         }
     });
     // Only should the choice above not close the menu: the test then fails, not hangs.
-    QTimer::singleShot(10000, [] {
+    QTimer::singleShot(test_support::kHangMilliseconds, [] {
         if (QWidget* open = QApplication::activePopupWidget())
             open->close();
     });

@@ -4,6 +4,7 @@
 #include "platform/qt.h"
 #include "platform/scroll_bars.h"
 #include "platform/system_metrics.h"
+#include "test_support/hang_bound.h"
 #include "user_test_support.h"
 
 #include <QtCore/QEventLoop>
@@ -268,7 +269,8 @@ TEST_F(QtWindowTest, InputIsDispatchedInsideALoopThatQtRuns)
         platform::test::SendMouseInput(child, platform::test::MouseInput::Press, POINT{1, 2},
                                        Qt::LeftButton, Qt::LeftButton);
     });
-    QTimer::singleShot(60000, &menu_loop, &QEventLoop::quit); // only when the fault is back
+    // Only when the fault is back: the test then fails, not hangs.
+    QTimer::singleShot(test_support::kHangMilliseconds, &menu_loop, &QEventLoop::quit);
     menu_loop.exec();
     EXPECT_EQ(recorder().of(WM_LBUTTONDOWN).size(), 1u);
 }

@@ -3,11 +3,17 @@
 // with the groups "Drawings" and "Parts" and the header "LqHeader" as children, the items
 // by name with the list-item role, "beta.dxf" selected and "alpha.dxf" not, and the
 // header's column "Name". It waits for the program to join the accessibility registry by
-// its event, for 60 seconds at most. Exit status 0 when everything was read, 1 when
-// something was wrong, 77 when there is no accessibility bus to ask.
+// its event, and for the program's answers, as long as they take on a busy machine: it
+// gives up only when the program ends (its standard input, which the program holds, is
+// closed then), and a program that hangs is ended by the test's time limit. Exit status 0
+// when everything was read, 1 when something was wrong, 77 when there is no
+// accessibility bus to ask.
 
 #include <atspi/atspi.h>
+#include <glib-unix.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -125,8 +131,12 @@ void on_children_changed(AtspiEvent* event, void* data)
     g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
-gboolean give_up(gpointer data)
+// The program that started the client has ended: its end of the standard input is gone.
+gboolean give_up(gint input, GIOCondition, gpointer data)
 {
+    char bytes[256];
+    if (read(input, bytes, sizeof bytes) > 0)
+        return G_SOURCE_CONTINUE;
     *static_cast<bool*>(data) = true;
     return G_SOURCE_REMOVE;
 }
@@ -173,6 +183,10 @@ int main(int argc, char** argv)
         std::printf("no accessibility bus: skipped\n");
         return 77;
     }
+    // The program answers from its message loop when a busy machine lets it: the library's
+    // own time limit for an answer (under a second) would fail a slow one. Only its end
+    // (an error answer) or a hang (the test's time limit) stops a call now.
+    atspi_set_timeout(INT_MAX, INT_MAX);
     Search search;
     search.pid = std::atoi(argv[1]);
     // Listening first, then looking: the program may join between the two.
@@ -185,12 +199,14 @@ int main(int argc, char** argv)
         search.application = found;
     else if (found != nullptr)
         g_object_unref(found);
-    bool timed_out = false;
-    const guint timeout = g_timeout_add_seconds(60, give_up, &timed_out);
-    while (search.application == nullptr && !timed_out)
+    bool program_ended = false;
+    const guint watch =
+        g_unix_fd_add(STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                      give_up, &program_ended);
+    while (search.application == nullptr && !program_ended)
         g_main_context_iteration(nullptr, TRUE);
-    if (!timed_out)
-        g_source_remove(timeout);
+    if (!program_ended)
+        g_source_remove(watch);
     atspi_event_listener_deregister(listener, "object:children-changed", nullptr);
     g_object_unref(listener);
     check(search.application != nullptr, "the program is an application of the registry");

@@ -83,7 +83,11 @@ int main(int argc, char** argv)
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    client.waitForFinished();
+    // The loop ends with the client; should it end otherwise (the program asked to quit),
+    // the client is stopped, since nothing serves its questions any more.
+    if (!ended)
+        client.kill();
+    client.waitForFinished(-1);
 
     delete form;
     screenshot_checks::pump(5);

@@ -18,14 +18,15 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <vector>
 
 // Last: the X headers define names (None, True, ...) that the headers above use.
@@ -107,20 +108,26 @@ protected:
             m_listview->Items()->Add(nullptr)->SetCaption(QString::fromUtf8(caption));
         m_form->Show();
         ASSERT_TRUE(run_until([this] { return m_form->Visible(); }));
-        ASSERT_NE(platform::WidgetOf(m_listview->Handle()), nullptr);
+        QWidget* widget = platform::WidgetOf(m_listview->Handle());
+        ASSERT_NE(widget, nullptr);
+        // The pointer finds the control once the display shows its window.
+        ASSERT_TRUE(run_until([widget] {
+            const QWindow* window = widget->window()->windowHandle();
+            return window != nullptr && window->isExposed();
+        }));
     }
     void TearDown() override
     {
         if (m_peer.state() != QProcess::NotRunning) {
             m_peer.kill();
-            m_peer.waitForFinished();
+            m_peer.waitForFinished(test_support::kHangMilliseconds);
         }
         if (m_form != nullptr)
             Free(m_form);
         Application->ProcessMessages();
     }
 
-    // Starts the peer and waits until its window is shown.
+    // Starts the peer and waits until its window is on the screen.
     bool start_peer(const QStringList& arguments)
     {
         m_peer.start(QString::fromUtf8(DRAG_PEER_PROGRAM), arguments);
@@ -133,6 +140,12 @@ protected:
     bool peer_finished()
     {
         return run_until([this] { return m_peer.state() == QProcess::NotRunning; });
+    }
+    // Whether the peer said the line (it says "over" when a drag first comes over it).
+    bool peer_said(const char* line)
+    {
+        m_output += m_peer.readAllStandardOutput();
+        return m_output.contains(line);
     }
     // The middle of the item's icon on the screen.
     TPoint on_item(int index) const
@@ -194,6 +207,10 @@ TEST_F(BetweenPrograms, AnItemDraggedOutGivesTheOtherProgramItsTextAndFiles)
     std::vector<TLqOLEDragResult> ended;
     lv->OnOLEDragEnd = [&](TObject*, IDataObject*, TLqOLEDragResult result, TLqCommonDropEffects,
                            TLqCommonKeyStates) { ended.push_back(result); };
+    std::vector<TLqCommonDropEffects> feedback;
+    lv->OnOLEGiveFeedback = [&](TObject*, TLqCommonDropEffects effect, bool&) {
+        feedback.push_back(effect);
+    };
 
     ASSERT_TRUE(start_peer(
         {QStringLiteral("receive"), QString::number(kPeerX), QString::number(kPeerY), received}));
@@ -204,9 +221,14 @@ TEST_F(BetweenPrograms, AnItemDraggedOutGivesTheOtherProgramItsTextAndFiles)
     // item.
     m_pointer.glide(from.X, from.Y, from.X + 8, from.Y + 8, 4);
     m_pointer.glide(from.X + 8, from.Y + 8, kPeerX + 100, kPeerY + 100);
+    // The release drops only where the control heard the peer take the drag: before the
+    // peer's answer it would cancel. The drag runs in a modal loop, so the script waits.
+    m_pointer.wait_for(
+        [&] { return peer_said("over") && !feedback.empty() && !feedback.back().Empty(); });
     m_pointer.release();
     m_pointer.start();
     ASSERT_TRUE(run_until([&] { return !ended.empty(); })) << "the drag never ended";
+    EXPECT_FALSE(m_pointer.gave_up()) << "the peer's answer never came";
     EXPECT_EQ(ended, std::vector<TLqOLEDragResult>{cdrDrop});
     ASSERT_TRUE(peer_finished());
     QFile file(received);
@@ -240,19 +262,23 @@ TEST_F(BetweenPrograms, TextDraggedInFromTheOtherProgramReachesTheDropEvent)
     };
     ASSERT_TRUE(start_peer({QStringLiteral("send"), QString::number(kPeerX),
                             QString::number(kPeerY), QStringLiteral("text from the peer")}));
-    std::optional<TPoint> over;
+    // The places the control heard, on the screen.
+    x_pointer::Places over;
     lv->OnOLEDragOver = [&](TObject*, TLqCommonKeyStates, const TPoint& at, TLqCommonDropEffects,
-                            TLqCommonDropEffect&) { over = at; };
+                            TLqCommonDropEffect&) {
+        const TPoint screen = m_listview->ClientToScreen(at);
+        over.emplace_back(screen.X, screen.Y);
+    };
     const TPoint to = m_listview->ClientToScreen(TPoint{100, 150});
     m_pointer.move(kPeerX + 100, kPeerY + 100);
     m_pointer.press();
     m_pointer.glide(kPeerX + 100, kPeerY + 100, to.X, to.Y);
     m_pointer.start();
-    // The other program reports the pointer's place as its display lets it: on a loaded
-    // machine a release right after the last move drops at a place reported earlier.
-    ASSERT_TRUE(run_until([&] {
-        return m_pointer.finished() && over == TPoint{100, 150};
-    })) << "the drag never came over the drop point";
+    // The other program tells the control the pointer's place only as it moves and its
+    // answers come: the drag is brought to rest where the control heard the drop point
+    // last, so that the release drops there.
+    ASSERT_TRUE(x_pointer::rest_drag_on(m_pointer, to.X, to.Y, [&] { return over; }))
+        << "the drag never came to rest over the drop point";
     m_pointer.release();
     m_pointer.start();
     ASSERT_TRUE(run_until([&] { return !drops.empty(); })) << "no drop arrived";

@@ -93,15 +93,23 @@ int main(int argc, char** argv)
     const int blended_before = pixels_unlike(selected, row, background, QRect());
     check(blended_before > row.width() * row.height() / 2, "the selected row is blended");
 
-    // While the box shows (the edit's loop runs inside the F2 below).
+    // While the box shows (the edit's loop runs inside the F2 below): looked for at each
+    // turn of that loop, since when it comes depends on the machine, not on a time.
     QRect box;
-    QTimer::singleShot(300, [&] {
+    bool box_shown = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
         const HWND box_window = lv->EditManager()->Editor() != nullptr
                                     ? lv->EditManager()->Editor()->GetHandle()
                                     : nullptr;
-        check(box_window != nullptr, "F2 shows the edit box");
-        if (box_window == nullptr)
+        if (box_window == nullptr || !lv->EditManager()->Editing())
             return;
+        const QWidget* shown = platform::WidgetOf(box_window);
+        if (shown == nullptr || !shown->isVisible())
+            return;
+        watch.stop();
+        box_shown = true;
         QCoreApplication::processEvents();
         const QImage editing = picture(widget);
         check(editing.save(artifacts + QStringLiteral("/listview_edit.png")),
@@ -124,8 +132,11 @@ int main(int argc, char** argv)
         press(box_window, Qt::Key_B, QStringLiteral("b"));
         press(box_window, Qt::Key_Return, QStringLiteral("\r"));
     });
+    watch.start();
     press(lv->Handle(), Qt::Key_F2, QString());
     pump(30);
+    watch.stop();
+    check(box_shown, "F2 shows the edit box");
 
     const QImage edited = picture(widget);
     check(edited.save(artifacts + QStringLiteral("/listview_edited.png")),

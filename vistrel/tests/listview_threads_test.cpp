@@ -9,6 +9,7 @@
 #include "platform/threads.h"
 #include "platform/timing.h"
 #include "platform/user_messages.h"
+#include "test_support/hang_bound.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,12 @@ protected:
         if (m_gone != nullptr)
             SetEvent(*m_gone);
     }
-    DWORD ForceTerminateWait() const override { return stubborn != nullptr ? 0 : 2000; }
+    // A loop that stops when asked gets as long as a busy machine may take to run it; a
+    // stubborn one is not waited for.
+    DWORD ForceTerminateWait() const override
+    {
+        return stubborn != nullptr ? 0 : static_cast<DWORD>(test_support::kHangMilliseconds);
+    }
 
     void Execute() override
     {

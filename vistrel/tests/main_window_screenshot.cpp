@@ -22,6 +22,7 @@
 #include "drawing_files.h"
 #include "screenshot_checks.h"
 #include "screenshot_program.h"
+#include "screenshot_waits.h"
 
 #include "framework/forms.h"
 #include "framework/inifiles.h"

@@ -27,6 +27,7 @@
 #include "drawing_files.h"
 #include "screenshot_checks.h"
 #include "screenshot_program.h"
+#include "screenshot_waits.h"
 
 #include "framework/forms.h"
 #include "framework/inifiles.h"
@@ -36,7 +37,6 @@
 #include "test_support/temp_folder.h"
 #include "test_support/x_pointer.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 
@@ -59,39 +59,42 @@ std::string square_dxf(double side)
                                  line("0", side, side, 0, side) + line("0", 0, side, 0, 0))});
 }
 
-// Plays the script on the display, pumping the message loop (waiting for Qt's events,
-// the script's steps among them) until it is done, then lets its input be handled.
-void play(x_pointer::PointerScript& script)
-{
-    script.start();
-    QElapsedTimer clock;
-    clock.start();
-    while (!script.finished() && clock.elapsed() < 30000) {
-        pump(1);
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    for (int round = 0; round < 10; ++round) {
-        pump(5);
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-}
+// Counts the display's input that Qt handed to the program's windows: each release of a
+// button and each turn of the wheel once, at the window it came to.
+class InputCount final : public QObject {
+public:
+    InputCount() { QCoreApplication::instance()->installEventFilter(this); }
+    ~InputCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+    InputCount(const InputCount&) = delete;
+    InputCount& operator=(const InputCount&) = delete;
 
-// A notch of the display's wheel where the pointer is, as a hand turns it: button 4 away
-// from the user, 5 towards; the events are then handled.
-void turn_wheel(bool away)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return;
-    const unsigned int button = away ? 4 : 5;
-    XTestFakeButtonEvent(display, button, True, CurrentTime);
-    XTestFakeButtonEvent(display, button, False, CurrentTime);
-    XFlush(display);
-    XCloseDisplay(display);
-    for (int round = 0; round < 10; ++round) {
-        pump(5);
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    int releases = 0;
+    int wheels = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched->isWindowType() && event->type() == QEvent::MouseButtonRelease)
+            ++releases;
+        if (watched->isWindowType() && event->type() == QEvent::Wheel)
+            ++wheels;
+        return QObject::eventFilter(watched, event);
     }
+};
+
+// Plays the script on the display and pumps the message loop until the program has
+// handled the releases and wheel turns it holds, however late the display hands them
+// over; then the messages they left are handled. False when that did not come.
+bool play(x_pointer::PointerScript& script, InputCount& input, int releases, int wheels = 0)
+{
+    const int releases_then = input.releases + releases;
+    const int wheels_then = input.wheels + wheels;
+    script.start();
+    const bool handled = pump_until([&] {
+        return script.finished() && input.releases >= releases_then && input.wheels >= wheels_then;
+    });
+    pump(10);
+    return handled;
 }
 
 // The item whose cell is at the point of the strip's client area, or none.
@@ -165,7 +168,7 @@ int main(int argc, char** argv)
         return window->LastVectorPrev == first_path && window->VectorChild != nullptr &&
                window->VectorChild->Struct() != nullptr && widget != nullptr && widget->isVisible();
     };
-    pump_until(shown);
+    pump_until([&] { return shown() && exposed(widget); });
     pump(50);
     if (widget == nullptr) {
         std::fputs("the main window has no widget\n", stderr);
@@ -177,6 +180,7 @@ int main(int argc, char** argv)
     check(catalogue.FileCount() > 0 && PathToUtf8(catalogue.IndexedFile(0)->FileName) == first_name,
           "the first entry keeps its name byte for byte");
     check(shown(), "the first drawing, named in Latin-1, is shown");
+    check(exposed(widget), "the display shows the window");
     const vistrel::catalogue::TVectorFile* binary =
         catalogue.NamedFile(QStringLiteral("b_sheets.dxfb"));
     check(binary != nullptr && !binary->LoadStatus.Failed(), "the .dxfb file is read");
@@ -196,7 +200,8 @@ int main(int argc, char** argv)
     drag.press();
     drag.glide(press_x, y, track.center().x(), y, 16);
     drag.release();
-    play(drag);
+    InputCount input;
+    check(play(drag, input, 1), "the thumb's drag is handled");
     const int max_offset = strip->Scrollbars()->MaxOffsetX();
     const int dropped = strip->Scrollbars()->OffsetX();
     check(dropped > max_offset / 4 && dropped < max_offset * 3 / 4,
@@ -234,9 +239,9 @@ int main(int argc, char** argv)
     const int before = strip->Scrollbars()->OffsetX();
     x_pointer::PointerScript click;
     click.move(track.right() - arrow - 4, y);
-    click.press();
-    click.release();
-    play(click);
+    // In one go: a press held long enough would page on by itself.
+    click.click();
+    check(play(click, input, 1), "the click in the track is handled");
     check(strip->Scrollbars()->OffsetX() == std::min(before + page, max_offset),
           "a click in the track moves the strip a page of " + std::to_string(page) +
               " pixels: from " + std::to_string(before) + " to " +
@@ -256,9 +261,8 @@ int main(int argc, char** argv)
             TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
         x_pointer::PointerScript thumbnail;
         thumbnail.move(at.X, at.Y);
-        thumbnail.press();
-        thumbnail.release();
-        play(thumbnail);
+        thumbnail.click();
+        check(play(thumbnail, input, 1), "the click on the thumbnail is handled");
     }
     check(shown_now != nullptr && shown_now->Selected(), "the clicked thumbnail is selected");
     check(!window->VectorChild->VectorBox->Focused(), "the drawing does not have the focus");
@@ -266,15 +270,15 @@ int main(int argc, char** argv)
     const TPoint centre_screen = view->VectorBox->ClientToScreen(
         TPoint{view->VectorBox->ClientWidth() / 2, view->VectorBox->ClientHeight() / 2});
     x_pointer::PointerScript over_drawing;
-    over_drawing.move(centre_screen.X, centre_screen.Y);
-    play(over_drawing);
     const Rectangle2DRec full = window->VectorVO->pInternal()->dxf_DrwgSize;
-    turn_wheel(false);
+    over_drawing.move(centre_screen.X, centre_screen.Y);
+    over_drawing.turn_wheel(false);
+    check(play(over_drawing, input, 0, 1), "the wheel notch over the drawing is handled");
     const auto width_now = [&] {
         const Rectangle2DRec size = window->VectorVO->pInternal()->dxf_DrwgSize;
         return size.max.x - size.min.x;
     };
-    // The display's wheel event can come in later than the pumping of turn_wheel.
+    // The zoom may follow the wheel's event through the program's messages.
     pump_until([&] { return width_now() != full.max.x - full.min.x; });
     const Rectangle2DRec zoomed = window->VectorVO->pInternal()->dxf_DrwgSize;
     check(view->Navigation().ZoomCurrent() == 0 &&
@@ -290,9 +294,9 @@ int main(int argc, char** argv)
     const TPoint strip_screen = strip->ClientToScreen(strip_point);
     x_pointer::PointerScript over_strip;
     over_strip.move(strip_screen.X, strip_screen.Y);
-    play(over_strip);
-    turn_wheel(true);
-    // The display's wheel event can come in later than the pumping of turn_wheel.
+    over_strip.turn_wheel(true);
+    check(play(over_strip, input, 0, 1), "the wheel notch over the strip is handled");
+    // The scroll may follow the wheel's event through the program's messages.
     pump_until([&] { return strip->Scrollbars()->OffsetX() != strip_before; });
     check(strip->Scrollbars()->OffsetX() == strip_before - 80,
           "a wheel notch over the strip scrolls it while the drawing has the focus: from " +
@@ -302,9 +306,10 @@ int main(int argc, char** argv)
 
     // ---- A file named on the command line with such a byte is selected
     window->OpenCommandLineFile(PathFromUtf8(folder.path(latin_name)));
-    pump(50);
-    check(window->LastVectorPrev ==
-              AnsiUpperCase(IncludeTrailingPathDelimiter(folder_path) + PathFromUtf8(latin_name)),
+    const QString latin_path =
+        AnsiUpperCase(IncludeTrailingPathDelimiter(folder_path) + PathFromUtf8(latin_name));
+    pump_until([&] { return window->LastVectorPrev == latin_path; });
+    check(window->LastVectorPrev == latin_path,
           "a file named with the byte 0xE9 on the command line is selected and shown");
 
     Free(window);

@@ -1,7 +1,8 @@
 // What the programs that check the viewer's windows on a real display share: a check
 // that prints its verdict and counts failures, colours as the pictures hold them, the
-// message loop pumped (for some rounds, or until something happens), and a window's
-// picture.
+// message loop pumped for some rounds (what the program does by itself, its messages and
+// their paints, with nothing to wait for: screenshot_waits.h waits for the display), and
+// a window's picture.
 #ifndef VISTREL_TESTS_SCREENSHOT_CHECKS_H
 #define VISTREL_TESTS_SCREENSHOT_CHECKS_H
 
@@ -9,7 +10,6 @@
 #include "framework/graphics.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
@@ -45,28 +45,13 @@ inline bool same(QRgb pixel, QRgb colour)
     return (pixel & 0xFFFFFF) == (colour & 0xFFFFFF);
 }
 
+// Runs the program's messages and Qt's events that are there, without waiting for more.
 inline void pump(int rounds)
 {
     for (int round = 0; round < rounds; ++round) {
         fw::Application->ProcessMessages();
         QCoreApplication::processEvents();
     }
-}
-
-// Pumps until the condition holds or the wait is over, by the clock rather than by rounds:
-// on a loaded machine the display's events and the program's timers come in late.
-template <typename Condition>
-bool pump_until(Condition condition, int wait_milliseconds = 15000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > wait_milliseconds)
-            return false;
-        fw::Application->ProcessMessages();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
 }
 
 inline QImage picture(QWidget* widget)

@@ -1,9 +1,11 @@
 // Test programs that drive a real display wait for what another program or the display
-// does: this runs the thread's messages, and Qt's events with them, until it happens.
+// does: this runs the thread's messages, and Qt's events with them, until it happens. The
+// wait is over only when the hang bound is (hang_bound.h).
 #ifndef TARVEK_TEST_SUPPORT_RUN_UNTIL_H
 #define TARVEK_TEST_SUPPORT_RUN_UNTIL_H
 
 #include "platform/user_messages.h"
+#include "test_support/hang_bound.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -13,7 +15,8 @@
 namespace x_pointer {
 
 // False when the condition did not come true within the wait.
-inline bool run_until(const std::function<bool()>& condition, int wait_milliseconds = 30000)
+inline bool run_until(const std::function<bool()>& condition,
+                      int wait_milliseconds = test_support::kHangMilliseconds)
 {
     QElapsedTimer clock;
     clock.start();
