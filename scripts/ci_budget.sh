@@ -32,7 +32,7 @@ minutes() { awk -v s="$1" 'BEGIN { printf "%5.1f", s / 60 }'; }
 echo "build        $(minutes $((tests_start - start))) min"
 echo "tests        $(minutes $((tests_end - tests_start))) min"
 echo "rest         $(minutes $((end - tests_end))) min  (threads tests, house checks)"
-echo "whole run    $(minutes $((end - start))) min  (limit 25)"
+echo "whole run    $(minutes $((end - start))) min  (budget 18)"
 echo "log: $log"
 [ "$status" -eq 0 ] || echo "ci_budget: .ci/run failed; see the log" >&2
 exit "$status"
