@@ -418,6 +418,58 @@ TEST_F(Procedure, FunctionsOfTheWindowTakeItsMessagesInTheirOrder)
     EXPECT_TRUE(pending_of(window.get()).empty());
 }
 
+TEST_F(Procedure, AWindowClosedByItsOwnFilterIsLeftAlone)
+{
+    static int taken = 0;
+    const auto close_it = [](Window* window, IDCMPMsg*) -> uintptr_t {
+        CloseWindow_(window);
+        return 0;
+    };
+    const auto take = [](Window*, IDCMPMsg*) -> uintptr_t {
+        ++taken;
+        return 0;
+    };
+    struct Row {
+        const char* what;
+        void (*send)(Window* window);
+    };
+    const Row rows[] = {
+        {"a key", [](Window* window) { SendMessageW(window->win_Handle, WM_KEYDOWN, VK_F5, 0); }},
+        {"a character", [](Window* window) { SendMessageW(window->win_Handle, WM_CHAR, 'a', 0); }},
+        {"a left press",
+         [](Window* window) {
+             window_test::press_left(window, POINT{5, 5});
+         }},
+        {"a close request",
+         [](Window* window) { SendMessageW(window->win_Handle, WM_CLOSE, 0, 0); }},
+        {"a message sent",
+         [](Window* window) {
+             IDCMPMsg message{};
+             message.im_Class = IDCMP_CloseRequest;
+             message.im_Window = window;
+             SendMsg(window, &message);
+         }},
+    };
+    for (const bool with_function : {true, false}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.what) +
+                         (with_function ? ", message function" : ", queue"));
+            taken = 0;
+            OpenWindowGuard window(OpenWindow(
+                WA_IDCMP, IDCMP_KeyCode | IDCMP_Character | IDCMP_MouseButton | IDCMP_CloseRequest,
+                WA_MessageFunc, with_function ? static_cast<WindowMessageFunc>(take) : nullptr));
+            window->win_FilterFunc = close_it;
+            row.send(window.get());
+            EXPECT_EQ(IsWindowValid(window.get()), 0);
+            EXPECT_EQ(taken, 0);
+            EXPECT_TRUE(pending_of(window.get()).empty()) << "nothing queued for it";
+            // The press left the button held; a release elsewhere lets it go.
+            OpenWindowGuard other(OpenWindowTagList(nullptr));
+            window_test::release_left(other.get(), POINT{5, 5});
+        }
+    }
+}
+
 uintptr_t snap_width(Window*, uint32_t changed, SizingMsg* sizing)
 {
     if (changed == 0 && (sizing->sm_Flags & SIZING_SAMESIZE) == 0)

@@ -232,6 +232,24 @@ void free_file_list(TagItem* list)
         FreeVec(file_list_block(reinterpret_cast<uintptr_t>(list)));
 }
 
+Filtered filter_message(Window* window, IDCMPMsg* message)
+{
+    const WindowMessageFunc filter = window->win_FilterFunc;
+    if (filter == nullptr)
+        return Filtered::Passed;
+    // CloseWindow_ frees the record at once: whether the window is still on one of the
+    // lists is all that may be asked of it after the filter.
+    const auto is_library_window = [window]() {
+        const ForbidScope lock;
+        return is_on_list(open_list(), window) || is_on_list(stale_list(), window);
+    };
+    const bool known = is_library_window();
+    const uintptr_t answer = filter(window, message);
+    if (known && !is_library_window())
+        return Filtered::WindowClosed;
+    return answer != 0 ? Filtered::Taken : Filtered::Passed;
+}
+
 void drop_window_messages(const Window* window)
 {
     // Windows open before the queue is made (the library's own, at start-up).
@@ -303,7 +321,8 @@ OSMARK_API void SendMsg(Window* window, IDCMPMsg* message) noexcept
     if (window == nullptr || message == nullptr)
         return;
     message->im_Thread = GetCurrentThreadId();
-    if (window->win_FilterFunc != nullptr && window->win_FilterFunc(window, message) != 0)
+    using osmark::windows::Filtered;
+    if (osmark::windows::filter_message(window, message) != Filtered::Passed)
         return;
     if (window->win_MessageFunc != nullptr) {
         window->win_MessageFunc(window, message);

@@ -274,8 +274,15 @@ LRESULT input_path(Window* window, const Native& native, IDCMPMsg message, bool 
                    : 0;
     };
     message.im_Address = 0;
-    if (window->win_FilterFunc != nullptr && window->win_FilterFunc(window, &message) != 0)
+    switch (filter_message(window, &message)) {
+    case Filtered::Taken:
         return go_on();
+    case Filtered::WindowClosed:
+        // Its gadgets, its messages and the platform's own handling went with it.
+        return 0;
+    case Filtered::Passed:
+        break;
+    }
     const bool left_press =
         message.im_Class == IDCMP_MouseButton && message.im_Code == MOUSECODE_LEFTDOWN;
     if (gadget_input(window, message, reported)) {

@@ -494,8 +494,7 @@ IDCMPMsg message_at(Window* window, const Moment& moment, uint32_t message_class
 
 void post(Window* window, IDCMPMsg& message, Filter filter)
 {
-    if (filter == Filter::Apply && window->win_FilterFunc != nullptr &&
-        window->win_FilterFunc(window, &message) != 0)
+    if (filter == Filter::Apply && filter_message(window, &message) != Filtered::Passed)
         return;
     WindowMessageFunc function = window->win_MessageFunc;
     if (message.im_Class == IDCMP_WindowChanged && window->win_ChangeFunc != nullptr)

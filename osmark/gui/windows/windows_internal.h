@@ -40,8 +40,18 @@ enum class Filter {
 };
 // Hands the message to the window: its filter function (with Filter::Apply) may take it,
 // else its message function (for IDCMP_WindowChanged its change function first), else
-// the queue.
+// the queue. Nothing more when the filter closes the window.
 void post(Window* window, IDCMPMsg& message, Filter filter);
+
+// What a window's filter function made of a message.
+enum class Filtered {
+    Passed,      // no filter, or it let the message through
+    Taken,       // the filter took the message
+    WindowClosed // the filter closed the window, whose record is gone with it
+};
+// Runs the window's filter function on the message, if it has one. A filter may close
+// the window that it is given; after WindowClosed nothing may touch the window.
+Filtered filter_message(Window* window, IDCMPMsg* message);
 
 // ---- Gadgets ----------------------------------------------------------------------------
 
