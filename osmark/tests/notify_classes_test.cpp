@@ -145,6 +145,73 @@ TEST_F(NotifyClasses, InterconnectionCyclesEnd)
     EXPECT_EQ(announce(a.get()), 0u);
 }
 
+// The object that the disposing functions below dispose of, once.
+Object* g_doomed = nullptr;
+
+void dispose_doomed()
+{
+    Object* doomed = g_doomed;
+    g_doomed = nullptr;
+    DisposeObject(doomed);
+}
+
+uintptr_t dispose_by_notification(Object*, TagItem*, uintptr_t)
+{
+    dispose_doomed();
+    return 0;
+}
+
+uintptr_t dispose_by_message(Window*, IDCMPMsg*)
+{
+    dispose_doomed();
+    return 0;
+}
+
+TEST_F(NotifyClasses, AnObjectDisposedWhilePassingOnIsLeftAlone)
+{
+    const ObjectGuard disposing{
+        NewObject(nullptr, "notifyclass", NTFA_Function, dispose_by_notification)};
+    const ObjectGuard listening{recorder(2)};
+    OpenWindowGuard window(OpenWindow(WA_IDCMP, IDCMP_AttrNotify, WA_MessageFunc,
+                                      static_cast<WindowMessageFunc>(dispose_by_message)));
+    GadgetContext context{};
+    context.gc_Window = window.get();
+    struct Row {
+        const char* what;
+        Object* (*make)(Object* disposer, Object* later);
+    };
+    const Row rows[] = {
+        {"an interconnection whose target disposes of it",
+         [](Object* disposer, Object*) {
+             return NewObject(nullptr, "icclass", ICNA_Target, disposer);
+         }},
+        {"an interconnection to a window whose message function disposes of it",
+         [](Object*, Object*) {
+             return NewObject(nullptr, "icclass", ICNA_Target, ICTARGET_QUEUE);
+         }},
+        {"a model whose own target disposes of it",
+         [](Object* disposer, Object*) {
+             return NewObject(nullptr, "modelclass", ICNA_Target, disposer);
+         }},
+        {"a model whose first member's target disposes of it",
+         [](Object* disposer, Object* later) {
+             Object* model = NewObject(nullptr, "modelclass", ICNA_Target, later);
+             DoMethod(model, OM_ADDMEMBER, NewObject(nullptr, "icclass", ICNA_Target, disposer));
+             DoMethod(model, OM_ADDMEMBER, NewObject(nullptr, "icclass", ICNA_Target, later));
+             return model;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        heard().clear();
+        g_doomed = row.make(disposing.get(), listening.get());
+        ASSERT_NE(g_doomed, nullptr);
+        EXPECT_EQ(announce(g_doomed, &context), 0u);
+        EXPECT_EQ(g_doomed, nullptr) << "disposed of";
+        EXPECT_TRUE(heard().empty()) << "a model disposed of passes nothing more on";
+    }
+}
+
 TEST_F(NotifyClasses, ANotificationFunctionHearsTheMappedTags)
 {
     const TagItem map[] = {{kLevel, NTFA_Value}, {TagEnd, 0}};

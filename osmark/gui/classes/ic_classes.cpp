@@ -5,6 +5,8 @@
 // the same for each of its members in turn, then for itself. Targets may lead back to
 // the sender; an object that is passing an update on does not pass on another one that
 // comes back to it meanwhile, so that such a cycle ends instead of recursing for ever.
+// A target may also dispose of the object that passes to it (or of the model whose
+// member does): every pass under way learns of that and leaves the object alone after.
 
 #include "gui/classes/class_setups.h"
 #include "gui/classes/notify_classes_internal.h"
@@ -40,6 +42,35 @@ struct MarkedUpdate {
     UpdateMsg update;
 };
 constexpr uintptr_t kUpdateMarker = 0xFACE0FF;
+
+// A pass under way of an interconnection object or a model, on the stack of the thread
+// that passes; the innermost is first. Disposal marks every pass of the object, so
+// that none of them touches its memory again.
+class Pass {
+public:
+    explicit Pass(Object* object) : m_object(object), m_outer(t_innermost) { t_innermost = this; }
+    ~Pass() { t_innermost = m_outer; }
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+
+    bool object_disposed() const { return m_disposed; }
+
+    static void note_disposal(const Object* object)
+    {
+        for (Pass* pass = t_innermost; pass != nullptr; pass = pass->m_outer) {
+            if (pass->m_object == object)
+                pass->m_disposed = true;
+        }
+    }
+
+private:
+    const Object* m_object;
+    Pass* m_outer;
+    bool m_disposed = false;
+    // Each thread keeps its own passes: an object is passed on by the thread that uses it.
+    static thread_local Pass* t_innermost;
+};
+thread_local Pass* Pass::t_innermost = nullptr;
 
 IcData* ic_data(Object* object)
 {
@@ -115,6 +146,7 @@ void pass_on(Object* object, const UpdateMsg* message)
         return;
     if (data->map != nullptr)
         MapTags(clone, data->map, 1);
+    const Pass pass(object);
     ++data->passing;
     if (data->target == ICTARGET_QUEUE) {
         post_notification(clone, message->um_Context, 0);
@@ -123,9 +155,9 @@ void pass_on(Object* object, const UpdateMsg* message)
                             UpdateMsg{OM_UPDATE, clone, message->um_Context, message->um_Flags}};
         DoMethodA(data->target, reinterpret_cast<Msg*>(&marked.update));
     }
-    // The object may not have lived through its target's answer only if the target
-    // disposed of its sender, which no class does.
-    --data->passing;
+    // The guard went with a disposed object.
+    if (!pass.object_disposed())
+        --data->passing;
     FreeTagItems(clone);
 }
 
@@ -167,6 +199,9 @@ uintptr_t dispatch_ic(Class* cl, Object* object, Msg* message)
         DoSuperMethodA(cl, object, message);
         osmark::notify::pass_on(object, reinterpret_cast<UpdateMsg*>(message));
         return 0;
+    case OM_DISPOSE:
+        Pass::note_disposal(object);
+        return DoSuperMethodA(cl, object, message);
     default:
         return DoSuperMethodA(cl, object, message);
     }
@@ -204,9 +239,14 @@ uintptr_t dispatch_model(Class* cl, Object* object, Msg* message)
     case OM_NOTIFY:
     case OM_UPDATE: {
         const auto* update = reinterpret_cast<UpdateMsg*>(message);
+        const Pass pass(object);
         Node* cursor = model_data(cl, object)->members.lh_Head;
-        while (Object* member = NextObject(&cursor))
+        while (Object* member = NextObject(&cursor)) {
             osmark::notify::pass_on(member, update);
+            // A member's target disposed of the model, and so of its members.
+            if (pass.object_disposed())
+                return 0;
+        }
         DoSuperMethodA(cl, object, message);
         return 0;
     }
