@@ -38,6 +38,14 @@ TEST(KeyCodeToString, WritesQualifierWordsAndKeyNames)
         {'a', 0x400, 0, "Shift-a"},
         {'a', 0x401, 0, "a"},
         {'7', 0x400, 0, "7"},
+        // As key codes only A to Z are letters: 116 is F5 and 97 the pad's 1, not 't'
+        // and 'a', so caps lock leaves them unshifted.
+        {0x4F, 0x400, kKeyCode, "Shift-O"},
+        {0x4F, 0x401, kKeyCode, "o"},
+        {116, 0x400, kKeyCode, "F5"},
+        {97, 0x400, kKeyCode, "Numeric pad1"},
+        {122, 0x401, kKeyCode, "Left Shift-F11"},
+        {97, 0x400, kKeyCode | KEYNAME_COMPACT, "np1"},
         // The control key itself has no name: the word and the hyphen remain.
         {0x11, 0xC, kKeyCode, "Control-"},
         {0x4F, 0xC, kKeyCode | KEYNAME_SHORT, "Ctrl-o"},

@@ -127,6 +127,15 @@ bool is_alphanumeric(uint32_t key)
     return is_letter(key) || (key >= '0' && key <= '9');
 }
 
+// Whether caps lock shifts the key: a letter. Of the key codes only A to Z are letters;
+// those of 'a' to 'z' are the numeric pad's keys and function keys.
+bool is_caps_letter(uint32_t key, uint32_t mode)
+{
+    if ((mode & KEYNAME_KEYCODE) != 0)
+        return key >= 'A' && key <= 'Z';
+    return is_letter(key);
+}
+
 char lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -317,7 +326,7 @@ OSMARK_API int32_t KeyCodeToString(uint32_t key, uint32_t qualifiers, char* buff
 {
     Writer out(buffer, size);
     // Caps lock turns the shift of a letter over.
-    if ((qualifiers & kCapsLock) != 0 && is_letter(key))
+    if ((qualifiers & kCapsLock) != 0 && is_caps_letter(key, mode))
         qualifiers = (qualifiers & kShift) != 0 ? qualifiers & ~kShift : qualifiers | kShift;
     const bool short_words = (mode & KEYNAME_SHORT) != 0;
     if ((mode & KEYNAME_COMPACT) == 0) {
