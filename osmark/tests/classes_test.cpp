@@ -893,6 +893,15 @@ TEST_F(ClassModules, ExpungeClassesLeavesOnlyRootclassWhateverIsAlive)
     EXPECT_EQ(result, 0);
 }
 
+TEST(ClassExpunge, AProgramThatExpungesItselfStillUnloadsCleanly)
+{
+    // A real process: the clean-up at unload runs after the program's own expunge.
+    const test_support::ChildResult child =
+        test_support::run_child(test_support::program_beside_test("osmark_probe"), {"expunge"});
+    ASSERT_TRUE(WIFEXITED(child.status)) << child.err;
+    EXPECT_EQ(WEXITSTATUS(child.status), 0) << child.err;
+}
+
 }
 
 }

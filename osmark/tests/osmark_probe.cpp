@@ -1,8 +1,9 @@
 // A program that tests start as a child process to see Osmark's start-up and
 // shut-down from outside: the argument string, the program folder and the report at
-// unload, also after point buffers were left in use and on the free list, and windows
-// left open or stale.
+// unload, also after point buffers were left in use and on the free list, windows
+// left open or stale, and the classes expunged by the program itself.
 
+#include "osmark/classes.h"
 #include "osmark/exit_list.h"
 #include "osmark/library.h"
 #include "osmark/memory.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 int main(int argc, char** argv)
 {
@@ -56,6 +58,18 @@ int main(int argc, char** argv)
             return 1;
         CloseWindow_(owner);
         return 0; // owned stays stale and kept open until unload
+    }
+    if (std::strcmp(mode, "expunge") == 0) {
+        // Objects of the classes whose set-ups leave clean-ups of their own.
+        for (const char* name : {"slidergclass", "listgclass", "treegclass", "frameiclass"}) {
+            Object* object = NewObject(nullptr, name, TagEnd);
+            if (object == nullptr)
+                return 1;
+            DisposeObject(object);
+        }
+        ExpungeClasses();
+        ExpungeClasses();
+        return 0; // the unload cleans up after the program's own expunge
     }
     return 2;
 }

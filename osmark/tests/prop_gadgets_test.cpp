@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -243,6 +244,10 @@ TEST(PropGadgetClass, StepsOneUnitAtATimeAndNeverPastEitherEnd)
         {"a slider forward at its end", 1, 3, 3, GA_Increment, 0, 3},
         {"a slider forward", 1, 3, 1, GA_Increment, 1, 2},
         {"forward from past the end goes to the end", 10, 20, 15, GA_Increment, 1, 10},
+        {"forward from the largest top, past the end", 10, INT32_MAX, INT32_MAX, GA_Increment, 1,
+         INT32_MAX - 10},
+        {"a slider forward at the largest top", 1, INT32_MAX, INT32_MAX, GA_Increment, 0,
+         INT32_MAX},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -723,6 +728,27 @@ TEST_F(ScrollerInWindow, AnArrowStepsThePropOneUnit)
     }
 }
 
+TEST_F(ScrollerInWindow, TheForwardArrowAtTheLargestTopStaysThere)
+{
+    ObjectPtr scroller = make("scrollgclass", {{GA_Left, 10},
+                                               {GA_Top, 10},
+                                               {PGA_Freedom, PROP_FREEHORIZ},
+                                               {PGA_Total, INT32_MAX},
+                                               {PGA_Visible, 1},
+                                               {PGA_Top, INT32_MAX}});
+    ASSERT_NE(scroller, nullptr);
+    draw(scroller.get());
+    const Parts parts = parts_of(scroller.get());
+    ASSERT_NE(parts.forward, nullptr);
+    const int32_t x = gadget(parts.forward).gg_LeftEdge + 5;
+    const int32_t y = gadget(parts.forward).gg_TopEdge + 5;
+    gpHitTest hit{GM_HITTEST, &m_context, x, y, 0};
+    ASSERT_EQ(DoMethodA(scroller.get(), reinterpret_cast<Msg*>(&hit)), GMR_GADGETHIT);
+    EXPECT_EQ(press(scroller.get(), x, y), GMR_MEACTIVE);
+    release(scroller.get(), x, y);
+    EXPECT_EQ(attribute(scroller.get(), PGA_Top), INT32_MAX);
+}
+
 // ---- slidergclass -----------------------------------------------------------------------
 
 // A target that keeps the levels and tops it is told.
@@ -782,6 +808,12 @@ private:
     Object* m_object = nullptr;
 };
 
+// A signed value as a tag's data word.
+uintptr_t word(int32_t value)
+{
+    return static_cast<uintptr_t>(static_cast<intptr_t>(value));
+}
+
 Object* knob_of_slider(Object* slider)
 {
     return reinterpret_cast<Object*>(attribute(slider, SLIDERA_PropObject));
@@ -834,6 +866,46 @@ TEST(SliderClass, StepsAndTellsItsTargetOnlyOfChanges)
     ASSERT_EQ(heard().size(), 1u);
     EXPECT_TRUE(heard()[0].has_total);
     EXPECT_EQ(attribute(knob_of_slider(slider.get()), PGA_Total), 9);
+}
+
+TEST(SliderClass, ARangeWiderThanTheKnobCountsIsHeldToItsLargestTop)
+{
+    // Levels of at most nine characters, which the number field shows whole.
+    struct Row {
+        const char* what;
+        int32_t minimum, maximum, level;
+        int32_t top;            // the knob's top for the level
+        int32_t later_top;      // a top given afterwards
+        int32_t level_of_later; // the level it places
+    };
+    const Row rows[] = {
+        {"the whole range, at its middle", INT32_MIN, INT32_MAX, 0, INT32_MAX, INT32_MAX - 10, -11},
+        {"the whole range, below its middle", INT32_MIN, INT32_MAX, -5, INT32_MAX - 4, INT32_MAX,
+         -1},
+        {"just wider than the knob counts", -10, INT32_MAX, 99999999, 100000009, 7, -3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Listener listener;
+        ObjectPtr slider = make("slidergclass", {{SLIDERA_Min, word(row.minimum)},
+                                                 {SLIDERA_Max, word(row.maximum)},
+                                                 {SLIDERA_Level, word(row.level)},
+                                                 {ICNA_Target, listener.word()}});
+        ASSERT_NE(slider, nullptr);
+        Object* knob = knob_of_slider(slider.get());
+        ASSERT_NE(knob, nullptr);
+        EXPECT_EQ(attribute(knob, PGA_Total), INT32_MAX) << "the range, held";
+        EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), row.level)
+            << "the knob repeating its top does not move the level";
+        EXPECT_EQ(attribute(knob, PGA_Top), row.top);
+        ASSERT_FALSE(heard().empty());
+        EXPECT_EQ(heard().back().top, row.top);
+
+        set(slider.get(), {{GA_Increment, 1}});
+        EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), row.level + 1);
+        set(slider.get(), {{PGA_Top, word(row.later_top)}});
+        EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), row.level_of_later);
+    }
 }
 
 TEST_F(PropInWindow, ASliderKnobDraggedAcrossShowsAndTellsEachLevel)

@@ -23,6 +23,7 @@ struct PublicEntry {
 constinit Array* g_class_table = nullptr;
 constinit List g_public_list = {};
 constinit bool g_public_list_made = false;
+constinit ExitList g_class_clean_ups = {};
 
 Node* node_of(PublicEntry* entry)
 {
@@ -155,6 +156,11 @@ bool create_class_registries() noexcept
     return g_class_table != nullptr;
 }
 
+void add_class_clean_up(ExitProc procedure) noexcept
+{
+    AddExitProc(&g_class_clean_ups, procedure);
+}
+
 Class* find_public_class(const char* name) noexcept
 {
     if (name == nullptr || !g_public_list_made)
@@ -250,15 +256,22 @@ OSMARK_API int32_t FreeClass(Class* cl) noexcept
     Class* superclass = cl->cl_Super;
     if (superclass != nullptr && superclass->cl_SubclassCount != 0)
         --superclass->cl_SubclassCount;
-    // The static "rootclass" record is never in the table, and is never freed.
-    if (g_class_table != nullptr &&
-        ArrayRemoveItem(g_class_table, reinterpret_cast<uintptr_t>(cl)) >= 0)
+    // The static "rootclass" record is never in the table, and is never freed. Once the
+    // expunge has deleted the table, the classes it kept (private ones and their
+    // superclasses) still came from MakeClass.
+    const bool made = g_class_table != nullptr
+                          ? ArrayRemoveItem(g_class_table, reinterpret_cast<uintptr_t>(cl)) >= 0
+                          : cl != osmark::root_class();
+    if (made)
         FreeVec(cl);
     return 1;
 }
 
 OSMARK_API void ExpungeClasses(void) noexcept
 {
+    // The set-ups' own clean-ups still need their classes; once run they are gone, so
+    // the expunge at unload that follows a program's own finds nothing left to do.
+    CallAllExitProcs(&g_class_clean_ups);
     if (!g_public_list_made)
         return;
     uint32_t previous = public_entry_count();

@@ -6,6 +6,7 @@
 #define OSMARK_GUI_CLASSES_CLASS_SETUPS_H
 
 #include "osmark/classes.h"
+#include "osmark/exit_list.h"
 
 namespace osmark {
 
@@ -17,6 +18,12 @@ Class* setup_public_class(const char* name, const char* super_name, uint32_t ins
 
 // "rootclass": the one static class record.
 Class* root_class() noexcept;
+
+// Registers a clean-up of a class set-up that needs its classes still in place (it
+// disposes of objects of a public class or reads a public class's record).
+// ExpungeClasses runs these first, last registered first, and only once: at unload, or
+// earlier when the program expunges the classes itself.
+void add_class_clean_up(ExitProc procedure) noexcept;
 
 void SetupRootClass() noexcept;
 void SetupICClass() noexcept;

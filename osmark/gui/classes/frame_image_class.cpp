@@ -5,8 +5,6 @@
 #include "gui/classes/class_setups.h"
 #include "gui/classes/frame_images.h"
 #include "gui/classes/image_classes_internal.h"
-#include "osmark/exit_list.h"
-#include "osmark/library.h"
 #include "osmark/raster_ports.h"
 #include "osmark/testing.h"
 
@@ -451,7 +449,7 @@ void SetupFrameIClass() noexcept
         const TagItem tags[] = {{IA_FrameType, static_cast<uintptr_t>(id)}, {TagEnd, 0}};
         g_shared_frames[static_cast<size_t>(id)] = NewObjectA(cl, nullptr, tags);
     }
-    AddExitProc(&LibraryExitList, free_shared_frames);
+    add_class_clean_up(free_shared_frames);
 }
 
 }

@@ -652,7 +652,9 @@ uintptr_t set_top(Object* object, uintptr_t value, GadgetContext* context)
 uintptr_t step_forward(Object* object, GadgetContext* context)
 {
     PropGadgetData& data = prop_data(object);
-    recompute_for(data, data.top + 1);
+    // The largest top has no next one: it stands for itself, and the pot holds it at
+    // the end.
+    recompute_for(data, data.top < INT32_MAX ? data.top + 1 : INT32_MAX);
     const int32_t top = top_from_pot(data);
     if (top == data.top)
         return 0;

@@ -9,11 +9,9 @@
 
 #include "osmark/classes.h"
 #include "osmark/composite_gadgets.h"
-#include "osmark/exit_list.h"
 #include "osmark/fonts.h"
 #include "osmark/gadget_classes.h"
 #include "osmark/gadgets.h"
-#include "osmark/library.h"
 #include "osmark/lists.h"
 #include "osmark/notify_classes.h"
 #include "osmark/prop_gadgets.h"
@@ -94,6 +92,13 @@ struct Changes {
     bool any() const { return minimum || maximum || level; }
 };
 
+// The knob counts its positions in 32 signed bits: a range or a top beyond that is shown
+// held to the largest.
+int32_t held_to_knob(int64_t count)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(count, 0, INT32_MAX));
+}
+
 // Takes a range and a level from the tags; the maximum never below the minimum, the
 // level within them.
 Changes apply_model_tags(SliderModelData& model, const TagItem* tags)
@@ -107,9 +112,14 @@ Changes apply_model_tags(SliderModelData& model, const TagItem* tags)
         ++level;
     if (static_cast<intptr_t>(GetTagData(GA_Decrement, 0, tags)) > 0)
         --level;
-    const int64_t top = static_cast<int32_t>(
-        GetTagData(PGA_Top, static_cast<uintptr_t>(level - model.minimum), tags));
-    level = std::clamp<int64_t>(top + model.minimum, model.minimum, model.maximum);
+    if (const TagItem* top = FindTagItem(PGA_Top, tags)) {
+        // The knob repeats the top it was told. Over a range wider than it counts, that
+        // top was held, and must not move the level; any other top places the level.
+        const int64_t given = static_cast<int32_t>(top->ti_Data);
+        if (given != held_to_knob(level - model.minimum))
+            level = given + model.minimum;
+    }
+    level = std::clamp<int64_t>(level, model.minimum, model.maximum);
     model.level = static_cast<int32_t>(level);
     return Changes{model.minimum != before.minimum, model.maximum != before.maximum,
                    model.level != before.level};
@@ -119,14 +129,15 @@ void notify_model(Object* object, const SliderModelData& model, const Changes& c
                   GadgetContext* context, uintptr_t flags)
 {
     const bool range = changes.minimum || changes.maximum;
-    const TagItem tags[] = {
-        {GA_ID, model.id},
-        {changes.minimum ? SLIDERA_Min : Tag{TagIgnore}, word(model.minimum)},
-        {changes.maximum ? SLIDERA_Max : Tag{TagIgnore}, word(model.maximum)},
-        {SLIDERA_Level, word(model.level)},
-        {range ? PGA_Total : Tag{TagIgnore}, word(model.maximum - model.minimum)},
-        {PGA_Top, word(model.level - model.minimum)},
-        {TagEnd, 0}};
+    const int32_t total = held_to_knob(int64_t{model.maximum} - model.minimum);
+    const int32_t top = held_to_knob(int64_t{model.level} - model.minimum);
+    const TagItem tags[] = {{GA_ID, model.id},
+                            {changes.minimum ? SLIDERA_Min : Tag{TagIgnore}, word(model.minimum)},
+                            {changes.maximum ? SLIDERA_Max : Tag{TagIgnore}, word(model.maximum)},
+                            {SLIDERA_Level, word(model.level)},
+                            {range ? PGA_Total : Tag{TagIgnore}, word(total)},
+                            {PGA_Top, word(top)},
+                            {TagEnd, 0}};
     UpdateMsg notify{OM_NOTIFY, const_cast<TagItem*>(tags), context, flags};
     DoMethodA(object, reinterpret_cast<Msg*>(&notify));
 }
@@ -454,7 +465,7 @@ void SetupSliderGClass() noexcept
         return;
     model->cl_Dispatcher = dispatch_model;
     g_slider_class->cl_UserData = reinterpret_cast<uintptr_t>(model);
-    AddExitProc(&LibraryExitList, free_model_class);
+    add_class_clean_up(free_model_class);
 }
 
 }

@@ -225,7 +225,8 @@ OSMARK_API char* FindClass(const char* name, char* buffer, uint32_t size) OSMARK
  * first time the name is asked for; NULL when there is none. */
 OSMARK_API Class* ObtainClass(const char* name) OSMARK_NOEXCEPT;
 /* Frees the public classes but "rootclass" (objects still alive or not) and the
- * registries; the library runs it when it unloads. */
+ * registries; the library runs it when it unloads. A program may run it earlier
+ * itself: a later call, the one at unload included, finds nothing left to do. */
 OSMARK_API void ExpungeClasses(void) OSMARK_NOEXCEPT;
 
 OSMARK_END_DECLS
