@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace gadgets_tests {
@@ -414,6 +417,60 @@ TEST_F(Drawing, AStringWithItsCursorAtTheEndKeepsOneCharacterOfRoom)
     info.BufferPos = 0;
     __RenderStringContainer(m_window.get(), &gadget);
     EXPECT_EQ(info.DispPos, 0);
+}
+
+TEST_F(Drawing, AStringRecordThatClaimsMoreThanItsBufferIsHeldToTheBuffer)
+{
+    // A heap buffer of exactly MaxChars bytes, so that a read past it is caught.
+    constexpr char kText[] = "abcdefg";
+    constexpr int16_t kSize = sizeof kText;
+    const auto buffer = std::make_unique<char[]>(kSize);
+    std::memcpy(buffer.get(), kText, kSize);
+    struct Row {
+        const char* what;
+        uint16_t count, cursor;
+        bool active;
+        uint16_t held_cursor; // the cursor the drawing must match, over the 7 characters
+    };
+    const Row rows[] = {
+        {"a count past the buffer", 200, 0, false, 0},
+        {"a count and cursor past the buffer, active", 300, 300, true, 7},
+        {"a cursor past the count, active", 3, 250, true, 3},
+    };
+    const RectangleBox box{0, 0, 120, 40};
+    auto draw = [&](uint16_t count, uint16_t cursor, bool active) {
+        RectFill(port(), &box, kWhite);
+        StringSpecial info{};
+        info.Buffer = buffer.get();
+        info.MaxChars = kSize;
+        info.NumChars = count;
+        info.BufferPos = cursor;
+        info.MarginX = 2;
+        info.BackColour = kWhite;
+        info.ActiveBackColour = kWhite;
+        info.TextColour = kBlack;
+        info.ActiveTextColour = kBlack;
+        Gadget gadget = boolean_gadget(4, 4, 110, 30);
+        gadget.gg_GadgetType = GTYP_STRGADGET;
+        gadget.gg_Activation = active ? GACT_ACTIVEGADGET : 0;
+        gadget.gg_SpecialInfo = &info;
+        __RenderStringContainer(m_window.get(), &gadget);
+        std::vector<Colour> pixels;
+        for (int32_t y = box.y0; y < box.y1; ++y) {
+            for (int32_t x = box.x0; x < box.x1; ++x)
+                pixels.push_back(pixel(x, y));
+        }
+        return std::make_pair(info.DispPos, pixels);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto claimed = draw(row.count, row.cursor, row.active);
+        const uint16_t held_count = std::min<uint16_t>(row.count, kSize - 1);
+        const auto held = draw(held_count, row.held_cursor, row.active);
+        EXPECT_EQ(claimed.first, held.first);
+        EXPECT_TRUE(claimed.second == held.second) << "drawn as the text the buffer holds";
+        EXPECT_GT(std::count(held.second.begin(), held.second.end(), kBlack), 0);
+    }
 }
 
 TEST_F(Drawing, ProportionalKnobsFollowPotsAndBodies)

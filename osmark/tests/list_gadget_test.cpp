@@ -146,6 +146,31 @@ TEST(ListGadget, InsertsAtEachKindOfPosition)
     }
 }
 
+TEST(ListGadget, SortedInsertionFollowsTheSortStateOfARemappedColumn)
+{
+    struct Row {
+        uintptr_t state;
+        std::vector<std::string> after;
+    };
+    const Row rows[] = {
+        {0, {"a", "b", "bb", "c"}},
+        {LISTCOL_DESCENDING, {"c", "bb", "b", "a"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.state);
+        // The display columns show the data columns the other way round.
+        ObjectPtr list = make_list({{LISTGA_Format, word("C=1,C=0")}});
+        ASSERT_NE(list, nullptr);
+        insert(list.get(), {"b", "c", "a"}, 0);
+        lmSort sort{LM_SORT, nullptr, 0, row.state};
+        DoMethodA(list.get(), reinterpret_cast<Msg*>(&sort));
+        EXPECT_EQ(attribute(list.get(), LISTGA_SortState), row.state);
+        lmInsertSingle message{LM_INSERTSINGLE, nullptr, word("bb"), -4};
+        DoMethodA(list.get(), reinterpret_cast<Msg*>(&message));
+        EXPECT_EQ(texts(list.get()), row.after);
+    }
+}
+
 TEST(ListGadget, InsertionPastTheCountAnswersThePositionAskedFor)
 {
     ObjectPtr list = make_list({});

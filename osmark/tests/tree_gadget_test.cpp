@@ -546,6 +546,17 @@ TEST_F(TreeTest, SortingOneNodesChildrenUnderACollapsedParentAddsNoRows)
     EXPECT_EQ(rows(t), (std::vector<std::string>{"p", "a", "x", "xx", "y", "z", "zz"}));
 }
 
+TEST_F(TreeTest, SortedInsertionAtTheTopLevelTakesItsPlaceBeforeTheFirstNodeToo)
+{
+    ObjectPtr sorted = make_tree({{LISTGA_CompareHook, LIST_HOOK_TEXT}});
+    Object* t = sorted.get();
+    append(t, nullptr, "m");
+    for (const char* text : {"a", "x", "n", "0"})
+        EXPECT_NE(insert(t, nullptr, TREEPOS_SORTED, text), nullptr) << text;
+    EXPECT_EQ(rows(t), (std::vector<std::string>{"0", "a", "m", "n", "x"}));
+    EXPECT_EQ(text_of(walk(t, nullptr, 0)), "0") << "the new first top-level node";
+}
+
 TEST_F(TreeTest, AListSortMessageSortsTheWholeTreeAndMarksTheColumn)
 {
     ObjectPtr sorted = make_tree({{LISTGA_CompareHook, LIST_HOOK_TEXT}});

@@ -87,7 +87,10 @@ int32_t sorted_index(Object* object, const ListData& data, uintptr_t value)
     uint32_t state = 0;
     if (position >= 0 && position < data.column_count) {
         data_column = data.cells[position].lce_DataColumn;
-        state = data.columns[position].lc_Flags & LISTCOL_SORTMASK;
+        // The state lives in the record of the data column shown there, where the sort
+        // left it.
+        if (data_column >= 0 && data_column < data.column_count)
+            state = data.columns[data_column].lc_Flags & LISTCOL_SORTMASK;
     }
     for (int32_t i = 0; i < data.entry_count; ++i) {
         if (data.hooks.compare(object, data_column, state, data.entries[i]->le_Value, value,

@@ -515,6 +515,7 @@ int32_t sort_column(Object* object)
 
 void place_sorted(Object* object, TreeData& data, Node* parent, Node* node)
 {
+    TreeNode* parent_link = parent != nullptr ? &parent->tgn_Node : nullptr;
     Node* before = nullptr;
     if (data.hooks.compare != nullptr) {
         const int32_t column = sort_column(object);
@@ -529,12 +530,11 @@ void place_sorted(Object* object, TreeData& data, Node* parent, Node* node)
         if (before != nullptr) {
             const uintptr_t where = previous != nullptr ? reinterpret_cast<uintptr_t>(previous)
                                                         : static_cast<uintptr_t>(TreeNodeFirst);
-            InsertTreeNode(&data.tree, &parent->tgn_Node, &node->tgn_Node, where);
+            InsertTreeNode(&data.tree, parent_link, &node->tgn_Node, where);
             return;
         }
     }
-    InsertTreeNode(&data.tree, parent != nullptr ? &parent->tgn_Node : nullptr, &node->tgn_Node,
-                   TreeNodeLast);
+    InsertTreeNode(&data.tree, parent_link, &node->tgn_Node, TreeNodeLast);
 }
 
 uintptr_t insert_method(Object* object, TreeData& data, const tmInsert& message)

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -209,12 +210,32 @@ int32_t text_width(RastPort* port, const char* text, int32_t from, int32_t to)
     return to > from ? TextLength(port, text + from, to - from) : 0;
 }
 
+// The text that a string gadget's record describes.
+struct ShownText {
+    int32_t characters;
+    int32_t cursor;
+};
+
+// The record is not trusted beyond its buffer, as the editing does not trust it: the
+// count is held to the text in the buffer's MaxChars bytes (terminator included), the
+// cursor to the count.
+ShownText shown_text(const StringSpecial& info)
+{
+    if (info.MaxChars < 1)
+        return ShownText{0, 0};
+    const auto length =
+        static_cast<int32_t>(strnlen(info.Buffer, static_cast<size_t>(info.MaxChars - 1)));
+    const int32_t characters = std::min<int32_t>(info.NumChars, length);
+    return ShownText{characters, std::min<int32_t>(info.BufferPos, characters)};
+}
+
 // The first character shown, so that the text up to the cursor, and one character or
 // one character's room beyond it, fits between the margins.
-int32_t first_shown(RastPort* port, const Gadget* gadget, const StringSpecial& info)
+int32_t first_shown(RastPort* port, const Gadget* gadget, const StringSpecial& info,
+                    const ShownText& text)
 {
-    const int32_t characters = info.NumChars;
-    const int32_t cursor = info.BufferPos;
+    const int32_t characters = text.characters;
+    const int32_t cursor = text.cursor;
     int32_t first = info.DispPos;
     if (first > characters || first > cursor)
         first = 0;
@@ -252,7 +273,8 @@ void render_string_text(Window* window, RastPort* port, Gadget* gadget, StringSp
     // The text is measured in the font it is drawn in.
     if (info.Font != nullptr)
         SetFont(port, info.Font);
-    const int32_t first = first_shown(port, gadget, info);
+    const ShownText text = shown_text(info);
+    const int32_t first = first_shown(port, gadget, info, text);
     info.DispPos = static_cast<int16_t>(first);
     SetDrMd(port, DrawModeTransparent);
     const int32_t left = gadget->gg_LeftEdge + info.MarginX;
@@ -262,7 +284,7 @@ void render_string_text(Window* window, RastPort* port, Gadget* gadget, StringSp
     RectFill(port, &box, active ? info.ActiveBackColour : info.BackColour);
     SetAPen(port, active ? info.ActiveTextColour : info.TextColour);
     const TextFont* font = GetFont(port);
-    const int32_t characters = info.NumChars;
+    const int32_t characters = text.characters;
     if (font != nullptr && font->tf_YSize <= gadget->gg_Height && characters >= 1 &&
         first < characters) {
         const int32_t fits = TextFit(port, info.Buffer + first, characters - first,
@@ -272,7 +294,7 @@ void render_string_text(Window* window, RastPort* port, Gadget* gadget, StringSp
             Text(port, info.Buffer + first, fits);
     }
     if (active)
-        show_caret(window, left + text_width(port, info.Buffer, first, info.BufferPos), top);
+        show_caret(window, left + text_width(port, info.Buffer, first, text.cursor), top);
 }
 
 // Sizes and places the knob image from the pots and bodies, and gives it a drawn bitmap
