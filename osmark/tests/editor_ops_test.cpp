@@ -560,6 +560,44 @@ TEST(EditorMargins, MarginsReformatTheTextOnlyWhenOn)
     EXPECT_EQ(limits.data().paragraph_margin, 0);
 }
 
+TEST(EditorMargins, MarginsAreHeldToTheColumnLimitAndJustifyStaysWithinIt)
+{
+    const int32_t limit = ed::kColumnLimit;
+    struct Row {
+        const char* what;
+        const char* left;
+        const char* right;
+        const char* paragraph;
+        int32_t expected_left, expected_right, expected_paragraph;
+    };
+    const Row rows[] = {
+        {"the largest right margin", "0", "2147483647", "0", 0, limit, 0},
+        {"every margin the largest", "2147483647", "2147483647", "2147483647", limit - 1, limit,
+         limit - 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Editor editor({"a b", "", "c d"});
+        ASSERT_TRUE(editor.ok());
+        editor.data().flags |= ed::kMargins;
+        editor.run("margins", {row.left, row.right, row.paragraph});
+        EXPECT_EQ(editor.data().left_margin, row.expected_left);
+        EXPECT_EQ(editor.data().right_margin, row.expected_right);
+        EXPECT_EQ(editor.data().paragraph_margin, row.expected_paragraph);
+        EXPECT_EQ(editor.run("justify", {"l"}), 0);
+        // Every line, blank ones too, reaches the right margin, and the words stay in order.
+        std::string words;
+        for (const std::string& text : editor.lines()) {
+            EXPECT_EQ(text.size(), static_cast<size_t>(limit));
+            const size_t first = text.find_first_not_of(' ');
+            if (first != std::string::npos)
+                words += (words.empty() ? "" : " ") +
+                         text.substr(first, text.find_last_not_of(' ') + 1 - first);
+        }
+        EXPECT_EQ(words, "a b c d");
+    }
+}
+
 TEST(EditorMargins, AWordLongerThanTheLimitIsCut)
 {
     Editor editor({"abcdefghijklmnop"});

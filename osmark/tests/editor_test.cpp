@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,39 @@ TEST_F(Editor, DownKeepsTheColumnInVirtualSpaceAndTypingFillsTheGap)
     EXPECT_EQ(lines()[1], "short" + std::string(15, ' ') + "!");
 }
 
+TEST_F(Editor, AColumnFarPastTheEndIsHeldToTheLastColumnOfVirtualSpace)
+{
+    const int32_t limit = osmark::editor::kColumnLimit;
+    const std::string long_text(static_cast<size_t>(limit) + 5, 'x');
+    struct Row {
+        const char* what;
+        std::string text;
+        std::string column;
+        int32_t expected;
+    };
+    const Row rows[] = {
+        {"past the width's 32 bits", "abc", "430000000", limit},
+        {"the largest column", "abc", "2147483647", limit},
+        {"the limit itself", "abc", std::to_string(limit), limit},
+        {"just inside", "abc", std::to_string(limit - 1), limit - 1},
+        {"a longer line keeps its end reachable", long_text, "2147483647", limit + 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        load({row.text.c_str()});
+        run("goto_col", {row.column.c_str()});
+        EXPECT_EQ(cursor(), std::make_pair(0, row.expected));
+        // Typing there fills the gap and takes a buffer of about the line's size.
+        type("Z");
+        const std::vector<std::string> text = lines();
+        ASSERT_EQ(text.size(), 1u);
+        EXPECT_EQ(text[0].size(), static_cast<size_t>(row.expected) + 1);
+        EXPECT_EQ(text[0].back(), 'Z');
+        EXPECT_LT(data().work_capacity, row.expected + 64);
+        EXPECT_EQ(cursor(), std::make_pair(0, row.expected + 1));
+    }
+}
+
 TEST_F(Editor, TheCaretIsAtLeastOnePixelAndSitsOnTheCursorRow)
 {
     load({"abc", "defgh"});
@@ -596,6 +630,36 @@ TEST_F(Editor, InsertedTextTakesCharactersWholeLinesOrAColumnBlock)
                                      static_cast<uintptr_t>(c.kind)};
         DoMethodA(editor(), reinterpret_cast<Msg*>(const_cast<uintptr_t*>(message)));
         EXPECT_EQ(lines(), c.expected);
+    }
+}
+
+TEST_F(Editor, TheListsInsertionMethodsAreRefusedForItsText)
+{
+    // A caller's plain string is no line record: the editor takes text through its own
+    // method only. Heap bytes, so that a read past the string is seen.
+    const std::unique_ptr<char[]> text(new char[3]{'n', 'o', '\0'});
+    const auto item = reinterpret_cast<uintptr_t>(text.get());
+    const uintptr_t items[] = {item, 0};
+    lmInsertSingle single{LM_INSERTSINGLE, nullptr, item, 0};
+    lmInsertArray array{LM_INSERTARRAY, nullptr, items, -1, 0};
+    lmInsertRecords records{LM_INSERTRECORDS, nullptr, text.get(), 3, 1, LISTPOS_END};
+    struct Row {
+        const char* what;
+        Msg* message;
+    };
+    const Row rows[] = {
+        {"insert one", reinterpret_cast<Msg*>(&single)},
+        {"insert an array", reinterpret_cast<Msg*>(&array)},
+        {"insert records", reinterpret_cast<Msg*>(&records)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        load({"one", "two"});
+        EXPECT_EQ(DoMethodA(editor(), row.message), 0u);
+        uintptr_t entries = 0;
+        GetAttr(LISTGA_Entries, editor(), &entries);
+        EXPECT_EQ(entries, 2u);
+        EXPECT_EQ(lines(), (std::vector<std::string>{"one", "two"}));
     }
 }
 

@@ -497,6 +497,14 @@ uintptr_t dispatch_editor(Class* cl, Object* object, Msg* message)
     case OM_DISPOSE:
         dispose_editor(object, *osmark::editor::edit_data(object));
         return DoSuperMethodA(cl, object, message);
+    case LM_INSERTARRAY:
+    case LM_INSERTSINGLE:
+    case LM_INSERTRECORDS:
+        // A caller's items would reach the construct hook as line records, which it cannot
+        // tell from strings; and lines put in behind the editor's back would escape its
+        // line count, cursor and undo. Text comes in by method 102; the editor's own lines
+        // go to the list past this dispatcher. Nothing is inserted, as the list answers.
+        return 0;
     case osmark::editor::kInsertTextMethod:
         return insert_text_method(object, *osmark::editor::edit_data(object),
                                   *reinterpret_cast<osmark::editor::emInsertText*>(message));

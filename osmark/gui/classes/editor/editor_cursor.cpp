@@ -73,9 +73,13 @@ bool in_command_line(const EditData& data)
     return (data.flags & kCommandLine) != 0;
 }
 
+// The column held to the cursor's bounds on the work line.
 int32_t bound_column(const EditData& data, int32_t column)
 {
-    column = std::max(column, 0);
+    // Virtual space ends at the column limit: a column far beyond would overflow the
+    // width measured up to it, and typing there would ask for a buffer of that size. The
+    // line's own text stays reachable however long it is.
+    column = std::clamp(column, 0, std::max(kColumnLimit, data.work_length));
     if ((data.flags & kMargins) != 0)
         column =
             std::clamp(column, left_bound(data), std::max(right_bound(data), left_bound(data)));
@@ -815,12 +819,12 @@ void go_to(Object* object, EditData& data, int32_t new_line, int32_t column)
     if (new_line == data.cursor_line && column == data.cursor_column)
         return;
     new_line = std::clamp(new_line, 0, last_line(data));
-    column = bound_column(data, column);
     const int32_t old_line = data.cursor_line;
     record_undo(data, kUndoCursor, data.cursor_line, data.cursor_column);
     if (new_line != data.cursor_line)
         change_line(object, data, new_line);
-    data.cursor_column = column;
+    // Bounded on the new line, whose length the bounds take in.
+    data.cursor_column = bound_column(data, column);
     if (!caret_visible(object, data))
         keep_cursor_in_view(object, data);
     mark_selection_rows(object, data, old_line);

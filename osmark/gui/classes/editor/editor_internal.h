@@ -232,6 +232,11 @@ bool selected_columns(const EditData& data, int32_t line, int32_t* start, int32_
 
 // ---- Lines and the work line --------------------------------------------------------------
 
+// The farthest column of virtual space past a line's end, and the widest right margin:
+// widths measured out to it (columns times the space width) and the work buffer that
+// typing there takes stay far inside 32 bits. A line's own text may run further.
+constexpr int32_t kColumnLimit = 65536;
+
 // The line record at index, or NULL when the list holds none.
 EditLine* line(Object* object, EditData& data, int32_t index);
 // The cursor line's record: the work record while the work line holds it.

@@ -274,7 +274,9 @@ namespace {
 
 int32_t command_margins(Object* object, EditData& data)
 {
-    const int32_t right = std::max(argument_number(data, 2), 1);
+    // A right margin past the column limit would have justification pad lines out to it
+    // and overflow the columns counted from it.
+    const int32_t right = std::clamp(argument_number(data, 2), 1, kColumnLimit);
     data.right_margin = right;
     data.left_margin = std::clamp(argument_number(data, 1), 0, right - 1);
     data.paragraph_margin = std::clamp(argument_number(data, 3), 0, right - 1);
