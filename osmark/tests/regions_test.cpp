@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Found by argument lookup for RectangleBox, which lives in the global namespace.
@@ -164,6 +166,123 @@ TEST(Regions, LevelsPushPopAndOffset)
         CombineRectRegion(region.get(), &box, RegionOpUnion);
     }
     EXPECT_EQ(top_level(region.get()).size(), 132u);
+}
+
+// However a combination empties the level (an intersection with a box that only touches
+// it along an edge or at a corner, one far away, a subtraction or exclusive or of all
+// of it), the Region is the same empty Region: no rectangle, empty bounds, answer 0, and
+// later combinations treat it as nothing, not as a rectangle without area.
+TEST(Regions, AnEmptiedLevelIsEmptyWhateverEmptiedIt)
+{
+    const struct {
+        const char* what;
+        int32_t op;
+        RectangleBox box;
+    } ways[] = {
+        {"touching on the right", RegionOpIntersection, {10, 0, 20, 10}},
+        {"touching below", RegionOpIntersection, {0, 10, 10, 20}},
+        {"touching on the left", RegionOpIntersection, {-5, 0, 0, 10}},
+        {"touching at a corner", RegionOpIntersection, {10, 10, 20, 20}},
+        {"far away", RegionOpIntersection, {30, 30, 40, 40}},
+        {"subtracting all of it", RegionOpSubtract, {0, 0, 10, 10}},
+        {"exclusive or with itself", RegionOpExclusiveOr, {0, 0, 10, 10}},
+    };
+    const RectangleBox nothing{0, 0, 0, 0};
+    const RectangleBox later{20, 0, 30, 10};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        RegionPtr region = region_of({{0, 0, 10, 10}});
+        EXPECT_EQ(CombineRectRegion(region.get(), &way.box, way.op), 0);
+        EXPECT_TRUE(top_level(region.get()).empty());
+        EXPECT_TRUE(region->rg_Bounds == nothing);
+        EXPECT_EQ(PointInRegion(region.get(), 9, 5) + PointInRegion(region.get(), 10, 5), 0);
+        const RectangleBox everything{-100, -100, 100, 100};
+        EXPECT_EQ(CombineRectRegion(region.get(), &everything, RegionOpIntersection), 0)
+            << "nothing intersected stays nothing";
+        EXPECT_TRUE(top_level(region.get()).empty());
+
+        // As the source of a combination it is nothing either.
+        RegionPtr other = region_of({{0, 0, 10, 10}});
+        EXPECT_EQ(CombineRegionRegion(other.get(), region.get(), RegionOpUnion), 1);
+        EXPECT_EQ(top_level(other.get()), (std::vector<RectangleBox>{{0, 0, 10, 10}}));
+        EXPECT_EQ(CombineRegionRegion(other.get(), region.get(), RegionOpIntersection), 0);
+        EXPECT_TRUE(top_level(other.get()).empty());
+        EXPECT_TRUE(other->rg_Bounds == nothing);
+
+        // A union adds exactly the box, no stray rectangle beside it.
+        EXPECT_EQ(CombineRectRegion(region.get(), &later, RegionOpUnion), 1);
+        EXPECT_EQ(top_level(region.get()), std::vector<RectangleBox>{later});
+        EXPECT_TRUE(region->rg_Bounds == later);
+    }
+    // Only the rectangle that touches goes; the one that overlaps keeps its part.
+    RegionPtr two = region_of({{0, 0, 10, 10}, {20, 0, 30, 10}});
+    const RectangleBox up_to_the_second{5, 0, 20, 10};
+    EXPECT_EQ(CombineRectRegion(two.get(), &up_to_the_second, RegionOpIntersection), 1);
+    EXPECT_EQ(top_level(two.get()), (std::vector<RectangleBox>{{5, 0, 10, 10}}));
+    EXPECT_TRUE(two->rg_Bounds == (RectangleBox{5, 0, 10, 10}));
+}
+
+// A clip that an intersection emptied lets nothing be drawn, and clips pushed or
+// combined on top of it start from that nothing, not from the whole port: a clip nested
+// inside an empty one never opens the port again.
+TEST(Regions, ClipsOnAnEmptiedClipStartFromNothing)
+{
+    constexpr int32_t kWidth = 40;
+    constexpr Colour kWhite = 0xFFFFFF;
+    BitMap* bitmap = AllocBitMap(kWidth, 1, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    for (int32_t x = 0; x < kWidth; ++x)
+        SetBitMapPixel(bitmap, x, 0, kWhite);
+    RastPort* rp = AllocBitMapRastPort(bitmap);
+    ASSERT_NE(rp, nullptr);
+    const RectangleBox all{0, 0, kWidth, 1};
+    // Fills the whole port black through the clip; the pixels it reached.
+    auto fill = [&] {
+        RectFill(rp, &all, 0);
+        FlushRastPort(rp);
+        std::string row;
+        for (int32_t x = 0; x < kWidth; ++x)
+            row += GetBitMapPixel(bitmap, x, 0) == 0 ? '#' : '.';
+        return row;
+    };
+    const RectangleBox left{0, 0, 10, 1};
+    PushClipRect(rp, &left, RegionOpIntersection);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"the box beside it",
+         [&] {
+             const RectangleBox beside{10, 0, 20, 1};
+             PushClipRect(rp, &beside, RegionOpIntersection);
+         }},
+        {"a smaller clip pushed on the empty one",
+         [&] {
+             const RectangleBox inside{0, 0, 5, 1};
+             PushClipRect(rp, &inside, RegionOpIntersection);
+         }},
+        {"a subtraction",
+         [&] {
+             const RectangleBox some{20, 0, 30, 1};
+             InstallClipRect(rp, &some, RegionOpSubtract);
+         }},
+        {"an offset", [&] { OffsetClipRegion(rp, 3, 0); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_TRUE(top_level(rp->rp_ClipRegion).empty());
+        EXPECT_EQ(fill(), std::string(kWidth, '.'));
+    }
+    // Back on the emptied level, a union gives just the box.
+    EXPECT_EQ(PopClipRegion(rp), 0);
+    const RectangleBox right{30, 0, kWidth, 1};
+    EXPECT_EQ(InstallClipRect(rp, &right, RegionOpUnion), 1);
+    EXPECT_EQ(fill(), std::string(30, '.') + std::string(10, '#'));
+    EXPECT_EQ(PopClipRegion(rp), 1);
+    EXPECT_EQ(fill(), std::string(10, '#') + std::string(20, '.') + std::string(10, '#'));
+    FreeBitMapRastPort(rp);
+    FreeBitMap(bitmap);
 }
 
 TEST(Regions, RegionPortGivesTheBlackArea)

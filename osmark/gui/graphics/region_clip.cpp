@@ -24,10 +24,12 @@ int32_t bounds_result(const Region* region)
                : 0;
 }
 
-// A level without rectangles stands for the whole port; so does no level at all.
+// No level at all stands for the whole port. A level without rectangles is a clip that
+// was emptied: nothing is drawable, and what is combined into it starts from nothing, so
+// that a clip nested in an empty one stays empty.
 void ensure_whole_port_level(RastPort* rp, Region* clip)
 {
-    if (clip->rg_Top < 0 || !top_level_has_rects(clip))
+    if (clip->rg_Top < 0)
         set_top_level(clip, whole_port(rp));
 }
 
@@ -64,11 +66,8 @@ OSMARK_API int32_t InstallClipRegion(RastPort* rp, const Region* region, int32_t
         apply_clip(rp);
         return bounds_result(clip);
     }
-    if (clip->rg_Top < 0)
-        set_top_level(clip, whole_port(rp));
+    ensure_whole_port_level(rp, clip);
     if (region->rg_Top >= 0) {
-        if (!top_level_has_rects(clip))
-            set_top_level(clip, whole_port(rp));
         CombineRegionRegion(clip, region, op);
         apply_clip(rp);
     }
@@ -95,8 +94,12 @@ OSMARK_API int32_t PushClipRegion(RastPort* rp, const Region* region, int32_t op
     Region* clip = clip_of(rp);
     if (clip == nullptr)
         return 0;
-    const RectangleBox nothing{0, 0, 0, 0};
-    PushRectRegion(clip, &nothing, RegionOpUnion);
+    if (clip->rg_Top < 0) {
+        ensure_whole_port_level(rp, clip);
+    } else {
+        const RectangleBox nothing{0, 0, 0, 0};
+        PushRectRegion(clip, &nothing, RegionOpUnion);
+    }
     return InstallClipRegion(rp, region, op);
 }
 
