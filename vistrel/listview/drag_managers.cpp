@@ -145,8 +145,8 @@ void TCustomLqDragManagerBase::free_timer()
 
 void TCustomLqDragManagerBase::SetRegistered(bool value)
 {
-    if (value == m_registered)
-        return;
+    // The window follows the value even when it is unchanged: a value set before the
+    // window existed takes effect when the control sets it again at the window's making.
     m_registered = value;
     TCustomLqListview* owner = OwnerListview();
     if (owner == nullptr || !owner->HandleAllocated())
@@ -523,6 +523,12 @@ TLqHeaderDragManager::TLqHeaderDragManager(TCustomLqListview* owner, TLqHeader* 
     };
     SetDragCursor(crDrag);
     SetEnabled(false);
+}
+
+void TLqHeaderDragManager::SetEnabled(bool value)
+{
+    TCustomLqDragManagerBase::SetEnabled(value);
+    SetRegistered(value);
 }
 
 TCursor TLqHeaderDragManager::DragCursor() const

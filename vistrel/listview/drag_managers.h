@@ -81,7 +81,8 @@ public:
     IDataObject* DataObject() const { return m_data_object.get(); }
     bool Registered() const { return m_registered; }
     // With a window, registers the control's drop target for it (once for all the
-    // control's managers) or revokes it; without one only the value changes.
+    // control's managers) or revokes it (unless another manager still wants it), also
+    // when the value is unchanged; without one only the value changes.
     void SetRegistered(bool value);
 
     // ---- The order of a drag
@@ -224,6 +225,9 @@ class TLqHeaderDragManager : public TCustomLqDragManagerBase {
 public:
     TLqHeaderDragManager(TCustomLqListview* owner, TLqHeader* header);
 
+    // Also registers or revokes the control as a drop target: a drag that is enabled
+    // takes drops.
+    void SetEnabled(bool value) override;
     bool AllowDrop() const { return m_allow_drop; }
     // The column being dragged (set by the header when a drag starts).
     TLqColumn* Column() const { return m_column; }

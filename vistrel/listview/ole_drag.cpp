@@ -239,12 +239,6 @@ TLqOLEDragManager::~TLqOLEDragManager()
     m_insert_mark.reset();
 }
 
-void TLqOLEDragManager::SetEnabled(bool value)
-{
-    TLqHeaderDragManager::SetEnabled(value);
-    SetRegistered(value);
-}
-
 void TLqOLEDragManager::SetDragType(TLqDragType value)
 {
     if (value == edtVCL)

@@ -123,8 +123,6 @@ public:
     explicit TLqOLEDragManager(TCustomLqListview* owner);
     ~TLqOLEDragManager() override;
 
-    // Also registers or revokes the control as a drop target.
-    void SetEnabled(bool value) override;
     // The framework's drag is not an OLE drag: the drop target goes first.
     void SetDragType(TLqDragType value) override;
     bool HilightDropTarget() const { return m_hilight_drop_target; }

@@ -748,7 +748,9 @@ void TLqSortManager::regroup(TLqColumn* column)
         }
     }
 
-    // From here on the work array's items from m_placed on belong to no group.
+    // From here on the work array's items from m_placed on belong to no group. They
+    // say so (no collection) until placed: the groups they leave are freed below, and a
+    // handler asked for a new group reads the item.
     m_sort_list = std::move(entries);
     m_placed = 0;
     for (int g = 0; g < groups->Count(); ++g) {
@@ -757,6 +759,8 @@ void TLqSortManager::regroup(TLqColumn* column)
         group->Items()->VisibleList().Clear();
         group->VisibleItems().Clear();
     }
+    for (const TGroupSortInfoRec& entry : m_sort_list)
+        entry.Item->SetCollection(nullptr);
     while (groups->Count() > 0)
         groups->Delete(groups->Count() - 1);
 

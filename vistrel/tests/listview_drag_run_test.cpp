@@ -216,6 +216,35 @@ TEST_F(ItemDragRun, AnItemDroppedOnTheOtherControlGivesItsTextThere)
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// A control whose item drags were switched on before its window was made, with the
+// header's column drags off, takes the drop all the same.
+TEST_F(ItemDragRun, AControlSetUpBeforeItsWindowTakesTheDrop)
+{
+    Free(b);
+    b = new TLqListview(form);
+    b->SetBorderStyle(bsNone);
+    b->Header()->SetDraggable(false);
+    b->DragManager()->SetEnabled(true);
+    TLqGroup* group = b->Groups()->Add(nullptr);
+    for (int i = 0; i < 6; ++i)
+        group->Items()->Add(nullptr)->SetCaption(QStringLiteral("b %1").arg(i));
+    b->OnOLEDragDrop = [this](TObject*, IDataObject* data, TLqCommonKeyStates, const TPoint&,
+                              TLqCommonDropEffects, TLqCommonDropEffect&,
+                              bool&) { dropped.push_back(text_of(data)); };
+    ASSERT_FALSE(b->HandleAllocated());
+    b->SetParent(form);
+    b->SetBounds(220, 0, 200, 200);
+    Application->ProcessMessages();
+    const TPoint pressed = on_item(a, 2);
+    press_on_a(pressed);
+    queue_move(b, on_item(b, 1));
+    queue_move(b, TPoint{on_item(b, 1).X + 2, on_item(b, 1).Y});
+    queue_release(b, TPoint{on_item(b, 1).X + 2, on_item(b, 1).Y});
+    start_drag(pressed);
+    EXPECT_EQ(dropped, std::vector<QString>{QStringLiteral("a 2")});
+    EXPECT_EQ(ended, std::vector<TLqOLEDragResult>{cdrDrop});
+}
+
 TEST_F(ItemDragRun, EscapeCancelsTheDragAndNothingMoves)
 {
     struct Case {
@@ -399,16 +428,17 @@ namespace {
 
 class Registration : public TwoControls {
 public:
-    // Whether A's window is registered as a drop target: a second registration is
-    // refused then.
-    bool registered() const
+    // Whether the control's window (A's) is registered as a drop target: a second
+    // registration is refused then.
+    static bool registered(TLqListview* lv)
     {
-        const auto target = Supports<IDropTarget>(a->DropTargetObject());
-        const HRESULT result = RegisterDragDrop(a->Handle(), target.get());
+        const auto target = Supports<IDropTarget>(lv->DropTargetObject());
+        const HRESULT result = RegisterDragDrop(lv->Handle(), target.get());
         if (result == S_OK)
-            RevokeDragDrop(a->Handle());
+            RevokeDragDrop(lv->Handle());
         return result == DRAGDROP_E_ALREADYREGISTERED;
     }
+    bool registered() const { return registered(a); }
 };
 
 }
@@ -446,6 +476,62 @@ TEST_F(Registration, TheWindowStaysRegisteredWhileEitherDragWantsIt)
         {"both off", [&] { columns->SetRegistered(false); }, false},
     };
     for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.action();
+        EXPECT_EQ(registered(), step.registered);
+        EXPECT_EQ(a->States().Contains(ebcsOLERegistered), step.registered);
+    }
+}
+
+// What the drags want is settled before the window exists; the window, when it is made,
+// is registered whenever either drag takes drops.
+TEST_F(Registration, TheWindowIsRegisteredWhenMadeForWhicheverDragWantsIt)
+{
+    const struct {
+        const char* what;
+        bool item_drags;
+        bool column_drags;
+        bool registered;
+    } rows[] = {
+        {"item drags alone", true, false, true},
+        {"column drags alone", false, true, true},
+        {"both", true, true, true},
+        {"neither", false, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto* lv = new TLqListview(form);
+        lv->Header()->SetDraggable(row.column_drags);
+        lv->DragManager()->SetEnabled(row.item_drags);
+        ASSERT_FALSE(lv->HandleAllocated());
+        lv->SetParent(form);
+        lv->SetBounds(0, 0, 100, 100);
+        lv->HandleNeeded();
+        EXPECT_EQ(registered(lv), row.registered);
+        EXPECT_EQ(lv->States().Contains(ebcsOLERegistered), row.registered);
+        Free(lv);
+    }
+}
+
+// The header's column drags switched on and off while the window exists register and
+// revoke it as the item drags do, keeping it while the other still wants it.
+TEST_F(Registration, ColumnDragsSwitchedLaterFollowAsItemDragsDo)
+{
+    TLqOLEDragManager* items = a->DragManager();
+    ASSERT_FALSE(items->Enabled());
+    const struct {
+        const char* what;
+        std::function<void()> action;
+        bool registered;
+    } steps[] = {
+        {"column drags off", [&] { a->Header()->SetDraggable(false); }, false},
+        {"column drags on", [&] { a->Header()->SetDraggable(true); }, true},
+        {"item drags on as well", [&] { items->SetEnabled(true); }, true},
+        {"column drags off: item drags still take drops", [&] { a->Header()->SetDraggable(false); },
+         true},
+        {"item drags off", [&] { items->SetEnabled(false); }, false},
+    };
+    for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
         step.action();
         EXPECT_EQ(registered(), step.registered);

@@ -651,6 +651,40 @@ TEST_F(RegroupTest, HandlersGiveKeysAndGroups)
     EXPECT_EQ(group_with_key('f')->Caption(), QStringLiteral("F"));
 }
 
+// While the groups are made again, the item a new group is asked for has left its old
+// group, which is freed by then: it belongs to no group (the sanitizers watch the
+// handler's reads), and afterwards to its new one.
+TEST_F(RegroupTest, AnItemBetweenItsOldAndItsNewGroupBelongsToNone)
+{
+    const std::vector<TLqItem*> items = fill(texts({"apple", "banana", "avocado"}));
+    items[1]->SetFocused(true);
+    items[1]->SetSelected(true);
+    struct Seen {
+        TLqItem* item;
+        TLqGroup* group;
+        TCustomLqListview* control;
+    };
+    std::vector<Seen> seen;
+    lv->OnAutoSortGroupCreate = [&seen](TObject*, TLqItem* item, int, TLqGroups*, TLqGroup*&,
+                                        bool&) {
+        seen.push_back(Seen{item, item->OwnerGroup(), item->OwnerListview()});
+    };
+    lv->Sort()->SetAutoRegroup(true);
+    ASSERT_EQ(seen.size(), 2u) << "one new group for a, one for b";
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(s.item->Caption().toStdString());
+        EXPECT_EQ(s.group, nullptr);
+        EXPECT_EQ(s.control, nullptr);
+        ASSERT_NE(s.item->OwnerGroup(), nullptr);
+        EXPECT_EQ(s.item->OwnerListview(), lv.get());
+        EXPECT_EQ(s.item->OwnerGroup()->Key(),
+                  static_cast<uint32_t>(s.item->Caption()[0].unicode()));
+        EXPECT_EQ(s.item->OwnerGroup()->Item(s.item->Index()), s.item);
+    }
+    EXPECT_TRUE(items[1]->Focused());
+    EXPECT_TRUE(items[1]->Selected());
+}
+
 TEST_F(RegroupTest, AHandlerThatRaisesLosesNoItem)
 {
     const std::vector<TLqItem*> items = fill(texts({"apple", "banana", "cherry"}));
