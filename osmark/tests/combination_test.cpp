@@ -1,6 +1,7 @@
 #include "osmark/combination.h"
 
 #include "geometry_test_support.h"
+#include "osmark/containment.h"
 #include "osmark/testing.h"
 
 #include <gtest/gtest.h>
