@@ -4,6 +4,8 @@
 #include "platform/system_metrics.h"
 #include "user_test_support.h"
 
+#include <array>
+#include <limits>
 #include <set>
 
 namespace user_windows_tests {
@@ -258,6 +260,98 @@ TEST_F(WindowTest, MaximizeRestoreAndPlacement)
     placement.length = 0;
     EXPECT_FALSE(GetWindowPlacement(window, &placement));
     platform::test::SetDesktopSize(0, 0);
+}
+
+// Positions and sizes reach the platform from files a user may edit (the viewer's
+// settings): any 32-bit value is taken, and an edge or point beyond either end of the
+// coordinate range stops at that end.
+TEST_F(WindowTest, EdgesAndPointsBeyondTheCoordinateRangeStopAtItsEnds)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    using Edges = std::array<LONG, 4>;
+    const auto edges = [](const RECT& rect) {
+        return Edges{rect.left, rect.top, rect.right, rect.bottom};
+    };
+    const auto window_edges = [&](HWND window) {
+        RECT rect{};
+        EXPECT_TRUE(GetWindowRect(window, &rect));
+        return edges(rect);
+    };
+    const auto client_edges = [&](HWND window) {
+        RECT rect{};
+        EXPECT_TRUE(GetClientRect(window, &rect));
+        return edges(rect);
+    };
+
+    // A border takes the client area in from every side, also at the ends of the range.
+    HWND window = make_window(WS_POPUP | WS_BORDER, RECT{0, 0, 10, 10});
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char* name;
+        int x, y, cx, cy;
+        Edges window, client;
+    } moves[] = {
+        {"past the right and bottom",
+         kMax - 10,
+         kMax - 4,
+         100,
+         100,
+         {kMax - 10, kMax - 4, kMax, kMax},
+         {0, 0, 8, 2}},
+        {"at the very end", kMax, kMax, kMax, kMax, {kMax, kMax, kMax, kMax}, {0, 0, 0, 0}},
+        {"the widest at the start", kMin, 0, kMax, 0, {kMin, 0, -1, 0}, {0, 0, kMax - 2, 0}},
+        {"negative sizes", 5, 5, kMin, kMin, {5, 5, 5, 5}, {0, 0, 0, 0}},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.name);
+        ASSERT_TRUE(SetWindowPos(window, nullptr, move.x, move.y, move.cx, move.cy,
+                                 SWP_NOZORDER | SWP_NOACTIVATE));
+        EXPECT_EQ(window_edges(window), move.window);
+        EXPECT_EQ(client_edges(window), move.client);
+    }
+
+    // Made there, and a child placed beyond the end of its parent.
+    HWND far = make_window(WS_POPUP, RECT{kMax - 5, 0, kMax - 3, 2});
+    ASSERT_NE(far, nullptr);
+    ASSERT_TRUE(SetWindowPos(far, nullptr, kMax - 5, 0, 100, 2, SWP_NOZORDER | SWP_NOACTIVATE));
+    EXPECT_EQ(window_edges(far), (Edges{kMax - 5, 0, kMax, 2}));
+    HWND child = make_window(WS_CHILD, RECT{10, 0, 15, 2}, far);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(window_edges(child), (Edges{kMax, 0, kMax, 2}));
+
+    // Points mapped to and from the window stop at the ends too.
+    POINT point{kMax, kMin};
+    ASSERT_TRUE(ClientToScreen(far, &point));
+    EXPECT_EQ(point.x, kMax);
+    EXPECT_EQ(point.y, kMin);
+    point = POINT{kMin, kMax};
+    ASSERT_TRUE(ScreenToClient(far, &point));
+    EXPECT_EQ(point.x, kMin);
+    EXPECT_EQ(point.y, kMax);
+    ASSERT_TRUE(SetWindowPos(window, nullptr, kMin, kMin, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE));
+    // From the client area at (kMin + 1, kMin + 1) to the one at (kMax - 5, 0).
+    POINT points[2] = {{0, 0}, {kMin, kMin}};
+    MapWindowPoints(window, far, points, 2);
+    EXPECT_EQ(points[0].x, kMin);
+    EXPECT_EQ(points[0].y, kMin + 1);
+    EXPECT_EQ(points[1].x, kMin);
+    EXPECT_EQ(points[1].y, kMin);
+
+    // A restored rectangle wider than the range, set as a placement and restored to.
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = RECT{kMin, 0, kMax, 0};
+    ASSERT_TRUE(SetWindowPlacement(window, &placement));
+    EXPECT_EQ(window_edges(window), (Edges{kMin, 0, -1, 0}));
+    ShowWindow(window, SW_SHOWMAXIMIZED);
+    placement.showCmd = SW_SHOWMAXIMIZED;
+    placement.rcNormalPosition = RECT{kMax - 1, kMin, kMin, kMax};
+    ASSERT_TRUE(SetWindowPlacement(window, &placement));
+    ShowWindow(window, SW_RESTORE);
+    EXPECT_EQ(window_edges(window), (Edges{kMax - 1, kMin, kMax - 1, -1}));
+    ShowWindow(window, SW_HIDE);
 }
 
 TEST_F(WindowTest, MessagesOfADestroyedWindowAreDropped)

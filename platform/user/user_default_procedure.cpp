@@ -49,8 +49,10 @@ namespace {
 
 RECT client_of(const RECT& window_rect, const Insets& insets)
 {
-    RECT client{window_rect.left + insets.left, window_rect.top + insets.top,
-                window_rect.right - insets.right, window_rect.bottom - insets.bottom};
+    RECT client{add_coordinates(window_rect.left, insets.left),
+                add_coordinates(window_rect.top, insets.top),
+                subtract_coordinates(window_rect.right, insets.right),
+                subtract_coordinates(window_rect.bottom, insets.bottom)};
     client.right = std::max(client.right, client.left);
     client.bottom = std::max(client.bottom, client.top);
     return client;
@@ -257,7 +259,8 @@ LRESULT default_procedure(HWND handle, UINT message, WPARAM wparam, LPARAM lpara
         const RECT& client = facts->client;
         if ((position->flags & SWP_NOCLIENTMOVE) == 0)
             SendMessageW(handle, WM_MOVE, 0,
-                         MAKELPARAM(position->x + client.left, position->y + client.top));
+                         MAKELPARAM(add_coordinates(position->x, client.left),
+                                    add_coordinates(position->y, client.top)));
         if ((position->flags & SWP_NOCLIENTSIZE) == 0) {
             WPARAM kind = SIZE_RESTORED;
             if (facts->show_state == ShowState::Maximized)
@@ -265,7 +268,8 @@ LRESULT default_procedure(HWND handle, UINT message, WPARAM wparam, LPARAM lpara
             else if (facts->show_state == ShowState::Minimized)
                 kind = SIZE_MINIMIZED;
             SendMessageW(handle, WM_SIZE, kind,
-                         MAKELPARAM(client.right - client.left, client.bottom - client.top));
+                         MAKELPARAM(coordinate_span(client.left, client.right),
+                                    coordinate_span(client.top, client.bottom)));
         }
         return 0;
     }

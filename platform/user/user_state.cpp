@@ -149,10 +149,10 @@ RECT window_rect_on_screen(const Window& window)
     RECT rect = window.rect;
     if (window.parent != nullptr && window.is_child()) {
         const POINT origin = client_origin_on_screen(*window.parent);
-        rect.left += origin.x;
-        rect.right += origin.x;
-        rect.top += origin.y;
-        rect.bottom += origin.y;
+        rect.left = add_coordinates(rect.left, origin.x);
+        rect.right = add_coordinates(rect.right, origin.x);
+        rect.top = add_coordinates(rect.top, origin.y);
+        rect.bottom = add_coordinates(rect.bottom, origin.y);
     }
     return rect;
 }
@@ -160,7 +160,8 @@ RECT window_rect_on_screen(const Window& window)
 POINT client_origin_on_screen(const Window& window)
 {
     const RECT rect = window_rect_on_screen(window);
-    return POINT{rect.left + window.client.left, rect.top + window.client.top};
+    return POINT{add_coordinates(rect.left, window.client.left),
+                 add_coordinates(rect.top, window.client.top)};
 }
 
 LRESULT call_procedure(WNDPROC procedure, HWND window, UINT message, WPARAM wparam, LPARAM lparam)

@@ -19,6 +19,7 @@
 #include "platform/user_messages.h"
 #include "platform/user_paint.h"
 #include "platform/user_windows.h"
+#include "user/window_coordinates.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QRegion>
@@ -151,10 +152,10 @@ struct Window {
     // Registered by RegisterDragDrop (counted) until revoked or the window goes.
     IDropTarget* drop_target = nullptr;
 
-    int width() const { return rect.right - rect.left; }
-    int height() const { return rect.bottom - rect.top; }
-    int client_width() const { return client.right - client.left; }
-    int client_height() const { return client.bottom - client.top; }
+    int width() const { return coordinate_span(rect.left, rect.right); }
+    int height() const { return coordinate_span(rect.top, rect.bottom); }
+    int client_width() const { return coordinate_span(client.left, client.right); }
+    int client_height() const { return coordinate_span(client.top, client.bottom); }
     bool is_child() const { return (style & WS_CHILD) != 0; }
 };
 

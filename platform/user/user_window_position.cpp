@@ -45,6 +45,16 @@ void move_in_z_order(Window& window, HWND insert_after)
     siblings.insert(after == siblings.end() ? siblings.begin() : after + 1, &window);
 }
 
+// The client area that WM_NCCALCSIZE answered (`proposed`, in the window's parent's
+// coordinates) in the coordinates of the window at `rect`; an empty answer has no size.
+RECT client_relative(const RECT& rect, const RECT& proposed)
+{
+    return RECT{subtract_coordinates(proposed.left, rect.left),
+                subtract_coordinates(proposed.top, rect.top),
+                subtract_coordinates(std::max(proposed.right, proposed.left), rect.left),
+                subtract_coordinates(std::max(proposed.bottom, proposed.top), rect.top)};
+}
+
 // What changes when the window's rectangle becomes `rect` and its client area `client`
 // (window coordinates). Under the lock.
 void apply_position(Window& window, const WINDOWPOS& position, const RECT& rect, const RECT& client)
@@ -115,8 +125,8 @@ BOOL set_window_position(HWND handle, HWND insert_after, int x, int y, int width
             position.y = old_rect.top;
         }
         if ((flags & SWP_NOSIZE) != 0) {
-            position.cx = old_rect.right - old_rect.left;
-            position.cy = old_rect.bottom - old_rect.top;
+            position.cx = window->width();
+            position.cy = window->height();
         }
         const bool visible = (window->style & WS_VISIBLE) != 0;
         if ((flags & SWP_SHOWWINDOW) != 0 && visible)
@@ -126,26 +136,22 @@ BOOL set_window_position(HWND handle, HWND insert_after, int x, int y, int width
     }
     if ((flags & SWP_NOSENDCHANGING) == 0)
         SendMessageW(handle, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&position));
-    const RECT rect{position.x, position.y, position.x + std::max(position.cx, 0),
-                    position.y + std::max(position.cy, 0)};
-    const bool resized = rect.right - rect.left != old_rect.right - old_rect.left ||
-                         rect.bottom - rect.top != old_rect.bottom - old_rect.top;
-    RECT client{old_client.left, old_client.top, old_client.right - old_rect.right + rect.right,
-                old_client.bottom - old_rect.bottom + rect.bottom};
+    const RECT rect = rect_at(position.x, position.y, position.cx, position.cy);
+    const bool resized =
+        coordinate_span(rect.left, rect.right) != coordinate_span(old_rect.left, old_rect.right) ||
+        coordinate_span(rect.top, rect.bottom) != coordinate_span(old_rect.top, old_rect.bottom);
+    RECT client = old_client;
     if (resized || (position.flags & SWP_FRAMECHANGED) != 0) {
         NCCALCSIZE_PARAMS sizes{};
         sizes.rgrc[0] = rect;
         sizes.rgrc[1] = old_rect;
-        sizes.rgrc[2] = RECT{old_rect.left + old_client.left, old_rect.top + old_client.top,
-                             old_rect.left + old_client.right, old_rect.top + old_client.bottom};
+        sizes.rgrc[2] = RECT{add_coordinates(old_rect.left, old_client.left),
+                             add_coordinates(old_rect.top, old_client.top),
+                             add_coordinates(old_rect.left, old_client.right),
+                             add_coordinates(old_rect.top, old_client.bottom)};
         sizes.lppos = &position;
         SendMessageW(handle, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&sizes));
-        const RECT& result = sizes.rgrc[0];
-        client = RECT{result.left - rect.left, result.top - rect.top,
-                      std::max(result.right, result.left) - rect.left,
-                      std::max(result.bottom, result.top) - rect.top};
-    } else {
-        client = old_client;
+        client = client_relative(rect, sizes.rgrc[0]);
     }
     {
         const UserLock lock(user_mutex());
@@ -156,8 +162,9 @@ BOOL set_window_position(HWND handle, HWND insert_after, int x, int y, int width
         if (client.right - client.left == old_client.right - old_client.left &&
             client.bottom - client.top == old_client.bottom - old_client.top)
             position.flags |= SWP_NOCLIENTSIZE;
-        if (rect.left + client.left == old_rect.left + old_client.left &&
-            rect.top + client.top == old_rect.top + old_client.top)
+        if (add_coordinates(rect.left, client.left) ==
+                add_coordinates(old_rect.left, old_client.left) &&
+            add_coordinates(rect.top, client.top) == add_coordinates(old_rect.top, old_client.top))
             position.flags |= SWP_NOCLIENTMOVE;
     }
     backing_geometry_changed(handle);
@@ -214,8 +221,9 @@ BOOL move_window_from_qt(HWND handle, const RECT& proposed)
         current = window->rect;
     }
     const RECT rect = propose_window_rect(handle, current, proposed);
-    return set_window_position(handle, nullptr, rect.left, rect.top, rect.right - rect.left,
-                               rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    return set_window_position(
+        handle, nullptr, rect.left, rect.top, coordinate_span(rect.left, rect.right),
+        coordinate_span(rect.top, rect.bottom), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }
@@ -281,8 +289,8 @@ PLATFORM_API BOOL ScreenToClient(HWND handle, LPPOINT point) noexcept
     if (window == nullptr)
         return FALSE;
     const POINT origin = client_origin_on_screen(*window);
-    point->x -= origin.x;
-    point->y -= origin.y;
+    point->x = subtract_coordinates(point->x, origin.x);
+    point->y = subtract_coordinates(point->y, origin.y);
     return TRUE;
 }
 
@@ -297,8 +305,8 @@ PLATFORM_API BOOL ClientToScreen(HWND handle, LPPOINT point) noexcept
     if (window == nullptr)
         return FALSE;
     const POINT origin = client_origin_on_screen(*window);
-    point->x += origin.x;
-    point->y += origin.y;
+    point->x = add_coordinates(point->x, origin.x);
+    point->y = add_coordinates(point->y, origin.y);
     return TRUE;
 }
 
@@ -323,14 +331,15 @@ PLATFORM_API int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
             return 0;
         to_origin = client_origin_on_screen(*window);
     }
-    const LONG dx = from_origin.x - to_origin.x;
-    const LONG dy = from_origin.y - to_origin.y;
+    // Each point moves by the whole offset, which may itself lie beyond the range.
+    const int64_t dx = int64_t{from_origin.x} - to_origin.x;
+    const int64_t dy = int64_t{from_origin.y} - to_origin.y;
     for (UINT i = 0; i < count; ++i) {
-        points[i].x += dx;
-        points[i].y += dy;
+        points[i].x = clamp_coordinate(points[i].x + dx);
+        points[i].y = clamp_coordinate(points[i].y + dy);
     }
     platform::make_win32_error(ERROR_SUCCESS);
-    return MAKELONG(dx, dy);
+    return MAKELONG(clamp_coordinate(dx), clamp_coordinate(dy));
 }
 
 PLATFORM_API HWND WindowFromPoint(POINT point) noexcept
@@ -436,8 +445,9 @@ PLATFORM_API BOOL ShowWindow(HWND handle, int command) noexcept
         announce_show(true);
         if (state != ShowState::Normal) {
             set_state(ShowState::Normal);
-            SetWindowPos(handle, nullptr, normal.left, normal.top, normal.right - normal.left,
-                         normal.bottom - normal.top,
+            SetWindowPos(handle, nullptr, normal.left, normal.top,
+                         coordinate_span(normal.left, normal.right),
+                         coordinate_span(normal.top, normal.bottom),
                          SWP_SHOWWINDOW | SWP_NOZORDER | SWP_FRAMECHANGED | activate);
         } else {
             SetWindowPos(handle, nullptr, 0, 0, 0, 0,
@@ -525,8 +535,9 @@ PLATFORM_API BOOL SetWindowPlacement(HWND handle, const WINDOWPLACEMENT* placeme
     }
     const RECT& normal = placement->rcNormalPosition;
     if (state == ShowState::Normal)
-        SetWindowPos(handle, nullptr, normal.left, normal.top, normal.right - normal.left,
-                     normal.bottom - normal.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(handle, nullptr, normal.left, normal.top,
+                     coordinate_span(normal.left, normal.right),
+                     coordinate_span(normal.top, normal.bottom), SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(handle, static_cast<int>(placement->showCmd));
     return TRUE;
 }

@@ -65,9 +65,7 @@ RECT initial_rect(const Window& window, int x, int y, int width, int height)
         if (width == CW_USEDEFAULT)
             width = height = 0;
     }
-    width = std::max(width, 0);
-    height = std::max(height, 0);
-    return RECT{x, y, x + width, y + height};
+    return rect_at(x, y, width, height);
 }
 
 void unlink(Window& window)
