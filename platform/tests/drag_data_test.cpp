@@ -3,12 +3,14 @@
 
 #include "ole_test_objects.h"
 #include "qt/qt_drag_data.h"
+#include "test_support/child_process.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -123,6 +125,41 @@ TEST(DragData, ThisProgramsDataGoesOutAsTextFilesAndRegisteredFormats)
     EXPECT_EQ(standard->urls().size(), 1);
     EXPECT_FALSE(
         standard->hasFormat(QStringLiteral("application/x-tarvek-clip;name=lqlistview.header")));
+}
+
+// Formats that another program's drag names past the registered range get no number:
+// they are left out of the data object instead of wrapping onto CF_TEXT, CF_DIB or
+// CF_HDROP. The run fills the process's range, so it runs in a child of its own.
+TEST(DragData, TypesPastTheRegisteredRangeAreLeftOut)
+{
+    const int status = test_support::run_in_child([] {
+        char name[32];
+        for (int index = 0; index < 0x5000; ++index) {
+            std::snprintf(name, sizeof name, "filler %d", index);
+            const UINT number = RegisterClipboardFormatA(name);
+            if (number == 0 || number >= 0xFFFF)
+                break;
+        }
+        QMimeData mime;
+        for (int index = 0; index < 20; ++index) {
+            std::snprintf(name, sizeof name, "late %d", index);
+            mime.setData(QStringLiteral("application/x-tarvek-clip;name=") +
+                             QString::fromLatin1(name),
+                         "foreign bytes");
+        }
+        IDataObject* data = data_object_of(mime).release();
+        int failed = 0;
+        for (const CLIPFORMAT format : {CLIPFORMAT{0}, CLIPFORMAT{CF_TEXT}, CLIPFORMAT{CF_DIB},
+                                        CLIPFORMAT{CF_UNICODETEXT}, CLIPFORMAT{CF_HDROP}}) {
+            if (const std::string bytes = datum(data, format); bytes != "(none)") {
+                std::fprintf(stderr, "format %u gives \"%s\"\n", format, bytes.c_str());
+                failed = 1;
+            }
+        }
+        data->Release();
+        return failed;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 }

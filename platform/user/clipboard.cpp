@@ -52,6 +52,11 @@ GlobalBlock* block_of(HGLOBAL handle)
 
 // ---- The clipboard -------------------------------------------------------------------
 
+// Registered formats take the numbers up to the largest that a format record's 16 bits
+// hold; past it a number would wrap onto the standard formats.
+constexpr UINT kFirstRegisteredFormat = 0xC000;
+constexpr UINT kLastRegisteredFormat = 0xFFFF;
+
 constexpr char kDibMime[] = "application/x-tarvek-dib";
 constexpr char kTextMime[] = "text/plain";
 
@@ -74,7 +79,7 @@ struct ClipboardState {
     // Blocks made from what Qt holds, given out by GetClipboardData.
     std::map<UINT, HGLOBAL> fetched;
     std::map<std::string, UINT> registered; // lower-case name -> number
-    UINT next_format = 0xC000;
+    UINT next_format = kFirstRegisteredFormat;
 };
 
 std::mutex g_clipboard_lock;
@@ -344,10 +349,12 @@ PLATFORM_API HANDLE GetClipboardData(UINT format) noexcept
             bytes = data->data(mime);
         } else if (format == CF_TEXT && data->hasText()) {
             bytes = data->text().toUtf8();
-            bytes.append('\0');
         } else {
             return nullptr;
         }
+        // CF_TEXT is a string, but other programs offer their text without its zero.
+        if (format == CF_TEXT && (bytes.isEmpty() || bytes.back() != '\0'))
+            bytes.append('\0');
         HGLOBAL block = block_with(bytes);
         if (block != nullptr)
             state.fetched[format] = block;
@@ -392,6 +399,10 @@ PLATFORM_API UINT RegisterClipboardFormatA(LPCSTR name) noexcept
         const std::string key = lower(name);
         if (auto found = state.registered.find(key); found != state.registered.end())
             return found->second;
+        if (state.next_format > kLastRegisteredFormat) {
+            platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
+            return 0;
+        }
         const UINT number = state.next_format++;
         state.registered.emplace(key, number);
         return number;

@@ -13,7 +13,7 @@ namespace platform::user {
 // name in lower case); empty for a format that is not registered.
 QString registered_format_mime(UINT format);
 // The registered format of such a MIME type (registered now when this process has not
-// yet), or 0 for another type.
+// yet), or 0 for another type or when no format number is left.
 UINT registered_format_of_mime(const QString& mime);
 
 }

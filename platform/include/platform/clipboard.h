@@ -65,10 +65,12 @@ PLATFORM_API BOOL EmptyClipboard(void) PLATFORM_NOEXCEPT;
 /* Hands the block over (the clipboard frees it); the block, or NULL when the clipboard
  * is not open. */
 PLATFORM_API HANDLE SetClipboardData(UINT format, HANDLE data) PLATFORM_NOEXCEPT;
-/* A block that the clipboard owns (do not free it), or NULL. Needs the clipboard open. */
+/* A block that the clipboard owns (do not free it), or NULL. Needs the clipboard open.
+ * CF_TEXT that another program offers ends in a zero inside the block. */
 PLATFORM_API HANDLE GetClipboardData(UINT format) PLATFORM_NOEXCEPT;
 PLATFORM_API BOOL IsClipboardFormatAvailable(UINT format) PLATFORM_NOEXCEPT;
-/* The same number for the same name (any case), from 0xC000 on; 0 for NULL. */
+/* The same number for the same name (any case), from 0xC000 to 0xFFFF; 0 for NULL or
+ * an empty name, and for a new name once every number is taken. */
 PLATFORM_API UINT RegisterClipboardFormatA(LPCSTR name) PLATFORM_NOEXCEPT;
 /* The same for a UTF-16 name: the number that RegisterClipboardFormatA gives its UTF-8
  * form. */
