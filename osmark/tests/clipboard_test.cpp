@@ -4,14 +4,21 @@
 #include "osmark/clipboard.h"
 
 #include "osmark/errors.h"
+#include "osmark/files.h"
 #include "osmark/memory.h"
 #include "platform/clipboard.h"
 #include "platform/qt.h"
 #include "platform/user_caret.h"
 
+#include <QtCore/QMimeData>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +51,62 @@ TEST(Clipboard, TextOnTheDesktopClipboard)
     SetIoErr(0);
     EXPECT_EQ(ReadClip(nullptr, 7, nullptr), nullptr);
     EXPECT_EQ(IoErr(), IoErrRequiredArgMissing);
+}
+
+// Text as other programs leave it has no zero of its own; nor has a clip file written
+// by hand, or a text block that a caller wrote without one. Whatever the road, the text
+// handed out ends in a zero inside its block, so that it can be read as a string.
+TEST(Clipboard, TextBlocksEndInAZeroInsideThem)
+{
+    const auto foreign = [](const QByteArray& bytes) {
+        ClearClip(nullptr); // nothing of this process stays held
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("text/plain"), bytes);
+        QGuiApplication::clipboard()->setMimeData(mime);
+    };
+    const auto clip_file = [](const char* unit, const char* text) {
+        ClearClip(unit);
+        const int32_t id = OpenClip(unit); // makes the clip folder
+        std::string path = std::string("ENV:system\\clips\\") + unit + ".0";
+        if (FileHandle* file = Open(path.c_str(), FileModeWrite); file != nullptr) {
+            const uint8_t header[4] = {ClipFormatText, 0, 0, 0};
+            FWrite(file, header, 4, 1);
+            FWrite(file, text, static_cast<uint32_t>(std::strlen(text)), 1);
+            Close(file);
+        }
+        CloseClip(id);
+    };
+    struct Row {
+        const char* what;
+        const char* unit;
+        std::function<void()> put;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"another program's text", nullptr, [&] { foreign("abc"); }, "abc"},
+        {"another program's four bytes", nullptr, [&] { foreign("abcd"); }, "abcd"},
+        {"another program's nothing", nullptr, [&] { foreign(""); }, ""},
+        {"written without a zero", nullptr, [] { WriteClip(nullptr, ClipFormatText, "wxyz", 4); },
+         "wxyz"},
+        {"a unit written without a zero", "loose",
+         [] { WriteClip("loose", ClipFormatText, "abcde", 5); }, "abcde"},
+        {"a clip file by hand", "handmade", [&] { clip_file("handmade", "1234"); }, "1234"},
+        {"with its own zero", nullptr, [] { WriteTextToClip(nullptr, "ok"); }, "ok"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.put();
+        uint32_t size = 0;
+        auto* block = static_cast<char*>(ReadClip(row.unit, ClipFormatText, &size));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(size, row.text.size() + 1);
+        EXPECT_TRUE(size > 0 && block[size - 1] == '\0');
+        EXPECT_EQ(std::string(block, std::min<size_t>(size, row.text.size())), row.text);
+        FreeVec(block);
+        EXPECT_EQ(read_text(row.unit), row.text);
+    }
+    ClearClip("loose");
+    ClearClip("handmade");
 }
 
 TEST(Clipboard, OpenCountsNestAndTheOwnWindowCloses)

@@ -12,6 +12,10 @@
 #include "osmark/windows.h"
 #include "window_test_support.h"
 
+#include <QtCore/QMimeData>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -363,6 +367,48 @@ TEST(EditorClipboard, PasteKeepsTheShapeOfTheCopy)
     editor.go_to(1, 0);
     editor.run("paste_clip");
     EXPECT_EQ(editor.lines()[1], "ZZsecond");
+}
+
+// Other programs leave text on the clipboard without a zero; the editor's own format
+// can come from another of its kind cut short. What is pasted is what was there, for
+// every length of text.
+TEST(EditorClipboard, PasteTakesForeignTextAsItWas)
+{
+    const auto foreign = [](const char* type, const QByteArray& bytes) {
+        ClearClip(nullptr); // nothing of this process stays held
+        auto* mime = new QMimeData;
+        mime->setData(QString::fromLatin1(type), bytes);
+        QGuiApplication::clipboard()->setMimeData(mime);
+    };
+    const std::string letters = "abcdefghij";
+    for (size_t length = 1; length <= letters.size(); ++length) {
+        SCOPED_TRACE(length);
+        Editor editor({"end"});
+        ASSERT_TRUE(editor.ok());
+        foreign("text/plain", QByteArray(letters.data(), static_cast<qsizetype>(length)));
+        editor.run("paste_clip");
+        EXPECT_EQ(editor.lines(), (Lines{letters.substr(0, length) + "end"}));
+    }
+    const char* own = "application/x-tarvek-clip;name=tarvek editor text";
+    struct Row {
+        const char* what;
+        QByteArray block;
+        Lines lines;
+    };
+    const Row rows[] = {
+        {"characters without a zero", QByteArray("\1\0\0\0xy", 6), {"xyend"}},
+        {"lines without a zero", QByteArray("\0\0\0\0line\n", 9), {"line", "end"}},
+        {"no text", QByteArray("\1\0\0\0", 4), {"end"}},
+        {"shorter than its kind", QByteArray("\1\0", 2), {"end"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Editor editor({"end"});
+        ASSERT_TRUE(editor.ok());
+        foreign(own, row.block);
+        editor.run("paste_clip");
+        EXPECT_EQ(editor.lines(), row.lines);
+    }
 }
 
 TEST(EditorClipboard, CopiesCutsAndAppends)

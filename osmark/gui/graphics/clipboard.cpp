@@ -228,6 +228,57 @@ void put_little_endian32(uint8_t* p, uint32_t value)
         p[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+// Text is read as a string, but other programs put theirs on the clipboard without the
+// zero that ends it, and clip files written by hand or by a caller that left it out
+// lack it too: a text block gets one, inside the block, when its data does not end in
+// one.
+bool needs_final_zero(int32_t format, const uint8_t* data, uint64_t size)
+{
+    return format == ClipFormatText && (size == 0 || data[size - 1] != '\0');
+}
+
+// A new block with a copy of the data (text ended as above), its size through size.
+void* new_clip_block(int32_t format, const void* data, uint64_t bytes, uint32_t* size)
+{
+    const auto* from = static_cast<const uint8_t*>(data);
+    const bool add_zero = needs_final_zero(format, from, bytes);
+    const uint64_t block_size = bytes + (add_zero ? 1 : 0);
+    if (block_size > 0x7FFFFFFFu)
+        return nullptr;
+    auto* block = static_cast<uint8_t*>(AllocVec(static_cast<uint32_t>(block_size)));
+    if (block == nullptr)
+        return nullptr;
+    if (bytes > 0)
+        std::memcpy(block, from, static_cast<size_t>(bytes));
+    if (add_zero)
+        block[bytes] = 0;
+    if (size != nullptr)
+        *size = static_cast<uint32_t>(block_size);
+    return block;
+}
+
+// The data of an open clip file after its format word, bytes long, in a new block
+// (text ended as above), its size through size.
+void* read_clip_file_block(FileHandle* file, int32_t format, uint32_t bytes, uint32_t* size)
+{
+    // Room for a zero after text; a file's length is at most 0xFFFFFFFF, four of which
+    // are the format word.
+    const uint32_t room = format == ClipFormatText ? bytes + 1 : bytes;
+    auto* block = static_cast<uint8_t*>(AllocVec(room));
+    if (block == nullptr)
+        return nullptr;
+    if (FRead(file, block, bytes, 1) != 1) {
+        FreeVec(block);
+        return nullptr;
+    }
+    uint32_t block_size = bytes;
+    if (needs_final_zero(format, block, bytes))
+        block[block_size++] = 0;
+    if (size != nullptr)
+        *size = block_size;
+    return block;
+}
+
 }
 
 namespace osmark::graphics {
@@ -444,15 +495,8 @@ OSMARK_API void* ReadClip(const char* unit, int32_t format, uint32_t* size) noex
     if (id == kSystemUnit) {
         if (HANDLE block = GetClipboardData(clip_format->system_format); block != nullptr) {
             const SIZE_T bytes = GlobalSize(block);
-            const void* memory = GlobalLock(block);
-            if (memory != nullptr && bytes <= 0x7FFFFFFFu) {
-                result = AllocVec(static_cast<uint32_t>(std::max<SIZE_T>(bytes, 1)));
-                if (result != nullptr) {
-                    std::memcpy(result, memory, bytes);
-                    if (size != nullptr)
-                        *size = static_cast<uint32_t>(bytes);
-                }
-            }
+            if (const void* memory = GlobalLock(block); memory != nullptr)
+                result = new_clip_block(format, memory, bytes, size);
             GlobalUnlock(block);
         }
         CloseClip(id);
@@ -466,16 +510,8 @@ OSMARK_API void* ReadClip(const char* unit, int32_t format, uint32_t* size) noex
                 FileInfoBlock info{};
                 uint8_t header[4];
                 if (FRead(file, header, 4, 1) == 1 && platform::load_le_i32(header) == format &&
-                    ExamineFH(file, &info) != 0 && info.fib_Size > 4) {
-                    const uint32_t bytes = info.fib_Size - 4;
-                    result = AllocVec(bytes);
-                    if (result != nullptr && FRead(file, result, bytes, 1) != 1) {
-                        FreeVec(result);
-                        result = nullptr;
-                    }
-                    if (result != nullptr && size != nullptr)
-                        *size = bytes;
-                }
+                    ExamineFH(file, &info) != 0 && info.fib_Size > 4)
+                    result = read_clip_file_block(file, format, info.fib_Size - 4, size);
                 Close(file);
             }
         } catch (const std::bad_alloc&) {

@@ -28,10 +28,12 @@ OSMARK_API void ClearClip(const char* unit) OSMARK_NOEXCEPT;
 OSMARK_API int32_t WriteClip(const char* unit, int32_t format, const void* data,
                              uint32_t size) OSMARK_NOEXCEPT;
 /* A new block (FreeVec it) with the data of the format, its size through size; NULL
- * when there is none. */
+ * when there is none. Text ends in a zero inside the block: one is added, and counted
+ * in the size, when the data does not end in one. */
 OSMARK_API void* ReadClip(const char* unit, int32_t format, uint32_t* size) OSMARK_NOEXCEPT;
 OSMARK_API int32_t ClipHasFormat(const char* unit, int32_t format) OSMARK_NOEXCEPT;
 OSMARK_API int32_t WriteTextToClip(const char* unit, const char* text) OSMARK_NOEXCEPT;
+/* The text as a new block ending in a zero (FreeVec it), or NULL. */
 OSMARK_API char* ReadTextFromClip(const char* unit) OSMARK_NOEXCEPT;
 OSMARK_API int32_t WriteBitMapToClip(const char* unit, const BitMap* bitmap) OSMARK_NOEXCEPT;
 OSMARK_API BitMap* ReadBitMapFromClip(const char* unit) OSMARK_NOEXCEPT;
