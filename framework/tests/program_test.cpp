@@ -29,7 +29,14 @@ TEST(Program, CommandLinesSplitByTheWin32Rules)
         {u"p \"a \\\"q\\\" b\" c\\d \\\\\"e f\"", {u"p", u"a \"q\" b", u"c\\d", u"\\e f"}},
         {u"p  \t x\t", {u"p", u"x"}},
         {u"p \"\"", {u"p", u""}},
-        {u"", {u""}},
+        // Two double quotes within a quoted part give one, and the part goes on, as the
+        // platform splits the lines of the programs it starts.
+        {u"p \"a\"\"b\" \"\"\"\" \"say \"\"hi\"\"\"", {u"p", u"a\"b", u"\"", u"say \"hi\""}},
+        {u"p a\"\"b \\\\\"\"\"x\"", {u"p", u"ab", u"\\\"x"}},
+        // Blanks before the program are no word.
+        {u" \tp a", {u"p", u"a"}},
+        {u"", {}},
+        {u"  ", {}},
     };
     for (const Row& row : rows) {
         const QString line = QString::fromUtf16(row.line);

@@ -55,6 +55,26 @@ private:
     size_t m_length = 0;
 };
 
+// Writes the program so that splitting gives it back: the program is split without
+// escapes, to the next blank or tab, or from a double quote to the next. A program that
+// needs no quotes is written as it is, double quotes inside it included; one that does
+// (empty, with a blank or tab, or beginning with a double quote) is quoted, and its
+// double quotes, which a quoted program cannot hold, are left out.
+void put_program(LineWriter& line, std::string_view program)
+{
+    if (!program.empty() && program.front() != '"' &&
+        program.find_first_of(" \t") == std::string_view::npos) {
+        line.put(program);
+        return;
+    }
+    line.put('"');
+    for (const char c : program) {
+        if (c != '"')
+            line.put(c);
+    }
+    line.put('"');
+}
+
 // Quotes one argument so that Win32's command-line splitting gives it back unchanged:
 // backslashes are literal except before a double quote, where they double.
 void put_quoted(LineWriter& line, std::string_view argument)
@@ -238,9 +258,13 @@ PLATFORM_API size_t platform_build_command_line(const char* const* arguments, si
     // Written straight into the caller's buffer: building the line cannot fail.
     LineWriter line(buffer, size);
     for (size_t i = 0; i < count; ++i) {
-        if (i != 0)
+        const std::string_view argument = arguments[i] != nullptr ? arguments[i] : "";
+        if (i == 0) {
+            put_program(line, argument);
+        } else {
             line.put(' ');
-        put_quoted(line, arguments[i] != nullptr ? arguments[i] : "");
+            put_quoted(line, argument);
+        }
     }
     return line.finish();
 }

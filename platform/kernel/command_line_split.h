@@ -16,7 +16,10 @@ namespace platform {
 //  - the others are separated by blanks and tabs outside double quotes; 2n
 //    backslashes before a double quote give n backslashes and the quote opens or
 //    closes a quoted part, 2n + 1 give n backslashes and a literal quote; two double
-//    quotes inside a quoted part give one; other backslashes are plain.
+//    quotes inside a quoted part give one and the part goes on; other backslashes are
+//    plain.
+// A line of blanks and tabs alone has no arguments. The framework's splitter of the
+// program's own command line (ParamStr) follows the same rules.
 std::vector<std::string> split_command_line(std::string_view line);
 
 }

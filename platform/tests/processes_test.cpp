@@ -146,6 +146,33 @@ TEST(CommandLineSplit, GivesBackWhatBuildingQuoted)
     EXPECT_EQ(platform::split_command_line(build_line(odd)), odd);
 }
 
+// The program is split without escapes (to the next blank, or between double quotes),
+// so it is built by that rule too: a program that holds a double quote and must be
+// quoted cannot keep the quote, which is left out; every other comes back whole.
+TEST(CommandLineSplit, GivesBackTheProgramAsBuilt)
+{
+    struct Row {
+        std::string program;
+        std::string line;
+        std::string split;
+    };
+    const Row rows[] = {
+        {"/opt/prog", "/opt/prog x", "/opt/prog"},
+        {"C:\\my dir\\", "\"C:\\my dir\\\" x", "C:\\my dir\\"},
+        {"a\\\"b", "a\\\"b x", "a\\\"b"},
+        {"a\"b", "a\"b x", "a\"b"},
+        {"", "\"\" x", ""},
+        {"say \"hi\" prog", "\"say hi prog\" x", "say hi prog"},
+        {"\"lead", "\"lead\" x", "lead"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.program);
+        const std::string line = build_line({row.program, "x"});
+        EXPECT_EQ(line, row.line);
+        EXPECT_EQ(platform::split_command_line(line), (std::vector<std::string>{row.split, "x"}));
+    }
+}
+
 TEST(CreateProcess, ArgumentsOutputAndExitCode)
 {
     Pipe output;

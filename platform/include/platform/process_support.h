@@ -11,8 +11,11 @@
 PLATFORM_BEGIN_DECLS
 
 /*
- * Joins arguments into one Win32 command line: an argument that is empty or holds a
- * blank, tab or double quote is quoted, with backslashes doubled before a quote.
+ * Joins arguments into one Win32 command line, the first being the program: an argument
+ * that is empty or holds a blank, tab or double quote is quoted, with backslashes
+ * doubled before a quote. The program is split without escapes, so it is quoted only
+ * when it is empty, holds a blank or tab or begins with a double quote, and then loses
+ * its double quotes (a quoted program cannot hold one); backslashes stay as they are.
  * Writes at most size - 1 characters and a NUL (nothing when buffer is NULL or size
  * is 0); returns the full length of the line without the NUL.
  */
