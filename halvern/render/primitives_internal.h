@@ -100,6 +100,27 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
                        const double* knots, const double* weights, int32_t move,
                        double* basis) noexcept;
 
+// How knot span `span` of a spline (from knots[degree + span - 1] to knots[degree + span],
+// carried by the points span - 1 to span - 1 + degree) is sampled between the parameters
+// from and to: in as many equal chords as keep every chord within half a pixel of the
+// curve at the drawing's scale, its own coordinates stretched by at most stretch. speed
+// bounds how far the placed curve moves per parameter unit, 0 when the span has no
+// bound (weights that are not all positive and finite, knots out of order); it then
+// takes the distance of two of its points in pixels, at most 20 chords. regular: the
+// weights are finite and the knots finite and in order.
+struct SpanSampling {
+    int32_t segments;
+    double speed;
+};
+SpanSampling span_sampling(const DXFDrawingRec& drawing, double stretch, const Point3DRec* points,
+                           int32_t numPoints, int32_t degree, const double* knots,
+                           const double* weights, bool regular, int32_t span, double from,
+                           double to) noexcept;
+// The chords of span_sampling, with regular worked out from the weights and knots.
+int32_t nurbs_span_segments(const DXFDrawingRec& drawing, double stretch, const Point3DRec* points,
+                            int32_t numPoints, int32_t degree, const double* knots,
+                            const double* weights, int32_t span, double from, double to) noexcept;
+
 } // namespace halvern::primitives
 
 #endif

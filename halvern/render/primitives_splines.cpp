@@ -14,10 +14,20 @@ using namespace halvern::primitives;
 
 namespace {
 
-// Segments of one knot span or fit-spline piece: the distance of its two points in
-// pixels, at most kMaxSegments, kDegenerateSegments when that is not positive.
-constexpr int32_t kMaxSegments = 20;
+// Chords are chosen so that none strays more than half a pixel from its curve, as for
+// arcs, at every scale: the full view, a thumbnail, a deep zoom and a pick alike.
+constexpr double kSagittaPixels = 0.5;
+// The chords of one knot span or fit-spline piece at most, which bounds the work of a
+// span however far the view is zoomed.
+constexpr int32_t kMaxSegments = 1 << 16;
+// Where no bound of the curve can be had (weights that are not positive, knots out of
+// order), a span takes the distance of two of its points in pixels, at most
+// kMaxFallbackSegments, and kDegenerateSegments when that is not positive.
+constexpr int32_t kMaxFallbackSegments = 20;
 constexpr int32_t kDegenerateSegments = 2;
+// A long span is walked in runs of this many chords; a run that the curve's speed keeps
+// wholly outside the window is passed over.
+constexpr int32_t kRunSegments = 16;
 
 // Where the spline's own coordinates go: scaled, turned, then moved to the origin.
 struct Placement {
@@ -34,6 +44,8 @@ struct Placement {
         out_x = sx * turn.cos - sy * turn.sin + origin_x;
         out_y = sx * turn.sin + sy * turn.cos + origin_y;
     }
+    // No placed length is longer than this many times the spline's own.
+    double stretch() const noexcept { return std::max(std::fabs(scale_x), std::fabs(scale_y)); }
 };
 
 int32_t segments_between(const Point3DRec& a, const Point3DRec& b, double pixels_per_unit) noexcept
@@ -49,10 +61,176 @@ int32_t segments_between(const Point3DRec& a, const Point3DRec& b, double pixels
     const double length = std::hypot(dx, dy) * pixels_per_unit;
     if (!(length > 0.0))
         return kDegenerateSegments;
-    if (length >= kMaxSegments)
-        return kMaxSegments;
+    if (length >= kMaxFallbackSegments)
+        return kMaxFallbackSegments;
     const int32_t segments = Trunc(length);
     return segments <= 0 ? kDegenerateSegments : segments;
+}
+
+// Pixels per placed drawing unit, along either axis.
+double pixels_per_unit(const DXFDrawingRec& drawing) noexcept
+{
+    return std::max(std::fabs(drawing.dxf_XScale), std::fabs(drawing.dxf_YScale));
+}
+
+// The chords of a parameter range of the given length over which the curve bends by at
+// most bend pixels per parameter unit squared: between chord ends h apart a curve
+// strays at most h^2 / 8 times its largest second derivative from its chord. 0 when
+// the bound is not a number.
+int32_t segments_for_bend(double length, double bend) noexcept
+{
+    const double segments = length * std::sqrt(bend / (8.0 * kSagittaPixels));
+    if (std::isnan(segments))
+        return 0;
+    if (segments >= kMaxSegments)
+        return kMaxSegments;
+    return segments <= 1.0 ? 1 : static_cast<int32_t>(std::ceil(segments));
+}
+
+// How fast one knot span's curve can move and how sharply it can bend: bounds of |C'|
+// and |C''| over the span, in the spline's own units per parameter unit, from the
+// differences of the span's control points (the derivative of a B-spline is the
+// B-spline of its scaled control-point differences, which holds its values within
+// their hull). A rational span is bounded through its homogeneous form, which needs
+// positive weights; the curve then lies in the hull of its control points too.
+struct SpanBounds {
+    double speed = 0.0;
+    double bend = 0.0;
+    bool usable = false;
+};
+
+// The span [knots[last], knots[last + 1]] of degree and count points, which the points
+// last - degree to last carry.
+SpanBounds span_bounds(const Point3DRec* points, int32_t count, int32_t degree, const double* knots,
+                       const double* weights, int32_t last) noexcept
+{
+    SpanBounds bounds;
+    const int64_t first = int64_t{last} - degree;
+    if (first < 0 || last >= count)
+        return bounds;
+    const Point3DRec& origin = points[first];
+    // Homogeneous points (w (P - origin), w), taken relative to the span's first point
+    // so that the distance term below stays small. Lengths are compared squared, and
+    // the factors degree and degree - 1 applied once at the end: every span of every
+    // spline drawn passes through here.
+    struct Homogeneous {
+        double x, y, w;
+    };
+    const auto homogeneous = [&](int64_t i) {
+        const double w = weights != nullptr ? weights[i] : 1.0;
+        return Homogeneous{w * (points[i].x - origin.x), w * (points[i].y - origin.y), w};
+    };
+    Homogeneous previous = homogeneous(first);
+    Homogeneous previous_slope{};
+    double reach = 0.0;           // the farthest control point from origin, squared
+    double lightest = previous.w; // the smallest weight
+    double speed = 0.0, speed_w = 0.0, bend = 0.0, bend_w = 0.0;
+    for (int64_t m = 0; m < degree; ++m) {
+        const int64_t i = first + m;
+        const Homogeneous next = homogeneous(i + 1);
+        // Every interval below covers the span itself, so none is empty.
+        const double width = knots[i + degree + 1] - knots[i + 1];
+        if (!(width > 0.0))
+            return bounds;
+        const Homogeneous slope{(next.x - previous.x) / width, (next.y - previous.y) / width,
+                                (next.w - previous.w) / width};
+        speed = std::max(speed, slope.x * slope.x + slope.y * slope.y);
+        if (weights != nullptr) {
+            const double dx = points[i + 1].x - origin.x;
+            const double dy = points[i + 1].y - origin.y;
+            reach = std::max(reach, dx * dx + dy * dy);
+            lightest = std::min(lightest, next.w);
+            speed_w = std::max(speed_w, std::fabs(slope.w));
+        }
+        if (m > 0) {
+            const double inner = knots[i + degree] - knots[i + 1];
+            if (!(inner > 0.0))
+                return bounds;
+            const double bx = (slope.x - previous_slope.x) / inner;
+            const double by = (slope.y - previous_slope.y) / inner;
+            bend = std::max(bend, bx * bx + by * by);
+            if (weights != nullptr)
+                bend_w = std::max(bend_w, std::fabs((slope.w - previous_slope.w) / inner));
+        }
+        previous = next;
+        previous_slope = slope;
+    }
+    const double p = degree;
+    bounds.speed = p * std::sqrt(speed);
+    bounds.bend = p * (p - 1.0) * std::sqrt(bend);
+    if (weights != nullptr) {
+        if (!(lightest > 0.0))
+            return bounds;
+        // With C = A / w: C' = (A' - w' C) / w and C'' = (A'' - 2 w' C' - w'' C) / w,
+        // and |C| <= reach within the hull.
+        const double distance = std::sqrt(reach);
+        const double speed_of_w = p * speed_w;
+        bounds.speed = (bounds.speed + speed_of_w * distance) / lightest;
+        bounds.bend =
+            (bounds.bend + 2.0 * speed_of_w * bounds.speed + p * (p - 1.0) * bend_w * distance) /
+            lightest;
+    }
+    bounds.usable = std::isfinite(bounds.speed) && std::isfinite(bounds.bend);
+    return bounds;
+}
+
+// Whether the box of centre (x, y) and half side reach lies wholly outside the window.
+bool reach_is_outside(const Rectangle2DRec& window, double x, double y, double reach) noexcept
+{
+    return x + reach < window.min.x || x - reach > window.max.x || y + reach < window.min.y ||
+           y - reach > window.max.y;
+}
+
+// Whether the placed control points of a span, and so its curve, lie wholly on one side
+// outside the window.
+bool hull_is_outside(const Rectangle2DRec& window, const Placement& placement,
+                     const Point3DRec* points, int32_t count) noexcept
+{
+    Rectangle2DRec box{{HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL}};
+    for (int32_t i = 0; i < count; ++i) {
+        double x = 0.0;
+        double y = 0.0;
+        placement.place(points[i].x, points[i].y, x, y);
+        box.min.x = std::min(box.min.x, x);
+        box.min.y = std::min(box.min.y, y);
+        box.max.x = std::max(box.max.x, x);
+        box.max.y = std::max(box.max.y, y);
+    }
+    return box.max.x < window.min.x || box.min.x > window.max.x || box.max.y < window.min.y ||
+           box.min.y > window.max.y;
+}
+
+// Samples [from, to] in segments equal steps and at its end, through sample(u), which
+// answers whether the curve's point at u was usable and leaves it in (x, y). With a
+// speed bound in placed units per parameter unit (0 for none) and a window to clip to,
+// a range or a run of kRunSegments steps that the speed keeps wholly outside the window
+// is passed over: its one chord lies outside the window too, so nothing is lost by not
+// drawing the steps inside it.
+template <typename Sample>
+void sample_range(const Rectangle2DRec* window, double from, double to, int32_t segments,
+                  double speed, Sample&& sample) noexcept
+{
+    const double step = (to - from) / segments;
+    const bool culling = window != nullptr && speed > 0.0 && segments > 1;
+    const double run_reach = speed * step * kRunSegments;
+    for (int32_t s = 0; s < segments;) {
+        double x = 0.0;
+        double y = 0.0;
+        const bool usable = sample(from + s * step, x, y);
+        if (culling && usable) {
+            if (s == 0 && reach_is_outside(*window, x, y, speed * (to - from)))
+                break;
+            if (segments > kRunSegments && s % kRunSegments == 0 &&
+                reach_is_outside(*window, x, y, run_reach)) {
+                s += kRunSegments;
+                continue;
+            }
+        }
+        ++s;
+    }
+    double x = 0.0;
+    double y = 0.0;
+    sample(to, x, y);
 }
 
 // Joins successive points with segments, the first with the caller's move flag.
@@ -274,10 +452,16 @@ void natural_spline(const double* values, int32_t n, double* c, double* work) no
         c[i] -= work[i] * c[i + 1];
 }
 
+// The first-order coefficient of piece i of the natural spline with coefficients c.
+double spline_slope(const double* values, const double* c, int32_t i) noexcept
+{
+    return values[i + 1] - values[i] - (2.0 * c[i] + c[i + 1]) / 3.0;
+}
+
 // Value at t in [0, 1] of piece i of the natural spline with coefficients c.
 double spline_value(const double* values, const double* c, int32_t i, double t) noexcept
 {
-    const double b = values[i + 1] - values[i] - (2.0 * c[i] + c[i + 1]) / 3.0;
+    const double b = spline_slope(values, c, i);
     const double d = (c[i + 1] - c[i]) / 3.0;
     return values[i] + t * (b + t * (c[i] + t * d));
 }
@@ -285,6 +469,34 @@ double spline_value(const double* values, const double* c, int32_t i, double t) 
 } // namespace
 
 namespace halvern::primitives {
+
+SpanSampling span_sampling(const DXFDrawingRec& drawing, double stretch, const Point3DRec* points,
+                           int32_t numPoints, int32_t degree, const double* knots,
+                           const double* weights, bool regular, int32_t span, double from,
+                           double to) noexcept
+{
+    const SpanBounds bounds = regular && from < to ? span_bounds(points, numPoints, degree, knots,
+                                                                 weights, degree + span - 1)
+                                                   : SpanBounds{};
+    if (bounds.usable) {
+        const double pixels = pixels_per_unit(drawing) * stretch;
+        const int32_t segments = segments_for_bend(to - from, bounds.bend * pixels);
+        if (segments > 0)
+            return {segments, bounds.speed * stretch};
+    }
+    return {segments_between(points[span - 1], points[span], drawing.dxf_YScale), 0.0};
+}
+
+int32_t nurbs_span_segments(const DXFDrawingRec& drawing, double stretch, const Point3DRec* points,
+                            int32_t numPoints, int32_t degree, const double* knots,
+                            const double* weights, int32_t span, double from, double to) noexcept
+{
+    const bool regular = all_weights_finite(weights, numPoints) &&
+                         are_sorted(knots, int64_t{degree} + numPoints + 1);
+    return span_sampling(drawing, stretch, points, numPoints, degree, knots, weights, regular, span,
+                         from, to)
+        .segments;
+}
 
 int64_t nurbs_scratch_count(const DXFDrawingRec* drawing, const Point3DRec* points,
                             int32_t numPoints, int32_t degree, int32_t numKnots,
@@ -311,22 +523,29 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
     ClippedPolyline curve(drawing, move);
     bool has_sample = false;
     double last_u = 0.0;
-    const auto sample = [&](double u) {
+    double last_x = 0.0;
+    double last_y = 0.0;
+    const auto sample = [&](double u, double& x, double& y) {
         // Spans meet at their shared knot: that point is drawn once.
-        if (has_sample && u == last_u)
-            return;
-        double x = 0.0;
-        double y = 0.0;
+        if (has_sample && u == last_u) {
+            x = last_x;
+            y = last_y;
+            return true;
+        }
         const bool usable = local ? local_nurbs_point(placement, u, points, numPoints, degree,
                                                       knots, weights, sorted, basis, x, y)
                                   : nurbs_point(placement, u, points, numPoints, degree, knots,
                                                 weights, basis, x, y);
         if (!usable)
-            return;
+            return false;
         curve.add(x, y);
         has_sample = true;
         last_u = u;
+        last_x = x;
+        last_y = y;
+        return true;
     };
+    const Rectangle2DRec* window = RenderClipLines == 1 ? &drawing->dxf_DrwgViewSize : nullptr;
     // The curve is defined over the knots from knots[degree] to knots[numPoints]: the
     // knots outside carry fewer than degree + 1 basis functions, which no longer add up
     // to one. A clamped spline's domain is all of its knots; an unclamped one (a
@@ -340,13 +559,18 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
             continue;
         if (span_start > last)
             break;
-        const int32_t segments = segments_between(points[i - 1], points[i], drawing->dxf_YScale);
         const double from = std::max(span_start, first);
         const double to = std::min(span_end, last);
-        const double step = (to - from) / segments;
-        for (int32_t s = 0; s < segments; ++s)
-            sample(from + s * step);
-        sample(to);
+        const SpanSampling span =
+            span_sampling(*drawing, placement.stretch(), points, numPoints, degree, knots, weights,
+                          local && sorted, i, from, to);
+        int32_t segments = span.segments;
+        // With a bound the span's curve lies in the hull of its control points; when that
+        // is outside the window, so is the span's one chord.
+        if (window != nullptr && span.speed > 0.0 && segments > 1 &&
+            hull_is_outside(*window, placement, points + (i - 1), degree + 1))
+            segments = 1;
+        sample_range(window, from, to, segments, span.speed, sample);
     }
     // The full basis leaves its values behind; the next spline expects zeros.
     if (!local)
@@ -406,14 +630,30 @@ void DrawFitSpline(DXFDrawingRec* drawing, double originX, double originY, doubl
     natural_spline(ys, numPoints, cy, work);
 
     ClippedPolyline curve(drawing, move);
+    const double pixels = pixels_per_unit(*drawing);
+    const Rectangle2DRec* window = RenderClipLines == 1 ? &drawing->dxf_DrwgViewSize : nullptr;
     for (int32_t i = 0; i + 1 < numPoints; ++i) {
-        const int32_t segments = segments_between(points[i], points[i + 1], drawing->dxf_YScale);
-        for (int32_t s = 0;; ++s) {
-            const double t = static_cast<double>(s) / segments;
-            if (!(t < 1.0 - kTolerance))
-                break;
-            curve.add(spline_value(xs, cx, i, t), spline_value(ys, cy, i, t));
-        }
+        // The second derivative of a piece runs straight from 2 c[i] to 2 c[i + 1], so
+        // its largest length is at one end; its first derivative b + 2 c t + 3 d t^2
+        // is bounded by the lengths of its terms.
+        const double bend =
+            2.0 * std::max(std::hypot(cx[i], cy[i]), std::hypot(cx[i + 1], cy[i + 1]));
+        const double speed = std::hypot(spline_slope(xs, cx, i), spline_slope(ys, cy, i)) +
+                             2.0 * std::hypot(cx[i], cy[i]) +
+                             std::hypot(cx[i + 1] - cx[i], cy[i + 1] - cy[i]);
+        int32_t segments = segments_for_bend(1.0, bend * pixels);
+        if (segments == 0)
+            segments = segments_between(points[i], points[i + 1], drawing->dxf_YScale);
+        const auto sample = [&](double t, double& x, double& y) {
+            x = spline_value(xs, cx, i, t);
+            y = spline_value(ys, cy, i, t);
+            curve.add(x, y);
+            return all_finite(x, y);
+        };
+        // The piece's end is the next piece's start, drawn there.
+        sample_range(
+            window, 0.0, 1.0, segments, std::isfinite(speed) ? speed : 0.0,
+            [&](double t, double& x, double& y) { return t < 1.0 ? sample(t, x, y) : false; });
     }
     curve.add(xs[numPoints - 1], ys[numPoints - 1]);
     draw_control_polygon(drawing, placement, points, numPoints);

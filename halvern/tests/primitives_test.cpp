@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "render/primitives.h"
+#include "render/primitives_internal.h"
 #include "render/render_state.h"
 #include "test_support/drawing_fixture.h"
 #include "osmark/numbers.h"
@@ -963,11 +964,12 @@ TEST_F(SplinePrimitives, SplinesWithoutScratchMemoryAreNotDrawn)
     EXPECT_EQ(log(), "");
 }
 
-// The pixels a spline of control points at least 20 units apart must pass through, by
-// the model's Basis itself: every knot span of its domain (knots[degree] to
-// knots[count], within the parameters 0 to 1) in 20 equal steps and at its end,
-// repeated parameters once, and samples that are not finite left out.
-std::vector<Point> pixels_by_basis(const std::vector<Point3DRec>& points, int degree,
+// The pixels a spline must pass through, by the model's Basis itself: every knot span
+// of its domain (knots[degree] to knots[count], within the parameters 0 to 1) in as
+// many equal steps as the primitive gives it and at its end, repeated parameters once,
+// and samples that are not finite left out.
+std::vector<Point> pixels_by_basis(const DXFDrawingRec& drawing,
+                                   const std::vector<Point3DRec>& points, int degree,
                                    const std::vector<double>& knots, const double* weights)
 {
     const int count = static_cast<int>(points.size());
@@ -1005,8 +1007,10 @@ std::vector<Point> pixels_by_basis(const std::vector<Point3DRec>& points, int de
             break;
         const double from = std::max(start, first);
         const double to = std::min(end, last);
-        const double step = (to - from) / 20;
-        for (int s = 0; s < 20; ++s)
+        const int steps = halvern::primitives::nurbs_span_segments(
+            drawing, 1.0, points.data(), count, degree, knots.data(), weights, i, from, to);
+        const double step = (to - from) / steps;
+        for (int s = 0; s < steps; ++s)
             sample(from + s * step);
         sample(to);
     }
@@ -1049,7 +1053,8 @@ TEST_F(SplinePrimitives, SplinePointsAreTheBasisPointsForAnyKnotsAndWeights)
         halvern::DrawNurbsSpline(
             drawing.get(), 0, 0, 0, 1, 1, 0, 1, points.data(), static_cast<int32_t>(points.size()),
             row.degree, static_cast<int32_t>(row.knots.size()), row.knots.data(), weights, 1);
-        const std::vector<Point> samples = pixels_by_basis(points, row.degree, row.knots, weights);
+        const std::vector<Point> samples =
+            pixels_by_basis(drawing.record, points, row.degree, row.knots, weights);
         // Every segment is MoveToEx to its first sample and LineTo its second.
         std::vector<Point> expected;
         for (size_t i = 1; i < samples.size(); ++i) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -762,6 +763,302 @@ TEST(SplineDomain, UnclampedAndPeriodicSplinesAreDrawnOverTheirKnotDomainOnly)
     EXPECT_LT(std::hypot(closed.front().first - closed.back().first,
                          closed.front().second - closed.back().second),
               1e-6);
+}
+
+// render_spline_bulges.dxf: splines as CAD programs write them, each with a knot span
+// or fit-point piece whose chord-deciding points nearly coincide while its curve bulges
+// far from them: degree 3; degree 2, rational, whose long span bulges; degree 5, one
+// span; degree 3, rational, one span; and a spline through fit points, whose curve is
+// the natural cubic spline through them. bulge is a parameter inside the bulging span.
+struct BulgeCase {
+    const char* name;
+    int32_t colour;
+    int degree;
+    std::vector<std::pair<double, double>> points;
+    std::vector<double> knots; // empty: a spline through fit points
+    std::vector<double> weights;
+    double bulge;
+};
+
+const BulgeCase kBulgeCases[] = {
+    {"degree 3",
+     1,
+     3,
+     {{10, 10}, {40, 20}, {40.2, 20.1}, {100, 110}, {160, 20}, {190, 10}},
+     {0, 0, 0, 0, 1, 2, 3, 3, 3, 3},
+     {},
+     1.25},
+    {"degree 2, rational",
+     2,
+     2,
+     {{10, 10}, {30, 100}, {30.1, 100.2}, {120, 110}, {190, 10}},
+     {0, 0, 0, 1, 2, 3, 3, 3},
+     {1, 2, 2, 0.5, 1},
+     2.5},
+    {"degree 5, one span",
+     3,
+     5,
+     {{10, 10}, {10.2, 10.1}, {60, 110}, {140, 110}, {190, 60}, {190, 10}},
+     {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1},
+     {},
+     0.25},
+    {"degree 3, rational, one span",
+     4,
+     3,
+     {{10, 10}, {10.1, 10.2}, {100, 115}, {190, 10}},
+     {0, 0, 0, 0, 1, 1, 1, 1},
+     {1, 1, 3, 1},
+     0.25},
+    {"through fit points", 5, 3, {{10, 10}, {100, 100}, {100.2, 100.1}, {190, 10}}, {}, {}, 1.25},
+};
+
+using Point2 = std::pair<double, double>;
+
+// The point at u of a B-spline by de Boor's algorithm, on homogeneous points so that
+// weights count; the last span holds the domain's end.
+Point2 de_boor(const BulgeCase& c, double u)
+{
+    const int p = c.degree;
+    const int n = static_cast<int>(c.points.size());
+    int k = p;
+    while (k + 1 < n && u >= c.knots[k + 1])
+        ++k;
+    std::vector<std::array<double, 3>> d(p + 1);
+    for (int j = 0; j <= p; ++j) {
+        const double w = c.weights.empty() ? 1.0 : c.weights[k - p + j];
+        d[j] = {w * c.points[k - p + j].first, w * c.points[k - p + j].second, w};
+    }
+    for (int r = 1; r <= p; ++r) {
+        for (int j = p; j >= r; --j) {
+            const double a =
+                (u - c.knots[j + k - p]) / (c.knots[j + 1 + k - r] - c.knots[j + k - p]);
+            for (int e = 0; e < 3; ++e)
+                d[j][e] = (1.0 - a) * d[j - 1][e] + a * d[j][e];
+        }
+    }
+    return {d[p][0] / d[p][2], d[p][1] / d[p][2]};
+}
+
+// The natural cubic spline through the values at 0, 1, ..., n - 1: second derivatives m
+// zero at both ends and m[i-1] + 4 m[i] + m[i+1] = 6 (v[i+1] - 2 v[i] + v[i-1]),
+// solved by elimination; its value at t.
+double natural_cubic(const std::vector<double>& v, double t)
+{
+    const int n = static_cast<int>(v.size());
+    std::vector<double> m(n, 0.0), diagonal(n, 4.0), right(n, 0.0);
+    for (int i = 1; i + 1 < n; ++i)
+        right[i] = 6.0 * (v[i + 1] - 2.0 * v[i] + v[i - 1]);
+    for (int i = 2; i + 1 < n; ++i) {
+        const double factor = 1.0 / diagonal[i - 1];
+        diagonal[i] -= factor;
+        right[i] -= factor * right[i - 1];
+    }
+    for (int i = n - 2; i >= 1; --i)
+        m[i] = (right[i] - (i + 2 < n ? m[i + 1] : 0.0)) / diagonal[i];
+    const int i = std::min(static_cast<int>(t), n - 2);
+    const double s = t - i;
+    return (1 - s) * v[i] + s * v[i + 1] + ((1 - s) * (1 - s) * (1 - s) - (1 - s)) * m[i] / 6.0 +
+           (s * s * s - s) * m[i + 1] / 6.0;
+}
+
+// The case's curve over its whole domain, densely enough that neighbours lie well
+// within a tenth of a pixel at every scale drawn below.
+std::vector<Point2> bulge_curve(const BulgeCase& c)
+{
+    constexpr int kSamples = 200000;
+    std::vector<Point2> curve;
+    std::vector<double> xs, ys;
+    for (const auto& [x, y] : c.points) {
+        xs.push_back(x);
+        ys.push_back(y);
+    }
+    const int n = static_cast<int>(c.points.size());
+    const double first = c.knots.empty() ? 0.0 : c.knots[c.degree];
+    const double last = c.knots.empty() ? n - 1.0 : c.knots[n];
+    for (int s = 0; s <= kSamples; ++s) {
+        const double u = first + (last - first) * s / kSamples;
+        curve.push_back(c.knots.empty() ? Point2{natural_cubic(xs, u), natural_cubic(ys, u)}
+                                        : de_boor(c, u));
+    }
+    return curve;
+}
+
+Point2 bulge_point(const BulgeCase& c)
+{
+    if (!c.knots.empty())
+        return de_boor(c, c.bulge);
+    std::vector<double> xs, ys;
+    for (const auto& [x, y] : c.points) {
+        xs.push_back(x);
+        ys.push_back(y);
+    }
+    return {natural_cubic(xs, c.bulge), natural_cubic(ys, c.bulge)};
+}
+
+// A view of the drawing: its window's lower-left corner, pixels per unit and the
+// surface's size; a thumbnail is drawn as the viewer draws one, in the pen's colour.
+struct SplineView {
+    const char* name;
+    double x0, y0, scale;
+    int width, height;
+    bool thumbnail;
+    double px(double x) const { return (x - x0) * scale; }
+    double py(double y) const { return height - (y - y0) * scale; }
+};
+
+// How far the drawn pixels stray from the curve (in pixels), and how far the curve
+// inside the view, two pixels from its edges, lies from the nearest drawn pixel.
+struct Stray {
+    double ink_from_curve = 0.0;
+    double curve_from_ink = 0.0;
+    bool any_ink = false;
+};
+
+Stray stray_of(const gdi_test::MemorySurface& surface, uint32_t background, const SplineView& view,
+               const std::vector<Point2>& curve)
+{
+    const int w = view.width;
+    const int h = view.height;
+    // The curve's points by the pixel they fall on, the view and a margin of 3 pixels.
+    constexpr int kMargin = 3;
+    std::vector<std::vector<Point2>> cells(
+        static_cast<size_t>((w + 2 * kMargin) * (h + 2 * kMargin)));
+    const auto cell_of = [&](double x, double y) -> std::vector<Point2>* {
+        const int cx = static_cast<int>(std::floor(x)) + kMargin;
+        const int cy = static_cast<int>(std::floor(y)) + kMargin;
+        if (cx < 0 || cy < 0 || cx >= w + 2 * kMargin || cy >= h + 2 * kMargin)
+            return nullptr;
+        return &cells[static_cast<size_t>(cy * (w + 2 * kMargin) + cx)];
+    };
+    for (const auto& [x, y] : curve) {
+        if (auto* cell = cell_of(view.px(x), view.py(y)))
+            cell->emplace_back(view.px(x), view.py(y));
+    }
+    Stray stray;
+    std::vector<bool> inked(static_cast<size_t>(w * h), false);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (surface.at(x, y) == background)
+                continue;
+            inked[static_cast<size_t>(y * w + x)] = true;
+            stray.any_ink = true;
+            double nearest = kMargin;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (const auto* cell = cell_of(x + dx, y + dy))
+                        for (const auto& [cx, cy] : *cell)
+                            nearest = std::min(nearest, std::hypot(cx - x, cy - y));
+            stray.ink_from_curve = std::max(stray.ink_from_curve, nearest);
+        }
+    }
+    for (const auto& [x, y] : curve) {
+        const double px = view.px(x);
+        const double py = view.py(y);
+        if (px < 2 || py < 2 || px > w - 3 || py > h - 3)
+            continue;
+        double nearest = kMargin;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int ix = static_cast<int>(std::lround(px)) + dx;
+                const int iy = static_cast<int>(std::lround(py)) + dy;
+                if (inked[static_cast<size_t>(iy * w + ix)])
+                    nearest = std::min(nearest, std::hypot(ix - px, iy - py));
+            }
+        stray.curve_from_ink = std::max(stray.curve_from_ink, nearest);
+    }
+    return stray;
+}
+
+// Every spline is drawn within a pixel of its curve, at the full view, in a thumbnail
+// and zoomed in fifteen times on its bulge; a pick on the bulge finds it; the extents
+// hold what is drawn. Sampling a span by the distance of two of its control points drew
+// a bulging span between nearly coincident points as one or two chords, tens of pixels
+// off, and a long span as at most twenty chords, which a zoom shows.
+TEST(SplineBulges, EverySplineIsDrawnWithinAPixelOfItsCurveAtEveryScale)
+{
+    Shown shown(fixture("render_spline_bulges.dxf"), 200, 120);
+    ASSERT_EQ(shown.result, 0);
+    const size_t count = std::size(kBulgeCases);
+    ASSERT_EQ(shown.drawing->dxf_ItemBuffer.ib_N, static_cast<int32_t>(count));
+    CalcDXFDrawingSize(shown.drawing.get());
+    const Rectangle2DRec extents = shown.drawing->dxf_DrwgSize;
+
+    for (size_t index = 0; index < count; ++index) {
+        const BulgeCase& c = kBulgeCases[index];
+        SCOPED_TRACE(c.name);
+        ItemRec* item = shown.item(static_cast<int32_t>(index));
+        ASSERT_EQ(item->it_Header.ih_ItemType, DXFItemSpline);
+        EXPECT_EQ(item->it_Header.ih_Colour, c.colour);
+        const SplineRec& spline = item->it_Spline;
+        ASSERT_EQ(spline.sp_NumPoints, static_cast<int32_t>(c.points.size()));
+        for (size_t i = 0; i < c.points.size(); ++i) {
+            EXPECT_EQ(spline.sp_Points[i].x, c.points[i].first);
+            EXPECT_EQ(spline.sp_Points[i].y, c.points[i].second);
+        }
+        if (c.knots.empty()) {
+            EXPECT_NE(spline.sp_Flags & DXFSplineFitPoints, 0u);
+        } else {
+            EXPECT_EQ(spline.sp_Flags & DXFSplineFitPoints, 0u);
+            EXPECT_EQ(spline.sp_Degree, c.degree);
+            ASSERT_EQ(spline.sp_NumKnots, static_cast<int32_t>(c.knots.size()));
+            EXPECT_EQ(std::vector<double>(spline.sp_Knots, spline.sp_Knots + spline.sp_NumKnots),
+                      c.knots);
+            const std::vector<double> weights(spline.sp_Weights,
+                                              spline.sp_Weights + spline.sp_NumWeights);
+            EXPECT_EQ(weights,
+                      c.weights.empty() ? std::vector<double>(c.points.size(), 1.0) : c.weights);
+        }
+
+        // This spline alone.
+        for (size_t other = 0; other < count; ++other) {
+            uint32_t& flags = shown.item(static_cast<int32_t>(other))->it_Header.ih_Flags;
+            flags = other == index ? flags & ~DXFItemHidden : flags | DXFItemHidden;
+        }
+        const std::vector<Point2> curve = bulge_curve(c);
+        const Point2 bulge = bulge_point(c);
+        const SplineView views[] = {
+            {"full view", 0, 0, 1, 200, 120, false},
+            {"thumbnail", 0, -40, 0.32, 64, 64, true},
+            {"zoomed on the bulge", bulge.first - 10, bulge.second - 10, 15, 300, 300, false},
+        };
+        for (const SplineView& view : views) {
+            SCOPED_TRACE(view.name);
+            gdi_test::MemorySurface surface(view.width, view.height);
+            const uint32_t background = view.thumbnail ? gdi_test::kWhitePixel : kBlack;
+            surface.fill(background);
+            shown.drawing->dxf_Flags = view.thumbnail ? DXFDrawMonochrome : 0;
+            shown.drawing->dxf_DrwgSize = Rectangle2DRec{
+                {view.x0, view.y0},
+                {view.x0 + view.width / view.scale, view.y0 + view.height / view.scale}};
+            RectangleRec port{0, 0, view.width, view.height};
+            ShowDXFDrawing(surface.dc(), shown.drawing.get(), &port);
+            const Stray stray = stray_of(surface, background, view, curve);
+            ASSERT_TRUE(stray.any_ink);
+            EXPECT_LE(stray.ink_from_curve, 1.0);
+            EXPECT_LE(stray.curve_from_ink, 1.5);
+
+            if (std::strcmp(view.name, "full view") == 0) {
+                // The pick box of 3 by 3 pixels on the bulge finds the spline.
+                PickDXF(surface.dc(), shown.drawing.get(),
+                        static_cast<int>(std::lround(view.px(bulge.first))),
+                        static_cast<int>(std::lround(view.py(bulge.second))), 3, 3);
+                EXPECT_NE(item->it_Header.ih_Flags & DXFItemPicked, 0u);
+                ClearDXFPick(shown.drawing.get());
+                // The extents hold the curve's ink. FIXME: a spline through fit points
+                // is measured by its fit points, which its curve overshoots.
+                if (!c.knots.empty()) {
+                    for (int y = 0; y < view.height; ++y)
+                        for (int x = 0; x < view.width; ++x)
+                            if (surface.at(x, y) != background) {
+                                EXPECT_GE(x, view.px(extents.min.x) - 1.0);
+                                EXPECT_LE(x, view.px(extents.max.x) + 1.0);
+                                EXPECT_GE(y, view.py(extents.max.y) - 1.0);
+                                EXPECT_LE(y, view.py(extents.min.y) + 1.0);
+                            }
+                }
+            }
+        }
+    }
 }
 
 // ---- Negative radius -----------------------------------------------------------------------
