@@ -12,6 +12,7 @@
 #include "model/make_error.h"
 #include "osmark/errors.h"
 #include "osmark/memory.h"
+#include "walk/walker_placement.h"
 
 namespace halvern::iges {
 
@@ -35,6 +36,85 @@ double middle_angle(const ArcRec& arc)
 {
     const double direction = arc.ar_Dir < 0 ? -1.0 : 1.0;
     return arc.ar_Start + direction * DXFArcSweep(arc.ar_Start, arc.ar_End, arc.ar_Dir) / 2.0;
+}
+
+// ---- Curves of a tilted definition plane ----------------------------------------------
+
+// The matrix as the walkers' placement, whose images of arcs and ellipses are exact.
+DXFMatrixRec placement_of(const Matrix& matrix)
+{
+    DXFMatrixRec placement{};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 4; ++column)
+            placement.m[row][column] = matrix.r[row][column];
+    }
+    placement.m[3][3] = 1.0;
+    return placement;
+}
+
+// Appends the image of a circle or ellipse of a tilted plane: an ELLIPSE, or, for a
+// plane seen edge on, the straight stretch that an ellipse of no width would not draw,
+// as a polyline from its start through the turning points of its sweep to its end.
+int32_t append_ellipse_image(Reader& reader, const Entry& entry, const EllipseRec& image)
+{
+    const Point3DRec& major = image.el_MajorAxis;
+    const double major_length = std::hypot(major.x, major.y);
+    if (!(major_length * image.el_Ratio < kTolerance)) {
+        ItemRec* item = create_item(reader, entry, DXFItemEllipse, 0);
+        if (item != nullptr)
+            item->it_Ellipse = image;
+        return append(reader, item, entry.request.target);
+    }
+    const double direction = image.el_Dir < 0 ? -1.0 : 1.0;
+    const double sweep = DXFArcSweep(image.el_Start, image.el_End, image.el_Dir);
+    const auto at = [&](double t) {
+        const double c = std::cos(t);
+        const double s = std::sin(t) * image.el_Ratio;
+        return Point3DRec{image.el_Centre.x + c * major.x - s * major.y,
+                          image.el_Centre.y + c * major.y + s * major.x, image.el_Centre.z};
+    };
+    // A sweep of at most a whole turn passes at most two turning points (multiples of
+    // pi) strictly inside it.
+    Point3DRec points[4];
+    int32_t count = 0;
+    points[count++] = at(image.el_Start);
+    double turn = direction > 0 ? (std::floor(image.el_Start / kPi) + 1.0) * kPi
+                                : (std::ceil(image.el_Start / kPi) - 1.0) * kPi;
+    while (count < 3 && direction * (turn - image.el_Start) < sweep - kTolerance) {
+        points[count++] = at(turn);
+        turn += direction * kPi;
+    }
+    points[count++] = at(image.el_Start + direction * sweep);
+    ItemRec* item = create_item(reader, entry, DXFItemPolyline,
+                                (int64_t{count} - 1) * int64_t{sizeof(VertexRec)});
+    if (item == nullptr)
+        return make_error(IoErrNoMemory);
+    PolylineRec& polyline = item->it_Polyline;
+    for (int32_t i = 0; i < count; ++i)
+        polyline.pl_Vertices[i].vx_Point = points[i];
+    polyline.pl_NumVertices = count;
+    DXFPolylineCorners(polyline.pl_Vertices, count, &polyline.pl_Min, &polyline.pl_Max);
+    return append(reader, item, entry.request.target);
+}
+
+// Appends an arc of the definition plane as the matrix shows it: an ARC, mapped point
+// by point, while the matrix keeps the plane; else the exact image of the arc, an
+// ellipse or, edge on, a stretch.
+int32_t append_arc(Reader& reader, const Entry& entry, const Matrix& matrix, ArcRec arc) noexcept
+{
+    if (matrix.present && !keeps_plane(matrix)) {
+        ItemRec image{};
+        walk::place_arc(placement_of(matrix), arc, image);
+        if (image.it_Header.ih_ItemType == DXFItemEllipse)
+            return append_ellipse_image(reader, entry, image.it_Ellipse);
+        arc = image.it_Arc;
+    } else if (matrix.present) {
+        transform_arc(matrix, arc);
+    }
+    ItemRec* item = create_item(reader, entry, DXFItemArc, 0);
+    if (item != nullptr)
+        item->it_Arc = arc;
+    return append(reader, item, entry.request.target);
 }
 
 }
@@ -91,12 +171,9 @@ int32_t convert_arc(Reader& reader, const Entry& entry, Parameters& parameters) 
         DXFArcThroughPoints(&start, &middle, &end, &arc.ar_Centre, &arc.ar_Radius, &arc.ar_Start,
                             &arc.ar_End, &arc.ar_Dir);
     }
-    if (matrix.present)
-        transform_arc(matrix, arc);
-    ItemRec* item = create_item(reader, entry, DXFItemArc, 0);
-    if (item != nullptr)
-        item->it_Arc = arc;
-    return append(reader, item, entry.request.target);
+    // The arc lies in the plane z = ZT, which a tilted matrix moves in x and y too.
+    arc.ar_Centre.z = zt;
+    return append_arc(reader, entry, matrix, arc);
 }
 
 // ---- 102 composite curve ----------------------------------------------------------------
@@ -153,13 +230,25 @@ int32_t convert_conic(Reader& reader, const Entry& entry, Parameters& parameters
     Point3DRec axis_end =
         x_half >= y_half ? Point3DRec{x_half, 0.0, zt} : Point3DRec{0.0, y_half, zt};
     const double ratio = x_half >= y_half ? y_half / x_half : x_half / y_half;
+    if (matrix.present && !keeps_plane(matrix)) {
+        EllipseRec conic{};
+        conic.el_Centre = centre;
+        conic.el_MajorAxis = Point3DRec{axis_end.x, axis_end.y, 0.0};
+        conic.el_Ratio = ratio;
+        conic.el_Start = DXFEllipseParameter(&centre, &conic.el_MajorAxis, ratio, &start);
+        conic.el_End = DXFEllipseParameter(&centre, &conic.el_MajorAxis, ratio, &end);
+        conic.el_Dir = 1;
+        EllipseRec image{};
+        walk::place_ellipse(placement_of(matrix), conic, image);
+        return append_ellipse_image(reader, entry, image);
+    }
     int32_t direction = 1;
     if (matrix.present) {
         for (Point3DRec* point : {&centre, &axis_end, &start, &end})
             IGESApplyMatrix(matrix, *point);
         // A mirroring matrix turns the arc from counter-clockwise to clockwise.
         const auto& r = matrix.r;
-        if (is_applied(matrix) && r[0][0] * r[1][1] - r[0][1] * r[1][0] < 0.0)
+        if (r[0][0] * r[1][1] - r[0][1] * r[1][0] < 0.0)
             direction = -1;
     }
     const Point3DRec major{axis_end.x - centre.x, axis_end.y - centre.y, 0.0};
@@ -337,12 +426,10 @@ int32_t add_segment(Reader& reader, const Entry& entry, const Matrix& matrix, co
     if (DXFArcThroughPoints(&start, &middle, &end, &arc.ar_Centre, &arc.ar_Radius, &arc.ar_Start,
                             &arc.ar_End, &arc.ar_Dir) == 0)
         return 0;
-    if (matrix.present)
-        transform_arc(matrix, arc);
-    ItemRec* item = create_item(reader, entry, DXFItemArc, 0);
-    if (item != nullptr)
-        item->it_Arc = arc;
-    return append(reader, item, entry.request.target);
+    // Drawn flat, the arc keeps z 0; a tilted matrix places it in its segment's plane.
+    if (matrix.present && !keeps_plane(matrix))
+        arc.ar_Centre.z = start.z;
+    return append_arc(reader, entry, matrix, arc);
 }
 
 }

@@ -106,11 +106,11 @@ struct Matrix {
     double r[3][4] = {};  // R11 R12 R13 T1 / R21 R22 R23 T2 / R31 R32 R33 T3
 };
 
-// Maps the point by the matrix, but only when the matrix keeps the plane (|R13| and
-// |R23| below 0.001) and the entry names one; otherwise the point stays.
+// Maps the point by the whole matrix when the entry names one; otherwise the point stays.
 void IGESApplyMatrix(const Matrix& matrix, Point3DRec& point) noexcept;
-// True when IGESApplyMatrix maps points with this matrix.
-bool is_applied(const Matrix& matrix) noexcept;
+// True when the matrix keeps the definition plane parallel to x and y (|R13| and |R23|
+// below 0.001), so that its circles stay circles; a tilted plane shows them as ellipses.
+bool keeps_plane(const Matrix& matrix) noexcept;
 
 // ---- One read ---------------------------------------------------------------------------
 

@@ -178,17 +178,20 @@ bool Parameters::can_hold(int64_t count) const noexcept
 
 // ---- Transformation matrix ----------------------------------------------------------------
 
-bool is_applied(const Matrix& matrix) noexcept
+bool keeps_plane(const Matrix& matrix) noexcept
 {
-    // A matrix that tilts the z axis into the plane cannot be shown in x and y.
+    // Tilted by less than this, a circle of the definition plane shows as an ellipse
+    // whose axes differ by less than a millionth of their length: a circle still.
     constexpr double kTiltLimit = 0.001;
-    return matrix.present && matrix.r[0][2] > -kTiltLimit && matrix.r[0][2] < kTiltLimit &&
+    return matrix.r[0][2] > -kTiltLimit && matrix.r[0][2] < kTiltLimit &&
            matrix.r[1][2] > -kTiltLimit && matrix.r[1][2] < kTiltLimit;
 }
 
 void IGESApplyMatrix(const Matrix& matrix, Point3DRec& point) noexcept
 {
-    if (!is_applied(matrix))
+    // The whole matrix, tilted or not: the drawing shows the x and y of where it puts
+    // the point, its view from above.
+    if (!matrix.present)
         return;
     const double x = point.x;
     const double y = point.y;

@@ -2,22 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "iges/iges_reader.h"
 #include "test_support/iges_writer.h"
 #include "test_support/drawing_fixture.h"
 #include "halvern/drawing.h"
+#include "halvern/render.h"
 #include "halvern/tables.h"
 #include "osmark/errors.h"
 #include "osmark/files.h"
 #include "osmark/testing.h"
+#include "test_support/memory_surface.h"
 #include "test_support/temp_folder.h"
 
 namespace iges_tests {
@@ -572,17 +577,153 @@ TEST(IgesCurves, NotesGiveOneTextPerString)
     EXPECT_STREQ(top(drawing, 3)->it_Text.tx_Text, "next");
 }
 
-TEST(IgesCurves, ATransformationMatrixThatTiltsTheZAxisIsNotApplied)
+TEST(IgesCurves, ATransformationMatrixThatTiltsTheZAxisIsAppliedWhole)
 {
     IgesFile file;
-    file.entities = {{110, "1,2,0,3,4,0;", 0, 0, 0, de(2)},
+    file.entities = {{110, "1,2,3,3,4,0;", 0, 0, 0, de(2)},
                      {110, "1,2,0,3,4,0;", 0, 0, 0, de(3)},
                      matrix("1,0,0.5,7,0,1,0,0,0,0,1,0"),
                      matrix("0,-1,0,7,1,0,0,0,0,0,1,0")};
     Drawing drawing;
     ASSERT_EQ(read_file(file, drawing.get()), 0);
-    expect_point(top(drawing, 0)->it_Line.ln_Start, 1, 2, 0);
+    // The height 3 tilts into x by R13 = 0.5.
+    expect_point(top(drawing, 0)->it_Line.ln_Start, 1 + 0.5 * 3 + 7, 2, 3);
+    expect_point(top(drawing, 0)->it_Line.ln_End, 3 + 7, 4, 0);
     expect_point(top(drawing, 1)->it_Line.ln_Start, 5, 1, 0);
+}
+
+// The numbers of a matrix entry's parameters, R11 R12 R13 T1 R21 ... T3, applied to a
+// point.
+Point3DRec apply_matrix(const std::string& values, const Point3DRec& p)
+{
+    std::vector<double> r;
+    std::stringstream text(values);
+    for (std::string value; std::getline(text, value, ',');)
+        r.push_back(std::stod(value));
+    return {r[0] * p.x + r[1] * p.y + r[2] * p.z + r[3],
+            r[4] * p.x + r[5] * p.y + r[6] * p.z + r[7],
+            r[8] * p.x + r[9] * p.y + r[10] * p.z + r[11]};
+}
+
+// Curves under a matrix that tilts their definition plane are read into the items that
+// show them from above and drawn where the matrix puts them: every pixel drawn lies on
+// the curve mapped by the matrix (worked out here from the file's own numbers) and the
+// whole of it is drawn. A circle seen edge on (R13 = 1) is the straight stretch it
+// covers, up and back again.
+TEST(IgesCurves, CurvesUnderATiltingMatrixAreDrawnWhereTheMatrixPutsThem)
+{
+    // A quarter turn about y: z becomes x, x becomes -z. Tilts of 60 degrees about y
+    // and about x.
+    const std::string quarter_about_y = "0,0,1,30,0,1,0,5,-1,0,0,0";
+    const std::string tilted_about_y =
+        "0.5,0,0.8660254037844386,30,0,1,0,5,-0.8660254037844386,0,0.5,0";
+    const std::string tilted_about_x =
+        "1,0,0,50,0,0.5,-0.8660254037844386,40,0,0.8660254037844386,0.5,0";
+    struct Row {
+        const char* name;
+        Entity curve;
+        std::string matrix;
+        int32_t type;               // of the item made
+        Point3DRec (*at)(double t); // the curve in its definition space, t from 0 to 1
+    };
+    const Row rows[] = {
+        {"a half circle turned edge on",
+         {100, "2,10,20,15,20,5,20;"},
+         quarter_about_y,
+         DXFItemPolyline,
+         [](double t) {
+             return Point3DRec{10 + 5 * std::cos(kPi * t), 20 + 5 * std::sin(kPi * t), 2};
+         }},
+        {"a whole circle turned edge on",
+         {100, "2,10,20,15,20,15,20;"},
+         quarter_about_y,
+         DXFItemPolyline,
+         [](double t) {
+             return Point3DRec{10 + 5 * std::cos(2 * kPi * t), 20 + 5 * std::sin(2 * kPi * t), 2};
+         }},
+        {"a circle tilted about y",
+         {100, "1,10,20,15,20,15,20;"},
+         tilted_about_y,
+         DXFItemEllipse,
+         [](double t) {
+             return Point3DRec{10 + 5 * std::cos(2 * kPi * t), 20 + 5 * std::sin(2 * kPi * t), 1};
+         }},
+        {"a conic arc tilted about x",
+         {104, "1,0,4,0,0,-16,0,4,0,-4,0;"},
+         tilted_about_x,
+         DXFItemEllipse,
+         [](double t) {
+             return Point3DRec{4 * std::cos(kPi * t), 2 * std::sin(kPi * t), 0};
+         }},
+        {"a line along z",
+         {110, "1,2,0,1,2,10;"},
+         quarter_about_y,
+         DXFItemLine,
+         [](double t) {
+             return Point3DRec{1, 2, 10 * t};
+         }},
+        {"a B-spline curve",
+         {126, "2,2,0,0,1,0,0,0,0,1,1,1,1,1,1,0,0,0,5,10,5,10,0,10,0,1;"},
+         quarter_about_y,
+         DXFItemSpline,
+         [](double t) {
+             // The quadratic Bezier of (0, 0, 0), (5, 10, 5) and (10, 0, 10).
+             const double b = 2 * t * (1 - t);
+             return Point3DRec{5 * b + 10 * t * t, 10 * b, 5 * b + 10 * t * t};
+         }},
+        {"copious triples",
+         {106, "2,3,0,0,0,0,5,5,0,10,0;"},
+         quarter_about_y,
+         DXFItemPolyline,
+         [](double t) {
+             const double u = 2 * t;
+             return u <= 1 ? Point3DRec{0, 5 * u, 5 * u}
+                           : Point3DRec{0, 5 + 5 * (u - 1), 5 - 5 * (u - 1)};
+         }},
+    };
+    constexpr double kScale = 4.0; // pixels per unit; the window is (0, 0)-(100, 100)
+    constexpr int kSide = 400;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IgesFile file;
+        Entity curve = row.curve;
+        curve.matrix = de(1);
+        file.entities = {curve, matrix(row.matrix)};
+        Drawing drawing;
+        ASSERT_EQ(read_file(file, drawing.get()), 0);
+        ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 1);
+        EXPECT_EQ(top(drawing, 0)->it_Header.ih_ItemType, row.type);
+
+        gdi_test::MemorySurface surface(kSide, kSide);
+        surface.fill(0);
+        drawing->dxf_DrwgSize = Rectangle2DRec{{0, 0}, {kSide / kScale, kSide / kScale}};
+        RectangleRec view{0, 0, kSide, kSide};
+        ShowDXFDrawing(surface.dc(), drawing.get(), &view);
+        std::vector<std::pair<double, double>> ink;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                if (surface.at(x, y) != 0)
+                    ink.emplace_back(x, y);
+        ASSERT_FALSE(ink.empty());
+        std::vector<std::pair<double, double>> expected;
+        for (int i = 0; i <= 2000; ++i) {
+            const Point3DRec p = apply_matrix(row.matrix, row.at(i / 2000.0));
+            expected.emplace_back(p.x * kScale, kSide - p.y * kScale);
+        }
+        const auto farthest = [](const auto& from, const auto& to) {
+            double worst = 0.0;
+            for (const auto& [x, y] : from) {
+                double nearest = 1e300;
+                for (const auto& [tx, ty] : to)
+                    nearest = std::min(nearest, std::hypot(tx - x, ty - y));
+                worst = std::max(worst, nearest);
+            }
+            return worst;
+        };
+        // Pixels stray by their rounding and by the chords of ellipses.
+        EXPECT_LE(farthest(ink, expected), 1.5) << "a pixel off the curve";
+        EXPECT_LE(farthest(expected, ink), 1.5) << "a piece of the curve not drawn";
+    }
 }
 
 // ---- Subfigures ---------------------------------------------------------------------------------
