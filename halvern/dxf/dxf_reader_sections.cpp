@@ -123,10 +123,13 @@ struct PendingLineType {
 
 // Group 70 of a LAYER: bit 0 freezes the layer.
 constexpr int32_t kLayerFrozen = 1;
+// A LAYER record without a colour (group 62) is white, black on a white background, as
+// the programs that write such records draw it; colour 0 would take the pen's colour.
+constexpr int32_t kUncolouredLayerColour = 7;
 
 struct PendingLayer {
     int32_t index = 0;
-    int32_t colour = 0;
+    int32_t colour = kUncolouredLayerColour;
     int32_t line_type = 0;
     int32_t flags = 0;
 

@@ -594,10 +594,10 @@ TEST(DxfReader, LayerTableSetsColourLineTypeAndOff)
          {{0, "LAYER"}, {2, "A"}, {62, "-2147483648"}},
          "LAYER '' flags 0 colour 0 line type ''\nLAYER 'A' flags 1 colour 2147483648 line type "
          "''\n"},
-        {"values do not pass to the next entry",
+        {"values do not pass to the next entry; without a colour a layer is white",
          {{0, "LAYER"}, {2, "A"}, {62, "-1"}, {0, "LAYER"}, {2, "B"}},
          "LAYER '' flags 0 colour 0 line type ''\nLAYER 'A' flags 1 colour 1 line type ''\n"
-         "LAYER 'B' flags 0 colour 0 line type ''\n"},
+         "LAYER 'B' flags 0 colour 7 line type ''\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

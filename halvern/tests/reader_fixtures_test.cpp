@@ -240,6 +240,44 @@ TEST(ReaderFixtures, FrozenLayersAndInvisibleEntitiesAreNeitherDrawnNorMeasured)
         EXPECT_FALSE(picture.is_drawn_near(x, 30)) << "the block's frozen member at x " << x;
 }
 
+// reader_layer_colours_r12.dxf, as simple programs write R12: layer CUT without a
+// colour group, MARK in red (1), a line on each. The viewer draws with a teal pen in its
+// device context, which only items of no colour of their own or of their layer take.
+TEST(ReaderFixtures, ALayerRecordWithoutAColourIsWhiteOnBlackAndBlackOnWhite)
+{
+    Drawing drawing;
+    ASSERT_EQ(ReadDXFNoWarnings(fixture("reader_layer_colours_r12.dxf").c_str(), drawing.get()), 0);
+    ASSERT_NE(layer_named(drawing.record, "CUT"), nullptr);
+    ASSERT_NE(layer_named(drawing.record, "MARK"), nullptr);
+    EXPECT_EQ(layer_named(drawing.record, "CUT")->ld_Colour, 7u);
+    EXPECT_EQ(layer_named(drawing.record, "MARK")->ld_Colour, 1u);
+
+    struct Row {
+        const char* name;
+        uint32_t background; // white and black read alike as pixels and colour references
+        uint32_t cut;
+    };
+    const Row rows[] = {{"on black", 0x000000, 0xFFFFFF}, {"on white", 0xFFFFFF, 0x000000}};
+    constexpr uint32_t kRedPixel = 0xFF0000;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetDXFBackgroundColour(row.background);
+        gdi_test::MemorySurface surface(Picture::kSide, Picture::kSide);
+        surface.fill(row.background);
+        HPEN teal = CreatePen(PS_SOLID, 1, 0x808000);
+        HGDIOBJ old_pen = SelectObject(surface.dc(), teal);
+        RectangleRec view{0, 0, Picture::kSide, Picture::kSide};
+        SetDXFDrawingSize(drawing.get(), 0.0, 0.0, 100.0, 100.0);
+        ShowDXFDrawing(surface.dc(), drawing.get(), &view);
+        SelectObject(surface.dc(), old_pen);
+        DeleteObject(teal);
+        // The lines at y 10 and 30 lie on the pixel rows 360 and 280; x 50 on column 200.
+        EXPECT_EQ(surface.at(200, 360), row.cut);
+        EXPECT_EQ(surface.at(200, 280), kRedPixel);
+    }
+    SetDXFBackgroundColour(0);
+}
+
 TEST(ReaderFixtures, TheWriterKeepsLayersFrozenAndEntitiesInvisible)
 {
     for (const int32_t version : {0, 2010}) {
