@@ -158,6 +158,15 @@ OSMARK_TESTING_API int32_t osmark_testing_allocation_fails(void) noexcept
     return injected_failure() ? 1 : 0;
 }
 
+OSMARK_TESTING_API void osmark_testing_allocation_countdown(uint32_t* successes,
+                                                            uint32_t* failures) noexcept
+{
+    if (successes != nullptr)
+        *successes = g_successes_before_failure.load(std::memory_order_relaxed);
+    if (failures != nullptr)
+        *failures = g_failures_left.load(std::memory_order_relaxed);
+}
+
 OSMARK_TESTING_API void osmark_testing_allocation_counts(uint32_t* live, uint32_t* total) noexcept
 {
     if (live != nullptr)

@@ -24,6 +24,14 @@ OSMARK_TESTING_API void osmark_testing_fail_allocations(uint32_t successes,
  */
 OSMARK_TESTING_API int32_t osmark_testing_allocation_fails(void) OSMARK_NOEXCEPT;
 
+/*
+ * Where that countdown stands: the successes still to come before the next failure and
+ * the failures still to come (either may be NULL). Arming a failure far off and reading
+ * the successes left after a call counts the allocations of the call.
+ */
+OSMARK_TESTING_API void osmark_testing_allocation_countdown(uint32_t* successes,
+                                                            uint32_t* failures) OSMARK_NOEXCEPT;
+
 /* The live and the total block counts of AllocVec/FreeVec. */
 OSMARK_TESTING_API void osmark_testing_allocation_counts(uint32_t* live,
                                                          uint32_t* total) OSMARK_NOEXCEPT;
