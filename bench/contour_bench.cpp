@@ -13,12 +13,19 @@
 //   Contour/Squares/N        contouring with levels of N closed contours: N/2 squares
 //                            of four LINEs in rows that overlap their neighbours, each
 //                            with a smaller square inside; counter levels_s as above.
+//   FilterDXF/ParallelApart/N and FilterDXF/ParallelClose/N
+//                            FilterDXF with the delete rule on N parallel LINEs at 45
+//                            degrees, 50 units long in x and y, one beside the other
+//                            100 units apart (no two boxes meet) or 0.01 units apart
+//                            (the boxes of nearly all overlap): no two lines meet or
+//                            lie along one line, and all have the same direction.
 // Each benchmark runs once and counts processor time.
 //
 //   contour_bench [benchmark flags]
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -113,24 +120,73 @@ std::string nested_squares(int count)
     return text + group(0, "ENDSEC") + group(0, "EOF");
 }
 
+// count LINEs of direction (1, 1), each from a point of the line through the origin
+// across them, spacing units from the one before.
+std::string parallel_lines(int count, double spacing)
+{
+    const double step = spacing / std::sqrt(2.0);
+    std::string text = group(0, "SECTION") + group(2, "ENTITIES");
+    for (int i = 0; i < count; ++i) {
+        const double x = -step * i;
+        const double y = step * i;
+        text += group(0, "LINE") + group(8, "0") + group(10, real(x)) + group(20, real(y)) +
+                group(30, "0") + group(11, real(x + 50.0)) + group(21, real(y + 50.0)) +
+                group(31, "0");
+    }
+    return text + group(0, "ENDSEC") + group(0, "EOF");
+}
+
 enum class Drawing {
     Lines,
-    Squares
+    Squares,
+    ParallelApart,
+    ParallelClose
 };
+
+constexpr Drawing kDrawings[] = {Drawing::Lines, Drawing::Squares, Drawing::ParallelApart,
+                                 Drawing::ParallelClose};
+
+const char* file_name(Drawing drawing)
+{
+    switch (drawing) {
+    case Drawing::Lines:
+        return "/lines";
+    case Drawing::Squares:
+        return "/squares";
+    case Drawing::ParallelApart:
+        return "/parallel_apart";
+    case Drawing::ParallelClose:
+        return "/parallel_close";
+    }
+    return "/other";
+}
+
+std::string drawing_text(int count, Drawing drawing)
+{
+    switch (drawing) {
+    case Drawing::Lines:
+        return overlapping_lines(count);
+    case Drawing::Squares:
+        return nested_squares(count);
+    case Drawing::ParallelApart:
+        return parallel_lines(count, 100.0);
+    case Drawing::ParallelClose:
+        return parallel_lines(count, 0.01);
+    }
+    return {};
+}
 
 std::string input_path(int count, Drawing drawing = Drawing::Lines)
 {
-    const std::string path = g_folder + (drawing == Drawing::Lines ? "/lines" : "/squares") +
-                             std::to_string(count) + ".dxf";
+    const std::string path = g_folder + file_name(drawing) + std::to_string(count) + ".dxf";
     if (access(path.c_str(), R_OK) != 0)
-        std::ofstream(path, std::ios::binary)
-            << (drawing == Drawing::Lines ? overlapping_lines(count) : nested_squares(count));
+        std::ofstream(path, std::ios::binary) << drawing_text(count, drawing);
     return path;
 }
 
-void BM_FilterDeleteRule(benchmark::State& state)
+void filter_with_delete_rule(benchmark::State& state, Drawing drawing)
 {
-    const std::string input = input_path(static_cast<int>(state.range(0)));
+    const std::string input = input_path(static_cast<int>(state.range(0)), drawing);
     static const DXFDeleteRule rule{DXFItemLine, "x1 > 1000000"};
     const TagItem tags[] = {{DXFF_Delete, reinterpret_cast<uintptr_t>(&rule)}, {TagEnd, 0}};
     for (auto _ : state) {
@@ -138,6 +194,21 @@ void BM_FilterDeleteRule(benchmark::State& state)
         if (result != 0)
             state.SkipWithError(("FilterDXF returned " + std::to_string(result)).c_str());
     }
+}
+
+void BM_FilterDeleteRule(benchmark::State& state)
+{
+    filter_with_delete_rule(state, Drawing::Lines);
+}
+
+void BM_FilterParallelApart(benchmark::State& state)
+{
+    filter_with_delete_rule(state, Drawing::ParallelApart);
+}
+
+void BM_FilterParallelClose(benchmark::State& state)
+{
+    filter_with_delete_rule(state, Drawing::ParallelClose);
 }
 
 // Seconds of one contouring of the drawing (read beforehand), without and with levels.
@@ -204,23 +275,28 @@ int main(int argc, char** argv)
     struct Registered {
         const char* name;
         void (*function)(benchmark::State&);
+        int64_t larger; // the second size
     };
-    const Registered benchmarks[] = {{"FilterDXF/DeleteRule", BM_FilterDeleteRule},
-                                     {"Contour/Chains", BM_ContourChains},
-                                     {"Contour/Levels", BM_ContourLevels},
-                                     {"Contour/Squares", BM_ContourSquares}};
+    // The parallel lines go to 16,000 (a file of 1 MB), where a search that looks at
+    // every line of one direction takes seconds.
+    const Registered benchmarks[] = {{"FilterDXF/DeleteRule", BM_FilterDeleteRule, 4000},
+                                     {"FilterDXF/ParallelApart", BM_FilterParallelApart, 16000},
+                                     {"FilterDXF/ParallelClose", BM_FilterParallelClose, 16000},
+                                     {"Contour/Chains", BM_ContourChains, 4000},
+                                     {"Contour/Levels", BM_ContourLevels, 4000},
+                                     {"Contour/Squares", BM_ContourSquares, 4000}};
     for (const Registered& registered : benchmarks)
         benchmark::RegisterBenchmark(registered.name, registered.function)
             ->Arg(2000)
-            ->Arg(4000)
+            ->Arg(registered.larger)
             ->Iterations(1)
             ->MeasureProcessCPUTime()
             ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const int count : {2000, 4000})
-        for (const char* name : {"/lines", "/squares"})
-            std::remove((g_folder + name + std::to_string(count) + ".dxf").c_str());
+    for (const int count : {2000, 4000, 16000})
+        for (const Drawing drawing : kDrawings)
+            std::remove((g_folder + file_name(drawing) + std::to_string(count) + ".dxf").c_str());
     std::remove(g_output.c_str());
     rmdir(g_folder.c_str());
     return 0;

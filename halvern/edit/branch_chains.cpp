@@ -9,8 +9,8 @@
 // A chain that cannot grow at its end is turned round once and grows from its start.
 //
 // Every step of a chain asks which candidates meet its end, lead on from a choice's far
-// end or overlap the last item; the builder indexes the candidates' ends, the directions
-// of their lines and the centres of their arcs, so that it only looks at those that can,
+// end or overlap the last item; the builder indexes the candidates' ends, the lines their
+// lines lie on and the centres of their arcs, so that it only looks at those that can,
 // in the order of a look at them all. Without the memory for the index it looks at them
 // all.
 #include "edit/chain_internal.h"
@@ -345,21 +345,27 @@ public:
     }
 
     // The free candidates that DXFOverlapContinues may accept against last, whose first
-    // segment is given: LINEs along the same line, ARCs about the same centre. A
-    // superset, ascending, each once. Valid until the next search.
-    const std::vector<uint32_t>& may_overlap(const ItemRec& last_segment) noexcept
+    // segment is given, at the chain's end: LINEs along the same line through the end,
+    // ARCs about the same centre. A superset, ascending, each once. Valid until the next
+    // search.
+    const std::vector<uint32_t>& may_overlap(const ItemRec& last_segment,
+                                             const Point3DRec& end) noexcept
     {
         m_found.clear();
         if (last_segment.it_Header.ih_ItemType == DXFItemLine) {
             const LineRec& line = last_segment.it_Line;
             const double key = line_key(line);
             if (!std::isnan(key)) {
-                // Directions that agree within 1e-6, or differ by pi within it.
-                lines_between(key - kKeyReach, key + kKeyReach);
+                // Directions that agree within 1e-6, or differ by pi within it: past
+                // either end of [0, pi) the key comes round and the normal turns over,
+                // so the offset changes its sign.
+                const double offset = line_offset(key, end);
+                lines_between(key - kKeyReach, key + kKeyReach, offset, end);
                 if (key - kKeyReach < 0.0)
-                    lines_between(key - kKeyReach + kPi, kPi);
+                    lines_between(key - kKeyReach + kPi, kPi, -offset, end);
                 if (key + kKeyReach >= kPi)
-                    lines_between(0.0, key + kKeyReach - kPi);
+                    lines_between(0.0, key + kKeyReach - kPi, -offset, end);
+                m_found.insert(m_found.end(), m_far_lines.begin(), m_far_lines.end());
             }
         } else if (last_segment.it_Header.ih_ItemType == DXFItemArc) {
             const Point3DRec& centre = last_segment.it_Arc.ar_Centre;
@@ -408,18 +414,43 @@ private:
         return key < 0.0 ? key + kPi : key;
     }
 
-    void lines_between(double low, double high) noexcept
+    // Where the line of direction key through point lies across that direction: the
+    // point along the normal (-sin, cos). Lines along one line have nearly the same
+    // offset, parallel lines apart have offsets apart.
+    static double line_offset(double key, const Point3DRec& point) noexcept
     {
-        const auto first = std::lower_bound(m_line_keys.begin(), m_line_keys.end(),
-                                            std::pair<double, uint32_t>{low, 0});
-        for (auto k = first; k != m_line_keys.end() && k->first <= high; ++k)
-            m_found.push_back(k->second);
+        return -std::sin(key) * point.x + std::cos(key) * point.y;
+    }
+
+    // How far the offset of a line may lie from the offset through point of a line
+    // whose key is within kKeyReach and which holds the point (DXFPointOnSegment): the
+    // point's distance from the line (a few times 1e-6), the turn of the normal between
+    // the two keys (under 2e-6 per unit of the point's coordinates) and rounding.
+    static double offset_reach(const Point3DRec& point) noexcept
+    {
+        const double size = std::fabs(point.x) + std::fabs(point.y);
+        return 1e-5 + 2e-6 * size;
+    }
+
+    void lines_between(double low, double high, double offset, const Point3DRec& end) noexcept
+    {
+        // An end whose offset is no number, or too far out, is looked for on every line
+        // of those directions.
+        double reach = offset_reach(end);
+        if (!is_indexable(offset) || !is_indexable(reach)) {
+            offset = 0.0;
+            reach = HUGE_VAL;
+        }
+        m_lines.for_each_meeting(BoxTree::Box{low, offset - reach, high, offset + reach, -1},
+                                 [&](int32_t k) { m_found.push_back(static_cast<uint32_t>(k)); });
     }
 
     // Only the LINE or ARC that a free candidate's item is, or a POLYLINE starts with,
-    // can overlap the chain's end: the lines by their direction, the arcs by their centre.
+    // can overlap the chain's end: the lines by the line they lie on, the arcs by their
+    // centre.
     void index_segments(PagedArray* candidates, ItemRec* const* items, int32_t item_count)
     {
+        std::vector<BoxTree::Box> lines;
         std::vector<BoxTree::Box> centres;
         const uint32_t count = PagedArrayGetCount(candidates);
         for (uint32_t k = 0; k < count; ++k) {
@@ -430,9 +461,19 @@ private:
             ItemRec segment{};
             const ItemRec& first = first_segment(*items[c.index], segment);
             if (first.it_Header.ih_ItemType == DXFItemLine) {
+                // By the line each lies on: its direction, and its offset with the
+                // rounding of the offset as its height.
                 const double key = line_key(first.it_Line);
-                if (!std::isnan(key))
-                    m_line_keys.emplace_back(key, k);
+                if (std::isnan(key))
+                    continue;
+                const Point3DRec& start = first.it_Line.ln_Start;
+                const double offset = line_offset(key, start);
+                const double rounding = 1e-12 * (std::fabs(start.x) + std::fabs(start.y));
+                if (is_indexable(offset) && is_indexable(rounding))
+                    lines.push_back(BoxTree::Box{key, offset - rounding, key, offset + rounding,
+                                                 static_cast<int32_t>(k)});
+                else
+                    m_far_lines.push_back(k);
             } else if (first.it_Header.ih_ItemType == DXFItemArc) {
                 // A centre that is not a number is the same as no other.
                 const Point3DRec& centre = first.it_Arc.ar_Centre;
@@ -443,7 +484,7 @@ private:
                     m_far_arcs.push_back(k);
             }
         }
-        std::sort(m_line_keys.begin(), m_line_keys.end());
+        m_lines = BoxTree(std::move(lines));
         m_arc_centres = BoxTree(std::move(centres));
     }
 
@@ -453,7 +494,8 @@ private:
     std::vector<uint32_t> m_far_ends; // ends too far out to be indexed
     std::vector<uint32_t> m_far_arcs; // arc centres too far out to be indexed
     BoxTree m_ends;
-    std::vector<std::pair<double, uint32_t>> m_line_keys; // ascending
+    std::vector<uint32_t> m_far_lines;            // lines too far out to be indexed
+    BoxTree m_lines{std::vector<BoxTree::Box>{}}; // (key, offset) of the lines
     BoxTree m_arc_centres{std::vector<BoxTree::Box>{}};
     std::vector<uint32_t> m_found;
 };
@@ -517,6 +559,7 @@ private:
     uint32_t m_used = 0;
     bool m_in_progress = false;
     bool m_flipped = false;
+    bool m_out_of_memory = false; // a choice found no room: the builder stops
     Point3DRec m_start{};
     Point3DRec m_end{};
 };
@@ -580,11 +623,13 @@ void BranchChainBuilder::run() noexcept
             if (!scan(t))
                 return;
         }
-        if (!m_in_progress)
+        if (!m_in_progress || m_out_of_memory)
             return;
         int32_t picked = choose(t);
         if (picked < 0) {
             collect_overlaps();
+            if (m_out_of_memory)
+                return;
             picked = choose(t);
         }
         if (picked >= 0) {
@@ -604,14 +649,14 @@ void BranchChainBuilder::run() noexcept
 
 // One look at every free candidate: items closed by themselves are reported, the first
 // other one starts a chain when none is in progress, and those that touch the chain's
-// end within t become choices. false when the caller cancelled.
+// end within t become choices. false when the caller cancelled or a choice found no room.
 bool BranchChainBuilder::scan(double t) noexcept
 {
     if (m_index && m_scanned_all) {
         scan_indexed(t);
-        return true;
+        return !m_out_of_memory;
     }
-    for (uint32_t k = 0; k < m_count; ++k) {
+    for (uint32_t k = 0; k < m_count && !m_out_of_memory; ++k) {
         DXFChainCandidate& c = candidate(k);
         if (c.flags != kCandidateFree)
             continue;
@@ -635,7 +680,7 @@ bool BranchChainBuilder::scan(double t) noexcept
             add_choice(k, reverse, kChoiceTouches);
     }
     m_scanned_all = true;
-    return true;
+    return !m_out_of_memory;
 }
 
 // The scan once no item closed by itself is left: the first free candidate starts a
@@ -689,10 +734,13 @@ void BranchChainBuilder::start_chain(DXFChainCandidate& c, ItemRec* item) noexce
 
 void BranchChainBuilder::add_choice(uint32_t k, int32_t reverse, int32_t kind) noexcept
 {
-    // A choice that finds no room is not offered: the chains may then differ.
+    // Without one of its choices the chain could take another way: the builder stops
+    // rather than go on with chains that differ.
     const DXFChainChoice choice{static_cast<int32_t>(k), reverse, kind};
-    if (PagedArrayAdd(m_choices.get(), &choice) < 0)
-        DXFNoteMemoryFailure(m_progress);
+    if (m_out_of_memory || PagedArrayAdd(m_choices.get(), &choice) >= 0)
+        return;
+    m_out_of_memory = true;
+    DXFNoteMemoryFailure(m_progress);
 }
 
 void BranchChainBuilder::collect_overlaps() noexcept
@@ -711,7 +759,7 @@ void BranchChainBuilder::collect_overlaps() noexcept
     };
     if (m_index) {
         ItemRec segment{};
-        for (const uint32_t k : m_index->may_overlap(first_segment(last, segment)))
+        for (const uint32_t k : m_index->may_overlap(first_segment(last, segment), m_end))
             offer(k);
         return;
     }

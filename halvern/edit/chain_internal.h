@@ -169,10 +169,13 @@ void DXFContourChainCallback(DXFDrawingRec* drawing, Array* chain, int32_t close
                              void* user) noexcept;
 
 // Where the items being contoured lie: a contour of a block's members is measured in
-// the block's own coordinates.
+// the block's own coordinates. The contours of EntitiesMeasuredLater get their extents
+// from the caller once every chain is made (DXFContourDrawing measures them all in one
+// walk instead of a walk per contour).
 enum class ContourPlace {
     Entities,
-    Block
+    Block,
+    EntitiesMeasuredLater
 };
 
 // The user record of DXFContourChainCallback; NULL stands for the entities.

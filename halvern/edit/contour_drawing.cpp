@@ -2,9 +2,11 @@
 // members of each block apart from the entities, and the nesting of the closed ones.
 #include "halvern/contours.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "edit/chain_internal.h"
 #include "edit/extents_internal.h"
@@ -12,6 +14,7 @@
 #include "model/make_error.h"
 #include "model/point_buffer_owner.h"
 #include "walk/block_stack.h"
+#include "walk/walker_engine.h"
 #include "osmark/memory.h"
 #include "osmark/owners.h"
 
@@ -19,14 +22,17 @@ namespace halvern {
 
 namespace {
 
-// Records added to the contour table each time it is full.
+// Records added to the contour table each time it is full, at least: a larger table
+// grows by half its size, so that copying it over and over does not take time that
+// grows with the square of the contours.
 constexpr int32_t kContourTableGrowth = 20;
 
 bool grow_contour_table(ContourTableRec& table) noexcept
 {
     if (table.ct_Max < 0 || table.ct_Max > INT32_MAX - kContourTableGrowth)
         return false;
-    const int32_t capacity = table.ct_Max + kContourTableGrowth;
+    const int32_t growth = std::max(kContourTableGrowth, table.ct_Max / 2);
+    const int32_t capacity = table.ct_Max <= INT32_MAX - growth ? table.ct_Max + growth : INT32_MAX;
     const uint64_t bytes = uint64_t{sizeof(ContourDataRec)} * static_cast<uint64_t>(capacity);
     if (bytes > UINT32_MAX)
         return false;
@@ -67,6 +73,84 @@ Rectangle2DRec contour_extents(DXFDrawingRec& drawing, const Array& chain, int32
     const Rectangle2DRec extents = drawing.dxf_DrwgSize;
     drawing.dxf_DrwgSize = saved;
     return extents;
+}
+
+void set_extents(ContourDataRec& record, const Rectangle2DRec& extents) noexcept
+{
+    record.cd_Min = Point3DRec{extents.min.x, extents.min.y, 0.0};
+    record.cd_Max = Point3DRec{extents.max.x, extents.max.y, 0.0};
+}
+
+// The walk of CalcDXFContourSize for every contour from first on at once: each top-level
+// item folds into the box of its own contour, in the order a walk for that contour alone
+// would fold it, so that each box is what CalcDXFContourSize gives. The members of the
+// INSERTs belong to the blocks' contours, never to these, and fold nowhere; the levels
+// are cut down as the extents cut them, so the walk places the blocks as that one does.
+class EntityContourExtents {
+public:
+    static constexpr bool kModelSpaceOnly = true;
+
+    EntityContourExtents(std::vector<ExtentsBox>& boxes, int32_t first) noexcept
+        : m_boxes(boxes), m_first(first)
+    {
+    }
+
+    walk::LevelStart level_start(DXFBlockStackFrame& frame, int32_t depth) noexcept
+    {
+        return m_arrays.level_start(frame, depth, m_members);
+    }
+    void level_end(DXFBlockStackFrame&, int32_t depth) noexcept
+    {
+        m_arrays.level_end(depth, m_members);
+    }
+
+    walk::WalkResult top_item(ItemRec& item) noexcept
+    {
+        const int32_t contour = item.it_Header.ih_ContourID;
+        if ((item.it_Header.ih_Flags & DXFItemExcluded) == 0 && contour >= m_first &&
+            contour - m_first < static_cast<int32_t>(m_boxes.size()))
+            DXFFoldItemExtents(m_boxes[static_cast<size_t>(contour - m_first)], item);
+        return walk::WalkResult::Continue;
+    }
+    walk::WalkResult block_item(ItemRec*, ItemRec&, const DXFBlockStackFrame&) noexcept
+    {
+        return walk::WalkResult::Continue;
+    }
+    walk::WalkResult member(ItemRec*, ItemRec&, const DXFBlockStackFrame&) noexcept
+    {
+        return walk::WalkResult::Continue;
+    }
+
+private:
+    std::vector<ExtentsBox>& m_boxes;
+    int32_t m_first;
+    ArrayShortcuts m_arrays;
+    ExtentsBox m_members; // what the shortcuts of the levels fold: nothing here
+};
+
+// The extents of the contours from first on, all of them among the entities.
+void measure_entity_contours(DXFDrawingRec& drawing, int32_t first) noexcept
+{
+    ContourTableRec& table = drawing.dxf_ContourTable;
+    if (first < 0 || first >= table.ct_N)
+        return;
+    std::vector<ExtentsBox> boxes;
+    try {
+        boxes.resize(static_cast<size_t>(table.ct_N - first));
+    } catch (const std::bad_alloc&) {
+        // One walk per contour needs no memory of its own.
+        for (int32_t i = first; i < table.ct_N; ++i) {
+            const Rectangle2DRec saved = drawing.dxf_DrwgSize;
+            CalcDXFContourSize(&drawing, i);
+            set_extents(table.ct_Contours[i], drawing.dxf_DrwgSize);
+            drawing.dxf_DrwgSize = saved;
+        }
+        return;
+    }
+    EntityContourExtents visitor(boxes, first);
+    walk::walk_drawing(drawing, walk::identity_enclosing(), visitor);
+    for (int32_t i = first; i < table.ct_N; ++i)
+        set_extents(table.ct_Contours[i], boxes[static_cast<size_t>(i - first)].rectangle());
 }
 
 void reset_contour_ids(ItemBufferRec& buffer) noexcept
@@ -205,10 +289,10 @@ void DXFContourChainCallback(DXFDrawingRec* drawing, Array* chain, int32_t close
         DXFNoteMemoryFailure(context != nullptr ? context->progress : nullptr);
         return;
     }
-    const Rectangle2DRec extents = contour_extents(*drawing, *chain, index, place);
-    ContourDataRec& record = drawing->dxf_ContourTable.ct_Contours[index];
-    record.cd_Min = Point3DRec{extents.min.x, extents.min.y, 0.0};
-    record.cd_Max = Point3DRec{extents.max.x, extents.max.y, 0.0};
+    if (place == ContourPlace::EntitiesMeasuredLater)
+        return;
+    set_extents(drawing->dxf_ContourTable.ct_Contours[index],
+                contour_extents(*drawing, *chain, index, place));
 }
 
 void DXFContourLayer(DXFDrawingRec* drawing, ItemRec* const* items, int32_t count, int32_t layer,
@@ -312,9 +396,12 @@ DXFChainOutcome DXFContourDrawing(DXFDrawingRec* drawing, double tolerance, int3
     }
     record.base += record.span;
     record.last = -1;
+    const int32_t first_of_entities = table.ct_N;
     if (record.cancel == 0)
         DXFContourItems(drawing, drawing->dxf_ItemBuffer.ib_Items, drawing->dxf_ItemBuffer.ib_N,
-                        ContourPlace::Entities, tolerance, snap, builder, &record);
+                        ContourPlace::EntitiesMeasuredLater, tolerance, snap, builder, &record);
+    // Measured as the chains left them: no chain touches the items of another.
+    measure_entity_contours(*drawing, first_of_entities);
     if (record.cancel == 0 && table.ct_N > 0) {
         for (int32_t i = 0; i < table.ct_N; ++i)
             table.ct_Contours[i].cd_ContourLevel = 0;

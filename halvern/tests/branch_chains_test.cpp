@@ -2,11 +2,14 @@
 // that run back over the chain or overlap its end, turning a chain round, and closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "edit/chain_internal.h"
@@ -16,6 +19,7 @@
 #include "halvern/item_geometry.h"
 #include "osmark/testing.h"
 #include "test_support/allocation_failure.h"
+#include "test_support/allocation_sweep.h"
 
 namespace branch_chains_tests {
 
@@ -469,12 +473,14 @@ TEST_F(BranchChains, CancelEndsTheBuilderAtOnce)
     EXPECT_EQ(progress.cancel, 7);
 }
 
-// A builder whose lists cannot be made changes nothing; a failure anywhere later leaves
-// every item in the drawing and no leak.
+// A builder whose lists cannot be made changes nothing; a failure anywhere later is
+// reported and leaves every item in the drawing, and a run that reports none made every
+// chain of the run without failures.
 TEST_F(BranchChains, SurvivesEveryAllocationFailure)
 {
-    for (uint32_t successes = 0; successes < 40; ++successes) {
-        SCOPED_TRACE(successes);
+    // The chains as positions of their items, with their closed flags; the geometry.
+    using Output = std::pair<std::vector<std::vector<size_t>>, std::vector<double>>;
+    const auto run = [&](test_support::FailureArming& arm) -> std::optional<Output> {
         items.clear();
         chains.clear();
         lines({{10, 10, 10, 0}, {0, 10, 0, 0}, {10, 10, 0, 10}, {0, 0, 10, 0}});
@@ -483,22 +489,46 @@ TEST_F(BranchChains, SurvivesEveryAllocationFailure)
         const auto count = static_cast<int32_t>(items.size());
         PagedArray* candidates =
             PagedArrayCreate(sizeof(halvern::DXFChainCandidate), static_cast<uint32_t>(count));
-        ASSERT_NE(candidates, nullptr);
-        ASSERT_EQ(halvern::DXFCollectCandidates(items.data(), count, -1, candidates), count);
-        osmark_testing_fail_allocations(successes, 1);
-        halvern::DXFBuildBranchChains(drawing.get(), candidates, items.data(), count, 1e-6, 0,
-                                      nullptr, record_chain, &chains);
-        osmark_testing_fail_allocations(0, 0);
+        EXPECT_NE(candidates, nullptr);
+        EXPECT_EQ(halvern::DXFCollectCandidates(items.data(), count, -1, candidates), count);
+        chains.reserve(items.size());
+        DXFProgressRec progress{nullptr, 0.0,     100.0, -1, count, DXFProgressContouring,
+                                0,       nullptr, 0};
+        arm([&] {
+            halvern::DXFBuildBranchChains(drawing.get(), candidates, items.data(), count, 1e-6, 0,
+                                          &progress, record_chain, &chains);
+        });
         PagedArrayDelete(candidates);
         if (chains.empty()) {
             expect_point(start_of(items[0]), Point3DRec{10, 10, 0});
             expect_point(end_of(items[0]), Point3DRec{10, 0, 0});
         }
+        Output output;
         size_t reported = 0;
-        for (const Reported& chain : chains)
+        for (const Reported& chain : chains) {
+            std::vector<size_t> positions{static_cast<size_t>(chain.closed)};
+            for (const ItemRec* item : chain.items)
+                positions.push_back(static_cast<size_t>(
+                    std::find(items.begin(), items.end(), item) - items.begin()));
+            output.first.push_back(positions);
             reported += chain.items.size();
+        }
         EXPECT_LE(reported, items.size());
-    }
+        if (progress.failed != 0)
+            return std::nullopt;
+        for (ItemRec* item : items)
+            for (const Point3DRec& end : {start_of(item), end_of(item)}) {
+                output.second.push_back(end.x);
+                output.second.push_back(end.y);
+            }
+        return output;
+    };
+    // The fixture's drawing keeps the items of every run, and its pool grows with them:
+    // the address sanitizer looks for leaks instead of the count of blocks.
+    test_support::SweepOptions options;
+    options.check_blocks = false;
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(run, options);
+    EXPECT_GT(counts.failed, 0u);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -562,13 +592,17 @@ std::vector<ItemRec*> tangle(uint32_t seed, Pool* pool)
 // of its items.
 struct ChainLog {
     const std::vector<ItemRec*>* items = nullptr;
+    const DXFProgressRec* progress = nullptr; // where the builder notes a memory failure
     std::vector<int32_t> entries;
     bool full = false;
+    bool after_failure = false; // a chain came once memory had failed
 };
 
 void log_chain(DXFDrawingRec*, Array* chain, int32_t closed, void* user)
 {
     ChainLog& log = *static_cast<ChainLog*>(user);
+    if (log.progress != nullptr && log.progress->failed != 0)
+        log.after_failure = true;
     const uint32_t count = ArrayGetCount(chain);
     if (log.entries.size() + 2 + count > log.entries.capacity()) {
         log.full = true;
@@ -629,59 +663,42 @@ std::vector<std::string> geometry_of(const std::vector<ItemRec*>& items)
 
 // The builder searches the candidates through an index, and looks at every candidate
 // when there is no memory for it: a memory failure that the builder does not report
-// must not change a chain, an item or their order, whatever the tangle.
+// must not change a chain, an item or their order, whatever the tangle. One that it
+// reports stops it: no chain is reported once memory has failed.
 TEST(BranchChainSearch, ChainsAreTheSameWithoutMemoryForTheIndex)
 {
     for (uint32_t seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const double tolerance = seed / 3 % 3 == 0 ? 1e-6 : seed / 3 % 3 == 1 ? 1e-3 : 0.6;
         const int32_t snap = static_cast<int32_t>(seed / 9 % 2);
-        // Runs the builder on a fresh tangle; false when it reported a memory failure.
-        const auto run = [&](ChainLog& log, std::vector<std::string>& geometry, uint32_t failing,
-                             bool& reached_the_end) {
+        using Output = std::pair<std::vector<int32_t>, std::vector<std::string>>;
+        // Runs the builder on a fresh tangle: the chains and the items' geometry, or
+        // nothing when it reported a memory failure.
+        const auto run = [&](test_support::FailureArming& arm) -> std::optional<Output> {
             Drawing drawing;
             const std::vector<ItemRec*> items = tangle(seed, drawing.pool());
             const auto count = static_cast<int32_t>(items.size());
             PagedArray* candidates =
                 PagedArrayCreate(sizeof(halvern::DXFChainCandidate), static_cast<uint32_t>(count));
             EXPECT_EQ(halvern::DXFCollectCandidates(items.data(), count, -1, candidates), count);
-            log.items = &items;
-            log.entries.reserve(4 * items.size() + 16);
             DXFProgressRec progress{nullptr, 0.0,     100.0, -1, count, DXFProgressContouring,
                                     0,       nullptr, 0};
-            {
-                const test_support::NewJoinsCountdown joins;
-                if (failing != UINT32_MAX)
-                    osmark_testing_fail_allocations(failing, 1);
+            ChainLog log;
+            log.items = &items;
+            log.progress = &progress;
+            log.entries.reserve(4 * items.size() + 16);
+            arm([&] {
                 halvern::DXFBuildBranchChains(drawing.get(), candidates, items.data(), count,
                                               tolerance, snap, &progress, log_chain, &log);
-                // A failure still pending means the call needed fewer allocations.
-                for (uint32_t probe = 0;
-                     failing != UINT32_MAX && probe <= failing && !reached_the_end; ++probe)
-                    reached_the_end = osmark_testing_allocation_fails() != 0;
-                osmark_testing_fail_allocations(0, 0);
-            }
+            });
             PagedArrayDelete(candidates);
-            geometry = geometry_of(items);
-            log.items = nullptr;
             EXPECT_FALSE(log.full);
-            return progress.failed == 0;
+            EXPECT_FALSE(log.after_failure) << "a chain reported once memory had failed";
+            if (progress.failed != 0)
+                return std::nullopt;
+            return Output{log.entries, geometry_of(items)};
         };
-        ChainLog whole;
-        std::vector<std::string> whole_geometry;
-        bool unused = false;
-        ASSERT_TRUE(run(whole, whole_geometry, UINT32_MAX, unused));
-        bool reached_the_end = false;
-        for (uint32_t failing = 0; failing < 500 && !reached_the_end; ++failing) {
-            SCOPED_TRACE("allocation " + std::to_string(failing));
-            ChainLog log;
-            std::vector<std::string> geometry;
-            if (!run(log, geometry, failing, reached_the_end))
-                continue;
-            EXPECT_TRUE(log.entries == whole.entries);
-            EXPECT_TRUE(geometry == whole_geometry);
-        }
-        EXPECT_TRUE(reached_the_end);
+        test_support::sweep_allocation_failures(run, {test_support::NewFails::Yes});
     }
 }
 }

@@ -21,6 +21,7 @@
 #include "halvern/item_geometry.h"
 #include "osmark/testing.h"
 #include "test_support/allocation_failure.h"
+#include "test_support/allocation_sweep.h"
 
 namespace contour_tests {
 
@@ -702,34 +703,71 @@ TEST_F(Contours, ProgressGrowsAndCancellingStopsWithAConsistentDrawing)
     EXPECT_LT(joined, 10);
 }
 
+// The entities as contouring and joining leave them: each item's type, flags and
+// contour, a POLYLINE's vertices; the records of the table.
+std::string contoured_text(const DXFDrawingRec& drawing)
+{
+    std::string text;
+    char number[200];
+    for (int32_t i = 0; i < drawing.dxf_ItemBuffer.ib_N; ++i) {
+        const ItemRec* item = drawing.dxf_ItemBuffer.ib_Items[i];
+        std::snprintf(number, sizeof number, "%d %d %d:", item->it_Header.ih_ItemType,
+                      item->it_Header.ih_Flags, item->it_Header.ih_ContourID);
+        text += number;
+        if (item->it_Header.ih_ItemType == DXFItemPolyline)
+            for (int32_t k = 0; k < item->it_Polyline.pl_NumVertices; ++k) {
+                const VertexRec& v = item->it_Polyline.pl_Vertices[k];
+                std::snprintf(number, sizeof number, " %a %a %a", v.vx_Point.x, v.vx_Point.y,
+                              v.vx_Bulge);
+                text += number;
+            }
+        text += "\n";
+    }
+    const ContourTableRec& table = drawing.dxf_ContourTable;
+    for (int32_t c = 0; c < table.ct_N; ++c) {
+        const ContourDataRec& r = table.ct_Contours[c];
+        std::snprintf(number, sizeof number, "contour %u %d %d %a %a %a %a\n", r.cd_Flags,
+                      r.cd_ContourLevel, r.cd_ParentContourID, r.cd_Min.x, r.cd_Min.y, r.cd_Max.x,
+                      r.cd_Max.y);
+        text += number;
+    }
+    return text;
+}
+
+// Contouring and joining under every failure of memory: the table stays consistent,
+// every POLYLINE made is whole, and a run that reports no failure made every contour
+// and POLYLINE of the run without failures. Nothing leaks.
 TEST_F(Contours, AllocationFailuresLeaveAConsistentDrawing)
 {
     drop();
-    uint32_t baseline = 0;
-    osmark_testing_allocation_counts(&baseline, nullptr);
-    for (uint32_t successes = 0; successes < 40; ++successes) {
-        SCOPED_TRACE(successes);
-        fresh();
-        for (int32_t i = 0; i < 25; ++i)
-            lines(square(i * 20.0, 0, 10));
-        lines(square(2, 2, 6));
-        osmark_testing_fail_allocations(successes, 1);
-        ContourDXFDrawing(drawing().get(), 1e-6, 1, kTwoRun, nullptr, nullptr);
-        DXFLinesArcsToPolylines(drawing().get(), 1e-6, 1, 1, kTwoRun, nullptr, nullptr);
-        osmark_testing_fail_allocations(0, 0);
-        EXPECT_LE(table().ct_N, table().ct_Max);
-        expect_consistent_table();
-        for (int32_t i = 0; i < drawing()->dxf_ItemBuffer.ib_N; ++i) {
-            const ItemRec* item = drawing()->dxf_ItemBuffer.ib_Items[i];
-            if (item->it_Header.ih_ItemType == DXFItemPolyline) {
-                EXPECT_EQ(item->it_Polyline.pl_NumVertices, 5);
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+            fresh();
+            for (int32_t i = 0; i < 25; ++i)
+                lines(square(i * 20.0, 0, 10));
+            lines(square(2, 2, 6));
+            const bool whole = arm([&] {
+                const halvern::DXFChainOutcome contoured =
+                    halvern::DXFContourDrawing(drawing().get(), 1e-6, 1, kTwoRun, 1,
+                                               halvern::ContourItems::AsChained, nullptr, nullptr);
+                const halvern::DXFChainOutcome joined = halvern::DXFJoinContours(
+                    drawing().get(), 1e-6, 1, 1, kTwoRun, nullptr, nullptr);
+                return !contoured.out_of_memory && !joined.out_of_memory;
+            });
+            EXPECT_LE(table().ct_N, table().ct_Max);
+            expect_consistent_table();
+            for (int32_t i = 0; i < drawing()->dxf_ItemBuffer.ib_N; ++i) {
+                const ItemRec* item = drawing()->dxf_ItemBuffer.ib_Items[i];
+                if (item->it_Header.ih_ItemType == DXFItemPolyline) {
+                    EXPECT_EQ(item->it_Polyline.pl_NumVertices, 5);
+                }
             }
-        }
-        drop();
-        uint32_t live = 0;
-        osmark_testing_allocation_counts(&live, nullptr);
-        EXPECT_EQ(live, baseline);
-    }
+            const std::string text = contoured_text(*drawing().get());
+            drop();
+            if (!whole)
+                return std::nullopt;
+            return text;
+        });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -825,45 +863,32 @@ TEST_F(KeptItems, HaveTheContoursOfTheChainedItems)
     }
 }
 
-// Allocations fail one at a time, new included: the items are always as they were, and
-// a call that reports no memory failure has found every contour.
+// Allocations fail, new included, one at a time and from each point on: the items are
+// always as they were, and a call that reports no memory failure has found every
+// contour.
 TEST_F(KeptItems, StayAsTheyWereWhateverAllocationFails)
 {
-    populate();
-    halvern::DXFContourDrawing(drawing().get(), 1e-3, 1, 0, 1, halvern::ContourItems::AsBefore,
-                               nullptr, nullptr);
-    const ContourResult whole = result_of(*drawing().get());
     drop();
-    uint32_t baseline = 0;
-    osmark_testing_allocation_counts(&baseline, nullptr);
-    bool reached_the_end = false;
-    for (uint32_t successes = 0; successes < 5000 && !reached_the_end; ++successes) {
-        SCOPED_TRACE(successes);
-        fresh();
-        populate();
-        const std::vector<std::string> stored = geometry_of(*drawing().get());
-        halvern::DXFChainOutcome outcome;
-        {
-            const test_support::NewJoinsCountdown joins;
-            osmark_testing_fail_allocations(successes, 1);
-            outcome = halvern::DXFContourDrawing(drawing().get(), 1e-3, 1, 0, 1,
-                                                 halvern::ContourItems::AsBefore, nullptr, nullptr);
-            // A failure still pending means the call needed fewer allocations.
-            for (uint32_t probe = 0; probe <= successes && !reached_the_end; ++probe)
-                reached_the_end = osmark_testing_allocation_fails() != 0;
-            osmark_testing_fail_allocations(0, 0);
-        }
-        EXPECT_EQ(geometry_of(*drawing().get()), stored);
-        expect_consistent_table();
-        if (!outcome.out_of_memory) {
-            EXPECT_TRUE(result_of(*drawing().get()) == whole);
-        }
-        drop();
-        uint32_t live = 0;
-        osmark_testing_allocation_counts(&live, nullptr);
-        EXPECT_EQ(live, baseline);
-    }
-    EXPECT_TRUE(reached_the_end);
+    using Output = std::pair<std::vector<int32_t>, std::vector<std::string>>;
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<Output> {
+            fresh();
+            populate();
+            const std::vector<std::string> stored = geometry_of(*drawing().get());
+            const halvern::DXFChainOutcome outcome = arm([&] {
+                return halvern::DXFContourDrawing(drawing().get(), 1e-3, 1, 0, 1,
+                                                  halvern::ContourItems::AsBefore, nullptr,
+                                                  nullptr);
+            });
+            EXPECT_EQ(geometry_of(*drawing().get()), stored);
+            expect_consistent_table();
+            const ContourResult result = result_of(*drawing().get());
+            drop();
+            if (outcome.out_of_memory)
+                return std::nullopt;
+            return Output{result.ids, result.records};
+        },
+        {test_support::NewFails::Yes});
 }
 
 // ---------------------------------------------------------------------------------------
