@@ -4,6 +4,7 @@
 #include "filter/filter_run.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -40,13 +41,16 @@ constexpr int32_t kTempNameAttempts = 64;
 constexpr int32_t kDeleteAttempts = 4;
 
 // Removes a temporary file. Removing takes a little memory for the path; after a failure
-// of memory the next try usually finds some again.
+// of memory the next try usually finds some again. When memory stays short the C
+// library removes it, which needs none: the name is the native path the file was made
+// under (create_exclusively), so nothing is left behind however the run ended.
 void remove_file(const char* name) noexcept
 {
     for (int32_t attempt = 0; attempt < kDeleteAttempts; ++attempt) {
         if (DeleteFileA(name) != 0 || GetLastError() != ERROR_NOT_ENOUGH_MEMORY)
             return;
     }
+    std::remove(name);
 }
 
 // Creates the file exclusively: never one that exists, nor through a symbolic link. The

@@ -197,10 +197,12 @@ int32_t FilterMainPass(DXFFilterContext* context) noexcept
     return 0;
 }
 
-int32_t FilterCountItem(ItemRec*, ItemRec*, void* user) noexcept
+int32_t FilterCountItem(ItemRec* insert, ItemRec*, void* user) noexcept
 {
     auto& context = *static_cast<DXFFilterContext*>(user);
-    ItemRec* walked = context.drawing.dxf_StepItem;
+    // The walk's own item is the block member while an INSERT places it; the top-level
+    // item is then the INSERT, which is none of the counted types.
+    ItemRec* walked = insert != nullptr ? insert : context.drawing.dxf_StepItem;
     if (walked == nullptr || walked == context.last_counted)
         return DXFStepContinue;
     context.last_counted = walked;

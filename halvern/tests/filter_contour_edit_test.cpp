@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "halvern/filter.h"
 #include "osmark/testing.h"
 #include "test_support/allocation_failure.h"
+#include "test_support/allocation_sweep.h"
 #include "test_support/files.h"
 
 namespace filter_contour_edit_tests {
@@ -210,39 +212,38 @@ TEST(FilterContours, FilletsRespectAnglesAndTheirSegments)
     }
 }
 
-// Memory that fails, for any allocation of the fillets (Osmark's or new): the answer
-// says so and the list keeps every vertex as it was, so that nothing short is written.
+// Memory that fails, for any allocation of the fillets (Osmark's or new), once or from
+// there on: the answer says so and the list keeps every vertex as it was, so that
+// nothing short is written; an answer of success has every fillet.
 TEST(FilterContours, FilletsLeaveTheListWholeWhenMemoryFails)
 {
     const std::vector<std::vector<double>> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
-    bool reached_the_end = false;
-    for (uint32_t successes = 0; successes < 100 && !reached_the_end; ++successes) {
-        SCOPED_TRACE(successes);
-        VertexListRec list = list_of(square);
-        const std::vector<VertexRec> before(list.vl_Vertices, list.vl_Vertices + list.vl_N);
-        bool filleted = false;
-        {
-            const test_support::NewJoinsCountdown joins;
-            osmark_testing_fail_allocations(successes, 1);
-            filleted = halvern::FilterFilletCorners(list, 1.0, 0.17453292519943298, kPi, 0.0);
-            for (uint32_t look = 0; look <= successes && !reached_the_end; ++look)
-                reached_the_end = osmark_testing_allocation_fails() != 0;
-            osmark_testing_fail_allocations(0, 0);
+    const auto vertices_of = [](const VertexListRec& list) {
+        std::vector<double> values;
+        for (uint32_t i = 0; i < list.vl_N; ++i) {
+            const VertexRec& v = list.vl_Vertices[i];
+            values.insert(values.end(), {v.vx_Point.x, v.vx_Point.y, v.vx_Bulge});
         }
-        if (filleted) {
-            // Four corners, each a vertex more, and the closing vertex.
-            EXPECT_EQ(list.vl_N, 9u);
-        } else {
-            ASSERT_EQ(list.vl_N, before.size());
-            for (size_t i = 0; i < before.size(); ++i) {
-                EXPECT_EQ(list.vl_Vertices[i].vx_Point.x, before[i].vx_Point.x);
-                EXPECT_EQ(list.vl_Vertices[i].vx_Point.y, before[i].vx_Point.y);
-                EXPECT_EQ(list.vl_Vertices[i].vx_Bulge, before[i].vx_Bulge);
+        return values;
+    };
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::vector<double>> {
+            VertexListRec list = list_of(square);
+            const std::vector<double> before = vertices_of(list);
+            const bool filleted = arm([&] {
+                return halvern::FilterFilletCorners(list, 1.0, 0.17453292519943298, kPi, 0.0);
+            });
+            const std::vector<double> after = vertices_of(list);
+            DXFVertexListFree(&list);
+            if (!filleted) {
+                EXPECT_EQ(after, before);
+                return std::nullopt;
             }
-        }
-        DXFVertexListFree(&list);
-    }
-    EXPECT_TRUE(reached_the_end);
+            // Four corners, each a vertex more, and the closing vertex.
+            EXPECT_EQ(after.size(), 9u * 3);
+            return after;
+        },
+        {test_support::NewFails::Yes});
 }
 
 std::vector<int32_t> g_stages;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "osmark/errors.h"
 #include "osmark/testing.h"
 #include "test_support/allocation_failure.h"
+#include "test_support/allocation_sweep.h"
 #include "test_support/child_process.h"
 #include "test_support/files.h"
 
@@ -182,6 +184,30 @@ TEST(FilterDriver, ScaleWithinTheToleranceChangesNothing)
     ReadBack result(output);
     ASSERT_EQ(result.items_of(DXFItemLine).size(), 1u);
     EXPECT_DOUBLE_EQ(result.items_of(DXFItemLine)[0]->it_Line.ln_End.x, 20.0);
+}
+
+// Without a first pass the counting walk decides which conversions run. It counts the
+// top-level items: a circle that only a block holds is placed by an INSERT, which is no
+// arc, so the arc pass does not run and the file comes out as it went in.
+TEST(FilterDriver, CountingWalkCountsTheInsertNotTheMembersItPlaces)
+{
+    FilterFolder folder;
+    const std::string blocks = filter_test::block("B", filter_test::circle(0, 0, 1));
+    const std::string text = dxf(filter_test::insert("B", 5, 5), blocks);
+    const std::string input = folder.write("in.dxf", text);
+    const std::string output = folder.path("out.dxf");
+    Tags tags;
+    tags.add(DXFF_ArcFlags, 2);
+    ASSERT_EQ(FilterDXF(input.c_str(), output.c_str(), tags.get()), 0);
+    EXPECT_EQ(read_file(output), text);
+
+    // A circle among the entities is counted, and the pass then takes every circle.
+    const std::string counted = folder.write(
+        "counted.dxf", dxf(filter_test::circle(20, 0, 1) + filter_test::insert("B", 5, 5), blocks));
+    ASSERT_EQ(FilterDXF(counted.c_str(), output.c_str(), tags.get()), 0);
+    ReadBack result(output);
+    EXPECT_TRUE(result.items_of(DXFItemArc).empty());
+    EXPECT_FALSE(result.items_of(DXFItemLine).empty());
 }
 
 TEST(FilterDriver, MoveToOriginOverridesTheTranslation)
@@ -393,43 +419,13 @@ struct SweepCase {
     Tags tags;
 };
 
-// The number of allocations (Osmark's and new) that a run of FilterDXF makes: the
-// smallest count of successes after which an armed failure is still pending.
-uint32_t allocations_of_run(const std::string& input, const std::string& output,
-                            const TagItem* list)
-{
-    const auto pending_after = [&](uint32_t successes) {
-        bool pending = false;
-        {
-            const test_support::NewJoinsCountdown joins;
-            osmark_testing_fail_allocations(successes, 1);
-            FilterDXF(input.c_str(), output.c_str(), list);
-            // Each look uses up one of the successes left.
-            for (uint32_t look = 0; look <= successes && !pending; ++look)
-                pending = osmark_testing_allocation_fails() != 0;
-            osmark_testing_fail_allocations(0, 0);
-        }
-        return pending;
-    };
-    uint32_t high = 64;
-    while (!pending_after(high) && high < (1u << 30))
-        high *= 2;
-    uint32_t low = 0; // the failure was used at low - 1 successes (or low is 0)
-    while (low < high) {
-        const uint32_t middle = low + (high - low) / 2;
-        if (pending_after(middle))
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low;
-}
-
-// Every allocation of a run fails in turn (once, the later ones succeeding), Osmark's
-// blocks and new alike; with many, the failures are spread evenly over the run. Each run
-// either ends with a negative code or writes exactly what the run without failures
-// writes: a result is never cut short while it passes for good. Nothing leaks (the
-// address sanitizer checks new, the counts Osmark's blocks) and no temporary file stays.
+// Every allocation of a run fails in turn, once (the later ones succeeding) and from
+// there on, Osmark's blocks and new alike; with many, the failures are spread evenly over
+// the run (600 points failing once, 60 failing from there on: the whole sweep would take
+// minutes). Each run either ends with a negative code or writes exactly what the run
+// without failures writes: a result is never cut short while it passes for good. Nothing
+// leaks (the address sanitizer checks new, the counts Osmark's blocks) and no temporary
+// file stays.
 TEST(FilterDriver, AllocationFailuresNeverCutTheResult)
 {
     using filter_test::circle;
@@ -529,47 +525,30 @@ TEST(FilterDriver, AllocationFailuresNeverCutTheResult)
         ASSERT_EQ(FilterDXF(input.c_str(), output.c_str(), list), 0);
         ASSERT_EQ(test_support::read_file(output), whole); // the same every time
 
-        const uint32_t total = allocations_of_run(input, output, list);
-        ASSERT_GT(total, 0u);
-        const uint32_t step = total / 600 + 1;
         for (const std::string& name : folder.temporary_files())
             std::remove(folder.path("tmp/" + name).c_str());
-        uint32_t live_before = 0;
-        osmark_testing_allocation_counts(&live_before, nullptr);
-        int32_t failed_runs = 0;
-        for (uint32_t successes = 0; successes < total; successes += step) {
-            SCOPED_TRACE(successes);
-            std::remove(output.c_str());
-            int32_t result = 0;
-            {
-                const test_support::NewJoinsCountdown joins;
-                osmark_testing_fail_allocations(successes, 1);
-                result = FilterDXF(input.c_str(), output.c_str(), list);
-                osmark_testing_fail_allocations(0, 0);
-            }
-            EXPECT_LE(result, 0);
-            if (result == 0) {
-                // Not printed whole: the first difference tells where the cut is.
-                const std::string text = test_support::read_file(output);
-                const auto [at, _] =
-                    std::mismatch(text.begin(), text.end(), whole.begin(), whole.end());
-                EXPECT_TRUE(text == whole)
-                    << "differs from byte " << (at - text.begin()) << ": "
-                    << text.substr(static_cast<size_t>(at - text.begin()), 80);
-            } else {
-                ++failed_runs;
-            }
-            for (const std::string& name : folder.temporary_files()) {
-                ADD_FAILURE() << "left " << name;
-                std::remove(folder.path("tmp/" + name).c_str());
-            }
-            uint32_t live_after = 0;
-            osmark_testing_allocation_counts(&live_after, nullptr);
-            EXPECT_EQ(live_after, live_before);
-        }
+        test_support::SweepOptions options;
+        options.new_fails = test_support::NewFails::Yes;
+        options.most_runs_once = 600;
+        options.most_runs_from_then_on = 60;
+        const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+            [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+                std::remove(output.c_str());
+                const int32_t result =
+                    arm([&] { return FilterDXF(input.c_str(), output.c_str(), list); });
+                EXPECT_LE(result, 0);
+                for (const std::string& name : folder.temporary_files()) {
+                    ADD_FAILURE() << "left " << name;
+                    std::remove(folder.path("tmp/" + name).c_str());
+                }
+                if (result != 0)
+                    return std::nullopt;
+                return test_support::read_file(output);
+            },
+            options);
         // Most failures end the run; those that a step gets round (a smaller read
         // buffer, an index it can do without) leave the result whole.
-        EXPECT_GT(failed_runs, 0);
+        EXPECT_GT(counts.failed, 0u);
     }
 }
 }
