@@ -7,6 +7,7 @@
 #include "geometry/curves.h"
 #include "geometry/entity_boxes.h"
 #include "geometry/entity_geometry.h"
+#include "geometry/memory_watch.h"
 #include "geometry/profile_store.h"
 #include "geometry/tolerance.h"
 #include "osmark/containment.h"
@@ -274,7 +275,8 @@ void merge_collinear(Profile& profile) noexcept
     }
 }
 
-// The general path: split, sort, remove overlaps, chain again.
+// The general path: split, sort, remove overlaps, chain again. NULL when working memory
+// ran out.
 Profiles* combine_crossing(const Profile& a, const Profile& b, const Rules& rules) noexcept
 {
     const osmark::ProfileOwner work_a(ProfileCopy(&a));
@@ -282,10 +284,10 @@ Profiles* combine_crossing(const Profile& a, const Profile& b, const Rules& rule
     const osmark::PointBufferOwner points(PointBufferCreate());
     const osmark::ProfileOwner kept(ProfileCreate());
     if (work_a == nullptr || work_b == nullptr || points == nullptr || kept == nullptr)
-        return ProfilesCreate();
+        return nullptr;
     if (!split_and_sort(*work_a, b, rules.of_a, points.get()) ||
         !split_and_sort(*work_b, a, rules.of_b, points.get()))
-        return ProfilesCreate();
+        return nullptr;
     remove_overlaps(*work_a, *work_a, true, points.get());
     remove_overlaps(*work_b, *work_b, true, points.get());
     remove_overlaps(*work_a, *work_b, false, points.get());
@@ -293,7 +295,7 @@ Profiles* combine_crossing(const Profile& a, const Profile& b, const Rules& rule
         for (uint32_t i = 0, count = entity_count(*work); i < count; ++i) {
             const ProfileEntityRec& e = *entity_at(*work, i);
             if (e.type != EntityTypeNone && !append_entity(*kept, e))
-                return ProfilesCreate();
+                return nullptr;
         }
     }
     return ProfileContour(kept.get(), nullptr, kept->accuracy, 1);
@@ -382,6 +384,9 @@ OSMARK_API Profiles* ProfileCombine(Profile* a, Profile* b, int32_t operation) n
     Rectangle2DRec extents_b{};
     if (!ProfileExtents(a, &extents_a) || !ProfileExtents(b, &extents_b))
         return nullptr;
+    // The steps answer without telling of memory that failed them: a list made while
+    // memory failed may lack pieces, and passes for no answer.
+    const MemoryWatch watch;
     const int32_t relation = ExtentsCmp(&extents_a, &extents_b);
     const bool meet = relation != ExtentsApart && ProfileProfileIntersect(a, b, 0, nullptr) != 0;
     Profiles* list = nullptr;
@@ -392,14 +397,20 @@ OSMARK_API Profiles* ProfileCombine(Profile* a, Profile* b, int32_t operation) n
         if (list != nullptr)
             take_shortcut(list, a, b, operation, nesting(*a, *b, relation));
     }
-    if (list == nullptr)
+    if (list != nullptr) {
+        for (uint32_t i = 0, count = ProfilesCount(list); i < count; ++i)
+            merge_collinear(*ProfilesProfile(list, i));
+    }
+    if (list == nullptr || watch.failed()) {
+        ProfilesDelete(list);
+        watch.fail();
         return nullptr;
-    for (uint32_t i = 0, count = ProfilesCount(list); i < count; ++i)
-        merge_collinear(*ProfilesProfile(list, i));
+    }
     if (ProfilesCount(list) == 1 && ProfileEntityCount(ProfilesProfile(list, 0)) == 0) {
         ProfileDelete(ProfilesProfile(list, 0));
         ProfilesRemove(list, 0);
     }
+    watch.succeed();
     return list;
 }
 }

@@ -5,6 +5,7 @@
 #include "geometry/curves.h"
 #include "geometry/entity_boxes.h"
 #include "geometry/entity_geometry.h"
+#include "geometry/memory_watch.h"
 #include "geometry/profile_store.h"
 #include "geometry/tolerance.h"
 #include "osmark/containment.h"
@@ -347,14 +348,16 @@ public:
     {
     }
 
-    void run() noexcept
+    // false when memory failed: the chains found may then lack entities or take other
+    // ways, and the run stopped there.
+    bool run() noexcept
     {
         const osmark::PagedArrayOwner nodes(PagedArrayCreate(sizeof(ContourNode), kRecordsPerPage));
         const osmark::PagedArrayOwner candidates(
             PagedArrayCreate(sizeof(ContourCandidate), kRecordsPerPage));
         const osmark::ProfileOwner chain(ProfileCreate());
         if (nodes == nullptr || candidates == nullptr || chain == nullptr)
-            return;
+            return false;
         nodes_ = nodes.get();
         candidates_ = candidates.get();
         chain_ = chain.get();
@@ -368,18 +371,19 @@ public:
                 ++consumed;
             }
             if (PagedArrayAdd(nodes_, &node) < 0)
-                return;
+                return false;
         }
         has_grid_ = grid_.build(nodes_, tolerance_);
-        while (consumed < total) {
+        while (consumed < total && !out_of_memory_) {
             consumed += start_or_collect();
-            if (!open_)
+            if (!open_ || out_of_memory_)
                 break;
             consumed += extend();
         }
         // The last entity may extend a chain that then has nowhere to go.
-        if (open_)
+        if (open_ && !out_of_memory_)
             finish_chain();
+        return !out_of_memory_;
     }
 
 private:
@@ -390,8 +394,16 @@ private:
 
     void emit(Profile* profile) noexcept
     {
-        if (profile != nullptr && !ProfilesInsert(result_, -1, profile))
-            ProfileDelete(profile);
+        if (profile != nullptr && ProfilesInsert(result_, -1, profile))
+            return;
+        ProfileDelete(profile);
+        out_of_memory_ = true;
+    }
+
+    void append(Profile& profile, const ProfileEntityRec& e) noexcept
+    {
+        if (!append_entity(profile, e))
+            out_of_memory_ = true;
     }
 
     void finish_chain() noexcept
@@ -437,7 +449,7 @@ private:
     {
         const ProfileEntityRec& e = entity_of(node);
         clear_entities(*chain_);
-        append_entity(*chain_, e);
+        append(*chain_, e);
         last_ = e;
         chain_start_ = node.start;
         chain_end_ = node.end;
@@ -465,7 +477,7 @@ private:
             if (points_equal(node.start, node.end, tolerance_)) {
                 Profile* own = ProfileCreate();
                 if (own != nullptr)
-                    append_entity(*own, e);
+                    append(*own, e);
                 emit(own);
                 node.used = 1;
                 ++consumed;
@@ -479,10 +491,12 @@ private:
         return consumed;
     }
 
+    // Without one of its candidates the chain could take another way: the run stops.
     void add_candidate(uint32_t node_index, uint32_t reversed, uint32_t kind) noexcept
     {
         const ContourCandidate candidate{node_index, reversed, kind};
-        PagedArrayAdd(candidates_, &candidate);
+        if (PagedArrayAdd(candidates_, &candidate) < 0)
+            out_of_memory_ = true;
     }
 
     // The chooser's answer, when it names one of the candidates.
@@ -521,6 +535,8 @@ private:
                     !is_duplicate(entity_of(node), last_))
                     add_candidate(i, reversed, ContourContinues);
             }
+            if (out_of_memory_)
+                return 0;
             if (!choose(chosen)) {
                 finish_chain();
                 return 0;
@@ -538,10 +554,10 @@ private:
         if (start_on_e || points_equal(chain_end_, chain_start_, tolerance_)) {
             if (snap_ || start_on_e)
                 move_end(e, false, chain_start_);
-            append_entity(*chain_, e);
+            append(*chain_, e);
             finish_chain();
         } else {
-            append_entity(*chain_, e);
+            append(*chain_, e);
             last_ = e;
         }
         return 1;
@@ -557,6 +573,7 @@ private:
     PagedArray* candidates_ = nullptr;
     Profile* chain_ = nullptr;
     bool open_ = false;
+    bool out_of_memory_ = false;
     ProfileEntityRec last_{};
     Point2DRec chain_start_{};
     Point2DRec chain_end_{};
@@ -626,8 +643,19 @@ OSMARK_API Profiles* ProfileContour(const Profile* source, ContourChooser choose
         return nullptr;
     if (source == nullptr || entity_count(*source) == 0)
         return list;
-    Chainer(*source, chooser, tolerance > 0.0 ? tolerance : kTolerance, snap != 0, list).run();
-    number_and_nest(list);
+    // The nesting's tests answer without telling of memory that failed them.
+    const MemoryWatch watch;
+    const bool chained =
+        Chainer(*source, chooser, tolerance > 0.0 ? tolerance : kTolerance, snap != 0, list).run();
+    if (chained)
+        number_and_nest(list);
+    if (!chained || watch.failed()) {
+        // Chains with entities missing, or nested wrongly, would pass for the answer.
+        ProfilesDelete(list);
+        watch.fail();
+        return nullptr;
+    }
+    watch.succeed();
     return list;
 }
 }

@@ -51,6 +51,8 @@ public:
         FPrintf(fh_, "%*s%s %s%s", level * kIndent, "", word, name, kLineEnd);
     }
 
+    // A value that is zero to 15 decimals comes out as 0 whatever its sign: the
+    // formatter signs no result whose digits are all 0.
     void real(int32_t level, const char* key, double value) const noexcept
     {
         char text[kLineSize];

@@ -7,6 +7,7 @@
 #include "geometry/curves.h"
 #include "geometry/entity_geometry.h"
 #include "geometry/intersect.h"
+#include "geometry/memory_watch.h"
 #include "geometry/profile_store.h"
 #include "geometry/tolerance.h"
 #include "osmark/lines_arcs.h"
@@ -968,14 +969,6 @@ struct Offsetter {
     }
 };
 
-void empty_list(Profiles* list) noexcept
-{
-    while (ProfilesCount(list) > 0) {
-        ProfileDelete(ProfilesProfile(list, 0));
-        ProfilesRemove(list, 0);
-    }
-}
-
 }
 
 extern "C" {
@@ -994,8 +987,11 @@ OSMARK_API int32_t ProfileOffset(Profile* profile, double distance, int32_t clea
     const uint32_t count = entity_count(*profile);
     if (std::fabs(distance) < kTolerance || count == 0) {
         Profile* copy = ProfileCopy(profile);
-        if (copy != nullptr && !ProfilesInsert(list, -1, copy))
+        if (copy == nullptr || !ProfilesInsert(list, -1, copy)) {
             ProfileDelete(copy);
+            ProfilesDelete(list);
+            return 0;
+        }
         *result = list;
         return 1;
     }
@@ -1005,12 +1001,22 @@ OSMARK_API int32_t ProfileOffset(Profile* profile, double distance, int32_t clea
     const bool ccw_or_open = !closed || ProfileDir(profile) == 1;
     const bool negative = distance <= -kTolerance;
     const Side side = ccw_or_open == negative ? Side::Left : Side::Right;
+    // The steps answer without telling of memory that failed them: a list made while
+    // memory failed may lack pieces, and passes for no answer.
+    const MemoryWatch watch;
     Offsetter offsetter{*profile, count, std::fabs(distance), side, closed, clean != 0, join, list};
+    bool whole = true;
     try {
         offsetter.run();
     } catch (const std::bad_alloc&) {
-        empty_list(list);
+        whole = false;
     }
+    if (!whole || watch.failed()) {
+        ProfilesDelete(list);
+        watch.fail();
+        return 0;
+    }
+    watch.succeed();
     *result = list;
     return 1;
 }

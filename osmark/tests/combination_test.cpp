@@ -3,11 +3,14 @@
 #include "geometry_test_support.h"
 #include "osmark/containment.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace combination_tests {
@@ -193,27 +196,25 @@ TEST(Combination, RefusedArguments)
     EXPECT_EQ(ProfileCombine(nullptr, a.get(), CombineUnion), nullptr);
 }
 
+// Memory that fails anywhere, once or from there on: the union is whole or NULL, and
+// nothing is left behind.
 TEST(Combination, FailingMemoryLeavesNothingBehind)
 {
     ProfileOwner a = square(0, 0, 1);
     ProfileOwner b = square(0.5, 0.5, 1);
     ProfilesDelete(ProfileCombine(a.get(), b.get(), CombineUnion)); // working buffers recycled
-    uint32_t live_before = 0;
-    osmark_testing_allocation_counts(&live_before, nullptr);
-    bool whole = false;
-    for (uint32_t successes = 0; !whole && successes < 400; ++successes) {
-        SCOPED_TRACE(successes);
-        osmark_testing_fail_allocations(successes, 1);
-        Profiles* list = ProfileCombine(a.get(), b.get(), CombineUnion);
-        osmark_testing_fail_allocations(0, 0);
-        whole = ProfilesCount(list) == 1 &&
-                std::abs(ProfileArea(ProfilesProfile(list, 0)) - 1.75) < 1e-9;
-        ProfilesDelete(list);
-        uint32_t live_after = 0;
-        osmark_testing_allocation_counts(&live_after, nullptr);
-        EXPECT_EQ(live_after, live_before);
-    }
-    EXPECT_TRUE(whole);
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+            Profiles* list = arm([&] { return ProfileCombine(a.get(), b.get(), CombineUnion); });
+            if (list == nullptr)
+                return std::nullopt;
+            EXPECT_EQ(ProfilesCount(list), 1u);
+            EXPECT_NEAR(ProfileArea(ProfilesProfile(list, 0)), 1.75, 1e-9);
+            std::string text = profiles_text(list);
+            ProfilesDelete(list);
+            return text;
+        });
+    EXPECT_GT(counts.failed, 0u);
 }
 
 }

@@ -1,12 +1,17 @@
 #include "osmark/contouring.h"
 
 #include "geometry_test_support.h"
+#include "osmark/errors.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace contouring_tests {
@@ -318,25 +323,35 @@ TEST(Contouring, EmptySourcesAndFailingMemory)
     EXPECT_EQ(ProfilesCount(contour(empty.get()).get()), 0u);
     EXPECT_EQ(ProfilesCount(contour(nullptr).get()), 0u);
 
+    // A square with a full circle inside, a branch at a corner that leads nowhere, a
+    // line twice over and one the chain end lies on: every kind of candidate.
     ProfileOwner source =
         bag({line_entity(0, 0, 1, 0), line_entity(0, 1, 1, 1), line_entity(1, 1, 1, 0),
-             line_entity(0, 1, 0, 0), arc_entity(0.5, 0.5, 0.2, 0, 2 * kPi, 1)});
+             line_entity(0, 1, 0, 0), arc_entity(0.5, 0.5, 0.2, 0, 2 * kPi, 1),
+             line_entity(1, 0, 2, -1), line_entity(3, 0, 4, 0), line_entity(4, 0, 3, 0),
+             line_entity(4, 0, 5, 0), line_entity(4.5, 0, 6, 0)});
     ProfilesDelete(ProfileContour(source.get(), nullptr, 1e-6, 0)); // working buffers recycled
-    uint32_t live_before = 0;
-    osmark_testing_allocation_counts(&live_before, nullptr);
-    bool whole = false;
-    for (uint32_t successes = 0; !whole && successes < 200; ++successes) {
-        SCOPED_TRACE(successes);
-        osmark_testing_fail_allocations(successes, 1);
-        Profiles* list = ProfileContour(source.get(), nullptr, 1e-6, 0);
-        osmark_testing_fail_allocations(0, 0);
-        whole = ProfilesCount(list) == 2 && ProfileEntityCount(ProfilesProfile(list, 0)) == 4;
-        ProfilesDelete(list);
-        uint32_t live_after = 0;
-        osmark_testing_allocation_counts(&live_after, nullptr);
-        EXPECT_EQ(live_after, live_before);
+    for (const int32_t snap : {0, 1}) {
+        SCOPED_TRACE(snap);
+        // Every run gives the whole list or NULL with the error code that says why: a
+        // candidate, an entity or a profile that found no room never leaves chains that
+        // lack it.
+        const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+            [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+                SetIoErr(0);
+                Profiles* list =
+                    arm([&] { return ProfileContour(source.get(), nullptr, 1e-6, snap); });
+                if (list == nullptr) {
+                    EXPECT_EQ(IoErr(), IoErrNoMemory);
+                    return std::nullopt;
+                }
+                EXPECT_EQ(IoErr(), 0);
+                std::string text = profiles_text(list);
+                ProfilesDelete(list);
+                return text;
+            });
+        EXPECT_GT(counts.failed, 0u);
     }
-    EXPECT_TRUE(whole);
 }
 
 }

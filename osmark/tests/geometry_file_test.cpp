@@ -147,6 +147,15 @@ TEST_F(GeometryFile, WhatTheWriterLeavesOutAndTurns)
               std::string::npos);
     EXPECT_EQ(text.find("Parent"), std::string::npos);
 
+    // A value that is zero to 15 decimals is written 0 whatever its sign: the formatter
+    // gives no sign to digits that are all 0, and a coordinate a rounding below 0 stands
+    // for the plain 0 that reads back.
+    ProfileOwner tiny = new_profile();
+    ProfileAddLine(tiny.get(), -1e-17, 2, 3, -4e-16, 0);
+    DrawingOwner rounded = drawing_of({tiny.release()});
+    EXPECT_NE(write(rounded.get()).find("X1 0\r\n        Y1 2\r\n        X2 3\r\n        Y2 0\r\n"),
+              std::string::npos);
+
     DrawingOwner back = read(text);
     const Profiles* list = ProfileDrawingGetProfiles(back.get(), 0);
     ASSERT_EQ(ProfilesCount(list), 2u);

@@ -6,11 +6,14 @@
 #include "osmark/owners.h"
 #include "osmark/point_buffers.h"
 #include "osmark/profile_entities.h"
+#include "osmark/profile_lists.h"
 #include "osmark/profiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace geometry_test {
@@ -153,6 +156,30 @@ inline ::testing::AssertionResult near_points(const std::vector<Point2DRec>& act
             return ::testing::AssertionFailure() << "point " << i << ": " << one.message();
     }
     return ::testing::AssertionSuccess();
+}
+
+// The list as text: each profile's ID, level and parent, and its entities exactly.
+inline std::string profiles_text(const Profiles* list)
+{
+    std::string text;
+    char number[40];
+    for (uint32_t i = 0; i < ProfilesCount(list); ++i) {
+        const Profile* profile = ProfilesProfile(list, i);
+        text += "profile " + std::to_string(ProfileID(profile)) + " level " +
+                std::to_string(ProfileLevel(profile)) + " parent " +
+                std::to_string(ProfileParentID(profile)) + ":";
+        for (uint32_t k = 0; k < ProfileEntityCount(profile); ++k) {
+            const ProfileEntityRec& e = *ProfileEntity(profile, k);
+            text += " [" + std::to_string(e.type) + " " + std::to_string(e.direction);
+            for (const double value : {e.d1, e.d2, e.d3, e.d4, e.d5}) {
+                std::snprintf(number, sizeof number, " %a", value);
+                text += number;
+            }
+            text += "]";
+        }
+        text += "\n";
+    }
+    return text;
 }
 
 }

@@ -4,12 +4,15 @@
 #include "osmark/lines_arcs.h"
 #include "osmark/testing.h"
 #include "test_support/allocation_failure.h"
+#include "test_support/allocation_sweep.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace offsetting_tests {
@@ -414,31 +417,27 @@ TEST(Offsetting, ARingOfTeethShrinksIntoOneOutline)
     EXPECT_LT(ProfileArea(outline), kPi * 9.81 * 9.81);
 }
 
+// Memory that fails anywhere, Osmark's blocks and new alike, once or from there on: the
+// offset is whole or not made, and nothing is left behind.
 TEST(Offsetting, FailingMemoryLeavesNothingBehind)
 {
     ProfileOwner dumbbell = polygon({P(0, 0), P(3, 0), P(3, 1.4), P(4, 1.4), P(4, 0), P(7, 0),
                                      P(7, 3), P(4, 3), P(4, 1.6), P(3, 1.6), P(3, 3), P(0, 3)});
-    uint32_t live_before = 0;
-    osmark_testing_allocation_counts(&live_before, nullptr);
-    bool whole = false;
-    for (uint32_t successes = 0; !whole && successes < 2000; ++successes) {
-        SCOPED_TRACE(successes);
-        Profiles* list = nullptr;
-        int32_t result = 0;
-        {
-            const test_support::NewJoinsCountdown countdown;
-            osmark_testing_fail_allocations(successes, 1);
-            result = ProfileOffset(dumbbell.get(), -0.5, 1, OffsetJoinMitre, &list);
-            osmark_testing_fail_allocations(0, 0);
-        }
-        EXPECT_EQ(result != 0, list != nullptr);
-        whole = ProfilesCount(list) == 2;
-        ProfilesDelete(list);
-        uint32_t live_after = 0;
-        osmark_testing_allocation_counts(&live_after, nullptr);
-        EXPECT_EQ(live_after, live_before);
-    }
-    EXPECT_TRUE(whole);
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+            Profiles* list = nullptr;
+            const int32_t result =
+                arm([&] { return ProfileOffset(dumbbell.get(), -0.5, 1, OffsetJoinMitre, &list); });
+            EXPECT_EQ(result != 0, list != nullptr);
+            if (list == nullptr)
+                return std::nullopt;
+            EXPECT_EQ(ProfilesCount(list), 2u);
+            std::string text = profiles_text(list);
+            ProfilesDelete(list);
+            return text;
+        },
+        {test_support::NewFails::Yes});
+    EXPECT_GT(counts.failed, 0u);
 }
 
 }

@@ -2,10 +2,12 @@
 
 #include "geometry_test_support.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace profile_lists_tests {
 
@@ -140,21 +142,19 @@ TEST(ProfileLists, DrawingsOwnTheirListsAndArrays)
 
 TEST(ProfileLists, ADrawingIsWholeOrNotMade)
 {
-    bool made = false;
-    for (uint32_t successes = 0; !made && successes < 10; ++successes) {
-        SCOPED_TRACE(successes);
-        osmark_testing_fail_allocations(successes, 1);
-        DrawingOwner drawing(ProfileDrawingCreate());
-        osmark_testing_fail_allocations(0, 0);
-        if (drawing == nullptr)
-            continue;
-        // A drawing without its lists would lose what is inserted into it.
-        Profiles* list = list_of({}).release();
-        ASSERT_EQ(ProfileDrawingInsertProfiles(drawing.get(), -1, list), 1);
-        EXPECT_EQ(ProfileDrawingGetProfiles(drawing.get(), 0), list);
-        made = true;
-    }
-    EXPECT_TRUE(made);
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<bool> {
+            DrawingOwner drawing(arm([] { return ProfileDrawingCreate(); }));
+            if (drawing == nullptr)
+                return std::nullopt;
+            // A drawing without its lists would lose what is inserted into it.
+            Profiles* list = list_of({}).release();
+            const bool inserted = ProfileDrawingInsertProfiles(drawing.get(), -1, list) == 1 &&
+                                  ProfileDrawingGetProfiles(drawing.get(), 0) == list;
+            if (!inserted)
+                ProfilesDelete(list);
+            return inserted;
+        });
 }
 
 }

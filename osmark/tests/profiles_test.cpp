@@ -5,11 +5,13 @@
 #include "osmark/paged_array.h"
 #include "osmark/profile_entities.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace profiles_tests {
@@ -277,26 +279,22 @@ TEST(Profiles, CreateAndCopyFailCleanlyWhenMemoryRunsOut)
     ProfileOwner source = new_profile();
     for (int i = 0; i < 600; ++i)
         ProfileAddLine(source.get(), i, 0, i + 1, 0, 0);
-    uint32_t live_before = 0;
-    osmark_testing_allocation_counts(&live_before, nullptr);
-    bool completed = false;
-    for (uint32_t successes = 0; !completed && successes < 50; ++successes) {
-        SCOPED_TRACE(successes);
-        osmark_testing_fail_allocations(successes, 1);
-        Profile* copy = ProfileCopy(source.get());
-        osmark_testing_fail_allocations(0, 0);
-        if (copy != nullptr) {
-            // A copy is whole or not there at all.
-            EXPECT_EQ(ProfileEntityCount(copy), 600u);
+    // A copy is whole or not there at all.
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::vector<double>> {
+            Profile* copy = arm([&] { return ProfileCopy(source.get()); });
+            if (copy == nullptr)
+                return std::nullopt;
             EXPECT_EQ(ProfileCmp(source.get(), copy), 1);
-            completed = true;
-        }
-        ProfileDelete(copy);
-        uint32_t live_after = 0;
-        osmark_testing_allocation_counts(&live_after, nullptr);
-        EXPECT_EQ(live_after, live_before);
-    }
-    EXPECT_TRUE(completed);
+            std::vector<double> entities;
+            for (uint32_t i = 0; i < ProfileEntityCount(copy); ++i) {
+                const ProfileEntityRec& e = *ProfileEntity(copy, i);
+                entities.insert(entities.end(), {static_cast<double>(e.type), e.d1, e.d2, e.d3,
+                                                 e.d4, e.d5, static_cast<double>(e.direction)});
+            }
+            ProfileDelete(copy);
+            return entities;
+        });
 }
 
 TEST(Profiles, ReverseRunsTheOtherWayAndClearsTheCache)

@@ -22,7 +22,8 @@ enum CombineOperation {
  * The boundary of a combined with b as a new list of profiles, nested and numbered as
  * ProfileContour leaves them, with collinear lines that meet merged into one; an empty
  * list when nothing remains. NULL for a NULL profile, an operation other than 1 to 3,
- * a profile that is open or has no area, or when the list cannot be made. The inputs
+ * a profile that is open or has no area, or when memory fails anywhere in the run
+ * (IoErr() then gives IoErrNoMemory): the list would lack pieces. The inputs
  * are not changed (beyond their cached values).
  */
 OSMARK_API Profiles* ProfileCombine(Profile* a, Profile* b, int32_t operation) OSMARK_NOEXCEPT;

@@ -61,8 +61,9 @@ typedef int32_t (*ContourChooser)(PagedArray* candidates, PagedArray* nodes,
  *
  * chooser NULL takes the built-in one. A tolerance of 0 or less is 1e-6. With snap set,
  * each entity's start is moved onto the chain end and a closing entity's end onto the
- * chain start. NULL only when the list cannot be made; an empty list when the source
- * has no entities or the working records cannot be made. The source is not changed.
+ * chain start. An empty list when the source has no entities. NULL when memory fails
+ * anywhere in the run (IoErr() then gives IoErrNoMemory): the chains would lack
+ * entities or take other ways. The source is not changed.
  */
 OSMARK_API Profiles* ProfileContour(const Profile* source, ContourChooser chooser, double tolerance,
                                     int32_t snap) OSMARK_NOEXCEPT;

@@ -29,13 +29,14 @@ enum OffsetJoin {
 /*
  * Stores a new list of the offset profiles at *result (each with the profile's ID and
  * accuracy) and answers 1; 0 with nothing stored for a NULL profile or result, or when
- * the list cannot be made. *result is set to NULL first.
+ * memory fails anywhere in the run (IoErr() then gives IoErrNoMemory: the list would
+ * lack pieces). *result is set to NULL first.
  *
  * A distance below 1e-6 in size, or a profile without entities, gives a list holding
  * one copy of the profile. The clean flag makes the raw chain's joins arcs and removes
  * the loops that self-crossings cut off and that come closer to the profile than the
  * distance; the join type then shapes the corners that remain. Without it the chain is
- * joined by the join type and kept whole. An empty list when the chain cannot be made.
+ * joined by the join type and kept whole.
  */
 OSMARK_API int32_t ProfileOffset(Profile* profile, double distance, int32_t clean, int32_t join,
                                  Profiles** result) OSMARK_NOEXCEPT;
