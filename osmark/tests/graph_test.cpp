@@ -1,11 +1,13 @@
 #include "osmark/errors.h"
 #include "osmark/graph.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 
 #include <gtest/gtest.h>
 
 #include <pthread.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -310,23 +312,26 @@ TEST(Graph, CallerKeyOperationsAreUsedAndFailuresChangeNothing)
     CountingKeys::refuse = false;
     EXPECT_EQ(node_count(graph), 2u);
 
-    // Each allocation of an addition of two new nodes and an edge fails in turn: the
-    // addition either succeeds whole or leaves the graph as it was.
-    for (uint32_t successes = 0; successes < 4; ++successes) {
-        SCOPED_TRACE("successes " + std::to_string(successes));
-        const uint32_t nodes_before = node_count(graph);
-        const int frees_before = CountingKeys::frees;
-        osmark_testing_fail_allocations(successes, 1);
-        const int32_t result = GraphAdd(graph, int_key(10 + successes), int_key(20 + successes));
-        osmark_testing_fail_allocations(0, 0);
-        if (result == 0) {
-            EXPECT_EQ(node_count(graph), nodes_before + 2);
-        } else {
+    // Each allocation of an addition of two new nodes and an edge fails in turn, once and
+    // from there on: the addition either succeeds whole or leaves the graph as it was,
+    // having released the keys it had copied.
+    uintptr_t key = 10;
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<uint32_t> {
+            const uint32_t nodes_before = node_count(graph);
+            const int frees_before = CountingKeys::frees;
+            key += 2;
+            const int32_t result =
+                arm([&] { return GraphAdd(graph, int_key(key), int_key(key + 1)); });
+            if (result == 0)
+                return node_count(graph) - nodes_before;
             EXPECT_EQ(result, IoErrNoMemory);
             EXPECT_EQ(node_count(graph), nodes_before);
-            EXPECT_EQ(CountingKeys::frees - frees_before, successes >= 2 ? 2 : successes);
-        }
-    }
+            const uint32_t copied = arm.point() >= 2 ? 2 : arm.point();
+            EXPECT_EQ(CountingKeys::frees - frees_before, static_cast<int>(copied));
+            return std::nullopt;
+        },
+        {test_support::NewFails::No, UINT32_MAX, UINT32_MAX, false});
     EXPECT_EQ(GraphDelete(graph), 0);
     EXPECT_EQ(CountingKeys::frees, CountingKeys::duplicates);
 }

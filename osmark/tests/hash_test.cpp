@@ -1,9 +1,11 @@
 #include "osmark/errors.h"
 #include "osmark/hash.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -216,24 +218,24 @@ TEST(Hash, NullArgumentsAreRejected)
 
 TEST(Hash, FailedAdditionLeavesTheTableUnchanged)
 {
-    Table t(0);
-    HashAdd(t.hash, "a", 1);
-    // The entry, then the key copy fails.
-    for (uint32_t successes : {0u, 1u}) {
-        SCOPED_TRACE("successes " + std::to_string(successes));
-        uint32_t live_before = 0;
-        osmark_testing_allocation_counts(&live_before, nullptr);
-        osmark_testing_fail_allocations(successes, 1);
-        IoErr();
-        EXPECT_EQ(HashAdd(t.hash, "b", 2), IoErrNoMemory);
-        EXPECT_EQ(IoErr(), IoErrNoMemory);
-        osmark_testing_fail_allocations(0, 0);
-        uint32_t live_after = 0;
-        osmark_testing_allocation_counts(&live_after, nullptr);
-        EXPECT_EQ(live_after, live_before);
-        EXPECT_EQ(t.chain(0), (std::vector<std::string>{"a"}));
-        EXPECT_EQ(t.hash->hs_LongestChain, 1);
-    }
+    // The entry, then the key copy fails: the addition is whole or leaves the table as
+    // it was.
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::vector<std::string>> {
+            Table t(0);
+            HashAdd(t.hash, "a", 1);
+            const int32_t result = arm([&] { return HashAdd(t.hash, "b", 2); });
+            if (result != 0) {
+                EXPECT_EQ(result, IoErrNoMemory);
+                EXPECT_EQ(IoErr(), IoErrNoMemory);
+                EXPECT_EQ(t.chain(0), (std::vector<std::string>{"a"}));
+                EXPECT_EQ(t.hash->hs_LongestChain, 1);
+                return std::nullopt;
+            }
+            return t.chain(0);
+        });
+    EXPECT_EQ(counts.allocations, 2u);
+    EXPECT_EQ(counts.whole, 0u);
     osmark_testing_fail_allocations(0, 1);
     EXPECT_EQ(HashCreate(10), nullptr);
     osmark_testing_fail_allocations(0, 0);

@@ -3,9 +3,11 @@
 #include "osmark/memory.h"
 #include "osmark/modules.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace modules_tests {
@@ -114,19 +116,18 @@ TEST(Modules, FailuresLeaveTheirCodes)
 
 TEST(Modules, FailingAllocationLoadsNothingAndLeaksNothing)
 {
-    uint32_t live_before = 0;
-    osmark_testing_allocation_counts(&live_before, nullptr);
-    for (uint32_t successes : {0u, 1u, 2u}) {
-        SCOPED_TRACE(successes);
-        osmark_testing_fail_allocations(successes, 1);
-        IoErr();
-        EXPECT_EQ(OpenModuleA("osmark_test_module.dll", nullptr), nullptr);
-        osmark_testing_fail_allocations(0, 0);
-        EXPECT_EQ(IoErr(), IoErrNoMemory);
-    }
-    uint32_t live_after = 0;
-    osmark_testing_allocation_counts(&live_after, nullptr);
-    EXPECT_EQ(live_after, live_before);
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<bool> {
+            IoErr();
+            Module* module = arm([] { return OpenModuleA("osmark_test_module.dll", nullptr); });
+            if (module == nullptr) {
+                EXPECT_EQ(IoErr(), IoErrNoMemory);
+                return std::nullopt;
+            }
+            return CloseModuleA(module) == 0;
+        });
+    EXPECT_GE(counts.allocations, 3u);
+    EXPECT_EQ(counts.whole, 0u);
 }
 
 }

@@ -3,9 +3,11 @@
 #include "osmark/memory.h"
 #include "osmark/patterns.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -259,22 +261,23 @@ TEST(Patterns, NullAndEmptyArguments)
 TEST(Patterns, AllocationFailuresGiveMinusOne)
 {
     const std::string pattern = std::string(100, 'a') + "*";
-    for (uint32_t successes = 0; successes < 3; ++successes) {
-        SCOPED_TRACE("successes " + std::to_string(successes));
-        SetIoErr(IoErrNone);
-        osmark_testing_fail_allocations(successes, 1);
-        ParsedPattern record{};
-        const int32_t result = ParsePattern(pattern.c_str(), &record);
-        osmark_testing_fail_allocations(0, 0);
-        if (successes < 2) {
-            EXPECT_EQ(result, -1);
-            EXPECT_EQ(IoErr(), IoErrNoMemory);
-            EXPECT_EQ(record.pp_TokenLength, 0u);
-        } else {
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+            SetIoErr(IoErrNone);
+            ParsedPattern record{};
+            const int32_t result = arm([&] { return ParsePattern(pattern.c_str(), &record); });
+            std::string tokens(reinterpret_cast<const char*>(record.pp_Tokens),
+                               record.pp_Tokens != nullptr ? record.pp_TokenLength : 0);
+            FreeVec(record.pp_Tokens);
+            if (result == -1) {
+                EXPECT_EQ(IoErr(), IoErrNoMemory);
+                EXPECT_EQ(record.pp_TokenLength, 0u);
+                return std::nullopt;
+            }
             EXPECT_EQ(result, 1);
-        }
-        FreeVec(record.pp_Tokens);
-    }
+            return tokens;
+        });
+    EXPECT_EQ(counts.allocations, 2u);
 }
 
 TEST(Patterns, RecursionDeeperThan100LevelsFails)

@@ -4,6 +4,7 @@
 #include "osmark/format.h"
 #include "osmark/streams.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 #include "test_support/allocation_failure.h"
 #include "test_support/temp_folder.h"
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -270,24 +272,22 @@ TEST(MemoryStream, OpenRefusesAnOpenStreamAndAMissingBlock)
 
 TEST(MemoryStream, OpenThatRunsOutOfMemoryLeavesTheStreamClosed)
 {
-    Stream stream = make_stream("memorysclass");
     const TagItem tags[] = {{STREAMA_BufferSize, 10}, {TagEnd, 0}};
-    // Every allocation of the open fails in turn until it succeeds.
-    int32_t result = -1;
-    for (uint32_t successes = 0; result != 0 && successes < 10; ++successes) {
-        SCOPED_TRACE(successes);
-        osmark_testing_fail_allocations(successes, 1);
-        result = open_with(stream.get(), "named", FileModeWrite, tags);
-        osmark_testing_fail_allocations(0, 0);
-        if (result == 0)
-            break;
-        EXPECT_EQ(result, IoErrNoMemory);
-        EXPECT_EQ(get_word(stream.get(), STREAMA_Buffer), 0);
-        EXPECT_EQ(get_word(stream.get(), STREAMA_Name), 0);
-        EXPECT_EQ(write_text(stream.get(), "a"), IoErrObjectInvalid);
-    }
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(get_text(stream.get(), STREAMA_Name), "named");
+    // Every allocation of the open fails in turn, once and from there on: the stream is
+    // open with its name, or closed with none.
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+            Stream stream = make_stream("memorysclass");
+            const int32_t result =
+                arm([&] { return open_with(stream.get(), "named", FileModeWrite, tags); });
+            if (result == 0)
+                return get_text(stream.get(), STREAMA_Name);
+            EXPECT_EQ(result, IoErrNoMemory);
+            EXPECT_EQ(get_word(stream.get(), STREAMA_Buffer), 0);
+            EXPECT_EQ(get_word(stream.get(), STREAMA_Name), 0);
+            EXPECT_EQ(write_text(stream.get(), "a"), IoErrObjectInvalid);
+            return std::nullopt;
+        });
 }
 
 TEST(MemoryStream, PositionIsKeptWithinTheContent)
@@ -550,18 +550,16 @@ TEST(StreamClasses, CreationThatRunsOutOfMemoryMakesNothing)
     Class* memory_class = ObtainClass("memorysclass");
     ASSERT_NE(memory_class, nullptr);
     const uint32_t objects = memory_class->cl_ObjectCount;
-    Stream stream;
-    for (uint32_t successes = 0; stream == nullptr && successes < 10; ++successes) {
-        SCOPED_TRACE(successes);
-        osmark_testing_fail_allocations(successes, 1);
-        stream.reset(NewObject(memory_class, nullptr, STREAMA_Name, "named"));
-        osmark_testing_fail_allocations(0, 0);
-        if (stream == nullptr) {
-            EXPECT_EQ(memory_class->cl_ObjectCount, objects);
-        }
-    }
-    ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(get_text(stream.get(), STREAMA_Name), "named");
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+            Stream stream(
+                arm([&] { return NewObject(memory_class, nullptr, STREAMA_Name, "named"); }));
+            if (stream == nullptr) {
+                EXPECT_EQ(memory_class->cl_ObjectCount, objects);
+                return std::nullopt;
+            }
+            return get_text(stream.get(), STREAMA_Name);
+        });
 }
 
 // ---------------------------------------------------------------------------------
