@@ -21,6 +21,8 @@
 #include "framework/sysutils.h"
 #include "platform/user_paint.h"
 
+#include <QtCore/QStringList>
+
 #include <algorithm>
 
 using namespace fw;
@@ -74,6 +76,31 @@ QString item_caption(const catalogue::TVectorFile& entry)
 
 // Thumbnail notes: dark red on white, or white on dark red in a band.
 constexpr TColor kNoteColour = 0x000080;
+// A note's type shrinks, down to this height in pixels, until no word of it is cut.
+constexpr int kSmallestNotePixels = 7;
+
+// Takes the largest type, from the canvas's own down to kSmallestNotePixels, in which
+// every word of the note fits the width and its lines the height, a pixel to spare at
+// each side, so that no line ends where the text is clipped. Past the smallest, the
+// drawing's ellipsis marks a cut.
+void fit_note(TCanvas* canvas, const QString& text, int width, int height)
+{
+    const int room = width - 2;
+    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    for (int pixels = std::abs(canvas->Font()->Height()); pixels > kSmallestNotePixels; --pixels) {
+        const bool words_fit = std::all_of(words.begin(), words.end(), [&](const QString& word) {
+            return canvas->TextWidth(word) <= room;
+        });
+        RECT measured{0, 0, width, 0};
+        DrawTextW(canvas->Handle(), reinterpret_cast<LPCWSTR>(text.utf16()),
+                  static_cast<int>(text.size()), &measured,
+                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        if (words_fit && measured.right - measured.left <= room &&
+            measured.bottom - measured.top <= height)
+            return;
+        canvas->Font()->SetHeight(-(pixels - 1));
+    }
+}
 
 // Says in the thumbnail's place why the file's drawing is missing, or, for a damaged
 // file, in a band at the bottom of what could be read.
@@ -84,10 +111,11 @@ void draw_thumbnail_note(TCanvas* canvas, const TRect& thumb, const TLoadStatus&
     const auto draw = [&](RECT& rect, UINT format) {
         return DrawTextW(canvas->Handle(), reinterpret_cast<LPCWSTR>(text.utf16()),
                          static_cast<int>(text.size()), &rect,
-                         format | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+                         format | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
     };
     canvas->Brush()->SetStyle(bsSolid);
     RECT rect{thumb.Left + 2, thumb.Top, thumb.Right - 2, thumb.Bottom};
+    fit_note(canvas, text, rect.right - rect.left, thumb.Height());
     if (status.Fault == TLoadFault::Damaged) {
         RECT measured = rect;
         draw(measured, DT_CALCRECT);
@@ -292,13 +320,12 @@ void TfrmMain::FormShow(TObject*)
 {
     {
         const TIniFile settings(SettingsFileName());
-        const int left = settings.ReadInteger(kDisplaySection, QStringLiteral("Left"), 0);
-        const int top = settings.ReadInteger(kDisplaySection, QStringLiteral("Top"), 0);
-        const int width = settings.ReadInteger(kDisplaySection, QStringLiteral("Width"), Width());
-        const int height =
-            settings.ReadInteger(kDisplaySection, QStringLiteral("Height"), Height());
-        SetBounds(left, top, width, height);
-        WinState = settings.ReadInteger(kDisplaySection, QStringLiteral("WinState"), 0);
+        const TWindowPlacement placement = ReadWindowPlacement(settings, Width(), Height());
+        // A hand-edited rectangle may lie anywhere a 32-bit number reaches: it is brought
+        // onto the desktop before the window takes it.
+        const TWindowBounds bounds = fit_to_desktop(placement.Bounds);
+        SetBounds(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+        WinState = placement.WinState;
         LastVectorDir =
             settings.ReadString(kDirsSection, QStringLiteral("LastvectorDir"), LastVectorDir);
     }
@@ -344,13 +371,43 @@ void TfrmMain::HandleDeferredStart(TMessage&)
         VectorChild->Draw_RefreshWindow();
     }
 
-    if (!LastVectorDir.isEmpty() && DirectoryExists(LastVectorDir))
-        vectors_ShellTree->SetPath(LastVectorDir);
-
     QString argument = ParamStr(1);
     if (argument.isEmpty())
         GetCommandLineParam(1, argument);
-    OpenCommandLineFile(argument);
+    OpenStartTarget(argument);
+}
+
+void TfrmMain::OpenStartTarget(const QString& Arg)
+{
+    if (!Arg.isEmpty() && FileExists(Arg)) {
+        OpenCommandLineFile(Arg);
+        return;
+    }
+    if (!Arg.isEmpty() && DirectoryExists(Arg)) {
+        vectors_ShellTree->SetPath(FullPathName(Arg));
+        return;
+    }
+    // What the user asked for is not there: said so, and the folder used before is not
+    // opened in its place. A word that begins with '-' is an option (of Qt, of a test
+    // runner), not a drawing or a folder.
+    if (!Arg.isEmpty() && !Arg.startsWith(u'-')) {
+        show_folder_notice(
+            QStringLiteral("Cannot open %1: there is no such file or folder").arg(Arg));
+        return;
+    }
+    if (LastVectorDir.isEmpty())
+        return;
+    if (DirectoryExists(LastVectorDir))
+        vectors_ShellTree->SetPath(LastVectorDir);
+    else
+        show_folder_notice(QStringLiteral("The folder used last, %1, is gone").arg(LastVectorDir));
+}
+
+void TfrmMain::show_folder_notice(const QString& notice)
+{
+    if (VectorChild != nullptr)
+        VectorChild->SetFileNotice(notice);
+    vector_ClearGrid();
 }
 
 void TfrmMain::OpenCommandLineFile(const QString& Arg)
@@ -388,34 +445,18 @@ void TfrmMain::OpenCommandLineFile(const QString& Arg)
 
 void TfrmMain::FixFormSizePos()
 {
-    const int desktop_width = Screen->DesktopWidth();
-    const int desktop_height = Screen->DesktopHeight();
+    const TWindowBounds bounds = fit_to_desktop(TWindowBounds{Left(), Top(), Width(), Height()});
+    if (bounds != TWindowBounds{Left(), Top(), Width(), Height()})
+        SetBounds(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+}
+
+TWindowBounds TfrmMain::fit_to_desktop(const TWindowBounds& bounds)
+{
     // The window manager's caption and borders lie outside the window's rectangle: the
     // rules keep the whole framed window on the desktop, so that a window at (0, 0)
     // keeps its caption (and the means to move it) on the screen.
     const TRect frame = HandleAllocated() ? WindowManagerFrame(Handle()) : TRect{};
-    int left = Left() - frame.Left;
-    int top = Top() - frame.Top;
-    int width = Width() + frame.Left + frame.Right;
-    int height = Height() + frame.Top + frame.Bottom;
-    if (left < 0 || left >= desktop_width - 10)
-        left = 0;
-    if (top < 0 || top >= desktop_height - 10)
-        top = 0;
-    else if (width > desktop_width)
-        width = desktop_width - 50;
-    if (height > desktop_height)
-        height = desktop_height - 50;
-    if (left + width > desktop_width)
-        width = desktop_width - left;
-    if (top + height > desktop_height)
-        height = desktop_height - top;
-    left += frame.Left;
-    top += frame.Top;
-    width -= frame.Left + frame.Right;
-    height -= frame.Top + frame.Bottom;
-    if (left != Left() || top != Top() || width != Width() || height != Height())
-        SetBounds(left, top, width, height);
+    return FitToDesktop(bounds, Screen->DesktopWidth(), Screen->DesktopHeight(), frame);
 }
 
 void TfrmMain::FormDestroy(TObject*)
@@ -477,9 +518,21 @@ void TfrmMain::vector_GetVectorList()
     }
     if (catalogue.FileCount() == 0) {
         LastVectorPrev.clear();
-        if (VectorChild != nullptr)
-            VectorChild->SetFileNotice(QString());
-        vector_ClearGrid();
+        switch (catalogue.ListStatus()) {
+        case catalogue::TListStatus::Listed:
+            show_folder_notice(QString());
+            break;
+        case catalogue::TListStatus::Gone:
+            // A folder that went after the tree listed it leaves the tree too.
+            vectors_ShellTree->DropGoneFolder(LastVectorDir);
+            show_folder_notice(
+                QStringLiteral("Cannot open folder %1: it is gone").arg(LastVectorDir));
+            break;
+        case catalogue::TListStatus::Unreadable:
+            show_folder_notice(
+                QStringLiteral("Cannot open folder %1: it cannot be read").arg(LastVectorDir));
+            break;
+        }
         return;
     }
     lvVectorThumbs->Selection()->SelectFirst();
