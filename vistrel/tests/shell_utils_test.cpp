@@ -182,6 +182,31 @@ TEST(ShellUtils, RunProgramAndWaitRunsInTheProgramsFolderAndLeavesTheCallersAlon
               folder.path("Conv Tools") + "|relative|x|" + folder.path());
 }
 
+// A double quote in the program's path cannot end its first word, and each argument
+// given one by one reaches the program whole.
+TEST(ShellUtils, RunProgramAndWaitKeepsTheArgumentsApartWhateverThePathsHold)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.ok());
+    for (const char* sub_folder : {"Conv \"Tools\"", "\"lead", "a\"b", "plain"}) {
+        SCOPED_TRACE(sub_folder);
+        const std::string script =
+            folder.write(std::string(sub_folder) + "/convert.sh",
+                         "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/ran.txt\"\n");
+        ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+        const std::string ran = folder.path(std::string(sub_folder) + "/ran.txt");
+
+        EXPECT_TRUE(RunProgramAndWait(q(script), QStringLiteral("\"a b\" c"), true));
+        EXPECT_EQ(test_support::read_file(ran), "a b|c|");
+        EXPECT_TRUE(RunProgramAndWait(q(script),
+                                      QStringList{QStringLiteral("x\" \"y"), QString(),
+                                                  QStringLiteral("\\\"\\"),
+                                                  QStringLiteral("say \"\"hi\"\"\\")},
+                                      true));
+        EXPECT_EQ(test_support::read_file(ran), "x\" \"y||\\\"\\|say \"\"hi\"\"\\|");
+    }
+}
+
 TEST(ShellUtils, FullPathNameIsMadeInTheText)
 {
     const QString current = fw::IncludeTrailingPathDelimiter(fw::GetCurrentDir());

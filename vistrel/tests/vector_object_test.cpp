@@ -384,31 +384,36 @@ TEST(VectorObject, FileNameKeepsTheNamePart)
 
 namespace {
 
-// A program folder with a converter script of that name that runs the commands. It
-// keeps its folder and arguments in args.txt beside it.
+// A program folder (a fresh one, or a folder of that name in it) with a converter script
+// of that name that runs the commands. It keeps its folder and arguments in args.txt
+// beside it.
 class ConverterFolder {
 public:
-    ConverterFolder(const std::string& name, const std::string& commands, mode_t mode = 0755)
+    ConverterFolder(const std::string& name, const std::string& commands, mode_t mode = 0755,
+                    const std::string& sub_folder = "")
+        : m_folder_path(sub_folder.empty() ? m_folder.path() : m_folder.path(sub_folder))
     {
-        m_script = m_folder.write(
-            name, "#!/bin/sh\n"
-                  "printf '%s|' \"$(pwd)\" \"$@\" > \"$(dirname \"$0\")/args.txt\"\n" +
-                      commands);
+        m_script =
+            m_folder.write((sub_folder.empty() ? "" : sub_folder + "/") + name,
+                           "#!/bin/sh\n"
+                           "printf '%s|' \"$(pwd)\" \"$@\" > \"$(dirname \"$0\")/args.txt\"\n" +
+                               commands);
         chmod(m_script.c_str(), mode);
-        test::SetConverterFolder(q(m_folder.path()));
+        test::SetConverterFolder(q(m_folder_path));
     }
     ~ConverterFolder() { test::SetConverterFolder(QString()); }
 
-    std::string folder() const { return m_folder.path(); }
+    std::string folder() const { return m_folder_path; }
     std::string path(const std::string& relative) const { return m_folder.path(relative); }
     std::string arguments() const
     {
-        std::ifstream in(m_folder.path("args.txt"));
+        std::ifstream in(m_folder_path + "/args.txt");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
 private:
     TempFolder m_folder;
+    std::string m_folder_path;
     std::string m_script;
 };
 
@@ -470,6 +475,41 @@ TEST(VectorObjectDwg, ARelativeNameReachesTheConverterWhole)
     ASSERT_TRUE(loaded);
     EXPECT_EQ(converter.arguments().substr(0, converter.folder().size() + dwg.size() + 2),
               converter.folder() + "|" + dwg + "|");
+}
+
+// Double quotes and blanks anywhere in the names reach the converter as they are, each
+// name one argument. (Backslashes separate folders, as they do in every name the
+// viewer is given.)
+TEST(VectorObjectDwg, AnyNameReachesTheConverterWhole)
+{
+    struct Row {
+        const char* written;          // the drawing, in a fresh folder
+        const char* given;            // the name given for it there
+        const char* converter_folder; // in a fresh folder; "" for the folder itself
+    };
+    const Row rows[] = {
+        {"x\" \"y.dwg", "x\" \"y.dwg", ""},
+        {"\"quoted\".dwg", "\"quoted\".dwg", ""},
+        {"tab\tand \"\" more\"", "tab\tand \"\" more\"", ""},
+        {"sub/a \"b\" c.dwg", "sub\\a \"b\" c.dwg", ""},
+        {"plain.dwg", "plain.dwg", "con\"ver ter"},
+        {"plain.dwg", "plain.dwg", "ends in \""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.given) + " by " + row.converter_folder);
+        TempFolder data;
+        const std::string dwg = data.write(row.written, "not really a DWG");
+        const std::string drawing =
+            data.write("drawing.dxf", dxf({section("ENTITIES", line("Converted", 1, 2, 11, 22))}));
+        ConverterFolder converter("DWG_DXF", "cp '" + drawing + "' \"$2\"\n", 0755,
+                                  row.converter_folder);
+        const QString converted = data_folder() + test::NextConversionFileName();
+        Tqxp_VectorObject object;
+        EXPECT_TRUE(object.Load_Dwg(q(data.path() + "\\" + row.given)));
+        EXPECT_EQ(converter.arguments(),
+                  converter.folder() + "|" + dwg + "|" + converted.toStdString() + "|");
+        EXPECT_EQ(conversion_files(), 0);
+    }
 }
 
 TEST(VectorObjectDwg, AConversionThatGivesNoDrawingSaysWhy)

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/kernel.h"
+#include "platform/process_support.h"
 #include "platform/processes.h"
 #include "platform/shell_execute.h"
 #include "platform/shell_folders.h"
@@ -40,21 +41,44 @@ std::u16string to_wide(const QString& text)
     return text.toStdU16String();
 }
 
-// Runs the program in the folder: true when it started and was waited for. *not_a_folder
-// tells a folder it could not start in from a program that did not start.
-bool start_and_wait(const QString& program_path, const QString& args, bool hidden,
+// The words joined into a command line by the platform's builder, the first being the
+// program.
+QString built_command_line(const QStringList& words)
+{
+    std::vector<std::string> bytes;
+    bytes.reserve(static_cast<size_t>(words.size()));
+    for (const QString& word : words)
+        bytes.push_back(fw::PathToUtf8(word));
+    std::vector<const char*> pointers;
+    pointers.reserve(bytes.size());
+    for (const std::string& word : bytes)
+        pointers.push_back(word.c_str());
+    const size_t length = platform_build_command_line(pointers.data(), pointers.size(), nullptr, 0);
+    std::string line(length, '\0');
+    platform_build_command_line(pointers.data(), pointers.size(), line.data(), length + 1);
+    return fw::PathFromUtf8(line);
+}
+
+// The program's first word on its command line. There are no short names here: a batch
+// file keeps its path, unquoted as the short name would be; any other program is written
+// as the platform splits it back (a double quote in its path would otherwise end it).
+QString program_word(const QString& program_path)
+{
+    if (SameFileExt(program_path, QStringLiteral(".BAT")))
+        return program_path;
+    return built_command_line({program_path});
+}
+
+// Runs the program in the folder with the command line (none when empty): true when it
+// started and was waited for. *not_a_folder tells a folder it could not start in from a
+// program that did not start.
+bool start_and_wait(const QString& program_path, const QString& command_line, bool hidden,
                     const QString& folder, bool& not_a_folder)
 {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = hidden ? SW_HIDE : SW_SHOWDEFAULT;
-    // There are no short names here: a batch file keeps its path, unquoted as the
-    // short name would be.
-    const bool is_batch = SameFileExt(program_path, QStringLiteral(".BAT"));
-    QString command_line;
-    if (!args.isEmpty())
-        command_line = (is_batch ? program_path : u'"' + program_path + u'"') + u' ' + args;
 
     const std::u16string application = to_wide(program_path);
     std::u16string line = to_wide(command_line);
@@ -149,7 +173,12 @@ bool ShellOpen(HWND /*handle*/, const QString& file_name, bool quiet, const QStr
     return true;
 }
 
-bool RunProgramAndWait(const QString& program_path, const QString& args, bool hidden)
+namespace {
+
+// RunProgramAndWait of the program's full path with the command line that `line` makes
+// of that path.
+template <typename MakeLine>
+bool run_and_wait(const QString& program_path, bool hidden, MakeLine line)
 {
     try {
         const QString program = FullPathName(program_path);
@@ -158,7 +187,7 @@ bool RunProgramAndWait(const QString& program_path, const QString& args, bool hi
         const QString folder =
             folder_part.size() > 1 ? fw::ExcludeTrailingPathDelimiter(folder_part) : folder_part;
         bool not_a_folder = false;
-        if (start_and_wait(program, args, hidden, folder, not_a_folder))
+        if (start_and_wait(program, line(program), hidden, folder, not_a_folder))
             return true;
         if (not_a_folder)
             fw::ShowMessage(QStringLiteral("Could not change directory to\r\n") +
@@ -167,6 +196,23 @@ bool RunProgramAndWait(const QString& program_path, const QString& args, bool hi
     } catch (...) {
         return false;
     }
+}
+
+}
+
+bool RunProgramAndWait(const QString& program_path, const QString& args, bool hidden)
+{
+    return run_and_wait(program_path, hidden, [&args](const QString& program) {
+        return args.isEmpty() ? QString() : program_word(program) + u' ' + args;
+    });
+}
+
+bool RunProgramAndWait(const QString& program_path, const QStringList& arguments, bool hidden)
+{
+    return run_and_wait(program_path, hidden, [&arguments](const QString& program) {
+        return arguments.isEmpty() ? QString()
+                                   : built_command_line(QStringList{program} + arguments);
+    });
 }
 
 QString FullPathName(const QString& path)

@@ -7,6 +7,7 @@
 #include "platform/win_types.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 namespace vistrel {
 
@@ -30,11 +31,15 @@ bool ShellOpen(HWND handle, const QString& file_name, bool quiet, const QString&
 // without time-out (no messages are processed meanwhile). The caller's current folder
 // is never changed, so other threads' relative paths keep their meaning; a relative
 // program path names a program under the caller's current folder. Args follow the
-// program's quoted path on its command line. A folder the program cannot start in is
-// shown as "Could not change directory to" and the folder, and nothing runs. True when
-// the program ran to its end; false when it could not start in its folder, did not
+// program's path on its command line, as they stand. A folder the program cannot start
+// in is shown as "Could not change directory to" and the folder, and nothing runs. True
+// when the program ran to its end; false when it could not start in its folder, did not
 // start or an error was raised.
 bool RunProgramAndWait(const QString& program_path, const QString& args, bool hidden);
+// The same with the arguments one by one: each reaches the program whole, whatever
+// double quotes, blanks and backslashes it holds, quoted by the rules the platform
+// splits the command line by (its builder's).
+bool RunProgramAndWait(const QString& program_path, const QStringList& arguments, bool hidden);
 
 // The absolute form of a path, made in the text against the current folder (the file
 // system is not asked); the path itself when it cannot be made.

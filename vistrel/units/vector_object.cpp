@@ -241,9 +241,8 @@ bool Tqxp_VectorObject::Load_Dwg(const QString& FName)
         return false;
     }
     // The converter runs in its own folder: a relative name would be looked for there.
-    if (!RunProgramAndWait(converter,
-                           u'"' + FullPathName(FName) + QStringLiteral("\" \"") + converted + u'"',
-                           true)) {
+    // Each name is one argument, whatever double quotes or blanks it holds.
+    if (!RunProgramAndWait(converter, QStringList{FullPathName(FName), converted}, true)) {
         fw::DeleteFile(converted);
         m_status.Fault = TLoadFault::ConverterFailed;
         return false;
