@@ -4,6 +4,7 @@
 #include "osmark/memory.h"
 #include "osmark/raster_ports.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 #include "osmark/windows.h"
 #include "test_support/child_process.h"
 #include "test_support/files.h"
@@ -19,6 +20,7 @@
 #endif
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -601,27 +603,35 @@ TEST_F(Classes, MakeAndAddClassRefuseWhatTheyCannotUse)
 TEST_F(Classes, RunningOutOfMemoryLeavesNothingHalfMade)
 {
     // Each step of making, publishing over an older class and instantiating fails in
-    // turn; whatever failed leaves no block behind and the older class untouched.
-    const uint32_t live_before = live_blocks();
-    for (uint32_t successes = 0; successes < 6; ++successes) {
-        SCOPED_TRACE(successes);
-        Class* older = publish_probe_class("short_of_memory");
-        ASSERT_NE(older, nullptr);
-        osmark_testing_fail_allocations(successes, 1);
-        Class* cl = make_probe_class("short_of_memory", nullptr, 1);
-        const int32_t added = cl != nullptr ? AddClass(cl) : 0;
-        Object* object = cl != nullptr ? NewObject(cl, nullptr, TagEnd) : nullptr;
-        osmark_testing_fail_allocations(0, 0);
-
-        EXPECT_EQ((older->cl_Flags & CLF_SUPERSEDED) != 0, added == 1);
-        if (cl != nullptr) {
-            EXPECT_EQ(cl->cl_ObjectCount, object != nullptr ? 1u : 0u);
-        }
-        DisposeObject(object);
-        EXPECT_EQ(FreeClass(cl), 1);
-        EXPECT_EQ(FreeClass(older), 1);
-        EXPECT_EQ(live_blocks(), live_before);
-    }
+    // turn, once and from there on; whatever failed leaves no block behind and the older
+    // class untouched, and the steps that answer success made what they say.
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<uint32_t> {
+            Class* older = publish_probe_class("short_of_memory");
+            EXPECT_NE(older, nullptr);
+            if (older == nullptr)
+                return std::nullopt;
+            Class* cl = nullptr;
+            int32_t added = 0;
+            Object* object = nullptr;
+            arm([&] {
+                cl = make_probe_class("short_of_memory", nullptr, 1);
+                added = cl != nullptr ? AddClass(cl) : 0;
+                object = cl != nullptr ? NewObject(cl, nullptr, TagEnd) : nullptr;
+            });
+            EXPECT_EQ((older->cl_Flags & CLF_SUPERSEDED) != 0, added == 1);
+            const bool whole = cl != nullptr && added == 1 && object != nullptr;
+            const uint32_t objects = cl != nullptr ? cl->cl_ObjectCount : 0;
+            if (cl != nullptr) {
+                EXPECT_EQ(objects, object != nullptr ? 1u : 0u);
+            }
+            DisposeObject(object);
+            EXPECT_EQ(FreeClass(cl), 1);
+            EXPECT_EQ(FreeClass(older), 1);
+            if (!whole)
+                return std::nullopt;
+            return objects;
+        });
 }
 
 // --- the class path and class modules ---------------------------------------------------

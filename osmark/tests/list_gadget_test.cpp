@@ -10,11 +10,13 @@
 #include "osmark/gadget_input.h"
 #include "osmark/list_gadgets.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -208,27 +210,34 @@ TEST(ListGadget, AnInsertionThatCannotGetMemoryIsNeitherCountedNorLeaked)
     std::vector<uintptr_t> items(300);
     for (size_t i = 0; i < items.size(); ++i)
         items[i] = 0x1000 + i;
-    for (uint32_t successes = 0; successes < 6; ++successes) {
-        SCOPED_TRACE(successes);
-        g_counts = HookCounts{};
-        ObjectPtr list =
-            make_list({{LISTGA_ConstructHook, reinterpret_cast<uintptr_t>(counting_construct)},
-                       {LISTGA_DestructHook, reinterpret_cast<uintptr_t>(counting_destruct)}});
-        lmInsertArray fill{LM_INSERTARRAY, nullptr, items.data(), 100, 0};
-        ASSERT_EQ(DoMethodA(list.get(), reinterpret_cast<Msg*>(&fill)), 100u);
-        osmark_testing_fail_allocations(successes, 1000000);
-        lmInsertArray more{LM_INSERTARRAY, nullptr, items.data() + 100, 200, -3};
-        const uintptr_t inserted = DoMethodA(list.get(), reinterpret_cast<Msg*>(&more));
-        lmInsertSingle one{LM_INSERTSINGLE, nullptr, 0x9999, -3};
-        DoMethodA(list.get(), reinterpret_cast<Msg*>(&one));
-        osmark_testing_fail_allocations(0, 0);
-        const int32_t count = data_of(list.get()).entry_count;
-        EXPECT_GE(count, 100 + static_cast<int32_t>(inserted));
-        EXPECT_LE(count, 101 + static_cast<int32_t>(inserted));
-        // Every value kept is one constructed and not destructed again.
-        EXPECT_EQ(g_counts.constructed - g_counts.destructed, count);
-        EXPECT_EQ(attribute(list.get(), LISTGA_Total), static_cast<uintptr_t>(count));
-    }
+    // The allocations fail once and from every point on: the insertions that answer
+    // success took every value, those that cannot get memory count none of theirs.
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<int32_t> {
+            g_counts = HookCounts{};
+            ObjectPtr list =
+                make_list({{LISTGA_ConstructHook, reinterpret_cast<uintptr_t>(counting_construct)},
+                           {LISTGA_DestructHook, reinterpret_cast<uintptr_t>(counting_destruct)}});
+            lmInsertArray fill{LM_INSERTARRAY, nullptr, items.data(), 100, 0};
+            EXPECT_EQ(DoMethodA(list.get(), reinterpret_cast<Msg*>(&fill)), 100u);
+            lmInsertArray more{LM_INSERTARRAY, nullptr, items.data() + 100, 200, -3};
+            lmInsertSingle one{LM_INSERTSINGLE, nullptr, 0x9999, -3};
+            uintptr_t inserted = 0;
+            uintptr_t single = 0;
+            arm([&] {
+                inserted = DoMethodA(list.get(), reinterpret_cast<Msg*>(&more));
+                single = DoMethodA(list.get(), reinterpret_cast<Msg*>(&one));
+            });
+            const int32_t count = data_of(list.get()).entry_count;
+            EXPECT_GE(count, 100 + static_cast<int32_t>(inserted));
+            EXPECT_LE(count, 101 + static_cast<int32_t>(inserted));
+            // Every value kept is one constructed and not destructed again.
+            EXPECT_EQ(g_counts.constructed - g_counts.destructed, count);
+            EXPECT_EQ(attribute(list.get(), LISTGA_Total), static_cast<uintptr_t>(count));
+            if (inserted != 200 || count != 301)
+                return std::nullopt;
+            return count + static_cast<int32_t>(single != 0 ? 0 : 1000);
+        });
 }
 
 TEST(ListGadget, RemovalAndClearDestructTheValuesAndIgnoreIndicesOutOfRange)

@@ -9,6 +9,7 @@
 #include "osmark/memory.h"
 #include "osmark/paths.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 #include "platform/files.h"
 #include "platform/kernel.h"
 #include "platform/process_support.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace out_of_memory_tests {
@@ -143,13 +145,6 @@ const Row kRows[] = {
      }},
 };
 
-uint32_t live_blocks()
-{
-    uint32_t live = 0;
-    osmark_testing_allocation_counts(&live, nullptr);
-    return live;
-}
-
 TEST(OutOfMemory, EveryAllocationFailureGivesTheFailureResult)
 {
     ASSERT_TRUE(test_support::new_follows_allocation_countdown());
@@ -162,31 +157,22 @@ TEST(OutOfMemory, EveryAllocationFailureGivesTheFailureResult)
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(context.file, INVALID_HANDLE_VALUE);
 
-    // Far more allocations than any of the calls makes.
-    constexpr uint32_t kMostAllocations = 200;
+    // Every allocation of each call fails once and from there on, Osmark's and new alike:
+    // the call gives its whole result or its documented failure, and leaks nothing.
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        uint32_t failed_calls = 0;
-        for (uint32_t successes = 0;; ++successes) {
-            ASSERT_LT(successes, kMostAllocations) << "the call never succeeded";
-            const uint32_t live_before = live_blocks();
-            SetIoErr(0);
-            SetLastError(ERROR_SUCCESS);
-            Outcome outcome;
-            {
-                const test_support::NewJoinsCountdown joined;
-                osmark_testing_fail_allocations(successes, 1);
-                outcome = row.call(context);
-                osmark_testing_fail_allocations(0, 0);
-            }
-            EXPECT_EQ(live_blocks(), live_before) << "allocation " << successes << " failing";
-            if (outcome == Outcome::Succeeded)
-                break;
-            EXPECT_EQ(outcome, Outcome::FailedAsDocumented)
-                << "allocation " << successes << " failing";
-            ++failed_calls;
-        }
-        EXPECT_EQ(failed_calls > 0, row.allocates) << failed_calls << " failed calls";
+        const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+            [&](test_support::FailureArming& arm) -> std::optional<bool> {
+                SetIoErr(0);
+                SetLastError(ERROR_SUCCESS);
+                const Outcome outcome = arm([&] { return row.call(context); });
+                if (outcome == Outcome::Succeeded)
+                    return true;
+                EXPECT_EQ(outcome, Outcome::FailedAsDocumented);
+                return std::nullopt;
+            },
+            {test_support::NewFails::Yes});
+        EXPECT_EQ(counts.failed > 0, row.allocates) << counts.failed << " failed calls";
     }
 
     CloseHandle(context.file);

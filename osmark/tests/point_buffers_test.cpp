@@ -3,12 +3,14 @@
 #include "geometry_test_support.h"
 #include "osmark/profiles.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 #include "test_support/child_process.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,16 +156,26 @@ TEST(PointBuffers, CreateFailsCleanlyWhenMemoryRunsOut)
         if (blocks_allocated() != before)
             break;
     }
-    uint32_t live_before = 0;
-    osmark_testing_allocation_counts(&live_before, nullptr);
-    for (uint32_t successes : {0u, 1u}) {
-        osmark_testing_fail_allocations(successes, 1);
-        EXPECT_EQ(PointBufferCreate(), nullptr) << successes;
-        osmark_testing_fail_allocations(0, 0);
-    }
-    uint32_t live_after = 0;
-    osmark_testing_allocation_counts(&live_after, nullptr);
-    EXPECT_EQ(live_after, live_before);
+    // A buffer made is kept in use, so that every run must allocate again.
+    test_support::SweepOptions options;
+    options.check_blocks = false;
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<uint32_t> {
+            uint32_t live = 0;
+            osmark_testing_allocation_counts(&live, nullptr);
+            PointBuffer buffer = arm([] { return PointBufferCreate(); });
+            uint32_t after = 0;
+            osmark_testing_allocation_counts(&after, nullptr);
+            if (buffer == nullptr) {
+                EXPECT_EQ(after, live) << "a failed create leaves nothing";
+                return std::nullopt;
+            }
+            taken.push_back(buffer);
+            return buffer->capacity;
+        },
+        options);
+    EXPECT_EQ(counts.allocations, 2u);
+    EXPECT_EQ(counts.whole, 0u);
     for (PointBuffer buffer : taken)
         PointBufferDelete(buffer);
 }

@@ -8,6 +8,7 @@
 #include "osmark/messages.h"
 #include "osmark/requesters.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 #include "osmark/windows.h"
 #include "platform/qt.h"
 #include "platform/user_input.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -368,21 +370,22 @@ TEST_F(Requesters, ARequesterThatCannotBeBuiltAnswersMinusTwoAndLeavesNothing)
 {
     window_test::OpenWindowGuard owner(OpenWindow(WA_IDCMP, IDCMP_Character));
     ASSERT_NE(owner.get(), nullptr);
-    const uint32_t live = live_blocks();
     Script script({character(27)});
-    int32_t answer = -2;
-    uint32_t successes = 0;
-    for (; answer == -2 && successes < 2000; ++successes) {
-        SCOPED_TRACE(successes);
-        osmark_testing_fail_allocations(successes, 1000000);
-        answer = EasyRequest(owner.get(), "Title", "Body %s", "Ok|Cancel", "text");
-        osmark_testing_fail_allocations(0, 0);
-        EXPECT_EQ(live_blocks(), live);
-        EXPECT_EQ(owner->win_Flags & WFLG_LOCKED, 0u);
-        EXPECT_EQ(open_windows(), m_windows + 1);
-    }
-    EXPECT_EQ(answer, 0) << "built once enough memory was there";
-    EXPECT_GT(successes, 1u);
+    // The first requester sets up what every later one shares (its classes, say).
+    ASSERT_EQ(EasyRequest(owner.get(), "Title", "Body %s", "Ok|Cancel", "text"), 0);
+    // Once and from there on: a requester that could not be built answers -2 and leaves
+    // the owner as it was.
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<int32_t> {
+            const int32_t answer = arm(
+                [&] { return EasyRequest(owner.get(), "Title", "Body %s", "Ok|Cancel", "text"); });
+            EXPECT_EQ(owner->win_Flags & WFLG_LOCKED, 0u);
+            EXPECT_EQ(open_windows(), m_windows + 1);
+            if (answer == -2)
+                return std::nullopt;
+            return answer;
+        });
+    EXPECT_GT(counts.failed, 1u);
 }
 
 TEST_F(Requesters, ATenKilobyteArgumentIsCutAndTheButtonsStay)

@@ -2,6 +2,7 @@
 #include "osmark/locks.h"
 #include "osmark/memory.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 #include "platform/file_mapping.h"
 #include "test_support/child_process.h"
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace shared_memory_tests {
@@ -173,21 +175,22 @@ TEST(AllocVecShared, RecordsThatAreNotOpenAreRefused)
 TEST(AllocVecShared, FailingAllocationLeavesNothingBehind)
 {
     const std::string name = unique_name("no-memory");
-    uint32_t live_before = 0;
-    osmark_testing_allocation_counts(&live_before, nullptr);
-    for (uint32_t successes : {0u, 1u}) {
-        SCOPED_TRACE(successes);
-        osmark_testing_fail_allocations(successes, 1);
-        IoErr();
-        EXPECT_EQ(AllocVecShared(name.c_str(), 16), nullptr);
-        osmark_testing_fail_allocations(0, 0);
-        EXPECT_EQ(IoErr(), IoErrNoMemory);
-    }
-    uint32_t live_after = 0;
-    osmark_testing_allocation_counts(&live_after, nullptr);
-    EXPECT_EQ(live_after, live_before);
-    EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()), nullptr)
-        << "no mapping was made";
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<bool> {
+            IoErr();
+            SharedBlock* block = arm([&] { return AllocVecShared(name.c_str(), 16); });
+            if (block == nullptr) {
+                EXPECT_EQ(IoErr(), IoErrNoMemory);
+                EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()), nullptr)
+                    << "no mapping was made";
+                return std::nullopt;
+            }
+            FreeVecShared(block);
+            return true;
+        });
+    EXPECT_EQ(counts.allocations, 2u);
+    EXPECT_EQ(counts.whole, 0u);
+    EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()), nullptr);
 }
 
 }

@@ -8,6 +8,7 @@
 #include "osmark/library.h"
 #include "osmark/messages.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 #include "osmark/windows.h"
 #include "platform/qt.h"
 #include "platform/shell_api.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,19 +156,22 @@ TEST_F(Windows, AWindowThatCannotBeMadeLeavesNothingBehind)
     ASSERT_NE(icon, nullptr);
     uint32_t before = 0;
     osmark_testing_allocation_counts(&before, nullptr);
-    // Every allocation that opening makes fails in turn; a window that opens all the same
-    // (without its title, say) is closed again.
-    for (uint32_t failing = 0; failing < 40; ++failing) {
-        SCOPED_TRACE(failing);
-        osmark_testing_fail_allocations(failing, 1);
-        Window* window = OpenWindow(WA_Title, "Drawing", WA_SuperBitMap, 1, WA_BigIcon, icon,
-                                    WA_TrayIcon, icon, WA_IDCMP, IDCMP_FilesDropped);
-        osmark_testing_fail_allocations(0, 0);
-        CloseWindow_(window);
-        uint32_t after = 0;
-        osmark_testing_allocation_counts(&after, nullptr);
-        EXPECT_EQ(after, before);
-    }
+    // Every allocation that opening makes fails in turn, once and from there on: a window
+    // opens whole, with its title and the messages it reports, or not at all; closing it
+    // leaves nothing behind.
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+            Window* window = arm([&] {
+                return OpenWindow(WA_Title, "Drawing", WA_SuperBitMap, 1, WA_BigIcon, icon,
+                                  WA_TrayIcon, icon, WA_IDCMP, IDCMP_FilesDropped);
+            });
+            if (window == nullptr)
+                return std::nullopt;
+            std::string made = window->win_Title != nullptr ? window->win_Title : "(no title)";
+            made += " " + std::to_string(window->win_IDCMPFlags);
+            CloseWindow_(window);
+            return made;
+        });
     EXPECT_EQ(OpenWindow(WA_ClassName, "NoSuchClass"), nullptr);
     uint32_t after = 0;
     osmark_testing_allocation_counts(&after, nullptr);

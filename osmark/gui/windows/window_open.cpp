@@ -51,6 +51,9 @@ struct OpenRequest {
     BitMap* big_icon = nullptr;
     BitMap* small_icon = nullptr;
     BitMap* tray_icon = nullptr;
+    // The title could not be copied: a window without it would pass for the one asked
+    // for, so opening fails instead.
+    bool title_lost = false;
 };
 
 void set_flag(uint32_t& flags, uint32_t flag, uintptr_t on)
@@ -103,6 +106,7 @@ void read_tags(Window& window, OpenRequest& request, const TagItem* tags)
             FreeStr(window.win_Title);
             window.win_Title =
                 data != 0 ? AllocStr(0, reinterpret_cast<const char*>(data)) : nullptr;
+            request.title_lost = data != 0 && window.win_Title == nullptr;
             window.win_Flags |= WFLG_DRAGBAR;
             break;
         case WA_MinWidth:
@@ -620,6 +624,8 @@ OSMARK_API Window* OpenWindowTagList(const TagItem* tags) noexcept
         free_window(window);
         return nullptr;
     };
+    if (request.title_lost)
+        return fail();
     const char* class_name = window_class_for(request);
     if (class_name == nullptr)
         return fail();
