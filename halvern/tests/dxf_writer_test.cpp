@@ -16,6 +16,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "osmark/files.h"
 #include "osmark/memory.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 #include "test_support/child_process.h"
 #include "test_support/temp_folder.h"
 
@@ -1291,19 +1293,21 @@ TEST(DxfWriterErrors, WriteBufferShortOfMemoryStillWritesTheFile)
     NewDXFDrawing(&drawing);
     const std::string expected = golden("empty_2010.dxf");
     TempFile file("memory.dxf");
-    // Fail every allocation from the n-th on: the open itself, then the write buffers
-    // of every size, then the handle's own.
-    for (uint32_t n = 0; n < 12; ++n) {
-        SCOPED_TRACE(n);
-        fs::remove(file.c_str());
-        osmark_testing_fail_allocations(n, 1000);
-        const int32_t result = WriteDXFVersion(file.c_str(), &drawing, 2010);
-        osmark_testing_fail_allocations(0, 0);
-        if (result == IoErrObjectNotFound)
-            continue;
-        ASSERT_EQ(result, 0);
-        EXPECT_EQ(file.text(), expected);
-    }
+    // Fail every allocation once and from each on: the open itself, then the write
+    // buffers of every size, then the handle's own. A file that is written is whole.
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+            fs::remove(file.c_str());
+            const int32_t result =
+                arm([&] { return WriteDXFVersion(file.c_str(), &drawing, 2010); });
+            if (result == IoErrObjectNotFound)
+                return std::nullopt;
+            EXPECT_EQ(result, 0);
+            const std::string text = file.text();
+            EXPECT_EQ(text, expected);
+            return text;
+        });
+    EXPECT_GT(counts.whole, 0u) << "a smaller write buffer takes the place of one that fails";
 }
 
 // ---------------------------------------------------------------------------------------

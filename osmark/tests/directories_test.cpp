@@ -6,6 +6,7 @@
 #include "osmark/memory.h"
 #include "osmark/patterns.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 #include "platform/files.h"
 #include "test_support/temp_folder.h"
 
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -563,15 +565,24 @@ TEST_F(ExAllTest, FailuresEndTheListing)
         EXPECT_EQ(m_control.eac_Entries, 0u);
         EXPECT_EQ(m_control.eac_State, nullptr);
     }
-    for (uint32_t successes = 0; successes < 2; ++successes) {
-        SetIoErr(IoErrNone);
-        osmark_testing_fail_allocations(successes, 1);
-        const int32_t result = ExAll(m_list.c_str(), buffer.data(), 256, ExAllName, &m_control);
-        osmark_testing_fail_allocations(0, 0);
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(IoErr(), IoErrNoMemory);
-        EXPECT_EQ(m_control.eac_State, nullptr);
-    }
+    // Memory that fails, once or from there on, ends the listing with no state left; a
+    // listing that goes on has every entry.
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<uint32_t> {
+            SetIoErr(IoErrNone);
+            const int32_t result = arm(
+                [&] { return ExAll(m_list.c_str(), buffer.data(), 256, ExAllName, &m_control); });
+            if (result == 0 && IoErr() == IoErrNoMemory) {
+                EXPECT_EQ(m_control.eac_State, nullptr);
+                return std::nullopt;
+            }
+            const uint32_t entries = m_control.eac_Entries;
+            if (m_control.eac_State != nullptr)
+                ExAllEnd(&m_control);
+            return entries * 2 + (result != 0 ? 1 : 0);
+        });
+    EXPECT_GE(counts.allocations, 2u);
+    EXPECT_GT(counts.failed, 0u);
 }
 
 TEST_F(ExAllTest, PatternErrorKeepsTheListingUntilExAllEnd)

@@ -3,12 +3,14 @@
 #include "osmark/memory.h"
 #include "osmark/strings.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 #include "platform/locale_info.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -363,18 +365,25 @@ TEST_F(SystemLocale, DateFormatsAreAdaptedToTheCalendar)
 
 TEST_F(SystemLocale, EveryAllocationFailureLeavesAUsableRecord)
 {
-    // Fail each allocation of the reading in turn; the strings that could be made are
-    // complete, the others NULL, and nothing leaks.
-    for (uint32_t successes = 0; successes < 120; ++successes) {
-        SCOPED_TRACE(successes);
-        osmark_testing_fail_allocations(successes, 1);
-        read({{LOCALE_SSHORTDATE, "dd.MM.yyyy", 0}, {LOCALE_SCOUNTRY, "Germany", 0}});
-        osmark_testing_fail_allocations(0, 0);
-        const char* short_date = m_locale.loc_ShortDateFormat;
-        EXPECT_TRUE(short_date == nullptr || std::strcmp(short_date, "dd.MM.yyyy") == 0 ||
-                    std::strcmp(short_date, "d/m/yy") == 0)
-            << text(short_date);
-    }
+    // Fail each allocation of the reading in turn, once and from there on; the strings
+    // that could be made are complete, the others NULL or their defaults: the reading is
+    // a step of the library's start-up and has no failure to report, so each field that
+    // cannot be read takes its default. Nothing leaks. The record's strings are replaced
+    // by every reading, so the count of blocks is not compared.
+    test_support::SweepOptions options;
+    options.check_blocks = false;
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<bool> {
+            arm([&] {
+                read({{LOCALE_SSHORTDATE, "dd.MM.yyyy", 0}, {LOCALE_SCOUNTRY, "Germany", 0}});
+            });
+            const char* short_date = m_locale.loc_ShortDateFormat;
+            EXPECT_TRUE(short_date == nullptr || std::strcmp(short_date, "dd.MM.yyyy") == 0 ||
+                        std::strcmp(short_date, "d/m/yy") == 0)
+                << text(short_date);
+            return true;
+        },
+        options);
     read({});
     EXPECT_EQ(text(m_locale.loc_ShortDateFormat), "d/m/yy");
 }
