@@ -34,7 +34,7 @@ enum MosaicCorner : int32_t {
 };
 
 // Toward zero, held to the 32-bit range.
-int32_t truncate_to_pixel(double value) noexcept
+int32_t truncate_to_cell_pixel(double value) noexcept
 {
     if (!(value == value))
         return 0;
@@ -131,9 +131,9 @@ HALVERN_API int32_t MosaicDXFRegions(DXFDrawingRec* drawing, RectangleRec* recta
     for (int32_t r = 0; r < rows; ++r, y += row_step) {
         double x = first_x;
         for (int32_t c = 0; c < columns; ++c, x += column_step)
-            cells.get()[int64_t{r} * columns + c] =
-                RectangleRec{truncate_to_pixel(x), truncate_to_pixel(y),
-                             truncate_to_pixel(x + cell_width), truncate_to_pixel(y + cell_height)};
+            cells.get()[int64_t{r} * columns + c] = RectangleRec{
+                truncate_to_cell_pixel(x), truncate_to_cell_pixel(y),
+                truncate_to_cell_pixel(x + cell_width), truncate_to_cell_pixel(y + cell_height)};
     }
     return CreateDXFRegions(drawing, static_cast<int32_t>(count), cells.get(), windows, regions);
 }
