@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "geometry/geometry_internal.h"
 #include "test_support/drawing_fixture.h"
 #include "halvern/item_geometry.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 
 namespace item_geometry_tests {
 
@@ -651,13 +653,16 @@ TEST(PointBuffer, SortsARange)
 
 TEST(PointBuffer, FailedGrowthKeepsThePoints)
 {
-    // Creation fails cleanly at either of its two blocks.
-    for (uint32_t successes : {0u, 1u}) {
-        SCOPED_TRACE(successes);
-        osmark_testing_fail_allocations(successes, 1);
-        EXPECT_EQ(DXFPointBufferCreate(), nullptr);
-        osmark_testing_fail_allocations(0, 0);
-    }
+    // Creation fails cleanly at either of its two blocks, once or from there on.
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [](test_support::FailureArming& arm) -> std::optional<int32_t> {
+            Buffer made(arm([] { return DXFPointBufferCreate(); }));
+            if (made == nullptr)
+                return std::nullopt;
+            return made->pb_Max;
+        });
+    EXPECT_EQ(counts.allocations, 2u);
+    EXPECT_EQ(counts.whole, 0u);
 
     Buffer buffer(DXFPointBufferCreate());
     DXFPointBufferSetCount(buffer.get(), 100);

@@ -6,10 +6,13 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 #include "part_file_writer.h"
 #include "trennic/elements.h"
 #include "trennic_test_support.h"
+#include "test_support/allocation_sweep.h"
 
 namespace element_to_item_tests {
 
@@ -271,14 +274,25 @@ TEST(ElementToItem, FailsOnlyWhenTheItemCannotBeMadeOrAdded)
     EXPECT_EQ(ElementToItem(nullptr, &drawing->dxf_ItemBuffer, &line), 0);
     EXPECT_EQ(ElementToItem(drawing.get(), nullptr, &line), 0);
     EXPECT_EQ(ElementToItem(drawing.get(), &drawing->dxf_ItemBuffer, nullptr), 1);
-    for (uint32_t successes = 0; successes < 8; ++successes) {
-        int32_t result = 0;
-        {
-            trennic_test::FailingAllocations failing(successes, 1);
-            result = ElementToItem(drawing.get(), &drawing->dxf_ItemBuffer, &line);
-        }
-        EXPECT_TRUE(result == 0 || result == 1) << successes;
-    }
+    // Once and from there on, on a drawing of its own each time: the item is added whole
+    // or not at all.
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::vector<double>> {
+            Drawing fresh;
+            const int32_t result =
+                arm([&] { return ElementToItem(fresh.get(), &fresh->dxf_ItemBuffer, &line); });
+            if (result == 0) {
+                EXPECT_EQ(fresh->dxf_ItemBuffer.ib_N, 0);
+                return std::nullopt;
+            }
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(fresh->dxf_ItemBuffer.ib_N, 1);
+            const ItemRec* item = fresh->dxf_ItemBuffer.ib_Items[0];
+            const LineRec& made = item->it_Line;
+            return std::vector<double>{static_cast<double>(item->it_Header.ih_ItemType),
+                                       made.ln_Start.x, made.ln_Start.y, made.ln_End.x,
+                                       made.ln_End.y};
+        });
 }
 
 }

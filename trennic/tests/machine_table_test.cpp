@@ -6,17 +6,18 @@
 #include <algorithm>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "part_file_writer.h"
 #include "trennic/machines.h"
 #include "trennic_test_support.h"
+#include "test_support/allocation_sweep.h"
 
 namespace machine_table_tests {
 
 namespace {
 
-using trennic_test::FailingAllocations;
 using trennic_test::Geometry;
 
 constexpr double kPi = std::numbers::pi;
@@ -134,19 +135,20 @@ TEST(AddMachine, AppendsAMachineWithSixDefaultLayersAndKeepsTheOthers)
 
 TEST(AddMachine, FailedAdditionLeavesTheTableAsItWas)
 {
-    Geometry geometry;
-    ASSERT_EQ(AddMachine(geometry.get(), "Laser"), 0);
-    const QXMachineRec* before = geometry->kz_Machines;
-    for (uint32_t successes = 0; successes < 2; ++successes) {
-        int32_t result = 0;
-        {
-            FailingAllocations failing(successes, 1);
-            result = AddMachine(geometry.get(), "Punch");
-        }
-        EXPECT_EQ(result, -1);
-        EXPECT_EQ(geometry->kz_NumMachines, 1);
-        EXPECT_EQ(geometry->kz_Machines, before);
-    }
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [](test_support::FailureArming& arm) -> std::optional<int32_t> {
+            Geometry geometry;
+            EXPECT_EQ(AddMachine(geometry.get(), "Laser"), 0);
+            const QXMachineRec* before = geometry->kz_Machines;
+            const int32_t result = arm([&] { return AddMachine(geometry.get(), "Punch"); });
+            if (result >= 0)
+                return geometry->kz_NumMachines;
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(geometry->kz_NumMachines, 1);
+            EXPECT_EQ(geometry->kz_Machines, before);
+            return std::nullopt;
+        });
+    EXPECT_EQ(counts.whole, 0u);
 }
 
 // ---- The table of a part's layer definitions -------------------------------------------

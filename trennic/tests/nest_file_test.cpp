@@ -8,12 +8,14 @@
 #include <cstring>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "part_file_samples.h"
 #include "part_file_writer.h"
 #include "test_support/allocation_failure.h"
+#include "test_support/allocation_sweep.h"
 #include "test_support/temp_folder.h"
 #include "trennic_test_support.h"
 
@@ -22,10 +24,8 @@ namespace nest_file_tests {
 namespace {
 
 using trennic_test::expect_point;
-using trennic_test::FailingAllocations;
 using trennic_test::Geometry;
 using trennic_test::layer_name;
-using trennic_test::live_blocks;
 using trennic_test::RecordState;
 
 // ---- The part-path callback ------------------------------------------------------------
@@ -638,30 +638,34 @@ TEST_F(NestFile, FailingMemoryLeavesTheRecordAsItWasAndLeaksNothing)
     const std::string rectangle = save("rectangle.nst", kzv::write_nest(nest));
     for (const std::string& file : {path, rectangle}) {
         SCOPED_TRACE(file);
-        const uint32_t baseline = live_blocks();
-        int32_t result = -1;
-        for (uint32_t successes = 0; result != 0; ++successes) {
-            ASSERT_LT(successes, 5000u);
-            Geometry geometry;
-            ASSERT_EQ(geometry.load(kzv::write_part(kzv::blocks_part())), 0);
-            const RecordState before = RecordState::of(geometry.record);
-            const size_t inserts = items_of_type(geometry.drawing(), DXFItemInsert).size();
-            {
-                FailingAllocations failing(successes, 1);
-                test_support::NewJoinsCountdown joins;
-                result = QX_LoadNesting(file.c_str(), geometry.get(), answer_fixed_part);
-            }
-            if (result != 0) {
-                ASSERT_EQ(result, -1) << successes;
-                ASSERT_TRUE(RecordState::of(geometry.record) == before) << successes;
-            } else {
+        // Once and from there on, new included: the nesting is loaded whole or the record
+        // stays as it was.
+        test_support::sweep_allocation_failures(
+            [&](test_support::FailureArming& arm) -> std::optional<std::vector<size_t>> {
+                Geometry geometry;
+                EXPECT_EQ(geometry.load(kzv::write_part(kzv::blocks_part())), 0);
+                const RecordState before = RecordState::of(geometry.record);
+                const size_t inserts = items_of_type(geometry.drawing(), DXFItemInsert).size();
+                const int32_t result = arm([&] {
+                    return QX_LoadNesting(file.c_str(), geometry.get(), answer_fixed_part);
+                });
+                if (result != 0) {
+                    EXPECT_EQ(result, -1);
+                    EXPECT_TRUE(RecordState::of(geometry.record) == before);
+                    return std::nullopt;
+                }
                 // Nothing was lost on the way to success.
-                EXPECT_EQ(items_of_type(geometry.drawing(), DXFItemInsert).size(), inserts + 3);
-                EXPECT_EQ(block_items(geometry.drawing(), "P").size(), 4u);
-                EXPECT_EQ(block_items(geometry.drawing(), "P\x01").size(), 4u);
-            }
-        }
-        EXPECT_EQ(live_blocks(), baseline);
+                const std::vector<size_t> made{
+                    items_of_type(geometry.drawing(), DXFItemInsert).size() - inserts,
+                    block_items(geometry.drawing(), "P").size(),
+                    block_items(geometry.drawing(), "P\x01").size(),
+                    static_cast<size_t>(geometry.drawing().dxf_ItemBuffer.ib_N)};
+                EXPECT_EQ(made[0], 3u);
+                EXPECT_EQ(made[1], 4u);
+                EXPECT_EQ(made[2], 4u);
+                return made;
+            },
+            {test_support::NewFails::Yes});
     }
 }
 

@@ -4,19 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "part_file_samples.h"
 #include "part_file_writer.h"
 #include "test_support/allocation_failure.h"
+#include "test_support/allocation_sweep.h"
 #include "trennic_test_support.h"
 
 namespace part_file_faults_tests {
 
 namespace {
 
-using trennic_test::FailingAllocations;
 using trennic_test::Geometry;
 using trennic_test::live_blocks;
 using trennic_test::RecordState;
@@ -171,25 +172,27 @@ TEST(PartFileFaults, FailingMemoryLeavesTheRecordAsItWasAndLeaksNothing)
 {
     const std::vector<uint8_t> bytes = kzv::write_part(kzv::plate({15, 20, 0}));
     const std::vector<uint8_t> blocks = kzv::write_part(kzv::blocks_part());
-    const uint32_t baseline = live_blocks();
-    int32_t result = -1;
-    for (uint32_t successes = 0; result != 0; ++successes) {
-        ASSERT_LT(successes, 5000u);
-        Geometry geometry;
-        // A record that holds a part already: a failed load keeps it as it was.
-        ASSERT_EQ(geometry.load(blocks), 0);
-        const RecordState before = RecordState::of(geometry.record);
-        {
-            FailingAllocations failing(successes, 1);
-            test_support::NewJoinsCountdown joins;
-            result = geometry.load(bytes);
-        }
-        if (result != 0) {
-            ASSERT_EQ(result, -1) << successes;
-            ASSERT_TRUE(RecordState::of(geometry.record) == before) << successes;
-        }
-    }
-    EXPECT_EQ(live_blocks(), baseline);
+    // Once and from there on, new included: the part is loaded whole or the record
+    // stays as it was.
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::vector<int32_t>> {
+            Geometry geometry;
+            // A record that holds a part already: a failed load keeps it as it was.
+            EXPECT_EQ(geometry.load(blocks), 0);
+            const RecordState before = RecordState::of(geometry.record);
+            const int32_t result = arm([&] { return geometry.load(bytes); });
+            const RecordState after = RecordState::of(geometry.record);
+            if (result != 0) {
+                EXPECT_EQ(result, -1);
+                EXPECT_TRUE(after == before);
+                return std::nullopt;
+            }
+            return std::vector<int32_t>{
+                after.version,  after.revision, after.maintenance,
+                after.machines, after.items,    after.block_items,
+                after.blocks,   after.layers,   static_cast<int32_t>(after.last_id)};
+        },
+        {test_support::NewFails::Yes});
 }
 
 TEST(PartFileFaults, LoadingAgainIntoTheSameRecordLeaksNothing)

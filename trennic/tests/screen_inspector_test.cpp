@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "osmark/windows.h"
 #include "screens/inspector_tree.h"
 #include "trennic_test_support.h"
+#include "test_support/allocation_sweep.h"
 
 namespace screen_inspector_tests {
 
@@ -533,8 +535,6 @@ TEST(InspectorTree, BuildingAgainFreesTheOldNodes)
     EXPECT_EQ(CompactPool(screen.record.sc_NodePool), 1);
 }
 
-using trennic_test::FailingAllocations;
-using trennic_test::live_blocks;
 
 uint32_t allocation_total()
 {
@@ -569,19 +569,16 @@ TEST(InspectorTree, RefusedMemoryAtEachStepLeavesEntriesOutAndLeaksNothing)
         full = outline(screen.record.sc_Inspector).size();
     }
     ASSERT_GT(steps, 0u);
-    for (uint32_t successes = 0; successes <= steps; ++successes) {
-        SCOPED_TRACE(successes);
-        const uint32_t live = live_blocks();
-        {
+    // Once and from there on. The inspector only shows the screen's parts, and building
+    // it answers nothing: an entry that cannot be made is left out, the rest stays.
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<bool> {
             Screen screen;
-            {
-                const FailingAllocations failing(successes, 1u << 30);
-                screen.build(file.file);
-            }
+            arm([&] { screen.build(file.file); });
             EXPECT_LE(outline(screen.record.sc_Inspector).size(), full);
-        }
-        EXPECT_EQ(live_blocks(), live);
-    }
+            return true;
+        });
+    EXPECT_EQ(counts.allocations, steps);
 }
 
 // ---- Rendered elements -----------------------------------------------------------------

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "part_file_samples.h"
 #include "part_file_writer.h"
 #include "test_support/allocation_failure.h"
+#include "test_support/allocation_sweep.h"
 #include "test_support/temp_folder.h"
 #include "trennic_test_support.h"
 
@@ -17,10 +19,8 @@ namespace symbol_file_tests {
 namespace {
 
 using trennic_test::expect_point;
-using trennic_test::FailingAllocations;
 using trennic_test::Geometry;
 using trennic_test::layer_name;
-using trennic_test::live_blocks;
 using trennic_test::RecordState;
 
 void put_u32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
@@ -171,25 +171,27 @@ TEST_F(SymbolFile, FailingMemoryLeavesTheRecordAsItWasAndLeaksNothing)
         return std::string(written.begin(), written.end());
     }();
     const std::string path = m_folder.write("memory.sym", bytes);
-    const uint32_t baseline = live_blocks();
-    int32_t result = -1;
-    for (uint32_t successes = 0; result != 0; ++successes) {
-        ASSERT_LT(successes, 1000u);
-        Geometry geometry;
-        const RecordState before = RecordState::of(geometry.record);
-        {
-            FailingAllocations failing(successes, 1);
-            test_support::NewJoinsCountdown joins;
-            result = QX_LoadSymbol(path.c_str(), geometry.get());
-        }
-        if (result != 0) {
-            ASSERT_EQ(result, -1) << successes;
-            ASSERT_TRUE(RecordState::of(geometry.record) == before) << successes;
-        } else {
-            EXPECT_EQ(geometry.drawing().dxf_ItemBuffer.ib_N, 3);
-        }
-    }
-    EXPECT_EQ(live_blocks(), baseline);
+    // Once and from there on, new included: the symbol is loaded whole or the record
+    // stays as it was.
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::vector<int32_t>> {
+            Geometry geometry;
+            const RecordState before = RecordState::of(geometry.record);
+            const int32_t result = arm([&] { return QX_LoadSymbol(path.c_str(), geometry.get()); });
+            if (result != 0) {
+                EXPECT_EQ(result, -1);
+                EXPECT_TRUE(RecordState::of(geometry.record) == before);
+                return std::nullopt;
+            }
+            const ItemBufferRec& items = geometry.drawing().dxf_ItemBuffer;
+            std::vector<int32_t> made;
+            for (int32_t i = 0; i < items.ib_N; ++i)
+                made.insert(made.end(), {items.ib_Items[i]->it_Header.ih_ItemType,
+                                         items.ib_Items[i]->it_Header.ih_Layer});
+            EXPECT_EQ(items.ib_N, 3);
+            return made;
+        },
+        {test_support::NewFails::Yes});
 }
 
 }

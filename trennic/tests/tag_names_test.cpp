@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,13 @@
 #include "test_support/temp_folder.h"
 #include "trennic/tag_names.h"
 #include "trennic_test_support.h"
+#include "test_support/allocation_sweep.h"
 
 namespace tag_names_tests {
 
 namespace {
 
 using trennic_test::FailingAllocations;
-using trennic_test::live_blocks;
 
 constexpr uint32_t kBuiltinCount = 183;
 
@@ -122,23 +123,27 @@ TEST_F(TagNames, WithoutATableEveryLookUpFails)
 TEST_F(TagNames, FailingMemoryWhileBuildingLeavesATableThatFreesEverything)
 {
     trennic::free_tag_table();
-    const uint32_t baseline = live_blocks();
-    // A whole table takes about 196 blocks (array, vector growth, entries).
-    for (uint32_t successes = 0; successes < 190; successes += 7) {
-        SCOPED_TRACE(successes);
-        {
-            FailingAllocations failing(successes, 1);
-            trennic::create_tag_table();
-        }
-        // Whatever is there is found as it was added.
-        for (uint32_t i = 0; i < trennic::tag_name_count(); ++i) {
-            const QXTagNameRec* entry = trennic::tag_name_at(i);
-            ASSERT_EQ(QX_IDFromTagName(entry->tn_Name), entry->tn_ID);
-        }
-        EXPECT_LT(trennic::tag_name_count(), kBuiltinCount);
-        trennic::free_tag_table();
-        EXPECT_EQ(live_blocks(), baseline);
-    }
+    // A whole table takes about 196 blocks (array, vector growth, entries); a point in
+    // seven fails, once and from there on. Building answers nothing: the table holds the
+    // entries that could be added, each found as it was added, and frees them all.
+    test_support::SweepOptions options;
+    options.most_runs_once = 28;
+    options.most_runs_from_then_on = 28;
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<uint32_t> {
+            arm([] { trennic::create_tag_table(); });
+            const uint32_t count = trennic::tag_name_count();
+            for (uint32_t i = 0; i < count; ++i) {
+                const QXTagNameRec* entry = trennic::tag_name_at(i);
+                EXPECT_EQ(QX_IDFromTagName(entry->tn_Name), entry->tn_ID);
+            }
+            EXPECT_LE(count, kBuiltinCount);
+            trennic::free_tag_table();
+            if (count < kBuiltinCount)
+                return std::nullopt;
+            return count;
+        },
+        options);
 }
 
 TEST_F(TagNames, TagFileStatements)
