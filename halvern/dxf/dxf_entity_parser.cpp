@@ -138,6 +138,12 @@ EntityState::EntityState(DXFDrawingRec* drawing, Point3DRec offset, VertexListRe
 {
 }
 
+const DXFTextDecoder& EntityState::text_decoder() const noexcept
+{
+    static const DXFTextDecoder undeclared;
+    return m_lookups.text_decoder != nullptr ? *m_lookups.text_decoder : undeclared;
+}
+
 bool EntityState::set_table_entry(int32_t code, const char* text) noexcept
 {
     if (m_drawing == nullptr)
@@ -300,8 +306,9 @@ void read_insert(EntityReader<Source>& reader)
     const bool complete = reader.read_fields([&](int32_t code) {
         switch (code) {
         case 2: {
-            const size_t length = std::min(std::strlen(reader.text()), sizeof name - 1);
-            std::memcpy(name, reader.text(), length);
+            const char* value = reader.name_text(reader.text());
+            const size_t length = std::min(std::strlen(value), sizeof name - 1);
+            std::memcpy(name, value, length);
             name[length] = '\0';
             break;
         }

@@ -13,6 +13,7 @@
 namespace halvern {
 
 class DrawingRegion;
+class DXFTextDecoder;
 
 // The indexes that the entity parser found last for a layer name, a line-type name and
 // a block name. Entities on one layer or line type, and INSERTs of one block, follow
@@ -30,6 +31,9 @@ struct DXFEntityLookups {
     int32_t block = 0;
     TableNameIndex* layer_names = nullptr;
     TableNameIndex* line_type_names = nullptr;
+    // How the file encodes its strings (its header's code page), which its texts and
+    // names are read through; NULL reads them as a file that declares none.
+    const DXFTextDecoder* text_decoder = nullptr;
 };
 
 // Reads the entity whose name the value buffer holds (its 0 group was just read) up to

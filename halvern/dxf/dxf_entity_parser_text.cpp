@@ -18,7 +18,9 @@
 
 #include "dxf/dxf_entity_reader.h"
 #include "dxf/dxf_group_list_source.h"
+#include "dxf/dxf_text_encoding.h"
 #include "geometry/geometry_internal.h"
+#include "walk/walker_placement.h"
 
 namespace halvern::entity {
 
@@ -85,6 +87,14 @@ uint32_t horizontal_flags(int32_t value)
     default:
         return 0;
     }
+}
+
+// An aligned or fitted text: sized to run between its points, unless a vertical
+// alignment places it (as the renderer takes it).
+bool is_fitted(uint32_t flags)
+{
+    return (flags & (DXFTextFit | DXFTextAligned)) != 0 &&
+           (flags & (DXFTextTop | DXFTextBottom | DXFTextMiddle | DXFTextCentreMiddle)) == 0;
 }
 
 uint32_t vertical_flags(int32_t value)
@@ -161,24 +171,49 @@ void read_text(EntityReader<Source>& reader)
     });
     if (!complete)
         return;
+    // The text in UTF-8, its escapes decoded.
+    const std::string_view raw(value.text, value.length);
+    std::string decoded;
+    const bool plain = DXFTextDecoder::is_plain(raw) && !DXFHasTextCodes(raw);
+    if (!plain)
+        reader.text_decoder().decode(raw, decoded, DXFTextDecoder::Escapes::Text);
+    const std::string_view stored = plain ? raw : std::string_view(decoded);
     // Without a second point the far corner is estimated, a character as wide as high.
-    const double length = static_cast<double>(value.length) * text.tx_Height;
+    const double length = static_cast<double>(DXFShownLength(stored)) * text.tx_Height;
     if (!has_second_x)
         text.tx_Point2.x = text.tx_Point.x + std::cos(text.tx_Rotation) * length;
     if (!has_second_y)
         text.tx_Point2.y = text.tx_Point.y + text.tx_Height + std::sin(text.tx_Rotation) * length;
     text.tx_Point2.z = 0.0;
-    if (reader.is_extruded()) {
+    // An aligned or fitted text runs along the line between its points: that line, not
+    // group 50 (which writers often leave out), turns it.
+    if (is_fitted(flags) && has_second_x && has_second_y) {
+        const double dx = text.tx_Point2.x - text.tx_Point.x;
+        const double dy = text.tx_Point2.y - text.tx_Point.y;
+        const double along = std::atan2(dy, dx);
+        if ((!is_zero(dx) || !is_zero(dy)) &&
+            !is_zero(std::remainder(along - text.tx_Rotation, 2.0 * kPi)))
+            text.tx_Rotation = DXFNormaliseAngle(along);
+    }
+    text.tx_Flags = flags;
+    DXFMatrixRec axes{};
+    if (reader.is_extruded() && DXFArbitraryAxisMatrix(&reader.extrusion(), &axes) == 0) {
         double z1 = text.tx_Point.z;
         double z2 = text.tx_Point2.z;
-        DXFExtrudePoints(&text.tx_Point.x, &text.tx_Point.y, &z1, &text.tx_Point2.x,
-                         &text.tx_Point2.y, &z2, &reader.extrusion());
+        DXFMatrixPoints(&text.tx_Point.x, &text.tx_Point.y, &z1, &text.tx_Point2.x,
+                        &text.tx_Point2.y, &z2, &axes);
+        // The text turns with its plane: along the image of its baseline, upside down
+        // where the plane is seen from below (an extrusion (0, 0, -1) mirrors it in x).
+        TextRec turned = text;
+        walk::place_text(axes, turned);
+        text.tx_Rotation = turned.tx_Rotation;
+        text.tx_Height = turned.tx_Height;
+        text.tx_Flags = turned.tx_Flags;
     }
     // The height served the extrusion; only the drawing reader keeps it.
     if constexpr (!Source::kKeepsTextHeight)
         text.tx_Point.z = 0.0;
-    text.tx_Flags = flags;
-    add_text_item(reader, text, std::string_view(value.text, value.length));
+    add_text_item(reader, text, stored);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -267,6 +302,18 @@ void mtext_shown_text(std::string_view raw, std::string& shown)
         case 'S':
             at = append_stack(raw, at, shown);
             break;
+        // \U+XXXX and \M+NXXXX: a character by its number.
+        case 'U':
+        case 'M': {
+            const size_t behind = DXFDecodeEscape(raw, at - 2, shown);
+            if (behind != at - 2) {
+                at = behind;
+                break;
+            }
+            shown += '\\';
+            shown += code;
+            break;
+        }
         default:
             // Not a code this reader knows: shown as written.
             shown += '\\';
@@ -334,15 +381,81 @@ double first_base_line_drop(int32_t attachment, double height, double spacing, s
     }
 }
 
+// The directions of an MTEXT in the drawing: along its lines (rotation, and c and s its
+// cosine and sine) and up across them, and how its height shows.
+struct MTextFrame {
+    double rotation;
+    double c;
+    double s;
+    Point3DRec up;
+    double height_factor;
+    bool is_mirrored;
+};
+
+// An MTEXT's insertion point and direction vector are world coordinates; its rotation
+// turns it in the plane of its extrusion. Seen from below (an extrusion (0, 0, -1)),
+// the plane mirrors the text in x: up across its lines is then the other way round.
+// extrusion is NULL for one along the world z axis.
+MTextFrame mtext_frame(const MTextPlace& place, const Point3DRec* extrusion)
+{
+    const bool has_direction = !is_zero(place.direction.x) || !is_zero(place.direction.y);
+    MTextFrame frame{};
+    frame.rotation =
+        has_direction ? std::atan2(place.direction.y, place.direction.x) : place.rotation;
+    frame.c = std::cos(frame.rotation);
+    frame.s = std::sin(frame.rotation);
+    frame.up = Point3DRec{-frame.s, frame.c, 0.0};
+    frame.height_factor = 1.0;
+    DXFMatrixRec axes{};
+    if (extrusion == nullptr || DXFArbitraryAxisMatrix(extrusion, &axes) != 0)
+        return frame;
+    const auto column = [&](int32_t i) {
+        return Point3DRec{axes.m[0][i], axes.m[1][i], axes.m[2][i]};
+    };
+    const Point3DRec x_axis = column(0);
+    const Point3DRec y_axis = column(1);
+    // The direction comes as the file gives it: to a unit normal.
+    Point3DRec normal = column(2);
+    const double normal_size =
+        std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+    normal = Point3DRec{normal.x / normal_size, normal.y / normal_size, normal.z / normal_size};
+    Point3DRec along = place.direction;
+    if (!has_direction) {
+        along = Point3DRec{x_axis.x * frame.c + y_axis.x * frame.s,
+                           x_axis.y * frame.c + y_axis.y * frame.s,
+                           x_axis.z * frame.c + y_axis.z * frame.s};
+    }
+    const double size = std::sqrt(along.x * along.x + along.y * along.y + along.z * along.z);
+    if (!(size > kTolerance) || !std::isfinite(size))
+        return frame;
+    along = Point3DRec{along.x / size, along.y / size, along.z / size};
+    // Up is the normal across the direction; the drawing shows x and y of both.
+    const double up_x = normal.y * along.z - normal.z * along.y;
+    const double up_y = normal.z * along.x - normal.x * along.z;
+    const double shown = std::hypot(along.x, along.y);
+    if (!(shown > kTolerance))
+        return frame;
+    const double turn = along.x * up_y - along.y * up_x;
+    frame.rotation = DXFNormaliseAngle(std::atan2(along.y, along.x));
+    frame.c = along.x / shown;
+    frame.s = along.y / shown;
+    frame.is_mirrored = turn < 0.0;
+    frame.up =
+        frame.is_mirrored ? Point3DRec{frame.s, -frame.c, 0.0} : Point3DRec{-frame.s, frame.c, 0.0};
+    frame.height_factor = std::fabs(turn) / shown;
+    return frame;
+}
+
 template <typename Source>
 void add_mtext_lines(EntityReader<Source>& reader, const MTextPlace& place, std::string_view shown)
 {
-    double rotation = place.rotation;
-    if (!is_zero(place.direction.x) || !is_zero(place.direction.y))
-        rotation = std::atan2(place.direction.y, place.direction.x);
-    const double c = std::cos(rotation);
-    const double s = std::sin(rotation);
-    const double height = place.height;
+    const MTextFrame frame =
+        mtext_frame(place, reader.is_extruded() ? &reader.extrusion() : nullptr);
+    const double rotation = frame.rotation;
+    const double c = frame.c;
+    const double s = frame.s;
+    const Point3DRec& up = frame.up;
+    const double height = place.height * frame.height_factor;
     const double spacing = kLineSpacing * height * place.spacing_factor;
     // No line is wider than the widest one, nor than the box the lines are kept in.
     double widest = place.text_width > kTolerance ? place.text_width : place.box_width;
@@ -361,12 +474,12 @@ void add_mtext_lines(EntityReader<Source>& reader, const MTextPlace& place, std:
         begin = end + 1;
         if (is_blank(text))
             continue;
-        double width = static_cast<double>(text.size()) * height;
+        double width = static_cast<double>(DXFShownLength(text)) * height;
         if (widest > 0.0)
             width = std::min(width, widest);
         // The point of the attachment's column on this line's base line.
-        const double x = place.insertion.x + s * drop;
-        const double y = place.insertion.y - c * drop;
+        const double x = place.insertion.x - up.x * drop;
+        const double y = place.insertion.y - up.y * drop;
         // Where the base line starts, for a line aligned on its centre or right end.
         const double before = flags == DXFTextCentre  ? width / 2.0
                               : flags == DXFTextRight ? width
@@ -375,13 +488,13 @@ void add_mtext_lines(EntityReader<Source>& reader, const MTextPlace& place, std:
         record.tx_Point = Point3DRec{x - c * before, y - s * before, 0.0};
         if (flags == 0)
             record.tx_Point2 =
-                Point3DRec{x + c * width - s * height, y + s * width + c * height, 0.0};
+                Point3DRec{x + c * width + up.x * height, y + s * width + up.y * height, 0.0};
         else
             record.tx_Point2 = Point3DRec{x, y, 0.0};
         record.tx_Height = height;
         record.tx_Rotation = rotation;
         record.tx_Oblique = place.oblique;
-        record.tx_Flags = flags;
+        record.tx_Flags = flags | (frame.is_mirrored ? uint32_t{DXFTextUpsideDown} : 0u);
         add_text_item(reader, record, text);
     }
 }
@@ -447,6 +560,11 @@ void read_mtext(EntityReader<Source>& reader)
         case 71:
             place.attachment = reader.integer();
             break;
+        case 210:
+        case 220:
+        case 230:
+            reader.take_extrusion();
+            break;
         default:
             break;
         }
@@ -457,8 +575,15 @@ void read_mtext(EntityReader<Source>& reader)
         place.spacing_factor = 1.0;
     chunks.append(static_cast<size_t>(std::max(last_leading_blanks, 0)), ' ');
     chunks.append(last.text, last.length);
+    // The file's code page first: a second byte of a double-byte character may look
+    // like a backslash.
+    const DXFTextDecoder& decoder = reader.text_decoder();
+    std::string raw;
+    decoder.decode(chunks, raw, DXFTextDecoder::Escapes::Bytes);
+    std::string codes_resolved;
+    mtext_shown_text(raw, codes_resolved);
     std::string shown;
-    mtext_shown_text(chunks, shown);
+    decoder.decode_character_numbers(codes_resolved, shown);
     add_mtext_lines(reader, place, shown);
 }
 

@@ -38,6 +38,7 @@
 #include "halvern/items.h"
 #include "dxf_entity_parser.h"
 #include "dxf_group_reader.h"
+#include "dxf_text_encoding.h"
 #include "model/drawing_region.h"
 #include "model/item_internal.h"
 #include "model/make_error.h"
@@ -173,6 +174,11 @@ public:
 
     DXFDrawingRec* drawing() noexcept { return m_drawing; }
     const Point3DRec& offset() const noexcept { return m_offset; }
+    // How the file encodes its strings.
+    const DXFTextDecoder& text_decoder() const noexcept;
+    // A name group's value (layer, line type, block) in UTF-8: raw itself, or a text
+    // that stays until the next name.
+    const char* name_text(const char* raw) noexcept { return text_decoder().name(raw, m_name); }
     VertexListRec& vertices() noexcept { return m_vertices; }
     DXFEntityLookups& lookups() noexcept { return m_lookups; }
 
@@ -197,6 +203,7 @@ private:
     uint32_t m_space = 0;
     bool m_invisible = false;
     Point3DRec m_extrusion{0.0, 0.0, 1.0};
+    std::string m_name;
 };
 
 // The reader that the entity code works with: the shared state over one source.
@@ -271,7 +278,7 @@ public:
         switch (code()) {
         case 8:
         case 6:
-            if (!set_table_entry(code(), text()))
+            if (!set_table_entry(code(), name_text(text())))
                 fail();
             return true;
         case 62:

@@ -4,12 +4,14 @@
 #define HALVERN_MODEL_DXF_READER_INTERNAL_H
 
 #include <cstdint>
+#include <string>
 
 #include "halvern/drawing.h"
 #include "halvern/dxf_groups.h"
 #include "halvern/items.h"
 #include "dxf/dxf_entity_parser.h"
 #include "dxf/dxf_group_reader.h"
+#include "dxf/dxf_text_encoding.h"
 #include "model/drawing_region.h"
 #include "model/table_name_index.h"
 #include "osmark/files.h"
@@ -116,6 +118,10 @@ private:
     int32_t layer_named(const char* name) noexcept;
     int32_t line_type_named(const char* name) noexcept;
 
+    // The header's version and code page, which say how the file's strings are encoded.
+    void read_header() noexcept;
+    // The current group's value as a name, in UTF-8 (valid until the next name).
+    const char* name_text() noexcept { return m_text.name(m_groups.text(), m_name); }
     Flow read_tables() noexcept;
     TableEnd read_line_type_table() noexcept;
     TableEnd read_layer_table() noexcept;
@@ -143,6 +149,8 @@ private:
     TableNameIndex m_layer_names;
     TableNameIndex m_line_type_names;
     DXFEntityLookups m_lookups;
+    DXFTextDecoder m_text;
+    std::string m_name;
     char m_value[DXF_GROUP_VALUE_SIZE] = {};
     // Set up by read(), once the encoding is known.
     DXFGroupStream m_groups;

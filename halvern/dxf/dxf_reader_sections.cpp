@@ -163,8 +163,11 @@ void show_warning(int32_t code, const char* path)
 
 void copy_value(char* target, const char* value)
 {
-    // Both are group-sized buffers; the value is terminated within its buffer.
-    std::memcpy(target, value, std::strlen(value) + 1);
+    // Into a group-sized buffer: a name that its decoding made longer is cut there, as
+    // the entity parser cuts it.
+    const size_t length = std::min<size_t>(std::strlen(value), DXF_GROUP_VALUE_SIZE - 1);
+    std::memcpy(target, value, length);
+    target[length] = '\0';
 }
 
 }
@@ -181,6 +184,7 @@ DXFFileReader::DXFFileReader(FileHandle& stream, DXFDrawingRec& drawing, bool sh
 {
     m_lookups.layer_names = &m_layer_names;
     m_lookups.line_type_names = &m_line_type_names;
+    m_lookups.text_decoder = &m_text;
 }
 
 DXFFileReader::~DXFFileReader()
@@ -237,6 +241,8 @@ int32_t DXFFileReader::read() noexcept
             flow = read_blocks();
         else if (is(2, "ENTITIES"))
             flow = read_entities();
+        else if (is(2, "HEADER"))
+            read_header();
     }
     if (flow == Flow::Stop) {
         // Only a file cut off right after a TABLE stops without a failure of its own.
@@ -255,6 +261,30 @@ int32_t DXFFileReader::read() noexcept
     if (!has_end && m_result == 0)
         SetIoErr(make_error(IoErrObjectInvalid));
     return m_result;
+}
+
+// ---------------------------------------------------------------------------------------
+// HEADER
+
+void DXFFileReader::read_header() noexcept
+{
+    // Each variable is a 9 group with its name, then its value groups.
+    enum class Variable {
+        Other,
+        Version,
+        CodePage
+    } variable = Variable::Other;
+    while (next() && !is_zero("ENDSEC")) {
+        if (code() == 9) {
+            variable = is(9, "$ACADVER")       ? Variable::Version
+                       : is(9, "$DWGCODEPAGE") ? Variable::CodePage
+                                               : Variable::Other;
+        } else if (variable == Variable::Version && code() == 1) {
+            m_text.set_version(m_groups.text());
+        } else if (variable == Variable::CodePage && code() == 3) {
+            m_text.set_code_page(m_groups.text());
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -324,12 +354,14 @@ DXFFileReader::TableEnd DXFFileReader::read_line_type_table() noexcept
             if (is_zero("ENDSEC"))
                 return TableEnd::Section;
             break;
-        case 2:
-            pending.index = table_index(line_type_named(m_groups.text()), m_groups.text(), true);
+        case 2: {
+            const char* name = name_text();
+            pending.index = table_index(line_type_named(name), name, true);
             break;
+        }
         case 3:
             if (pending.description == nullptr) {
-                pending.description = AllocStr(0, m_groups.text());
+                pending.description = AllocStr(0, name_text());
                 if (pending.description == nullptr)
                     lost_for_memory();
             }
@@ -366,13 +398,16 @@ DXFFileReader::TableEnd DXFFileReader::read_layer_table() noexcept
             if (is_zero("ENDSEC"))
                 return TableEnd::Section;
             break;
-        case 2:
-            pending.index = table_index(layer_named(m_groups.text()), m_groups.text(), false);
+        case 2: {
+            const char* name = name_text();
+            pending.index = table_index(layer_named(name), name, false);
             break;
-        case 6:
-            pending.line_type =
-                table_index(line_type_named(m_groups.text()), m_groups.text(), true);
+        }
+        case 6: {
+            const char* name = name_text();
+            pending.line_type = table_index(line_type_named(name), name, true);
             break;
+        }
         case 62:
             pending.colour = m_groups.integer();
             break;
@@ -441,11 +476,11 @@ DXFFileReader::BlockEnd DXFFileReader::read_block() noexcept
             break;
         switch (code()) {
         case 1:
-            copy_value(path, m_groups.text());
+            copy_value(path, name_text());
             break;
         case 2:
         case 3:
-            copy_value(name, m_groups.text());
+            copy_value(name, name_text());
             break;
         case 10:
             base.x = m_groups.real();

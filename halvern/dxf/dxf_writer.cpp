@@ -245,7 +245,7 @@ void SectionWriter::table_record(const char* type, const char* owner, const char
         write_group(m_handle, 100, "AcDbSymbolTableRecord");
         write_group(m_handle, 100, subclass);
     }
-    write_group(m_handle, 2, name != nullptr ? name : "");
+    write_text(m_handle, 2, name != nullptr ? name : "");
     write_integer(m_handle, 70, flags);
 }
 
@@ -277,7 +277,7 @@ void SectionWriter::line_type(const LineTypeDataRec& entry) noexcept
     const int32_t count = entry.ld_Segments != nullptr ? std::max(entry.ld_NSegments, 0) : 0;
     table_record("LTYPE", "5", "AcDbLinetypeTableRecord", entry.ld_Name);
     if (entry.ld_Description != nullptr)
-        write_group(m_handle, 3, entry.ld_Description);
+        write_text(m_handle, 3, entry.ld_Description);
     write_group(m_handle, 72, "65");
     write_integer(m_handle, 73, count);
     double total = 0.0;
@@ -321,7 +321,7 @@ void SectionWriter::layer(const LayerDataRec& entry) noexcept
     // The colour as stored: a layer that is off is written on.
     write_integer(m_handle, 62, static_cast<int32_t>(entry.ld_Colour));
     const char* line_type = line_type_name(&m_drawing, entry.ld_LineType);
-    write_group(m_handle, 6, line_type != nullptr ? line_type : "CONTINUOUS");
+    write_text(m_handle, 6, line_type != nullptr ? line_type : "CONTINUOUS");
     if (m_full) {
         write_group(m_handle, 370, "-3");
         write_group(m_handle, 390, "F");
@@ -375,13 +375,13 @@ void SectionWriter::block(const BlockIdentifierRec& identifier, int32_t index) n
     const char* name = identifier.bi_Name != nullptr ? identifier.bi_Name : "";
     write_group(m_handle, 0, "BLOCK");
     block_record_marker("AcDbBlockBegin");
-    write_group(m_handle, 2, name);
+    write_text(m_handle, 2, name);
     write_group(m_handle, 70, "0");
     if (m_full)
         write_group(m_handle, 71, "0");
     base_point();
     if (m_full) {
-        write_group(m_handle, 3, name);
+        write_text(m_handle, 3, name);
         write_group(m_handle, 1, "");
     }
     block_members(index);
@@ -428,7 +428,7 @@ void SectionWriter::block_file_blocks(const BlockIdentifierRec& identifier) noex
 {
     begin_section("BLOCKS");
     write_group(m_handle, 0, "BLOCK");
-    write_group(m_handle, 2, identifier.bi_Name != nullptr ? identifier.bi_Name : "");
+    write_text(m_handle, 2, identifier.bi_Name != nullptr ? identifier.bi_Name : "");
     write_group(m_handle, 70, "0");
     base_point();
     // The block is written even when its BLOCK item is excluded from drawing files.

@@ -79,7 +79,7 @@ void EntityWriter::prefix(const ItemRec& item, const char* name, const char* mar
     if (item.it_Header.ih_Space != 0)
         write_group(m_handle, 67, "1");
     if (const char* layer = layer_name(m_drawing, item.it_Header.ih_Layer))
-        write_group(m_handle, 8, layer);
+        write_text(m_handle, 8, layer);
     // A hidden item (an invisible entity when it was read) is written invisible.
     if ((item.it_Header.ih_Flags & DXFItemHidden) != 0)
         write_group(m_handle, 60, "1");
@@ -90,7 +90,7 @@ void EntityWriter::prefix(const ItemRec& item, const char* name, const char* mar
 void EntityWriter::line_type(const ItemRec& item) noexcept
 {
     if (const char* name = line_type_name(m_drawing, item.it_Header.ih_LineType))
-        write_group(m_handle, 6, name);
+        write_text(m_handle, 6, name);
 }
 
 // BYLAYER is what a reader assumes without group 62. A block member of colour BYBLOCK
@@ -149,7 +149,7 @@ void EntityWriter::insert(const ItemRec& item) noexcept
     }
     prefix(item, "INSERT", "AcDbBlockReference");
     line_type(item);
-    write_group(m_handle, 2, insert.in_BlockName != nullptr ? insert.in_BlockName : "");
+    write_text(m_handle, 2, insert.in_BlockName != nullptr ? insert.in_BlockName : "");
     colour(item);
     write_point(m_handle, 10, insert.in_Point);
     write_real(m_handle, 50, degrees(insert.in_Rotation));
@@ -249,7 +249,7 @@ void EntityWriter::text(const ItemRec& item) noexcept
     write_real(m_handle, 40, text.tx_Height);
     write_real(m_handle, 50, degrees(text.tx_Rotation));
     write_real(m_handle, 51, degrees(text.tx_Oblique));
-    write_group(m_handle, 1, text.tx_Text != nullptr ? text.tx_Text : "");
+    write_text(m_handle, 1, text.tx_Text != nullptr ? text.tx_Text : "");
     const int32_t generation = ((text.tx_Flags & DXFTextBackward) != 0 ? 2 : 0) +
                                ((text.tx_Flags & DXFTextUpsideDown) != 0 ? 4 : 0);
     write_integer(m_handle, 71, generation);
@@ -280,7 +280,7 @@ void EntityWriter::polyline(const ItemRec& item) noexcept
             write_group(m_handle, 100, "AcDbEntity");
         }
         if (layer != nullptr)
-            write_group(m_handle, 8, layer);
+            write_text(m_handle, 8, layer);
         if (m_full)
             write_group(m_handle, 100, "AcDbVertex");
         write_point(m_handle, 10, vertex.vx_Point);

@@ -46,6 +46,9 @@ inline bool has_failed(const FileHandle& handle) noexcept
 }
 
 void write_group(FileHandle& handle, int32_t code, std::string_view text) noexcept;
+// A text or a name of the drawing (UTF-8), in the code page the files declare
+// (dxf_text_encoding.h).
+void write_text(FileHandle& handle, int32_t code, std::string_view text) noexcept;
 // "%ld": the value as a signed 32-bit number.
 void write_integer(FileHandle& handle, int32_t code, int32_t value) noexcept;
 // "%lX": upper-case hexadecimal without leading zeros.

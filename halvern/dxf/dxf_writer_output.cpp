@@ -11,7 +11,10 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <new>
+#include <string>
 
+#include "dxf/dxf_text_encoding.h"
 #include "dxf/dxf_writer_internal.h"
 #include "osmark/files.h"
 #include "osmark/format.h"
@@ -93,6 +96,22 @@ void write_group(FileHandle& handle, int32_t code, std::string_view text) noexce
     length += text.size();
     std::memcpy(line + length, kLineEnd, kLineEndLength);
     put(handle, line, length + kLineEndLength);
+}
+
+void write_text(FileHandle& handle, int32_t code, std::string_view text) noexcept
+{
+    if (DXFIsPlainText(text)) {
+        write_group(handle, code, text);
+        return;
+    }
+    try {
+        std::string encoded;
+        DXFEncodeText(text, encoded);
+        write_group(handle, code, encoded);
+    } catch (const std::bad_alloc&) {
+        // Without memory for its encoding the text goes out as it is held.
+        write_group(handle, code, text);
+    }
 }
 
 void write_integer(FileHandle& handle, int32_t code, int32_t value) noexcept

@@ -79,9 +79,12 @@ void DrawEllipseArc(double cx, double cy, double a, double b, double axisAngle, 
 // measured along and across the turned baseline: centred on it or ending at it, top
 // and middle putting the capitals' top or middle on it, bottom the lowest descender,
 // middle both ways the letter cell's centre. Aligned and fitted texts run from the
-// first point to the second on their baseline, an aligned one scaled as a whole, a
-// fitted one only in its width. The face's cap height is measured once, from the
-// outline of "H". The text's rotation and oblique angle are read from the record: the
+// first point to the second on their baseline, turned by that line (not tx_Rotation),
+// an aligned one scaled as a whole, a fitted one only in its width. Backward texts are
+// mirrored along their baseline, upside-down ones across it. The %% codes show what
+// they stand for, %%u and %%o as lines under and over the runs they switch on. The
+// face's cap height is measured once, from the outline of "H". The text's rotation and
+// oblique angle are read from the record: the
 // renderer passes a copy of the item's head and TextRec whose tx_Rotation already
 // includes the placement rotation (only offsetof(ItemRec, it_Text) + sizeof(TextRec)
 // bytes are read; tx_Text may point into the original). Drawn in the DC's text colour

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dxf/dxf_entity_reader.h"
+#include "dxf/dxf_text_encoding.h"
 #include "geometry/geometry_internal.h"
 #include "test_support/drawing_fixture.h"
 #include "dxf_test_support.h"
@@ -771,7 +773,10 @@ TEST(MtextShownText, LeavesOutFormatCodesAndKeepsWhatTheyEscape)
         {"a\\~b", "a b"},
         {"\\\\ \\{ \\}", "\\ { }"},
         {"{{}}", ""},
-        {"\\U+00B0", "\\U+00B0"},
+        // Characters by number; an escaped backslash before one is a backslash.
+        {"\\U+00B0 \\M+1955C", "\u00B0 \u8868"},
+        {"\\\\U+00B0", "\\U+00B0"},
+        {"\\U+00 \\M+9955C", "\\U+00 \\M+9955C"},
         {"ends \\", "ends \\"},
         // A setting without its ';' takes the rest of the text.
         {"\\fArial", ""},
@@ -782,6 +787,109 @@ TEST(MtextShownText, LeavesOutFormatCodesAndKeepsWhatTheyEscape)
         std::string shown = "stale";
         halvern::entity::mtext_shown_text(row.raw, shown);
         EXPECT_EQ(shown, row.shown);
+    }
+}
+
+// ---- Text encoding ---------------------------------------------------------------------
+
+std::string utf8_of(char32_t c)
+{
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// What a reader of the writer's files (ANSI_1252, or nothing declared) reads back.
+std::string written_and_read(const std::string& text)
+{
+    std::string written;
+    halvern::DXFEncodeText(text, written);
+    const halvern::DXFTextDecoder reader;
+    std::string read;
+    reader.decode(written, read, halvern::DXFTextDecoder::Escapes::Text);
+    return read;
+}
+
+// Every character, alone and beside the characters whose ANSI_1252 bytes could be taken
+// for UTF-8, and every pair of ANSI_1252 letters whose bytes are UTF-8.
+TEST(DxfTextEncoding, EveryCharacterComesBackThroughTheWriter)
+{
+    for (char32_t c = 1; c <= 0x10FFFF; c += c < 0x10000 ? 1 : 61) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const std::string text = "a" + utf8_of(c) + "\u00C3" + utf8_of(c);
+        ASSERT_EQ(written_and_read(text), text) << std::hex << static_cast<uint32_t>(c);
+    }
+    const halvern::DXFTextDecoder windows_1252;
+    for (int lead = 0xC2; lead <= 0xF4; ++lead) {
+        for (int next = 0x80; next <= 0xBF; ++next) {
+            const char bytes[] = {static_cast<char>(lead), static_cast<char>(next),
+                                  static_cast<char>(next), static_cast<char>(next), '\0'};
+            for (size_t length = 2; length <= 4; ++length) {
+                // Each byte alone is a letter of ANSI_1252.
+                std::string letters;
+                for (size_t i = 0; i < length; ++i) {
+                    windows_1252.decode(std::string_view(bytes + i, 1), letters,
+                                        halvern::DXFTextDecoder::Escapes::Bytes);
+                }
+                ASSERT_EQ(written_and_read(letters), letters) << lead << " " << next;
+            }
+        }
+    }
+    // Backslashes that would start an escape, and ones that would not.
+    for (const char* text : {"\\U+0041", "\\\\M+1955C", "\\u+00e4", "a\\", "\\U+12", "%%%"})
+        EXPECT_EQ(written_and_read(text), text);
+}
+
+TEST(DxfTextEncoding, DecodesWhatFilesHold)
+{
+    const struct {
+        const char* name;
+        const char* version;
+        const char* code_page;
+        std::string raw;
+        std::string text;
+    } rows[] = {
+        {"a pair of halves", "AC1015", "ANSI_1252", "\\U+D83D\\U+DE00", "\U0001F600"},
+        {"a half alone", "AC1015", "ANSI_1252", "\\U+D83D!", "\\U+D83D!"},
+        {"no character 0", "AC1015", "ANSI_1252", "\\U+0000", "\\U+0000"},
+        {"no code page 6", "AC1015", "ANSI_1252", "\\M+6955C", "\\M+6955C"},
+        {"short hex", "AC1015", "ANSI_1252", "\\U+4", "\\U+4"},
+        {"%%% before digits", "AC1015", "ANSI_1252", "%%%176", "%%%176"},
+        {"%%nnn of the code page", "AC1015", "ANSI_1253", "%%193", "\u0391"},
+        {"%%nnn of R2018", "AC1032", "ANSI_1251", "%%193 \xD0\x91", "\u0411 \u0411"},
+        {"a byte ANSI_1253 leaves out", "AC1015", "ANSI_1253", "a\xAA", "a\uFFFD"},
+        {"a lead byte at the end", "AC1015", "ANSI_936", "a\xB1", "a\uFFFD"},
+        {"a code page this system lacks", "AC1015", "ANSI_99999", "\xC4", "\u00C4"},
+        {"ISO8859-2", "AC1015", "ISO8859-2", "\xA1", "\u0104"},
+        // A letter and its combining accent come as one character.
+        {"ANSI_1258", "AC1015", "ANSI_1258", "a\xEC", "\u00E1"},
+        {"ANSI_874", "AC1015", "ANSI_874", "\xA1", "\u0E01"},
+        {"ANSI_949", "AC1015", "ANSI_949", "\xB0\xA1", "\uAC00"},
+        {"ANSI_950", "AC1015", "ANSI_950", "\xA4\x40", "\u4E00"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        halvern::DXFTextDecoder decoder;
+        decoder.set_version(row.version);
+        decoder.set_code_page(row.code_page);
+        std::string text;
+        decoder.decode(row.raw, text, halvern::DXFTextDecoder::Escapes::Text);
+        EXPECT_EQ(text, row.text);
     }
 }
 

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "render_test_support.h"
@@ -442,6 +445,532 @@ TEST(ReaderFixtures, IgesCopiousDataIsReadInItsOwnLayout)
     EXPECT_FALSE(picture.is_drawn_near(16, 15)) << "triples read as pairs";
 }
 
+// ---- Texts and names as the file encodes them ----------------------------------------------
+
+// One group as AutoCAD writes it: the code right-aligned in three characters, then the
+// value, each line ended by CR LF.
+void put(std::string& file, int code, std::string_view value)
+{
+    char line[16];
+    std::snprintf(line, sizeof line, "%3d", code);
+    file += line;
+    file += "\r\n";
+    file += value;
+    file += "\r\n";
+}
+
+using Groups = std::vector<std::pair<int, std::string>>;
+
+// A drawing as R2000 writers lay it out: a header with the version and the code page
+// (each left out when NULL, the section too when both are), a LAYER table with one layer
+// of colour 7, and the entities.
+std::string coded_drawing(const char* version, const char* code_page, const std::string& layer,
+                          const Groups& entities)
+{
+    std::string file;
+    if (version != nullptr || code_page != nullptr) {
+        put(file, 0, "SECTION");
+        put(file, 2, "HEADER");
+        if (version != nullptr) {
+            put(file, 9, "$ACADVER");
+            put(file, 1, version);
+        }
+        if (code_page != nullptr) {
+            put(file, 9, "$DWGCODEPAGE");
+            put(file, 3, code_page);
+        }
+        put(file, 0, "ENDSEC");
+    }
+    for (const auto& [code, value] : Groups{{0, "SECTION"},
+                                            {2, "TABLES"},
+                                            {0, "TABLE"},
+                                            {2, "LAYER"},
+                                            {70, "1"},
+                                            {0, "LAYER"},
+                                            {2, layer},
+                                            {70, "0"},
+                                            {62, "7"},
+                                            {6, "CONTINUOUS"},
+                                            {0, "ENDTAB"},
+                                            {0, "ENDSEC"},
+                                            {0, "SECTION"},
+                                            {2, "ENTITIES"}})
+        put(file, code, value);
+    for (const auto& [code, value] : entities)
+        put(file, code, value);
+    put(file, 0, "ENDSEC");
+    put(file, 0, "EOF");
+    return file;
+}
+
+int32_t read_image(const std::string& image, Drawing& drawing)
+{
+    return ReadADXFFileMem(image.data(), static_cast<uint32_t>(image.size()), "", drawing.get(), 1);
+}
+
+// A TEXT 5 units high at (10, 40) on the layer, its further groups before its closing
+// subclass marker.
+Groups text_entity(const std::string& layer, const std::string& text, const Groups& more = {})
+{
+    Groups groups{{0, "TEXT"},  {100, "AcDbEntity"}, {8, layer},  {100, "AcDbText"}, {10, "10.0"},
+                  {20, "40.0"}, {30, "0.0"},         {40, "5.0"}, {1, text}};
+    groups.insert(groups.end(), more.begin(), more.end());
+    groups.emplace_back(100, "AcDbText");
+    return groups;
+}
+
+std::vector<uint32_t> pixels_of(const Picture& picture)
+{
+    std::vector<uint32_t> pixels;
+    for (int r = 0; r < Picture::kSide; ++r)
+        for (int c = 0; c < Picture::kSide; ++c)
+            pixels.push_back(picture.surface.at(c, r));
+    return pixels;
+}
+
+bool has_ink(const std::vector<uint32_t>& pixels)
+{
+    return std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p != kBlack; });
+}
+
+size_t characters_of(std::string_view utf8)
+{
+    return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// Each row: a TEXT on a layer, both named by the same bytes (or the layer by its own),
+// in a file of a version and a code page. It is read as those characters and drawn as the
+// same TEXT of an R2018 file (UTF-8) showing them; a character as wide as high measures
+// it.
+TEST(ReaderFixtures, TextsAndNamesAreReadInTheFilesCodePageAndDrawnAsTheirCharacters)
+{
+    struct Row {
+        const char* name;
+        const char* version;
+        const char* code_page;
+        std::string raw;
+        const char* layer_raw; // NULL: raw
+        const char* text;
+        const char* layer;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"ANSI_1252", "AC1015", "ANSI_1252", "ABC\xC4\xDC\xD6", nullptr, "ABC\u00C4\u00DC\u00D6",
+         "ABC\u00C4\u00DC\u00D6", "ABC\u00C4\u00DC\u00D6"},
+        {"ANSI_1251", "AC1015", "ANSI_1251", "\xCF\xE8\xE2\xEE", nullptr,
+         "\u041F\u0438\u0432\u043E", "\u041F\u0438\u0432\u043E", "\u041F\u0438\u0432\u043E"},
+        {"ANSI_1250", "AC1018", "ANSI_1250",
+         "\xA3\xF3"
+         "d\x9F",
+         nullptr, "\u0141\u00F3d\u017A", "\u0141\u00F3d\u017A", "\u0141\u00F3d\u017A"},
+        // The second byte of this character is a backslash's.
+        {"ANSI_932", "AC1015", "ANSI_932",
+         "\x95\x5C"
+         "A",
+         nullptr, "\u8868A", "\u8868A", "\u8868A"},
+        {"a lead byte alone", "AC1015", "ANSI_932", "A\x81", nullptr, "A\uFFFD", "A\uFFFD",
+         "A\uFFFD"},
+        {"DOS850", "AC1009", "DOS850", "\x8E", nullptr, "\u00C4", "\u00C4", "\u00C4"},
+        {"MACINTOSH", "AC1009", "MACINTOSH", "\x80", nullptr, "\u00C4", "\u00C4", "\u00C4"},
+        {"\\U+ escape", "AC1015", "ANSI_1252", "A\\U+0416", nullptr, "A\u0416", "A\u0416",
+         "A\u0416"},
+        {"\\M+ escape", "AC1015", "ANSI_1252", "\\M+1955C", nullptr, "\u8868", "\u8868", "\u8868"},
+        {"R2018 UTF-8", "AC1032", "ANSI_1251", "\xC3\x84", nullptr, "\u00C4", "\u00C4", "\u00C4"},
+        {"no header, 8-bit", nullptr, nullptr, "\xC4", nullptr, "\u00C4", "\u00C4", "\u00C4"},
+        {"no header, UTF-8", nullptr, nullptr, "\xC3\x84", nullptr, "\u00C4", "\u00C4", "\u00C4"},
+        {"%%d", "AC1015", "ANSI_1252", "30%%d", "DEG", "30%%d", "DEG", "30\u00B0"},
+        {"%%c, %%p and %%%", "AC1015", "ANSI_1252", "%%c10%%p1 5%%%", "SIGNS", "%%c10%%p1 5%%%",
+         "SIGNS", "\u230010\u00B11 5%"},
+        // A character by its number in the code page.
+        {"%%nnn", "AC1015", "ANSI_1251", "%%192%%065", "NUMBERS", "\u0410%%065", "NUMBERS",
+         "\u0410A"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string layer_raw = row.layer_raw != nullptr ? row.layer_raw : row.raw;
+        Drawing drawing;
+        ASSERT_EQ(read_image(coded_drawing(row.version, row.code_page, layer_raw,
+                                           text_entity(layer_raw, row.raw)),
+                             drawing),
+                  0);
+        const auto texts = items_of(drawing.record, DXFItemText);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(std::string(texts[0]->it_Text.tx_Text), row.text);
+        EXPECT_EQ(std::string(layer_of(drawing.record, *texts[0]).ld_Name), row.layer);
+        EXPECT_EQ(drawing->dxf_LayerTable.lt_N, 2) << "the table's layer is the entity's";
+        expect_extents(drawing.record, 10, 40, 10 + 5.0 * characters_of(row.shown), 45);
+
+        Drawing reference;
+        ASSERT_EQ(read_image(coded_drawing("AC1032", "ANSI_1252", "0", text_entity("0", row.shown)),
+                             reference),
+                  0);
+        const std::vector<uint32_t> drawn = pixels_of(Picture(drawing.record, 0, 0));
+        const std::vector<uint32_t> expected = pixels_of(Picture(reference.record, 0, 0));
+        ASSERT_TRUE(has_ink(expected));
+        EXPECT_TRUE(drawn == expected) << "drawn as " << row.shown;
+    }
+}
+
+// %%u and %%o switch a line under and over the runs between them: "%%uHH%%u HH%%oHH" is
+// "HH HHHH" with a line under its first two letters and one over its last two.
+TEST(ReaderFixtures, UnderlinedAndOverlinedRunsAreDrawnWithTheirLines)
+{
+    Drawing drawing;
+    ASSERT_EQ(
+        read_image(coded_drawing("AC1015", "ANSI_1252", "0", text_entity("0", "%%uHH%%u HH%%oHH")),
+                   drawing),
+        0);
+    Drawing reference;
+    ASSERT_EQ(read_image(coded_drawing("AC1015", "ANSI_1252", "0", text_entity("0", "HH HHHH")),
+                         reference),
+              0);
+    const Picture drawn(drawing.record, 0, 0);
+    const Picture plain(reference.record, 0, 0);
+    // The pixels the lines add, none taken away.
+    std::vector<std::pair<int, int>> added;
+    for (int r = 0; r < Picture::kSide; ++r) {
+        for (int c = 0; c < Picture::kSide; ++c) {
+            const uint32_t with = drawn.surface.at(c, r);
+            const uint32_t without = plain.surface.at(c, r);
+            ASSERT_FALSE(without != kBlack && with == kBlack) << c << ", " << r;
+            if (with != without)
+                added.emplace_back(c, r);
+        }
+    }
+    const RECT letters = plain.ink(0, 0, Picture::kSide, Picture::kSide);
+    // The letters' columns: an "H" is one run of inked columns.
+    std::vector<std::pair<int, int>> glyphs;
+    for (int c = letters.left; c <= letters.right; ++c) {
+        const bool inked = plain.ink(c, 0, c + 1, Picture::kSide).right >= c;
+        if (inked && (glyphs.empty() || glyphs.back().second != c - 1))
+            glyphs.emplace_back(c, c);
+        else if (inked)
+            glyphs.back().second = c;
+    }
+    ASSERT_EQ(glyphs.size(), 6u);
+    const std::pair<int, int> first_run{glyphs[0].first, glyphs[1].second};
+    const std::pair<int, int> last_run{glyphs[4].first, glyphs[5].second};
+    // A line runs along its letters' advance: their ink and side bearings.
+    const int bearing = 4;
+    int under = 0;
+    int over = 0;
+    int under_left = Picture::kSide, under_right = -1, over_left = Picture::kSide, over_right = -1;
+    for (const auto& [c, r] : added) {
+        if (r > letters.bottom) {
+            ++under;
+            under_left = std::min(under_left, c);
+            under_right = std::max(under_right, c);
+        } else if (r < letters.top) {
+            ++over;
+            over_left = std::min(over_left, c);
+            over_right = std::max(over_right, c);
+        } else {
+            ADD_FAILURE() << "a line through the letters at " << c << ", " << r;
+        }
+    }
+    EXPECT_NEAR(under_left, first_run.first, bearing);
+    EXPECT_NEAR(under_right, first_run.second, bearing);
+    EXPECT_NEAR(over_left, last_run.first, bearing);
+    EXPECT_NEAR(over_right, last_run.second, bearing);
+    EXPECT_GE(under, first_run.second - first_run.first) << "under the first run";
+    EXPECT_GE(over, last_run.second - last_run.first) << "over the last run";
+}
+
+// An ALIGNED (72 = 3) or FIT (72 = 5) TEXT "HHHHHH" 2.5 high from (15, 0) to (35, 5),
+// without group 50 as many writers leave it out: its baseline is the line between the
+// points, rising at atan(5 / 20), and the text runs from one to the other, as drawn and as
+// picked.
+TEST(ReaderFixtures, AlignedAndFittedTextsRunAlongTheLineBetweenTheirPoints)
+{
+    const struct {
+        const char* name;
+        const char* alignment;
+        uint32_t flags;
+    } rows[] = {{"aligned", "3", DXFTextAligned}, {"fit", "5", DXFTextFit}};
+    const double angle = std::atan2(5.0, 20.0);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Drawing drawing;
+        const Groups text{{0, "TEXT"},   {100, "AcDbEntity"}, {8, "0"},     {100, "AcDbText"},
+                          {10, "15.0"},  {20, "0.0"},         {30, "0.0"},  {40, "2.5"},
+                          {1, "HHHHHH"}, {72, row.alignment}, {11, "35.0"}, {21, "5.0"},
+                          {31, "0.0"},   {100, "AcDbText"}};
+        ASSERT_EQ(read_image(coded_drawing("AC1015", "ANSI_1252", "0", text), drawing), 0);
+        const auto texts = items_of(drawing.record, DXFItemText);
+        ASSERT_EQ(texts.size(), 1u);
+        const TextRec& record = texts[0]->it_Text;
+        EXPECT_EQ(record.tx_Flags, row.flags);
+        EXPECT_NEAR(record.tx_Rotation, angle, kNear);
+        expect_point(record.tx_Point, 15, 0, 0);
+        expect_point(record.tx_Point2, 35, 5, 0);
+        expect_extents(drawing.record, 15, 0, 35, 5);
+
+        Picture picture(drawing.record, 10, -10);
+        // The ink measured along the baseline from the first point and across it,
+        // upwards, in pixels (the surface's y grows downwards).
+        const double x = picture.column(15);
+        const double y = picture.row(0);
+        double along_min = 1e9, along_max = -1e9, across_min = 1e9, across_max = -1e9;
+        double centre_x = 0.0, centre_y = 0.0;
+        int count = 0;
+        for (int r = 0; r < Picture::kSide; ++r) {
+            for (int c = 0; c < Picture::kSide; ++c) {
+                if (picture.surface.at(c, r) == kBlack)
+                    continue;
+                const double dx = c + 0.5 - x;
+                const double dy = r + 0.5 - y;
+                const double along = dx * std::cos(angle) - dy * std::sin(angle);
+                const double across = -dx * std::sin(angle) - dy * std::cos(angle);
+                along_min = std::min(along_min, along - 0.5);
+                along_max = std::max(along_max, along + 0.5);
+                across_min = std::min(across_min, across - 0.5);
+                across_max = std::max(across_max, across + 0.5);
+                centre_x += c;
+                centre_y += r;
+                ++count;
+            }
+        }
+        ASSERT_GT(count, 0);
+        const double run = std::hypot(20.0, 5.0) * Picture::kScale;
+        const double cap = across_max - across_min;
+        // A turned edge may cost a pixel and a half; an "H" keeps a side bearing, and the
+        // letters' size comes in whole pixels.
+        EXPECT_NEAR(across_min, 0.0, 1.5) << "on the baseline";
+        EXPECT_NEAR(along_min, 0.0, 1.5 + 0.15 * cap) << "starts at the first point";
+        EXPECT_NEAR(along_max, run, 0.08 * run + 0.15 * cap + 1.5) << "ends at the second";
+        if (row.flags == DXFTextFit) {
+            // Turned and widened, its capitals may gain a pixel on either side.
+            EXPECT_NEAR(cap, 2.5 * Picture::kScale, 2.5) << "a fitted text keeps its height";
+        }
+        // Picked on its ink, not beside it.
+        const int at_x = static_cast<int>(centre_x / count);
+        const int at_y = static_cast<int>(centre_y / count);
+        int ink_x = at_x;
+        for (int c = at_x; c < Picture::kSide; ++c) {
+            if (picture.surface.at(c, at_y) != kBlack) {
+                ink_x = c;
+                break;
+            }
+        }
+        PickDXF(picture.surface.dc(), drawing.get(), ink_x, at_y, 2, 2);
+        EXPECT_NE(texts[0]->it_Header.ih_Flags & DXFItemPicked, 0u) << "picked on its ink";
+        ClearDXFPick(drawing.get());
+        PickDXF(picture.surface.dc(), drawing.get(), ink_x, at_y + static_cast<int>(cap) + 8, 2, 2);
+        EXPECT_EQ(texts[0]->it_Header.ih_Flags & DXFItemPicked, 0u) << "picked below its run";
+        ClearDXFPick(drawing.get());
+    }
+}
+
+// A TEXT (its point in the plane of the extrusion) and an MTEXT (its point in the
+// drawing) extruded along (0, 0, -1), as writers mirror text: each is the mirror image,
+// about the vertical through its point, of the same text without extrusion at that
+// point, drawn and picked there.
+TEST(ReaderFixtures, TextsExtrudedAlongMinusZAreMirroredInX)
+{
+    const Groups downwards{{210, "0.0"}, {220, "0.0"}, {230, "-1.0"}};
+    const auto text = [](const char* x, const Groups& more) {
+        Groups groups{{0, "TEXT"},  {100, "AcDbEntity"}, {8, "0"},    {100, "AcDbText"}, {10, x},
+                      {20, "20.0"}, {30, "0.0"},         {40, "5.0"}, {1, "HELLO"}};
+        groups.insert(groups.end(), more.begin(), more.end());
+        groups.emplace_back(100, "AcDbText");
+        return groups;
+    };
+    const auto mtext = [](const Groups& more) {
+        Groups groups{{0, "MTEXT"}, {100, "AcDbEntity"}, {8, "0"},    {100, "AcDbMText"},
+                      {10, "30.0"}, {20, "20.0"},        {30, "0.0"}, {40, "5.0"},
+                      {41, "0.0"},  {71, "1"},           {72, "1"},   {1, "HELLO"}};
+        groups.insert(groups.end(), more.begin(), more.end());
+        return groups;
+    };
+    const struct {
+        const char* name;
+        Groups mirrored;
+        Groups plain;
+        double axis; // the x of the point in the drawing
+        Point3DRec point;
+        Rectangle2DRec extents;
+    } rows[] = {
+        {"TEXT",
+         text("30.0", downwards),
+         text("-30.0", {}),
+         -30.0,
+         {-30, 20, 0},
+         {{-55, 20}, {-30, 25}}},
+        {"MTEXT", mtext(downwards), mtext({}), 30.0, {30, 15, 0}, {{5, 15}, {30, 20}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Drawing drawing;
+        ASSERT_EQ(read_image(coded_drawing("AC1015", "ANSI_1252", "0", row.mirrored), drawing), 0);
+        Drawing reference;
+        ASSERT_EQ(read_image(coded_drawing("AC1015", "ANSI_1252", "0", row.plain), reference), 0);
+        const auto texts = items_of(drawing.record, DXFItemText);
+        ASSERT_EQ(texts.size(), 1u);
+        const TextRec& record = texts[0]->it_Text;
+        expect_point(record.tx_Point, row.point);
+        EXPECT_EQ(record.tx_Flags, uint32_t{DXFTextUpsideDown}) << "mirrored along its baseline";
+        EXPECT_NEAR(record.tx_Rotation, kPi, kNear) << "which runs along -x";
+        EXPECT_NEAR(record.tx_Height, 5.0, kNear);
+        expect_extents(drawing.record, row.extents.min.x, row.extents.min.y, row.extents.max.x,
+                       row.extents.max.y);
+
+        Picture picture(drawing.record, row.axis - 50, 0);
+        Picture plain(reference.record, row.axis - 50, 0);
+        const int axis = picture.column(row.axis);
+        int ink = 0;
+        for (int r = 0; r < Picture::kSide; ++r) {
+            for (int c = 0; c < Picture::kSide; ++c) {
+                const int image = 2 * axis - c;
+                const uint32_t expected =
+                    image >= 0 && image < Picture::kSide ? plain.surface.at(image, r) : kBlack;
+                ASSERT_EQ(picture.surface.at(c, r), expected) << c << ", " << r;
+                if (expected != kBlack) {
+                    ++ink;
+                    EXPECT_LE(c, axis) << "on the far side of its point";
+                }
+            }
+        }
+        ASSERT_GT(ink, 0);
+        // A pick on the ink hits; one on the unmirrored text's place does not.
+        const RECT box = picture.ink(0, 0, Picture::kSide, Picture::kSide);
+        int hit_x = -1;
+        const int hit_y = (box.top + box.bottom) / 2;
+        for (int c = box.left; c <= box.right && hit_x < 0; ++c) {
+            if (picture.surface.at(c, hit_y) != kBlack && plain.surface.at(c, hit_y) == kBlack &&
+                plain.surface.at(2 * axis - c, hit_y) != kBlack &&
+                picture.surface.at(2 * axis - c, hit_y) == kBlack)
+                hit_x = c;
+        }
+        ASSERT_GE(hit_x, 0);
+        PickDXF(picture.surface.dc(), drawing.get(), hit_x, hit_y, 2, 2);
+        EXPECT_NE(texts[0]->it_Header.ih_Flags & DXFItemPicked, 0u) << "on the ink";
+        ClearDXFPick(drawing.get());
+        PickDXF(picture.surface.dc(), drawing.get(), 2 * axis - hit_x, hit_y, 2, 2);
+        EXPECT_EQ(texts[0]->it_Header.ih_Flags & DXFItemPicked, 0u) << "on the unmirrored place";
+        ClearDXFPick(drawing.get());
+    }
+}
+
+// A file of ANSI_1251 read, written in either dialect and read again keeps every text
+// and name; the writer puts what ANSI_1252 holds into that code page and escapes the rest.
+TEST(ReaderFixtures, TheWriterKeepsEveryTextAndNameOfACodePageFile)
+{
+    const Groups entities{
+        {0, "TEXT"},
+        {8, "\xD1\xEB\xEE\xE9"},
+        {10, "0.0"},
+        {20, "0.0"},
+        {40, "2.0"},
+        {1, "\xCF\xF0\xE8\xE2\xE5\xF2 %%d \x88 5"},
+        {0, "TEXT"},
+        {8, "\xD1\xEB\xEE\xE9"},
+        {10, "0.0"},
+        {20, "10.0"},
+        {40, "2.0"},
+        {1, "\\U+00C4 \\M+1955C %%u\xC0%%u"},
+        {0, "MTEXT"},
+        {8, "0"},
+        {10, "0.0"},
+        {20, "30.0"},
+        {40, "2.0"},
+        // Its escaped backslash makes the second line's "\U+0041" no escape.
+        {1, "\xD1\xF2\xF0\xEE\xEA\xE0\\P\\U+00C4\\\\U+0041"},
+        {0, "INSERT"},
+        {8, "\xD1\xEB\xEE\xE9"},
+        {2, "\xC1\xEB\xEE\xEA"},
+        {10, "0.0"},
+        {20, "50.0"},
+    };
+    std::string image = coded_drawing("AC1015", "ANSI_1251", "\xD1\xEB\xEE\xE9", entities);
+    // The block the INSERT names, with a text of its own, before the ENTITIES.
+    std::string blocks;
+    for (const auto& [code, value] : Groups{{0, "SECTION"},
+                                            {2, "BLOCKS"},
+                                            {0, "BLOCK"},
+                                            {8, "0"},
+                                            {2, "\xC1\xEB\xEE\xEA"},
+                                            {70, "0"},
+                                            {10, "0.0"},
+                                            {20, "0.0"},
+                                            {30, "0.0"},
+                                            {3, "\xC1\xEB\xEE\xEA"},
+                                            {0, "TEXT"},
+                                            {8, "0"},
+                                            {10, "0.0"},
+                                            {20, "0.0"},
+                                            {40, "1.0"},
+                                            {1, "\xC4\xE0"},
+                                            {0, "ENDBLK"},
+                                            {0, "ENDSEC"}})
+        put(blocks, code, value);
+    image.insert(image.find("  0\r\nSECTION\r\n  2\r\nENTITIES"), blocks);
+
+    const auto contents = [](const DXFDrawingRec& drawing) {
+        std::vector<std::string> found;
+        for (const ItemBufferRec* buffer :
+             {&drawing.dxf_BlockItemBuffer, &drawing.dxf_ItemBuffer}) {
+            for (int32_t i = 0; i < buffer->ib_N; ++i) {
+                const ItemRec& item = *buffer->ib_Items[i];
+                if (item.it_Header.ih_ItemType == DXFItemText)
+                    found.push_back("text " + std::string(item.it_Text.tx_Text));
+                if (item.it_Header.ih_ItemType == DXFItemInsert)
+                    found.push_back("insert " + std::string(item.it_Insert.in_BlockName));
+            }
+        }
+        for (int32_t i = 1; i < drawing.dxf_LayerTable.lt_N; ++i)
+            found.push_back("layer " + std::string(drawing.dxf_LayerTable.lt_Layers[i]->ld_Name));
+        // Not the model and paper spaces that the full dialect adds.
+        for (int32_t i = 0; i < drawing.dxf_BlockIdentifierBuffer.bib_N; ++i) {
+            const std::string name = drawing.dxf_BlockIdentifierBuffer.bib_Blocks[i]->bi_Name;
+            if (name.empty() || name[0] != '*')
+                found.push_back("block " + name);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    Drawing drawing;
+    ASSERT_EQ(read_image(image, drawing), 0);
+    const std::vector<std::string> read = contents(drawing.record);
+    std::vector<std::string> expected{
+        "block \u0411\u043B\u043E\u043A",
+        "insert \u0411\u043B\u043E\u043A",
+        "layer 0",
+        "layer \u0421\u043B\u043E\u0439",
+        "text \u00C4 \u8868 %%u\u0410%%u",
+        "text \u0414\u0430",
+        "text \u041F\u0440\u0438\u0432\u0435\u0442 %%d \u20AC 5",
+        "text \u0421\u0442\u0440\u043E\u043A\u0430",
+        "text \u00C4\\U+0041",
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(read, expected);
+
+    for (const int32_t version : {0, 2005, 2010}) {
+        SCOPED_TRACE(version);
+        test_support::TempFolder folder;
+        ASSERT_TRUE(folder.ok());
+        const std::string path = folder.path("written.dxf");
+        ASSERT_EQ(WriteDXFVersion(path.c_str(), drawing.get(), version), 0);
+        Drawing again;
+        ASSERT_EQ(ReadDXFNoWarnings(path.c_str(), again.get()), 0);
+        EXPECT_EQ(contents(again.record), read);
+        // ANSI_1252 holds the euro sign and the A with diaeresis; the rest is escaped.
+        std::string written;
+        if (FILE* file = std::fopen(path.c_str(), "rb")) {
+            char buffer[4096];
+            size_t got = 0;
+            while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+                written.append(buffer, got);
+            std::fclose(file);
+        }
+        EXPECT_NE(written.find("\\U+041F\\U+0440\\U+0438\\U+0432\\U+0435\\U+0442 %%d \x80 5"),
+                  std::string::npos);
+        EXPECT_NE(written.find("\xC4 \\U+8868 %%u\\U+0410%%u"), std::string::npos);
+        EXPECT_NE(written.find("\xC4\\U+005CU+0041"), std::string::npos);
+    }
+}
 }
 
 }

@@ -1,0 +1,116 @@
+// The text of DXF files and the library's own: how a file encodes its strings, their
+// conversion to the UTF-8 the library keeps, and back.
+//
+// A file before R2007 (an $ACADVER below "AC1021") holds 8-bit text in the Windows or
+// DOS code page that its header's $DWGCODEPAGE names; a file from R2007 on holds UTF-8.
+// Either may carry characters as escapes: \U+XXXX (a Unicode character, four hex
+// digits) and \M+NXXXX (a double-byte character of East Asian code page N, 1 to 5), in
+// texts and in names alike. A TEXT may also give a character by its number, %%nnn.
+//
+// A file that declares no code page, or ANSI_1252, is read as UTF-8 where a string is
+// valid multi-byte UTF-8 (scripts and older writers put UTF-8 under that declaration,
+// and such byte runs almost never mean letters of ANSI_1252), else as ANSI_1252.
+//
+// The writer puts text into ANSI_1252, the code page its files declare (or the one a
+// reader assumes when a file declares none), and writes a character that code page
+// lacks as \U+XXXX; it escapes a string whole where its ANSI_1252 bytes would read back
+// as UTF-8.
+#ifndef HALVERN_DXF_TEXT_ENCODING_H
+#define HALVERN_DXF_TEXT_ENCODING_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace halvern {
+
+class DXFTextDecoder {
+public:
+    // A file that declares nothing.
+    DXFTextDecoder() noexcept = default;
+    ~DXFTextDecoder();
+    DXFTextDecoder(const DXFTextDecoder&) = delete;
+    DXFTextDecoder& operator=(const DXFTextDecoder&) = delete;
+
+    // The header's $ACADVER and $DWGCODEPAGE values, as they come. A code page this
+    // system cannot convert counts as none declared.
+    void set_version(std::string_view version) noexcept;
+    void set_code_page(std::string_view name) noexcept;
+
+    // Whether a string needs no conversion at all: ASCII without a backslash or "%%".
+    static bool is_plain(std::string_view raw) noexcept;
+
+    // Appends the UTF-8 of raw, the bytes of a string of the file, to out. Text decodes
+    // the escapes and, above 127, the character numbers %%nnn of the file's code page
+    // (the other %% codes stay for the renderer); Bytes converts the code page only
+    // (an MTEXT's raw text, whose own escapes its codes decide). A byte that the code
+    // page does not define becomes U+FFFD. May throw std::bad_alloc.
+    enum class Escapes {
+        Text,
+        Bytes
+    };
+    void decode(std::string_view raw, std::string& out, Escapes escapes) const;
+
+    // A name (layer, line type, block, a referenced file): raw itself when it is plain
+    // or when memory runs out, else its UTF-8 in scratch.
+    const char* name(const char* raw, std::string& scratch) const noexcept;
+
+    // Appends the character numbers %%nnn above 127 of text (already UTF-8) as the
+    // file's characters to out, and the rest as it stands.
+    void decode_character_numbers(std::string_view text, std::string& out) const;
+
+private:
+    enum class CodePage : uint8_t {
+        Undeclared, // ANSI_1252, unless a string is multi-byte UTF-8
+        Utf8,
+        Converted // through the system's converter
+    };
+    void decode_bytes(std::string_view raw, std::string& out) const;
+    void convert(std::string_view raw, std::string& out) const;
+    // The converter of the declared code page (an iconv_t), opened on first use; NULL
+    // when the system has none.
+    void* converter() const noexcept;
+    // The UTF-8 of one byte of the file's code page; false when it has none alone.
+    bool append_byte(unsigned char byte, std::string& out) const;
+    void close() noexcept;
+
+    CodePage m_code_page = CodePage::Undeclared;
+    bool m_is_utf8_file = false;
+    // The system converter's name of the code page, and the converter itself, opened on
+    // first use (an iconv_t).
+    char m_converter_name[24] = "";
+    mutable void* m_converter = nullptr;
+    mutable bool m_converter_failed = false;
+};
+
+// Appends to out the character an escape at text[at] (a backslash) stands for, \U+XXXX
+// or \M+NXXXX, and returns the position behind it; at itself, appending nothing, when no
+// such escape starts there. May throw std::bad_alloc.
+size_t DXFDecodeEscape(std::string_view text, size_t at, std::string& out);
+
+// The bytes a DXF file of ANSI_1252 holds for text (UTF-8), appended to out. Bytes that
+// are no UTF-8 are taken over as they are. May throw std::bad_alloc.
+void DXFEncodeText(std::string_view text, std::string& out);
+// Whether DXFEncodeText would give text itself: ASCII without an escape's backslash.
+bool DXFIsPlainText(std::string_view text) noexcept;
+
+// The TEXT control codes: %%d, %%p and %%c (degree, plus-minus and diameter signs),
+// %%% (a percent sign), %%nnn (character nnn, above 127 of ANSI_1252), and %%u and %%o,
+// which switch underlining and overlining. Appends the text shown to shown and, for each
+// byte appended, its lines (a set of DXFTextLine bits) to lines; other %% pairs stay as
+// written. May throw std::bad_alloc.
+enum DXFTextLine : uint8_t {
+    DXFTextUnderline = 1,
+    DXFTextOverline = 2
+};
+void DXFResolveTextCodes(std::string_view text, std::string& shown, std::string& lines);
+// Whether text holds a %% code at all.
+bool DXFHasTextCodes(std::string_view text) noexcept;
+
+// The characters text shows: its UTF-8 characters, a %% code counting as the one it
+// stands for (none for %%u and %%o).
+size_t DXFShownLength(std::string_view text) noexcept;
+
+}
+
+#endif
