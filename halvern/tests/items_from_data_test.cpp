@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "osmark/paged_array.h"
 #include "osmark/testing.h"
 #include "test_support/allocation_failure.h"
+#include "test_support/allocation_sweep.h"
 
 namespace items_from_data_tests {
 
@@ -23,7 +25,6 @@ namespace {
 using dxf_test::Group;
 using halvern_test::Drawing;
 using halvern_test::expect_point;
-using halvern_test::FailingAllocations;
 
 constexpr double kPi = 3.141592653589793;
 
@@ -556,26 +557,26 @@ TEST(CreateItemFromData, MemoryThatRunsOutGivesNullAndLeavesNothingBehind)
         ASSERT_NE(whole, nullptr);
         const std::string expected = describe(*whole);
         // One failure lets the vertex list fall back on its own growth; two lose the
-        // vertex.
+        // vertex. The group list's arranged order and a spline's knots come from operator
+        // new: they fail in the same count. The items come from the pool, which keeps
+        // them, so the count of blocks is not compared.
         for (const uint32_t failures : {1u, 2u}) {
-            bool made = false;
-            for (uint32_t successes = 0; successes < 50 && !made; ++successes) {
-                SCOPED_TRACE(std::to_string(successes) + " then " + std::to_string(failures) +
-                             " failing");
-                const ItemRec* item = nullptr;
-                {
-                    // The group list's arranged order and a spline's knots come from
-                    // operator new: they fail in the same count.
-                    const test_support::NewJoinsCountdown joined;
-                    const FailingAllocations failing(successes, failures);
-                    item = CreateItemFromData(nullptr, list.get(), 0, 0, 0, pool);
-                }
-                if (item != nullptr) {
-                    EXPECT_EQ(describe(*item), expected) << "no vertex lost on the way";
-                    made = true;
-                }
-            }
-            EXPECT_TRUE(made);
+            SCOPED_TRACE(std::to_string(failures) + " failing in a row");
+            test_support::SweepOptions options;
+            options.new_fails = test_support::NewFails::Yes;
+            options.failures_in_a_row = failures;
+            options.check_blocks = false;
+            test_support::sweep_allocation_failures(
+                [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+                    const ItemRec* item =
+                        arm([&] { return CreateItemFromData(nullptr, list.get(), 0, 0, 0, pool); });
+                    if (item == nullptr)
+                        return std::nullopt;
+                    const std::string made = describe(*item);
+                    EXPECT_EQ(made, expected) << "no vertex lost on the way";
+                    return made;
+                },
+                options);
         }
         DeletePool(pool);
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "osmark/errors.h"
 #include "osmark/memory.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 #include "test_support/temp_folder.h"
 
 namespace packed_tests {
@@ -32,7 +34,6 @@ constexpr double kPi = 3.141592653589793;
 
 using test_support::TempFile;
 
-using halvern_test::FailingAllocations;
 
 // Little-endian fields for hand-made files.
 void put_u16(Bytes& out, uint16_t value)
@@ -682,24 +683,21 @@ TEST(PackedFile, RunningOutOfMemoryGivesMinusOneNeverSuccessWithLostItems)
     Drawing drawing;
     fill_every_type(drawing);
     const Bytes bytes = pack(drawing.get());
-    bool completed = false;
-    for (uint32_t successes = 0; !completed && successes < 500; ++successes) {
-        SCOPED_TRACE(successes);
-        Drawing read;
-        int32_t result = 0;
-        {
-            const FailingAllocations failing(successes, 1000000);
-            result = read_bytes(bytes, read.get());
-        }
-        if (result == 0) {
-            completed = true;
+    // Once and from there on: a read that succeeds has every item, as packing it again
+    // shows.
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<Bytes> {
+            Drawing read;
+            const int32_t result = arm([&] { return read_bytes(bytes, read.get()); });
+            if (result != 0) {
+                EXPECT_EQ(result, IoErrNoMemory);
+                return std::nullopt;
+            }
             EXPECT_EQ(read->dxf_ItemBuffer.ib_N, 8);
             EXPECT_EQ(read->dxf_BlockItemBuffer.ib_N, 7);
-        } else {
-            EXPECT_EQ(result, IoErrNoMemory);
-        }
-    }
-    EXPECT_TRUE(completed);
+            return pack(read.get());
+        });
+    EXPECT_GT(counts.failed, 0u);
 }
 
 }

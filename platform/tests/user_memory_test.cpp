@@ -5,12 +5,14 @@
 #include "osmark/testing.h"
 #include "platform/qt.h"
 #include "test_support/allocation_failure.h"
+#include "test_support/allocation_sweep.h"
 #include "user_test_support.h"
 
 #include <QtGui/QImage>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace user_memory_tests {
 
@@ -38,13 +40,6 @@ template <typename Call>
 auto without_memory(Call call)
 {
     return with_failing_memory(0, kEveryAllocation, call);
-}
-
-// Allocation number `index` (from 0) fails, the others succeed.
-template <typename Call>
-auto with_allocation_failing(uint32_t index, Call call)
-{
-    return with_failing_memory(index, 1, call);
 }
 
 // A procedure that allocates nothing of its own, for calls made while memory fails (the
@@ -155,65 +150,66 @@ TEST_F(WindowMemoryTest, EndPaintRestoresOutsideTheUpdateRegionWithoutMemory)
 // leaves the windows as they were.
 TEST_F(WindowMemoryTest, CallsThatNeedMemoryRefuseWithoutIt)
 {
-    uint32_t refusals = 0;
-    bool destroyed = false;
-    for (uint32_t successes = 0; !destroyed && successes < 200; ++successes) {
-        SCOPED_TRACE(successes);
-        HWND parent = make_plain(WS_POPUP, RECT{0, 0, 100, 100});
-        HWND child = make_plain(WS_CHILD, RECT{0, 0, 10, 10}, parent);
-        HWND grandchild = make_plain(WS_CHILD, RECT{0, 0, 5, 5}, child);
-        HWND owned = make_plain(WS_POPUP, RECT{0, 0, 10, 10}, parent);
-        ASSERT_TRUE(parent && child && grandchild && owned);
-        destroyed = with_allocation_failing(successes, [&] { return DestroyWindow(parent); });
-        if (!destroyed) {
-            ++refusals;
-            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
-            EXPECT_TRUE(IsWindow(parent) && IsWindow(child) && IsWindow(grandchild));
-            ASSERT_TRUE(DestroyWindow(parent));
-        }
-        // An owned window is destroyed by a call of its own, which may be refused in
-        // turn: it then outlives its owner as a window without one.
-        if (IsWindow(owned)) {
-            EXPECT_EQ(GetWindow(owned, GW_OWNER), nullptr);
-            DestroyWindow(owned);
-        }
-        for (HWND gone : {parent, child, grandchild, owned})
-            EXPECT_FALSE(IsWindow(gone));
-    }
-    EXPECT_TRUE(destroyed);
-    EXPECT_GT(refusals, 0u);
+    // Each allocation fails once and from there on, new included.
+    const test_support::SweepOptions options{test_support::NewFails::Yes};
+    const test_support::SweepCounts destroying = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<bool> {
+            HWND parent = make_plain(WS_POPUP, RECT{0, 0, 100, 100});
+            HWND child = make_plain(WS_CHILD, RECT{0, 0, 10, 10}, parent);
+            HWND grandchild = make_plain(WS_CHILD, RECT{0, 0, 5, 5}, child);
+            HWND owned = make_plain(WS_POPUP, RECT{0, 0, 10, 10}, parent);
+            EXPECT_TRUE(parent && child && grandchild && owned);
+            const bool destroyed = arm([&] { return DestroyWindow(parent); }) != FALSE;
+            if (!destroyed) {
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+                EXPECT_TRUE(IsWindow(parent) && IsWindow(child) && IsWindow(grandchild));
+                EXPECT_TRUE(DestroyWindow(parent));
+            }
+            // An owned window is destroyed by a call of its own, which may be refused in
+            // turn: it then outlives its owner as a window without one.
+            if (IsWindow(owned)) {
+                EXPECT_EQ(GetWindow(owned, GW_OWNER), nullptr);
+                DestroyWindow(owned);
+            }
+            for (HWND gone : {parent, child, grandchild, owned})
+                EXPECT_FALSE(IsWindow(gone));
+            if (!destroyed)
+                return std::nullopt;
+            return true;
+        },
+        options);
+    EXPECT_GT(destroying.failed, 0u);
 
-    bool created = false;
-    for (uint32_t successes = 0; !created && successes < 200; ++successes) {
-        SCOPED_TRACE(successes);
-        HWND window = with_allocation_failing(successes, [] {
-            return make_plain(WS_POPUP | WS_VISIBLE, RECT{0, 0, 30, 20});
-        });
-        created = window != nullptr;
-        if (!created)
-            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
-        else
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<bool> {
+            HWND window = arm([] { return make_plain(WS_POPUP | WS_VISIBLE, RECT{0, 0, 30, 20}); });
+            if (window == nullptr) {
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+                return std::nullopt;
+            }
+            const bool visible = IsWindowVisible(window) != FALSE;
             DestroyWindow(window);
-    }
-    EXPECT_TRUE(created);
+            return visible;
+        },
+        options);
 
     // Showing a window by its style invalidates it.
     HWND hidden = make_plain(WS_POPUP, RECT{0, 0, 30, 20});
     ASSERT_NE(hidden, nullptr);
-    bool shown = false;
-    for (uint32_t successes = 0; !shown && successes < 200; ++successes) {
-        SCOPED_TRACE(successes);
-        SetLastError(ERROR_SUCCESS);
-        const LONG_PTR previous = with_allocation_failing(
-            successes, [&] { return SetWindowLongPtrW(hidden, GWL_STYLE, WS_POPUP | WS_VISIBLE); });
-        shown = previous != 0;
-        if (!shown)
-            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
-        else
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<LONG_PTR> {
+            SetLastError(ERROR_SUCCESS);
+            const LONG_PTR previous =
+                arm([&] { return SetWindowLongPtrW(hidden, GWL_STYLE, WS_POPUP | WS_VISIBLE); });
+            SetWindowLongPtrW(hidden, GWL_STYLE, WS_POPUP);
+            if (previous == 0) {
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+                return std::nullopt;
+            }
             EXPECT_EQ(static_cast<DWORD>(previous) & WS_VISIBLE, 0u);
-        SetWindowLongPtrW(hidden, GWL_STYLE, WS_POPUP);
-    }
-    EXPECT_TRUE(shown);
+            return previous;
+        },
+        options);
     DestroyWindow(hidden);
 }
 

@@ -41,7 +41,7 @@ namespace test_support {
 // Which allocations of an armed call fail.
 enum class FailureMode {
     None,      // none: the full run
-    Once,      // the allocation at the run's point alone
+    Once,      // the allocation at the run's point alone (or failures_in_a_row from it)
     FromThenOn // the allocation at the run's point and every one after it
 };
 
@@ -60,6 +60,10 @@ struct SweepOptions {
     uint32_t most_runs_from_then_on = UINT32_MAX;
     // Whether every run must leave as many of Osmark's blocks live as before it.
     bool check_blocks = true;
+    // How many allocations in a row fail in FailureMode::Once from the run's point on
+    // (those after them succeed): 2 reaches the fallbacks that a single failure leaves
+    // to a second allocation.
+    uint32_t failures_in_a_row = 1;
 };
 
 // What a sweep saw.
@@ -73,8 +77,10 @@ struct SweepCounts {
 // Handed to the operation: arms the failures of the current run around one call.
 class FailureArming {
 public:
-    FailureArming(FailureMode mode, uint32_t point, NewFails new_fails) noexcept
-        : m_mode(mode), m_point(point), m_new_fails(new_fails)
+    FailureArming(FailureMode mode, uint32_t point, NewFails new_fails,
+                  uint32_t failures_in_a_row = 1) noexcept
+        : m_mode(mode), m_point(point), m_new_fails(new_fails),
+          m_failures_in_a_row(failures_in_a_row)
     {
     }
 
@@ -101,7 +107,7 @@ public:
             osmark_testing_fail_allocations(kFarOff, 1);
             break;
         case FailureMode::Once:
-            osmark_testing_fail_allocations(m_point, 1);
+            osmark_testing_fail_allocations(m_point, m_failures_in_a_row);
             break;
         case FailureMode::FromThenOn:
             osmark_testing_fail_allocations(m_point, UINT32_MAX);
@@ -133,6 +139,7 @@ private:
     FailureMode m_mode;
     uint32_t m_point;
     NewFails m_new_fails;
+    uint32_t m_failures_in_a_row;
     uint32_t m_allocations = 0;
     bool m_armed = false;
 };
@@ -152,7 +159,7 @@ inline const char* mode_name(FailureMode mode)
     case FailureMode::None:
         return "no allocation fails";
     case FailureMode::Once:
-        return "this allocation alone fails";
+        return "this allocation alone fails (or as many in a row as set)";
     case FailureMode::FromThenOn:
         return "every allocation fails from this one on";
     }
@@ -198,7 +205,7 @@ SweepCounts sweep_allocation_failures(Operation&& operation, const SweepOptions&
 {
     SweepCounts counts;
     const auto run = [&](FailureMode mode, uint32_t point) {
-        FailureArming arm(mode, point, options.new_fails);
+        FailureArming arm(mode, point, options.new_fails, options.failures_in_a_row);
         const uint32_t live_before = sweep_detail::live_blocks();
         auto output = operation(arm);
         if (options.check_blocks) {
