@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "osmark/errors.h"
 #include "osmark/files.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 #include "test_support/memory_surface.h"
 #include "test_support/temp_folder.h"
 
@@ -1038,30 +1040,34 @@ TEST(IgesDamage, EveryCutOfAFileEndsCleanly)
 TEST(IgesDamage, RunningOutOfMemoryGivesMinusOneNeverSuccessWithLostItems)
 {
     const std::string text = write_iges(every_kind());
-    bool completed = false;
-    for (uint32_t successes = 0; !completed && successes < 400; ++successes) {
-        SCOPED_TRACE(successes);
-        Drawing drawing;
-        int32_t result = 0;
-        {
+    // Once and from there on: a read that succeeds has every item, of every type, in
+    // order. FIXME: a layer that cannot be made leaves its items on layer 0 and the read
+    // succeeds, so the layers are not compared yet.
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::vector<int32_t>> {
+            Drawing drawing;
             // The stream is open before the countdown starts: only the reader's own
             // allocations fail.
             FileHandle* stream = OpenMemory(text.data(), text.size());
-            ASSERT_NE(stream, nullptr);
-            osmark_testing_fail_allocations(successes, 1000000);
-            result = halvern::ReadIGESStream(stream, drawing.get(), 0, 1, nullptr, nullptr);
-            osmark_testing_fail_allocations(0, 0);
+            EXPECT_NE(stream, nullptr);
+            const int32_t result = arm([&] {
+                return halvern::ReadIGESStream(stream, drawing.get(), 0, 1, nullptr, nullptr);
+            });
             Close(stream);
-        }
-        if (result == 0) {
-            completed = true;
+            if (result != 0) {
+                EXPECT_EQ(result, IoErrNoMemory);
+                return std::nullopt;
+            }
             EXPECT_EQ(drawing->dxf_ItemBuffer.ib_N, 9);
             EXPECT_EQ(drawing->dxf_BlockItemBuffer.ib_N, 3);
-        } else {
-            EXPECT_EQ(result, IoErrNoMemory);
-        }
-    }
-    EXPECT_TRUE(completed);
+            std::vector<int32_t> made;
+            for (const ItemBufferRec* buffer :
+                 {&drawing->dxf_BlockItemBuffer, &drawing->dxf_ItemBuffer})
+                for (int32_t i = 0; i < buffer->ib_N; ++i)
+                    made.push_back(buffer->ib_Items[i]->it_Header.ih_ItemType);
+            return made;
+        });
+    EXPECT_GT(counts.failed, 0u);
 }
 
 }
