@@ -34,7 +34,6 @@ constexpr double kPi = 3.141592653589793;
 
 using test_support::TempFile;
 
-
 // Little-endian fields for hand-made files.
 void put_u16(Bytes& out, uint16_t value)
 {

@@ -535,7 +535,6 @@ TEST(InspectorTree, BuildingAgainFreesTheOldNodes)
     EXPECT_EQ(CompactPool(screen.record.sc_NodePool), 1);
 }
 
-
 uint32_t allocation_total()
 {
     uint32_t live = 0;
