@@ -333,7 +333,9 @@ void DXFContourItems(DXFDrawingRec* drawing, ItemRec* const* items, int32_t coun
         DXFContourLayer(drawing, items, count, -1, place, tolerance, snap, builder, progress);
         return;
     }
-    for (int32_t layer = 0; layer < layers && progress->cancel == 0; ++layer)
+    // Memory that failed for one layer ends the work: the contours could not be whole.
+    for (int32_t layer = 0; layer < layers && progress->cancel == 0 && progress->failed == 0;
+         ++layer)
         DXFContourLayer(drawing, items, count, layer, place, tolerance, snap, builder, progress);
 }
 
@@ -389,7 +391,7 @@ DXFChainOutcome DXFContourDrawing(DXFDrawingRec* drawing, double tolerance, int3
     record.user = user;
 
     const BlockIdentifierBufferRec& blocks = drawing->dxf_BlockIdentifierBuffer;
-    for (int32_t b = 0; b < blocks.bib_N && record.cancel == 0; ++b) {
+    for (int32_t b = 0; b < blocks.bib_N && record.cancel == 0 && record.failed == 0; ++b) {
         record.base += record.span;
         record.last = -1;
         DXFContourBlock(drawing, b, tolerance, snap, builder, &record);
@@ -397,7 +399,7 @@ DXFChainOutcome DXFContourDrawing(DXFDrawingRec* drawing, double tolerance, int3
     record.base += record.span;
     record.last = -1;
     const int32_t first_of_entities = table.ct_N;
-    if (record.cancel == 0)
+    if (record.cancel == 0 && record.failed == 0)
         DXFContourItems(drawing, drawing->dxf_ItemBuffer.ib_Items, drawing->dxf_ItemBuffer.ib_N,
                         ContourPlace::EntitiesMeasuredLater, tolerance, snap, builder, &record);
     // Measured as the chains left them: no chain touches the items of another.
@@ -405,7 +407,7 @@ DXFChainOutcome DXFContourDrawing(DXFDrawingRec* drawing, double tolerance, int3
     if (record.cancel == 0 && table.ct_N > 0) {
         for (int32_t i = 0; i < table.ct_N; ++i)
             table.ct_Contours[i].cd_ContourLevel = 0;
-        if (levels != 0)
+        if (levels != 0 && record.failed == 0)
             compute_levels(*drawing, record);
     }
     // The levels are found on the chained items, as the table describes them.

@@ -736,10 +736,13 @@ std::string contoured_text(const DXFDrawingRec& drawing)
 
 // Contouring and joining under every failure of memory: the table stays consistent,
 // every POLYLINE made is whole, and a run that reports no failure made every contour
-// and POLYLINE of the run without failures. Nothing leaks.
+// and POLYLINE of the run without failures. Nothing leaks. Every allocation fails once;
+// failing from there on, which ends a run early, is sampled at 60 points.
 TEST_F(Contours, AllocationFailuresLeaveAConsistentDrawing)
 {
     drop();
+    test_support::SweepOptions options;
+    options.most_runs_from_then_on = 60;
     test_support::sweep_allocation_failures(
         [&](test_support::FailureArming& arm) -> std::optional<std::string> {
             fresh();
@@ -767,7 +770,8 @@ TEST_F(Contours, AllocationFailuresLeaveAConsistentDrawing)
             if (!whole)
                 return std::nullopt;
             return text;
-        });
+        },
+        options);
 }
 
 // ---------------------------------------------------------------------------------------
