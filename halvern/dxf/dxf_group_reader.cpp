@@ -654,6 +654,12 @@ DXFGroupStream::DXFGroupStream(FileHandle& stream, int32_t encoding, char* value
 {
 }
 
+bool DXFGroupStream::end_in_group() noexcept
+{
+    m_ended_in_group = true;
+    return end();
+}
+
 bool DXFGroupStream::end() noexcept
 {
     // The end of the file ends the groups as they should end; a read error is a failure.
@@ -760,13 +766,13 @@ bool DXFGroupStream::next_ascii_slowly() noexcept
         if (!parse_code(line, std::min(length, room), code))
             continue;
         if (!take_line(line, length))
-            return end();
+            return end_in_group();
         count_one();
         if (value_type(code) >= DXFValueReal) {
             // Numbers skip empty lines; their text stays as read.
             while (length == 0) {
                 if (!take_line(line, length))
-                    return end();
+                    return end_in_group();
                 count_one();
             }
             m_code = code;
@@ -877,9 +883,12 @@ bool DXFGroupStream::next_binary_slowly() noexcept
     for (;;) {
         int32_t code = 0;
         uint8_t bytes[8];
+        int32_t left = 0;
+        if (buffered_bytes(&fh, left) == nullptr || left == 0)
+            return end(); // between two groups
         if (m_encoding == DXFEncodingBinary2) {
             if (!read_exact(&fh, bytes, 2))
-                return end();
+                return end_in_group();
             code = platform::load_le_i16(bytes);
         } else {
             if (!read_exact(&fh, bytes, 1))
@@ -888,7 +897,7 @@ bool DXFGroupStream::next_binary_slowly() noexcept
             // Codes beyond one byte follow the escape as a 16-bit integer.
             if (code == kWideCodeEscape) {
                 if (!read_exact(&fh, bytes, 2))
-                    return end();
+                    return end_in_group();
                 code = platform::load_le_i16(bytes);
             }
         }
@@ -945,7 +954,7 @@ bool DXFGroupStream::next_binary_slowly() noexcept
         }
         if (!complete) {
             end_groups(&fh);
-            return end();
+            return end_in_group();
         }
         count_one();
         if (code == kCommentCode)

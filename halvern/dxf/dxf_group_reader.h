@@ -87,6 +87,9 @@ public:
     // The next group that is not a comment; false when the groups have ended.
     bool next() noexcept;
     bool has_ended() const noexcept { return m_ended; }
+    // The groups ended part of the way through a group: a code without its value (a
+    // file cut there) or a damaged binary group. An end between groups is not.
+    bool has_ended_in_group() const noexcept { return m_ended_in_group; }
 
     int32_t code() const noexcept { return m_code; }
     // The counter after the current group: its last line (ASCII) or its value (binary).
@@ -125,6 +128,7 @@ private:
     [[gnu::always_inline]] inline bool next_binary() noexcept;
     [[gnu::noinline]] bool next_binary_slowly() noexcept;
     bool end() noexcept;
+    bool end_in_group() noexcept;
     // The next line, in the stream's buffer when it lies whole there, else copied into
     // the value buffer; false at the end of the file.
     bool take_line(const char*& line, int32_t& length) noexcept;
@@ -152,6 +156,7 @@ private:
     DXFStrippedEnds m_stripped;
     Form m_form = Form::Text;
     bool m_ended = false;
+    bool m_ended_in_group = false;
     const char* m_line = nullptr;
     int32_t m_line_length = 0;
     double m_real = 0.0;

@@ -222,16 +222,26 @@ int32_t DXFFileReader::read() noexcept
     // A file is DXF once one of its sections began (or it ends at EOF before any).
     bool has_section = false;
     bool has_end = false;
+    // Between SECTION and its ENDSEC; and whether the last group read ended a section.
+    bool in_section = false;
+    bool section_ended = false;
     while (flow == Flow::Go && (m_stream.fh_Flags & FileFlagEndOfFile) == 0) {
         if (!next())
             break;
+        section_ended = false;
         if (is_zero("EOF")) {
             has_end = true;
             break;
         }
+        if (is_zero("ENDSEC")) {
+            section_ended = in_section;
+            in_section = false;
+            continue;
+        }
         if (!is_zero("SECTION"))
             continue;
         has_section = true;
+        in_section = true;
         // The section's name; any other group after SECTION is dropped.
         if (!next())
             break;
@@ -243,6 +253,11 @@ int32_t DXFFileReader::read() noexcept
             flow = read_entities();
         else if (is(2, "HEADER"))
             read_header();
+        else
+            continue; // skipped group by group up to its ENDSEC
+        // The sections read return at their ENDSEC, or when the groups ran out in them.
+        in_section = m_groups.has_ended();
+        section_ended = !in_section;
     }
     if (flow == Flow::Stop) {
         // Only a file cut off right after a TABLE stops without a failure of its own.
@@ -257,8 +272,12 @@ int32_t DXFFileReader::read() noexcept
     resolve_inserts();
     show_layout_without_model();
     // A file that breaks off (or is damaged) keeps what was read; IoErr tells the caller,
-    // and the line counter says where the reading stopped.
-    if (!has_end && m_result == 0)
+    // and the line counter says where the reading stopped. Many writers leave out the
+    // EOF group: a file that ends right after a section's ENDSEC, between two groups, is
+    // whole.
+    const bool ends_after_section =
+        section_ended && !m_groups.has_ended_in_group() && (m_stream.fh_Flags & FileFlagError) == 0;
+    if (!has_end && m_result == 0 && !ends_after_section)
         SetIoErr(make_error(IoErrObjectInvalid));
     return m_result;
 }

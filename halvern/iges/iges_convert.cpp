@@ -277,7 +277,9 @@ int32_t IGESAddItem(Reader& reader, ItemRec* item, ItemBufferRec* target) noexce
 
 // ---- The conversion of one entry --------------------------------------------------------
 
-int32_t IGESConvertEntity(Reader& reader, const Request& request, TextBuffer& text) noexcept
+namespace {
+
+int32_t convert_entity(Reader& reader, const Request& request, TextBuffer& text) noexcept
 {
     if (request.depth > kMaxDepth || is_on_chain(reader, request.index))
         return 0;
@@ -310,6 +312,18 @@ int32_t IGESConvertEntity(Reader& reader, const Request& request, TextBuffer& te
 
     const ChainGuard guard(reader, {request.index, entry.type});
     return dispatch(reader, entry, parameters);
+}
+
+}
+
+int32_t IGESConvertEntity(Reader& reader, const Request& request, TextBuffer& text) noexcept
+{
+    const int32_t result = convert_entity(reader, request, text);
+    // The innermost entry that fails for damage fails first; those that hold it fail
+    // after it and leave it named.
+    if ((result == IoErrObjectInvalid || result > 0) && reader.damaged_index < 0)
+        reader.damaged_index = request.index;
+    return result;
 }
 
 }

@@ -145,6 +145,14 @@ struct Reader {
     uint64_t work_left = 0;
     // Set once the budget has run out: the read then ends with -25.
     bool work_exhausted = false;
+    // Records read so far in the current pass over the file, counted from its start:
+    // the line of the last one when each record has a line of its own.
+    int32_t line = 0;
+    // The records before the first directory record (start and global sections).
+    int32_t head_lines = 0;
+    // The directory index of the innermost entry whose conversion ended the read for
+    // damage (-25 or 1); -1 while none has.
+    int32_t damaged_index = -1;
 
     double unit(double value) const noexcept { return value * unit_factor; }
     uint32_t stored_directory() const noexcept;

@@ -23,6 +23,11 @@
 #include "osmark/paged_array.h"
 #include "osmark/strings.h"
 
+extern "C" {
+
+HALVERN_API __thread int32_t IGESDamageLine = 0;
+}
+
 namespace halvern {
 
 namespace {
@@ -58,8 +63,9 @@ struct Record {
 
 // Reads the next record of exactly 80 bytes, skipping the CR and LF bytes after it.
 // A record that holds a NUL byte is skipped. 0, or -1 at the end of the file (then
-// letter and sequence 0 and an empty text).
-int32_t IGESReadRecord(FileHandle* stream, Record& record)
+// letter and sequence 0 and an empty text). line counts the records read, the skipped
+// ones too.
+int32_t IGESReadRecord(FileHandle* stream, Record& record, int32_t& line)
 {
     for (;;) {
         if (Read(stream, record.text, static_cast<int32_t>(kRecordLength)) !=
@@ -69,6 +75,8 @@ int32_t IGESReadRecord(FileHandle* stream, Record& record)
             record.sequence = 0;
             return -1;
         }
+        if (line < INT32_MAX)
+            ++line;
         int32_t next = FGetc(stream);
         while (next == '\r' || next == '\n')
             next = FGetc(stream);
@@ -85,9 +93,9 @@ int32_t IGESReadRecord(FileHandle* stream, Record& record)
 }
 
 // Reads the next record; false at the end of the file.
-bool next_record(FileHandle* stream, Record& record)
+bool next_record(FileHandle* stream, Record& record, int32_t& line)
 {
-    return IGESReadRecord(stream, record) == 0;
+    return IGESReadRecord(stream, record, line) == 0;
 }
 
 // The delimiters and the unit flag from the global text.
@@ -133,17 +141,19 @@ void read_global_parameters(iges::Reader& reader, char* text, int32_t units)
         reader.unit_factor = kMillimetreToInch;
 }
 
-// Start and global sections. On success the global text is in global and position
-// holds the file position of the first record after the global section.
-int32_t read_head(FileHandle* stream, iges::TextBuffer& global, int32_t& position)
+// Start and global sections. On success the global text is in global, position holds
+// the file position of the first record after the global section and head_lines the
+// records before it.
+int32_t read_head(FileHandle* stream, iges::TextBuffer& global, int32_t& position, int32_t& line,
+                  int32_t& head_lines)
 {
     Record record{};
-    if (!next_record(stream, record))
+    if (!next_record(stream, record, line))
         return make_error(IoErrObjectInvalid);
     if (record.letter == 'B' || record.letter == 'C')
         return make_error(IoErrNotImplemented);
     while (record.letter == 'S') {
-        if (!next_record(stream, record))
+        if (!next_record(stream, record, line))
             return make_error(IoErrObjectInvalid);
     }
     if (record.letter != 'G')
@@ -159,7 +169,8 @@ int32_t read_head(FileHandle* stream, iges::TextBuffer& global, int32_t& positio
         position = Seek(stream, 0, 1);
         if (position < 0)
             return make_error(IoErrBadIO);
-        if (!next_record(stream, record))
+        head_lines = line;
+        if (!next_record(stream, record, line))
             return make_error(IoErrObjectInvalid);
     }
     return 0;
@@ -169,19 +180,19 @@ int32_t read_head(FileHandle* stream, iges::TextBuffer& global, int32_t& positio
 int32_t store_records(FileHandle* stream, iges::Reader& reader)
 {
     Record record{};
-    if (!next_record(stream, record))
+    if (!next_record(stream, record, reader.line))
         return make_error(IoErrObjectInvalid);
     while (record.letter == 'D') {
         if (PagedArrayAdd(reader.directory, record.text) < 0)
             return make_error(IoErrNoMemory);
-        if (!next_record(stream, record))
+        if (!next_record(stream, record, reader.line))
             return make_error(IoErrObjectInvalid);
     }
     while (record.letter == 'P') {
         record.text[kParameterColumns] = '\0';
         if (PagedArrayAdd(reader.parameters, record.text) < 0)
             return make_error(IoErrNoMemory);
-        if (!next_record(stream, record))
+        if (!next_record(stream, record, reader.line))
             return make_error(IoErrObjectInvalid);
     }
     if (record.letter != 'T')
@@ -197,11 +208,11 @@ int32_t convert_entries(FileHandle* stream, iges::Reader& reader, iges::TextBuff
 {
     Record line1{};
     Record line2{};
-    if (!next_record(stream, line1))
+    if (!next_record(stream, line1, reader.line))
         return make_error(IoErrObjectInvalid);
     int32_t index = 0;
     while (line1.letter == 'D') {
-        if (!next_record(stream, line2))
+        if (!next_record(stream, line2, reader.line))
             return make_error(IoErrObjectInvalid);
         iges::Request request;
         request.target = &reader.drawing.dxf_ItemBuffer;
@@ -211,7 +222,7 @@ int32_t convert_entries(FileHandle* stream, iges::Reader& reader, iges::TextBuff
         if (const int32_t result = iges::IGESConvertEntity(reader, request, text); result != 0)
             return result;
         index += 2;
-        if (!next_record(stream, line1))
+        if (!next_record(stream, line1, reader.line))
             return make_error(IoErrObjectInvalid);
     }
     return 0;
@@ -225,6 +236,46 @@ void resolve_pending_inserts(iges::Reader& reader)
         IsBlockKnown(&reader.drawing.dxf_BlockIdentifierBuffer, insert.in_BlockName,
                      &insert.in_BlockName, &insert.in_BlockIndex);
     }
+}
+
+// The three passes over the file, with the reader set up.
+int32_t read_passes(FileHandle* stream, iges::Reader& reader, iges::TextBuffer& text, int32_t units)
+{
+    int32_t records_start = 0;
+    if (const int32_t result =
+            read_head(stream, text, records_start, reader.line, reader.head_lines);
+        result != 0)
+        return result;
+    read_global_parameters(reader, text.data(), units);
+
+    if (Seek(stream, records_start, 0) < 0)
+        return make_error(IoErrBadIO);
+    reader.line = reader.head_lines;
+    if (const int32_t result = store_records(stream, reader); result != 0)
+        return result;
+    reader.work_left = kWorkBase + kWorkPerRecord * (uint64_t{reader.stored_directory()} +
+                                                     reader.stored_parameters());
+
+    if (Seek(stream, records_start, 0) < 0)
+        return make_error(IoErrBadIO);
+    reader.line = reader.head_lines;
+    // The global text block serves the top-level entries as their parameter text.
+    const int32_t result = convert_entries(stream, reader, text);
+    resolve_pending_inserts(reader);
+    return result;
+}
+
+// Where a read that ended for damage found it: the first line of the entry that could
+// not be converted, or the record out of place (the last one read, where the file
+// ended too soon). 0 for every other result.
+int32_t damage_line(const iges::Reader& reader, int32_t result)
+{
+    if (result != IoErrObjectInvalid && result <= 0)
+        return 0;
+    if (reader.damaged_index < 0)
+        return reader.line;
+    const int64_t line = int64_t{reader.head_lines} + reader.damaged_index + 1;
+    return static_cast<int32_t>(std::min<int64_t>(line, INT32_MAX));
 }
 
 int32_t read_stream(FileHandle* stream, DXFDrawingRec& drawing, int32_t units, int32_t top_level,
@@ -253,23 +304,8 @@ int32_t read_stream(FileHandle* stream, DXFDrawingRec& drawing, int32_t units, i
     // The chain never grows past the depth limit, so no conversion allocates for it.
     reader.chain.reserve(iges::kMaxDepth + 2);
 
-    int32_t records_start = 0;
-    if (const int32_t result = read_head(stream, text, records_start); result != 0)
-        return result;
-    read_global_parameters(reader, text.data(), units);
-
-    if (Seek(stream, records_start, 0) < 0)
-        return make_error(IoErrBadIO);
-    if (const int32_t result = store_records(stream, reader); result != 0)
-        return result;
-    reader.work_left = kWorkBase + kWorkPerRecord * (uint64_t{reader.stored_directory()} +
-                                                     reader.stored_parameters());
-
-    if (Seek(stream, records_start, 0) < 0)
-        return make_error(IoErrBadIO);
-    // The global text block serves the top-level entries as their parameter text.
-    const int32_t result = convert_entries(stream, reader, text);
-    resolve_pending_inserts(reader);
+    const int32_t result = read_passes(stream, reader, text, units);
+    IGESDamageLine = damage_line(reader, result);
     return result;
 }
 
@@ -278,6 +314,7 @@ int32_t read_stream(FileHandle* stream, DXFDrawingRec& drawing, int32_t units, i
 int32_t ReadIGESStream(FileHandle* stream, DXFDrawingRec* drawing, int32_t units, int32_t topLevel,
                        IGESEntityCallback callback, void* user) noexcept
 {
+    IGESDamageLine = 0;
     if (stream == nullptr || drawing == nullptr)
         return make_error(IoErrRequiredArgMissing);
     try {
@@ -296,6 +333,7 @@ extern "C" {
 HALVERN_API int32_t ReadIGESFull(const char* path, DXFDrawingRec* drawing, int32_t units,
                                  int32_t topLevel, IGESEntityCallback callback, void* user) noexcept
 {
+    IGESDamageLine = 0;
     if (path == nullptr || drawing == nullptr)
         return halvern::make_error(IoErrRequiredArgMissing);
     const halvern::ReadStream stream = halvern::ReadStream::open(path);

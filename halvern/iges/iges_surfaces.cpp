@@ -3,7 +3,8 @@
 // B-spline surface 128) and the curves on surfaces (142) that bound them.
 //
 // A surface entry converts only as the surface of a composite that no surface has
-// filled yet; on its own it makes nothing and is not reported.
+// filled yet; on its own (outside every composite) it makes nothing and is reported to
+// the callback, as a curve on a surface is.
 
 #include <algorithm>
 #include <cstring>
@@ -19,11 +20,21 @@ namespace halvern::iges {
 
 namespace {
 
+// An entry met outside every composite makes nothing: the callback hears of it as of
+// a type not converted, so that a caller can tell a file of surfaces from an empty one.
+void report_alone(Reader& reader, const Entry& entry)
+{
+    if (reader.callback != nullptr)
+        reader.callback(entry.type, reader.user);
+}
+
 // The composite a surface entry may fill: the parent, when no surface has set its
 // kind yet.
-CompositeRec* open_composite(const Entry& entry)
+CompositeRec* open_composite(Reader& reader, const Entry& entry)
 {
     ItemRec* parent = entry.request.parent;
+    if (parent == nullptr)
+        report_alone(reader, entry);
     if (parent == nullptr || parent->it_Composite.cp_Kind != 0)
         return nullptr;
     return &parent->it_Composite;
@@ -54,7 +65,7 @@ void release_list(Reader& reader, ItemBufferRec& list)
 
 int32_t convert_plane(Reader& reader, const Entry& entry, Parameters& parameters) noexcept
 {
-    CompositeRec* composite = open_composite(entry);
+    CompositeRec* composite = open_composite(reader, entry);
     if (composite == nullptr)
         return 0;
     Matrix matrix;
@@ -79,7 +90,7 @@ int32_t convert_plane(Reader& reader, const Entry& entry, Parameters& parameters
 
 int32_t convert_ruled_surface(Reader& reader, const Entry& entry, Parameters& parameters) noexcept
 {
-    CompositeRec* composite = open_composite(entry);
+    CompositeRec* composite = open_composite(reader, entry);
     if (composite == nullptr)
         return 0;
     const int32_t first = parameters.integer(1);
@@ -99,7 +110,7 @@ int32_t convert_ruled_surface(Reader& reader, const Entry& entry, Parameters& pa
 
 int32_t convert_revolution(Reader& reader, const Entry& entry, Parameters& parameters) noexcept
 {
-    CompositeRec* composite = open_composite(entry);
+    CompositeRec* composite = open_composite(reader, entry);
     if (composite == nullptr)
         return 0;
     const int32_t axis = parameters.integer(1);
@@ -137,7 +148,7 @@ int32_t convert_revolution(Reader& reader, const Entry& entry, Parameters& param
 int32_t convert_tabulated_cylinder(Reader& reader, const Entry& entry,
                                    Parameters& parameters) noexcept
 {
-    CompositeRec* composite = open_composite(entry);
+    CompositeRec* composite = open_composite(reader, entry);
     if (composite == nullptr)
         return 0;
     const int32_t directrix = parameters.integer(1);
@@ -212,7 +223,7 @@ private:
 
 int32_t convert_bspline_surface(Reader& reader, const Entry& entry, Parameters& parameters) noexcept
 {
-    CompositeRec* composite = open_composite(entry);
+    CompositeRec* composite = open_composite(reader, entry);
     if (composite == nullptr)
         return 0;
     Matrix matrix;
@@ -295,8 +306,10 @@ int32_t convert_bspline_surface(Reader& reader, const Entry& entry, Parameters& 
 int32_t convert_curve_on_surface(Reader& reader, const Entry& entry,
                                  Parameters& parameters) noexcept
 {
-    if (entry.request.parent == nullptr)
+    if (entry.request.parent == nullptr) {
+        report_alone(reader, entry);
         return 0;
+    }
     parameters.integer(0); // creation flag
     parameters.integer(0); // surface
     parameters.integer(0); // curve in parameter space

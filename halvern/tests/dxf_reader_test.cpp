@@ -335,7 +335,8 @@ TEST(DxfReader, NoImageReadsNothing)
 // A file of which not one section can be read is no DXF file: an image renamed .dxf,
 // an empty file, junk after the binary sentinel. It is refused as the other readers
 // refuse a wrong file, and the drawing stays as it was. A DXF file that breaks off
-// keeps what it gave, and IoErr tells that it broke off.
+// keeps what it gave, and IoErr tells that it broke off; one that only lacks its EOF
+// group after its last section is whole, as many writers leave it out.
 TEST(DxfReader, FilesThatAreNoDxfAreRefusedAndCutOnesSaySo)
 {
     const std::string png(
@@ -356,9 +357,17 @@ TEST(DxfReader, FilesThatAreNoDxfAreRefusedAndCutOnesSaySo)
         {"text without a section", "hello\nworld\n 7\nx\n", IoErrObjectInvalid, 0, 0},
         {"junk after the binary sentinel", sentinel + std::string("\x13\x77\x01\x02", 4),
          IoErrObjectInvalid, 0, 0},
-        {"cut after its HEADER", header, 0, IoErrObjectInvalid, 0},
+        {"a HEADER without its EOF", header, 0, 0, 0},
+        {"cut inside its HEADER", header.substr(0, header.size() - 7), 0, IoErrObjectInvalid, 0},
         {"cut inside its entities", header + entities.substr(0, entities.size() - 7), 0,
          IoErrObjectInvalid, 1},
+        {"sections without their EOF", header + entities, 0, 0, 2},
+        {"blank lines after the last section", header + entities + "\n  \n", 0, 0, 2},
+        // A code whose value is missing: the file broke off after its sections.
+        {"cut after a code that follows the sections", header + entities + "  0\n", 0,
+         IoErrObjectInvalid, 2},
+        {"a stray group after the sections", header + entities + "  0\nEO\n", 0, IoErrObjectInvalid,
+         2},
         {"whole", header + entities + "0\nEOF\n", 0, 0, 2},
         {"no section but its end", "0\nEOF\n", 0, 0, 0},
     };
@@ -967,9 +976,23 @@ TEST(DxfReader, LayoutItemsStayOutOfTheModelUnlessThereIsNoModel)
 // ---------------------------------------------------------------------------------------
 // Damaged input
 
+// Whether a cut of a file ends right after the ENDSEC group of a section: in ASCII,
+// its value line with nothing but blanks after it; in binary, its terminating NUL.
+bool ends_after_section(const std::string& cut)
+{
+    const std::string binary_end("ENDSEC\0", 7);
+    if (cut.size() >= binary_end.size() &&
+        cut.compare(cut.size() - binary_end.size(), binary_end.size(), binary_end) == 0)
+        return true;
+    const size_t end = cut.rfind("\nENDSEC");
+    if (end == std::string::npos || cut.compare(0, 22, std::string(dxf_test::kSentinel, 22)) == 0)
+        return false;
+    return cut.find_first_not_of(" \r\n", end + 7) == std::string::npos;
+}
+
 // Every prefix of a drawing reads without harm: one that stops before its first
 // section began is no DXF file (-25), every longer one reads into a part of the
-// drawing and says with IoErr that it broke off.
+// drawing and says with IoErr that it broke off, unless it ends right after a section.
 void expect_every_cut_reads(const std::string& bytes)
 {
     Drawing whole;
@@ -988,9 +1011,12 @@ void expect_every_cut_reads(const std::string& bytes)
         }
         began = true;
         ASSERT_EQ(result, 0) << "cut at " << length;
-        // An ASCII file that lost only the line end after its EOF is whole.
+        // An ASCII file that lost only the line end after its EOF is whole, and so is
+        // one that ends right after a section (nothing but blanks after its ENDSEC).
         const bool whole_end = cut.size() >= 4 && cut.compare(cut.size() - 4, 4, "\nEOF") == 0;
-        ASSERT_EQ(IoErr(), whole_end ? 0 : IoErrObjectInvalid) << "cut at " << length;
+        const bool after_section = ends_after_section(cut);
+        ASSERT_EQ(IoErr(), whole_end || after_section ? 0 : IoErrObjectInvalid)
+            << "cut at " << length;
         ASSERT_LE(drawing->dxf_ItemBuffer.ib_N, whole->dxf_ItemBuffer.ib_N) << "cut at " << length;
         ASSERT_LE(drawing->dxf_BlockItemBuffer.ib_N, whole->dxf_BlockItemBuffer.ib_N)
             << "cut at " << length;
@@ -1016,6 +1042,7 @@ TEST(DxfReader, DamagedBinaryGroupsEndTheRead)
     const std::string entities =
         dxf_test::binary(section("ENTITIES", {{0, "POINT"}, {10, "1"}}), 2).substr(22);
     const std::string point = dxf_test::binary({{0, "POINT"}, {10, "2"}}, 2).substr(22);
+    constexpr int32_t kWhole = 1000; // its one point, and no damage
     const struct {
         const char* name;
         std::string bytes;
@@ -1032,7 +1059,12 @@ TEST(DxfReader, DamagedBinaryGroupsEndTheRead)
         {"a negative code",
          sentinel + entities.substr(0, entities.size() - 9) + std::string("\xff\xff", 2) + point,
          0},
-        {"the whole file", sentinel + entities, 1},
+        // Damage after the last section ends the groups inside a group.
+        {"a code in no range after the sections",
+         sentinel + entities + std::string("\x4c\x04", 2) + point, 1},
+        {"half a code after the sections", sentinel + entities + std::string("\x00", 1), 1},
+        // The whole file, but for its EOF group, which writers may leave out.
+        {"the whole file", sentinel + entities, kWhole},
     };
     // items -1: nothing of the file is DXF.
     for (const auto& row : rows) {
@@ -1040,9 +1072,9 @@ TEST(DxfReader, DamagedBinaryGroupsEndTheRead)
         Drawing drawing;
         SetIoErr(0);
         EXPECT_EQ(read_image(row.bytes, drawing.get()), row.items < 0 ? IoErrObjectInvalid : 0);
-        EXPECT_EQ(drawing->dxf_ItemBuffer.ib_N, std::max(row.items, 0));
-        // The damage, and a file without its end, leave IoErr at -25.
-        EXPECT_EQ(IoErr(), row.items < 0 ? 0 : IoErrObjectInvalid);
+        EXPECT_EQ(drawing->dxf_ItemBuffer.ib_N, row.items == kWhole ? 1 : std::max(row.items, 0));
+        // The damage leaves IoErr at -25.
+        EXPECT_EQ(IoErr(), row.items < 0 || row.items == kWhole ? 0 : IoErrObjectInvalid);
     }
 }
 
@@ -1375,22 +1407,24 @@ TEST(DxfReaderExternal, AMissingReferenceWarnsUnlessNoWarningsWereAsked)
 
 TEST(DxfReaderExternal, AReferenceThatBreaksOffLeavesTheHostWhole)
 {
-    // The reference lacks its EOF: that is the reference's damage, which the requester
-    // reports, and a host that ends properly leaves no error behind; a host that breaks
-    // off says so whatever its reference did.
+    // The reference breaks off after its section, in a code without its value: that is
+    // the reference's damage, which the requester reports, and a host that ends
+    // properly leaves no error behind; a host that breaks off says so whatever its
+    // reference did.
     const TempFolder folder;
-    folder.write("part.dxf", dxf_test::ascii(section("ENTITIES", {{0, "POINT"}})));
-    const std::vector<Group> host = concat(
-        {section("BLOCKS", external_block("X", "part.dxf")), section("ENTITIES", {{0, "POINT"}})});
+    folder.write("part.dxf", dxf_test::ascii(section("ENTITIES", {{0, "POINT"}})) + "0\n");
+    const std::string host = dxf_test::ascii(concat(
+        {section("BLOCKS", external_block("X", "part.dxf")), section("ENTITIES", {{0, "POINT"}})}));
     const struct {
         const char* name;
-        std::vector<Group> groups;
+        std::string text;
         int32_t error;
-    } rows[] = {{"whole host", concat({host, kEof}), 0},
-                {"host without its end", host, IoErrObjectInvalid}};
+    } rows[] = {{"whole host", host + dxf_test::ascii(kEof), 0},
+                {"host without its EOF", host, 0},
+                {"host that breaks off", host + "0\n", IoErrObjectInvalid}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string path = folder.write("host.dxf", dxf_test::ascii(row.groups));
+        const std::string path = folder.write("host.dxf", row.text);
         Drawing drawing;
         SetIoErr(IoErrNone);
         EXPECT_EQ(ReadDXFNoWarnings(path.c_str(), drawing.get()), 0);

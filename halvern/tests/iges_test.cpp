@@ -195,34 +195,63 @@ TEST(IgesRecords, MalformedFilesGiveTheirCodes)
     huge_matrix.entities.push_back(matrix("1,0,0,0,0,1,0,0,0,0,1,0"));
     std::vector<std::string> huge_lines = records(huge_matrix);
     huge_lines[first_directory + 3].replace(24, 8, field(99999999));
+    // A composite curve whose member, a line, has its parameter pointer out of range:
+    // the member is where the damage is, not the curve that holds it.
+    IgesFile bad_member;
+    bad_member.entities = {{102, "1," + std::to_string(de(1)) + ";"},
+                           {110, "1,2,3,4,5,6;", 0, 0, 0, 0, kDependent}};
+    std::vector<std::string> member_lines = records(bad_member);
+    member_lines[first_directory + 2].replace(8, 8, field(99));
+    const auto line = [](size_t index) { return static_cast<int32_t>(index) + 1; };
+    constexpr int32_t kAnyLine = -1;
     struct Row {
         const char* name;
         std::string text;
         int32_t result;
+        int32_t damage_line; // IGESDamageLine afterwards
     };
     const Row rows[] = {
-        {"empty", "", IoErrObjectInvalid},
-        {"binary form", replace_letter(0, 'B'), IoErrNotImplemented},
-        {"compressed form", replace_letter(0, 'C'), IoErrNotImplemented},
-        {"unknown first letter", replace_letter(0, 'X'), IoErrObjectInvalid},
-        {"start section only", without(1), IoErrObjectInvalid},
-        {"no global section", replace_letter(1, 'D'), IoErrObjectInvalid},
-        {"ends in the directory", without(3), IoErrObjectInvalid},
-        {"no terminate record", without(lines.size() - 1), IoErrObjectInvalid},
+        {"empty", "", IoErrObjectInvalid, 0},
+        {"binary form", replace_letter(0, 'B'), IoErrNotImplemented, 0},
+        {"compressed form", replace_letter(0, 'C'), IoErrNotImplemented, 0},
+        {"unknown first letter", replace_letter(0, 'X'), IoErrObjectInvalid, line(0)},
+        {"start section only", without(1), IoErrObjectInvalid, line(0)},
+        {"no global section", replace_letter(1, 'D'), IoErrObjectInvalid, line(1)},
+        {"ends in the directory", without(3), IoErrObjectInvalid, line(2)},
+        {"no terminate record", without(lines.size() - 1), IoErrObjectInvalid,
+         line(lines.size() - 2)},
         {"a stray letter after the parameters", replace_letter(lines.size() - 1, 'Q'),
-         IoErrObjectInvalid},
+         IoErrObjectInvalid, line(lines.size() - 1)},
         {"a record shorter than 80 columns",
          join({lines[0], lines[1].substr(0, 79), lines[2], lines[3], lines[4], lines[5]}),
-         IoErrObjectInvalid},
-        {"parameter pointer out of range", join(pointer_lines), IoErrObjectInvalid},
-        {"matrix that is no matrix", write_iges(bad_matrix), 1},
-        {"matrix of more parameter lines than the file", join(huge_lines), 1},
+         IoErrObjectInvalid, kAnyLine},
+        {"parameter pointer out of range", join(pointer_lines), IoErrObjectInvalid,
+         line(first_directory + 2)},
+        {"member's parameter pointer out of range", join(member_lines), IoErrObjectInvalid,
+         line(first_directory + 2)},
+        {"matrix that is no matrix", write_iges(bad_matrix), 1, line(first_directory)},
+        {"matrix of more parameter lines than the file", join(huge_lines), 1,
+         line(first_directory)},
+        {"whole", write_iges(good), 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Drawing drawing;
+        IGESDamageLine = -5;
         EXPECT_EQ(read_text(row.text, drawing.get()), row.result);
+        if (row.damage_line != kAnyLine)
+            EXPECT_EQ(IGESDamageLine, row.damage_line);
+        else
+            EXPECT_GT(IGESDamageLine, 0);
     }
+    // Through the file too, with each record on a line of its own.
+    const test_support::TempFolder folder;
+    const std::string path = folder.write("bad.igs", join(pointer_lines));
+    Drawing drawing;
+    EXPECT_EQ(ReadIGES(path.c_str(), drawing.get()), IoErrObjectInvalid);
+    EXPECT_EQ(IGESDamageLine, line(first_directory + 2));
+    EXPECT_EQ(ReadIGES((folder.path() + "/none.igs").c_str(), drawing.get()), IoErrObjectNotFound);
+    EXPECT_EQ(IGESDamageLine, 0);
 }
 
 TEST(IgesRecords, PathsAndArguments)
@@ -310,7 +339,8 @@ TEST(IgesMaps, TypesNotConvertedAreReportedOnce)
     std::vector<int32_t> reported;
     Drawing drawing;
     EXPECT_EQ(read_text(write_iges(file), drawing.get(), 0, 1, count_types, &reported), 0);
-    EXPECT_EQ(reported, (std::vector<int32_t>{404, 314}));
+    // The plane makes nothing on its own and is reported where it stands.
+    EXPECT_EQ(reported, (std::vector<int32_t>{404, 108, 314}));
     EXPECT_EQ(drawing->dxf_ItemBuffer.ib_N, 0);
 }
 
@@ -940,7 +970,8 @@ TEST(IgesSurfaces, EachSurfaceKindFillsItsComposite)
     }
 }
 
-TEST(IgesSurfaces, SurfacesOutsideACompositeMakeNothingAndAreNotReported)
+// A caller learns of them: a file of untrimmed surfaces is no empty file.
+TEST(IgesSurfaces, SurfacesOutsideACompositeMakeNothingAndAreReported)
 {
     IgesFile file;
     file.entities = {{108, "0,0,1,0,0,0,0,0;"}, {118, "0,0,1,0;"},           {120, "0,0,0,1;"},
@@ -948,7 +979,7 @@ TEST(IgesSurfaces, SurfacesOutsideACompositeMakeNothingAndAreNotReported)
     std::vector<int32_t> reported;
     Drawing drawing;
     ASSERT_EQ(read_text(write_iges(file), drawing.get(), 0, 1, count_types, &reported), 0);
-    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(reported, (std::vector<int32_t>{108, 118, 120, 122, 128, 142}));
     EXPECT_EQ(drawing->dxf_ItemBuffer.ib_N, 0);
 }
 

@@ -25,7 +25,9 @@
 HALVERN_BEGIN_DECLS
 
 /* Called once for every directory entry of a type that the reader does not convert,
- * with the entity type and the caller's user pointer; its result is not used. */
+ * and for every surface (108, 118, 120, 122, 128) and curve on a surface (142) met
+ * outside a trimmed surface, which make nothing on their own; with the entity type
+ * and the caller's user pointer. Its result is not used. */
 typedef int32_t (*IGESEntityCallback)(int32_t type, void* user);
 
 /* Units argument of ReadIGESFull. */
@@ -34,6 +36,15 @@ enum IGESUnits {
     IGESUnitsInchToMm = 1, /* a file in inches (unit flag 1) is read in millimetres */
     IGESUnitsMmToInch = 2  /* a file in millimetres (unit flag 2) is read in inches */
 };
+
+/*
+ * Where the last IGES read of this thread found its file damaged: after a read that
+ * returned -25 or 1, the line of the file (its record, counted from 1 at the file's
+ * start) of the entry that could not be converted, of the record out of place, or of
+ * the last record, when the file ends too soon; 0 after any other result. One per
+ * thread, so that files read side by side keep their own.
+ */
+HALVERN_API extern __thread int32_t IGESDamageLine;
 
 /*
  * Reads the IGES file at path into the drawing.
