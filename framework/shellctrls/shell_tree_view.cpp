@@ -150,6 +150,23 @@ void TShellTreeView::SetPath(const QString& path)
     TreeView()->scrollTo(index);
 }
 
+void TShellTreeView::DropGoneFolder(const QString& path)
+{
+    QString gone = QDir::cleanPath(path);
+    if (gone.isEmpty() || QFileInfo::exists(gone))
+        return;
+    for (QString parent = QFileInfo(gone).path(); parent != gone && !QFileInfo::exists(parent);
+         parent = QFileInfo(gone).path())
+        gone = parent;
+    if (m_view == nullptr)
+        return;
+    // The model knows the folders it listed, gone or not; one it never listed is none
+    // of its rows. The row is hidden: the model gives no way to drop it.
+    const QModelIndex index = Model()->index(gone);
+    if (index.isValid())
+        TreeView()->setRowHidden(index.row(), index.parent(), true);
+}
+
 void TShellTreeView::current_changed(const QModelIndex& current)
 {
     if (!current.isValid() || m_model == nullptr)

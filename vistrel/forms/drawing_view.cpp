@@ -25,6 +25,7 @@ constexpr fw::TColor kCrossHairColour = 0x909090;
 // The band of a file notice over the drawing: white on dark red.
 constexpr fw::TColor kNoticeBandColour = 0x000080;
 constexpr int kNoticeIndent = 6;
+constexpr int kNoticeMargin = 3;
 // Half the side of the cross-hair's square, which the lines leave free.
 constexpr int kCrossHairGap = 5;
 
@@ -264,9 +265,8 @@ bool TfrmBaseVector::DrawToBackBuffer()
         return false;
     const fw::TRect area = DrawingRect();
     ClearBackBuffer(area);
-    if (!CheckStruct())
-        return false;
-    const bool drawn = fStruct->Draw_To(fBackBuff->Canvas(), area);
+    const bool drawn = CheckStruct() && fStruct->Draw_To(fBackBuff->Canvas(), area);
+    // Over the drawing, or over the empty grid in place of "Image Unavailable".
     if (!m_file_notice.isEmpty())
         draw_notice_band(area);
     return drawn;
@@ -281,12 +281,20 @@ void TfrmBaseVector::draw_notice_band(const fw::TRect& area)
     canvas->Font()->SetColor(fw::clWhite);
     canvas->Brush()->SetColor(kNoticeBandColour);
     canvas->Brush()->SetStyle(fw::bsSolid);
-    const int height = canvas->TextHeight(m_file_notice) + 6;
+    // As many lines as the notice takes, broken between words; only a word wider than
+    // the band (a long path) ends in an ellipsis.
+    constexpr UINT kFormat = DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS;
+    RECT rect{area.Left + kNoticeIndent, area.Top + kNoticeMargin, area.Right - kNoticeIndent,
+              area.Top + kNoticeMargin};
+    DrawTextW(canvas->Handle(), reinterpret_cast<LPCWSTR>(m_file_notice.utf16()), -1, &rect,
+              kFormat | DT_CALCRECT);
+    const int height = rect.bottom - rect.top + 2 * kNoticeMargin;
     const fw::TRect band{area.Left, area.Top, area.Right, std::min(area.Bottom, area.Top + height)};
     canvas->FillRect(band);
-    RECT rect{band.Left + kNoticeIndent, band.Top, band.Right - kNoticeIndent, band.Bottom};
+    rect.right = band.Right - kNoticeIndent;
+    rect.bottom = band.Bottom;
     DrawTextW(canvas->Handle(), reinterpret_cast<LPCWSTR>(m_file_notice.utf16()), -1, &rect,
-              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+              kFormat);
 }
 
 bool TfrmBaseVector::ClearBackBuffer(const fw::TRect&)
@@ -300,12 +308,12 @@ bool TfrmBaseVector::ClearBackBuffer(const fw::TRect&)
     const fw::TRect client = VectorBox->ClientRect();
     canvas->FillRect(client);
     DrawDotGrid(fBackBuff.get(), kGridColour, kGridCrossingLighter);
-    if (!CheckStruct()) {
+    // A notice takes the place of the words, in its band (DrawToBackBuffer).
+    if (!CheckStruct() && m_file_notice.isEmpty()) {
         canvas->Font()->SetStyle({});
         canvas->Font()->SetName(QStringLiteral("Arial"));
         canvas->Font()->SetSize(10);
-        const QString text =
-            m_file_notice.isEmpty() ? QStringLiteral("Image Unavailable") : m_file_notice;
+        const QString text = QStringLiteral("Image Unavailable");
         RECT rect{client.Left, client.Top, client.Right, client.Bottom};
         DrawTextW(canvas->Handle(), reinterpret_cast<LPCWSTR>(text.utf16()), -1, &rect,
                   DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

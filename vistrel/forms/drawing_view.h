@@ -54,9 +54,10 @@ public:
     // Shows the drawing object at full view, or "Image Unavailable" for nullptr (or an
     // object without drawing). The view does not take ownership.
     virtual void SetStruct(Tqxp_VectorObject* Value);
-    // What went wrong with the file of the drawing (or of the drawing that could not be
-    // shown), in a sentence: shown in a band over the top of the drawing, or in place of
-    // "Image Unavailable". Empty for nothing; taken up at the next redraw.
+    // What went wrong with the file of the drawing (or of the drawing or folder that
+    // could not be shown), in a sentence: shown in a band over the top of the drawing
+    // area, with the drawing or over the empty grid in place of "Image Unavailable".
+    // Empty for nothing; taken up at the next redraw.
     const QString& FileNotice() const { return m_file_notice; }
     void SetFileNotice(const QString& Notice) { m_file_notice = Notice; }
 
@@ -86,8 +87,8 @@ public:
     // Clears the back buffer and lets the drawing object draw into it; false when the
     // view cannot draw or has no drawing.
     virtual bool DrawToBackBuffer();
-    // Black with the dot grid, and "Image Unavailable" (or the file notice) without a
-    // drawing; the rectangle is not used.
+    // Black with the dot grid, and "Image Unavailable" without a drawing or a file
+    // notice; the rectangle is not used.
     virtual bool ClearBackBuffer(const fw::TRect& ARect);
 
     // ---- Cross-hair (drawn by inversion on the paint box; twice at one place erases)

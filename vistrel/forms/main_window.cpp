@@ -21,6 +21,8 @@
 #include "framework/sysutils.h"
 #include "platform/user_paint.h"
 
+#include <QtCore/QStringList>
+
 #include <algorithm>
 
 using namespace fw;
@@ -74,6 +76,31 @@ QString item_caption(const catalogue::TVectorFile& entry)
 
 // Thumbnail notes: dark red on white, or white on dark red in a band.
 constexpr TColor kNoteColour = 0x000080;
+// A note's type shrinks, down to this height in pixels, until no word of it is cut.
+constexpr int kSmallestNotePixels = 7;
+
+// Takes the largest type, from the canvas's own down to kSmallestNotePixels, in which
+// every word of the note fits the width and its lines the height, a pixel to spare at
+// each side, so that no line ends where the text is clipped. Past the smallest, the
+// drawing's ellipsis marks a cut.
+void fit_note(TCanvas* canvas, const QString& text, int width, int height)
+{
+    const int room = width - 2;
+    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    for (int pixels = std::abs(canvas->Font()->Height()); pixels > kSmallestNotePixels; --pixels) {
+        const bool words_fit = std::all_of(words.begin(), words.end(), [&](const QString& word) {
+            return canvas->TextWidth(word) <= room;
+        });
+        RECT measured{0, 0, width, 0};
+        DrawTextW(canvas->Handle(), reinterpret_cast<LPCWSTR>(text.utf16()),
+                  static_cast<int>(text.size()), &measured,
+                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        if (words_fit && measured.right - measured.left <= room &&
+            measured.bottom - measured.top <= height)
+            return;
+        canvas->Font()->SetHeight(-(pixels - 1));
+    }
+}
 
 // Says in the thumbnail's place why the file's drawing is missing, or, for a damaged
 // file, in a band at the bottom of what could be read.
@@ -84,10 +111,11 @@ void draw_thumbnail_note(TCanvas* canvas, const TRect& thumb, const TLoadStatus&
     const auto draw = [&](RECT& rect, UINT format) {
         return DrawTextW(canvas->Handle(), reinterpret_cast<LPCWSTR>(text.utf16()),
                          static_cast<int>(text.size()), &rect,
-                         format | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+                         format | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
     };
     canvas->Brush()->SetStyle(bsSolid);
     RECT rect{thumb.Left + 2, thumb.Top, thumb.Right - 2, thumb.Bottom};
+    fit_note(canvas, text, rect.right - rect.left, thumb.Height());
     if (status.Fault == TLoadFault::Damaged) {
         RECT measured = rect;
         draw(measured, DT_CALCRECT);
@@ -269,6 +297,9 @@ void TfrmMain::FormCreate(TObject*)
     SetDoubleBuffered(true);
     LastVectorDir.clear();
     LastVectorPrev.clear();
+    StartArgument = ParamStr(1);
+    if (StartArgument.isEmpty())
+        GetCommandLineParam(1, StartArgument);
     VectorVO = new Tqxp_VectorObject();
 
     TUnitsDisplayManager* units = UnitsDisplayManager();
@@ -343,13 +374,40 @@ void TfrmMain::HandleDeferredStart(TMessage&)
         VectorChild->Draw_RefreshWindow();
     }
 
-    if (!LastVectorDir.isEmpty() && DirectoryExists(LastVectorDir))
-        vectors_ShellTree->SetPath(LastVectorDir);
+    OpenStartTarget(StartArgument);
+}
 
-    QString argument = ParamStr(1);
-    if (argument.isEmpty())
-        GetCommandLineParam(1, argument);
-    OpenCommandLineFile(argument);
+void TfrmMain::OpenStartTarget(const QString& Arg)
+{
+    if (!Arg.isEmpty() && FileExists(Arg)) {
+        OpenCommandLineFile(Arg);
+        return;
+    }
+    if (!Arg.isEmpty() && DirectoryExists(Arg)) {
+        vectors_ShellTree->SetPath(FullPathName(Arg));
+        return;
+    }
+    // What the user asked for is not there: said so, and the folder used before is not
+    // opened in its place. A word that begins with '-' is an option (of Qt, of a test
+    // runner), not a drawing or a folder.
+    if (!Arg.isEmpty() && !Arg.startsWith(u'-')) {
+        show_folder_notice(
+            QStringLiteral("Cannot open %1: there is no such file or folder").arg(Arg));
+        return;
+    }
+    if (LastVectorDir.isEmpty())
+        return;
+    if (DirectoryExists(LastVectorDir))
+        vectors_ShellTree->SetPath(LastVectorDir);
+    else
+        show_folder_notice(QStringLiteral("The folder used last, %1, is gone").arg(LastVectorDir));
+}
+
+void TfrmMain::show_folder_notice(const QString& notice)
+{
+    if (VectorChild != nullptr)
+        VectorChild->SetFileNotice(notice);
+    vector_ClearGrid();
 }
 
 void TfrmMain::OpenCommandLineFile(const QString& Arg)
@@ -460,9 +518,21 @@ void TfrmMain::vector_GetVectorList()
     }
     if (catalogue.FileCount() == 0) {
         LastVectorPrev.clear();
-        if (VectorChild != nullptr)
-            VectorChild->SetFileNotice(QString());
-        vector_ClearGrid();
+        switch (catalogue.ListStatus()) {
+        case catalogue::TListStatus::Listed:
+            show_folder_notice(QString());
+            break;
+        case catalogue::TListStatus::Gone:
+            // A folder that went after the tree listed it leaves the tree too.
+            vectors_ShellTree->DropGoneFolder(LastVectorDir);
+            show_folder_notice(
+                QStringLiteral("Cannot open folder %1: it is gone").arg(LastVectorDir));
+            break;
+        case catalogue::TListStatus::Unreadable:
+            show_folder_notice(
+                QStringLiteral("Cannot open folder %1: it cannot be read").arg(LastVectorDir));
+            break;
+        }
         return;
     }
     lvVectorThumbs->Selection()->SelectFirst();

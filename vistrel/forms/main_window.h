@@ -79,6 +79,10 @@ public:
     // The upper-cased path of the file whose load was tried last; '' while the strip is
     // empty.
     QString LastVectorPrev;
+    // What the deferred start opens (OpenStartTarget): the first command-line argument,
+    // taken by FormCreate. A program that makes the window for its own ends may change it
+    // before the window is first activated.
+    QString StartArgument;
 
     // ---- Operations
     void FormCreate(fw::TObject* Sender);
@@ -106,14 +110,20 @@ public:
     void HandleExitSizeMove(fw::TMessage& Message);
     void HandleSysCommand(fw::TMessage& Message);
     void Image1Click(fw::TObject* Sender);
-    // The deferred start's last step for the command line's first argument: when it
-    // names an existing file, its folder is listed and the file's item selected.
+    // The deferred start's last step, for the command line's first argument: a file's
+    // folder is listed and the file's item selected, a folder is listed; a name of
+    // nothing is said in the view. Without an argument (or with an option), the folder
+    // listed last is opened again, or said to be gone.
+    void OpenStartTarget(const QString& Arg);
+    // When Arg names an existing file, its folder is listed and the file's item selected.
     void OpenCommandLineFile(const QString& Arg);
 
     void Dispatch(fw::TMessage& message) override;
 
 private:
     fw::TPanel* make_panel(fw::TWinControl* parent, fw::TAlign align, int width, int height);
+    // An empty view that says why: a folder that cannot be shown (empty: nothing to say).
+    void show_folder_notice(const QString& notice);
     void write_settings();
     // FitToDesktop on the desktop of the screens, with the window manager's frame.
     TWindowBounds fit_to_desktop(const TWindowBounds& bounds);

@@ -6,6 +6,7 @@
 #include "units/vector_object.h"
 
 #include "drawing_files.h"
+#include "undrawn_files.h"
 #include "part_file_writer.h"
 #include "test_support/temp_folder.h"
 
@@ -22,6 +23,7 @@ namespace load_status_tests {
 
 using namespace vistrel;
 using namespace drawing_files;
+using namespace undrawn_files;
 using test_support::TempFolder;
 
 namespace {
@@ -66,6 +68,14 @@ TEST(LoadStatus, EachFaultHasASentenceAndAShortForm)
          "Cannot read a.dxf: there is no folder for its conversion",
          "No data folder"},
         {{TLoadFault::Failed, -24, 0}, "Cannot read a.dxf (error -24)", "Cannot read"},
+        {{TLoadFault::Empty, -25, 0}, "a.dxf is empty", "Empty file"},
+        {{TLoadFault::SurfacesOnly, 0, 0},
+         "a.dxf holds only surfaces or solids, which are not drawn",
+         "Only surfaces or solids"},
+        {{TLoadFault::UndrawnOnly, 0, 0},
+         "a.dxf holds only entities that are not drawn, such as hatches or dimensions",
+         "No drawable entities"},
+        {{TLoadFault::NothingToDraw, 0, 0}, "a.dxf holds nothing to draw", "Nothing to draw"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.sentence);
@@ -200,11 +210,13 @@ TEST(LoadStatus, BadFilesOfEachKindSayWhyAndDamagedOnesShowWhatWasRead)
 
     const std::string iges = read_file(std::string(TARVEK_SAMPLES_DIR) + "/flange.igs");
     // The flange's last entry with a parameter pointer past its parameters: the entries
-    // before it are converted.
+    // before it are converted, and the damage is said at its line.
     std::string bad_entry = iges;
     const size_t last_entry = bad_entry.rfind("D0000021");
     ASSERT_NE(last_entry, std::string::npos);
     bad_entry.replace(last_entry - 72 + 8, 8, "     999");
+    const auto bad_entry_line =
+        static_cast<int32_t>(std::count(iges.begin(), iges.begin() + last_entry, '\n')) + 1;
     const std::string iges_cut = first_lines(iges, 20); // no terminate record
     std::string binary_iges(80, ' ');
     binary_iges[72] = 'B';
@@ -216,6 +228,8 @@ TEST(LoadStatus, BadFilesOfEachKindSayWhyAndDamagedOnesShowWhatWasRead)
 
     const BadFile rows[] = {
         {"cut.dxf", Kind::Dxf, cut, {TLoadFault::Damaged, -25, cut_lines}, true, 4},
+        // Whole, but for the EOF group that many writers leave out.
+        {"no_eof.dxf", Kind::Dxf, whole.substr(0, whole.rfind("  0\nEOF")), {}, true, 6},
         // The reader stops at the code that has no value.
         {"cut_in_group.dxf",
          Kind::Dxf,
@@ -224,18 +238,24 @@ TEST(LoadStatus, BadFilesOfEachKindSayWhyAndDamagedOnesShowWhatWasRead)
          true,
          4},
         {"picture.dxf", Kind::Dxf, kPng, {TLoadFault::NotADrawing, -25, 0}, false, 0},
-        {"empty.dxf", Kind::Dxf, "", {TLoadFault::NotADrawing, -25, 0}, false, 0},
+        {"empty.dxf", Kind::Dxf, "", {TLoadFault::Empty, -25, 0}, false, 0},
+        {"blank.dxf", Kind::Dxf, "\r\n  \n\t\n", {TLoadFault::Empty, -25, 0}, false, 0},
         {"referring.dxf", Kind::Dxf, referring, {}, true, 2},
         {"whole.dxf", Kind::Dxf, whole, {}, true, 6},
-        {"bad_entry.igs", Kind::Iges, bad_entry, {TLoadFault::Damaged, -25, 0}, true, kSome},
-        {"cut.igs", Kind::Iges, iges_cut, {TLoadFault::Damaged, -25, 0}, false, 0},
+        {"bad_entry.igs",
+         Kind::Iges,
+         bad_entry,
+         {TLoadFault::Damaged, -25, bad_entry_line},
+         true,
+         kSome},
+        {"cut.igs", Kind::Iges, iges_cut, {TLoadFault::Damaged, -25, 20}, false, 0},
         {"picture.igs", Kind::Iges, kPng, {TLoadFault::NotADrawing, -25, 0}, false, 0},
-        {"empty.igs", Kind::Iges, "", {TLoadFault::NotADrawing, -25, 0}, false, 0},
+        {"empty.igs", Kind::Iges, "", {TLoadFault::Empty, -25, 0}, false, 0},
         {"binary.igs", Kind::Iges, binary_iges, {TLoadFault::Unsupported, -22, 0}, false, 0},
         {"cut.KZV", Kind::Part, part.substr(0, 200), {TLoadFault::Damaged, -24, 0}, false, 0},
         {"nest.KZV", Kind::Part, nest, {TLoadFault::NotAPart, -32, 0}, false, 0},
         {"picture.KZV", Kind::Part, kPng, {TLoadFault::NotADrawing, -24, 0}, false, 0},
-        {"empty.KZV", Kind::Part, "", {TLoadFault::NotADrawing, -24, 0}, false, 0},
+        {"empty.KZV", Kind::Part, "", {TLoadFault::Empty, -24, 0}, false, 0},
     };
     for (const BadFile& row : rows) {
         SCOPED_TRACE(row.name);
@@ -271,6 +291,73 @@ TEST(LoadStatus, BadFilesOfEachKindSayWhyAndDamagedOnesShowWhatWasRead)
     // The next load starts afresh.
     ASSERT_TRUE(object.Load_Dxf(q(folder.path("whole.dxf"))));
     EXPECT_FALSE(object.LoadStatus().Failed());
+}
+
+// ---- Drawings that show nothing ----------------------------------------------------------
+
+TEST(LoadStatus, DrawingsOfWhichNothingIsDrawnSayWhy)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.ok());
+    IgesFile untrimmed;
+    untrimmed.entities = {bspline_patch(10, 0), bspline_patch(20, 0)};
+    IgesFile property;
+    property.entities = {{406, "1,5HSTEEL;", 0, 0, 0, 0, 0, 15}};
+    IgesFile no_entries;
+    IgesFile one_line;
+    one_line.entities = {{110, "0,0,0,10,0,0;"}};
+
+    struct Row {
+        const char* name;
+        Kind kind;
+        std::string bytes;
+        TLoadFault fault;
+        int32_t items; // top-level items read
+    };
+    const Row rows[] = {
+        {"hatches.dxf", Kind::Dxf,
+         dxf({section("ENTITIES", acad_hatch("2A", 0, 0, 10) + acad_hatch("2B", 20, 0, 5))}),
+         TLoadFault::UndrawnOnly, 0},
+        {"dimension.dxf", Kind::Dxf, acad_dimension(), TLoadFault::UndrawnOnly, 1},
+        {"proxy.dxf", Kind::Dxf,
+         dxf({section("ENTITIES", {{0, "ACAD_PROXY_ENTITY"}, {8, "0"}, {90, "499"}, {91, "0"}})}),
+         TLoadFault::UndrawnOnly, 0},
+        // Points are kept but not drawn either.
+        {"points.dxf", Kind::Dxf,
+         dxf({section("ENTITIES", {{0, "POINT"}, {8, "0"}, {10, "1.0"}, {20, "2.0"}})}),
+         TLoadFault::UndrawnOnly, 1},
+        {"nothing.dxf", Kind::Dxf, dxf({section("ENTITIES", {})}), TLoadFault::NothingToDraw, 0},
+        {"end_only.dxf", Kind::Dxf, dxf({}), TLoadFault::NothingToDraw, 0},
+        // The lines of the block are drawn only where an INSERT places them.
+        {"block_only.dxf", Kind::Dxf,
+         dxf({section("BLOCKS", Groups{{0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}} +
+                                    line("0", 0, 0, 5, 5) + Groups{{0, "ENDBLK"}})}),
+         TLoadFault::NothingToDraw, 0},
+        {"trimmed.igs", Kind::Iges, iges_writer::write_iges(trimmed_patch()),
+         TLoadFault::SurfacesOnly, 1},
+        {"brep.igs", Kind::Iges, iges_writer::write_iges(brep_solid()), TLoadFault::SurfacesOnly,
+         0},
+        {"untrimmed.igs", Kind::Iges, iges_writer::write_iges(untrimmed), TLoadFault::SurfacesOnly,
+         0},
+        {"property.igs", Kind::Iges, iges_writer::write_iges(property), TLoadFault::UndrawnOnly, 0},
+        {"no_entries.igs", Kind::Iges, iges_writer::write_iges(no_entries),
+         TLoadFault::NothingToDraw, 0},
+        {"empty_part.KZV", Kind::Part,
+         [] {
+             const std::vector<uint8_t> bytes = kzv::write_part(kzv::Part{});
+             return std::string(bytes.begin(), bytes.end());
+         }(),
+         TLoadFault::NothingToDraw, 0},
+        {"line.igs", Kind::Iges, iges_writer::write_iges(one_line), TLoadFault::None, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = q(folder.write(row.name, row.bytes));
+        Tqxp_VectorObject object;
+        EXPECT_EQ(load(object, row.kind, path), row.fault == TLoadFault::None);
+        EXPECT_EQ(static_cast<int>(object.LoadStatus().Fault), static_cast<int>(row.fault));
+        EXPECT_EQ(object.pInternal()->dxf_ItemBuffer.ib_N, row.items);
+    }
 }
 
 }

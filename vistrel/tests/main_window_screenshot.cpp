@@ -181,6 +181,8 @@ int main(int argc, char** argv)
 
     auto* window = new vistrel::TfrmMain(Application);
     window->AfterConstruction();
+    // The program's argument is its artifacts folder, no folder of drawings to open.
+    window->StartArgument.clear();
     window->Show();
     QWidget* widget = platform::WidgetOf(window->Handle());
     const auto shown = [&] {
@@ -380,7 +382,11 @@ int main(int argc, char** argv)
         if (entry == nullptr || !entry->LoadStatus.Failed())
             continue;
         ++noted;
-        const bool red = any_pixel(image, cell.thumbnail, note_red);
+        // The band, or its text smoothed on white: red well ahead of green and blue.
+        const bool red =
+            count_pixels(image, cell.thumbnail, [](QRgb pixel) {
+                return qRed(pixel) > qGreen(pixel) + 40 && qGreen(pixel) == qBlue(pixel);
+            }) > 0;
         const bool white = any_pixel(image, cell.thumbnail, qRgb(0xFF, 0xFF, 0xFF));
         notes = notes && red && white;
     }

@@ -160,6 +160,8 @@ int main(int argc, char** argv)
 
     auto* window = new vistrel::TfrmMain(Application);
     window->AfterConstruction();
+    // The program's argument is its artifacts folder, no folder of drawings to open.
+    window->StartArgument.clear();
     window->Show();
     QWidget* widget = platform::WidgetOf(window->Handle());
     const QString first_path =

@@ -8,6 +8,7 @@
 #include "units/vector_object.h"
 
 #include "drawing_files.h"
+#include "undrawn_files.h"
 
 #include "framework/inifiles.h"
 #include "framework/shellctrls.h"
@@ -15,14 +16,18 @@
 #include "framework/sysutils.h"
 #include "platform/qt.h"
 #include "platform/user_paint.h"
+#include "test_support/run_until.h"
 #include "test_support/temp_folder.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtGui/QFileSystemModel>
 #include <QtGui/QImage>
+#include <QtWidgets/QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -532,12 +537,17 @@ protected:
         item(index)->SetSelected(true);
     }
     // The thumbnail cell of the item drawn on a green canvas; the cell's 64 x 64 area.
-    TRect draw_cell(int index, TBitmap& bitmap)
+    // The cell is drawn in the canvas's type, or in the strip's face at font_height.
+    TRect draw_cell(int index, TBitmap& bitmap, int font_height = 0)
     {
         bitmap.SetPixelFormat(pf32bit);
         bitmap.SetSize(100, 100);
         bitmap.Canvas()->Brush()->SetColor(0x00FF00);
         bitmap.Canvas()->FillRect(Rect(0, 0, 100, 100));
+        if (font_height != 0) {
+            bitmap.Canvas()->Font()->SetName(QStringLiteral("MS Shell Dlg 2"));
+            bitmap.Canvas()->Font()->SetHeight(font_height);
+        }
         bool do_default = true;
         window()->lvVectorThumbsItemThumbnailDraw(window()->lvVectorThumbs, item(index),
                                                   bitmap.Canvas(), Rect(10, 20, 90, 100), nullptr,
@@ -576,17 +586,30 @@ TEST_F(MainWindowBadFiles, TheViewAndTheCellsSayWhyAndTheGoodDrawingsListAsBefor
     EXPECT_EQ(pixels_of(buffer, Rect(area.Left, area.Top + 40, area.Right, area.Bottom), kNoteRed),
               0);
 
-    // The picture and the empty file leave the view empty and say so in its middle.
-    for (const auto& [index, name] : {std::pair{2, "c_picture.dxf"}, std::pair{3, "d_empty.dxf"}}) {
-        SCOPED_TRACE(name);
+    // The picture and the empty file leave the view empty and say so in the same band,
+    // not in small type in its middle.
+    for (const auto& [index, notice] :
+         {std::pair{2, "Cannot read c_picture.dxf: not a drawing file"},
+          std::pair{3, "d_empty.dxf is empty"}}) {
+        SCOPED_TRACE(notice);
         select(index);
         EXPECT_EQ(view->Struct(), nullptr);
-        EXPECT_EQ(view->FileNotice().toStdString(),
-                  std::string("Cannot read ") + name + ": not a drawing file");
+        EXPECT_EQ(view->FileNotice().toStdString(), notice);
+        const TRect empty_area = view->DrawingRect();
+        EXPECT_EQ(pixels_of(buffer,
+                            Rect(empty_area.Left, empty_area.Top, empty_area.Left + 4,
+                                 empty_area.Top + 4),
+                            kNoteRed),
+                  16);
+        EXPECT_GT(pixels_where(
+                      buffer,
+                      Rect(empty_area.Left, empty_area.Top, empty_area.Right, empty_area.Top + 20),
+                      light_on_red),
+                  50);
         const TRect middle =
             Rect(0, view->VectorBox->ClientHeight() / 2 - 10, view->VectorBox->ClientWidth(),
                  view->VectorBox->ClientHeight() / 2 + 10);
-        EXPECT_GT(pixels_where(buffer, middle, light), 100);
+        EXPECT_EQ(pixels_where(buffer, middle, light), 0);
     }
 
     // A good drawing again: no notice.

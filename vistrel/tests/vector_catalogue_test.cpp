@@ -15,6 +15,12 @@
 #include "framework/sysutils.h"
 #include "test_support/temp_folder.h"
 #include "units/part_report.h"
+#include "units/vector_object.h"
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace vector_catalogue_tests {
 
@@ -385,6 +391,83 @@ TEST(VectorCatalogueThreads, ARelativeFolderListsTheSameWhileTheConverterRuns)
         outputs.insert(output);
     }
     EXPECT_EQ(outputs.size(), runs.size());
+}
+
+// While it lives, the thread reads folders by their permissions, root as well: the
+// capabilities that let root read and search every folder are out of its effective
+// set, and come back at the end.
+class PermissionsHold {
+public:
+    PermissionsHold()
+    {
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_reduced = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~PermissionsHold()
+    {
+        if (m_reduced) {
+            EXPECT_EQ(syscall(SYS_capset, &m_header, m_saved), 0);
+        }
+    }
+    PermissionsHold(const PermissionsHold&) = delete;
+    PermissionsHold& operator=(const PermissionsHold&) = delete;
+
+    bool holds() const { return m_reduced || geteuid() != 0; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_reduced = false;
+};
+
+// A folder that is gone, or cannot be read, lists nothing and says which; so does one
+// that goes while its files are read. An empty folder is listed.
+TEST(VectorCatalogueFolders, AFolderThatCannotBeListedSaysWhy)
+{
+    test_support::TempFolder base;
+    ASSERT_TRUE(base.ok());
+    const QString root = QString::fromStdString(base.path());
+    const auto sub = [&](const char* name) { return root + u'/' + QString::fromLatin1(name); };
+    std::filesystem::create_directory(base.path("empty"));
+    base.write("locked/a.dxf", "no drawing in here\n");
+    chmod(base.path("locked").c_str(), 0);
+
+    TVectorManager catalogue;
+    catalogue.GetFiles(sub("empty"), nullptr, 1);
+    EXPECT_EQ(catalogue.ListStatus(), TListStatus::Listed);
+    catalogue.GetFiles(sub("gone"), nullptr, 1);
+    EXPECT_EQ(catalogue.ListStatus(), TListStatus::Gone);
+    EXPECT_EQ(catalogue.FileCount(), 0);
+    {
+        // One thread, the one whose permissions hold.
+        const PermissionsHold permissions;
+        ASSERT_TRUE(permissions.holds());
+        catalogue.GetFiles(sub("locked"), nullptr, 1);
+    }
+    EXPECT_EQ(catalogue.ListStatus(), TListStatus::Unreadable);
+    EXPECT_EQ(catalogue.FileCount(), 0);
+    chmod(base.path("locked").c_str(), 0755);
+
+    // A converter that takes the folder away while the drawings are read.
+    base.write("going/a.dxf", "no drawing in here\n");
+    base.write("going/b.dwg", "no drawing in here\n");
+    const std::string script =
+        base.write("converter/DWG_DXF", "#!/bin/sh\nrm -r '" + base.path("going") + "'\n");
+    chmod(script.c_str(), 0755);
+    vistrel::test::SetConverterFolder(QString::fromStdString(base.path("converter")));
+    catalogue.GetFiles(sub("going"), nullptr, 1);
+    vistrel::test::SetConverterFolder(QString());
+    EXPECT_FALSE(std::filesystem::exists(base.path("going")));
+    EXPECT_EQ(catalogue.ListStatus(), TListStatus::Gone);
+    EXPECT_EQ(catalogue.FileCount(), 0);
+
+    // The next listing starts afresh.
+    catalogue.GetFiles(sub("locked"), nullptr, 1);
+    EXPECT_EQ(catalogue.ListStatus(), TListStatus::Listed);
+    EXPECT_EQ(catalogue.FileCount(), 1);
 }
 }
 

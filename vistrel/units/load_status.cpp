@@ -7,6 +7,7 @@
 #include "platform/internal/byte_cursor.h"
 #include "trennic/geometry.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -54,6 +55,17 @@ int32_t part_format(const QString& path)
     return CheckFormatID(platform::load_le_u32(reinterpret_cast<const uint8_t*>(head.data())));
 }
 
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+// NotADrawing, or Empty for a file of nothing.
+TLoadStatus not_a_drawing(const QString& path, int32_t result)
+{
+    return {IsEmptyFile(path) ? TLoadFault::Empty : TLoadFault::NotADrawing, result, 0};
+}
+
 // The status of a failure that a reader's code says all about, or Failed.
 TLoadStatus common_status(int32_t result)
 {
@@ -79,6 +91,8 @@ QString LoadMessage(const QString& Name, const TLoadStatus& Status)
         return cannot + QStringLiteral("the file cannot be opened");
     case TLoadFault::NotADrawing:
         return cannot + QStringLiteral("not a drawing file");
+    case TLoadFault::Empty:
+        return QStringLiteral("%1 is empty").arg(Name);
     case TLoadFault::Damaged:
         if (Status.Line > 0)
             return QStringLiteral("%1 is damaged near line %2").arg(Name).arg(Status.Line);
@@ -97,6 +111,14 @@ QString LoadMessage(const QString& Name, const TLoadStatus& Status)
         return cannot + QStringLiteral("the DWG converter made no drawing of it");
     case TLoadFault::NoDataFolder:
         return cannot + QStringLiteral("there is no folder for its conversion");
+    case TLoadFault::SurfacesOnly:
+        return QStringLiteral("%1 holds only surfaces or solids, which are not drawn").arg(Name);
+    case TLoadFault::UndrawnOnly:
+        return QStringLiteral("%1 holds only entities that are not drawn, such as hatches or "
+                              "dimensions")
+            .arg(Name);
+    case TLoadFault::NothingToDraw:
+        return QStringLiteral("%1 holds nothing to draw").arg(Name);
     case TLoadFault::Failed:
         break;
     }
@@ -112,6 +134,8 @@ QString LoadMessageShort(const TLoadStatus& Status)
         return QStringLiteral("Cannot open");
     case TLoadFault::NotADrawing:
         return QStringLiteral("Not a drawing");
+    case TLoadFault::Empty:
+        return QStringLiteral("Empty file");
     case TLoadFault::Damaged:
         if (Status.Line > 0)
             return QStringLiteral("Damaged, line %1").arg(Status.Line);
@@ -130,16 +154,23 @@ QString LoadMessageShort(const TLoadStatus& Status)
         return QStringLiteral("Not converted");
     case TLoadFault::NoDataFolder:
         return QStringLiteral("No data folder");
+    case TLoadFault::SurfacesOnly:
+        return QStringLiteral("Only surfaces or solids");
+    case TLoadFault::UndrawnOnly:
+        return QStringLiteral("No drawable entities");
+    case TLoadFault::NothingToDraw:
+        return QStringLiteral("Nothing to draw");
     case TLoadFault::Failed:
         break;
     }
     return QStringLiteral("Cannot read");
 }
 
-TLoadStatus DxfLoadStatus(int32_t Result, int32_t ErrorLeft, int32_t LinesRead)
+TLoadStatus DxfLoadStatus(const QString& FName, int32_t Result, int32_t ErrorLeft,
+                          int32_t LinesRead)
 {
     if (Result == IoErrObjectInvalid)
-        return {TLoadFault::NotADrawing, Result, 0};
+        return not_a_drawing(FName, Result);
     if (Result != 0)
         return common_status(Result);
     if (ErrorLeft != IoErrObjectInvalid)
@@ -147,7 +178,7 @@ TLoadStatus DxfLoadStatus(int32_t Result, int32_t ErrorLeft, int32_t LinesRead)
     return {TLoadFault::Damaged, ErrorLeft, LinesRead};
 }
 
-TLoadStatus IgesLoadStatus(const QString& FName, int32_t Result, bool ItemsRead)
+TLoadStatus IgesLoadStatus(const QString& FName, int32_t Result, bool ItemsRead, int32_t DamageLine)
 {
     switch (Result) {
     case 0:
@@ -156,12 +187,12 @@ TLoadStatus IgesLoadStatus(const QString& FName, int32_t Result, bool ItemsRead)
         return {TLoadFault::Unsupported, Result, 0};
     case IoErrObjectInvalid:
         if (ItemsRead || begins_as_iges(FName))
-            return {TLoadFault::Damaged, Result, 0};
-        return {TLoadFault::NotADrawing, Result, 0};
+            return {TLoadFault::Damaged, Result, DamageLine};
+        return not_a_drawing(FName, Result);
     default:
         // 1: a transformation that an entry names cannot be read.
         if (Result > 0)
-            return {TLoadFault::Damaged, Result, 0};
+            return {TLoadFault::Damaged, Result, DamageLine};
         return common_status(Result);
     }
 }
@@ -182,10 +213,27 @@ TLoadStatus PartLoadStatus(const QString& FName, int32_t Result)
         case 2:
             return {TLoadFault::NotAPart, Result, 0};
         default:
-            return {TLoadFault::NotADrawing, Result, 0};
+            return not_a_drawing(FName, Result);
         }
     default:
         return common_status(Result);
+    }
+}
+
+bool IsEmptyFile(const QString& FName)
+{
+    try {
+        fw::TFileStream stream(FName, fw::fmOpenRead | fw::fmShareDenyNone);
+        std::array<char, 4096> chunk{};
+        for (;;) {
+            const int32_t read = stream.Read(chunk.data(), static_cast<int32_t>(chunk.size()));
+            if (read <= 0)
+                return true;
+            if (!std::all_of(chunk.begin(), chunk.begin() + read, is_blank))
+                return false;
+        }
+    } catch (const fw::Exception&) {
+        return false;
     }
 }
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "framework/graphics.h"
+#include "platform/files.h"
+#include "platform/kernel.h"
 #include "trennic/geometry.h"
 #include "units/shell_utils.h"
 #include "units/string_utils.h"
@@ -53,16 +55,32 @@ public:
 
     bool first(const QString& pattern)
     {
-        m_open = fw::FindFirst(pattern, fw::faAnyFile, m_record) == 0;
+        m_first_result = fw::FindFirst(pattern, fw::faAnyFile, m_record);
+        m_open = m_first_result == 0;
         return m_open;
     }
+    // What FindFirst answered: 0, or why nothing was found.
+    int first_result() const { return m_first_result; }
     bool next() { return fw::FindNext(m_record) == 0; }
     const fw::TSearchRec& entry() const { return m_record; }
 
 private:
     fw::TSearchRec m_record;
     bool m_open = false;
+    int m_first_result = 0;
 };
+
+// An empty folder answers that it has no (more) files; any other answer of a folder
+// that is there means it cannot be read.
+TListStatus status_of_scan(const QString& folder, int first_result)
+{
+    if (!fw::DirectoryExists(folder))
+        return TListStatus::Gone;
+    if (first_result == 0 || first_result == ERROR_NO_MORE_FILES ||
+        first_result == ERROR_FILE_NOT_FOUND)
+        return TListStatus::Listed;
+    return TListStatus::Unreadable;
+}
 
 // The first failure of the loading threads, passed on to the calling thread.
 class FirstFailure {
@@ -219,6 +237,7 @@ void TVectorFile::LoadDrawing(const QString& FName)
 void TVectorManager::GetFiles(const QString& Path, const Tzu_OnProgress& OnProgress, int Threads)
 {
     fFiles.Clear();
+    m_list_status = TListStatus::Listed;
     if (Path.isEmpty())
         return;
     // Absolute, so that no change of the current folder while the files load (by
@@ -229,7 +248,9 @@ void TVectorManager::GetFiles(const QString& Path, const Tzu_OnProgress& OnProgr
     // shows the same entries however the loading is spread.
     {
         FolderScan scan;
-        for (bool found = scan.first(folder + QStringLiteral("*.*")); found; found = scan.next()) {
+        bool found = scan.first(folder + QStringLiteral("*.*"));
+        m_list_status = status_of_scan(folder, scan.first_result());
+        for (; found; found = scan.next()) {
             const fw::TSearchRec& entry = scan.entry();
             if ((entry.Attr & fw::faDirectory) != 0)
                 continue;
@@ -257,6 +278,11 @@ void TVectorManager::GetFiles(const QString& Path, const Tzu_OnProgress& OnProgr
             loaded.push_back(file);
     }
     load_entries(loaded, folder, Threads);
+    // A folder that went while its files were read leaves entries that name nothing.
+    if (m_list_status == TListStatus::Listed && !fw::DirectoryExists(folder)) {
+        fFiles.Clear();
+        m_list_status = TListStatus::Gone;
+    }
 }
 
 TVectorFile* TVectorManager::IndexedFile(int Index) const

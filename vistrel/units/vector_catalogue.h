@@ -85,6 +85,14 @@ public:
     TLoadStatus LoadStatus;   // of the drawing, when it was loaded
 };
 
+// How the last listing went: a folder that is gone (also one that went while it was
+// listed) or cannot be read lists no entries.
+enum class TListStatus : uint8_t {
+    Listed,
+    Gone,
+    Unreadable
+};
+
 // Progress of a listing: the caption to show and the work done of the total.
 using Tzu_OnProgress = std::function<void(const QString& Caption, int Done, int Total)>;
 
@@ -104,11 +112,13 @@ public:
     TVectorFile* IndexedFile(int Index) const;
     // The first entry whose FileName is aName exactly (letter case counts); null when none.
     TVectorFile* NamedFile(const QString& aName) const;
+    TListStatus ListStatus() const { return m_list_status; }
 
     bool LastDirOnStart = false;
 
 private:
     fw::TObjectList fFiles;
+    TListStatus m_list_status = TListStatus::Listed;
 };
 
 // The program's catalogue, made on the first call.

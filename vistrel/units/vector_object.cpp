@@ -15,6 +15,7 @@
 #include "halvern/extents.h"
 #include "halvern/iges.h"
 #include "halvern/transform.h"
+#include "halvern/walkers.h"
 #include "osmark/errors.h"
 #include "osmark/strings.h"
 #include "trennic/geometry.h"
@@ -73,6 +74,194 @@ public:
 bool has_items(const DXFDrawingRec& drawing)
 {
     return drawing.dxf_ItemBuffer.ib_N > 0 || drawing.dxf_BlockItemBuffer.ib_N > 0;
+}
+
+// The item types the renderer draws. Every other kind (dimensions, 3D faces, solids,
+// the composites of trimmed surfaces, ...) is kept in the drawing but never drawn.
+bool is_drawn_type(int32_t type)
+{
+    switch (type) {
+    case DXFItemPoint:
+    case DXFItemLine:
+    case DXFItemArc:
+    case DXFItemText:
+    case DXFItemPolyline:
+    case DXFItemEllipse:
+    case DXFItemSpline:
+    case DXFItemRay:
+    case DXFItemXLine:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Seen as the renderer sees it: not hidden itself, its layer on and its type shown.
+bool is_shown(const DXFDrawingRec& drawing, const ItemRec& item)
+{
+    const ItemHeaderRec& head = item.it_Header;
+    if ((head.ih_Flags & DXFItemHidden) != 0 || head.ih_Space != 0)
+        return false;
+    const LayerTableRec& layers = drawing.dxf_LayerTable;
+    if (head.ih_Layer >= 0 && head.ih_Layer < layers.lt_N && layers.lt_Layers != nullptr) {
+        const LayerDataRec* layer = layers.lt_Layers[head.ih_Layer];
+        if (layer != nullptr && (layer->ld_Flags & (DXFLayerOff | DXFLayerFrozen)) != 0)
+            return false;
+    }
+    return head.ih_ItemType < 0 || head.ih_ItemType >= DXF_ITEM_TYPE_SLOTS ||
+           (drawing.dxf_ItemFlags[head.ih_ItemType] & DXF_ITEM_TYPE_HIDDEN) == 0;
+}
+
+int32_t stop_at_drawn_member(ItemRec*, ItemRec* item, void* user)
+{
+    if (!is_drawn_type(item->it_Header.ih_ItemType))
+        return DXFStepContinue;
+    *static_cast<bool*>(user) = true;
+    return DXFStepStop;
+}
+
+// Whether drawing the drawing draws anything: a top-level item of the model of a
+// drawn type, or one that an insertion places. The walk of a block skips what is
+// hidden as drawing does.
+bool draws_anything(DXFDrawingRec& drawing)
+{
+    const ItemBufferRec& items = drawing.dxf_ItemBuffer;
+    for (int32_t i = 0; items.ib_Items != nullptr && i < items.ib_N; ++i) {
+        ItemRec* item = items.ib_Items[i];
+        if (item == nullptr)
+            continue;
+        const int32_t type = item->it_Header.ih_ItemType;
+        if (type == DXFItemBlock) {
+            // A definition among the top-level items is passed over up to its end.
+            while (i + 1 < items.ib_N) {
+                const ItemRec* next = items.ib_Items[++i];
+                if (next != nullptr && next->it_Header.ih_ItemType == DXFItemEndBlock)
+                    break;
+            }
+            continue;
+        }
+        if (!is_shown(drawing, *item))
+            continue;
+        if (is_drawn_type(type))
+            return true;
+        if (type == DXFItemInsert) {
+            bool found = false;
+            StepDXFBlock(&drawing, item, DXFWalkWholePolylines, stop_at_drawn_member, &found);
+            if (found)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether the drawing holds any item of its model, drawn or not.
+bool has_model_items(const DXFDrawingRec& drawing)
+{
+    const ItemBufferRec& items = drawing.dxf_ItemBuffer;
+    for (int32_t i = 0; items.ib_Items != nullptr && i < items.ib_N; ++i) {
+        const ItemRec* item = items.ib_Items[i];
+        if (item != nullptr && item->it_Header.ih_Space == 0 &&
+            item->it_Header.ih_ItemType != DXFItemBlock &&
+            item->it_Header.ih_ItemType != DXFItemEndBlock)
+            return true;
+    }
+    return false;
+}
+
+// Whether the DXF file's ENTITIES section holds an entity: the reader skips the kinds it
+// does not know (hatches, proxies, images) without a trace in the drawing.
+bool has_entities(const QString& path)
+{
+    struct Scan {
+        bool in_entities = false;
+        bool at_section_name = false;
+    } scan;
+    const auto group = [](FileHandle*, int32_t, int32_t code, char* value, void* user) -> int32_t {
+        auto& state = *static_cast<Scan*>(user);
+        if (state.at_section_name) {
+            state.at_section_name = false;
+            state.in_entities = code == 2 && std::strcmp(value, "ENTITIES") == 0;
+            return 0;
+        }
+        if (code != 0)
+            return 0;
+        if (std::strcmp(value, "SECTION") == 0) {
+            state.at_section_name = true;
+            return 0;
+        }
+        if (std::strcmp(value, "ENDSEC") == 0) {
+            state.in_entities = false;
+            return 0;
+        }
+        return state.in_entities ? 1 : 0;
+    };
+    return StepReadDXF(fw::PathToUtf8(path).c_str(), group, &scan) == 1;
+}
+
+// IGES entity types of surfaces and solids, none of which is drawn: surfaces and their
+// boundaries (108 to 144, 190 to 198), constructive solids (150 to 184), the boundary
+// representation (186) and its topology (5xx), and solid instances (430).
+bool is_surface_or_solid(int32_t type)
+{
+    switch (type) {
+    case 108:
+    case 114:
+    case 118:
+    case 120:
+    case 122:
+    case 128:
+    case 140:
+    case 141:
+    case 142:
+    case 143:
+    case 144:
+    case 150:
+    case 152:
+    case 154:
+    case 156:
+    case 158:
+    case 160:
+    case 162:
+    case 164:
+    case 168:
+    case 180:
+    case 182:
+    case 184:
+    case 186:
+    case 190:
+    case 192:
+    case 194:
+    case 196:
+    case 198:
+    case 430:
+        return true;
+    default:
+        return type >= 500 && type < 600;
+    }
+}
+
+// What an IGES read reported of the entries it made nothing of.
+struct IgesLeftOut {
+    bool surfaces = false;
+    bool others = false;
+};
+
+int32_t note_left_out(int32_t type, void* user)
+{
+    auto& left_out = *static_cast<IgesLeftOut*>(user);
+    (is_surface_or_solid(type) ? left_out.surfaces : left_out.others) = true;
+    return 0;
+}
+
+bool has_composites(const DXFDrawingRec& drawing)
+{
+    const ItemBufferRec& items = drawing.dxf_ItemBuffer;
+    for (int32_t i = 0; items.ib_Items != nullptr && i < items.ib_N; ++i) {
+        if (items.ib_Items[i] != nullptr &&
+            items.ib_Items[i]->it_Header.ih_ItemType == DXFItemComposite)
+            return true;
+    }
+    return false;
 }
 
 bool is_listed_block(const char* name)
@@ -155,6 +344,16 @@ void Tqxp_VectorObject::finish_load(TVectorTypes type, TqxUnitsType units, bool 
         BuildBlockList();
 }
 
+template <typename Reason>
+bool Tqxp_VectorObject::is_drawn(const Reason& reason)
+{
+    if (m_status.Failed() || draws_anything(*m_drawing))
+        return true;
+    // A view of it would be empty, with nothing to say why: the status says it.
+    m_status = {reason(), 0, 0};
+    return false;
+}
+
 bool Tqxp_VectorObject::Load_Component(const QString& FName)
 {
     m_status = {};
@@ -167,7 +366,9 @@ bool Tqxp_VectorObject::Load_Component(const QString& FName)
     if (result != 0)
         return false;
     finish_load(vtComponent, qxMM, false);
-    return true;
+    return is_drawn([this] {
+        return has_model_items(*m_drawing) ? TLoadFault::UndrawnOnly : TLoadFault::NothingToDraw;
+    });
 }
 
 bool Tqxp_VectorObject::Load_Dxf(const QString& FName)
@@ -185,11 +386,14 @@ bool Tqxp_VectorObject::Load_Dxf(const QString& FName)
         error_left = error.take();
     }
     // A file that breaks off loads what was read; its status says where it stopped.
-    m_status = DxfLoadStatus(result, error_left, DXFLineCounter);
+    m_status = DxfLoadStatus(FName, result, error_left, DXFLineCounter);
     if (result != 0)
         return false;
     finish_load(vtDxf, qxUnitsUnknown, true);
-    return true;
+    return is_drawn([&] {
+        return has_model_items(*m_drawing) || has_entities(FName) ? TLoadFault::UndrawnOnly
+                                                                  : TLoadFault::NothingToDraw;
+    });
 }
 
 bool Tqxp_VectorObject::Load_Iges(const QString& FName)
@@ -199,14 +403,21 @@ bool Tqxp_VectorObject::Load_Iges(const QString& FName)
         m_status.Fault = TLoadFault::Failed;
         return false;
     }
-    const int32_t result = ReadIGES(fw::PathToUtf8(FName).c_str(), m_drawing);
+    IgesLeftOut left_out;
+    const int32_t result = ReadIGESFull(fw::PathToUtf8(FName).c_str(), m_drawing, IGESUnitsAsRead,
+                                        1, note_left_out, &left_out);
     const bool items_read = has_items(*m_drawing);
-    m_status = IgesLoadStatus(FName, result, items_read);
+    m_status = IgesLoadStatus(FName, result, items_read, IGESDamageLine);
     // A damaged file shows the items converted before the damage.
     if (result != 0 && !(m_status.Fault == TLoadFault::Damaged && items_read))
         return false;
     finish_load(vtIges, qxUnitsUnknown, true);
-    return true;
+    return is_drawn([&] {
+        if (left_out.surfaces || has_composites(*m_drawing))
+            return TLoadFault::SurfacesOnly;
+        return has_model_items(*m_drawing) || left_out.others ? TLoadFault::UndrawnOnly
+                                                              : TLoadFault::NothingToDraw;
+    });
 }
 
 bool Tqxp_VectorObject::Load_Dwg(const QString& FName)
@@ -222,6 +433,12 @@ bool Tqxp_VectorObject::Load_Dwg(const QString& FName)
     if (!fw::FileExists(FName)) {
         Clear(false);
         m_status = {TLoadFault::CannotOpen, IoErrObjectNotFound, 0};
+        return false;
+    }
+    // Nothing to convert: said as it is, without the converter's word on it.
+    if (IsEmptyFile(FName)) {
+        Clear(false);
+        m_status.Fault = TLoadFault::Empty;
         return false;
     }
     const QString& override_folder = converter_folder_override();
@@ -260,6 +477,7 @@ bool Tqxp_VectorObject::Load_Dwg(const QString& FName)
         break;
     case TLoadFault::CannotOpen:
     case TLoadFault::NotADrawing:
+    case TLoadFault::Empty:
         m_status.Fault = TLoadFault::NotConverted;
         break;
     default:

@@ -90,7 +90,9 @@ public:
     // ---- Loading: true when there is a drawing to show: the file read whole, or a
     // damaged file with what could be read before the damage. A failed load returns
     // false and keeps what the reader left in the record until the next load or Clear
-    // releases it. LoadStatus says what went wrong, either way.
+    // releases it; so does a file read whole of which nothing is drawn (only surfaces,
+    // only hatches or dimensions, nothing at all). LoadStatus says what went wrong, or
+    // why nothing is drawn, either way.
     bool Load_Component(const QString& FName);
     bool Load_Dxf(const QString& FName);
     bool Load_Iges(const QString& FName);
@@ -200,6 +202,11 @@ private:
     bool prepare_load();
     // What every successful load of a drawing file does.
     void finish_load(TVectorTypes type, TqxUnitsType units, bool build_blocks);
+    // After finish_load: true when the drawing draws anything (or the file is damaged,
+    // which its status says); else the status takes the fault that reason() gives for
+    // the drawing of nothing, and the answer is false.
+    template <typename Reason>
+    bool is_drawn(const Reason& reason);
 
     TVectorTypes fVectorType = vtNone;
     std::unique_ptr<fw::TBitmap> fBitmap;

@@ -81,6 +81,10 @@ public:
     // and raises OnChange; a path that names no folder changes nothing.
     QString Path() const;
     void SetPath(const QString& path);
+    // Takes a folder that is gone out of the tree, with those of its ancestors that are
+    // gone too (the tree does not follow the folders by itself); nothing for a folder
+    // that is there.
+    void DropGoneFolder(const QString& path);
     TTreeNode* Selected() { return m_path.isEmpty() ? nullptr : &m_node; }
 
     TTVChangedEvent OnChange;
