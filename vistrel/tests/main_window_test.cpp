@@ -507,6 +507,11 @@ bool light(TColor colour)
     return green_of(colour) >= 0x80 && red_of(colour) == green_of(colour) &&
            blue_of(colour) == green_of(colour);
 }
+// Light text on the dark red band, smoothed: green and blue rise with the text.
+bool light_on_red(TColor colour)
+{
+    return green_of(colour) >= 0x60 && blue_of(colour) >= 0x60;
+}
 // Dark red text on white, smoothed: red ahead of green and blue.
 bool reddish(TColor colour)
 {
@@ -699,6 +704,188 @@ TEST_F(MainWindowFolder, ThumbnailsAreDrawnAtTheCornerAndMissingOnesAsText)
             inked += canvas->Pixels(x, y) != 0x00FF00u ? 1 : 0;
     EXPECT_GT(inked, 0);
     EXPECT_EQ(canvas->Pixels(cell.Left, cell.Top), 0x00FF00u);
+}
+
+// A folder of drawings that are read whole but of which nothing is drawn, after a good
+// one: a trimmed surface, a solid, and hatches.
+class MainWindowNothingDrawn : public MainWindowBadFiles {
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        ASSERT_TRUE(m_folder.ok());
+        m_folder.write("a_good.dxf", rectangle_dxf(10, 20, 100, 50));
+        m_folder.write("b_surfaces.igs", iges_writer::write_iges(undrawn_files::trimmed_patch()));
+        m_folder.write("c_solid.igs", iges_writer::write_iges(undrawn_files::brep_solid()));
+        m_folder.write("d_hatches.dxf",
+                       dxf({section("ENTITIES", undrawn_files::acad_hatch("2A", 0, 0, 10))}));
+    }
+};
+
+TEST_F(MainWindowNothingDrawn, TheViewAndTheCellSayWhyNothingIsDrawn)
+{
+    TfrmMain* main = open();
+    main->vectors_ShellTree->SetPath(folder());
+    ASSERT_EQ(main->lvVectorThumbs->Items()->GetCount(), 4);
+    TfrmComponentVector* view = main->VectorChild;
+    TCanvas* buffer = view->BackBuff()->Canvas();
+    const struct {
+        int index;
+        const char* notice;
+        const char* cell_words;
+    } rows[] = {
+        {1, "b_surfaces.igs holds only surfaces or solids, which are not drawn",
+         "Only surfaces or solids"},
+        {2, "c_solid.igs holds only surfaces or solids, which are not drawn",
+         "Only surfaces or solids"},
+        {3, "d_hatches.dxf holds only entities that are not drawn, such as hatches or dimensions",
+         "No drawable entities"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.notice);
+        select(row.index);
+        // No empty drawing under rulers: the grid, and the band that says why.
+        EXPECT_EQ(view->Struct(), nullptr);
+        EXPECT_EQ(view->FileNotice().toStdString(), row.notice);
+        const TRect area = view->DrawingRect();
+        EXPECT_EQ(
+            pixels_of(buffer, Rect(area.Left, area.Top, area.Left + 4, area.Top + 4), kNoteRed),
+            16);
+        EXPECT_GT(pixels_where(buffer, Rect(area.Left, area.Top, area.Right, area.Top + 20),
+                               light_on_red),
+                  100);
+
+        const catalogue::TVectorFile* entry = catalogue::VectorManager().IndexedFile(row.index);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(LoadMessageShort(entry->LoadStatus).toStdString(), row.cell_words);
+        TBitmap bitmap;
+        const TRect cell = draw_cell(row.index, bitmap);
+        TCanvas* canvas = bitmap.Canvas();
+        EXPECT_EQ(canvas->Pixels(cell.Left, cell.Top), clWhite);
+        EXPECT_GT(pixels_where(canvas, cell, reddish), 40);
+    }
+    // The good drawing again: drawn, nothing to say.
+    select(0);
+    EXPECT_EQ(view->Struct(), main->VectorVO);
+    EXPECT_TRUE(view->FileNotice().isEmpty());
+}
+
+// Every short message fits its cell whole: where a word is wider than the cell, the type
+// grows smaller, so that no word is cut at the cell's edge ("Unsupportec"), in the
+// strip's own type and in a larger one, as a desktop set to larger type gives.
+constexpr int kFaults =
+    static_cast<int>(TLoadFault::NothingToDraw) - static_cast<int>(TLoadFault::CannotOpen) + 1;
+
+TEST_F(MainWindowBadFiles, CellNotesCutNoWord)
+{
+    TfrmMain* main = open();
+    main->vectors_ShellTree->SetPath(folder());
+    catalogue::TVectorFile* entry = catalogue::VectorManager().IndexedFile(2);
+    ASSERT_NE(entry, nullptr);
+    for (int cell_fault = 0; cell_fault < 2 * kFaults; ++cell_fault) {
+        const int fault = static_cast<int>(TLoadFault::CannotOpen) + cell_fault % kFaults;
+        const int font_height = cell_fault < kFaults ? -11 : -16;
+        entry->LoadStatus = {static_cast<TLoadFault>(fault), -25, 12345};
+        const QString words = LoadMessageShort(entry->LoadStatus);
+        SCOPED_TRACE(words.toStdString() + " at " + std::to_string(font_height));
+        TBitmap bitmap;
+        const TRect cell = draw_cell(2, bitmap, font_height);
+        TCanvas* canvas = bitmap.Canvas();
+        // The text lies between the cell's two-pixel margins; a word cut there leaves its
+        // strokes on the margin's inner column. A damaged file's words are light on the
+        // band at the cell's foot, the others dark red on white.
+        const bool in_band = entry->LoadStatus.Fault == TLoadFault::Damaged;
+        const auto inked = [&](int x, int y) {
+            const TColor colour = canvas->Pixels(x, y);
+            if (!in_band)
+                return reddish(colour);
+            return canvas->Pixels(cell.Left, y) == kNoteRed && colour != kNoteRed;
+        };
+        const auto ink_in = [&](int left, int right) {
+            int count = 0;
+            for (int y = cell.Top; y < cell.Bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    count += inked(x, y) ? 1 : 0;
+            return count;
+        };
+        EXPECT_GT(ink_in(cell.Left, cell.Right), 20);
+        EXPECT_EQ(ink_in(cell.Left + 2, cell.Left + 3), 0);
+        EXPECT_EQ(ink_in(cell.Right - 3, cell.Right - 2), 0);
+    }
+}
+
+// ---- Folders that cannot be shown ------------------------------------------------------
+
+TEST_F(MainWindowFolder, AStartOnANameOfNothingSaysSoAndOpensNoOtherFolder)
+{
+    TfrmMain* main = open();
+    TfrmComponentVector* view = main->VectorChild;
+    main->LastVectorDir = folder();
+    const QString missing = folder() + QStringLiteral("/gone");
+    main->OpenStartTarget(missing);
+    EXPECT_EQ(main->lvVectorThumbs->Items()->GetCount(), 0);
+    EXPECT_EQ(view->FileNotice(),
+              QStringLiteral("Cannot open %1: there is no such file or folder").arg(missing));
+    EXPECT_EQ(view->Struct(), nullptr);
+
+    // A folder named is listed; without a name (or with an option), the last folder.
+    test_support::TempFolder other;
+    other.write("x.dxf", rectangle_dxf(0, 0, 10, 10));
+    main->OpenStartTarget(q(other.path()));
+    EXPECT_EQ(main->LastVectorDir, q(other.path()));
+    EXPECT_EQ(main->lvVectorThumbs->Items()->GetCount(), 1);
+    EXPECT_TRUE(view->FileNotice().isEmpty());
+    main->LastVectorDir = folder();
+    main->OpenStartTarget(QStringLiteral("--gtest_filter=*"));
+    EXPECT_EQ(main->lvVectorThumbs->Items()->GetCount(), 3);
+}
+
+TEST_F(MainWindowFolder, TheLastFolderGoneIsSaidAtTheStart)
+{
+    write_settings(QStringLiteral("Dirs"), QStringLiteral("LastvectorDir"),
+                   folder() + QStringLiteral("/gone"));
+    TfrmMain* main = open();
+    EXPECT_EQ(main->lvVectorThumbs->Items()->GetCount(), 0);
+    EXPECT_EQ(main->VectorChild->FileNotice(),
+              QStringLiteral("The folder used last, %1/gone, is gone").arg(folder()));
+}
+
+// The tree does not follow the folders: one that went after it was listed is still
+// there to click, says that it is gone, and leaves the tree.
+TEST_F(MainWindowFolder, AFolderThatWentSaysItIsGoneAndLeavesTheTree)
+{
+    const QString sub = folder() + QStringLiteral("/sub");
+    m_folder.write("sub/s.dxf", rectangle_dxf(0, 0, 10, 10));
+    TfrmMain* main = open();
+    QFileSystemModel* model = main->vectors_ShellTree->Model();
+    QTreeView* tree = main->vectors_ShellTree->TreeView();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(tree, nullptr);
+    // The model lists the folder that holds sub once, when the tree opens it.
+    bool listed = false;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded,
+                     [&](const QString& path) { listed = listed || path == folder(); });
+    main->vectors_ShellTree->SetPath(sub);
+    ASSERT_EQ(main->lvVectorThumbs->Items()->GetCount(), 1);
+    ASSERT_TRUE(x_pointer::run_until([&] { return listed; }));
+    main->vectors_ShellTree->SetPath(folder());
+    ASSERT_EQ(main->lvVectorThumbs->Items()->GetCount(), 3);
+
+    std::filesystem::remove_all(sub.toStdString());
+    const QModelIndex gone = model->index(sub);
+    ASSERT_TRUE(gone.isValid());
+    ASSERT_FALSE(tree->isRowHidden(gone.row(), gone.parent()));
+    tree->setCurrentIndex(gone);
+    EXPECT_EQ(main->lvVectorThumbs->Items()->GetCount(), 0);
+    EXPECT_EQ(main->VectorChild->FileNotice(),
+              QStringLiteral("Cannot open folder %1: it is gone").arg(sub));
+    EXPECT_EQ(main->VectorChild->Struct(), nullptr);
+    EXPECT_TRUE(tree->isRowHidden(gone.row(), gone.parent()));
+
+    // The folder that holds it is listed as before.
+    main->vectors_ShellTree->SetPath(folder());
+    EXPECT_EQ(main->lvVectorThumbs->Items()->GetCount(), 3);
+    EXPECT_TRUE(main->VectorChild->FileNotice().isEmpty());
 }
 
 }
