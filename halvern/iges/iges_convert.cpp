@@ -83,7 +83,8 @@ void read_directory_fields(Entry& entry)
     entry.hierarchy = entry.status % 100;
 }
 
-// The layer named by the level number ("0" for a negative level).
+// The layer named by the level number ("0" for a negative level). The table answers its
+// unnamed entry 0 only when it found no room for the name.
 int32_t layer_of_level(Reader& reader, int32_t level)
 {
     char name[16] = {};
@@ -302,6 +303,8 @@ int32_t convert_entity(Reader& reader, const Request& request, TextBuffer& text)
     entry.line_type = line_type_of_font(entry.line_font);
     entry.colour = colour_of_number(entry.colour_number);
     entry.layer = layer_of_level(reader, entry.level);
+    if (entry.layer == 0)
+        return make_error(IoErrNoMemory);
 
     if (const int32_t result =
             assemble_parameters(reader, entry.parameter_pointer, entry.line_count, text);

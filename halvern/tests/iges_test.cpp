@@ -1071,9 +1071,8 @@ TEST(IgesDamage, EveryCutOfAFileEndsCleanly)
 TEST(IgesDamage, RunningOutOfMemoryGivesMinusOneNeverSuccessWithLostItems)
 {
     const std::string text = write_iges(every_kind());
-    // Once and from there on: a read that succeeds has every item, of every type, in
-    // order. FIXME: a layer that cannot be made leaves its items on layer 0 and the read
-    // succeeds, so the layers are not compared yet.
+    // Once and from there on: a read that succeeds has every item, of every type and
+    // layer, in order.
     const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
         [&](test_support::FailureArming& arm) -> std::optional<std::vector<int32_t>> {
             Drawing drawing;
@@ -1094,8 +1093,10 @@ TEST(IgesDamage, RunningOutOfMemoryGivesMinusOneNeverSuccessWithLostItems)
             std::vector<int32_t> made;
             for (const ItemBufferRec* buffer :
                  {&drawing->dxf_BlockItemBuffer, &drawing->dxf_ItemBuffer})
-                for (int32_t i = 0; i < buffer->ib_N; ++i)
+                for (int32_t i = 0; i < buffer->ib_N; ++i) {
                     made.push_back(buffer->ib_Items[i]->it_Header.ih_ItemType);
+                    made.push_back(buffer->ib_Items[i]->it_Header.ih_Layer);
+                }
             return made;
         });
     EXPECT_GT(counts.failed, 0u);
