@@ -259,6 +259,10 @@ int32_t DXFFileReader::read() noexcept
         in_section = m_groups.has_ended();
         section_ended = !in_section;
     }
+    // A stream that could not have its buffer stopped for memory, not for what the file
+    // holds: the file is neither damaged nor a wrong one.
+    if ((m_stream.fh_Flags & FileFlagError) != 0 && IoErr() == IoErrNoMemory)
+        return make_error(IoErrNoMemory);
     if (flow == Flow::Stop) {
         // Only a file cut off right after a TABLE stops without a failure of its own.
         if (m_result == 0)

@@ -1174,11 +1174,8 @@ TEST(DxfReader, AFileReadsWhenItsReadBufferCannotBeHad)
         [&](test_support::FailureArming& arm) -> std::optional<std::string> {
             Drawing drawing;
             const int32_t result = arm([&] { return ReadDXF(path.c_str(), drawing.get()); });
-            // FIXME: with every allocation failing from the read buffer on, the read can
-            // end with -25 (a damaged file) where the cause is memory.
-            EXPECT_TRUE(result == 0 || result == -1 || result == -12 ||
-                        (result == -25 && arm.mode() == test_support::FailureMode::FromThenOn))
-                << result;
+            // A read that memory stopped says so, never that the file is damaged.
+            EXPECT_TRUE(result == 0 || result == -1 || result == -12) << result;
             EXPECT_EQ(current_directory(), directory);
             if (result != 0)
                 return std::nullopt;
