@@ -21,7 +21,7 @@ using halvern_test::add_block_definition;
 using halvern_test::Drawing;
 using halvern_test::make_block_insert;
 using halvern_test::make_line;
-using halvern_test::make_point_item;
+using halvern_test::make_point;
 
 constexpr double kExact = 1e-9;
 
@@ -269,7 +269,7 @@ TEST(BlockLabelPlacement, NoPlaceLeavesTheBlockWithoutALabel)
 TEST(BlockLabelFont, HeightFollowsTheViewWhenDrawnLater)
 {
     LabelScene scene;
-    add_block_definition(scene.drawing, "B", {make_point_item(scene.drawing.pool(), 0, 0)});
+    add_block_definition(scene.drawing, "B", {make_point(scene.drawing.pool(), 0, 0)});
     ItemRec* insert = scene.add_insert("B", Point3DRec{10, 10, 0});
     LOGFONTA styled = arial(-12);
     styled.lfWeight = FW_BOLD;
@@ -305,7 +305,7 @@ TEST(BlockLabelFont, HeightFollowsTheViewWhenDrawnLater)
 TEST(BlockLabelFont, GivenPositionWithoutDeviceContextOrViewPort)
 {
     LabelScene scene;
-    add_block_definition(scene.drawing, "B", {make_point_item(scene.drawing.pool(), 0, 0)});
+    add_block_definition(scene.drawing, "B", {make_point(scene.drawing.pool(), 0, 0)});
     ItemRec* insert = scene.add_insert("B");
     Point2DRec position{2, 4};
 
@@ -334,10 +334,10 @@ TEST(BlockLabelReferences, OnlyInsertsTheWalkPassesGetThem)
 {
     LabelScene scene;
     Pool* pool = scene.drawing.pool();
-    add_block_definition(scene.drawing, "B", {make_point_item(pool, 0, 0)});
+    add_block_definition(scene.drawing, "B", {make_point(pool, 0, 0)});
     ItemRec* nested = make_block_insert(scene.drawing, "B", Point3DRec{5, 5, 0});
     add_block_definition(scene.drawing, "OUTER", {nested});
-    add_block_definition(scene.drawing, "b", {make_point_item(pool, 1, 1)});
+    add_block_definition(scene.drawing, "b", {make_point(pool, 1, 1)});
     ItemRec* visible = scene.add_insert("B");
     ItemRec* hidden = scene.add_insert("B");
     hidden->it_Header.ih_Flags |= DXFItemHidden;
@@ -363,7 +363,7 @@ TEST(BlockLabelReferences, RemovalReachesHiddenInserts)
 {
     LabelScene scene;
     Pool* pool = scene.drawing.pool();
-    add_block_definition(scene.drawing, "B", {make_point_item(pool, 0, 0)});
+    add_block_definition(scene.drawing, "B", {make_point(pool, 0, 0)});
     ItemRec* nested = make_block_insert(scene.drawing, "B", Point3DRec{5, 5, 0});
     add_block_definition(scene.drawing, "OUTER", {nested});
     ItemRec* top = scene.add_insert("B", Point3DRec{20, 20, 0});
@@ -393,7 +393,7 @@ TEST(BlockLabelReferences, RemovalReachesHiddenInserts)
 TEST(BlockLabelReferences, ReplacingCopiesTheNewLabelAndPointsTheInsertsAgain)
 {
     LabelScene scene;
-    add_block_definition(scene.drawing, "B", {make_point_item(scene.drawing.pool(), 0, 0)});
+    add_block_definition(scene.drawing, "B", {make_point(scene.drawing.pool(), 0, 0)});
     ItemRec* insert = scene.add_insert("B");
     Point2DRec first{1, 2};
     Point2DRec second{3, 4};
@@ -421,7 +421,7 @@ TEST(BlockLabelReferences, ReplacingCopiesTheNewLabelAndPointsTheInsertsAgain)
 TEST(BlockLabelRefusals, BadArgumentsChangeNothing)
 {
     LabelScene scene;
-    add_block_definition(scene.drawing, "B", {make_point_item(scene.drawing.pool(), 0, 0)});
+    add_block_definition(scene.drawing, "B", {make_point(scene.drawing.pool(), 0, 0)});
     ItemRec* insert = scene.add_insert("B");
     Point2DRec position{1, 2};
     ASSERT_EQ(SetBlockLabel(scene.dc(), scene.drawing.get(), &scene.view, "B", "Kept", &position),
@@ -459,7 +459,7 @@ TEST(BlockLabelRefusals, BadArgumentsChangeNothing)
 TEST(BlockLabelRefusals, TextThatCannotBeCopiedLeavesNoLabel)
 {
     LabelScene scene;
-    add_block_definition(scene.drawing, "B", {make_point_item(scene.drawing.pool(), 0, 0)});
+    add_block_definition(scene.drawing, "B", {make_point(scene.drawing.pool(), 0, 0)});
     ItemRec* insert = scene.add_insert("B");
     Point2DRec position{1, 2};
     ASSERT_EQ(SetBlockLabel(scene.dc(), scene.drawing.get(), &scene.view, "B", "Old", &position),

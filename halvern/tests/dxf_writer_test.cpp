@@ -183,13 +183,6 @@ ItemRec* make_item(Drawing& drawing, int32_t type, int32_t layer = 0, int32_t co
     return CreateItem(type, 0, layer, colour, line_type, drawing.pool());
 }
 
-ItemRec* make_point(Drawing& drawing, Point3DRec at)
-{
-    ItemRec* item = make_item(drawing, DXFItemPoint);
-    item->it_Point.pt_Point = at;
-    return item;
-}
-
 ItemRec* add_top(Drawing& drawing, ItemRec* item)
 {
     EXPECT_EQ(AddItem(drawing.get(), &drawing->dxf_ItemBuffer, item), 1);
@@ -379,14 +372,15 @@ TEST(DxfWriterFile, MinimalDialectHoldsTablesBlocksAndEntities)
     add_block(drawing, "B", {halvern_test::make_line(drawing.pool(), 0, 0, 1, 0)});
     add_block(drawing, "X", {halvern_test::make_line(drawing.pool(), 5, 5, 6, 6)}, DXFItemExcluded);
     AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "UNDEFINED", -1, 0);
-    add_top(drawing, make_point(drawing, {1, 2, 0}))->it_Header.ih_Layer = walls;
+    add_top(drawing, halvern_test::make_point(drawing.pool(), {1, 2, 0}))->it_Header.ih_Layer =
+        walls;
     // A block definition among the entities is no entity.
     add_top(drawing, make_item(drawing, DXFItemBlock));
     add_top(drawing, halvern_test::make_line(drawing.pool(), 9, 9, 9, 9));
     add_top(drawing, make_item(drawing, DXFItemEndBlock));
     add_top(drawing, halvern_test::make_line(drawing.pool(), 8, 8, 8, 8))->it_Header.ih_Flags =
         DXFItemExcluded;
-    add_top(drawing, make_point(drawing, {3, 4, 5}));
+    add_top(drawing, halvern_test::make_point(drawing.pool(), {3, 4, 5}));
 
     TempFile file("minimal.dxf");
     ASSERT_EQ(WriteDXF(file.c_str(), drawing.get()), 0);
@@ -420,7 +414,7 @@ TEST(DxfWriterFile, MinimalDialectHoldsTablesBlocksAndEntities)
 TEST(DxfWriterFile, SectionFlagsSelectSections)
 {
     Drawing drawing;
-    add_top(drawing, make_point(drawing, {1, 1, 1}));
+    add_top(drawing, halvern_test::make_point(drawing.pool(), {1, 1, 1}));
     const struct {
         int32_t version;
         int flags[6];
@@ -459,8 +453,8 @@ TEST(DxfWriterFile, FullDialectTablesAndBlocks)
     set_line_type(drawing, "DASHED", nullptr, {0.5, -0.25});
     set_layer(drawing, "WALLS", 3, 1);
     add_block(drawing, "B", {halvern_test::make_line(drawing.pool(), 0, 0, 1, 0)});
-    add_block(drawing, "C", {make_point(drawing, {2, 2, 0})});
-    add_top(drawing, make_point(drawing, {1, 2, 0}));
+    add_block(drawing, "C", {halvern_test::make_point(drawing.pool(), {2, 2, 0})});
+    add_top(drawing, halvern_test::make_point(drawing.pool(), {1, 2, 0}));
 
     TempFile file("full.dxf");
     ASSERT_EQ(WriteDXFVersion(file.c_str(), drawing.get(), 2010), 0);
@@ -630,7 +624,7 @@ TEST(DxfWriterEntity, EveryTypeWritesItsGroups)
     const int32_t walls = set_layer(drawing, "WALLS", 1, 0);
     Pool* pool = drawing.pool();
 
-    ItemRec* point = make_point(drawing, {1, 2, 3});
+    ItemRec* point = halvern_test::make_point(drawing.pool(), {1, 2, 3});
     ItemRec* line = halvern_test::make_line(pool, 1, 2, 3, 4);
     line->it_Header.ih_Layer = walls;
     line->it_Header.ih_LineType = dashed;
@@ -686,7 +680,7 @@ TEST(DxfWriterEntity, EveryTypeWritesItsGroups)
     ray->it_Ray = RayRec{{1, 2, 0}, {0, 1, 0}};
     ItemRec* xline = make_item(drawing, DXFItemXLine);
     xline->it_Ray = RayRec{{1, 2, 0}, {1, 0, 0}};
-    ItemRec* excluded = make_point(drawing, {0, 0, 0});
+    ItemRec* excluded = halvern_test::make_point(drawing.pool(), {0, 0, 0});
     excluded->it_Header.ih_Flags = DXFItemExcluded;
 
     const struct {
@@ -982,7 +976,7 @@ TEST(DxfWriterEntity, TypesWithoutDxfFormWriteNothing)
     }
     Sink sink;
     WriteDXFEntity(sink.get(), drawing.get(), nullptr, 0);
-    WriteDXFEntity(nullptr, drawing.get(), make_point(drawing, {0, 0, 0}), 0);
+    WriteDXFEntity(nullptr, drawing.get(), halvern_test::make_point(drawing.pool(), {0, 0, 0}), 0);
     EXPECT_EQ(sink.writes(), 0);
 }
 
@@ -1106,10 +1100,10 @@ TEST(DxfWriterEntity, InsertsThatDxfCannotHoldAreExploded)
 TEST(DxfWriterBlock, BlockFileHoldsTheBlockAndOneInsert)
 {
     Drawing drawing;
-    add_block(drawing, "Other", {make_point(drawing, {9, 9, 9})});
+    add_block(drawing, "Other", {halvern_test::make_point(drawing.pool(), {9, 9, 9})});
     add_block(drawing, "Part", {halvern_test::make_line(drawing.pool(), 0, 0, 1, 0)},
               DXFItemExcluded);
-    add_top(drawing, make_point(drawing, {5, 5, 5}));
+    add_top(drawing, halvern_test::make_point(drawing.pool(), {5, 5, 5}));
 
     TempFile file("block.dxf");
     const Point3DRec at{1, 2, 0};
@@ -1172,7 +1166,7 @@ TEST(DxfWriterBlock, BlockFileContinuesTheHandleCounter)
 TEST(DxfWriterBlock, UnknownNameOrMissingArgumentsWriteNoFile)
 {
     Drawing drawing;
-    add_block(drawing, "Part", {make_point(drawing, {0, 0, 0})});
+    add_block(drawing, "Part", {halvern_test::make_point(drawing.pool(), {0, 0, 0})});
     TempFile file("block.dxf");
     const struct {
         const char* name;
@@ -1220,7 +1214,7 @@ TEST(DxfWriterItem, ItemFileHoldsOneEntityWithoutTables)
 TEST(DxfWriterErrors, MissingArgumentsAndUnopenablePaths)
 {
     Drawing drawing;
-    add_block(drawing, "Part", {make_point(drawing, {0, 0, 0})});
+    add_block(drawing, "Part", {halvern_test::make_point(drawing.pool(), {0, 0, 0})});
     const test_support::TempFolder folder;
     const fs::path missing = fs::path(folder.path()) / "no such folder" / "x.dxf";
     EXPECT_EQ(WriteDXF(nullptr, drawing.get()), IoErrRequiredArgMissing);
@@ -1229,7 +1223,8 @@ TEST(DxfWriterErrors, MissingArgumentsAndUnopenablePaths)
     EXPECT_EQ(WriteDXFVersion(missing.c_str(), drawing.get(), 2010), IoErrObjectNotFound);
     EXPECT_EQ(WriteDXFBlock(missing.c_str(), drawing.get(), "Part", nullptr, nullptr, 0),
               IoErrObjectNotFound);
-    EXPECT_EQ(WriteDXFItem(missing.c_str(), make_point(drawing, {0, 0, 0})), IoErrObjectNotFound);
+    EXPECT_EQ(WriteDXFItem(missing.c_str(), halvern_test::make_point(drawing.pool(), {0, 0, 0})),
+              IoErrObjectNotFound);
     EXPECT_FALSE(fs::exists(missing.parent_path()));
 }
 
@@ -1254,9 +1249,10 @@ TEST(DxfWriterErrors, DeviceThatFailsGivesBadIoAndStays)
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
     Drawing drawing;
-    add_top(drawing, make_point(drawing, {1, 2, 3}));
+    add_top(drawing, halvern_test::make_point(drawing.pool(), {1, 2, 3}));
     EXPECT_EQ(WriteDXFVersion("/dev/full", drawing.get(), 2010), IoErrBadIO);
-    EXPECT_EQ(WriteDXFItem("/dev/full", make_point(drawing, {0, 0, 0})), IoErrBadIO);
+    EXPECT_EQ(WriteDXFItem("/dev/full", halvern_test::make_point(drawing.pool(), {0, 0, 0})),
+              IoErrBadIO);
     // A device is no partial file: it is not removed.
     EXPECT_TRUE(fs::exists("/dev/full"));
 }
@@ -1555,9 +1551,9 @@ void fill_every_type(Drawing& drawing)
     add_block(drawing, "B",
               {halvern_test::make_line(pool, 0, 0, 2, 1),
                halvern_test::make_arc(pool, {1, 1, 0}, 0.5, 0.25, 3.0, 1),
-               with_head(make_point(drawing, {0.5, 0.25, 0}), doors, 2, 0)});
+               with_head(halvern_test::make_point(drawing.pool(), {0.5, 0.25, 0}), doors, 2, 0)});
 
-    add_top(drawing, with_head(make_point(drawing, {1, 2, 3}), walls, 3, 0));
+    add_top(drawing, with_head(halvern_test::make_point(drawing.pool(), {1, 2, 3}), walls, 3, 0));
     add_top(drawing, with_head(halvern_test::make_line(pool, 1, 2, 3, 4), doors, 0, dashed));
     add_top(drawing, halvern_test::make_arc(pool, {5, 5, 0}, 2, 0.3, 2.5, 1));
     add_top(drawing,

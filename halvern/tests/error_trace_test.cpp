@@ -16,6 +16,7 @@
 #include "model/make_error.h"
 #include "osmark/errors.h"
 #include "osmark/files.h"
+#include "test_support/error_trace_fixture.h"
 
 namespace error_trace_tests {
 
@@ -25,25 +26,9 @@ using halvern::ErrorTrace;
 using halvern_test::Drawing;
 using platform::ErrorTracing;
 
-bool ends_with(const char* text, std::string_view end)
-{
-    return text != nullptr && std::string_view(text).ends_with(end);
-}
+using test_support::ends_with;
 
-// Each test starts with tracing on and no site; the environment decides again after.
-class HalvernErrorTrace : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ErrorTrace::set_tracing(ErrorTracing::On);
-        ErrorTrace::clear_last_site();
-    }
-    void TearDown() override
-    {
-        ErrorTrace::clear_last_site();
-        ErrorTrace::set_tracing(ErrorTracing::FromEnvironment);
-    }
-};
+class HalvernErrorTrace : public test_support::ErrorTraceTest<ErrorTrace> {};
 
 int32_t read_packed(const std::vector<uint8_t>& bytes, DXFDrawingRec* drawing)
 {

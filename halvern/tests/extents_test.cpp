@@ -28,6 +28,8 @@ namespace extents_tests {
 namespace {
 
 using halvern_test::Drawing;
+using halvern_test::make_ellipse;
+using halvern_test::make_point;
 using halvern_test::vertex;
 
 constexpr double kPi = 3.141592653589793;
@@ -56,31 +58,9 @@ void add(Drawing& drawing, ItemRec* item)
     ASSERT_EQ(AddItem(drawing.get(), &drawing->dxf_ItemBuffer, item), 1);
 }
 
-ItemRec* make_point(Pool* pool, double x, double y)
-{
-    ItemRec* item = CreateItem(DXFItemPoint, 0, 0, 0, 0, pool);
-    item->it_Point.pt_Point = Point3DRec{x, y, 0.0};
-    return item;
-}
-
 ItemRec* make_circle(Pool* pool, double cx, double cy, double radius)
 {
     return halvern_test::make_arc(pool, Point3DRec{cx, cy, 0.0}, radius, 0.0, 2 * kPi, 1);
-}
-
-ItemRec* make_ellipse(Pool* pool, Point3DRec centre, Point3DRec major, double ratio,
-                      double start = 0.0, double end = 2 * kPi)
-{
-    ItemRec* item = CreateItem(DXFItemEllipse, 0, 0, 0, 0, pool);
-    EllipseRec& ellipse = item->it_Ellipse;
-    ellipse.el_Centre = centre;
-    ellipse.el_MajorAxis = major;
-    ellipse.el_Ratio = ratio;
-    ellipse.el_Start = start;
-    ellipse.el_End = end;
-    ellipse.el_Angle = std::atan2(major.y, major.x);
-    ellipse.el_Dir = 1;
-    return item;
 }
 
 // A polyline with its stored corners as the readers leave them.

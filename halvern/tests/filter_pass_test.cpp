@@ -195,7 +195,7 @@ TEST(FilterPass, DuplicateMarksAgreeWithComparingEveryPair)
             item = halvern_test::make_line(drawing.pool(), x1, y1, x2, y2);
             break;
         case 1:
-            item = halvern_test::make_point_item(drawing.pool(), x1, y1);
+            item = halvern_test::make_point(drawing.pool(), x1, y1);
             break;
         default:
             item = halvern_test::make_arc(drawing.pool(), Point3DRec{x1, y1, 0}, 1.0, 0.0, y2, 1);

@@ -36,34 +36,10 @@ void expect_point(const Point3DRec& got, const Point3DRec& want, double near = k
     EXPECT_NEAR(got.z, want.z, near);
 }
 
-ItemRec* make_point(Pool* pool, Point3DRec point)
-{
-    ItemRec* item = CreateItem(DXFItemPoint, 0, 0, 0, 0, pool);
-    item->it_Point.pt_Point = point;
-    return item;
-}
-
-ItemRec* make_arc(Pool* pool, Point3DRec centre, double radius, double start, double end,
-                  int32_t direction)
-{
-    ItemRec* item = CreateItem(DXFItemArc, 0, 0, 0, 0, pool);
-    item->it_Arc = ArcRec{centre, radius, start, end, direction};
-    return item;
-}
-
-ItemRec* make_ellipse(Pool* pool, Point3DRec centre, Point3DRec major, double ratio, double start,
-                      double end)
-{
-    ItemRec* item = CreateItem(DXFItemEllipse, 0, 0, 0, 0, pool);
-    item->it_Ellipse =
-        EllipseRec{centre, major, ratio, start, end, std::atan2(major.y, major.x), 1};
-    return item;
-}
-
-VertexRec vertex(double x, double y, double bulge = 0.0)
-{
-    return VertexRec{Point3DRec{x, y, 0.0}, bulge, 0};
-}
+using halvern_test::make_arc;
+using halvern_test::make_ellipse;
+using halvern_test::make_point;
+using halvern_test::vertex;
 
 // ---------------------------------------------------------------------------------------
 // Ends, parameters and evaluation

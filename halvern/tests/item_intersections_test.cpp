@@ -48,18 +48,8 @@ void expect_points(int32_t count, DXFPointBufferRec* buffer, const std::vector<P
     }
 }
 
-VertexRec vertex(double x, double y, double bulge = 0.0)
-{
-    return VertexRec{Point3DRec{x, y, 0.0}, bulge, 0};
-}
-
-ItemRec* make_arc(Pool* pool, Point3DRec centre, double radius, double start, double end,
-                  int32_t direction)
-{
-    ItemRec* item = CreateItem(DXFItemArc, 0, 0, 0, 0, pool);
-    item->it_Arc = ArcRec{centre, radius, start, end, direction};
-    return item;
-}
+using halvern_test::make_arc;
+using halvern_test::vertex;
 
 ItemRec* make_ray(Pool* pool, int32_t type, Point3DRec base, Point3DRec direction)
 {

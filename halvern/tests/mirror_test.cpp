@@ -26,16 +26,8 @@ using halvern_test::make_spline;
 using halvern_test::expect_point;
 using halvern_test::kNear;
 using halvern_test::make_arc;
+using halvern_test::make_ellipse;
 using halvern_test::vertex;
-
-ItemRec* make_ellipse(Pool* pool, Point3DRec centre, Point3DRec major, double ratio, double start,
-                      double end)
-{
-    ItemRec* item = CreateItem(DXFItemEllipse, 0, 0, 0, 0, pool);
-    item->it_Ellipse =
-        EllipseRec{centre, major, ratio, start, end, std::atan2(major.y, major.x), 1};
-    return item;
-}
 
 // ---------------------------------------------------------------------------------------
 // The mirror line at 30 degrees through (1, 2), and what a reflection must keep.

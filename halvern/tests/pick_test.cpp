@@ -21,7 +21,7 @@ using halvern_test::Drawing;
 using halvern_test::make_block_insert;
 using halvern_test::make_circle;
 using halvern_test::make_line;
-using halvern_test::make_point_item;
+using halvern_test::make_point;
 
 constexpr double kPi = 3.141592653589793;
 constexpr int kSide = halvern_test::kSceneSide;
@@ -84,8 +84,8 @@ TEST(Pick, HitsWhatPassesThroughTheBox)
          false},
         {"a small circle inside the box", [](Pool* pool) { return make_circle(pool, 50, 50, 1); },
          true},
-        {"a point inside the box", [](Pool* pool) { return make_point_item(pool, 51, 49); }, true},
-        {"a point beside the box", [](Pool* pool) { return make_point_item(pool, 55, 50); }, false},
+        {"a point inside the box", [](Pool* pool) { return make_point(pool, 51, 49); }, true},
+        {"a point beside the box", [](Pool* pool) { return make_point(pool, 55, 50); }, false},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -328,7 +328,7 @@ TEST(Pick, DrawTransformMovesWhatIsHit)
     Scene scene;
     scene.drawing->dxf_DrwgSize = Rectangle2DRec{{-50, -50}, {50, 50}};
     ItemRec* line = scene.add(make_line(scene.drawing.pool(), 10, 0, 20, 0));
-    ItemRec* member = make_point_item(scene.drawing.pool(), 15, 0);
+    ItemRec* member = make_point(scene.drawing.pool(), 15, 0);
     add_block_definition(scene.drawing, "B", {member});
     Point3DRec offset{0, 5, 0};
     DrawDXFDrawing(scene.surface.dc(), scene.drawing.get(), &scene.view, &offset, nullptr, kPi / 2);
@@ -426,7 +426,7 @@ TEST(Pick, ExpansionStackMadeOrGrownByAPickStaysWithTheDrawing)
 {
     Scene scene;
     Pool* pool = scene.drawing.pool();
-    add_block_definition(scene.drawing, "FIRST", {make_point_item(pool, 0, 0)});
+    add_block_definition(scene.drawing, "FIRST", {make_point(pool, 0, 0)});
     scene.add(make_block_insert(scene.drawing, "FIRST", Point3DRec{0, 0, 0}));
     ASSERT_EQ(scene.drawing->dxf_BlockStack, nullptr);
 

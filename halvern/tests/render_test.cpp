@@ -28,7 +28,7 @@ using halvern_test::Drawing;
 using halvern_test::make_block_insert;
 using halvern_test::make_circle;
 using halvern_test::make_line;
-using halvern_test::make_point_item;
+using halvern_test::make_point;
 
 constexpr double kPi = 3.141592653589793;
 constexpr int kSide = halvern_test::kSceneSide;
@@ -232,7 +232,7 @@ TEST(RenderPipeline, RectangularArrayDrawsItsBlockForEveryCell)
 {
     Scene scene;
     const int32_t block =
-        add_block_definition(scene.drawing, "B", {make_point_item(scene.drawing.pool(), 0, 0)});
+        add_block_definition(scene.drawing, "B", {make_point(scene.drawing.pool(), 0, 0)});
     ItemRec* insert = scene.add(make_block_insert(scene.drawing, "B", Point3DRec{10, 10, 0}));
     insert->it_Insert.in_Rows = 3;
     insert->it_Insert.in_Columns = 2;
@@ -283,7 +283,7 @@ TEST(RenderPipeline, BlockCyclesDrawEveryBlockOncePerPath)
             halvern_test::make_insert(pool, nullptr, scene.drawing->dxf_BlockItemBuffer.ib_N);
         self->it_Insert.in_Point = Point3DRec{10, 0, 0};
         self->it_Insert.in_RowAngle = kPi / 2;
-        add_block_definition(scene.drawing, "A", {make_point_item(pool, 0, 0), self});
+        add_block_definition(scene.drawing, "A", {make_point(pool, 0, 0), self});
         for (int i = 0; i < extra_identifiers; ++i)
             AddBlockIdentifier(&scene.drawing->dxf_BlockIdentifierBuffer,
                                ("X" + std::to_string(i)).c_str(), -1, 0);
@@ -301,10 +301,10 @@ TEST(RenderPipeline, BlockCyclesDrawEveryBlockOncePerPath)
     AddBlockIdentifier(&scene.drawing->dxf_BlockIdentifierBuffer, "B", 4, 0);
     add_block_definition(
         scene.drawing, "A",
-        {make_point_item(pool, 0, 0), make_block_insert(scene.drawing, "B", Point3DRec{10, 0, 0})});
+        {make_point(pool, 0, 0), make_block_insert(scene.drawing, "B", Point3DRec{10, 0, 0})});
     add_block_definition(
         scene.drawing, "B",
-        {make_point_item(pool, 0, 0), make_block_insert(scene.drawing, "A", Point3DRec{0, 10, 0})});
+        {make_point(pool, 0, 0), make_block_insert(scene.drawing, "A", Point3DRec{0, 10, 0})});
     scene.add(make_block_insert(scene.drawing, "A", Point3DRec{20, 20, 0}));
     scene.add(make_block_insert(scene.drawing, "B", Point3DRec{60, 60, 0}));
     scene.show();
@@ -385,13 +385,13 @@ TEST(RenderPipeline, ExpansionStackGrowsWithBlocksAddedLater)
 {
     Scene scene;
     Pool* pool = scene.drawing.pool();
-    add_block_definition(scene.drawing, "FIRST", {make_point_item(pool, 5, 5)});
+    add_block_definition(scene.drawing, "FIRST", {make_point(pool, 5, 5)});
     scene.add(make_block_insert(scene.drawing, "FIRST", Point3DRec{0, 0, 0}));
     scene.show();
     ASSERT_NE(scene.drawing->dxf_BlockStack, nullptr);
 
     constexpr int kDepth = 24;
-    add_block_definition(scene.drawing, "C23", {make_point_item(pool, 50, 50)});
+    add_block_definition(scene.drawing, "C23", {make_point(pool, 50, 50)});
     for (int level = kDepth - 2; level >= 0; --level) {
         const std::string inner = "C" + std::to_string(level + 1);
         ItemRec* nested = make_block_insert(scene.drawing, inner.c_str(), Point3DRec{1, 0, 0});
@@ -411,7 +411,7 @@ TEST(RenderPipeline, CircularArrayPlacementsKeepBaseOffsetAndEnclosingOrigin)
 {
     Scene scene;
     Pool* pool = scene.drawing.pool();
-    add_block_definition(scene.drawing, "RING", {make_point_item(pool, 0, 0)}, Point3DRec{2, 3, 0});
+    add_block_definition(scene.drawing, "RING", {make_point(pool, 0, 0)}, Point3DRec{2, 3, 0});
     ItemRec* ring = make_block_insert(scene.drawing, "RING", Point3DRec{0, 0, 0});
     set_circular_array(ring->it_Insert, Point3DRec{0, 0, 0}, 10.0, Point3DRec{10, 0, 0}, kPi / 2,
                        4);
@@ -511,8 +511,8 @@ TEST(RenderPipeline, QuarterTurnUsesExactCosineAndSine)
     Scene scene;
     scene.set_window(-50, -50, 50, 50);
     Pool* pool = scene.drawing.pool();
-    scene.add(make_point_item(pool, 30, 0));
-    const int32_t block = add_block_definition(scene.drawing, "B", {make_point_item(pool, 0, 20)});
+    scene.add(make_point(pool, 30, 0));
+    const int32_t block = add_block_definition(scene.drawing, "B", {make_point(pool, 0, 20)});
     scene.add(make_block_insert(scene.drawing, "B", Point3DRec{0, 0, 0}));
 
     DrawDXFDrawing(scene.surface.dc(), scene.drawing.get(), &scene.view, nullptr, nullptr, kPi / 2);
@@ -533,13 +533,13 @@ TEST(RenderPipeline, InsertsFollowTheDrawTransformLikeTopLevelItems)
     Scene scene;
     scene.set_window(-50, -50, 50, 50);
     Pool* pool = scene.drawing.pool();
-    add_block_definition(scene.drawing, "B", {make_point_item(pool, 0, 0)});
+    add_block_definition(scene.drawing, "B", {make_point(pool, 0, 0)});
     for (const double y : {2.0, 6.0})
-        scene.add(make_point_item(pool, 4, y));
+        scene.add(make_point(pool, 4, y));
     ItemRec* column = scene.add(make_block_insert(scene.drawing, "B", Point3DRec{4, 2, 0}));
     column->it_Insert.in_Rows = 2;
     column->it_Insert.in_RowSpacing = 4;
-    scene.add(make_point_item(pool, -8, 0));
+    scene.add(make_point(pool, -8, 0));
     ItemRec* ring = scene.add(make_block_insert(scene.drawing, "B", Point3DRec{0, 0, 0}));
     set_circular_array(ring->it_Insert, Point3DRec{0, 0, 0}, 8.0, Point3DRec{8, 0, 0}, kPi, 2);
     Point3DRec offset{1, 3, 0};
@@ -655,7 +655,7 @@ TEST(BlockRendering, BasePointStaysUnderTheDrawTransform)
         SCOPED_TRACE(row.name);
         Scene scene;
         scene.set_window(-50, -50, 50, 50);
-        add_block_definition(scene.drawing, "B", {make_point_item(scene.drawing.pool(), 5, 2)},
+        add_block_definition(scene.drawing, "B", {make_point(scene.drawing.pool(), 5, 2)},
                              Point3DRec{3, 4, 0});
         Point3DRec offset{10, 0, 0};
         Point3DRec scale{2, 2, 1};
@@ -674,8 +674,8 @@ TEST(BlockRendering, DrawsOnlyTheNamedBlockFoundWhateverItsCase)
     Scene scene;
     Pool* pool = scene.drawing.pool();
     scene.add(make_line(pool, 10, 10, 90, 10));
-    add_block_definition(scene.drawing, "Part", {make_point_item(pool, 20, 50)});
-    add_block_definition(scene.drawing, "PART", {make_point_item(pool, 80, 50)});
+    add_block_definition(scene.drawing, "Part", {make_point(pool, 20, 50)});
+    add_block_definition(scene.drawing, "PART", {make_point(pool, 80, 50)});
 
     ShowDXFBlock(scene.surface.dc(), scene.drawing.get(), &scene.view, "pArT");
 
@@ -734,9 +734,9 @@ TEST(BlockRendering, HiddenInsertTypeSkipsOnlyNestedInserts)
 {
     Scene scene;
     Pool* pool = scene.drawing.pool();
-    add_block_definition(scene.drawing, "INNER", {make_point_item(pool, 80, 50)});
+    add_block_definition(scene.drawing, "INNER", {make_point(pool, 80, 50)});
     ItemRec* nested = make_block_insert(scene.drawing, "INNER", Point3DRec{0, 0, 0});
-    add_block_definition(scene.drawing, "OUTER", {make_point_item(pool, 20, 50), nested});
+    add_block_definition(scene.drawing, "OUTER", {make_point(pool, 20, 50), nested});
     scene.drawing->dxf_ItemFlags[DXFItemInsert] |= 1;
 
     ShowDXFBlock(scene.surface.dc(), scene.drawing.get(), &scene.view, "OUTER");
@@ -756,7 +756,7 @@ TEST(BlockRendering, ShowDXFBlockOverlaysTheDrawingExactly)
     auto items = [](Pool* pool) {
         return std::vector<ItemRec*>{make_line(pool, 14.2, 9.9, 61.7, 44.4),
                                      make_circle(pool, 40.4, 30.3, 11.1),
-                                     make_point_item(pool, 20.5, 50.5)};
+                                     make_point(pool, 20.5, 50.5)};
     };
     for (ItemRec* item : items(drawn.drawing.pool()))
         drawn.add(item);
@@ -896,7 +896,7 @@ void build_every_item_drawing(Drawing& drawing)
         return item;
     };
     using halvern_test::vertex;
-    add(make_point_item(pool, 10, 10), 7);
+    add(make_point(pool, 10, 10), 7);
     add(make_line(pool, 20, 10, 120, 60), 1);
     add(halvern_test::make_arc(pool, Point3DRec{60, 120, 0}, 40, 0.3, 2.5, 1), 2);
     add(halvern_test::make_arc(pool, Point3DRec{60, 120, 0}, 30, 0.5, 2.0, -1), 3);

@@ -27,11 +27,10 @@ using halvern_test::kNear;
 using halvern_test::make_arc;
 using halvern_test::vertex;
 
+// The one ellipse the same-item cases compare, from start to end.
 ItemRec* make_ellipse(Pool* pool, double start, double end)
 {
-    ItemRec* item = CreateItem(DXFItemEllipse, 0, 0, 0, 0, pool);
-    item->it_Ellipse = EllipseRec{{1, 2, 0}, {3, 1, 0}, 0.5, start, end, std::atan2(1.0, 3.0), 1};
-    return item;
+    return halvern_test::make_ellipse(pool, {1, 2, 0}, {3, 1, 0}, 0.5, start, end);
 }
 
 ItemRec* make_text(Pool* pool, const char* text)

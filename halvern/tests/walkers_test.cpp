@@ -30,23 +30,8 @@ void expect_point(const Point3DRec& actual, double x, double y)
 
 // ---- Drawings -------------------------------------------------------------------------
 
-ItemRec* make_point(Pool* pool, double x, double y)
-{
-    ItemRec* item = CreateItem(DXFItemPoint, 0, 0, 0, 0, pool);
-    item->it_Point.pt_Point = Point3DRec{x, y, 0.0};
-    return item;
-}
-
-ItemRec* make_arc(Pool* pool, double cx, double cy, double radius, double start, double end)
-{
-    ItemRec* item = CreateItem(DXFItemArc, 0, 0, 0, 0, pool);
-    item->it_Arc.ar_Centre = Point3DRec{cx, cy, 0.0};
-    item->it_Arc.ar_Radius = radius;
-    item->it_Arc.ar_Start = start;
-    item->it_Arc.ar_End = end;
-    item->it_Arc.ar_Dir = 1;
-    return item;
-}
+using halvern_test::make_arc;
+using halvern_test::make_point;
 
 void add(Drawing& drawing, ItemRec* item)
 {
@@ -309,7 +294,7 @@ TEST(StepDxfDrawing, ArcsBecomeTheirExactImage)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Drawing drawing;
-        ItemRec* arc = make_arc(drawing.pool(), 1, 2, 1.5, 0.2, 2.0);
+        ItemRec* arc = make_arc(drawing.pool(), {1, 2, 0}, 1.5, 0.2, 2.0, 1);
         arc->it_Header.ih_Layer = 3;
         add_block_definition(drawing, "B", {arc});
         ItemRec* insert = make_placed_insert(drawing, "B", {10, -4, 0}, row.rotation, row.scale);
@@ -386,7 +371,7 @@ TEST(StepDxfDrawing, EllipsesBecomeTheirExactImage)
 TEST(StepDxfDrawing, UnequalScalesTurnTheEllipseAxisWithTheInsert)
 {
     Drawing drawing;
-    add_block_definition(drawing, "B", {make_arc(drawing.pool(), 0, 0, 1, 0, 2 * kPi)});
+    add_block_definition(drawing, "B", {make_arc(drawing.pool(), {0, 0, 0}, 1, 0, 2 * kPi, 1)});
     add(drawing, make_placed_insert(drawing, "B", {0, 0, 0}, kPi / 2, {2, 1, 1}));
     const Log log = walk(drawing);
     ASSERT_EQ(log.visits.size(), 3u);

@@ -15,6 +15,7 @@
 #include "osmark/memory.h"
 #include "osmark/patterns.h"
 #include "osmark/settings.h"
+#include "test_support/error_trace_fixture.h"
 #include "test_support/temp_folder.h"
 
 namespace error_trace_tests {
@@ -24,25 +25,15 @@ namespace {
 using osmark::ErrorTrace;
 using platform::ErrorTracing;
 
-bool ends_with(const char* text, std::string_view end)
-{
-    return text != nullptr && std::string_view(text).ends_with(end);
-}
+using test_support::ends_with;
 
-// Each test starts with tracing on, no site and no code; the environment decides again
-// after.
-class OsmarkErrorTrace : public testing::Test {
+// Each test starts with no code either.
+class OsmarkErrorTrace : public test_support::ErrorTraceTest<ErrorTrace> {
 protected:
     void SetUp() override
     {
-        ErrorTrace::set_tracing(ErrorTracing::On);
-        ErrorTrace::clear_last_site();
+        ErrorTraceTest::SetUp();
         IoErr();
-    }
-    void TearDown() override
-    {
-        ErrorTrace::clear_last_site();
-        ErrorTrace::set_tracing(ErrorTracing::FromEnvironment);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "osmark/file_systems.h"
 #include "platform/volumes.h"
 #include "test_support/files.h"
+#include "test_support/scripted_network.h"
 #include "test_support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -211,34 +212,11 @@ TEST_F(TreeTest, UserAssignsAreVolumesOfTheirFolders)
 
 TEST(FileSystemNetwork, ScriptedDomainsServersAndShares)
 {
-    char domain_name[] = "Workgroup";
-    char server_name[] = "\\\\srv";
-    char share_name[] = "\\\\srv\\data";
-    char locked_name[] = "\\\\locked";
-    char comment[] = "shared data";
-    const auto resource = [](DWORD display_type, DWORD usage, char* remote, char* note) {
-        NETRESOURCEA record{};
-        record.dwScope = RESOURCE_GLOBALNET;
-        record.dwDisplayType = display_type;
-        record.dwUsage = usage;
-        record.lpRemoteName = remote;
-        record.lpComment = note;
-        return record;
-    };
-    const PlatformNetworkEntry entries[] = {
-        {nullptr,
-         resource(RESOURCEDISPLAYTYPE_DOMAIN, RESOURCEUSAGE_CONTAINER, domain_name, nullptr), 0},
-        {domain_name,
-         resource(RESOURCEDISPLAYTYPE_SERVER, RESOURCEUSAGE_CONTAINER, server_name, nullptr), 0},
-        {server_name,
-         resource(RESOURCEDISPLAYTYPE_SHARE, RESOURCEUSAGE_CONNECTABLE, share_name, comment), 0},
-        {domain_name,
-         resource(RESOURCEDISPLAYTYPE_SERVER, RESOURCEUSAGE_CONTAINER, locked_name, nullptr),
-         ERROR_ACCESS_DENIED},
-    };
-    platform_set_network_for_testing(entries, 4);
-    FileSystem* tree = CreateFileSystem(nullptr, nullptr, FileSystemNetwork);
-    platform_set_network_for_testing(nullptr, 0);
+    FileSystem* tree = nullptr;
+    {
+        const test_support::ScriptedNetwork network;
+        tree = CreateFileSystem(nullptr, nullptr, FileSystemNetwork);
+    }
     ASSERT_NE(tree, nullptr);
 
     ASSERT_FALSE(IsListEmpty(&tree->fs_Network));

@@ -11,6 +11,7 @@
 #include "platform/kernel.h"
 #include "platform/registry.h"
 #include "kernel/make_win32_error.h"
+#include "test_support/error_trace_fixture.h"
 #include "test_support/temp_folder.h"
 
 namespace error_trace_tests {
@@ -20,17 +21,13 @@ namespace {
 using platform::ErrorTrace;
 using platform::ErrorTracing;
 
-bool ends_with(const char* text, std::string_view end)
-{
-    return text != nullptr && std::string_view(text).ends_with(end);
-}
+using test_support::ends_with;
 
 // A sentinel that no call below sets on its own.
 constexpr DWORD kUntouched = 0x5A5A;
 
-// Each test starts with tracing on and no site, and gets a registry of its own; the
-// environment decides again after.
-class PlatformErrorTrace : public testing::Test {
+// Each test gets a registry of its own.
+class PlatformErrorTrace : public test_support::ErrorTraceTest<ErrorTrace> {
 protected:
     void SetUp() override
     {
@@ -39,13 +36,11 @@ protected:
         m_had_config = old != nullptr;
         m_old_config = old != nullptr ? old : "";
         setenv("XDG_CONFIG_HOME", m_folder.path().c_str(), 1);
-        ErrorTrace::set_tracing(ErrorTracing::On);
-        ErrorTrace::clear_last_site();
+        ErrorTraceTest::SetUp();
     }
     void TearDown() override
     {
-        ErrorTrace::clear_last_site();
-        ErrorTrace::set_tracing(ErrorTracing::FromEnvironment);
+        ErrorTraceTest::TearDown();
         if (m_had_config)
             setenv("XDG_CONFIG_HOME", m_old_config.c_str(), 1);
         else

@@ -4,6 +4,7 @@
 
 #include "files_test_support.h"
 #include "test_support/files.h"
+#include "test_support/scripted_network.h"
 #include "test_support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -106,32 +107,8 @@ TEST(TestSeams, ADriveLaidOverAFolder)
 
 TEST(TestSeams, AScriptedNetwork)
 {
-    char domain_name[] = "Workgroup";
-    char server_name[] = "\\\\srv";
-    char share_name[] = "\\\\srv\\data";
-    char locked_name[] = "\\\\locked";
-    char comment[] = "shared data";
-    const auto resource = [](DWORD display_type, DWORD usage, char* remote, char* note) {
-        NETRESOURCEA record{};
-        record.dwScope = RESOURCE_GLOBALNET;
-        record.dwDisplayType = display_type;
-        record.dwUsage = usage;
-        record.lpRemoteName = remote;
-        record.lpComment = note;
-        return record;
-    };
-    const PlatformNetworkEntry entries[] = {
-        {nullptr,
-         resource(RESOURCEDISPLAYTYPE_DOMAIN, RESOURCEUSAGE_CONTAINER, domain_name, nullptr), 0},
-        {domain_name,
-         resource(RESOURCEDISPLAYTYPE_SERVER, RESOURCEUSAGE_CONTAINER, server_name, nullptr), 0},
-        {server_name,
-         resource(RESOURCEDISPLAYTYPE_SHARE, RESOURCEUSAGE_CONNECTABLE, share_name, comment), 0},
-        {domain_name,
-         resource(RESOURCEDISPLAYTYPE_SERVER, RESOURCEUSAGE_CONTAINER, locked_name, nullptr),
-         ERROR_ACCESS_DENIED},
-    };
-    platform_set_network_for_testing(entries, 4);
+    const test_support::ScriptedNetwork network;
+    const PlatformNetworkEntry* const entries = network.entries;
 
     // The domain lists its two servers, one record at a time when asked so.
     NETRESOURCEA container = entries[0].resource;
@@ -142,20 +119,20 @@ TEST(TestSeams, AScriptedNetwork)
     DWORD size = sizeof(NETRESOURCEA);
     EXPECT_EQ(WNetEnumResourceA(enumeration, &count, buffer, &size),
               static_cast<DWORD>(ERROR_MORE_DATA));
-    EXPECT_EQ(size, sizeof(NETRESOURCEA) + sizeof server_name);
+    EXPECT_EQ(size, sizeof(NETRESOURCEA) + sizeof network.server_name);
     count = 1;
     size = sizeof buffer;
     ASSERT_EQ(WNetEnumResourceA(enumeration, &count, buffer, &size), 0u);
     ASSERT_EQ(count, 1u);
     const auto* record = reinterpret_cast<const NETRESOURCEA*>(buffer);
-    EXPECT_STREQ(record->lpRemoteName, server_name);
+    EXPECT_STREQ(record->lpRemoteName, network.server_name);
     EXPECT_EQ(record->lpComment, nullptr);
     EXPECT_GE(record->lpRemoteName, buffer + sizeof(NETRESOURCEA));
     EXPECT_LT(record->lpRemoteName, buffer + sizeof buffer);
     count = 0xFFFFFFFFu;
     ASSERT_EQ(WNetEnumResourceA(enumeration, &count, buffer, &size), 0u);
     EXPECT_EQ(count, 1u);
-    EXPECT_STREQ(record->lpRemoteName, locked_name);
+    EXPECT_STREQ(record->lpRemoteName, network.locked_name);
     EXPECT_EQ(WNetEnumResourceA(enumeration, &count, buffer, &size),
               static_cast<DWORD>(ERROR_NO_MORE_ITEMS));
     WNetCloseEnum(enumeration);
@@ -166,7 +143,7 @@ TEST(TestSeams, AScriptedNetwork)
     count = 0xFFFFFFFFu;
     size = sizeof buffer;
     ASSERT_EQ(WNetEnumResourceA(enumeration, &count, buffer, &size), 0u);
-    EXPECT_STREQ(record->lpComment, comment);
+    EXPECT_STREQ(record->lpComment, network.comment);
     WNetCloseEnum(enumeration);
     container = entries[3].resource;
     EXPECT_EQ(WNetOpenEnumA(RESOURCE_GLOBALNET, RESOURCETYPE_ANY, 0, &container, &enumeration),

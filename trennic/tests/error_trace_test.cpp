@@ -9,6 +9,7 @@
 
 #include "library/make_error.h"
 #include "part_file_writer.h"
+#include "test_support/error_trace_fixture.h"
 #include "trennic_test_support.h"
 
 namespace error_trace_tests {
@@ -19,24 +20,9 @@ using platform::ErrorTracing;
 using trennic::ErrorTrace;
 using trennic_test::Geometry;
 
-bool ends_with(const char* text, std::string_view end)
-{
-    return text != nullptr && std::string_view(text).ends_with(end);
-}
+using test_support::ends_with;
 
-class TrennicErrorTrace : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ErrorTrace::set_tracing(ErrorTracing::On);
-        ErrorTrace::clear_last_site();
-    }
-    void TearDown() override
-    {
-        ErrorTrace::clear_last_site();
-        ErrorTrace::set_tracing(ErrorTracing::FromEnvironment);
-    }
-};
+class TrennicErrorTrace : public test_support::ErrorTraceTest<ErrorTrace> {};
 
 TEST_F(TrennicErrorTrace, DamagedFilesNameTheCheckThatFired)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -147,11 +148,28 @@ inline ItemRec* make_arc(Pool* pool, Point3DRec centre, double radius, double st
     return item;
 }
 
-inline ItemRec* make_point_item(Pool* pool, double x, double y)
+inline ItemRec* make_point(Pool* pool, Point3DRec point)
 {
     ItemRec* item = CreateItem(DXFItemPoint, 0, 0, 0, 0, pool);
     if (item != nullptr)
-        item->it_Point.pt_Point = Point3DRec{x, y, 0.0};
+        item->it_Point.pt_Point = point;
+    return item;
+}
+
+inline ItemRec* make_point(Pool* pool, double x, double y)
+{
+    return make_point(pool, Point3DRec{x, y, 0.0});
+}
+
+// An ellipse whose angle follows its major axis; a whole one unless start and end say
+// otherwise.
+inline ItemRec* make_ellipse(Pool* pool, Point3DRec centre, Point3DRec major, double ratio,
+                             double start = 0.0, double end = 6.283185307179586)
+{
+    ItemRec* item = CreateItem(DXFItemEllipse, 0, 0, 0, 0, pool);
+    if (item != nullptr)
+        item->it_Ellipse =
+            EllipseRec{centre, major, ratio, start, end, std::atan2(major.y, major.x), 1};
     return item;
 }
 
