@@ -20,12 +20,6 @@
 
 namespace {
 
-const std::string& file_path()
-{
-    static const std::string path = FuzzFolder("assign") + "/assigns";
-    return path;
-}
-
 std::vector<std::string> user_assign_names()
 {
     std::vector<std::string> names;
@@ -40,7 +34,7 @@ std::vector<std::string> user_assign_names()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string& path = file_path();
+    const std::string& path = FuzzFilePath("assign", "assigns");
     if (!WriteFuzzFile(path, data, size))
         return 0;
 

@@ -2,22 +2,20 @@
 // the null device and freed.
 
 #include "osmark/bitmaps.h"
-#include "osmark/files.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+
+#include "fuzz_memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 20)
         return 0;
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    FileHandle* stream = OpenMemory(bytes.data(), bytes.size());
-    if (stream == nullptr)
-        __builtin_trap();
+    FuzzMemoryStream input(data, size);
+    FileHandle* stream = input.get();
     BitMap* bitmap = __LoadBitMapFromFile(stream);
-    Close(stream);
+    input.close();
     if (bitmap != nullptr) {
         FileHandle* nil = Open("NIL:", FileModeWrite);
         __SaveBitMapToFile(nil, bitmap);

@@ -22,13 +22,9 @@
 #include "osmark/testing.h"
 #include "osmark/variables.h"
 
-namespace {
+#include "fuzz_check.h"
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+namespace {
 
 std::filesystem::path g_folder;
 
@@ -62,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string input = (g_folder / "in.dxf").string();
     const std::string output = (g_folder / "out.dxf").string();
     FILE* file = std::fopen(input.c_str(), "wb");
-    check(file != nullptr);
-    check(size == 0 || std::fwrite(data, 1, size, file) == size);
+    FuzzCheck(file != nullptr);
+    FuzzCheck(size == 0 || std::fwrite(data, 1, size, file) == size);
     std::fclose(file);
 
     static const DXFDeleteRule remove{DXFItemLine, "x1 > 5.0 & layer = \"0\""};
@@ -111,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TagItem flatten[] = {{DXFF_FlattenInserts, 1}, {TagEnd, 0}};
     for (const TagItem* tags : {first, conversions, edits, flatten}) {
         const int32_t result = FilterDXF(input.c_str(), output.c_str(), tags);
-        check(result <= 0);
-        check(temporary_folder_empty());
+        FuzzCheck(result <= 0);
+        FuzzCheck(temporary_folder_empty());
     }
     std::remove(output.c_str());
     return 0;

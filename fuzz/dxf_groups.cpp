@@ -5,12 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "dxf/dxf_entity_parser.h"
 #include "halvern/halvern.h"
-#include "osmark/files.h"
 #include "osmark/memory.h"
+
+#include "fuzz_memory.h"
 
 namespace {
 
@@ -25,11 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 20)
         return 0;
-    // The stream may write a byte back into its buffer: give it a copy.
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    FileHandle* stream = OpenMemory(bytes.data(), bytes.size());
-    if (stream == nullptr)
-        __builtin_trap();
+    FuzzMemoryStream input(data, size);
+    FileHandle* stream = input.get();
 
     DXFDrawingRec drawing{};
     NewDXFDrawing(&drawing);
@@ -51,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             halvern::DXFReadGroup(stream, encoding, &code, value, DXF_GROUP_VALUE_SIZE, &ok) != 0;
     }
     DXFVertexListFree(&vertices);
-    Close(stream);
+    input.close();
     StepDXFDrawing(&drawing, DXFWalkAll, ignore_item, nullptr);
     FreeDXFDrawing(&drawing);
     return 0;

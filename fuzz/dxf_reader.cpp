@@ -23,13 +23,9 @@
 #include "osmark/errors.h"
 #include "osmark/testing.h"
 
-namespace {
+#include "fuzz_check.h"
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+namespace {
 
 // Arrayed INSERTs may place a block a billion times; the walk stops long before.
 constexpr uint64_t kMostVisits = 100000;
@@ -37,8 +33,8 @@ constexpr uint64_t kMostVisits = 100000;
 int32_t visit(ItemRec*, ItemRec* item, void* user)
 {
     uint64_t& visits = *static_cast<uint64_t*>(user);
-    check(item->it_Header.ih_ItemType >= DXFItemBlock &&
-          item->it_Header.ih_ItemType <= DXFItemComposite);
+    FuzzCheck(item->it_Header.ih_ItemType >= DXFItemBlock &&
+              item->it_Header.ih_ItemType <= DXFItemComposite);
     return ++visits < kMostVisits ? DXFStepContinue : DXFStepStop;
 }
 
@@ -53,9 +49,9 @@ bool is_empty(const DXFDrawingRec& drawing)
 template <typename Entry>
 void check_table(int32_t count, int32_t max, Entry* const* entries)
 {
-    check(count >= 0 && count <= max && (count == 0 || entries != nullptr));
+    FuzzCheck(count >= 0 && count <= max && (count == 0 || entries != nullptr));
     for (int32_t i = 0; i < count; ++i)
-        check(entries[i] != nullptr && entries[i]->ld_Name != nullptr);
+        FuzzCheck(entries[i] != nullptr && entries[i]->ld_Name != nullptr);
 }
 
 bool is_block_at(const DXFDrawingRec& drawing, int32_t index)
@@ -67,19 +63,19 @@ bool is_block_at(const DXFDrawingRec& drawing, int32_t index)
 
 void check_items(const DXFDrawingRec& drawing, const ItemBufferRec& buffer)
 {
-    check(buffer.ib_N >= 0 && buffer.ib_N <= buffer.ib_Max &&
-          (buffer.ib_N == 0 || buffer.ib_Items != nullptr));
+    FuzzCheck(buffer.ib_N >= 0 && buffer.ib_N <= buffer.ib_Max &&
+              (buffer.ib_N == 0 || buffer.ib_Items != nullptr));
     for (int32_t i = 0; i < buffer.ib_N; ++i) {
         const ItemRec* item = buffer.ib_Items[i];
-        check(item != nullptr);
+        FuzzCheck(item != nullptr);
         const ItemHeaderRec& header = item->it_Header;
-        check(header.ih_ItemType >= DXFItemBlock && header.ih_ItemType <= DXFItemComposite);
-        check(header.ih_ID != 0 && header.ih_ID <= drawing.dxf_LastID);
-        check(header.ih_NumComments >= 0 &&
-              (header.ih_NumComments == 0 || header.ih_Comments != nullptr));
+        FuzzCheck(header.ih_ItemType >= DXFItemBlock && header.ih_ItemType <= DXFItemComposite);
+        FuzzCheck(header.ih_ID != 0 && header.ih_ID <= drawing.dxf_LastID);
+        FuzzCheck(header.ih_NumComments >= 0 &&
+                  (header.ih_NumComments == 0 || header.ih_Comments != nullptr));
         if (header.ih_ItemType == DXFItemInsert)
-            check(item->it_Insert.in_BlockIndex == -1 ||
-                  is_block_at(drawing, item->it_Insert.in_BlockIndex));
+            FuzzCheck(item->it_Insert.in_BlockIndex == -1 ||
+                      is_block_at(drawing, item->it_Insert.in_BlockIndex));
     }
 }
 
@@ -91,12 +87,12 @@ void check_drawing(const DXFDrawingRec& drawing)
                 drawing.dxf_LayerTable.lt_Layers);
     check_items(drawing, drawing.dxf_BlockItemBuffer);
     const BlockIdentifierBufferRec& identifiers = drawing.dxf_BlockIdentifierBuffer;
-    check(identifiers.bib_N >= 0 && identifiers.bib_N <= identifiers.bib_Max &&
-          (identifiers.bib_N == 0 || identifiers.bib_Blocks != nullptr));
+    FuzzCheck(identifiers.bib_N >= 0 && identifiers.bib_N <= identifiers.bib_Max &&
+              (identifiers.bib_N == 0 || identifiers.bib_Blocks != nullptr));
     for (int32_t i = 0; i < identifiers.bib_N; ++i) {
         const BlockIdentifierRec* identifier = identifiers.bib_Blocks[i];
-        check(identifier != nullptr && identifier->bi_Name != nullptr);
-        check(identifier->bi_BlockData == -1 || is_block_at(drawing, identifier->bi_BlockData));
+        FuzzCheck(identifier != nullptr && identifier->bi_Name != nullptr);
+        FuzzCheck(identifier->bi_BlockData == -1 || is_block_at(drawing, identifier->bi_BlockData));
     }
     check_items(drawing, drawing.dxf_ItemBuffer);
 }
@@ -124,9 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DXFDrawingRec drawing;
     NewDXFDrawing(&drawing);
     const int32_t result = ReadADXFFileMem(data, static_cast<uint32_t>(size), nullptr, &drawing, 1);
-    check(result == 0 || result == IoErrNoMemory || result == IoErrObjectInvalid);
+    FuzzCheck(result == 0 || result == IoErrNoMemory || result == IoErrObjectInvalid);
     if (result == IoErrObjectInvalid)
-        check(is_empty(drawing));
+        FuzzCheck(is_empty(drawing));
     check_drawing(drawing);
     uint64_t visited = 0;
     StepDXFDrawing(&drawing, DXFWalkAll, visit, &visited);

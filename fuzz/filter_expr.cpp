@@ -10,18 +10,14 @@
 #include "halvern/halvern.h"
 #include "osmark/memory.h"
 
-namespace {
+#include "fuzz_check.h"
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+namespace {
 
 ItemRec* add(DXFDrawingRec& drawing, int32_t type, int32_t extra = 0)
 {
     ItemRec* item = CreateItem(type, extra, 0, 0, 0, drawing.dxf_Pool);
-    check(item != nullptr);
+    FuzzCheck(item != nullptr);
     AddItem(&drawing, &drawing.dxf_ItemBuffer, item);
     return item;
 }
@@ -64,12 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int32_t position = 0;
         const int32_t value =
             halvern::ExprEvaluateCondition(&drawing, item, text.c_str(), &error, &position);
-        check(value == 0 || value == 1);
-        check((error == 0) == (position == -1));
-        check(error == 0 || (error >= DXFExprSyntax && error <= DXFExprTooDeep));
-        check(position <= static_cast<int32_t>(text.size()) + 1);
+        FuzzCheck(value == 0 || value == 1);
+        FuzzCheck((error == 0) == (position == -1));
+        FuzzCheck(error == 0 || (error >= DXFExprSyntax && error <= DXFExprTooDeep));
+        FuzzCheck(position <= static_cast<int32_t>(text.size()) + 1);
         halvern::ExprRunStatement(&drawing, item, text.c_str(), &error, &position);
-        check(error == 0 || (error >= DXFExprSyntax && error <= DXFExprTooDeep));
+        FuzzCheck(error == 0 || (error >= DXFExprSyntax && error <= DXFExprTooDeep));
     }
     FreeDXFDrawing(&drawing);
     return 0;

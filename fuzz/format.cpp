@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_check.h"
+
 namespace {
 
 constexpr size_t kMaxFormatLength = 160;
@@ -41,12 +43,6 @@ bool has_long_digit_run(const std::string& format)
             return true;
     }
     return false;
-}
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
 }
 
 }
@@ -96,23 +92,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::string produced;
     const int32_t count = RawDoFmtA(collect, &produced, format.c_str(), slots.get());
-    check(!produced.empty() && produced.back() == '\0');
+    FuzzCheck(!produced.empty() && produced.back() == '\0');
     produced.pop_back();
-    check(count == static_cast<int32_t>(produced.size()));
+    FuzzCheck(count == static_cast<int32_t>(produced.size()));
 
     // The bounded buffer lies on the heap at its exact size: a store past it is caught.
     auto buffer = std::make_unique<char[]>(static_cast<size_t>(buffer_size) + 1);
     std::memcpy(target, "fuzzing target", 15);
-    check(VSnPrintf(buffer.get(), buffer_size, format.c_str(), slots.get()) == count);
+    FuzzCheck(VSnPrintf(buffer.get(), buffer_size, format.c_str(), slots.get()) == count);
     // Each run starts from the same target, so %n and %s see the same bytes.
     const size_t stored = std::min(static_cast<size_t>(buffer_size), produced.size());
-    check(std::memcmp(buffer.get(), produced.data(), stored) == 0);
-    check(stored == static_cast<size_t>(buffer_size) || buffer[stored] == '\0');
+    FuzzCheck(std::memcmp(buffer.get(), produced.data(), stored) == 0);
+    FuzzCheck(stored == static_cast<size_t>(buffer_size) || buffer[stored] == '\0');
 
     auto unbounded = std::make_unique<char[]>(produced.size() + 1);
     std::memcpy(target, "fuzzing target", 15);
-    check(VSPrintf(unbounded.get(), format.c_str(), slots.get()) == count);
-    check(std::memcmp(unbounded.get(), produced.data(), produced.size()) == 0);
-    check(unbounded[produced.size()] == '\0');
+    FuzzCheck(VSPrintf(unbounded.get(), format.c_str(), slots.get()) == count);
+    FuzzCheck(std::memcmp(unbounded.get(), produced.data(), produced.size()) == 0);
+    FuzzCheck(unbounded[produced.size()] == '\0');
     return 0;
 }

@@ -3,22 +3,20 @@
 
 #include "gui/graphics/frames_internal.h"
 #include "osmark/bitmaps.h"
-#include "osmark/files.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+
+#include "fuzz_memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 20)
         return 0;
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    FileHandle* stream = OpenMemory(bytes.data(), bytes.size());
-    if (stream == nullptr)
-        __builtin_trap();
+    FuzzMemoryStream input(data, size);
+    FileHandle* stream = input.get();
     Frame* frame = osmark::graphics::read_frame_file(stream);
-    Close(stream);
+    input.close();
     if (frame == nullptr)
         return 0;
     BitMap* bitmap = AllocBitMap(24, 16, nullptr);

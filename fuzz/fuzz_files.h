@@ -25,6 +25,14 @@ inline const std::string& FuzzFolder(const char* name)
     return *folder;
 }
 
+// The path of the program's one input file, "<folder>/<file>", fixed by the first call
+// (each target is a program of its own).
+inline const std::string& FuzzFilePath(const char* name, const char* file)
+{
+    static const std::string path = FuzzFolder(name) + "/" + file;
+    return path;
+}
+
 // Writes the bytes as the whole file; false when it cannot be written.
 inline bool WriteFuzzFile(const std::string& path, const void* data, size_t size)
 {

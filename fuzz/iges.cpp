@@ -10,8 +10,9 @@
 
 #include "iges/iges_reader.h"
 #include "halvern/halvern.h"
-#include "osmark/files.h"
 #include "osmark/memory.h"
+
+#include "fuzz_memory.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ int32_t ignore_type(int32_t, void*)
 void copy_all(const ItemBufferRec& buffer, Pool* pool)
 {
     for (int32_t i = 0; i < buffer.ib_N; ++i) {
-        if (buffer.ib_Items[i] == nullptr)
-            __builtin_trap();
+        FuzzCheck(buffer.ib_Items[i] != nullptr);
         CopyItem(buffer.ib_Items[i], pool);
     }
 }
@@ -37,17 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int32_t units = data[0] & 3;
     const int32_t top_level = (data[0] >> 2) & 1;
-    FileHandle* stream = OpenMemory(data + 1, size - 1);
-    if (stream == nullptr)
-        __builtin_trap();
+    FuzzMemoryStream input(data + 1, size - 1);
+    FileHandle* stream = input.get();
 
     DXFDrawingRec drawing{};
     NewDXFDrawing(&drawing);
     const int32_t result =
         halvern::ReadIGESStream(stream, &drawing, units, top_level, ignore_type, nullptr);
-    Close(stream);
-    if (result > 1)
-        __builtin_trap();
+    input.close();
+    FuzzCheck(result <= 1);
     if (drawing.dxf_Pool != nullptr) {
         copy_all(drawing.dxf_ItemBuffer, drawing.dxf_Pool);
         copy_all(drawing.dxf_BlockItemBuffer, drawing.dxf_Pool);

@@ -22,12 +22,6 @@ namespace {
 const char* const kSections[] = {"Display Management", "dirs", "", "a]"};
 const char* const kKeys[] = {"Left", "lastvectordir", "", "Wide "};
 
-const std::string& file_path()
-{
-    static const std::string path = FuzzFolder("ini") + "/fuzz.ini";
-    return path;
-}
-
 void read_all(const fw::TIniFile& ini, const QString& section, const QString& key)
 {
     ini.ReadString(section, key, QStringLiteral("default"));
@@ -42,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const uint8_t control = data[0];
-    const std::string& path = file_path();
+    const std::string& path = FuzzFilePath("ini", "fuzz.ini");
     if (!WriteFuzzFile(path, data + 1, size - 1))
         return 0;
 

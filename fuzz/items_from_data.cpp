@@ -12,9 +12,10 @@
 
 #include "dxf/dxf_group_reader.h"
 #include "halvern/halvern.h"
-#include "osmark/files.h"
 #include "osmark/memory.h"
 #include "osmark/paged_array.h"
+
+#include "fuzz_memory.h"
 
 namespace {
 
@@ -23,11 +24,10 @@ struct ReadGroup {
     std::unique_ptr<std::string> value;
 };
 
-std::vector<ReadGroup> read_groups(std::string& bytes)
+std::vector<ReadGroup> read_groups(const uint8_t* data, size_t size)
 {
-    FileHandle* stream = OpenMemory(bytes.data(), bytes.size());
-    if (stream == nullptr)
-        __builtin_trap();
+    FuzzMemoryStream input(data, size);
+    FileHandle* stream = input.get();
     const int32_t encoding = halvern::DXFDetectBinary(stream);
     std::vector<ReadGroup> groups;
     char value[DXF_GROUP_VALUE_SIZE];
@@ -35,7 +35,7 @@ std::vector<ReadGroup> read_groups(std::string& bytes)
     int32_t ok = 0;
     while (halvern::DXFReadGroup(stream, encoding, &code, value, DXF_GROUP_VALUE_SIZE, &ok) != 0)
         groups.push_back(ReadGroup{code, std::make_unique<std::string>(value)});
-    Close(stream);
+    input.close();
     return groups;
 }
 
@@ -68,9 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 20)
         return 0;
-    // The stream may write a byte back into its buffer: give it a copy.
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    const std::vector<ReadGroup> groups = read_groups(bytes);
+    const std::vector<ReadGroup> groups = read_groups(data, size);
 
     DXFDrawingRec drawing{};
     NewDXFDrawing(&drawing);

@@ -15,18 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "fuzz_files.h"
 
 #include "osmark/errors.h"
 #include "trennic/trennic.h"
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 bool is_reader_code(int32_t result)
 {
@@ -121,12 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QXGeometryRec geometry;
     QX_NewGeometry(&geometry);
     const int32_t result = QX_LoadNesting(files().nest.c_str(), &geometry, answer_part);
-    check(is_reader_code(result));
+    FuzzCheck(is_reader_code(result));
     if (result != 0) {
-        check(geometry.kz_Version == 0 && geometry.kz_Drawing.dxf_Pool == nullptr);
-        check(geometry.kz_Drawing.dxf_ItemBuffer.ib_N == 0 &&
-              geometry.kz_Drawing.dxf_BlockItemBuffer.ib_N == 0 &&
-              geometry.kz_Drawing.dxf_LayerTable.lt_N == 0);
+        FuzzCheck(geometry.kz_Version == 0 && geometry.kz_Drawing.dxf_Pool == nullptr);
+        FuzzCheck(geometry.kz_Drawing.dxf_ItemBuffer.ib_N == 0 &&
+                  geometry.kz_Drawing.dxf_BlockItemBuffer.ib_N == 0 &&
+                  geometry.kz_Drawing.dxf_LayerTable.lt_N == 0);
     }
     QX_FreeGeometry(&geometry);
     return 0;

@@ -17,6 +17,8 @@
 #include "halvern/halvern.h"
 #include "osmark/errors.h"
 
+#include "fuzz_check.h"
+
 namespace {
 
 std::vector<char> pack(DXFDrawingRec* drawing, const std::filesystem::path& path, int32_t& result)
@@ -29,12 +31,6 @@ std::vector<char> pack(DXFDrawingRec* drawing, const std::filesystem::path& path
                              std::istreambuf_iterator<char>());
 }
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -44,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DXFDrawingRec drawing{};
     NewDXFDrawing(&drawing);
     const int32_t result = ReadAPackedDXFFileMem(data, static_cast<uint32_t>(size), &drawing);
-    check(result == 0 || result == IoErrObjectInvalid || result == IoErrNoMemory);
+    FuzzCheck(result == 0 || result == IoErrObjectInvalid || result == IoErrNoMemory);
     if (result == 0) {
         const auto path = std::filesystem::temp_directory_path() /
                           ("packed_fuzz_" + std::to_string(getpid()) + ".pak");
@@ -52,14 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::vector<char> first = pack(&drawing, path, written);
         // A file may hold more than a drawing can be written with (more than 255
         // layer records, say); everything else must round-trip.
-        check(written == 0 || written == IoErrObjectInvalid);
+        FuzzCheck(written == 0 || written == IoErrObjectInvalid);
         if (written == 0) {
             DXFDrawingRec again{};
             NewDXFDrawing(&again);
-            check(ReadAPackedDXFFileMem(first.data(), static_cast<uint32_t>(first.size()),
-                                        &again) == 0);
+            FuzzCheck(ReadAPackedDXFFileMem(first.data(), static_cast<uint32_t>(first.size()),
+                                            &again) == 0);
             int32_t rewritten = 0;
-            check(pack(&again, path, rewritten) == first && rewritten == 0);
+            FuzzCheck(pack(&again, path, rewritten) == first && rewritten == 0);
             FreeDXFDrawing(&again);
         }
         std::filesystem::remove(path);

@@ -11,13 +11,9 @@
 #include "osmark/errors.h"
 #include "trennic/trennic.h"
 
-namespace {
+#include "fuzz_check.h"
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+namespace {
 
 bool is_reader_code(int32_t result)
 {
@@ -37,15 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QX_NewGeometry(&geometry);
         const int32_t result =
             QX_LoadGeometryInfoMem(data, static_cast<uint32_t>(size), &geometry, flags);
-        check(is_reader_code(result));
+        FuzzCheck(is_reader_code(result));
         if (first == 1)
             first = result;
-        check(result == first || result == IoErrNoMemory || first == IoErrNoMemory);
+        FuzzCheck(result == first || result == IoErrNoMemory || first == IoErrNoMemory);
         if (result != 0) {
-            check(geometry.kz_Version == 0 && geometry.kz_MaterialName == nullptr &&
-                  geometry.kz_Machines == nullptr);
-            check(geometry.kz_Drawing.dxf_Pool == nullptr &&
-                  geometry.kz_Drawing.dxf_ItemBuffer.ib_N == 0);
+            FuzzCheck(geometry.kz_Version == 0 && geometry.kz_MaterialName == nullptr &&
+                      geometry.kz_Machines == nullptr);
+            FuzzCheck(geometry.kz_Drawing.dxf_Pool == nullptr &&
+                      geometry.kz_Drawing.dxf_ItemBuffer.ib_N == 0);
         }
         QX_FreeGeometry(&geometry);
     }

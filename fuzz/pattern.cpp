@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_check.h"
+
 namespace {
 
 constexpr size_t kMaxPatternLength = 4096;
@@ -27,12 +29,6 @@ bool is_plain_literal(const std::string& pattern)
         const auto byte = static_cast<uint8_t>(c);
         return c == '`' || (byte >= 1 && byte <= 13);
     });
-}
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
 }
 
 }
@@ -49,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     ParsedPattern record{};
     const int32_t parsed = ParsePattern(pattern.c_str(), &record);
-    check(parsed >= -1 && parsed <= 1);
-    check(parsed != -1 || record.pp_TokenLength == 0);
-    check(record.pp_TokenLength <= record.pp_BufferSize);
+    FuzzCheck(parsed >= -1 && parsed <= 1);
+    FuzzCheck(parsed != -1 || record.pp_TokenLength == 0);
+    FuzzCheck(record.pp_TokenLength <= record.pp_BufferSize);
     if (parsed >= 0) {
         record.pp_Flags |= flags;
         size_t at = std::min(pattern_end + 1, rest);
@@ -59,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const size_t length = strnlen(text + at, rest - at);
             const std::string name(text + at, length);
             const int32_t matched = MatchPattern(&record, name.c_str());
-            check(matched >= -1 && matched <= 1);
+            FuzzCheck(matched >= -1 && matched <= 1);
             if (i == 0 && parsed == 0 && !pattern.empty() && is_plain_literal(pattern))
-                check(MatchPattern(&record, pattern.c_str()) == 1);
+                FuzzCheck(MatchPattern(&record, pattern.c_str()) == 1);
             if (at + length >= rest)
                 break;
             at += length + 1;

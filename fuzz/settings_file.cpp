@@ -23,12 +23,6 @@ namespace {
 const char* const kSections[] = {"A", "Display", "", "a]"};
 const char* const kKeys[] = {"a", "Width", "", "Wide "};
 
-const std::string& file_path()
-{
-    static const std::string path = FuzzFolder("settings") + "/fuzz.env";
-    return path;
-}
-
 void read_every_mode(const char* path, const char* section, const char* key)
 {
     char buffer[300];
@@ -46,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const uint8_t control = data[0];
-    const std::string& path = file_path();
+    const std::string& path = FuzzFilePath("settings", "fuzz.env");
     if (!WriteFuzzFile(path, data + 1, size - 1))
         return 0;
 

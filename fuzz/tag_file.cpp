@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_check.h"
 #include "fuzz_files.h"
 
 #include "tags/tag_table.h"
@@ -21,37 +22,26 @@ namespace {
 
 constexpr uint32_t kBuiltinCount = 183;
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-const std::string& file_path()
-{
-    static const std::string path = FuzzFolder("tag") + "/input.h";
-    return path;
-}
-
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    if (!WriteFuzzFile(file_path(), data, size))
+    const std::string& path = FuzzFilePath("tag", "input.h");
+    if (!WriteFuzzFile(path, data, size))
         return 0;
 
     // Each input starts from the table the library builds at load.
     trennic::free_tag_table();
     trennic::create_tag_table();
-    QX_ReadTagFile(file_path().c_str());
+    QX_ReadTagFile(path.c_str());
     const uint32_t count = trennic::tag_name_count();
-    check(count >= kBuiltinCount);
+    FuzzCheck(count >= kBuiltinCount);
     for (uint32_t i = kBuiltinCount; i < count; ++i) {
         const QXTagNameRec* entry = trennic::tag_name_at(i);
-        check(entry->tn_Map == QXTagMapNone && entry->tn_Name[0] != '\0');
-        check(QX_TagNameFromID(entry->tn_ID) != nullptr);
+        FuzzCheck(entry->tn_Map == QXTagMapNone && entry->tn_Name[0] != '\0');
+        FuzzCheck(QX_TagNameFromID(entry->tn_ID) != nullptr);
     }
     return 0;
 }

@@ -41,12 +41,6 @@ void fail(const char* what)
     std::abort();
 }
 
-const std::string& file_path()
-{
-    static const std::string path = FuzzFolder("window_settings") + "/vistrel.ini";
-    return path;
-}
-
 void register_class()
 {
     static const bool registered = [] {
@@ -187,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t frame_bits = data[4];
     const int side = 2 * (frame_bits & 3);
     const fw::TRect frame{side, 2 * (frame_bits >> 4), side, 2 * ((frame_bits >> 2) & 3)};
-    const std::string& path = file_path();
+    const std::string& path = FuzzFilePath("window_settings", "vistrel.ini");
     if (!WriteFuzzFile(path, data + 5, size - 5))
         return 0;
 
