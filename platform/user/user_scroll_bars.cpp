@@ -119,27 +119,22 @@ PLATFORM_API int SetScrollInfo(HWND handle, int bar, const SCROLLINFO* info, BOO
 PLATFORM_API BOOL GetScrollInfo(HWND handle, int bar, LPSCROLLINFO info) noexcept
 {
     const int index = bar_index(bar);
-    if (info == nullptr || index < 0 ||
-        (info->cbSize != sizeof(SCROLLINFO) && info->cbSize != sizeof(SCROLLINFO) - sizeof(int))) {
-        platform::make_win32_error(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const UserLock lock(user_mutex());
-    const Window* window = window_of(handle);
-    if (window == nullptr)
-        return FALSE;
-    const ScrollBarState& state = window->bars[index];
-    if ((info->fMask & SIF_RANGE) != 0) {
-        info->nMin = state.minimum;
-        info->nMax = state.maximum;
-    }
-    if ((info->fMask & SIF_PAGE) != 0)
-        info->nPage = state.page;
-    if ((info->fMask & SIF_POS) != 0)
-        info->nPos = state.position;
-    if ((info->fMask & SIF_TRACKPOS) != 0 && info->cbSize == sizeof(SCROLLINFO))
-        info->nTrackPos = state.tracking ? state.track_position : state.position;
-    return TRUE;
+    const bool usable =
+        info != nullptr && index >= 0 &&
+        (info->cbSize == sizeof(SCROLLINFO) || info->cbSize == sizeof(SCROLLINFO) - sizeof(int));
+    return fill_from_window(handle, usable, [&](const Window& window) {
+        const ScrollBarState& state = window.bars[index];
+        if ((info->fMask & SIF_RANGE) != 0) {
+            info->nMin = state.minimum;
+            info->nMax = state.maximum;
+        }
+        if ((info->fMask & SIF_PAGE) != 0)
+            info->nPage = state.page;
+        if ((info->fMask & SIF_POS) != 0)
+            info->nPos = state.position;
+        if ((info->fMask & SIF_TRACKPOS) != 0 && info->cbSize == sizeof(SCROLLINFO))
+            info->nTrackPos = state.tracking ? state.track_position : state.position;
+    });
 }
 
 PLATFORM_API BOOL ShowScrollBar(HWND handle, int bar, BOOL show) noexcept

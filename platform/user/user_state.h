@@ -19,6 +19,7 @@
 #include "platform/user_messages.h"
 #include "platform/user_paint.h"
 #include "platform/user_windows.h"
+#include "kernel/make_win32_error.h"
 #include "user/window_coordinates.h"
 
 #include <QtGui/QImage>
@@ -163,6 +164,33 @@ struct Window {
 Window* window_of(HWND handle);
 // The same, keeping the record alive past the lock.
 std::shared_ptr<Window> shared_window(HWND handle);
+
+// The road of a call that reads a window: under the lock, use(window) on the window of
+// handle, and its answer; none (with ERROR_INVALID_WINDOW_HANDLE) when there is no window.
+template <typename Result, typename Use>
+Result with_window(HWND handle, Result none, Use&& use)
+{
+    const UserLock lock(user_mutex());
+    const Window* window = window_of(handle);
+    return window != nullptr ? use(*window) : none;
+}
+
+// The same for a call that fills what its caller passed: arguments that are not usable
+// are refused with ERROR_INVALID_PARAMETER, made at the caller's site; TRUE once
+// fill(window) has run, FALSE otherwise.
+template <typename Fill>
+BOOL fill_from_window(HWND handle, bool usable, Fill&& fill,
+                      platform::SourceSite where = platform::SourceSite::current())
+{
+    if (!usable) {
+        platform::make_win32_error(ERROR_INVALID_PARAMETER, where);
+        return FALSE;
+    }
+    return with_window(handle, FALSE, [&](const Window& window) {
+        fill(window);
+        return TRUE;
+    });
+}
 // Adds the window to the table and gives it its handle; std::bad_alloc leaves the table
 // as it was. Under the lock.
 HWND add_window(std::shared_ptr<Window> window);

@@ -175,6 +175,70 @@ LONG_PTR get_window_long(HWND handle, int index, bool wide)
     return 0;
 }
 
+// GetAncestor of a live window.
+HWND ancestor_of(const Window& window, UINT flags)
+{
+    switch (flags) {
+    case GA_PARENT:
+        return window.is_child() ? handle_of(window.parent) : nullptr;
+    case GA_ROOT:
+    case GA_ROOTOWNER: {
+        const Window* root = &window;
+        while (root->is_child() && root->parent != nullptr)
+            root = root->parent;
+        if (flags == GA_ROOTOWNER) {
+            while (root->owner != nullptr)
+                root = root->owner;
+        }
+        return root->handle;
+    }
+    default:
+        make_win32_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+}
+
+// GetWindow of a live window.
+HWND related_window(const Window& window, UINT command)
+{
+    if (command == GW_CHILD)
+        return window.children.empty() ? nullptr : window.children.front()->handle;
+    if (command == GW_OWNER)
+        return handle_of(window.owner);
+    // Siblings: children of the same parent, or top-level windows among themselves. The
+    // lists are walked where they lie: a copy could fail for memory.
+    const bool among_children = window.parent != nullptr && window.is_child();
+    const std::vector<Window*>& list = among_children ? window.parent->children : all_windows();
+    const auto is_sibling = [&](const Window* other) {
+        return among_children || !other->is_child() || other->parent == nullptr;
+    };
+    const auto at = std::find(list.begin(), list.end(), &window);
+    switch (command) {
+    case GW_HWNDFIRST: {
+        const auto first = std::find_if(list.begin(), list.end(), is_sibling);
+        return first != list.end() ? (*first)->handle : nullptr;
+    }
+    case GW_HWNDLAST: {
+        const auto last = std::find_if(list.rbegin(), list.rend(), is_sibling);
+        return last != list.rend() ? (*last)->handle : nullptr;
+    }
+    case GW_HWNDNEXT: {
+        if (at == list.end())
+            return nullptr;
+        const auto next = std::find_if(at + 1, list.end(), is_sibling);
+        return next != list.end() ? (*next)->handle : nullptr;
+    }
+    case GW_HWNDPREV: {
+        const auto before = std::make_reverse_iterator(at);
+        const auto previous = std::find_if(before, list.rend(), is_sibling);
+        return previous != list.rend() ? (*previous)->handle : nullptr;
+    }
+    default:
+        make_win32_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+}
+
 }
 
 }
@@ -191,16 +255,15 @@ PLATFORM_API BOOL IsWindow(HWND handle) noexcept
 
 PLATFORM_API BOOL IsWindowVisible(HWND handle) noexcept
 {
-    const UserLock lock(user_mutex());
-    const Window* window = window_of(handle);
-    return window != nullptr && is_visible(*window) ? TRUE : FALSE;
+    return with_window(handle, FALSE,
+                       [](const Window& window) { return is_visible(window) ? TRUE : FALSE; });
 }
 
 PLATFORM_API BOOL IsWindowEnabled(HWND handle) noexcept
 {
-    const UserLock lock(user_mutex());
-    const Window* window = window_of(handle);
-    return window != nullptr && (window->style & WS_DISABLED) == 0 ? TRUE : FALSE;
+    return with_window(handle, FALSE, [](const Window& window) {
+        return (window.style & WS_DISABLED) == 0 ? TRUE : FALSE;
+    });
 }
 
 PLATFORM_API BOOL EnableWindow(HWND handle, BOOL enable) noexcept
@@ -245,11 +308,9 @@ PLATFORM_API BOOL IsChild(HWND parent, HWND child) noexcept
 
 PLATFORM_API HWND GetParent(HWND handle) noexcept
 {
-    const UserLock lock(user_mutex());
-    const Window* window = window_of(handle);
-    if (window == nullptr)
-        return nullptr;
-    return handle_of(window->is_child() ? window->parent : window->owner);
+    return with_window<HWND>(handle, nullptr, [](const Window& window) {
+        return handle_of(window.is_child() ? window.parent : window.owner);
+    });
 }
 
 PLATFORM_API HWND SetParent(HWND handle, HWND parent) noexcept
@@ -293,72 +354,14 @@ PLATFORM_API HWND SetParent(HWND handle, HWND parent) noexcept
 
 PLATFORM_API HWND GetAncestor(HWND handle, UINT flags) noexcept
 {
-    const UserLock lock(user_mutex());
-    const Window* window = window_of(handle);
-    if (window == nullptr)
-        return nullptr;
-    switch (flags) {
-    case GA_PARENT:
-        return window->is_child() ? handle_of(window->parent) : nullptr;
-    case GA_ROOT:
-    case GA_ROOTOWNER: {
-        const Window* root = window;
-        while (root->is_child() && root->parent != nullptr)
-            root = root->parent;
-        if (flags == GA_ROOTOWNER) {
-            while (root->owner != nullptr)
-                root = root->owner;
-        }
-        return root->handle;
-    }
-    default:
-        make_win32_error(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
+    return with_window<HWND>(handle, nullptr,
+                             [&](const Window& window) { return ancestor_of(window, flags); });
 }
 
 PLATFORM_API HWND GetWindow(HWND handle, UINT command) noexcept
 {
-    const UserLock lock(user_mutex());
-    const Window* window = window_of(handle);
-    if (window == nullptr)
-        return nullptr;
-    if (command == GW_CHILD)
-        return window->children.empty() ? nullptr : window->children.front()->handle;
-    if (command == GW_OWNER)
-        return handle_of(window->owner);
-    // Siblings: children of the same parent, or top-level windows among themselves. The
-    // lists are walked where they lie: a copy could fail for memory.
-    const bool among_children = window->parent != nullptr && window->is_child();
-    const std::vector<Window*>& list = among_children ? window->parent->children : all_windows();
-    const auto is_sibling = [&](const Window* other) {
-        return among_children || !other->is_child() || other->parent == nullptr;
-    };
-    const auto at = std::find(list.begin(), list.end(), window);
-    switch (command) {
-    case GW_HWNDFIRST: {
-        const auto first = std::find_if(list.begin(), list.end(), is_sibling);
-        return first != list.end() ? (*first)->handle : nullptr;
-    }
-    case GW_HWNDLAST: {
-        const auto last = std::find_if(list.rbegin(), list.rend(), is_sibling);
-        return last != list.rend() ? (*last)->handle : nullptr;
-    }
-    case GW_HWNDNEXT: {
-        if (at == list.end())
-            return nullptr;
-        const auto next = std::find_if(at + 1, list.end(), is_sibling);
-        return next != list.end() ? (*next)->handle : nullptr;
-    }
-    case GW_HWNDPREV: {
-        const auto before = std::make_reverse_iterator(at);
-        const auto previous = std::find_if(before, list.rend(), is_sibling);
-        return previous != list.rend() ? (*previous)->handle : nullptr;
-    }
-    default:
-        make_win32_error(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
+    return with_window<HWND>(handle, nullptr,
+                             [&](const Window& window) { return related_window(window, command); });
 }
 
 PLATFORM_API LONG_PTR GetWindowLongPtrW(HWND handle, int index) noexcept

@@ -252,62 +252,33 @@ PLATFORM_API BOOL MoveWindow(HWND handle, int x, int y, int width, int height,
 
 PLATFORM_API BOOL GetClientRect(HWND handle, LPRECT rect) noexcept
 {
-    if (rect == nullptr) {
-        platform::make_win32_error(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const UserLock lock(user_mutex());
-    const Window* window = window_of(handle);
-    if (window == nullptr)
-        return FALSE;
-    *rect = RECT{0, 0, window->client_width(), window->client_height()};
-    return TRUE;
+    return fill_from_window(handle, rect != nullptr, [&](const Window& window) {
+        *rect = RECT{0, 0, window.client_width(), window.client_height()};
+    });
 }
 
 PLATFORM_API BOOL GetWindowRect(HWND handle, LPRECT rect) noexcept
 {
-    if (rect == nullptr) {
-        platform::make_win32_error(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const UserLock lock(user_mutex());
-    const Window* window = window_of(handle);
-    if (window == nullptr)
-        return FALSE;
-    *rect = window_rect_on_screen(*window);
-    return TRUE;
+    return fill_from_window(handle, rect != nullptr,
+                            [&](const Window& window) { *rect = window_rect_on_screen(window); });
 }
 
 PLATFORM_API BOOL ScreenToClient(HWND handle, LPPOINT point) noexcept
 {
-    if (point == nullptr) {
-        platform::make_win32_error(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const UserLock lock(user_mutex());
-    const Window* window = window_of(handle);
-    if (window == nullptr)
-        return FALSE;
-    const POINT origin = client_origin_on_screen(*window);
-    point->x = subtract_coordinates(point->x, origin.x);
-    point->y = subtract_coordinates(point->y, origin.y);
-    return TRUE;
+    return fill_from_window(handle, point != nullptr, [&](const Window& window) {
+        const POINT origin = client_origin_on_screen(window);
+        point->x = subtract_coordinates(point->x, origin.x);
+        point->y = subtract_coordinates(point->y, origin.y);
+    });
 }
 
 PLATFORM_API BOOL ClientToScreen(HWND handle, LPPOINT point) noexcept
 {
-    if (point == nullptr) {
-        platform::make_win32_error(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const UserLock lock(user_mutex());
-    const Window* window = window_of(handle);
-    if (window == nullptr)
-        return FALSE;
-    const POINT origin = client_origin_on_screen(*window);
-    point->x = add_coordinates(point->x, origin.x);
-    point->y = add_coordinates(point->y, origin.y);
-    return TRUE;
+    return fill_from_window(handle, point != nullptr, [&](const Window& window) {
+        const POINT origin = client_origin_on_screen(window);
+        point->x = add_coordinates(point->x, origin.x);
+        point->y = add_coordinates(point->y, origin.y);
+    });
 }
 
 PLATFORM_API int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) noexcept
@@ -477,45 +448,39 @@ PLATFORM_API BOOL ShowWindow(HWND handle, int command) noexcept
 
 PLATFORM_API BOOL IsIconic(HWND handle) noexcept
 {
-    const UserLock lock(user_mutex());
-    const Window* window = window_of(handle);
-    return window != nullptr && window->show_state == ShowState::Minimized ? TRUE : FALSE;
+    return with_window(handle, FALSE, [](const Window& window) {
+        return window.show_state == ShowState::Minimized ? TRUE : FALSE;
+    });
 }
 
 PLATFORM_API BOOL IsZoomed(HWND handle) noexcept
 {
-    const UserLock lock(user_mutex());
-    const Window* window = window_of(handle);
-    return window != nullptr && window->show_state == ShowState::Maximized ? TRUE : FALSE;
+    return with_window(handle, FALSE, [](const Window& window) {
+        return window.show_state == ShowState::Maximized ? TRUE : FALSE;
+    });
 }
 
 PLATFORM_API BOOL GetWindowPlacement(HWND handle, LPWINDOWPLACEMENT placement) noexcept
 {
-    if (placement == nullptr || placement->length != sizeof(WINDOWPLACEMENT)) {
-        platform::make_win32_error(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const UserLock lock(user_mutex());
-    const Window* window = window_of(handle);
-    if (window == nullptr)
-        return FALSE;
-    placement->flags = 0;
-    switch (window->show_state) {
-    case ShowState::Maximized:
-        placement->showCmd = SW_SHOWMAXIMIZED;
-        break;
-    case ShowState::Minimized:
-        placement->showCmd = SW_SHOWMINIMIZED;
-        break;
-    case ShowState::Normal:
-        placement->showCmd = SW_SHOWNORMAL;
-        break;
-    }
-    placement->ptMinPosition = POINT{-1, -1};
-    placement->ptMaxPosition = POINT{-1, -1};
-    placement->rcNormalPosition =
-        window->show_state == ShowState::Normal ? window->rect : window->normal_rect;
-    return TRUE;
+    const bool usable = placement != nullptr && placement->length == sizeof(WINDOWPLACEMENT);
+    return fill_from_window(handle, usable, [&](const Window& window) {
+        placement->flags = 0;
+        switch (window.show_state) {
+        case ShowState::Maximized:
+            placement->showCmd = SW_SHOWMAXIMIZED;
+            break;
+        case ShowState::Minimized:
+            placement->showCmd = SW_SHOWMINIMIZED;
+            break;
+        case ShowState::Normal:
+            placement->showCmd = SW_SHOWNORMAL;
+            break;
+        }
+        placement->ptMinPosition = POINT{-1, -1};
+        placement->ptMaxPosition = POINT{-1, -1};
+        placement->rcNormalPosition =
+            window.show_state == ShowState::Normal ? window.rect : window.normal_rect;
+    });
 }
 
 PLATFORM_API BOOL SetWindowPlacement(HWND handle, const WINDOWPLACEMENT* placement) noexcept
