@@ -277,28 +277,20 @@ HCURSOR TScreen::Cursors(int index) const
 {
     if (const auto found = m_cursors.find(index); found != m_cursors.end())
         return found->second;
-    switch (index) {
-    case crDefault:
-    case crArrow:
-    case crDrag:
-        return LoadCursorW(nullptr, IDC_ARROW);
-    case crCross:
-        return LoadCursorW(nullptr, IDC_CROSS);
-    case crIBeam:
-        return LoadCursorW(nullptr, IDC_IBEAM);
-    case crHourGlass:
-        return LoadCursorW(nullptr, IDC_WAIT);
-    case crNoDrop:
-        return LoadCursorW(nullptr, IDC_NO);
-    case crHSplit:
-        return LoadCursorW(nullptr, u"HSPLIT");
-    case crVSplit:
-        return LoadCursorW(nullptr, u"VSPLIT");
-    case crHandPoint:
-        return LoadCursorW(nullptr, IDC_HAND);
-    default:
-        return nullptr;
+    // The system's cursors that stand for the stock ones no program has replaced.
+    static const struct {
+        int index;
+        LPCWSTR name;
+    } kSystemCursors[] = {
+        {crDefault, IDC_ARROW}, {crArrow, IDC_ARROW},    {crDrag, IDC_ARROW}, {crCross, IDC_CROSS},
+        {crIBeam, IDC_IBEAM},   {crHourGlass, IDC_WAIT}, {crNoDrop, IDC_NO},  {crHSplit, u"HSPLIT"},
+        {crVSplit, u"VSPLIT"},  {crHandPoint, IDC_HAND},
+    };
+    for (const auto& cursor : kSystemCursors) {
+        if (cursor.index == index)
+            return LoadCursorW(nullptr, cursor.name);
     }
+    return nullptr;
 }
 
 void TScreen::SetCursors(int index, HCURSOR cursor)

@@ -3,6 +3,7 @@
 #include "machines/text_lines.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "osmark/strings.h"
 
@@ -46,6 +47,40 @@ int32_t readiness_of(int32_t value)
     return 1;
 }
 
+// The whole-number options in the order of the line, each with its valid flag; the
+// clearance and the rotation tolerance follow them.
+struct WholeOption {
+    int32_t QXMachineRec::*valid;
+    int32_t QXMachineRec::*value;
+};
+constexpr WholeOption kWholeOptions[] = {
+    {&QXMachineRec::km_RotationsValid, &QXMachineRec::km_Rotations},
+    {&QXMachineRec::km_UseRASValid, &QXMachineRec::km_UseRAS},
+    {&QXMachineRec::km_UseClusterValid, &QXMachineRec::km_UseCluster},
+    {&QXMachineRec::km_FindBestAngleValid, &QXMachineRec::km_FindBestAngle},
+    {&QXMachineRec::km_CommonCutNestOkValid, &QXMachineRec::km_CommonCutNestOk},
+    {&QXMachineRec::km_NestMirrorOkValid, &QXMachineRec::km_NestMirrorOk},
+    {&QXMachineRec::km_CommonCutNestUseDataValid, &QXMachineRec::km_CommonCutNestUseData},
+};
+constexpr int32_t kClearance = static_cast<int32_t>(std::size(kWholeOptions));
+static_assert(kClearance + 2 == kMaxOptions);
+
+// The option at position (0 to kMaxOptions - 1) from its text, and its valid flag.
+void apply_option(QXMachineRec& machine, int32_t position, const char* text)
+{
+    if (position < kClearance) {
+        const WholeOption& option = kWholeOptions[position];
+        machine.*option.valid = 1;
+        machine.*option.value = StrToLong(text, nullptr, 0);
+    } else if (position == kClearance) {
+        machine.km_ClearanceValid = 1;
+        machine.km_Clearance = StrToDouble(text, nullptr);
+    } else {
+        machine.km_RotationAngleToleranceValid = 1;
+        machine.km_RotationAngleTolerance = static_cast<uint16_t>(StrToLong(text, nullptr, 0));
+    }
+}
+
 // The nine machine options, each stored with its valid flag. The first value is
 // always taken; each later one only when its bar is there.
 void apply_options(QXMachineRec& machine, char* values)
@@ -59,49 +94,8 @@ void apply_options(QXMachineRec& machine, char* values)
         *bar = '\0';
         fields[count++] = bar + 1;
     }
-    for (int32_t i = 0; i < count; ++i) {
-        const char* text = fields[i];
-        switch (i + 1) {
-        case 1:
-            machine.km_RotationsValid = 1;
-            machine.km_Rotations = StrToLong(text, nullptr, 0);
-            break;
-        case 2:
-            machine.km_UseRASValid = 1;
-            machine.km_UseRAS = StrToLong(text, nullptr, 0);
-            break;
-        case 3:
-            machine.km_UseClusterValid = 1;
-            machine.km_UseCluster = StrToLong(text, nullptr, 0);
-            break;
-        case 4:
-            machine.km_FindBestAngleValid = 1;
-            machine.km_FindBestAngle = StrToLong(text, nullptr, 0);
-            break;
-        case 5:
-            machine.km_CommonCutNestOkValid = 1;
-            machine.km_CommonCutNestOk = StrToLong(text, nullptr, 0);
-            break;
-        case 6:
-            machine.km_NestMirrorOkValid = 1;
-            machine.km_NestMirrorOk = StrToLong(text, nullptr, 0);
-            break;
-        case 7:
-            machine.km_CommonCutNestUseDataValid = 1;
-            machine.km_CommonCutNestUseData = StrToLong(text, nullptr, 0);
-            break;
-        case 8:
-            machine.km_ClearanceValid = 1;
-            machine.km_Clearance = StrToDouble(text, nullptr);
-            break;
-        case 9:
-            machine.km_RotationAngleToleranceValid = 1;
-            machine.km_RotationAngleTolerance = static_cast<uint16_t>(StrToLong(text, nullptr, 0));
-            break;
-        default:
-            break;
-        }
-    }
+    for (int32_t i = 0; i < count; ++i)
+        apply_option(machine, i, fields[i]);
 }
 
 enum class MachineLine {

@@ -108,42 +108,24 @@ LayoutRegion layout_region(const QXWindowDesc& window, int region, double w, dou
     const double right = window.fw_BorderRight;
     const double bottom = window.fw_BorderBottom;
     LayoutRegion result{scale_of(w, dw), scale_of(h, dh), 0, 0};
-    if (window.fw_Type == QXWindowMain1) {
+    // Regions 1 to 4 of the two main windows: the borders around the inner area.
+    const bool framed = window.fw_Type == QXWindowMain1 || window.fw_Type == QXWindowMain2;
+    if (framed && region >= 1 && region <= 4) {
         const double inner_x = scale_of(w - left - right, dw - left - right);
-        switch (region) {
-        case 1:
-            result = {1, scale_of(h, dh), 1, 1};
-            break;
-        case 2:
-            result = {inner_x, 1, left + 1, 1};
-            break;
-        case 3:
-            result = {1, scale_of(h, dh), w - right + 1, 1};
-            break;
-        case 4:
-            result = {inner_x, 1, left + 1, h - bottom + 1};
-            break;
-        default:
-            break;
-        }
-    } else if (window.fw_Type == QXWindowMain2) {
         const double inner_y = scale_of(h - top - bottom, dh - top - bottom);
-        switch (region) {
-        case 1:
-            result = {1, inner_y, 1, top + 1};
-            break;
-        case 2:
-            result = {scale_of(w, dw), 1, 1, 1};
-            break;
-        case 3:
-            result = {1, inner_y, w - right + 1, top + 1};
-            break;
-        case 4:
-            result = {1, 1, 1, h - bottom + 1};
-            break;
-        default:
-            break;
-        }
+        const LayoutRegion main1[] = {
+            {1, scale_of(h, dh), 1, 1},
+            {inner_x, 1, left + 1, 1},
+            {1, scale_of(h, dh), w - right + 1, 1},
+            {inner_x, 1, left + 1, h - bottom + 1},
+        };
+        const LayoutRegion main2[] = {
+            {1, inner_y, 1, top + 1},
+            {scale_of(w, dw), 1, 1, 1},
+            {1, inner_y, w - right + 1, top + 1},
+            {1, 1, 1, h - bottom + 1},
+        };
+        result = (window.fw_Type == QXWindowMain1 ? main1 : main2)[region - 1];
     }
     if ((window.fw_WindowFlags & QX_WINDOW_NO_SCALING) != 0) {
         result.sx = 1;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 using namespace fw;
 
@@ -457,39 +458,24 @@ void TLqScrollbarManager::WMHScroll(TMessage& message)
 
 void TLqScrollbarManager::WMKeyDown(TMessage& message)
 {
-    int code = -1;
-    bool vertical = true;
-    switch (LoWord(message.WParam)) {
-    case VK_PRIOR:
-        code = SB_PAGEUP;
-        break;
-    case VK_NEXT:
-        code = SB_PAGEDOWN;
-        break;
-    case VK_HOME:
-        code = SB_TOP;
-        break;
-    case VK_END:
-        code = SB_BOTTOM;
-        break;
-    case VK_UP:
-        code = SB_LINEUP;
-        break;
-    case VK_DOWN:
-        code = SB_LINEDOWN;
-        break;
-    case VK_LEFT:
-        code = SB_LINELEFT;
-        vertical = false;
-        break;
-    case VK_RIGHT:
-        code = SB_LINERIGHT;
-        vertical = false;
-        break;
-    default:
+    // The keys that scroll, each as the scroll bar's request it stands for.
+    static constexpr struct {
+        WORD key;
+        int code;
+        bool vertical;
+    } kScrollKeys[] = {
+        {VK_PRIOR, SB_PAGEUP, true},   {VK_NEXT, SB_PAGEDOWN, true},
+        {VK_HOME, SB_TOP, true},       {VK_END, SB_BOTTOM, true},
+        {VK_UP, SB_LINEUP, true},      {VK_DOWN, SB_LINEDOWN, true},
+        {VK_LEFT, SB_LINELEFT, false}, {VK_RIGHT, SB_LINERIGHT, false},
+    };
+    const auto* found =
+        std::find_if(std::begin(kScrollKeys), std::end(kScrollKeys),
+                     [&](const auto& key) { return key.key == LoWord(message.WParam); });
+    if (found == std::end(kScrollKeys))
         return;
-    }
-    TMessage scroll = scroll_message(vertical ? WM_VSCROLL : WM_HSCROLL, code);
+    const bool vertical = found->vertical;
+    TMessage scroll = scroll_message(vertical ? WM_VSCROLL : WM_HSCROLL, found->code);
     if (vertical)
         WMVScroll(scroll);
     else
