@@ -11,6 +11,7 @@
 #include "test_support/drawing_fixture.h"
 #include "osmark/memory.h"
 #include "osmark/testing.h"
+#include "test_support/osmark_blocks.h"
 
 namespace drawing_tests {
 
@@ -18,12 +19,7 @@ namespace {
 
 using halvern_test::Drawing;
 
-uint32_t live_blocks()
-{
-    uint32_t live = 0;
-    osmark_testing_allocation_counts(&live, nullptr);
-    return live;
-}
+using test_support::live_blocks;
 
 TEST(DrawingRecord, NewDrawingSetsGrowStepsAndLabelOrderOverAnyOldContents)
 {

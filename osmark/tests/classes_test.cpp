@@ -9,6 +9,7 @@
 #include "test_support/child_process.h"
 #include "test_support/files.h"
 #include "test_support/temp_folder.h"
+#include "test_support/osmark_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -134,12 +135,7 @@ std::vector<Class*> classes_of(const std::vector<Call>& calls)
     return classes;
 }
 
-uint32_t live_blocks()
-{
-    uint32_t live = 0;
-    osmark_testing_allocation_counts(&live, nullptr);
-    return live;
-}
+using test_support::live_blocks;
 
 uint32_t requesters_shown()
 {

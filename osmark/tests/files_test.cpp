@@ -7,6 +7,7 @@
 #include "osmark/variables.h"
 #include "test_support/files.h"
 #include "test_support/temp_folder.h"
+#include "test_support/osmark_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -168,13 +169,7 @@ TEST_F(Files, UnGetcPushesBackAndMinusOneRereads)
 constexpr char kReadOnlyImage[] = "ab\r\ncd\nlast";
 constexpr size_t kReadOnlyImageSize = sizeof kReadOnlyImage - 1;
 
-uint32_t live_blocks()
-{
-    uint32_t live = 0;
-    uint32_t total = 0;
-    osmark_testing_allocation_counts(&live, &total);
-    return live;
-}
+using test_support::live_blocks;
 
 TEST_F(Files, OpenMemoryReadsTheCallersBytesInPlace)
 {

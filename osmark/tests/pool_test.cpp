@@ -2,6 +2,7 @@
 #include "osmark/memory.h"
 #include "osmark/pool_owner.h"
 #include "osmark/testing.h"
+#include "test_support/osmark_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,7 @@ namespace pool_tests {
 
 namespace {
 
-uint32_t live_blocks()
-{
-    uint32_t live = 0;
-    osmark_testing_allocation_counts(&live, nullptr);
-    return live;
-}
+using test_support::live_blocks;
 
 TEST(Pool, SizesRoundToEightAndTheThresholdMayNotExceedThePuddle)
 {

@@ -14,6 +14,7 @@
 #include "platform/user_input.h"
 #include "platform/user_messages.h"
 #include "window_test_support.h"
+#include "test_support/osmark_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -135,13 +136,7 @@ private:
     bool m_ran_out = false;
 };
 
-uint32_t live_blocks()
-{
-    uint32_t live = 0;
-    uint32_t total = 0;
-    osmark_testing_allocation_counts(&live, &total);
-    return live;
-}
+using test_support::live_blocks;
 
 size_t open_windows()
 {

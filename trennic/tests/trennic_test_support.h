@@ -11,6 +11,7 @@
 #include "osmark/memory.h"
 #include "osmark/testing.h"
 #include "part_file_writer.h"
+#include "test_support/osmark_blocks.h"
 #include "trennic/trennic.h"
 
 namespace trennic_test {
@@ -112,26 +113,9 @@ struct RecordState {
     bool operator==(const RecordState&) const = default;
 };
 
-// The live blocks of Osmark's heap.
-inline uint32_t live_blocks()
-{
-    uint32_t live = 0;
-    uint32_t total = 0;
-    osmark_testing_allocation_counts(&live, &total);
-    return live;
-}
+using test_support::live_blocks;
 
-// Allocations fail for the life of the scope: after `successes` that work, the next
-// `failures`.
-struct FailingAllocations {
-    FailingAllocations(uint32_t successes, uint32_t failures)
-    {
-        osmark_testing_fail_allocations(successes, failures);
-    }
-    ~FailingAllocations() { osmark_testing_fail_allocations(0, 0); }
-    FailingAllocations(const FailingAllocations&) = delete;
-    FailingAllocations& operator=(const FailingAllocations&) = delete;
-};
+using test_support::FailingAllocations;
 
 }
 

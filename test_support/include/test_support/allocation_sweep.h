@@ -35,6 +35,7 @@
 
 #include "osmark/testing.h"
 #include "test_support/allocation_failure.h"
+#include "test_support/osmark_blocks.h"
 
 namespace test_support {
 
@@ -146,13 +147,6 @@ private:
 
 namespace sweep_detail {
 
-inline uint32_t live_blocks()
-{
-    uint32_t live = 0;
-    osmark_testing_allocation_counts(&live, nullptr);
-    return live;
-}
-
 inline const char* mode_name(FailureMode mode)
 {
     switch (mode) {
@@ -206,10 +200,10 @@ SweepCounts sweep_allocation_failures(Operation&& operation, const SweepOptions&
     SweepCounts counts;
     const auto run = [&](FailureMode mode, uint32_t point) {
         FailureArming arm(mode, point, options.new_fails, options.failures_in_a_row);
-        const uint32_t live_before = sweep_detail::live_blocks();
+        const uint32_t live_before = live_blocks();
         auto output = operation(arm);
         if (options.check_blocks) {
-            EXPECT_EQ(sweep_detail::live_blocks(), live_before) << "Osmark blocks left live";
+            EXPECT_EQ(live_blocks(), live_before) << "Osmark blocks left live";
         }
         EXPECT_TRUE(arm.was_armed()) << "the operation never armed the failures";
         return std::pair{std::move(output), arm.allocations()};

@@ -13,6 +13,7 @@
 #include "halvern/halvern.h"
 #include "osmark/memory.h"
 #include "osmark/testing.h"
+#include "test_support/osmark_blocks.h"
 
 namespace halvern_test {
 
@@ -226,17 +227,7 @@ inline void expect_point(const Point3DRec& got, double x, double y, double z)
     expect_point(got, Point3DRec{x, y, z});
 }
 
-// Allocations fail for the life of the scope: after `successes` that work, the next
-// `failures`.
-struct FailingAllocations {
-    FailingAllocations(uint32_t successes, uint32_t failures)
-    {
-        osmark_testing_fail_allocations(successes, failures);
-    }
-    ~FailingAllocations() { osmark_testing_fail_allocations(0, 0); }
-    FailingAllocations(const FailingAllocations&) = delete;
-    FailingAllocations& operator=(const FailingAllocations&) = delete;
-};
+using test_support::FailingAllocations;
 }
 
 #endif
