@@ -2,6 +2,7 @@
 // hexadecimal, floats, dates and booleans.
 
 #include "xml/xml_encodings.h"
+#include "xml_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,7 @@ using namespace vistrel;
 
 namespace {
 
-// The message of the exception the call raises, or "(none)".
-template <typename Call>
-std::string message_of(Call call)
-{
-    try {
-        call();
-    } catch (const fw::Exception& error) {
-        return error.Message().toStdString();
-    }
-    return "(none)";
-}
+using xml_test::message_of;
 
 }
 

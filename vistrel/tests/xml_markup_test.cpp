@@ -3,6 +3,7 @@
 
 #include "xml/xml_document.h"
 #include "xml/xml_markup.h"
+#include "xml_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,7 @@ using namespace vistrel;
 
 namespace {
 
-std::string message_of(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const fw::Exception& error) {
-        return error.Message().toStdString();
-    }
-    return "(none)";
-}
+using xml_test::message_of;
 
 std::string saved(TXmlDocument& document)
 {

@@ -2,6 +2,7 @@
 
 #include "xml/xml_document.h"
 #include "xml/xml_streams.h"
+#include "xml_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,11 @@ using namespace vistrel;
 
 namespace {
 
-std::string message_of(const std::function<void()>& call)
+// The message of the stream error the call raises, or "(none)".
+template <typename Call>
+std::string message_of(Call call)
 {
-    try {
-        call();
-    } catch (const fw::EStreamError& error) {
-        return error.Message().toStdString();
-    }
-    return "(none)";
+    return xml_test::message_of<fw::EStreamError>(call);
 }
 
 // Everything a codec stream delivers until its zero character.

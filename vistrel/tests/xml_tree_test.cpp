@@ -2,6 +2,7 @@
 // document's options and special top-level nodes.
 
 #include "xml/xml_document.h"
+#include "xml_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,7 @@ using namespace vistrel;
 
 namespace {
 
-std::string message_of(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const fw::Exception& error) {
-        return error.Message().toStdString();
-    }
-    return "(none)";
-}
+using xml_test::message_of;
 
 std::string names_of(const TXmlNode* node)
 {

@@ -1,6 +1,7 @@
 // Typed values of nodes: their own value, attributes, child elements and binary data.
 
 #include "xml/xml_document.h"
+#include "xml_test_support.h"
 
 #include <framework/graphics.h>
 
@@ -14,15 +15,7 @@ using namespace vistrel;
 
 namespace {
 
-std::string message_of(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const fw::Exception& error) {
-        return error.Message().toStdString();
-    }
-    return "(none)";
-}
+using xml_test::message_of;
 
 }
 
