@@ -14,7 +14,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
@@ -27,6 +26,7 @@
 
 // Last: the X headers define names (None, KeyPress, ...) that Qt's headers use.
 #include "test_support/run_until.h"
+#include "test_support/peer_program.h"
 #include "test_support/x_pointer.h"
 
 #ifndef DRAG_PEER_PROGRAM
@@ -114,36 +114,12 @@ protected:
     }
     void TearDown() override
     {
-        if (m_peer.state() != QProcess::NotRunning) {
-            m_peer.kill();
-            m_peer.waitForFinished(test_support::kHangMilliseconds);
-        }
+        m_peer.stop();
         if (m_window != nullptr)
             DestroyWindow(m_window);
         g_source = SourceState{};
     }
 
-    // Starts the peer and waits until its window is on the screen.
-    bool start_peer(const QStringList& arguments)
-    {
-        m_peer.start(QString::fromUtf8(DRAG_PEER_PROGRAM), arguments);
-        return run_until([this] {
-                   m_output += m_peer.readAllStandardOutput();
-                   return m_output.contains("ready") || m_peer.state() == QProcess::NotRunning;
-               }) &&
-               m_output.contains("ready");
-    }
-
-    bool peer_finished()
-    {
-        return run_until([this] { return m_peer.state() == QProcess::NotRunning; });
-    }
-    // Whether the peer said the line (it says "over" when a drag first comes over it).
-    bool peer_said(const char* line)
-    {
-        m_output += m_peer.readAllStandardOutput();
-        return m_output.contains(line);
-    }
     // The places this program's drop target heard, in order, as rest_drag_on takes them.
     static x_pointer::Places places_heard(const RecordingTarget& target)
     {
@@ -156,8 +132,8 @@ protected:
 
     x_pointer::PointerScript m_pointer;
     HWND m_window = nullptr;
-    QProcess m_peer;
-    QByteArray m_output;
+    // It says "over" when a drag first comes over it.
+    x_pointer::PeerProgram m_peer{DRAG_PEER_PROGRAM};
 };
 
 TEST_F(BetweenPrograms, ADragFromARegisteredWindowDeliversTextAndFilesToTheOtherProgram)
@@ -185,7 +161,7 @@ TEST_F(BetweenPrograms, ADragFromARegisteredWindowDeliversTextAndFilesToTheOther
     g_source.data = &data;
     g_source.source = &source;
 
-    ASSERT_TRUE(start_peer(
+    ASSERT_TRUE(m_peer.start(
         {QStringLiteral("receive"), QString::number(kPeerX), QString::number(kPeerY), received}));
     m_pointer.move(150, 150);
     m_pointer.press();
@@ -193,7 +169,7 @@ TEST_F(BetweenPrograms, ADragFromARegisteredWindowDeliversTextAndFilesToTheOther
     // The release drops only where this program heard the peer take the drag: before the
     // peer's answer it would cancel. The drag runs in a modal loop, so the script waits.
     m_pointer.wait_for([&] {
-        return peer_said("over") && !source.feedback.empty() &&
+        return m_peer.said("over") && !source.feedback.empty() &&
                source.feedback.back() != DROPEFFECT_NONE;
     });
     m_pointer.release();
@@ -203,7 +179,7 @@ TEST_F(BetweenPrograms, ADragFromARegisteredWindowDeliversTextAndFilesToTheOther
     EXPECT_EQ(g_source.result, DRAGDROP_S_DROP);
     EXPECT_EQ(g_source.effect, static_cast<DWORD>(DROPEFFECT_MOVE)) << "no key: a move";
     // The peer reads the data after the drop: this program must go on serving it.
-    ASSERT_TRUE(peer_finished());
+    ASSERT_TRUE(m_peer.finished());
     QFile file(received);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
@@ -216,8 +192,8 @@ TEST_F(BetweenPrograms, TextDraggedFromTheOtherProgramReachesTheDropTarget)
 {
     RecordingTarget target;
     ASSERT_EQ(RegisterDragDrop(m_window, &target), S_OK);
-    ASSERT_TRUE(start_peer({QStringLiteral("send"), QString::number(kPeerX),
-                            QString::number(kPeerY), QStringLiteral("text from the peer")}));
+    ASSERT_TRUE(m_peer.start({QStringLiteral("send"), QString::number(kPeerX),
+                              QString::number(kPeerY), QStringLiteral("text from the peer")}));
     m_pointer.move(kPeerX + 100, kPeerY + 100);
     m_pointer.press();
     m_pointer.glide(kPeerX + 100, kPeerY + 100, 150, 150);
@@ -239,9 +215,9 @@ TEST_F(BetweenPrograms, TextDraggedFromTheOtherProgramReachesTheDropTarget)
     const ole_test::TargetCall& drop = target.calls.back();
     EXPECT_GE(drop.point.x, kOurWindow.left);
     EXPECT_LT(drop.point.x, kOurWindow.right);
-    ASSERT_TRUE(peer_finished());
-    m_output += m_peer.readAllStandardOutput();
-    EXPECT_TRUE(m_output.contains("action 1")) << m_output.constData() << " (1: a copy)";
+    ASSERT_TRUE(m_peer.finished());
+    const QByteArray& output = m_peer.output();
+    EXPECT_TRUE(output.contains("action 1")) << output.constData() << " (1: a copy)";
 }
 
 }

@@ -16,7 +16,6 @@
 #include "platform/user_messages.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
@@ -31,6 +30,7 @@
 
 // Last: the X headers define names (None, True, ...) that the headers above use.
 #include "test_support/run_until.h"
+#include "test_support/peer_program.h"
 #include "test_support/x_pointer.h"
 
 #ifndef DRAG_PEER_PROGRAM
@@ -118,35 +118,12 @@ protected:
     }
     void TearDown() override
     {
-        if (m_peer.state() != QProcess::NotRunning) {
-            m_peer.kill();
-            m_peer.waitForFinished(test_support::kHangMilliseconds);
-        }
+        m_peer.stop();
         if (m_form != nullptr)
             Free(m_form);
         Application->ProcessMessages();
     }
 
-    // Starts the peer and waits until its window is on the screen.
-    bool start_peer(const QStringList& arguments)
-    {
-        m_peer.start(QString::fromUtf8(DRAG_PEER_PROGRAM), arguments);
-        return run_until([this] {
-                   m_output += m_peer.readAllStandardOutput();
-                   return m_output.contains("ready") || m_peer.state() == QProcess::NotRunning;
-               }) &&
-               m_output.contains("ready");
-    }
-    bool peer_finished()
-    {
-        return run_until([this] { return m_peer.state() == QProcess::NotRunning; });
-    }
-    // Whether the peer said the line (it says "over" when a drag first comes over it).
-    bool peer_said(const char* line)
-    {
-        m_output += m_peer.readAllStandardOutput();
-        return m_output.contains(line);
-    }
     // The middle of the item's icon on the screen.
     TPoint on_item(int index) const
     {
@@ -158,8 +135,8 @@ protected:
     x_pointer::PointerScript m_pointer;
     TForm* m_form = nullptr;
     TLqListview* m_listview = nullptr;
-    QProcess m_peer;
-    QByteArray m_output;
+    // It says "over" when a drag first comes over it.
+    x_pointer::PeerProgram m_peer{DRAG_PEER_PROGRAM};
 };
 
 }
@@ -212,7 +189,7 @@ TEST_F(BetweenPrograms, AnItemDraggedOutGivesTheOtherProgramItsTextAndFiles)
         feedback.push_back(effect);
     };
 
-    ASSERT_TRUE(start_peer(
+    ASSERT_TRUE(m_peer.start(
         {QStringLiteral("receive"), QString::number(kPeerX), QString::number(kPeerY), received}));
     const TPoint from = on_item(1);
     m_pointer.move(from.X, from.Y);
@@ -224,13 +201,13 @@ TEST_F(BetweenPrograms, AnItemDraggedOutGivesTheOtherProgramItsTextAndFiles)
     // The release drops only where the control heard the peer take the drag: before the
     // peer's answer it would cancel. The drag runs in a modal loop, so the script waits.
     m_pointer.wait_for(
-        [&] { return peer_said("over") && !feedback.empty() && !feedback.back().Empty(); });
+        [&] { return m_peer.said("over") && !feedback.empty() && !feedback.back().Empty(); });
     m_pointer.release();
     m_pointer.start();
     ASSERT_TRUE(run_until([&] { return !ended.empty(); })) << "the drag never ended";
     EXPECT_FALSE(m_pointer.gave_up()) << "the peer's answer never came";
     EXPECT_EQ(ended, std::vector<TLqOLEDragResult>{cdrDrop});
-    ASSERT_TRUE(peer_finished());
+    ASSERT_TRUE(m_peer.finished());
     QFile file(received);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
@@ -260,8 +237,8 @@ TEST_F(BetweenPrograms, TextDraggedInFromTheOtherProgramReachesTheDropEvent)
         }
         drops.push_back(Drop{text, at});
     };
-    ASSERT_TRUE(start_peer({QStringLiteral("send"), QString::number(kPeerX),
-                            QString::number(kPeerY), QStringLiteral("text from the peer")}));
+    ASSERT_TRUE(m_peer.start({QStringLiteral("send"), QString::number(kPeerX),
+                              QString::number(kPeerY), QStringLiteral("text from the peer")}));
     // The places the control heard, on the screen.
     x_pointer::Places over;
     lv->OnOLEDragOver = [&](TObject*, TLqCommonKeyStates, const TPoint& at, TLqCommonDropEffects,
@@ -284,10 +261,10 @@ TEST_F(BetweenPrograms, TextDraggedInFromTheOtherProgramReachesTheDropEvent)
     ASSERT_TRUE(run_until([&] { return !drops.empty(); })) << "no drop arrived";
     EXPECT_EQ(drops[0].text, QStringLiteral("text from the peer"));
     EXPECT_EQ(drops[0].at, (TPoint{100, 150}));
-    ASSERT_TRUE(peer_finished());
-    m_output += m_peer.readAllStandardOutput();
-    EXPECT_TRUE(m_output.contains("action ") && !m_output.contains("action 0"))
-        << m_output.constData() << " (0: refused)";
+    ASSERT_TRUE(m_peer.finished());
+    const QByteArray& output = m_peer.output();
+    EXPECT_TRUE(output.contains("action ") && !output.contains("action 0"))
+        << output.constData() << " (0: refused)";
     EXPECT_FALSE(lv->DragManager()->Dragging());
 }
 
