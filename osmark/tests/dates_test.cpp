@@ -6,6 +6,7 @@
 #include "platform/timing.h"
 #include "test_support/hang_bound.h"
 #include "test_support/temp_folder.h"
+#include "test_support/system_time.h"
 
 #include <gtest/gtest.h>
 
@@ -63,14 +64,7 @@ TEST(DateStamps, RoundTripThroughBrokenDownTimeCountsWeekdaysFromSunday)
         EXPECT_EQ(stamp.ds_Time, row.milliseconds);
         SYSTEMTIME back{};
         EXPECT_EQ(Stamp2Date(&stamp, &back), 1);
-        EXPECT_EQ(back.wYear, row.time.wYear);
-        EXPECT_EQ(back.wMonth, row.time.wMonth);
-        EXPECT_EQ(back.wDay, row.time.wDay);
-        EXPECT_EQ(back.wHour, row.time.wHour);
-        EXPECT_EQ(back.wMinute, row.time.wMinute);
-        EXPECT_EQ(back.wSecond, row.time.wSecond);
-        EXPECT_EQ(back.wMilliseconds, row.time.wMilliseconds);
-        EXPECT_EQ(back.wDayOfWeek, row.day_of_week);
+        test_support::expect_same_time(back, row.time, row.day_of_week);
     }
 }
 

@@ -1,6 +1,7 @@
 // FILETIME and SYSTEMTIME conversions, in UTC and in a time zone with summer time.
 
 #include "files_test_support.h"
+#include "test_support/system_time.h"
 
 #include <gtest/gtest.h>
 
@@ -48,14 +49,7 @@ TEST(SystemTime, ConvertsBothWaysAndNamesTheWeekday)
         EXPECT_EQ(files_test::ticks_of(file_time), row.ticks);
         SYSTEMTIME back{};
         ASSERT_TRUE(FileTimeToSystemTime(&file_time, &back));
-        EXPECT_EQ(back.wYear, row.time.wYear);
-        EXPECT_EQ(back.wMonth, row.time.wMonth);
-        EXPECT_EQ(back.wDay, row.time.wDay);
-        EXPECT_EQ(back.wHour, row.time.wHour);
-        EXPECT_EQ(back.wMinute, row.time.wMinute);
-        EXPECT_EQ(back.wSecond, row.time.wSecond);
-        EXPECT_EQ(back.wMilliseconds, row.time.wMilliseconds);
-        EXPECT_EQ(back.wDayOfWeek, row.day_of_week);
+        test_support::expect_same_time(back, row.time, row.day_of_week);
     }
 }
 
