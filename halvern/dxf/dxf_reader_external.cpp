@@ -10,6 +10,7 @@
 #include "halvern/dxf_reader.h"
 #include "halvern/walkers.h"
 #include "dxf/dxf_reader_internal.h"
+#include "model/item_types.h"
 #include "model/make_error.h"
 #include "osmark/directories.h"
 #include "osmark/errors.h"
@@ -107,7 +108,7 @@ int32_t copy_into_host(ItemRec*, ItemRec* item, void* user)
 {
     auto& context = *static_cast<CopyContext*>(user);
     const int32_t type = item->it_Header.ih_ItemType;
-    if (type < DXFItemPoint || type > DXFItemComposite)
+    if (!halvern::is_item_type(type) || type < DXFItemPoint)
         return DXFStepContinue;
     if (++context.copies > kMostCopies) {
         context.too_many = true;

@@ -13,6 +13,7 @@
 #include "halvern/walkers.h"
 #include "dxf/dxf_writer_internal.h"
 #include "geometry/geometry_internal.h"
+#include "model/item_types.h"
 
 namespace halvern::dxf_writer {
 
@@ -350,7 +351,9 @@ void EntityWriter::write(const ItemRec& item) noexcept
 {
     if ((item.it_Header.ih_Flags & DXFItemExcluded) != 0 || has_failed(m_handle))
         return;
-    switch (item.it_Header.ih_ItemType) {
+    if (!is_item_type(item.it_Header.ih_ItemType))
+        return;
+    switch (item_type(item.it_Header.ih_ItemType)) {
     case DXFItemInsert:
         insert(item);
         break;
@@ -392,7 +395,24 @@ void EntityWriter::write(const ItemRec& item) noexcept
         write_point(m_handle, 11, item.it_Ray.ry_Direction);
         break;
     }
-    default:
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemComposite:
         // BLOCK, ENDBLK and the types kept by their head alone have no DXF form here.
         break;
     }
@@ -441,7 +461,9 @@ int64_t extra_entity_handles(DXFDrawingRec* drawing, const ItemRec& item) noexce
 {
     if ((item.it_Header.ih_Flags & DXFItemExcluded) != 0)
         return 0;
-    switch (item.it_Header.ih_ItemType) {
+    if (!is_item_type(item.it_Header.ih_ItemType))
+        return 0;
+    switch (item_type(item.it_Header.ih_ItemType)) {
     case DXFItemPolyline:
         return std::max(item.it_Polyline.pl_NumVertices, 0);
     case DXFItemInsert: {
@@ -451,9 +473,36 @@ int64_t extra_entity_handles(DXFDrawingRec* drawing, const ItemRec& item) noexce
         StepDXFBlock(drawing, const_cast<ItemRec*>(&item), DXFWalkAll, count_placed_item, &placed);
         return placed;
     }
-    default:
-        return 0;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemPoint:
+    case DXFItemLine:
+    case DXFItemArc:
+    case DXFItemText:
+    case DXFItemEllipse:
+    case DXFItemSpline:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
+        break;
     }
+    return 0;
 }
 
 void write_entity(FileHandle& handle, DXFDrawingRec* drawing, const ItemRec& item, int32_t version,

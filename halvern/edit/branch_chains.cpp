@@ -25,6 +25,7 @@
 #include "edit/box_tree.h"
 
 #include "geometry/item_geometry_internal.h"
+#include "model/item_types.h"
 #include "osmark/memory.h"
 #include "osmark/owners.h"
 
@@ -161,7 +162,9 @@ bool DXFSameItemReversed(const ItemRec& candidate, const ItemRec& last, int32_t 
     const int32_t type = candidate.it_Header.ih_ItemType;
     if (type != last.it_Header.ih_ItemType)
         return false;
-    switch (type) {
+    if (!is_item_type(type))
+        return false;
+    switch (item_type(type)) {
     case DXFItemLine: {
         // Compared in either order, so the orientation does not matter.
         const LineRec& p = candidate.it_Line;
@@ -186,9 +189,35 @@ bool DXFSameItemReversed(const ItemRec& candidate, const ItemRec& last, int32_t 
         // would continue the chain, it is last vertex for vertex.
         return reverse == 0 ? same_polyline_reversed(candidate.it_Polyline, last.it_Polyline)
                             : same_polyline_vertices(candidate.it_Polyline, last.it_Polyline);
-    default:
-        return false;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemPoint:
+    case DXFItemText:
+    case DXFItemEllipse:
+    case DXFItemSpline:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
+        break;
     }
+    return false;
 }
 
 // Directions (normalised angles) of two lines that lie along one line: equal or

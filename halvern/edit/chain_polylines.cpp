@@ -9,6 +9,7 @@
 #include "dxf/dxf_entity_parser.h"
 #include "geometry/item_geometry_internal.h"
 #include "model/vertex_list_internal.h"
+#include "model/item_types.h"
 #include "osmark/memory.h"
 #include "osmark/owners.h"
 
@@ -85,7 +86,9 @@ Added added(bool stored) noexcept
 // SPLINE).
 Added add_item_vertices(Vertices& vertices, const ItemRec& item) noexcept
 {
-    switch (item.it_Header.ih_ItemType) {
+    if (!is_item_type(item.it_Header.ih_ItemType))
+        return Added::NotHeld;
+    switch (item_type(item.it_Header.ih_ItemType)) {
     case DXFItemLine:
         return added(vertices.add(item.it_Line.ln_Start, 0.0, 0));
     case DXFItemArc:
@@ -100,9 +103,35 @@ Added add_item_vertices(Vertices& vertices, const ItemRec& item) noexcept
         }
         return Added::Yes;
     }
-    default:
-        return Added::NotHeld;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemPoint:
+    case DXFItemText:
+    case DXFItemEllipse:
+    case DXFItemSpline:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
+        break;
     }
+    return Added::NotHeld;
 }
 
 Pool* drawing_pool(DXFDrawingRec& drawing) noexcept

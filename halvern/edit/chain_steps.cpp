@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "geometry/item_geometry_internal.h"
+#include "model/item_types.h"
 
 namespace halvern {
 
@@ -87,7 +88,9 @@ double spline_length(const SplineRec& spline) noexcept
 
 double item_length(const ItemRec& item) noexcept
 {
-    switch (item.it_Header.ih_ItemType) {
+    if (!is_item_type(item.it_Header.ih_ItemType))
+        return 0.0;
+    switch (item_type(item.it_Header.ih_ItemType)) {
     case DXFItemLine:
         return DXFPointDistance(&item.it_Line.ln_Start, &item.it_Line.ln_End);
     case DXFItemArc:
@@ -104,9 +107,33 @@ double item_length(const ItemRec& item) noexcept
     }
     case DXFItemSpline:
         return spline_length(item.it_Spline);
-    default:
-        return 0.0;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemPoint:
+    case DXFItemText:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
+        break;
     }
+    return 0.0;
 }
 
 }
@@ -133,7 +160,9 @@ void DXFMoveItemEnd(ItemRec* item, const Point3DRec* point, int32_t which) noexc
 {
     if (item == nullptr || point == nullptr)
         return;
-    switch (item->it_Header.ih_ItemType) {
+    if (!is_item_type(item->it_Header.ih_ItemType))
+        return;
+    switch (item_type(item->it_Header.ih_ItemType)) {
     case DXFItemLine:
         (which == kMoveItemStart ? item->it_Line.ln_Start : item->it_Line.ln_End) = *point;
         return;
@@ -148,7 +177,32 @@ void DXFMoveItemEnd(ItemRec* item, const Point3DRec* point, int32_t which) noexc
     case DXFItemArc:
         move_arc_end(item->it_Arc, *point, which);
         return;
-    default:
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemPoint:
+    case DXFItemText:
+    case DXFItemEllipse:
+    case DXFItemSpline:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
         return;
     }
 }

@@ -11,6 +11,7 @@
 #include "edit/chain_internal.h"
 #include "edit/extents_internal.h"
 #include "model/item_internal.h"
+#include "model/item_types.h"
 #include "model/make_error.h"
 #include "model/point_buffer_owner.h"
 #include "walk/block_stack.h"
@@ -178,8 +179,42 @@ void compute_levels(DXFDrawingRec& drawing, DXFProgressRec& progress) noexcept
 // chains, and it chains only these types.
 bool is_chainable_type(int32_t type) noexcept
 {
-    return type == DXFItemLine || type == DXFItemArc || type == DXFItemPolyline ||
-           type == DXFItemEllipse || type == DXFItemSpline;
+    if (!halvern::is_item_type(type))
+        return false;
+    switch (halvern::item_type(type)) {
+    case DXFItemLine:
+    case DXFItemArc:
+    case DXFItemPolyline:
+    case DXFItemEllipse:
+    case DXFItemSpline:
+        return true;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemPoint:
+    case DXFItemText:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
+        break;
+    }
+    return false;
 }
 
 // Calls visit(address, bytes) for every stretch of memory that chaining can change, in

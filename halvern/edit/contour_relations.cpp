@@ -21,6 +21,7 @@
 #include "edit/box_tree.h"
 #include "halvern/item_intersections.h"
 #include "geometry/item_geometry_internal.h"
+#include "model/item_types.h"
 
 namespace halvern {
 
@@ -399,7 +400,9 @@ Point3DRec polyline_segment_middle(const PolylineRec& polyline, int32_t k) noexc
 // Samples of items that give exactly three: start, middle, end (phase 0, 1, 2).
 bool three_point_sample(const ItemRec& item, int32_t phase, Point3DRec& out) noexcept
 {
-    switch (item.it_Header.ih_ItemType) {
+    if (!is_item_type(item.it_Header.ih_ItemType))
+        return false;
+    switch (item_type(item.it_Header.ih_ItemType)) {
     case DXFItemLine: {
         const LineRec& line = item.it_Line;
         out = phase == 0   ? line.ln_Start
@@ -425,9 +428,35 @@ bool three_point_sample(const ItemRec& item, int32_t phase, Point3DRec& out) noe
         out = ellipse_point(ellipse, t, EllipseHeight::Centre);
         return true;
     }
-    default:
-        return false;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemPoint:
+    case DXFItemText:
+    case DXFItemPolyline:
+    case DXFItemSpline:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
+        break;
     }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -450,7 +479,9 @@ class ParityBox {
 public:
     void fold_item(const ItemRec& item) noexcept
     {
-        switch (item.it_Header.ih_ItemType) {
+        if (!is_item_type(item.it_Header.ih_ItemType))
+            return;
+        switch (item_type(item.it_Header.ih_ItemType)) {
         case DXFItemLine:
             fold(item.it_Line.ln_Start.x, item.it_Line.ln_Start.y);
             fold(item.it_Line.ln_End.x, item.it_Line.ln_End.y);
@@ -469,7 +500,32 @@ public:
             }
             return;
         }
-        default:
+        case DXFItemBlock:
+        case DXFItemEndBlock:
+        case DXFItemInsert:
+        case DXFItemPoint:
+        case DXFItemText:
+        case DXFItemEllipse:
+        case DXFItemSpline:
+        case DXFItem3DFace:
+        case DXFItemSolid3D:
+        case DXFItemAttDef:
+        case DXFItemAttrib:
+        case DXFItemBody:
+        case DXFItemDimension:
+        case DXFItemLeader:
+        case DXFItemMLine:
+        case DXFItemMText:
+        case DXFItemOleFrame:
+        case DXFItemRay:
+        case DXFItemRegion:
+        case DXFItemShape:
+        case DXFItemSolid:
+        case DXFItemTolerance:
+        case DXFItemTrace:
+        case DXFItemViewport:
+        case DXFItemXLine:
+        case DXFItemComposite:
             return; // no crossings
         }
     }
@@ -722,7 +778,9 @@ int32_t DXFItemSamplePoint(int32_t* part, const ItemRec* item, int32_t* phase,
     if (part == nullptr || item == nullptr || phase == nullptr || out == nullptr || *part < 0 ||
         *phase < 0)
         return 0;
-    switch (item->it_Header.ih_ItemType) {
+    if (!is_item_type(item->it_Header.ih_ItemType))
+        return 0;
+    switch (item_type(item->it_Header.ih_ItemType)) {
     case DXFItemPoint:
         if (*phase > 0)
             return 0;
@@ -759,12 +817,38 @@ int32_t DXFItemSamplePoint(int32_t* part, const ItemRec* item, int32_t* phase,
         *phase = 0;
         return 1;
     }
-    default:
-        if (*phase > 2 || !three_point_sample(*item, *phase, *out))
-            return 0;
-        ++*phase;
-        return 1;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemLine:
+    case DXFItemArc:
+    case DXFItemText:
+    case DXFItemEllipse:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
+        break;
     }
+    if (*phase > 2 || !three_point_sample(*item, *phase, *out))
+        return 0;
+    ++*phase;
+    return 1;
 }
 
 int32_t DXFContoursIntersect(const DXFDrawingRec* drawing, int32_t i, int32_t j) noexcept

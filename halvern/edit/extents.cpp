@@ -11,6 +11,7 @@
 #include "edit/extents_internal.h"
 #include "walk/block_stack.h"
 #include "model/item_internal.h"
+#include "model/item_types.h"
 #include "walk/polyline_segments.h"
 #include "walk/walker_engine.h"
 #include "walk/walker_placement.h"
@@ -274,7 +275,9 @@ void ArrayShortcuts::level_end(int32_t depth, ExtentsBox& box) noexcept
 
 void DXFFoldItemExtents(ExtentsBox& box, const ItemRec& item) noexcept
 {
-    switch (item.it_Header.ih_ItemType) {
+    if (!is_item_type(item.it_Header.ih_ItemType))
+        return;
+    switch (item_type(item.it_Header.ih_ItemType)) {
     case DXFItemPoint:
         box.fold(item.it_Point.pt_Point);
         break;
@@ -300,7 +303,28 @@ void DXFFoldItemExtents(ExtentsBox& box, const ItemRec& item) noexcept
     case DXFItemEllipse:
         fold_ellipse(box, item.it_Ellipse);
         break;
-    default:
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
         // INSERTs are expanded by the walk; the other types have no extent here.
         break;
     }
@@ -309,7 +333,9 @@ void DXFFoldItemExtents(ExtentsBox& box, const ItemRec& item) noexcept
 void DXFFoldPlacedItemExtents(ExtentsBox& box, const ItemRec& item,
                               const DXFMatrixRec& placement) noexcept
 {
-    switch (item.it_Header.ih_ItemType) {
+    if (!is_item_type(item.it_Header.ih_ItemType))
+        return;
+    switch (item_type(item.it_Header.ih_ItemType)) {
     case DXFItemPoint:
         box.fold(walk::map_point(placement, item.it_Point.pt_Point));
         break;
@@ -339,7 +365,28 @@ void DXFFoldPlacedItemExtents(ExtentsBox& box, const ItemRec& item,
         fold_ellipse(box, image);
         break;
     }
-    default:
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
         break;
     }
 }

@@ -14,19 +14,9 @@
 
 #include "halvern/items.h"
 #include "geometry/item_geometry_internal.h"
+#include "model/item_types.h"
 
 namespace halvern {
-
-// The item types run without gaps from the first to the last member of DXFItemType.
-// kLastItemType follows the enumeration's last member.
-constexpr int32_t kFirstItemType = DXFItemBlock;
-constexpr int32_t kLastItemType = DXFItemComposite;
-constexpr std::size_t kItemTypeCount = kLastItemType - kFirstItemType + 1;
-
-constexpr bool is_item_type(int32_t type) noexcept
-{
-    return type >= kFirstItemType && type <= kLastItemType;
-}
 
 template <typename Operation>
 struct ItemTypeOperation {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "filter/filter_context.h"
+#include "model/item_types.h"
 #include "halvern/edits.h"
 
 namespace halvern {
@@ -39,7 +40,9 @@ Point3DRec middle(const Point3DRec& a, const Point3DRec& b) noexcept
 // anything (INSERT, BLOCK, ...).
 bool key_point(const ItemRec& item, Point3DRec& point) noexcept
 {
-    switch (item.it_Header.ih_ItemType) {
+    if (!is_item_type(item.it_Header.ih_ItemType))
+        return false;
+    switch (item_type(item.it_Header.ih_ItemType)) {
     case DXFItemPoint:
         point = item.it_Point.pt_Point;
         return true;
@@ -73,9 +76,29 @@ bool key_point(const ItemRec& item, Point3DRec& point) noexcept
         point = n > 0 ? middle(spline.sp_Points[0], spline.sp_Points[n - 1]) : Point3DRec{};
         return true;
     }
-    default:
-        return false;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemComposite:
+        break;
     }
+    return false;
 }
 
 int64_t cell_of(double value) noexcept

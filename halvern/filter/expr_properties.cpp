@@ -17,6 +17,7 @@
 #include "halvern/item_geometry.h"
 #include "halvern/tables.h"
 #include "model/point_buffer_owner.h"
+#include "model/item_types.h"
 #include "osmark/memory.h"
 #include "osmark/numbers.h"
 
@@ -52,15 +53,16 @@ enum class Among {
 bool among(const ContourDataRec& contour, Among which) noexcept
 {
     switch (which) {
+    case Among::All:
+        return true;
     case Among::Open:
         return is_open(contour);
     case Among::Closed:
         return !is_open(contour);
     case Among::ClosedOuter:
         return !is_open(contour) && contour.cd_ContourLevel == 0;
-    default:
-        return true;
     }
+    return true;
 }
 
 using PointBuffer = std::unique_ptr<DXFPointBufferRec, PointBufferDeleter>;
@@ -448,17 +450,45 @@ Found spline_property(Access& access, ItemRec& item)
 Found type_property(Access& access, DXFExprValue* string_out)
 {
     ItemRec& item = *access.scanner.item();
-    switch (item.it_Header.ih_ItemType) {
+    if (!is_item_type(item.it_Header.ih_ItemType))
+        return Found::No;
+    switch (item_type(item.it_Header.ih_ItemType)) {
     case DXFItemInsert:
         return insert_property(access, item, string_out);
     case DXFItemText:
         return text_property(access, item, string_out);
-    default:
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemPoint:
+    case DXFItemLine:
+    case DXFItemArc:
+    case DXFItemPolyline:
+    case DXFItemEllipse:
+    case DXFItemSpline:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
         break;
     }
     if (string_out != nullptr && access.read == nullptr)
         return Found::No;
-    switch (item.it_Header.ih_ItemType) {
+    switch (item_type(item.it_Header.ih_ItemType)) {
     case DXFItemPoint:
         return point_fields(access, item.it_Point.pt_Point, "x1", "y1", "z1") ? Found::Yes
                                                                               : Found::No;
@@ -481,9 +511,30 @@ Found type_property(Access& access, DXFExprValue* string_out)
                        point_fields(access, item.it_Ray.ry_Direction, "dx1", "dy1", "dz1")
                    ? Found::Yes
                    : Found::No;
-    default:
-        return Found::No;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemText:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemComposite:
+        break;
     }
+    return Found::No;
 }
 
 }

@@ -9,6 +9,7 @@
 #include "halvern/edits.h"
 #include "halvern/walkers.h"
 #include "model/make_error.h"
+#include "model/item_types.h"
 #include "osmark/errors.h"
 #include "osmark/strings.h"
 
@@ -82,8 +83,42 @@ void count_entity(DXFFilterContext& context, const char* name) noexcept
 
 bool FilterItemTypeTest(int32_t type) noexcept
 {
-    return (type >= DXFItemInsert && type <= DXFItemSpline) || type == DXFItemRay ||
-           type == DXFItemXLine;
+    if (!is_item_type(type))
+        return false;
+    switch (item_type(type)) {
+    case DXFItemInsert:
+    case DXFItemPoint:
+    case DXFItemLine:
+    case DXFItemArc:
+    case DXFItemText:
+    case DXFItemPolyline:
+    case DXFItemEllipse:
+    case DXFItemSpline:
+    case DXFItemRay:
+    case DXFItemXLine:
+        return true;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemComposite:
+        break;
+    }
+    return false;
 }
 
 bool FilterRenameBlock(DXFFilterContext& context) noexcept
@@ -206,7 +241,9 @@ int32_t FilterCountItem(ItemRec* insert, ItemRec*, void* user) noexcept
     if (walked == nullptr || walked == context.last_counted)
         return DXFStepContinue;
     context.last_counted = walked;
-    switch (walked->it_Header.ih_ItemType) {
+    if (!is_item_type(walked->it_Header.ih_ItemType))
+        return DXFStepContinue;
+    switch (item_type(walked->it_Header.ih_ItemType)) {
     case DXFItemPoint:
         FilterCount(context, FilterCounter::Point);
         break;
@@ -225,7 +262,29 @@ int32_t FilterCountItem(ItemRec* insert, ItemRec*, void* user) noexcept
     case DXFItemSpline:
         FilterCount(context, FilterCounter::Spline);
         break;
-    default:
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemText:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
         break;
     }
     return DXFStepContinue;

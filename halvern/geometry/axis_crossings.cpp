@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "geometry/item_geometry_internal.h"
+#include "model/item_types.h"
 
 namespace halvern {
 
@@ -224,7 +225,9 @@ int32_t item_crossings(AxisLine axis, double c, const ItemRec* item,
 {
     if (item == nullptr)
         return 0;
-    switch (item->it_Header.ih_ItemType) {
+    if (!halvern::is_item_type(item->it_Header.ih_ItemType))
+        return 0;
+    switch (halvern::item_type(item->it_Header.ih_ItemType)) {
     case DXFItemLine:
         return segment_crossings(axis, c, item->it_Line.ln_Start, item->it_Line.ln_End, buffer);
     case DXFItemArc: {
@@ -244,9 +247,35 @@ int32_t item_crossings(AxisLine axis, double c, const ItemRec* item,
         }
         return found;
     }
-    default:
-        return 0;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemPoint:
+    case DXFItemText:
+    case DXFItemEllipse:
+    case DXFItemSpline:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
+        break;
     }
+    return 0;
 }
 
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/item_geometry_internal.h"
+#include "model/item_types.h"
 
 namespace halvern {
 
@@ -203,7 +204,9 @@ HALVERN_API int32_t DXFItemStart(const ItemRec* item, Point3DRec* out) noexcept
     using namespace halvern;
     if (item == nullptr || out == nullptr)
         return 0;
-    switch (item->it_Header.ih_ItemType) {
+    if (!halvern::is_item_type(item->it_Header.ih_ItemType))
+        return 0;
+    switch (halvern::item_type(item->it_Header.ih_ItemType)) {
     case DXFItemPoint:
         *out = item->it_Point.pt_Point;
         return 1;
@@ -223,9 +226,32 @@ HALVERN_API int32_t DXFItemStart(const ItemRec* item, Point3DRec* out) noexcept
         return 1;
     case DXFItemSpline:
         return spline_end_point(*item, true, *out);
-    default:
-        return 0;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemText:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
+        break;
     }
+    return 0;
 }
 
 HALVERN_API int32_t DXFItemEnd(const ItemRec* item, Point3DRec* out) noexcept
@@ -233,7 +259,9 @@ HALVERN_API int32_t DXFItemEnd(const ItemRec* item, Point3DRec* out) noexcept
     using namespace halvern;
     if (item == nullptr || out == nullptr)
         return 0;
-    switch (item->it_Header.ih_ItemType) {
+    if (!halvern::is_item_type(item->it_Header.ih_ItemType))
+        return 0;
+    switch (halvern::item_type(item->it_Header.ih_ItemType)) {
     case DXFItemPoint:
         *out = item->it_Point.pt_Point;
         return 1;
@@ -255,9 +283,32 @@ HALVERN_API int32_t DXFItemEnd(const ItemRec* item, Point3DRec* out) noexcept
     }
     case DXFItemSpline:
         return spline_end_point(*item, false, *out);
-    default:
-        return 0;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemText:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
+        break;
     }
+    return 0;
 }
 
 HALVERN_API int32_t DXFItemStartEndParameter(const ItemRec* item, double* start,
@@ -267,7 +318,9 @@ HALVERN_API int32_t DXFItemStartEndParameter(const ItemRec* item, double* start,
     if (item == nullptr || start == nullptr || end == nullptr)
         return 0;
     std::pair<double, double> range{0.0, 0.0};
-    switch (item->it_Header.ih_ItemType) {
+    if (!halvern::is_item_type(item->it_Header.ih_ItemType))
+        return 0;
+    switch (halvern::item_type(item->it_Header.ih_ItemType)) {
     case DXFItemPoint:
         break;
     case DXFItemLine:
@@ -300,7 +353,29 @@ HALVERN_API int32_t DXFItemStartEndParameter(const ItemRec* item, double* start,
         range = {0.0, total};
         break;
     }
-    default:
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemText:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
         return 0;
     }
     *start = range.first;
@@ -313,7 +388,9 @@ HALVERN_API int32_t DXFItemEvaluate(const ItemRec* item, double t, Point3DRec* o
     using namespace halvern;
     if (item == nullptr || out == nullptr)
         return 0;
-    switch (item->it_Header.ih_ItemType) {
+    if (!halvern::is_item_type(item->it_Header.ih_ItemType))
+        return 0;
+    switch (halvern::item_type(item->it_Header.ih_ItemType)) {
     case DXFItemPoint:
         *out = item->it_Point.pt_Point;
         return 1;
@@ -334,9 +411,32 @@ HALVERN_API int32_t DXFItemEvaluate(const ItemRec* item, double t, Point3DRec* o
         return evaluate_spline(*item, t, *out);
     case DXFItemPolyline:
         return evaluate_polyline(item->it_Polyline, t, *out);
-    default:
-        return 0;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemText:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
+        break;
     }
+    return 0;
 }
 
 HALVERN_API int32_t DXFItemReverse(ItemRec* item) noexcept
@@ -344,7 +444,9 @@ HALVERN_API int32_t DXFItemReverse(ItemRec* item) noexcept
     using namespace halvern;
     if (item == nullptr)
         return 0;
-    switch (item->it_Header.ih_ItemType) {
+    if (!halvern::is_item_type(item->it_Header.ih_ItemType))
+        return 0;
+    switch (halvern::item_type(item->it_Header.ih_ItemType)) {
     case DXFItemLine:
         std::swap(item->it_Line.ln_Start, item->it_Line.ln_End);
         return 1;
@@ -364,9 +466,33 @@ HALVERN_API int32_t DXFItemReverse(ItemRec* item) noexcept
     case DXFItemSpline:
         reverse_spline(item->it_Spline);
         return 1;
-    default:
-        return 0;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemPoint:
+    case DXFItemText:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
+        break;
     }
+    return 0;
 }
 
 HALVERN_API int32_t DXFPointOnItem(const ItemRec* item, const Point3DRec* point) noexcept
@@ -374,7 +500,9 @@ HALVERN_API int32_t DXFPointOnItem(const ItemRec* item, const Point3DRec* point)
     using namespace halvern;
     if (item == nullptr || point == nullptr)
         return 0;
-    switch (item->it_Header.ih_ItemType) {
+    if (!halvern::is_item_type(item->it_Header.ih_ItemType))
+        return 0;
+    switch (halvern::item_type(item->it_Header.ih_ItemType)) {
     case DXFItemLine:
         return DXFPointOnSegment(&item->it_Line.ln_Start, &item->it_Line.ln_End, point);
     case DXFItemArc: {
@@ -384,9 +512,35 @@ HALVERN_API int32_t DXFPointOnItem(const ItemRec* item, const Point3DRec* point)
     }
     case DXFItemPolyline:
         return point_on_polyline(item->it_Polyline, *point) ? 1 : 0;
-    default:
-        return 0;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemPoint:
+    case DXFItemText:
+    case DXFItemEllipse:
+    case DXFItemSpline:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
+        break;
     }
+    return 0;
 }
 
 HALVERN_API ItemRec* DXFExpandPolyItem(const ItemRec* item, int32_t index, Pool* pool) noexcept

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "geometry/item_geometry_internal.h"
+#include "model/item_types.h"
 
 namespace halvern {
 
@@ -133,7 +134,9 @@ HALVERN_API int32_t DXFItemArcLengthPoint(const ItemRec* item, double distance, 
     using namespace halvern;
     if (item == nullptr || out == nullptr)
         return 0;
-    switch (item->it_Header.ih_ItemType) {
+    if (!halvern::is_item_type(item->it_Header.ih_ItemType))
+        return 0;
+    switch (halvern::item_type(item->it_Header.ih_ItemType)) {
     case DXFItemPoint:
         *out = item->it_Point.pt_Point;
         return 1;
@@ -143,9 +146,34 @@ HALVERN_API int32_t DXFItemArcLengthPoint(const ItemRec* item, double distance, 
         return arc_length_point(item->it_Arc, distance, fromStart, *out);
     case DXFItemPolyline:
         return polyline_length_point(item->it_Polyline, distance, fromStart, *out);
-    default:
-        return 0;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemText:
+    case DXFItemEllipse:
+    case DXFItemSpline:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
+        break;
     }
+    return 0;
 }
 
 HALVERN_API int32_t DXFItemNextBreak(const ItemRec* item, double step, int32_t fromStart,
@@ -155,7 +183,9 @@ HALVERN_API int32_t DXFItemNextBreak(const ItemRec* item, double step, int32_t f
     using namespace halvern;
     if (item == nullptr || out == nullptr)
         return 0;
-    switch (item->it_Header.ih_ItemType) {
+    if (!halvern::is_item_type(item->it_Header.ih_ItemType))
+        return 0;
+    switch (halvern::item_type(item->it_Header.ih_ItemType)) {
     case DXFItemPoint:
         *out = item->it_Point.pt_Point;
         if (length != nullptr)
@@ -188,8 +218,31 @@ HALVERN_API int32_t DXFItemNextBreak(const ItemRec* item, double step, int32_t f
                                    out);
     case DXFItemSpline:
         return 1;
-    default:
-        return 0;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemText:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
+        break;
     }
+    return 0;
 }
 }

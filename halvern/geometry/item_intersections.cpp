@@ -7,6 +7,7 @@
 #include "halvern/item_intersections.h"
 
 #include "geometry/item_geometry_internal.h"
+#include "model/item_types.h"
 
 namespace halvern {
 
@@ -57,7 +58,9 @@ Curve ray_curve(const RayRec& ray, int32_t line) noexcept
 template <typename Visit>
 void for_each_curve(const ItemRec& item, Visit&& visit)
 {
-    switch (item.it_Header.ih_ItemType) {
+    if (!is_item_type(item.it_Header.ih_ItemType))
+        return;
+    switch (item_type(item.it_Header.ih_ItemType)) {
     case DXFItemLine:
         visit(segment_curve(item.it_Line.ln_Start, item.it_Line.ln_End));
         break;
@@ -84,7 +87,30 @@ void for_each_curve(const ItemRec& item, Visit&& visit)
         }
         break;
     }
-    default:
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemPoint:
+    case DXFItemText:
+    case DXFItemEllipse:
+    case DXFItemSpline:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemComposite:
         break;
     }
 }

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "geometry/geometry_internal.h"
+#include "model/item_types.h"
 #include "walk/walker_placement.h"
 
 namespace {
@@ -136,7 +137,9 @@ void change_composite(CompositeRec& composite, Change change, ChangePoint change
 
 void translate_item(ItemRec& item, const Offset& offset, int32_t depth)
 {
-    switch (item.it_Header.ih_ItemType) {
+    if (!halvern::is_item_type(item.it_Header.ih_ItemType))
+        return;
+    switch (halvern::item_type(item.it_Header.ih_ItemType)) {
     case DXFItemInsert: {
         InsertRec& insert = item.it_Insert;
         const Offset own = in_insert_axes(insert, offset);
@@ -202,7 +205,23 @@ void translate_item(ItemRec& item, const Offset& offset, int32_t depth)
             [&](Point3DRec& point) { move(point, offset); });
         break;
     }
-    default:
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
         // BLOCK keeps its base point: its members are placed relative to it, and
         // moving it would move every insertion of the block.
         break;
@@ -212,7 +231,9 @@ void translate_item(ItemRec& item, const Offset& offset, int32_t depth)
 void scale_item(ItemRec& item, double factor, int32_t depth)
 {
     const double size = std::fabs(factor);
-    switch (item.it_Header.ih_ItemType) {
+    if (!halvern::is_item_type(item.it_Header.ih_ItemType))
+        return;
+    switch (halvern::item_type(item.it_Header.ih_ItemType)) {
     case DXFItemBlock:
         // The base is part of every placement of the block's members: scaled with
         // them, it keeps each placed member where the scaled drawing has it.
@@ -305,7 +326,22 @@ void scale_item(ItemRec& item, double factor, int32_t depth)
             [&](Point3DRec& point) { scale(point, factor); });
         break;
     }
-    default:
+    case DXFItemEndBlock:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
         break;
     }
 }

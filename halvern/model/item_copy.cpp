@@ -16,6 +16,7 @@
 
 #include "halvern/items.h"
 #include "model/item_internal.h"
+#include "model/item_types.h"
 #include "osmark/memory.h"
 
 namespace {
@@ -309,7 +310,9 @@ HALVERN_API ItemRec* CopyItem(const ItemRec* item, Pool* pool) noexcept
         static_cast<int64_t>(kItemHeadSize) + halvern::payload_size(copy->it_Header.ih_ItemType);
     if (static_cast<int64_t>(item_size) < record_size)
         return copy;
-    switch (copy->it_Header.ih_ItemType) {
+    if (!halvern::is_item_type(copy->it_Header.ih_ItemType))
+        return copy;
+    switch (halvern::item_type(copy->it_Header.ih_ItemType)) {
     case DXFItemText:
         fix_text(copy);
         break;
@@ -319,7 +322,32 @@ HALVERN_API ItemRec* CopyItem(const ItemRec* item, Pool* pool) noexcept
     case DXFItemComposite:
         copy_composite(copy->it_Composite, item->it_Composite, pool);
         break;
-    default:
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemPoint:
+    case DXFItemLine:
+    case DXFItemArc:
+    case DXFItemPolyline:
+    case DXFItemEllipse:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
         break;
     }
     return copy;

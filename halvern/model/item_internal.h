@@ -10,6 +10,7 @@
 
 #include "halvern/drawing.h"
 #include "halvern/items.h"
+#include "model/item_types.h"
 #include "osmark/memory.h"
 
 namespace halvern {
@@ -21,7 +22,9 @@ inline constexpr size_t kItemHeadSize = offsetof(ItemRec, it_Block);
 // head); -1 for a number that is no item type.
 constexpr int64_t payload_size(int32_t type)
 {
-    switch (type) {
+    if (!is_item_type(type))
+        return -1;
+    switch (item_type(type)) {
     case DXFItemBlock:
         return sizeof(BlockRec);
     case DXFItemInsert:
@@ -47,9 +50,25 @@ constexpr int64_t payload_size(int32_t type)
         return sizeof(RayRec);
     case DXFItemComposite:
         return sizeof(CompositeRec);
-    default:
-        return type >= DXFItemBlock && type <= DXFItemComposite ? 0 : -1;
+    case DXFItemEndBlock:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+        return 0;
     }
+    return -1;
 }
 
 // Whether a new item's bytes past its payload record (vertices, points, text) are

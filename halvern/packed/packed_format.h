@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "halvern/items.h"
+#include "model/item_types.h"
 
 namespace halvern::packed {
 
@@ -59,7 +60,9 @@ inline constexpr uint8_t kCounterClockwise = 2;
 // format cannot hold. POLYLINE records are kPolylineFixedSize + 24 n.
 constexpr size_t fixed_record_size(int32_t type)
 {
-    switch (type) {
+    if (!is_item_type(type))
+        return 0;
+    switch (item_type(type)) {
     case DXFItemBlock:
         return 24;
     case DXFItemEndBlock:
@@ -76,9 +79,30 @@ constexpr size_t fixed_record_size(int32_t type)
         return 64;
     case DXFItemEllipse:
         return 71;
-    default:
-        return 0;
+    case DXFItemPolyline:
+    case DXFItemSpline:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
+        break;
     }
+    return 0;
 }
 
 // Appends little-endian fields to a growing byte block.

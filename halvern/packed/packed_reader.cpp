@@ -17,6 +17,7 @@
 #include "halvern/tables.h"
 #include "dxf/dxf_entity_parser.h"
 #include "model/make_error.h"
+#include "model/item_types.h"
 #include "packed/packed_format.h"
 #include "platform/internal/byte_cursor.h"
 #include "osmark/errors.h"
@@ -238,16 +239,44 @@ bool is_item_record(const PackedFile& file, std::span<const uint8_t> record)
                    packed::kPackedVertexSize * u16_at(record, kVertexCountOffset);
     if (expected == 0 || record.size() != expected)
         return false;
-    switch (type) {
+    if (!halvern::is_item_type(type))
+        return true;
+    switch (halvern::item_type(type)) {
     case DXFItemBlock:
         return is_ordinal(file, u16_at(record, kBlockNameOffset));
     case DXFItemInsert:
         return is_ordinal(file, u16_at(record, kInsertNameOffset));
     case DXFItemText:
         return is_ordinal(file, u16_at(record, kTextOrdinalOffset));
-    default:
-        return true;
+    case DXFItemEndBlock:
+    case DXFItemPoint:
+    case DXFItemLine:
+    case DXFItemArc:
+    case DXFItemPolyline:
+    case DXFItemEllipse:
+    case DXFItemSpline:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
+        break;
     }
+    return true;
 }
 
 bool parse_items(const PackedFile& file, std::span<const uint8_t> bytes, uint32_t count,
@@ -477,7 +506,9 @@ int32_t Unpacker::unpack(std::span<const uint8_t> record, ItemBufferRec& target)
         return halvern::make_error(IoErrNoMemory);
 
     int32_t result = 0;
-    switch (type) {
+    if (!halvern::is_item_type(type))
+        return halvern::make_error(IoErrObjectInvalid);
+    switch (halvern::item_type(type)) {
     case DXFItemBlock: {
         const char* name = m_file.strings[reader.u16()];
         item->it_Block.bk_Base = Point3DRec{reader.f64(), reader.f64(), 0.0};
@@ -545,7 +576,26 @@ int32_t Unpacker::unpack(std::span<const uint8_t> record, ItemBufferRec& target)
         ellipse.el_Dir = reader.u8() == packed::kCounterClockwise ? 1 : -1;
         break;
     }
-    default:
+    case DXFItemSpline:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
         return halvern::make_error(IoErrObjectInvalid);
     }
     if (result != 0)

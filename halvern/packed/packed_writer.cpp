@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/make_error.h"
+#include "model/item_types.h"
 #include "packed/packed_format.h"
 #include "osmark/errors.h"
 #include "osmark/files.h"
@@ -227,7 +228,7 @@ int32_t PackedWriter::pack_item(const ItemRec& item, int32_t index, Section& sec
         length =
             packed::kPolylineFixedSize + packed::kPackedVertexSize * static_cast<size_t>(vertices);
     }
-    if (length == 0)
+    if (length == 0 || !halvern::is_item_type(type))
         return halvern::make_error(IoErrObjectInvalid);
 
     // A refused item must leave nothing behind in the section.
@@ -240,7 +241,7 @@ int32_t PackedWriter::pack_item(const ItemRec& item, int32_t index, Section& sec
     out.u8(static_cast<uint8_t>(head.ih_LineType));
 
     int32_t result = 0;
-    switch (type) {
+    switch (halvern::item_type(type)) {
     case DXFItemBlock: {
         // A block without a name would be read back under whatever name ordinal 0 has.
         const char* name = block_name_of(index);
@@ -311,7 +312,26 @@ int32_t PackedWriter::pack_item(const ItemRec& item, int32_t index, Section& sec
         out.u8(ellipse.el_Dir < 0 ? packed::kClockwise : packed::kCounterClockwise);
         break;
     }
-    default:
+    case DXFItemSpline:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
         result = halvern::make_error(IoErrObjectInvalid);
         break;
     }

@@ -13,6 +13,7 @@
 #include "halvern/items.h"
 #include "model/item_internal.h"
 #include "osmark/memory.h"
+#include "model/item_types.h"
 #include "walk/walker_engine.h"
 #include "walk/walker_placement.h"
 
@@ -65,7 +66,9 @@ public:
     WalkResult member(ItemRec* insert, ItemRec& member, const DXFBlockStackFrame& frame)
     {
         const DXFMatrixRec& placement = frame.bs_Placement;
-        switch (member.it_Header.ih_ItemType) {
+        if (!is_item_type(member.it_Header.ih_ItemType))
+            return WalkResult::Continue;
+        switch (item_type(member.it_Header.ih_ItemType)) {
         case DXFItemEndBlock:
             // A nested insertion's label is drawn at its own place, at any size.
             if (insert != nullptr && insert->it_Insert.in_Label != nullptr &&
@@ -82,7 +85,30 @@ public:
         case DXFItemText:
             fold_text(member, placement);
             return WalkResult::Continue;
-        default:
+        case DXFItemBlock:
+        case DXFItemInsert:
+        case DXFItemPoint:
+        case DXFItemLine:
+        case DXFItemArc:
+        case DXFItemPolyline:
+        case DXFItemEllipse:
+        case DXFItem3DFace:
+        case DXFItemSolid3D:
+        case DXFItemAttDef:
+        case DXFItemAttrib:
+        case DXFItemBody:
+        case DXFItemDimension:
+        case DXFItemLeader:
+        case DXFItemMLine:
+        case DXFItemMText:
+        case DXFItemOleFrame:
+        case DXFItemRegion:
+        case DXFItemShape:
+        case DXFItemSolid:
+        case DXFItemTolerance:
+        case DXFItemTrace:
+        case DXFItemViewport:
+        case DXFItemComposite:
             break;
         }
         DXFFoldPlacedItemExtents(m_box, member, placement);

@@ -17,6 +17,7 @@
 #include "halvern/walkers.h"
 #include "geometry/geometry_internal.h"
 #include "platform/gdi.h"
+#include "model/item_types.h"
 #include "render/render_state.h"
 #include "walk/walker_placement.h"
 
@@ -69,7 +70,9 @@ void UpdateNearestPoints(NearestPoints& nearest, double x, double y) noexcept
 int32_t CollectItemEndPoints(ItemRec*, ItemRec* item, void* user)
 {
     auto& nearest = *static_cast<NearestPoints*>(user);
-    switch (item->it_Header.ih_ItemType) {
+    if (!is_item_type(item->it_Header.ih_ItemType))
+        return DXFStepContinue;
+    switch (item_type(item->it_Header.ih_ItemType)) {
     case DXFItemPoint: {
         const Point3DRec& point = item->it_Point.pt_Point;
         UpdateNearestPoints(nearest, point.x, point.y);
@@ -104,7 +107,30 @@ int32_t CollectItemEndPoints(ItemRec*, ItemRec* item, void* user)
         UpdateNearestPoints(nearest, points[count - 1].x, points[count - 1].y);
         break;
     }
-    default:
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemText:
+    case DXFItemEllipse:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
         break;
     }
     return DXFStepContinue;

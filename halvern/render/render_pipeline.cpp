@@ -20,6 +20,7 @@
 #include "halvern/palette.h"
 #include "halvern/tables.h"
 #include "halvern/walkers.h"
+#include "model/item_types.h"
 #include "walk/block_stack.h"
 #include "geometry/bulge_box.h"
 #include "geometry/geometry_internal.h"
@@ -53,7 +54,9 @@ constexpr uint32_t kContourOpen = 1;
 
 bool is_drawn_type(int32_t type)
 {
-    switch (type) {
+    if (!is_item_type(type))
+        return false;
+    switch (item_type(type)) {
     case DXFItemPoint:
     case DXFItemLine:
     case DXFItemArc:
@@ -64,16 +67,38 @@ bool is_drawn_type(int32_t type)
     case DXFItemRay:
     case DXFItemXLine:
         return true;
-    default:
-        return false;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemComposite:
+        break;
     }
+    return false;
 }
 
 // Closed items are the ones a fill pass fills: whole circles and ellipses, polylines
 // flagged closed and splines that end where they start.
 bool is_closed(const ItemRec& item)
 {
-    switch (item.it_Header.ih_ItemType) {
+    if (!is_item_type(item.it_Header.ih_ItemType))
+        return false;
+    switch (item_type(item.it_Header.ih_ItemType)) {
     case DXFItemArc: {
         const ArcRec& arc = item.it_Arc;
         return is_equal(DXFArcSweep(arc.ar_Start, arc.ar_End, arc.ar_Dir), kTwoPi);
@@ -89,9 +114,34 @@ bool is_closed(const ItemRec& item)
         const Point3DRec* points = item.it_Spline.sp_Points;
         return count >= 2 && DXFSamePoint(&points[0], &points[count - 1]) != 0;
     }
-    default:
-        return false;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItemPoint:
+    case DXFItemLine:
+    case DXFItemText:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRay:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemXLine:
+    case DXFItemComposite:
+        break;
     }
+    return false;
 }
 
 bool is_identity(const DrawTransform& transform)
@@ -587,7 +637,9 @@ void Renderer::choose_pen(const ItemRec& item, const ItemRec* insert,
 
 void Renderer::draw_item(ItemRec& item, ItemRec* insert, const DXFMatrixRec* placement) noexcept
 {
-    switch (item.it_Header.ih_ItemType) {
+    if (!is_item_type(item.it_Header.ih_ItemType))
+        return;
+    switch (item_type(item.it_Header.ih_ItemType)) {
     case DXFItemPoint: {
         Point3DRec point = item.it_Point.pt_Point;
         if (placement != nullptr)
@@ -638,7 +690,26 @@ void Renderer::draw_item(ItemRec& item, ItemRec* insert, const DXFMatrixRec* pla
         before_primitive();
         draw_ray(item, placement);
         break;
-    default:
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemComposite:
         return;
     }
     after_primitive(item, insert);

@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "test_support/drawing_fixture.h"
 #include "edit/item_type_table.h"
 #include "halvern/edits.h"
+#include "halvern/item_geometry.h"
+#include "halvern/item_intersections.h"
+#include "halvern/transform.h"
 
 namespace item_type_table_tests {
 
@@ -70,6 +74,9 @@ TEST(ItemTypeTables, TypesOutsideTheEnumerationChangeNothing)
     Drawing drawing;
     Pool* pool = drawing.pool();
     const Point3DRec origin{};
+    const std::unique_ptr<DXFPointBufferRec, decltype(&DXFPointBufferDelete)> crossings(
+        DXFPointBufferCreate(), DXFPointBufferDelete);
+    ASSERT_NE(crossings, nullptr);
     for (const int32_t type :
          {0, -1, static_cast<int32_t>(DXFItemComposite) + 1, 255,
           std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
@@ -84,6 +91,24 @@ TEST(ItemTypeTables, TypesOutsideTheEnumerationChangeNothing)
         EXPECT_EQ(DXFMirror(item, &origin, 0.5), 0);
         EXPECT_EQ(DXFSnapEnd(item, 1), 0);
         EXPECT_EQ(DXFSameItems(item, other), 0);
+        // The operations that switch over the type answer as for a type without geometry.
+        Point3DRec point{};
+        double start = 0.0;
+        double end = 0.0;
+        EXPECT_EQ(DXFItemStart(item, &point), 0);
+        EXPECT_EQ(DXFItemEnd(item, &point), 0);
+        EXPECT_EQ(DXFItemStartEndParameter(item, &start, &end), 0);
+        EXPECT_EQ(DXFItemEvaluate(item, 0.5, &point), 0);
+        EXPECT_EQ(DXFItemReverse(item), 0);
+        EXPECT_EQ(DXFPointOnItem(item, &origin), 0);
+        EXPECT_EQ(DXFItemArcLengthPoint(item, 1.0, 1, &point), 0);
+        EXPECT_EQ(DXFItemNextBreak(item, 1.0, 1, 0.0, &start, &end, &point), 0);
+        EXPECT_EQ(DXFIntersectY(1.0, item, crossings.get()), 0);
+        EXPECT_EQ(DXFScale(item, 2.0), 0);
+        EXPECT_EQ(DXFTranslate(item, 1.0, 1.0, 0.0), 0);
+        ItemRec* copy = CopyItem(item, pool);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(std::memcmp(before.data(), copy, before.size()), 0);
         EXPECT_EQ(std::memcmp(before.data(), item, before.size()), 0);
     }
 }

@@ -13,6 +13,7 @@
 #include "dxf/dxf_entity_parser.h"
 #include "geometry/geometry_internal.h"
 #include "model/item_internal.h"
+#include "model/item_types.h"
 #include "walk/polyline_segments.h"
 #include "walk/walker_engine.h"
 #include "walk/walker_placement.h"
@@ -63,7 +64,11 @@ public:
         const DXFMatrixRec& placement = frame.bs_Placement;
         // Copies carry the colour and layer the member inherits from its INSERT.
         m_inherited = halvern::walk::effective_attributes(m_drawing, frame, member.it_Header);
-        switch (member.it_Header.ih_ItemType) {
+        // ENDBLK, the types that have no placement and numbers that name no type arrive
+        // as they are.
+        if (!halvern::is_item_type(member.it_Header.ih_ItemType))
+            return report(insert, member, member);
+        switch (halvern::item_type(member.it_Header.ih_ItemType)) {
         case DXFItemPoint:
             start_template(member, DXFItemPoint, sizeof(PointRec));
             m_template.it_Point = member.it_Point;
@@ -97,10 +102,29 @@ public:
             if (m_mode == DXFWalkWholePolylines && halvern::walk::is_similarity(placement))
                 return report_whole_polyline(insert, member, placement);
             return split_polyline(insert, member, &placement);
-        default:
-            // ENDBLK and the types that have no placement arrive as they are.
-            return report(insert, member, member);
+        case DXFItemBlock:
+        case DXFItemEndBlock:
+        case DXFItemInsert:
+        case DXFItem3DFace:
+        case DXFItemSolid3D:
+        case DXFItemAttDef:
+        case DXFItemAttrib:
+        case DXFItemBody:
+        case DXFItemDimension:
+        case DXFItemLeader:
+        case DXFItemMLine:
+        case DXFItemMText:
+        case DXFItemOleFrame:
+        case DXFItemRegion:
+        case DXFItemShape:
+        case DXFItemSolid:
+        case DXFItemTolerance:
+        case DXFItemTrace:
+        case DXFItemViewport:
+        case DXFItemComposite:
+            break;
         }
+        return report(insert, member, member);
     }
 
 private:

@@ -80,7 +80,9 @@ bool has_items(const DXFDrawingRec& drawing)
 // the composites of trimmed surfaces, ...) is kept in the drawing but never drawn.
 bool is_drawn_type(int32_t type)
 {
-    switch (type) {
+    if (type < DXFItemBlock || type > DXFItemComposite)
+        return false;
+    switch (static_cast<DXFItemType>(type)) {
     case DXFItemPoint:
     case DXFItemLine:
     case DXFItemArc:
@@ -91,9 +93,29 @@ bool is_drawn_type(int32_t type)
     case DXFItemRay:
     case DXFItemXLine:
         return true;
-    default:
-        return false;
+    case DXFItemBlock:
+    case DXFItemEndBlock:
+    case DXFItemInsert:
+    case DXFItem3DFace:
+    case DXFItemSolid3D:
+    case DXFItemAttDef:
+    case DXFItemAttrib:
+    case DXFItemBody:
+    case DXFItemDimension:
+    case DXFItemLeader:
+    case DXFItemMLine:
+    case DXFItemMText:
+    case DXFItemOleFrame:
+    case DXFItemRegion:
+    case DXFItemShape:
+    case DXFItemSolid:
+    case DXFItemTolerance:
+    case DXFItemTrace:
+    case DXFItemViewport:
+    case DXFItemComposite:
+        break;
     }
+    return false;
 }
 
 // Seen as the renderer sees it: not hidden itself, its layer on and its type shown.
