@@ -19,11 +19,6 @@ using namespace geometry_test;
 
 namespace {
 
-struct ListDeleter {
-    void operator()(Profiles* list) const noexcept { ProfilesDelete(list); }
-};
-using ListOwner = std::unique_ptr<Profiles, ListDeleter>;
-
 std::vector<double> areas_of(const Profiles* list)
 {
     std::vector<double> areas;

@@ -20,11 +20,6 @@ using namespace geometry_test;
 
 namespace {
 
-struct ListDeleter {
-    void operator()(Profiles* list) const noexcept { ProfilesDelete(list); }
-};
-using ListOwner = std::unique_ptr<Profiles, ListDeleter>;
-
 // A bag of entities as one source profile.
 ProfileOwner bag(const std::vector<ProfileEntityRec>& entities)
 {

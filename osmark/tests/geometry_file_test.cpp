@@ -16,16 +16,6 @@ using namespace geometry_test;
 
 namespace {
 
-struct ListDeleter {
-    void operator()(Profiles* list) const noexcept { ProfilesDelete(list); }
-};
-using ListOwner = std::unique_ptr<Profiles, ListDeleter>;
-
-struct DrawingDeleter {
-    void operator()(ProfileDrawing* drawing) const noexcept { ProfileDrawingDelete(drawing); }
-};
-using DrawingOwner = std::unique_ptr<ProfileDrawing, DrawingDeleter>;
-
 const char* const kHalfDisc = "$VER: Geometry Data File V1.00\r\n"
                               "Begin Drawing\r\n"
                               "  Begin Profiles\r\n"

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -37,6 +38,17 @@ inline Arc2DRec arc(double cx, double cy, double radius, double start, double en
 {
     return Arc2DRec{P(cx, cy), radius, start, end, direction};
 }
+
+// A Profiles list and a drawing, deleted at the end of the test.
+struct ListDeleter {
+    void operator()(Profiles* list) const noexcept { ProfilesDelete(list); }
+};
+using ListOwner = std::unique_ptr<Profiles, ListDeleter>;
+
+struct DrawingDeleter {
+    void operator()(ProfileDrawing* drawing) const noexcept { ProfileDrawingDelete(drawing); }
+};
+using DrawingOwner = std::unique_ptr<ProfileDrawing, DrawingDeleter>;
 
 // A point buffer that goes back to the free list at the end of the test.
 struct Buffer {

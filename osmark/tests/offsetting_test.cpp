@@ -21,11 +21,6 @@ using namespace geometry_test;
 
 namespace {
 
-struct ListDeleter {
-    void operator()(Profiles* list) const noexcept { ProfilesDelete(list); }
-};
-using ListOwner = std::unique_ptr<Profiles, ListDeleter>;
-
 ListOwner offset(Profile* profile, double distance, int32_t clean, int32_t join)
 {
     Profiles* raw = nullptr;

@@ -15,16 +15,6 @@ using namespace geometry_test;
 
 namespace {
 
-struct ListDeleter {
-    void operator()(Profiles* list) const noexcept { ProfilesDelete(list); }
-};
-using ListOwner = std::unique_ptr<Profiles, ListDeleter>;
-
-struct DrawingDeleter {
-    void operator()(ProfileDrawing* drawing) const noexcept { ProfileDrawingDelete(drawing); }
-};
-using DrawingOwner = std::unique_ptr<ProfileDrawing, DrawingDeleter>;
-
 // A list that owns the profiles, in order.
 ListOwner list_of(std::initializer_list<Profile*> profiles)
 {
