@@ -10,6 +10,7 @@
 // exit list that still uses it.
 
 #include "core/runtime/startup_steps.h"
+#include "gui/gui_thread.h"
 #include "osmark/gui_services.h"
 #include "osmark/library.h"
 #include "osmark/memory.h"
@@ -74,6 +75,7 @@ char g_allocation_report[96];
 
 void start_up()
 {
+    osmark::claim_gui_thread();
     for (const StartupStep& step : kStartupSteps) {
         step.run();
         g_steps_run[g_steps_run_count++] = step.name;
@@ -82,6 +84,8 @@ void start_up()
 
 void shut_down()
 {
+    // The clean-up disposes of windows and classes on whatever thread ends the process.
+    osmark::claim_gui_thread();
     CallAllExitProcs(&LibraryExitList);
     if (osmark::debug_flag_set(DebugAllocations)) {
         AllocInfo(g_allocation_report);

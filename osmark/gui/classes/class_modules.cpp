@@ -10,6 +10,7 @@
 #include "osmark/gui_msgs.h"
 #include "osmark/gui_services.h"
 #include "osmark/paths.h"
+#include "gui/gui_thread.h"
 
 #include <cstdio>
 #include <cstring>
@@ -67,6 +68,7 @@ extern "C" {
 
 OSMARK_API void SetClassPath(const char* path) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (path == nullptr)
         return;
     // Cut to the buffer: a longer path would overrun it.
@@ -77,11 +79,13 @@ OSMARK_API void SetClassPath(const char* path) noexcept
 
 OSMARK_API const char* GetClassPath(void) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     return g_class_path;
 }
 
 OSMARK_API char* FindClass(const char* name, char* buffer, uint32_t size) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (name == nullptr || name[0] == '\0' || buffer == nullptr || size == 0)
         return nullptr;
     const int32_t room = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
@@ -103,6 +107,7 @@ OSMARK_API char* FindClass(const char* name, char* buffer, uint32_t size) noexce
 
 OSMARK_API Class* ObtainClass(const char* name) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (name == nullptr)
         return nullptr;
     Class* found = osmark::find_public_class(name);

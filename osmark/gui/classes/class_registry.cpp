@@ -11,6 +11,7 @@
 #include "osmark/array.h"
 #include "osmark/memory.h"
 #include "osmark/strings.h"
+#include "gui/gui_thread.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ extern "C" {
 OSMARK_API Class* MakeClass(const char* name, const char* super_name, Class* superclass,
                             uint32_t instance_size) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (super_name == nullptr && superclass == nullptr)
         return nullptr;
     if (g_class_table == nullptr)
@@ -192,6 +194,7 @@ OSMARK_API Class* MakeClass(const char* name, const char* super_name, Class* sup
     if (cl == nullptr)
         return nullptr;
     cl->cl_Super = superclass;
+    cl->cl_Flags = superclass->cl_Flags & CLF_GUI;
     cl->cl_ID = name;
     cl->cl_InstOffset = instance_offset_below(superclass);
     cl->cl_InstSize = instance_size;
@@ -205,6 +208,7 @@ OSMARK_API Class* MakeClass(const char* name, const char* super_name, Class* sup
 
 OSMARK_API int32_t AddClass(Class* cl) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (cl == nullptr || cl->cl_ID == nullptr || cl->cl_ID[0] == '\0' || !g_public_list_made)
         return 0;
     PublicEntry* older = entry_named_exactly(cl->cl_ID);
@@ -228,6 +232,7 @@ OSMARK_API int32_t AddClass(Class* cl) noexcept
 
 OSMARK_API void RemoveClass(Class* cl) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (cl == nullptr || (cl->cl_Flags & CLF_PUBLIC) == 0)
         return;
     PublicEntry* entry = entry_of(cl);
@@ -240,6 +245,7 @@ OSMARK_API void RemoveClass(Class* cl) noexcept
 
 OSMARK_API int32_t FreeClass(Class* cl) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (cl == nullptr || (cl->cl_Flags & CLF_FREEING) != 0)
         return 1;
     RemoveClass(cl);
@@ -269,6 +275,7 @@ OSMARK_API int32_t FreeClass(Class* cl) noexcept
 
 OSMARK_API void ExpungeClasses(void) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     // The set-ups' own clean-ups still need their classes; once run they are gone, so
     // the expunge at unload that follows a program's own finds nothing left to do.
     CallAllExitProcs(&g_class_clean_ups);

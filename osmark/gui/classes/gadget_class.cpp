@@ -492,6 +492,8 @@ void SetupGadgetClass() noexcept
 {
     g_gadget_class =
         setup_public_class("gadgetclass", "rootclass", sizeof(Gadget), dispatch_gadget);
+    if (g_gadget_class != nullptr)
+        g_gadget_class->cl_Flags |= CLF_GUI;
 }
 
 }

@@ -231,7 +231,10 @@ namespace osmark {
 
 void SetupImageClass() noexcept
 {
-    setup_public_class("imageclass", "rootclass", sizeof(ImageInstance), dispatch_image);
+    Class* cl =
+        setup_public_class("imageclass", "rootclass", sizeof(ImageInstance), dispatch_image);
+    if (cl != nullptr)
+        cl->cl_Flags |= CLF_GUI;
 }
 
 }

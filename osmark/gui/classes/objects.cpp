@@ -1,11 +1,15 @@
 // Sending methods to objects and the object calls built on it: creation by class or
 // by name, disposal, setting and getting attributes, walking lists of objects.
 //
+// Objects of gadget and image classes (CLF_GUI) belong to the GUI thread, as do the
+// lookups by name in the class registry; the calls check that where they begin.
+//
 // A dispatcher is called directly through the class's typed dispatcher word rather
 // than through CallHookA, whose entry type differs; a class without a dispatcher
 // answers all ones, as a hook without an entry does.
 
 #include "gui/classes/classes_internal.h"
+#include "gui/gui_thread.h"
 #include "osmark/raster_ports.h"
 #include "osmark/windows.h"
 
@@ -18,6 +22,11 @@ uintptr_t call_dispatcher(Class* cl, Object* object, Msg* message)
     if (cl->cl_Dispatcher == nullptr)
         return kNoDispatcher;
     return cl->cl_Dispatcher(cl, object, message);
+}
+
+[[maybe_unused]] bool is_gui_class(const Class* cl)
+{
+    return (cl->cl_Flags & CLF_GUI) != 0;
 }
 
 Msg* as_message(void* record)
@@ -43,6 +52,7 @@ OSMARK_API uintptr_t DoMethodA(Object* object, Msg* message) noexcept
     Class* cl = OBJECT_CLASS(object);
     if (cl == nullptr)
         return 0;
+    OSMARK_GUI_THREAD_ONLY_IF(is_gui_class(cl));
     return call_dispatcher(cl, object, message);
 }
 
@@ -57,11 +67,13 @@ OSMARK_API uintptr_t CoerceMethodA(Class* cl, Object* object, Msg* message) noex
 {
     if (cl == nullptr || object == nullptr || message == nullptr)
         return 0;
+    OSMARK_GUI_THREAD_ONLY_IF(is_gui_class(cl));
     return call_dispatcher(cl, object, message);
 }
 
 OSMARK_API Object* NewObjectA(Class* cl, const char* name, const TagItem* tags) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY_IF(cl == nullptr || is_gui_class(cl));
     if (cl == nullptr) {
         if (name == nullptr)
             return nullptr;

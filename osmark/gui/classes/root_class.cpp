@@ -6,6 +6,7 @@
 #include "osmark/lists.h"
 #include "osmark/memory.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace {
@@ -25,7 +26,9 @@ uintptr_t new_object(Class* true_class)
     header->oh_Node.mln_Succ = &header->oh_Node;
     header->oh_Node.mln_Pred = &header->oh_Node;
     header->oh_Class = true_class;
-    ++true_class->cl_ObjectCount;
+    // Objects of stream, thread and timer classes are made and freed on several threads
+    // (a thread object may free itself on its worker): the count changes atomically.
+    std::atomic_ref<uint32_t>(true_class->cl_ObjectCount).fetch_add(1);
     return reinterpret_cast<uintptr_t>(ObjectOfHeader(header));
 }
 
@@ -37,8 +40,10 @@ void dispose_object(Object* object)
     Class* true_class = header->oh_Class;
     if (true_class == nullptr)
         return;
-    if (true_class->cl_ObjectCount != 0)
-        --true_class->cl_ObjectCount;
+    std::atomic_ref<uint32_t> count(true_class->cl_ObjectCount);
+    uint32_t live = count.load();
+    while (live != 0 && !count.compare_exchange_weak(live, live - 1)) {
+    }
     header->oh_Class = nullptr;
     FreeVec(header);
 }

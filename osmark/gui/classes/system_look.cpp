@@ -3,6 +3,7 @@
 #include "osmark/image_drawing.h"
 
 #include "osmark/gui_services.h"
+#include "gui/gui_thread.h"
 
 namespace {
 
@@ -14,11 +15,13 @@ extern "C" {
 
 OSMARK_API int32_t GetSystemLook(void) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     return g_system_look;
 }
 
 OSMARK_API void SetSystemLook(int32_t look) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (look == g_system_look)
         return;
     g_system_look = look;
@@ -28,6 +31,7 @@ OSMARK_API void SetSystemLook(int32_t look) noexcept
 
 OSMARK_API int32_t GetBaseLook(int32_t look) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (look == 0)
         return 0;
     if (look < 10)

@@ -8,6 +8,7 @@
 
 #include "osmark/pointers.h"
 #include "platform/user_input.h"
+#include "gui/gui_thread.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ extern "C" {
 
 OSMARK_API uint32_t SetGadgetHelpTime(uint32_t milliseconds) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     const uint32_t previous = g_help_time;
     g_help_time = milliseconds;
     return previous;
@@ -141,6 +143,7 @@ OSMARK_API uint32_t SetGadgetHelpTime(uint32_t milliseconds) noexcept
 
 OSMARK_API uint32_t SetGadgetQuickHelpTime(uint32_t milliseconds) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     const uint32_t previous = g_quick_help_time;
     g_quick_help_time = milliseconds;
     return previous;
@@ -148,6 +151,7 @@ OSMARK_API uint32_t SetGadgetQuickHelpTime(uint32_t milliseconds) noexcept
 
 OSMARK_API void HelpControl(Window* window, uint32_t on) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr || on > 1)
         return;
     auto apply = [on](Window* target) {

@@ -11,6 +11,7 @@
 #include "osmark/gui_services.h"
 #include "osmark/menus.h"
 #include "osmark/pointers.h"
+#include "gui/gui_thread.h"
 
 // Counts the notice for the tests' seam counters (gui_services.cpp); answers 0.
 extern "C" uint32_t osmark_count_gadget_change(uint32_t change) noexcept;
@@ -247,18 +248,21 @@ extern "C" {
 
 OSMARK_API uintptr_t GadgetHitTest(Window* window, Gadget* gadget, int32_t x, int32_t y) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     gpHitTest message{GM_HITTEST, nullptr, x, y, 0};
     return send(window, gadget, &message);
 }
 
 OSMARK_API uintptr_t GadgetRender(Window* window, Gadget* gadget, uint32_t mode) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     return render(window, gadget, mode);
 }
 
 OSMARK_API uintptr_t GadgetGoActive(Window* window, Gadget* gadget, IDCMPMsg* message, int32_t x,
                                     int32_t y, int32_t* termination) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     gpInput input{GM_GOACTIVE, nullptr, message, termination, x, y};
     return send(window, gadget, &input);
 }
@@ -266,23 +270,27 @@ OSMARK_API uintptr_t GadgetGoActive(Window* window, Gadget* gadget, IDCMPMsg* me
 OSMARK_API uintptr_t GadgetHandleInput(Window* window, Gadget* gadget, IDCMPMsg* message, int32_t x,
                                        int32_t y, int32_t* termination) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     gpInput input{GM_HANDLEINPUT, nullptr, message, termination, x, y};
     return send(window, gadget, &input);
 }
 
 OSMARK_API uintptr_t GadgetGoInactive(Window* window, Gadget* gadget, uint32_t abort) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     return go_inactive(window, gadget, abort);
 }
 
 OSMARK_API uintptr_t GadgetHelpTest(Window* window, Gadget* gadget, int32_t x, int32_t y) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     gpHitTest message{GM_HELPTEST, nullptr, x, y, 0};
     return send(window, gadget, &message);
 }
 
 OSMARK_API uintptr_t GadgetLayout(Window* window, Gadget* gadget, uint32_t initial) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     gpLayout message{GM_LAYOUT, nullptr, initial};
     return send(window, gadget, &message);
 }
@@ -290,17 +298,20 @@ OSMARK_API uintptr_t GadgetLayout(Window* window, Gadget* gadget, uint32_t initi
 OSMARK_API uintptr_t GadgetPointerTest(Window* window, Gadget* gadget, int32_t x, int32_t y,
                                        uint32_t flags) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     return pointer_test(window, gadget, POINT{x, y}, flags);
 }
 
 OSMARK_API uintptr_t GadgetEraseExclusion(Window* window, Gadget* gadget) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     gpEraseExclusion message{GM_ERASEEXCLUSION, nullptr, 0};
     return send(window, gadget, &message);
 }
 
 OSMARK_API uintptr_t GadgetPopupClosed(Window* window, Gadget* gadget, uintptr_t word) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     gpPopupClosed message{GM_POPUPCLOSED, nullptr, word};
     return send(window, gadget, &message);
 }
@@ -308,6 +319,7 @@ OSMARK_API uintptr_t GadgetPopupClosed(Window* window, Gadget* gadget, uintptr_t
 OSMARK_API Menu* GadgetPopupQuery(Window* window, Gadget* gadget, int32_t x, int32_t y,
                                   int32_t* handled) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     intptr_t result = 0;
     gpPopupQuery message{GM_POPUPQUERY, nullptr, x, y, &result};
     auto* menu = reinterpret_cast<Menu*>(send(window, gadget, &message));
@@ -318,12 +330,14 @@ OSMARK_API Menu* GadgetPopupQuery(Window* window, Gadget* gadget, int32_t x, int
 
 OSMARK_API void RelayoutGadgets(Window* window) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window != nullptr)
         osmark::windows::lay_out_gadgets(window, window->win_FirstGadget, 0);
 }
 
 OSMARK_API uint32_t BroadcastGadgetChange(uint32_t change) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     osmark_count_gadget_change(change);
     for (Window* window = GetFirstWindow(); window != nullptr; window = window->win_Next) {
         for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
@@ -337,6 +351,7 @@ OSMARK_API uint32_t BroadcastGadgetChange(uint32_t change) noexcept
 
 OSMARK_API uint32_t ActivateGadget(Window* window, Gadget* gadget) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr || gadget == nullptr)
         return 0;
     const uint32_t kind = kind_of(gadget);
@@ -367,6 +382,7 @@ OSMARK_API uint32_t ActivateGadget(Window* window, Gadget* gadget) noexcept
 
 OSMARK_API Gadget* NextTabGadget(Window* window, Gadget* gadget) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr || gadget == nullptr)
         return nullptr;
     for (Gadget* next = gadget->gg_NextGadget; next != nullptr; next = next->gg_NextGadget) {
@@ -383,6 +399,7 @@ OSMARK_API Gadget* NextTabGadget(Window* window, Gadget* gadget) noexcept
 
 OSMARK_API Gadget* PreviousTabGadget(Window* window, Gadget* gadget) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr || gadget == nullptr)
         return nullptr;
     Gadget* before = nullptr;

@@ -5,6 +5,7 @@
 #include "gui/windows/windows_internal.h"
 
 #include "osmark/gadgets.h"
+#include "gui/gui_thread.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ extern "C" {
 OSMARK_API int32_t AddGList(Window* window, Gadget* gadget, uint32_t position,
                             int32_t count) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr || gadget == nullptr || count == 0)
         return kNotFound;
     // The last gadget of the run that goes in; the rest of the chain stays out.
@@ -99,11 +101,13 @@ OSMARK_API int32_t AddGList(Window* window, Gadget* gadget, uint32_t position,
 
 OSMARK_API int32_t AddGadget(Window* window, Gadget* gadget, uint32_t position) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     return AddGList(window, gadget, position, 1);
 }
 
 OSMARK_API int32_t RemoveGList(Window* window, Gadget* gadget, int32_t count) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr || gadget == nullptr)
         return kNotFound;
     const int32_t index = index_of(window, gadget);
@@ -128,11 +132,13 @@ OSMARK_API int32_t RemoveGList(Window* window, Gadget* gadget, int32_t count) no
 
 OSMARK_API int32_t RemoveGadget(Window* window, Gadget* gadget) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     return RemoveGList(window, gadget, 1);
 }
 
 OSMARK_API void RefreshGList(Window* window, Gadget* gadget, uint32_t count) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr || gadget == nullptr || index_of(window, gadget) == kNotFound)
         return;
     for (Gadget* at = gadget; at != nullptr && count > 0; at = at->gg_NextGadget, --count)
@@ -141,6 +147,7 @@ OSMARK_API void RefreshGList(Window* window, Gadget* gadget, uint32_t count) noe
 
 OSMARK_API void RefreshGadgets(Window* window, Gadget* gadget) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     RefreshGList(window, gadget, UINT32_MAX);
 }
 }

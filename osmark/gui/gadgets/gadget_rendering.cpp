@@ -15,6 +15,7 @@
 #include "osmark/image_drawing.h"
 #include "osmark/images.h"
 #include "osmark/pointers.h"
+#include "gui/gui_thread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -326,6 +327,7 @@ extern "C" {
 
 OSMARK_API void __RenderGadget(Window* window, Gadget* gadget) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     RastPort* port = drawing_port(window, gadget);
     if (port == nullptr)
         return;
@@ -368,6 +370,7 @@ OSMARK_API void __RenderGadget(Window* window, Gadget* gadget) noexcept
 
 OSMARK_API void __RenderCustomContainer(Window* window, Gadget* gadget) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     RastPort* port = drawing_port(window, gadget);
     if (port == nullptr)
         return;
@@ -377,6 +380,7 @@ OSMARK_API void __RenderCustomContainer(Window* window, Gadget* gadget) noexcept
 
 OSMARK_API void __RenderBooleanContainer(Window* window, Gadget* gadget) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     RastPort* port = drawing_port(window, gadget);
     if (port == nullptr)
         return;
@@ -407,6 +411,7 @@ OSMARK_API void __RenderBooleanContainer(Window* window, Gadget* gadget) noexcep
 
 OSMARK_API void __RenderStringContainer(Window* window, Gadget* gadget) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     RastPort* port = drawing_port(window, gadget);
     if (port == nullptr)
         return;
@@ -423,6 +428,7 @@ OSMARK_API void __RenderStringContainer(Window* window, Gadget* gadget) noexcept
 
 OSMARK_API void __RenderPropContainer(Window* window, Gadget* gadget) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     RastPort* port = drawing_port(window, gadget);
     PropSpecial* prop = port != nullptr ? prop_of(gadget) : nullptr;
     if (prop == nullptr)
@@ -460,6 +466,7 @@ OSMARK_API void __RenderPropContainer(Window* window, Gadget* gadget) noexcept
 
 OSMARK_API void __RenderPropMove(Window* window, Gadget* gadget) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     RastPort* port = drawing_port(window, gadget);
     PropSpecial* prop = port != nullptr ? prop_of(gadget) : nullptr;
     if (prop == nullptr || gadget->gg_GadgetRender == nullptr)
@@ -493,6 +500,7 @@ OSMARK_API void __RenderPropMove(Window* window, Gadget* gadget) noexcept
 OSMARK_API void __GhostArea(RastPort* rp, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                             Colour colour) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (rp == nullptr || GetRPLock(rp) == 1)
         return;
     const int64_t wide = std::llabs(int64_t{x1} - x0);

@@ -9,6 +9,7 @@
 #include "osmark/gui_services.h"
 #include "osmark/library.h"
 #include "osmark/memory.h"
+#include "gui/gui_thread.h"
 
 #include <cstdio>
 #include <cstring>
@@ -324,6 +325,7 @@ OSMARK_API void InitialiseKeyCodes(void) noexcept
 OSMARK_API int32_t KeyCodeToString(uint32_t key, uint32_t qualifiers, char* buffer, int32_t size,
                                    uint32_t mode) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     Writer out(buffer, size);
     // Caps lock turns the shift of a letter over.
     if ((qualifiers & kCapsLock) != 0 && is_caps_letter(key, mode))
@@ -360,6 +362,7 @@ OSMARK_API int32_t KeyCodeToString(uint32_t key, uint32_t qualifiers, char* buff
 OSMARK_API int32_t StringToKeyCode(char* text, uint32_t* key, uint32_t* qualifiers,
                                    uint32_t* flags) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (text == nullptr || text[0] == '\0')
         return 0;
     if (flags != nullptr)

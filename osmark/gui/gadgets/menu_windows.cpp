@@ -7,6 +7,7 @@
 #include "gui/windows/later_parts.h"
 #include "platform/user_menus.h"
 #include "platform/user_windows.h"
+#include "gui/gui_thread.h"
 
 namespace {
 
@@ -165,6 +166,7 @@ extern "C" {
 
 OSMARK_API int32_t SetMenuStrip(Window* window, Menu* menu) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr)
         return 0;
     const bool had = window->win_MenuStrip != nullptr;
@@ -179,12 +181,14 @@ OSMARK_API int32_t SetMenuStrip(Window* window, Menu* menu) noexcept
 
 OSMARK_API void ClearMenuStrip(Window* window) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window != nullptr && window->win_MenuStrip != nullptr)
         SetMenuStrip(window, nullptr);
 }
 
 OSMARK_API int32_t SetPopupMenuStrip(Window* window, Menu* menu) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr)
         return 0;
     window->win_PopupMenuStrip = menu;
@@ -193,11 +197,13 @@ OSMARK_API int32_t SetPopupMenuStrip(Window* window, Menu* menu) noexcept
 
 OSMARK_API void ClearPopupMenuStrip(Window* window) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     SetPopupMenuStrip(window, nullptr);
 }
 
 OSMARK_API int32_t ShowPopupMenu(Window* window, Menu* menu, const POINT* point) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr || menu == nullptr || point == nullptr)
         return 0;
     HidePopupMenu(window);
@@ -217,6 +223,7 @@ OSMARK_API int32_t ShowPopupMenu(Window* window, Menu* menu, const POINT* point)
 
 OSMARK_API void HidePopupMenu(Window* window) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr || (window->win_Flags2 & WFLG2_POPUPSHOWN) == 0)
         return;
     Menu* shown = window->win_ShownPopupMenu;
@@ -229,17 +236,20 @@ OSMARK_API void HidePopupMenu(Window* window) noexcept
 
 OSMARK_API void PopupMenuStartPoint(POINT* point) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (point != nullptr)
         *point = g_popup_start;
 }
 
 OSMARK_API void OnMenu(Window* window, uintptr_t id) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     set_window_item_disabled(window, id, false);
 }
 
 OSMARK_API void OffMenu(Window* window, uintptr_t id) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     set_window_item_disabled(window, id, true);
 }
 }

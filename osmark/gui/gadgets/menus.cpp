@@ -20,6 +20,7 @@
 #include "osmark/memory.h"
 #include "platform/user.h"
 #include "platform/user_menus.h"
+#include "gui/gui_thread.h"
 
 #include <cstddef>
 #include <new>
@@ -384,6 +385,7 @@ OSMARK_API void InitialiseMenus(void) noexcept
 
 OSMARK_API Menu* AllocMenu(uint32_t kind) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (g_menus.lh_Head == nullptr)
         return nullptr;
     auto* block = static_cast<MenuBlock*>(AllocVec(sizeof(MenuBlock)));
@@ -402,6 +404,7 @@ OSMARK_API Menu* AllocMenu(uint32_t kind) noexcept
 
 OSMARK_API MenuItem* AddMenuEntry(Menu* menu, const MenuEntry* entry) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (menu == nullptr || entry == nullptr)
         return nullptr;
     MenuItem* item = new_item(menu, *entry);
@@ -426,6 +429,7 @@ OSMARK_API MenuItem* AddMenuEntry(Menu* menu, const MenuEntry* entry) noexcept
 
 OSMARK_API int32_t AddSubMenu(Menu* menu, Menu* submenu, const MenuEntry* entry) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (menu == nullptr || submenu == nullptr || entry == nullptr ||
         menu->mu_Kind != submenu->mu_Kind)
         return 0;
@@ -452,6 +456,7 @@ OSMARK_API int32_t AddSubMenu(Menu* menu, Menu* submenu, const MenuEntry* entry)
 
 OSMARK_API Menu* CreateMenusA(uint32_t kind, const MenuEntry* entries, const TagItem* tags) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     auto* error = reinterpret_cast<uint32_t*>(GetTagData(CMA_ErrorCode, 0, tags));
     if (error != nullptr)
         *error = 0;
@@ -471,6 +476,7 @@ OSMARK_API Menu* CreateMenusA(uint32_t kind, const MenuEntry* entries, const Tag
 
 OSMARK_API Menu* CopyMenu(const Menu* menu, uint32_t kind) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (menu == nullptr)
         return nullptr;
     Menu* copy = AllocMenu(kind);
@@ -505,6 +511,7 @@ OSMARK_API Menu* CopyMenu(const Menu* menu, uint32_t kind) noexcept
 
 OSMARK_API void FreeMenu(Menu* menu) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (!is_allocated(menu))
         return;
     Menu* parent = menu->mu_Parent;
@@ -522,11 +529,13 @@ OSMARK_API void FreeMenu(Menu* menu) noexcept
 
 OSMARK_API MenuItem* GetMenuItem(Menu* menu, uintptr_t id) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     return find_item(menu, [id](const MenuItem& item) { return item.mi_ID == id; });
 }
 
 OSMARK_API void SetMenuItem(Menu* menu, uintptr_t id, uint32_t state) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     MenuItem* item = GetMenuItem(menu, id);
     if (item == nullptr)
         return;
@@ -537,6 +546,7 @@ OSMARK_API void SetMenuItem(Menu* menu, uintptr_t id, uint32_t state) noexcept
 
 OSMARK_API void DisableMenu(Menu* menu, int32_t disable) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (menu == nullptr)
         return;
     for (MenuItem* item = menu->mu_FirstItem; item != nullptr; item = item->mi_Next)
@@ -546,6 +556,7 @@ OSMARK_API void DisableMenu(Menu* menu, int32_t disable) noexcept
 
 OSMARK_API void __SetMenuStatus(Menu* menu, MenuItem* item) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (item == nullptr || (item->mi_Flags & MIF_CHECKABLE) == 0)
         return;
     if (item->mi_Group != 0)
@@ -556,6 +567,7 @@ OSMARK_API void __SetMenuStatus(Menu* menu, MenuItem* item) noexcept
 
 OSMARK_API MenuItem* __IDFromMenuItem(Menu* menu, uint32_t command) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     return find_item(menu,
                      [command](const MenuItem& item) { return item.mi_CommandID == command; });
 }
@@ -563,6 +575,7 @@ OSMARK_API MenuItem* __IDFromMenuItem(Menu* menu, uint32_t command) noexcept
 OSMARK_API MenuItem* __IDFromMenuShortcut(Menu* menu, uint32_t key, uint32_t character,
                                           uint32_t qualifiers) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (key == 0 && character == 0)
         return nullptr;
     const uint32_t held = qualifiers & 63;

@@ -3,6 +3,7 @@
 // container.
 
 #include "osmark/gadgets.h"
+#include "gui/gui_thread.h"
 
 #include <cmath>
 
@@ -88,6 +89,7 @@ OSMARK_API void ModifyProp(Window* window, Gadget* gadget, uint32_t flags, uint3
                            uint32_t vertical_pot, uint32_t horizontal_body, uint32_t vertical_body,
                            int32_t /*count*/) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (gadget == nullptr || (gadget->gg_GadgetType & GTYP_KINDMASK) != GTYP_PROPGADGET ||
         gadget->gg_SpecialInfo == nullptr)
         return;

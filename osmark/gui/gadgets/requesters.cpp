@@ -7,6 +7,7 @@
 #include "core/runtime/make_error.h"
 #include "gui/gadgets/gadgets_internal.h"
 #include "gui/gui_counters.h"
+#include "gui/gui_thread.h"
 #include "osmark/blits.h"
 #include "osmark/classes.h"
 #include "osmark/format.h"
@@ -534,6 +535,8 @@ int32_t request(Window* window, RequestDesc* description, uint32_t* class_mask,
             return n == 0 ? 0
                           : button_id(std::min<size_t>(description->rd_DefaultButton, n - 1), n);
         }
+        // From here on the requester is a window of its own.
+        OSMARK_GUI_THREAD_ONLY();
         Drawing drawing;
         Parts parts;
         parts.description = description;

@@ -14,6 +14,7 @@
 #include "osmark/raster_ports.h"
 #include "osmark/strings.h"
 #include "platform/user_input.h"
+#include "gui/gui_thread.h"
 
 #include <algorithm>
 #include <cctype>
@@ -587,6 +588,7 @@ extern "C" {
 OSMARK_API int32_t EditStringGadget(Window* window, Gadget* gadget, IDCMPMsg* message,
                                     uintptr_t* result) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr || gadget == nullptr || message == nullptr)
         return 0;
     auto* info = static_cast<StringSpecial*>(gadget->gg_SpecialInfo);

@@ -9,6 +9,7 @@
 #include "osmark/classes.h"
 #include "osmark/fonts.h"
 #include "osmark/images.h"
+#include "gui/gui_thread.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ extern "C" {
 OSMARK_API void DrawImageState(RastPort* rp, Image* image, int32_t x, int32_t y,
                                uint32_t state) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (image == nullptr)
         return;
     if (is_object(image)) {
@@ -125,12 +127,14 @@ OSMARK_API void DrawImageState(RastPort* rp, Image* image, int32_t x, int32_t y,
 
 OSMARK_API void DrawImage(RastPort* rp, Image* image, int32_t x, int32_t y) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     DrawImageState(rp, image, x, y, ImageStateNormal);
 }
 
 OSMARK_API void ScaleImage(RastPort* rp, Image* image, int32_t x, int32_t y, int32_t width,
                            int32_t height) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (rp == nullptr || image == nullptr)
         return;
     if (is_object(image)) {
@@ -147,6 +151,7 @@ OSMARK_API void ScaleImage(RastPort* rp, Image* image, int32_t x, int32_t y, int
 
 OSMARK_API void EraseImage(RastPort* rp, Image* image, int32_t x, int32_t y) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (image == nullptr)
         return;
     if (is_object(image)) {
@@ -159,6 +164,7 @@ OSMARK_API void EraseImage(RastPort* rp, Image* image, int32_t x, int32_t y) noe
 
 OSMARK_API int32_t PointInImage(int32_t x, int32_t y, Image* image) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (image == nullptr)
         return 1;
     if (is_object(image)) {
@@ -172,6 +178,7 @@ OSMARK_API int32_t PointInImage(int32_t x, int32_t y, Image* image) noexcept
 
 OSMARK_API Colour ImageTransparentColour(Image* image) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (image == nullptr)
         return 0;
     if (!is_object(image))
@@ -184,6 +191,7 @@ OSMARK_API Colour ImageTransparentColour(Image* image) noexcept
 
 OSMARK_API void DrawBorder(RastPort* rp, const Border* border, int32_t x, int32_t y) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (border == nullptr || !can_draw(rp))
         return;
     const SavedPens saved(rp);
@@ -207,6 +215,7 @@ OSMARK_API void DrawBorder(RastPort* rp, const Border* border, int32_t x, int32_
 
 OSMARK_API void PrintGText(RastPort* rp, const GUIText* text, int32_t x, int32_t y) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (text == nullptr || !can_draw(rp))
         return;
     const SavedPens saved(rp);
@@ -228,6 +237,7 @@ OSMARK_API void PrintGText(RastPort* rp, const GUIText* text, int32_t x, int32_t
 
 OSMARK_API int32_t GUITextLength(RastPort* rp, const GUIText* text) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (rp == nullptr || text == nullptr || text->gt_Text == nullptr)
         return 0;
     const OpenedFont font(text->gt_TextAttr);
@@ -242,6 +252,7 @@ OSMARK_API int32_t GUITextLength(RastPort* rp, const GUIText* text) noexcept
 
 OSMARK_API int32_t SetBltTerm(int32_t value) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     const int32_t previous = g_blt_term;
     g_blt_term = value;
     return previous;

@@ -25,6 +25,7 @@
 #include "platform/system_metrics.h"
 #include "platform/user_cursors.h"
 #include "platform/user_input.h"
+#include "gui/gui_thread.h"
 
 #include <utility>
 
@@ -329,6 +330,7 @@ OSMARK_API void InitialisePointers(void) noexcept
 
 OSMARK_API Pointer* AllocPointer(const PointerData* data) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (data == nullptr) {
         osmark::set_io_error(IoErrRequiredArgMissing);
         return nullptr;
@@ -362,6 +364,7 @@ OSMARK_API Pointer* AllocPointer(const PointerData* data) noexcept
 
 OSMARK_API PointerEntry* AddPointer(int32_t id, Pointer* pointer) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (pointer == nullptr) {
         osmark::set_io_error(IoErrRequiredArgMissing);
         return nullptr;
@@ -376,6 +379,7 @@ OSMARK_API PointerEntry* AddPointer(int32_t id, Pointer* pointer) noexcept
 
 OSMARK_API Pointer* RemovePointer(int32_t id) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     for (PointerEntry** link = &g_pointers; *link != nullptr; link = &(*link)->pe_Next) {
         PointerEntry* entry = *link;
         if (entry->pe_ID != id)
@@ -390,6 +394,7 @@ OSMARK_API Pointer* RemovePointer(int32_t id) noexcept
 
 OSMARK_API Pointer* ObtainPointer(int32_t id) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     Pointer* arrow = nullptr;
     for (const PointerEntry* entry = g_pointers; entry != nullptr; entry = entry->pe_Next) {
         if (entry->pe_ID == id)
@@ -402,6 +407,7 @@ OSMARK_API Pointer* ObtainPointer(int32_t id) noexcept
 
 OSMARK_API Pointer* LoadPointerResource(HINSTANCE module, uint32_t id) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     Pointer* pointer = new_system_record();
     if (pointer == nullptr)
         return nullptr;
@@ -415,6 +421,7 @@ OSMARK_API Pointer* LoadPointerResource(HINSTANCE module, uint32_t id) noexcept
 
 OSMARK_API int32_t GetPointerData(const Pointer* pointer, PointerData* data) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (pointer == nullptr || data == nullptr) {
         osmark::set_io_error(IoErrRequiredArgMissing);
         return 0;
@@ -435,6 +442,7 @@ OSMARK_API int32_t GetPointerData(const Pointer* pointer, PointerData* data) noe
 
 OSMARK_API void FreePointer(Pointer* pointer) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (pointer == nullptr)
         return;
     for (PointerEntry** link = &g_pointers; *link != nullptr;) {
@@ -458,6 +466,7 @@ OSMARK_API void FreePointer(Pointer* pointer) noexcept
 
 OSMARK_API void ApplyPointer(Pointer* pointer) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (pointer == nullptr) {
         forget_overlay_window();
         return;

@@ -11,6 +11,7 @@
 #include "osmark/memory.h"
 #include "platform/user_messages.h"
 #include "platform/user_paint.h"
+#include "gui/gui_thread.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ extern "C" {
 
 OSMARK_API void InitialisePopups(void) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     g_popups = nullptr;
     CreateWindowClass(POPUP_CLASS, POPUP_CLASS_STYLE, nullptr, nullptr, nullptr, popup_procedure);
     AddExitProc(&LibraryExitList, release_all_popups);
@@ -113,6 +115,7 @@ OSMARK_API void InitialisePopups(void) noexcept
 OSMARK_API Window* ObtainPopup(Window* owner, const RectangleBox* box, WindowRefreshFunc refresh,
                                void* object, uintptr_t user_data, const TagItem* tags) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (box == nullptr)
         return nullptr;
     auto* record = static_cast<PopupRec*>(AllocVec(sizeof(PopupRec)));
@@ -150,6 +153,7 @@ OSMARK_API Window* ObtainPopup(Window* owner, const RectangleBox* box, WindowRef
 
 OSMARK_API void ReleasePopup(Window* window) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     PopupRec** link = window != nullptr ? link_of(window) : nullptr;
     if (link == nullptr)
         return;
@@ -161,6 +165,7 @@ OSMARK_API void ReleasePopup(Window* window) noexcept
 
 OSMARK_API uint32_t ShowPopup(Window* window, int32_t show) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr || link_of(window) == nullptr)
         return 0;
     if (show == 0)
@@ -172,6 +177,7 @@ OSMARK_API uint32_t ShowPopup(Window* window, int32_t show) noexcept
 
 OSMARK_API int32_t IsPopup(const Window* window) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     return window != nullptr && link_of(window) != nullptr ? 1 : 0;
 }
 }

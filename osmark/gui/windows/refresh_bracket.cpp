@@ -15,6 +15,7 @@
 #include "osmark/raster_ports.h"
 #include "osmark/regions.h"
 #include "platform/user_paint.h"
+#include "gui/gui_thread.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ extern "C" {
 
 OSMARK_API void BeginRefresh(Window* window, RECT* rect) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr || rect == nullptr)
         return;
     if ((window->win_Flags & WFLG_IN_REFRESH) != 0) {
@@ -118,6 +120,7 @@ OSMARK_API void BeginRefresh(Window* window, RECT* rect) noexcept
 
 OSMARK_API void EndRefresh(Window* window, const RECT* rect) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr || rect == nullptr || (window->win_Flags & WFLG_IN_REFRESH) == 0 ||
         is_empty(*rect))
         return;
@@ -139,6 +142,7 @@ OSMARK_API void EndRefresh(Window* window, const RECT* rect) noexcept
 
 OSMARK_API uint32_t BufferWindowArea(Window* window, int32_t x, int32_t y, BitMap* bitmap) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr || bitmap == nullptr) {
         osmark::set_io_error(IoErrRequiredArgMissing);
         return 0;

@@ -6,6 +6,7 @@
 #include "gui/windows/windows_internal.h"
 #include "platform/user_desktop.h"
 #include "platform/user_windows.h"
+#include "gui/gui_thread.h"
 
 #include <new>
 #include <vector>
@@ -80,16 +81,19 @@ extern "C" {
 
 OSMARK_API Window* GetFirstWindow(void) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     return open_list();
 }
 
 OSMARK_API int32_t IsWindowValid(const Window* window) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     return is_on_list(open_list(), window) ? 1 : 0;
 }
 
 OSMARK_API Window* FindWindowFromHandle(HWND handle) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (handle == nullptr)
         return nullptr;
     for (Window* head : {open_list(), stale_list()}) {
@@ -103,6 +107,7 @@ OSMARK_API Window* FindWindowFromHandle(HWND handle) noexcept
 
 OSMARK_API Window* GetWindowFromRastPort(const RastPort* rp) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (rp == nullptr)
         return nullptr;
     for (Window* window = open_list(); window != nullptr; window = window->win_Next) {
@@ -114,6 +119,7 @@ OSMARK_API Window* GetWindowFromRastPort(const RastPort* rp) noexcept
 
 OSMARK_API Window* GetWindowFromPoint(const POINT* point, uint32_t flags) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (point == nullptr)
         return nullptr;
     // The platform window there, or the nearest of its ancestors that is a library window.
@@ -131,6 +137,7 @@ OSMARK_API Window* GetWindowFromPoint(const POINT* point, uint32_t flags) noexce
 OSMARK_API Window* GetChildWindowFromPoint(Window* window, const POINT* point,
                                            uint32_t flags) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr || point == nullptr)
         return nullptr;
     if ((flags & WINDOWPOINT_SELF) != 0)
@@ -143,6 +150,7 @@ OSMARK_API Window* GetChildWindowFromPoint(Window* window, const POINT* point,
 OSMARK_API int32_t WalkWindows(Window* window, uint32_t flags, WalkWindowsFunc function,
                                void* data) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (function == nullptr) {
         osmark::set_io_error(IoErrRequiredArgMissing);
         return -1;

@@ -21,6 +21,7 @@
 #include "platform/user_icons.h"
 #include "platform/user_paint.h"
 #include "platform/shell_api.h"
+#include "gui/gui_thread.h"
 
 #include <algorithm>
 #include <cstring>
@@ -595,6 +596,7 @@ extern "C" {
 
 OSMARK_API Window* OpenWindowTagList(const TagItem* tags) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     auto* window = static_cast<Window*>(AllocVec(sizeof(Window)));
     if (window == nullptr)
         return nullptr;
@@ -685,6 +687,7 @@ OSMARK_API Window* OpenWindowTagList(const TagItem* tags) noexcept
 
 OSMARK_API int32_t CloseWindow_(Window* window) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     Forbid();
     if (is_on_list(open_list(), window))
         detach(window);
@@ -699,6 +702,7 @@ OSMARK_API int32_t CloseWindow_(Window* window) noexcept
 OSMARK_API int32_t CreateWindowClass(const char* name, uint32_t class_style, HBRUSH background,
                                      HICON icon, HICON small_icon, WNDPROC procedure) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (name == nullptr) {
         osmark::set_io_error(IoErrRequiredArgMissing);
         return 0;

@@ -14,6 +14,7 @@
 #include "platform/user_icons.h"
 #include "platform/user_input.h"
 #include "platform/user_paint.h"
+#include "gui/gui_thread.h"
 
 #include <algorithm>
 #include <new>
@@ -152,6 +153,7 @@ extern "C" {
 
 OSMARK_API void MoveWindow_(Window* window, int32_t left, int32_t top) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window))
         return;
     SetWindowPos(window->win_Handle, nullptr, left, top, 0, 0,
@@ -160,6 +162,7 @@ OSMARK_API void MoveWindow_(Window* window, int32_t left, int32_t top) noexcept
 
 OSMARK_API void SizeWindow(Window* window, int32_t width, int32_t height) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window))
         return;
     width =
@@ -173,6 +176,7 @@ OSMARK_API void SizeWindow(Window* window, int32_t width, int32_t height) noexce
 OSMARK_API void ChangeWindowBox(Window* window, int32_t left, int32_t top, int32_t width,
                                 int32_t height) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window))
         return;
     width = limited(std::max(width, 0), window->win_MinWidth, window->win_MaxWidth);
@@ -184,6 +188,7 @@ OSMARK_API void ChangeWindowBox(Window* window, int32_t left, int32_t top, int32
 OSMARK_API int32_t WindowLimits(Window* window, int32_t min_width, int32_t min_height,
                                 int32_t max_width, int32_t max_height) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr)
         return 1;
     int32_t result = 1;
@@ -212,6 +217,7 @@ OSMARK_API int32_t WindowLimits(Window* window, int32_t min_width, int32_t min_h
 
 OSMARK_API void WindowToFront(Window* window, int32_t force) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window))
         return;
     const HWND handle = window->win_Handle;
@@ -236,6 +242,7 @@ OSMARK_API void WindowToFront(Window* window, int32_t force) noexcept
 
 OSMARK_API void WindowToBack(Window* window) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window))
         return;
     SetWindowPos(window->win_Handle, HWND_BOTTOM, 0, 0, 0, 0,
@@ -244,6 +251,7 @@ OSMARK_API void WindowToBack(Window* window) noexcept
 
 OSMARK_API void MoveWindowInFrontOf(Window* window, Window* other) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window) || is_null(other))
         return;
     SetWindowPos(other->win_Handle, window->win_Handle, 0, 0, 0, 0,
@@ -252,6 +260,7 @@ OSMARK_API void MoveWindowInFrontOf(Window* window, Window* other) noexcept
 
 OSMARK_API void ActivateWindow(Window* window) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window))
         return;
     SetActiveWindow(window->win_Handle);
@@ -259,6 +268,7 @@ OSMARK_API void ActivateWindow(Window* window) noexcept
 
 OSMARK_API void SetChildParent(Window* window, Window* parent) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window))
         return;
     // A parent that is not open is ignored, as at opening.
@@ -284,6 +294,7 @@ OSMARK_API void SetChildParent(Window* window, Window* parent) noexcept
 
 OSMARK_API void ResizeClientToWindow(Window* window, Window* child) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window) || is_null(child))
         return;
     const int32_t bx = (child->win_Width - child->win_ClientWidth) / 2;
@@ -294,6 +305,7 @@ OSMARK_API void ResizeClientToWindow(Window* window, Window* child) noexcept
 
 OSMARK_API void ResizeWindowToClient(Window* window, Window* child) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window) || is_null(child))
         return;
     if (window->win_ClientWidth != child->win_ClientWidth ||
@@ -306,6 +318,7 @@ OSMARK_API void ResizeWindowToClient(Window* window, Window* child) noexcept
 OSMARK_API void AdjustWindowCoords(uint32_t flags, int32_t* left, int32_t* top, int32_t* width,
                                    int32_t* height, int32_t has_menu) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     constexpr int32_t kAbsentSize = 100;
     const int32_t x = left != nullptr ? *left : 0;
     const int32_t y = top != nullptr ? *top : 0;
@@ -326,6 +339,7 @@ OSMARK_API void AdjustWindowCoords(uint32_t flags, int32_t* left, int32_t* top, 
 
 OSMARK_API void SetWindowTitle(Window* window, const char* title) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window))
         return;
     char* copy = title != nullptr ? AllocStr(0, title) : nullptr;
@@ -352,6 +366,7 @@ OSMARK_API void SetWindowTitle(Window* window, const char* title) noexcept
 OSMARK_API void SetWindowTitleBitMap(Window* window, BitMap* big, BitMap* small,
                                      BitMap* tray) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window))
         return;
     if (big != nullptr)
@@ -364,6 +379,7 @@ OSMARK_API void SetWindowTitleBitMap(Window* window, BitMap* big, BitMap* small,
 
 OSMARK_API int32_t IconifyWindow(Window* window, int32_t mode) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window))
         return 0;
     if (mode == 1)
@@ -375,6 +391,7 @@ OSMARK_API int32_t IconifyWindow(Window* window, int32_t mode) noexcept
 
 OSMARK_API void ZipWindow(Window* window) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window))
         return;
     ShowWindow(window->win_Handle,
@@ -383,6 +400,7 @@ OSMARK_API void ZipWindow(Window* window) noexcept
 
 OSMARK_API uint32_t WindowVisibleState(Window* window, uint32_t command) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window))
         return 0;
     const bool quiet =
@@ -428,6 +446,7 @@ OSMARK_API uint32_t WindowVisibleState(Window* window, uint32_t command) noexcep
 
 OSMARK_API uint32_t LockWindow(Window* window) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window) || (window->win_Flags & WFLG_LOCKED) != 0)
         return 0;
     const uint32_t classes = window->win_IDCMPFlags;
@@ -439,6 +458,7 @@ OSMARK_API uint32_t LockWindow(Window* window) noexcept
 
 OSMARK_API void UnlockWindow(Window* window, uint32_t classes) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window) || classes == 0 || (window->win_Flags & WFLG_LOCKED) == 0)
         return;
     window->win_Flags &= ~WFLG_LOCKED;
@@ -448,6 +468,7 @@ OSMARK_API void UnlockWindow(Window* window, uint32_t classes) noexcept
 
 OSMARK_API Window* ReportMouse(Window* window, int32_t on) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window))
         return nullptr;
     window->win_Flags =
@@ -457,6 +478,7 @@ OSMARK_API Window* ReportMouse(Window* window, int32_t on) noexcept
 
 OSMARK_API void RefreshWindowArea(Window* window, const RECT* rect, int32_t now) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (is_null(window))
         return;
     RedrawWindow(window->win_Handle, rect, nullptr,
@@ -465,6 +487,7 @@ OSMARK_API void RefreshWindowArea(Window* window, const RECT* rect, int32_t now)
 
 OSMARK_API int32_t RefreshAllWindows(void) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     osmark::count_gui_call(osmark::GuiCall::RefreshAllWindows);
     for (Window* window = open_list(); window != nullptr; window = window->win_Next)
         RefreshWindowArea(window, nullptr, 0);
@@ -474,6 +497,7 @@ OSMARK_API int32_t RefreshAllWindows(void) noexcept
 OSMARK_API void TranslateWindowPoints(Window* from, Window* to, POINT* points,
                                       uint32_t count) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (points == nullptr || count == 0 || (from == nullptr && to == nullptr))
         return;
     MapWindowPoints(from != nullptr ? from->win_Handle : nullptr,
@@ -482,6 +506,7 @@ OSMARK_API void TranslateWindowPoints(Window* from, Window* to, POINT* points,
 
 OSMARK_API void GetWindowBounds(Window* window, RECT* rect) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (rect == nullptr)
         return;
     GetWindowRect(window != nullptr ? window->win_Handle : GetDesktopWindow(), rect);
@@ -489,6 +514,7 @@ OSMARK_API void GetWindowBounds(Window* window, RECT* rect) noexcept
 
 OSMARK_API void GetWindowInnerBounds(Window* window, RECT* rect) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
     if (rect == nullptr)
         return;
     GetClientRect(window != nullptr ? window->win_Handle : GetDesktopWindow(), rect);

@@ -17,7 +17,10 @@
  * public class has is looked for as a class module on the class path ("CLASSES:" at
  * first); loading the module is expected to make and publish the class. Built-in
  * classes are set up when the library starts. Classes and objects belong to the GUI
- * thread: nothing here takes a lock.
+ * thread (the one that started the library): nothing here takes a lock. Only the objects
+ * of classes that say so (streams, threads, timers, notifications) may be used by
+ * another thread, one at a time; in builds with tests the class calls and the objects
+ * of gadget and image classes check the rule.
  *
  * NULL objects, classes and messages are refused without effect.
  */
@@ -74,6 +77,9 @@ typedef struct Class {
 #define CLF_SEARCHED 0x4u   /* the class path has been searched once for this name */
 #define CLF_SUPERSEDED 0x8u /* a public class of the same name has a higher version */
 #define CLF_FREEING 0x10u   /* being freed */
+/* "gadgetclass", "imageclass" and every class made on them: their objects belong to the
+ * GUI thread. */
+#define CLF_GUI 0x20u
 
 /* The words in front of every object: a link that lets the object sit on one List
  * (both words point at the header itself while it is on none), and its true class. */

@@ -93,6 +93,18 @@ OSMARK_TESTING_API const char* osmark_testing_last_requester_body(void) OSMARK_N
 OSMARK_TESTING_API const char* osmark_testing_last_requester_title(void) OSMARK_NOEXCEPT;
 OSMARK_TESTING_API const char* osmark_testing_last_requester_buttons(void) OSMARK_NOEXCEPT;
 
+/*
+ * The GUI thread rule: windows, gadgets, menus, pointers, the class registry and the
+ * objects of gadget and image classes belong to the thread that started the library.
+ * In builds with tests each of their entries checks it first, and off that thread
+ * writes "<function> called off the GUI thread" to standard error and aborts. A hook
+ * set here is called instead, with the entry's name, and the entry then goes on; NULL
+ * restores the abort.
+ */
+typedef void (*OsmarkGuiThreadHook)(const char* function, void* data);
+OSMARK_TESTING_API void osmark_testing_gui_thread_hook(OsmarkGuiThreadHook hook,
+                                                       void* data) OSMARK_NOEXCEPT;
+
 OSMARK_END_DECLS
 
 #endif
