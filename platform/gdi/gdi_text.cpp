@@ -17,6 +17,7 @@
 #include <QtGui/QTransform>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -65,6 +66,9 @@ private:
         int width = 0;
         bool known = false;
         bool shaped = false;
+        // Glyph runs hold the font engine of the thread that shaped them, whose FreeType
+        // data goes with that thread: they are drawn again on that thread only.
+        uint64_t shaped_on = 0;
         ShapedText glyphs;
     };
     static constexpr size_t kMeasured = 64;
@@ -305,6 +309,18 @@ FontCache& font_cache()
 
 }
 
+namespace {
+
+// A number of the calling thread's own, never reused by a later thread (as its id may be).
+uint64_t thread_serial()
+{
+    static std::atomic<uint64_t> next{1};
+    thread_local const uint64_t serial = next.fetch_add(1);
+    return serial;
+}
+
+}
+
 int FontRealization::advance(const char* text, int count)
 {
     if (count <= 0)
@@ -354,9 +370,10 @@ bool FontRealization::shape(const char* text, int count, ShapedText& shaped)
     if (font.underline() || font.strikeOut() || !shapes_like_draw_text(key))
         return false;
     Measured& entry = entry_for(key);
+    const uint64_t thread = thread_serial();
     {
         const std::lock_guard guard(m_lock);
-        if (entry.known && entry.text == key && entry.shaped) {
+        if (entry.known && entry.text == key && entry.shaped && entry.shaped_on == thread) {
             shaped = entry.glyphs;
             return true;
         }
@@ -370,9 +387,10 @@ bool FontRealization::shape(const char* text, int count, ShapedText& shaped)
     const std::lock_guard guard(m_lock);
     // Kept only beside the text's advance; a text drawn without being measured first
     // does not push another out.
-    if (entry.known && entry.text == key && !entry.shaped) {
+    if (entry.known && entry.text == key && (!entry.shaped || entry.shaped_on != thread)) {
         entry.glyphs = shaped;
         entry.shaped = true;
+        entry.shaped_on = thread;
     }
     return true;
 }

@@ -2,10 +2,13 @@
 
 #include "test_support/gdi_test_support.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gdi_text_tests {
@@ -455,6 +458,31 @@ TEST_F(TextTest, EachTextDrawsAsOnAFreshDc)
         draw(dc(), c.second, -20, c.escapement);
         EXPECT_EQ(m_surface.snapshot(), fresh.snapshot()) << "drawn again";
     }
+}
+
+// Shaped glyphs keep the font engine of the thread that shaped them, which ends with
+// that thread: a text first drawn on a thread that has ended draws alike elsewhere.
+TEST(TextOnThreads, TextFirstDrawnOnAThreadThatEndedDrawsAlikeAfterIt)
+{
+    // A height no other test draws with, so that the worker realizes the font first.
+    auto draw = [](std::vector<uint32_t>& pixels) {
+        MemorySurface surface(160, 80);
+        surface.fill(kWhitePixel);
+        HFONT font = make_font("Arial", -23);
+        HGDIOBJ old = SelectObject(surface.dc(), font);
+        SetBkMode(surface.dc(), TRANSPARENT);
+        EXPECT_TRUE(TextOutA(surface.dc(), 10, 30, "Threads", 7));
+        SelectObject(surface.dc(), old);
+        DeleteObject(font);
+        pixels = surface.snapshot();
+    };
+    std::vector<uint32_t> on_worker;
+    std::thread(draw, std::ref(on_worker)).join();
+    std::vector<uint32_t> here;
+    draw(here);
+    EXPECT_EQ(here, on_worker);
+    EXPECT_NE(std::count(here.begin(), here.end(), kWhitePixel), static_cast<long>(here.size()))
+        << "the text shows";
 }
 
 }
