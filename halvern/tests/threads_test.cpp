@@ -7,6 +7,7 @@
 // scripts/tsan_test.sh runs these tests under ThreadSanitizer as well.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <latch>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "dxf/dxf_group_reader.h"
 #include "dxf_test_support.h"
 #include "halvern/halvern.h"
+#include "osmark/assigns.h"
 #include "osmark/memory.h"
 #include "test_support/files.h"
 #include "test_support/temp_folder.h"
@@ -396,6 +398,50 @@ TEST_F(DrawingsOnTwoThreads, GiveWhatTheyGiveOneAfterTheOther)
     }
     for (std::thread& thread : threads)
         thread.join();
+    for (int i = 0; i < 2; ++i) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(std::string(i == 0 ? "ascii" : "binary") + ", round " +
+                         std::to_string(round + 1));
+            expect_same(outcomes[i][static_cast<size_t>(round)], expected[i]);
+        }
+    }
+}
+
+// The loaders name their drawings through an assign while the GUI thread keeps adding
+// and removing another one: every expansion reads the assign lists as they are before
+// or after a change, never a node being freed.
+TEST_F(DrawingsOnTwoThreads, ReadThroughAnAssignWhileAssignsChange)
+{
+    ASSERT_EQ(AssignPath("THREADSDRAWINGS", m_folder.path().c_str()), 1);
+    auto through_assign = [this](int i, int round) {
+        Scene named = scene(i, round);
+        named.host = std::string("THREADSDRAWINGS:") + (i == 0 ? "ascii" : "binary") + "/host.dxf";
+        return named;
+    };
+    const Outcome expected[] = {run_scene(through_assign(0, 0)), run_scene(through_assign(1, 0))};
+    ASSERT_EQ(expected[0].read_result, 0);
+    ASSERT_EQ(expected[1].read_result, 0);
+
+    constexpr int kRounds = 2;
+    std::vector<Outcome> outcomes[2];
+    std::atomic<int> running{2};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back([&, i] {
+            for (int round = 1; round <= kRounds; ++round)
+                outcomes[i].push_back(run_scene(through_assign(i, round)));
+            --running;
+        });
+    }
+    // However many changes the loaders' run lasts, each one frees a node of the list.
+    int changes = 0;
+    while (running.load() != 0 || changes < 2) {
+        AssignPath("THREADSSCRATCH", (changes++ % 2) == 0 ? "/tmp/scratch" : nullptr);
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    AssignPath("THREADSSCRATCH", nullptr);
+    AssignPath("THREADSDRAWINGS", nullptr);
     for (int i = 0; i < 2; ++i) {
         for (int round = 0; round < kRounds; ++round) {
             SCOPED_TRACE(std::string(i == 0 ? "ascii" : "binary") + ", round " +

@@ -4,6 +4,7 @@
 
 #include "osmark/assigns.h"
 
+#include "core/files/assigns_internal.h"
 #include "core/runtime/make_error.h"
 #include "osmark/directories.h"
 #include "osmark/errors.h"
@@ -19,6 +20,7 @@
 #include "platform/shell_folders.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -90,15 +92,18 @@ OSMARK_API int32_t AssignStore(void) noexcept
         return 0;
     bool written = FPrintf(fh, "%s %.2lf\n", kAssignFileHeader, kAssignFileVersion) >= 0;
     bool any = false;
-    if (const List* list = GetAssignList()) {
-        for (const Node* n = list->lh_Head; written && n->ln_Succ != nullptr; n = n->ln_Succ) {
+    try {
+        for (const osmark::AssignCopy& assign : osmark::copy_user_assigns()) {
+            if (!written)
+                break;
             any = true;
-            const auto* node = reinterpret_cast<const AssignNode*>(n);
-            if (node->an_Node.ln_Name == nullptr || node->an_Node.ln_Name[0] == '\0')
+            if (assign.name.empty())
                 continue;
-            written = FPrintf(fh, "%s:%s\r\n", node->an_Node.ln_Name,
-                              node->an_Path != nullptr ? node->an_Path : "") >= 0;
+            written = FPrintf(fh, "%s:%s\r\n", assign.name.c_str(), assign.path.c_str()) >= 0;
         }
+    } catch (const std::bad_alloc&) {
+        osmark::set_io_error(IoErrNoMemory);
+        written = false;
     }
     // Bytes still in the buffer go out at Close: a failure there is a failed write too.
     const bool closed = Close(fh) != 0;

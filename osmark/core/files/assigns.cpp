@@ -1,7 +1,13 @@
 // Assign lists and the expansion of assigns in paths.
+//
+// Every path-taking call expands assigns, on whatever thread it runs (the viewer's
+// loaders read drawings on threads of their own), while a program may add or remove a
+// user assign at any time: the lists are kept under a readers-writer lock. Expansions
+// share it; AssignPath, AddSystemAssign and FreeAssigns take it alone.
 
 #include "osmark/assigns.h"
 
+#include "core/files/assigns_internal.h"
 #include "core/runtime/make_error.h"
 #include "osmark/errors.h"
 #include "osmark/exit_list.h"
@@ -9,6 +15,8 @@
 #include "osmark/locale.h"
 #include "osmark/memory.h"
 #include "osmark/strings.h"
+
+#include <pthread.h>
 
 #include <cstring>
 #include <new>
@@ -21,8 +29,32 @@ namespace {
 // is taken for a loop (A: standing for B:x and B: for A:y) and expansion fails.
 constexpr int kMaxAssignDepth = 16;
 
-List* g_user_list = nullptr;
-List* g_system_list = nullptr;
+// The two lists and their lock. A POSIX lock, so that the record stays constant-
+// initialised and trivially destructible: the library's clean-up (FreeAssigns) runs
+// after the static destructors.
+struct AssignLists {
+    pthread_rwlock_t lock;
+    List* user;
+    List* system;
+};
+constinit AssignLists g_assigns = {PTHREAD_RWLOCK_INITIALIZER, nullptr, nullptr};
+
+// Holds the lock shared (reading) or alone (changing) for a scope.
+class ReadingAssigns {
+public:
+    ReadingAssigns() { pthread_rwlock_rdlock(&g_assigns.lock); }
+    ~ReadingAssigns() { pthread_rwlock_unlock(&g_assigns.lock); }
+    ReadingAssigns(const ReadingAssigns&) = delete;
+    ReadingAssigns& operator=(const ReadingAssigns&) = delete;
+};
+
+class ChangingAssigns {
+public:
+    ChangingAssigns() { pthread_rwlock_wrlock(&g_assigns.lock); }
+    ~ChangingAssigns() { pthread_rwlock_unlock(&g_assigns.lock); }
+    ChangingAssigns(const ChangingAssigns&) = delete;
+    ChangingAssigns& operator=(const ChangingAssigns&) = delete;
+};
 
 const char* volume_separators()
 {
@@ -101,8 +133,8 @@ AssignNode* find_in(List* list, const char* name)
 
 AssignNode* lookup(const char* name)
 {
-    AssignNode* node = find_in(g_user_list, name);
-    return node != nullptr ? node : find_in(g_system_list, name);
+    AssignNode* node = find_in(g_assigns.user, name);
+    return node != nullptr ? node : find_in(g_assigns.system, name);
 }
 
 void free_list(List*& list)
@@ -116,7 +148,7 @@ void free_list(List*& list)
 }
 
 // Expands text into buffer[0..size); returns the bytes the whole expansion needs
-// (terminator included) or 0 when assigns nest too deeply.
+// (terminator included) or 0 when assigns nest too deeply. The caller reads the lists.
 int32_t expand(const char* text, char* buffer, int32_t size, int depth)
 {
     if (depth > kMaxAssignDepth) {
@@ -166,13 +198,44 @@ int32_t expand(const char* text, char* buffer, int32_t size, int depth)
     return size - room;
 }
 
+int32_t expand_path(const char* path, char* buffer, int32_t size)
+{
+    try {
+        if (buffer == nullptr)
+            size = 0;
+        return expand(path != nullptr ? path : "", buffer, size, 0);
+    } catch (const std::bad_alloc&) {
+        osmark::set_io_error(IoErrNoMemory);
+        return 0;
+    }
+}
+
+}
+
+namespace osmark {
+
+std::vector<AssignCopy> copy_user_assigns()
+{
+    const ReadingAssigns reading;
+    std::vector<AssignCopy> copies;
+    if (g_assigns.user == nullptr)
+        return copies;
+    for (const Node* n = g_assigns.user->lh_Head; n->ln_Succ != nullptr; n = n->ln_Succ) {
+        const auto* node = reinterpret_cast<const AssignNode*>(n);
+        copies.push_back(AssignCopy{node->an_Node.ln_Name != nullptr ? node->an_Node.ln_Name : "",
+                                    node->an_Path != nullptr ? node->an_Path : "",
+                                    node->an_Path != nullptr});
+    }
+    return copies;
+}
+
 }
 
 extern "C" {
 
 OSMARK_API List* GetAssignList(void) noexcept
 {
-    return g_user_list;
+    return g_assigns.user;
 }
 
 OSMARK_API int32_t AssignPath(const char* name, const char* path) noexcept
@@ -191,24 +254,29 @@ OSMARK_API int32_t AssignPath(const char* name, const char* path) noexcept
         osmark::set_io_error(IoErrObjectInvalid);
         return 0;
     }
-    if (g_user_list == nullptr && (g_user_list = new_list()) == nullptr) {
-        FreeStr(copy);
-        return 0;
-    }
-    while (AssignNode* old = find_in(g_user_list, copy)) {
-        Remove(&old->an_Node);
-        FreeVec(old);
-    }
-    int32_t result = 1;
-    if (path != nullptr) {
-        AssignNode* node = new_node(copy, path);
+    // The new node is made before the lock is taken, and the old ones freed after. A node
+    // that cannot be made still removes the old assign, and the call answers 0.
+    AssignNode* node = path != nullptr ? new_node(copy, path) : nullptr;
+    List removed;
+    NewList(&removed);
+    {
+        const ChangingAssigns changing;
+        if (g_assigns.user == nullptr && (g_assigns.user = new_list()) == nullptr) {
+            FreeVec(node);
+            FreeStr(copy);
+            return 0;
+        }
+        while (AssignNode* old = find_in(g_assigns.user, copy)) {
+            Remove(&old->an_Node);
+            AddTail(&removed, &old->an_Node);
+        }
         if (node != nullptr)
-            insert_in_order(g_user_list, node);
-        else
-            result = 0;
+            insert_in_order(g_assigns.user, node);
     }
+    while (Node* old = RemHead(&removed))
+        FreeVec(old);
     FreeStr(copy);
-    return result;
+    return path == nullptr || node != nullptr ? 1 : 0;
 }
 
 OSMARK_API int32_t AssignFind(const char* name, const char** path, uint32_t* active) noexcept
@@ -219,6 +287,7 @@ OSMARK_API int32_t AssignFind(const char* name, const char** path, uint32_t* act
     }
     try {
         const std::string key(name, std::strcspn(name, ":"));
+        const ReadingAssigns reading;
         const AssignNode* node = lookup(key.c_str());
         if (node == nullptr) {
             osmark::set_io_error(IoErrObjectNotFound);
@@ -237,28 +306,25 @@ OSMARK_API int32_t AssignFind(const char* name, const char** path, uint32_t* act
 
 OSMARK_API int32_t AssignExpand(const char* path, char* buffer, int32_t size) noexcept
 {
-    try {
-        if (buffer == nullptr)
-            size = 0;
-        return expand(path != nullptr ? path : "", buffer, size, 0);
-    } catch (const std::bad_alloc&) {
-        osmark::set_io_error(IoErrNoMemory);
-        return 0;
-    }
+    const ReadingAssigns reading;
+    return expand_path(path, buffer, size);
 }
 
 OSMARK_API char* AllocExpandedPath(const char* path) noexcept
 {
     if (path == nullptr)
         return AllocStr(0, "");
-    const int32_t needed = AssignExpand(path, nullptr, 0);
+    // One reading for both passes: an assign changed between them could make the second
+    // longer than the room the first measured.
+    const ReadingAssigns reading;
+    const int32_t needed = expand_path(path, nullptr, 0);
     if (needed <= 0)
         return nullptr;
     const uint32_t size = static_cast<uint32_t>(needed) + 10;
     char* expanded = AllocStr(size, nullptr);
     if (expanded == nullptr)
         return nullptr;
-    if (AssignExpand(path, expanded, static_cast<int32_t>(size)) == 0) {
+    if (expand_path(path, expanded, static_cast<int32_t>(size)) == 0) {
         FreeStr(expanded);
         return nullptr;
     }
@@ -274,15 +340,21 @@ OSMARK_API void AddSystemAssign(const char* name, const char* path) noexcept
 {
     if (name == nullptr)
         return;
-    if (g_system_list == nullptr && (g_system_list = new_list()) == nullptr)
+    AssignNode* node = new_node(name, path);
+    if (node == nullptr)
         return;
-    if (AssignNode* node = new_node(name, path))
-        insert_in_order(g_system_list, node);
+    const ChangingAssigns changing;
+    if (g_assigns.system == nullptr && (g_assigns.system = new_list()) == nullptr) {
+        FreeVec(node);
+        return;
+    }
+    insert_in_order(g_assigns.system, node);
 }
 
 OSMARK_API void FreeAssigns(void) noexcept
 {
-    free_list(g_user_list);
-    free_list(g_system_list);
+    const ChangingAssigns changing;
+    free_list(g_assigns.user);
+    free_list(g_assigns.system);
 }
 }

@@ -7,6 +7,7 @@
 
 #include "osmark/file_systems.h"
 
+#include "core/files/assigns_internal.h"
 #include "core/runtime/make_error.h"
 #include "core/runtime/startup_steps.h"
 #include "osmark/assigns.h"
@@ -559,13 +560,10 @@ bool add_assign_volume(FileSystem* file_system, const char* name, const char* pa
 
 bool list_assigns(FileSystem* file_system)
 {
-    List* assigns = GetAssignList();
-    if (assigns != nullptr) {
-        for (Node* n = assigns->lh_Head; n->ln_Succ != nullptr; n = n->ln_Succ) {
-            const auto* assign = reinterpret_cast<const AssignNode*>(n);
-            if (!add_assign_volume(file_system, n->ln_Name, assign->an_Path))
-                return false;
-        }
+    for (const osmark::AssignCopy& assign : osmark::copy_user_assigns()) {
+        if (!add_assign_volume(file_system, assign.name.c_str(),
+                               assign.has_path ? assign.path.c_str() : nullptr))
+            return false;
     }
     file_system->fs_Listed |= FileSystemAssigns;
     return true;

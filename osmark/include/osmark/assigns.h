@@ -7,6 +7,10 @@
  * Two lists: system assigns made by the library at start-up (PROGDIR, ENV, LOCALE,
  * TEMP), and user assigns made with AssignPath. A user assign hides a system assign
  * of the same name. Names compare without regard to case; paths are kept as given.
+ *
+ * Threads: paths are expanded on every thread, and assigns may be changed on any
+ * thread meanwhile; the lists are kept under a lock, so an expansion sees them either
+ * before or after a change, never in between.
  */
 #ifndef OSMARK_ASSIGNS_H
 #define OSMARK_ASSIGNS_H
@@ -25,14 +29,15 @@ typedef struct AssignNode {
 
 #define AssignNodeType 9
 
-/* The user list (read-only for callers), or NULL before the first user assign. */
+/* The user list (read-only for callers), or NULL before the first user assign. It takes
+ * no lock: walk it only where no other thread changes the user assigns. */
 OSMARK_API List* GetAssignList(void) OSMARK_NOEXCEPT;
 /* Adds, replaces or, with a NULL path, removes a user assign; 1 or 0 (-4 for a NULL
  * name, -25 for an empty one). */
 OSMARK_API int32_t AssignPath(const char* name, const char* path) OSMARK_NOEXCEPT;
 /* Looks up the name (up to its first ':'); stores the path pointer (the node's own
- * text) and the active flag through the non-NULL pointers. 1, or 0 with -12 (-1 when
- * memory runs out). */
+ * text, valid until that assign is changed or removed) and the active flag through the
+ * non-NULL pointers. 1, or 0 with -12 (-1 when memory runs out). */
 OSMARK_API int32_t AssignFind(const char* name, const char** path,
                               uint32_t* active) OSMARK_NOEXCEPT;
 /* Expands the assign at the start of path into buffer (NULL: only counts); returns the
