@@ -21,10 +21,17 @@ struct PublicEntry {
     Class* pe_Class;
 };
 
-constinit Array* g_class_table = nullptr;
-constinit List g_public_list = {};
-constinit bool g_public_list_made = false;
-constinit ExitList g_class_clean_ups = {};
+// The class registry: the table of every class made and not yet freed, the public
+// list, and the set-ups' clean-ups that ExpungeClasses runs first. It belongs to the GUI
+// thread (gui/gui_thread.h), which made it at start-up; the calls that change or search
+// it check that in builds with tests, and nothing here takes a lock.
+struct ClassRegistry {
+    Array* table;
+    List public_list;
+    bool public_list_made;
+    ExitList clean_ups;
+};
+constinit ClassRegistry g_registry = {nullptr, {}, false, {}};
 
 Node* node_of(PublicEntry* entry)
 {
@@ -33,7 +40,7 @@ Node* node_of(PublicEntry* entry)
 
 PublicEntry* first_entry()
 {
-    return reinterpret_cast<PublicEntry*>(g_public_list.lh_Head);
+    return reinterpret_cast<PublicEntry*>(g_registry.public_list.lh_Head);
 }
 
 PublicEntry* next_entry(PublicEntry* entry)
@@ -49,7 +56,7 @@ bool is_end(const PublicEntry* entry)
 
 PublicEntry* entry_of(const Class* cl)
 {
-    if (!g_public_list_made)
+    if (!g_registry.public_list_made)
         return nullptr;
     for (PublicEntry* entry = first_entry(); !is_end(entry); entry = next_entry(entry)) {
         if (entry->pe_Class == cl)
@@ -77,12 +84,12 @@ uint32_t instance_offset_below(const Class* superclass)
 
 uint32_t table_count()
 {
-    return g_class_table != nullptr ? ArrayGetCount(g_class_table) : 0;
+    return g_registry.table != nullptr ? ArrayGetCount(g_registry.table) : 0;
 }
 
 Class* table_class(uint32_t index)
 {
-    return reinterpret_cast<Class*>(ArrayGet(g_class_table, index));
+    return reinterpret_cast<Class*>(ArrayGet(g_registry.table, index));
 }
 
 // Frees every class in the table whose superclass is cl. Freeing one may free its own
@@ -148,23 +155,23 @@ namespace osmark {
 
 bool create_class_registries() noexcept
 {
-    if (!g_public_list_made) {
-        NewList(&g_public_list);
-        g_public_list_made = true;
+    if (!g_registry.public_list_made) {
+        NewList(&g_registry.public_list);
+        g_registry.public_list_made = true;
     }
-    if (g_class_table == nullptr)
-        g_class_table = ArrayCreate();
-    return g_class_table != nullptr;
+    if (g_registry.table == nullptr)
+        g_registry.table = ArrayCreate();
+    return g_registry.table != nullptr;
 }
 
 void add_class_clean_up(ExitProc procedure) noexcept
 {
-    AddExitProc(&g_class_clean_ups, procedure);
+    AddExitProc(&g_registry.clean_ups, procedure);
 }
 
 Class* find_public_class(const char* name) noexcept
 {
-    if (name == nullptr || !g_public_list_made)
+    if (name == nullptr || !g_registry.public_list_made)
         return nullptr;
     for (PublicEntry* entry = first_entry(); !is_end(entry); entry = next_entry(entry)) {
         Class* cl = entry->pe_Class;
@@ -184,7 +191,7 @@ OSMARK_API Class* MakeClass(const char* name, const char* super_name, Class* sup
     OSMARK_GUI_THREAD_ONLY();
     if (super_name == nullptr && superclass == nullptr)
         return nullptr;
-    if (g_class_table == nullptr)
+    if (g_registry.table == nullptr)
         return nullptr;
     if (superclass == nullptr)
         superclass = ObtainClass(super_name);
@@ -198,7 +205,7 @@ OSMARK_API Class* MakeClass(const char* name, const char* super_name, Class* sup
     cl->cl_ID = name;
     cl->cl_InstOffset = instance_offset_below(superclass);
     cl->cl_InstSize = instance_size;
-    if (ArrayAdd(g_class_table, reinterpret_cast<uintptr_t>(cl)) < 0) {
+    if (ArrayAdd(g_registry.table, reinterpret_cast<uintptr_t>(cl)) < 0) {
         FreeVec(cl);
         return nullptr;
     }
@@ -209,7 +216,8 @@ OSMARK_API Class* MakeClass(const char* name, const char* super_name, Class* sup
 OSMARK_API int32_t AddClass(Class* cl) noexcept
 {
     OSMARK_GUI_THREAD_ONLY();
-    if (cl == nullptr || cl->cl_ID == nullptr || cl->cl_ID[0] == '\0' || !g_public_list_made)
+    if (cl == nullptr || cl->cl_ID == nullptr || cl->cl_ID[0] == '\0' ||
+        !g_registry.public_list_made)
         return 0;
     PublicEntry* older = entry_named_exactly(cl->cl_ID);
     if (older != nullptr && cl->cl_Version <= older->pe_Class->cl_Version)
@@ -222,11 +230,11 @@ OSMARK_API int32_t AddClass(Class* cl) noexcept
     if (older != nullptr) {
         older->pe_Class->cl_Flags |= CLF_SUPERSEDED;
         Remove(node_of(older));
-        AddTail(&g_public_list, node_of(older));
+        AddTail(&g_registry.public_list, node_of(older));
     }
     entry->pe_Class = cl;
     cl->cl_Flags |= CLF_PUBLIC;
-    AddHead(&g_public_list, node_of(entry));
+    AddHead(&g_registry.public_list, node_of(entry));
     return 1;
 }
 
@@ -265,8 +273,8 @@ OSMARK_API int32_t FreeClass(Class* cl) noexcept
     // The static "rootclass" record is never in the table, and is never freed. Once the
     // expunge has deleted the table, the classes it kept (private ones and their
     // superclasses) still came from MakeClass.
-    const bool made = g_class_table != nullptr
-                          ? ArrayRemoveItem(g_class_table, reinterpret_cast<uintptr_t>(cl)) >= 0
+    const bool made = g_registry.table != nullptr
+                          ? ArrayRemoveItem(g_registry.table, reinterpret_cast<uintptr_t>(cl)) >= 0
                           : cl != osmark::root_class();
     if (made)
         FreeVec(cl);
@@ -278,8 +286,8 @@ OSMARK_API void ExpungeClasses(void) noexcept
     OSMARK_GUI_THREAD_ONLY();
     // The set-ups' own clean-ups still need their classes; once run they are gone, so
     // the expunge at unload that follows a program's own finds nothing left to do.
-    CallAllExitProcs(&g_class_clean_ups);
-    if (!g_public_list_made)
+    CallAllExitProcs(&g_registry.clean_ups);
+    if (!g_registry.public_list_made)
         return;
     uint32_t previous = public_entry_count();
     for (;;) {
@@ -288,13 +296,13 @@ OSMARK_API void ExpungeClasses(void) noexcept
             break;
         previous = kept;
     }
-    while (Node* node = RemHead(&g_public_list)) {
+    while (Node* node = RemHead(&g_registry.public_list)) {
         auto* entry = reinterpret_cast<PublicEntry*>(node);
         entry->pe_Class->cl_Flags &= ~CLF_PUBLIC;
         FreeVec(entry);
     }
-    g_public_list_made = false;
-    ArrayDelete(g_class_table);
-    g_class_table = nullptr;
+    g_registry.public_list_made = false;
+    ArrayDelete(g_registry.table);
+    g_registry.table = nullptr;
 }
 }
