@@ -1,19 +1,25 @@
 // The composite gadget classes: the labelled button's layout, the check box's tags and
 // image, the group's size, moves and activation across members, and the choices of a
-// mutual-exclude gadget.
+// mutual-exclude gadget; and every gadget made of parts made whole or not at all.
 
 #include "osmark/classes.h"
 #include "osmark/composite_gadgets.h"
+#include "osmark/cycle_gadgets.h"
 #include "osmark/fonts.h"
 #include "osmark/gadget_classes.h"
 #include "osmark/gadget_input.h"
 #include "osmark/gadgets.h"
 #include "osmark/images.h"
+#include "osmark/list_gadgets.h"
+#include "osmark/messages.h"
 #include "osmark/testing.h"
+#include "test_support/allocation_sweep.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace composite_gadget_tests {
@@ -299,6 +305,75 @@ TEST(MXClass, PlacesItsChoicesByTheFontAndTheSpacingAndChoosesOneOrNone)
     EXPECT_EQ(attribute(mx.get(), MXA_Active), 2u);
 }
 
+uint32_t live_blocks()
+{
+    uint32_t live = 0;
+    osmark_testing_allocation_counts(&live, nullptr);
+    return live;
+}
+
+// Takes every message off the calling thread's queue.
+void drain_messages()
+{
+    IDCMPMsg message{};
+    while (PeekMsg(&message, nullptr, 0, 1) != 0) {
+    }
+}
+
+// Drains the queue when it goes.
+struct Drained {
+    Drained() = default;
+    Drained(const Drained&) = delete;
+    Drained& operator=(const Drained&) = delete;
+    ~Drained() { drain_messages(); }
+};
+
+TEST(CompositeClasses, AGadgetMadeOfPartsIsMadeWholeOrNotAtAll)
+{
+    // Each allocation of a creation fails in turn, once and from there on: a creation
+    // that answers an object has every part (as many blocks as the full run, the same
+    // size and entries), one that cannot make a part answers NULL and leaves nothing.
+    static const char* const labels[] = {"One", "Two", "Three", nullptr};
+    const auto labels_word = reinterpret_cast<uintptr_t>(labels);
+    struct Row {
+        const char* name;
+        std::vector<TagItem> tags;
+        uint32_t count_attribute; // read into the output when not 0
+    };
+    const Row rows[] = {
+        {"labelbuttongclass", {{IA_Data, reinterpret_cast<uintptr_t>("_Label")}}, 0},
+        {"mxgclass", {{MXA_Labels, labels_word}}, 0},
+        {"cyclegclass", {{CYCLEGA_Labels, labels_word}}, 0},
+        {"propgclass", {{GA_Width, 20}, {GA_Height, 80}}, 0},
+        {"popuplistgclass", {{LISTGA_Labels, labels_word}}, LISTGA_Total},
+        {"listgclass", {{LISTGA_Labels, labels_word}, {LISTGA_Format, 0}}, LISTGA_Total},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The first one fills what every later one shares (images, frames, fonts).
+        ASSERT_NE(make(row.name, row.tags), nullptr);
+        drain_messages();
+        const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+            [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+                // The notifications that lists post to the queue are taken off it, so that
+                // each run starts from the same blocks.
+                const Drained drained;
+                const uint32_t before = live_blocks();
+                ObjectPtr object = arm([&] { return make(row.name, row.tags); });
+                if (object == nullptr)
+                    return std::nullopt;
+                const Gadget& made = gadget(object.get());
+                std::string output = "blocks " + std::to_string(live_blocks() - before) +
+                                     ", size " + std::to_string(made.gg_Width) + " x " +
+                                     std::to_string(made.gg_Height);
+                if (row.count_attribute != 0)
+                    output +=
+                        ", count " + std::to_string(attribute(object.get(), row.count_attribute));
+                return output;
+            });
+        EXPECT_GT(counts.failed, 0u);
+    }
+}
 }
 
 }

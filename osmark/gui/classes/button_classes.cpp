@@ -2,6 +2,7 @@
 // and, while held, repeats; and "frbuttonclass", a button drawn as a frame image with
 // its label inside, the button of every requester.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/gadget_classes_internal.h"
 #include "gui/graphics/fonts_internal.h"
@@ -49,7 +50,7 @@ struct FrButtonData {
     int32_t margin_right;
     int32_t margin_bottom;
     uint32_t flags;
-    uint32_t justify;
+    uint32_t justify = kDefaultJustify;
 };
 
 constinit Class* g_button_class = nullptr;
@@ -220,26 +221,20 @@ uintptr_t button_input(Object* object, const gpInput& message)
 uintptr_t dispatch_button(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        auto* created = reinterpret_cast<Object*>(made);
-        Gadget* gadget = gadget_of(created);
-        ButtonData* data = button_of(created);
-        std::memset(data, 0, sizeof *data);
-        const TagItem* tags = reinterpret_cast<SetMsg*>(message)->sm_AttrList;
-        if (GetTagData(GA_ReadOnly, 0, tags) == 0)
-            gadget->gg_Activation |= GACT_TIMER;
-        if (const Image* image = render_image(gadget); image != nullptr) {
-            if (FindTagItem(GA_Width, tags) == nullptr)
-                gadget->gg_Width = image->im_Width;
-            if (FindTagItem(GA_Height, tags) == nullptr)
-                gadget->gg_Height = image->im_Height;
-        }
-        apply_button_tags(data, tags);
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<ButtonData>(
+            cl, object, message, [](Object* created, ButtonData& data, TagItem* tags) {
+                Gadget* gadget = gadget_of(created);
+                if (GetTagData(GA_ReadOnly, 0, tags) == 0)
+                    gadget->gg_Activation |= GACT_TIMER;
+                if (const Image* image = render_image(gadget); image != nullptr) {
+                    if (FindTagItem(GA_Width, tags) == nullptr)
+                        gadget->gg_Width = image->im_Width;
+                    if (FindTagItem(GA_Height, tags) == nullptr)
+                        gadget->gg_Height = image->im_Height;
+                }
+                apply_button_tags(&data, tags);
+            });
     case OM_SET: {
         const auto* set = reinterpret_cast<SetMsg*>(message);
         const uintptr_t sum = DoSuperMethodA(cl, object, message);
@@ -606,20 +601,13 @@ void draw_frbutton(Object* object, RastPort* port)
 uintptr_t dispatch_frbutton(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        auto* created = reinterpret_cast<Object*>(made);
-        FrButtonData* data = frbutton_of(created);
-        std::memset(data, 0, sizeof *data);
-        data->justify = kDefaultJustify;
-        const TagItem* tags = reinterpret_cast<SetMsg*>(message)->sm_AttrList;
-        apply_frbutton_tags(data, tags);
-        new_frbutton_size(created, tags);
-        lay_out_label(created);
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<FrButtonData>(
+            cl, object, message, [](Object* created, FrButtonData& data, TagItem* tags) {
+                apply_frbutton_tags(&data, tags);
+                new_frbutton_size(created, tags);
+                lay_out_label(created);
+            });
     case OM_SET: {
         const auto* set = reinterpret_cast<SetMsg*>(message);
         uintptr_t sum = DoSuperMethodA(cl, object, message);

@@ -3,11 +3,10 @@
 // indeterminate). The scale flags decide the box in which the picture is centred and
 // which part of it is taken; the picture itself is never stretched.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/image_classes_internal.h"
 #include "osmark/blits.h"
-
-#include <cstring>
 
 namespace {
 
@@ -51,24 +50,20 @@ void apply_tags(ButtonInstance& button, TagItem* tags)
 
 uintptr_t new_button(Class* cl, Object* object, Msg* message)
 {
-    const uintptr_t made = DoSuperMethodA(cl, object, message);
-    if (made == 0)
-        return 0;
-    auto* image = reinterpret_cast<Object*>(made);
-    ButtonInstance* button = instance_of(cl, image);
-    std::memset(button, 0, sizeof *button);
-    TagItem* tags = reinterpret_cast<SetMsg*>(message)->sm_AttrList;
-    uintptr_t data = 0;
-    GetAttr(IA_Data, image, &data);
-    if (const auto* bitmap = reinterpret_cast<const BitMap*>(data); bitmap != nullptr) {
-        osmark::set_super_size(
-            cl, image,
-            osmark::word_value(GetTagData(IA_Width, static_cast<uint32_t>(bitmap->bm_Width), tags)),
-            osmark::word_value(
-                GetTagData(IA_Height, static_cast<uint32_t>(bitmap->bm_Height), tags)));
-    }
-    apply_tags(*button, tags);
-    return made;
+    return osmark::new_instance<ButtonInstance>(
+        cl, object, message, [cl](Object* image, ButtonInstance& button, TagItem* tags) {
+            uintptr_t data = 0;
+            GetAttr(IA_Data, image, &data);
+            if (const auto* bitmap = reinterpret_cast<const BitMap*>(data); bitmap != nullptr) {
+                osmark::set_super_size(
+                    cl, image,
+                    osmark::word_value(
+                        GetTagData(IA_Width, static_cast<uint32_t>(bitmap->bm_Width), tags)),
+                    osmark::word_value(
+                        GetTagData(IA_Height, static_cast<uint32_t>(bitmap->bm_Height), tags)));
+            }
+            apply_tags(button, tags);
+        });
 }
 
 uintptr_t get_attribute(Class* cl, Object* object, Msg* message)
@@ -150,8 +145,6 @@ uintptr_t dispatch_button_image(Class* cl, Object* object, Msg* message)
     case IM_DRAW:
     case IM_DRAWFRAME:
         draw(cl, object, *reinterpret_cast<ImageDrawMsg*>(message));
-        return 0;
-    case IM_FRAMEBOX:
         return 0;
     default:
         return DoSuperMethodA(cl, object, message);

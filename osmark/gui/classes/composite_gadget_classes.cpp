@@ -3,6 +3,7 @@
 // "groupgclass" (members that get the gadget methods) and "mxgclass" (a group of
 // labelled buttons, one of them chosen).
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/frame_images.h"
 #include "gui/classes/gadget_classes_internal.h"
@@ -103,20 +104,22 @@ constexpr Tag kForHitButton[] = {GA_ID,           GA_Immediate, GA_RelVerify, GA
                                  ICNA_Map,        TagEnd};
 
 // Passes a set or update's tags on to the parts: all but the position and the links to
-// the frame button and the label, the input attributes to the hit button.
-void route_tags(const LabelButton& parts, const TagItem* tags)
+// the frame button and the label, the input attributes to the hit button. False when
+// the tags could not be passed for want of memory.
+bool route_tags(const LabelButton& parts, const TagItem* tags)
 {
     if (tags == nullptr)
-        return;
+        return true;
     TagItem* clone = CloneTagItems(tags);
     if (clone == nullptr)
-        return;
+        return false;
     FilterTagItems(clone, kNotForFrameAndLabel, 1);
     set_with_context(parts.frame, nullptr, clone);
     set_with_context(parts.label, nullptr, clone);
     FilterTagItems(clone, kForHitButton, 0);
     set_with_context(parts.hit, nullptr, clone);
     FreeTagItems(clone);
+    return true;
 }
 
 int32_t image_size(Object* image, uint32_t attribute)
@@ -235,28 +238,30 @@ Object* new_part(const char* name)
     return NewObjectA(nullptr, name, tags);
 }
 
+// The frame, the hit button and the label are the gadget's parts, and the creation
+// tags that they take make them what they are: without any of these it is not made.
+osmark::Parts build_label_button(Object* made, LabelButton& parts, TagItem* tags)
+{
+    parts.frame = new_part("frbuttonclass");
+    parts.hit = new_part("buttongclass");
+    parts.label = new_part("labeliclass");
+    parts.placement = LABELPLACE_RIGHT;
+    parts.spacing = 6;
+    if (parts.frame == nullptr || parts.hit == nullptr || parts.label == nullptr ||
+        !route_tags(parts, tags))
+        return osmark::Parts::Missing;
+    Gadget& gadget = *gadget_of(made);
+    gadget.gg_Activation |= GACT_GROUPMEMBER;
+    apply_label_button_tags(parts, tags);
+    lay_out(parts, gadget);
+    return osmark::Parts::Made;
+}
+
 uintptr_t dispatch_label_button(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        Object* made = reinterpret_cast<Object*>(DoSuperMethodA(cl, object, message));
-        if (made == nullptr)
-            return 0;
-        LabelButton& parts = *label_button(cl, made);
-        parts = LabelButton{};
-        parts.frame = new_part("frbuttonclass");
-        parts.hit = new_part("buttongclass");
-        parts.label = new_part("labeliclass");
-        parts.placement = LABELPLACE_RIGHT;
-        parts.spacing = 6;
-        Gadget& gadget = *gadget_of(made);
-        gadget.gg_Activation |= GACT_GROUPMEMBER;
-        const TagItem* tags = reinterpret_cast<SetMsg*>(message)->sm_AttrList;
-        route_tags(parts, tags);
-        apply_label_button_tags(parts, tags);
-        lay_out(parts, gadget);
-        return reinterpret_cast<uintptr_t>(made);
-    }
+    case OM_NEW:
+        return osmark::new_instance<LabelButton>(cl, object, message, build_label_button);
     case OM_DISPOSE: {
         LabelButton& parts = *label_button(cl, object);
         DisposeObject(parts.frame);
@@ -618,19 +623,15 @@ uintptr_t group_set(Class* cl, Object* object, Msg* message)
 uintptr_t dispatch_group(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        Object* made = reinterpret_cast<Object*>(DoSuperMethodA(cl, object, message));
-        if (made == nullptr)
-            return 0;
-        Group& group = *group_of(cl, made);
-        NewList(&group.members);
-        group.active = nullptr;
-        Gadget& gadget = *gadget_of(made);
-        gadget.gg_Activation |= GACT_GROUPMEMBER;
-        gadget.gg_Width = 0;
-        gadget.gg_Height = 0;
-        return reinterpret_cast<uintptr_t>(made);
-    }
+    case OM_NEW:
+        return osmark::new_instance<Group>(cl, object, message,
+                                           [](Object* made, Group& group, TagItem*) {
+                                               NewList(&group.members);
+                                               Gadget& gadget = *gadget_of(made);
+                                               gadget.gg_Activation |= GACT_GROUPMEMBER;
+                                               gadget.gg_Width = 0;
+                                               gadget.gg_Height = 0;
+                                           });
     case OM_DISPOSE:
         dispose_members(*group_of(cl, object));
         return DoSuperMethodA(cl, object, message);
@@ -793,6 +794,14 @@ int32_t font_height(const TextAttr* attr)
     return height;
 }
 
+int32_t label_count(const char* const* labels)
+{
+    int32_t count = 0;
+    while (labels != nullptr && labels[count] != nullptr)
+        ++count;
+    return count;
+}
+
 void make_choices(Class* cl, Object* object, const char* const* labels)
 {
     Choices& choices = *choices_of(cl, object);
@@ -880,18 +889,17 @@ uintptr_t apply_choice_tags(Class* cl, Object* object, Msg* message)
 uintptr_t dispatch_mx(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        Object* made = reinterpret_cast<Object*>(DoSuperMethodA(cl, object, message));
-        if (made == nullptr)
-            return 0;
-        Choices& choices = *choices_of(cl, made);
-        choices = Choices{};
-        choices.spacing = 6;
-        choices.placement = LABELPLACE_RIGHT;
-        SetMsg own{OM_SET, reinterpret_cast<SetMsg*>(message)->sm_AttrList, nullptr};
-        apply_choice_tags(cl, made, reinterpret_cast<Msg*>(&own));
-        return reinterpret_cast<uintptr_t>(made);
-    }
+    case OM_NEW:
+        return osmark::new_instance<Choices>(
+            cl, object, message, [cl](Object* made, Choices& choices, TagItem* tags) {
+                choices.spacing = 6;
+                choices.placement = LABELPLACE_RIGHT;
+                SetMsg own{OM_SET, tags, nullptr};
+                apply_choice_tags(cl, made, reinterpret_cast<Msg*>(&own));
+                // A choice whose button could not be made would be missing from the group.
+                return choices.count == label_count(choices.labels) ? osmark::Parts::Made
+                                                                    : osmark::Parts::Missing;
+            });
     case OM_SET:
     case OM_UPDATE: {
         uintptr_t sum = DoSuperMethodA(cl, object, message);

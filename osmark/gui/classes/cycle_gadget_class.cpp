@@ -1,6 +1,7 @@
 // "cyclegclass": a button that shows one of its labels, steps through them on a click
 // and drops down a popup list of all of them on a press beside its glyph.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/gadget_classes_internal.h"
 
@@ -567,13 +568,22 @@ uintptr_t handle_input(Object* object, gpInput& message)
 
 // ---- Creation and dispatch ------------------------------------------------------------------
 
-Object* make_cycle(Class* cl, Object* created, const TagItem* tags)
+uintptr_t label_count(const uintptr_t* labels)
 {
-    CycleData& data = cycle_data(created);
-    data = CycleData{};
+    uintptr_t count = 0;
+    while (labels[count] != 0)
+        ++count;
+    return count;
+}
+
+// The frame, the arrow (when its picture exists), the drop-down list and the glyph are
+// the gadget's parts: it is not made without any of them.
+osmark::Parts build_cycle(Object* created, CycleData& data, TagItem* tags)
+{
     data.rows = kDefaultRows;
     data.button_frame = NewObject(nullptr, "frameiclass", IA_FrameType, kDropDownFrame);
-    if (BitMap* arrow = GetImage(kArrowPicture); arrow != nullptr)
+    BitMap* arrow = GetImage(kArrowPicture);
+    if (arrow != nullptr)
         data.arrow_image = NewObject(nullptr, "scaleiclass", IA_ScaleFlags, ScaleFit, IA_Data,
                                      arrow, IA_TransPen, BitMapTransparentColour(arrow), IA_Width,
                                      std::min(arrow->bm_Width - 4, kLargestArrow), IA_Height,
@@ -583,31 +593,34 @@ Object* make_cycle(Class* cl, Object* created, const TagItem* tags)
                          {ICNA_Map, reinterpret_cast<uintptr_t>(kPickedMap)}});
     data.popup = NewObjectA(nullptr, "popuplistgclass", popup_tags.data());
     data.glyph = scaled_picture(kGlyphPicture, 0);
-    if (data.glyph == nullptr || data.popup == nullptr) {
-        CoerceMethod(cl, created, OM_DISPOSE);
-        return nullptr;
-    }
-    data.flags |= kOwnGlyph;
+    if (data.glyph != nullptr)
+        data.flags |= kOwnGlyph;
+    if (data.button_frame == nullptr || (arrow != nullptr && data.arrow_image == nullptr) ||
+        data.popup == nullptr || data.glyph == nullptr)
+        return osmark::Parts::Missing;
     const auto* glyph = reinterpret_cast<const Image*>(data.glyph);
     data.glyph_width = glyph->im_Width;
     data.glyph_height = glyph->im_Height;
     compute_margins(created);
     SetMsg set{OM_SET, const_cast<TagItem*>(tags), nullptr};
     apply_cycle_tags(created, set, true);
+    // Every label is an entry of the drop-down list.
+    if (const TagItem* labels = FindTagItem(CYCLEGA_Labels, tags);
+        labels != nullptr && labels->ti_Data != 0) {
+        uintptr_t entries = 0;
+        GetAttr(LISTGA_Total, data.popup, &entries);
+        if (entries != label_count(reinterpret_cast<const uintptr_t*>(labels->ti_Data)))
+            return osmark::Parts::Missing;
+    }
     lay_out(created);
-    return created;
+    return osmark::Parts::Made;
 }
 
 uintptr_t dispatch_cycle(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        return reinterpret_cast<uintptr_t>(make_cycle(
-            cl, reinterpret_cast<Object*>(made), reinterpret_cast<SetMsg*>(message)->sm_AttrList));
-    }
+    case OM_NEW:
+        return osmark::new_instance<CycleData>(cl, object, message, build_cycle);
     case OM_DISPOSE: {
         CycleData& data = cycle_data(object);
         drop_own_glyph(data);

@@ -2,6 +2,7 @@
 // the moves drag a box within the limits (shown as an outline, a drag window or not at
 // all), and the release moves the gadget where the box was left.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/gadget_classes_internal.h"
 
@@ -14,7 +15,6 @@
 #include "osmark/windows.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -537,21 +537,14 @@ void apply_drag_tags(Object* object, const TagItem* tags, Applying applying,
         choose_pointer(gadget, data);
 }
 
-uintptr_t new_drag(Class* cl, Object* object, Msg* message)
+void build_drag(Object* created, DragGadgetData& data, TagItem* tags)
 {
-    const uintptr_t made = DoSuperMethodA(cl, object, message);
-    if (made == 0)
-        return 0;
-    auto* created = reinterpret_cast<Object*>(made);
     Gadget* gadget = gadget_of(created);
-    DragGadgetData& data = *drag_data(created);
-    std::memset(&data, 0, sizeof data);
     data.dgd_LeftEdge = data.dgd_TopEdge = data.dgd_RightEdge = data.dgd_BottomEdge = -1;
     data.dgd_DrawFunc = builtin_outline;
     data.dgd_DragWidth = gadget->gg_Width;
     data.dgd_DragHeight = gadget->gg_Height;
-    apply_drag_tags(created, reinterpret_cast<SetMsg*>(message)->sm_AttrList, Applying::Creation,
-                    nullptr);
+    apply_drag_tags(created, tags, Applying::Creation, nullptr);
     gadget->gg_Activation |= GACT_TIMER | GACT_FOLLOWMOUSE;
     if (data.dgd_Freedom == 0)
         data.dgd_Freedom = DRAGFREE_HORIZ;
@@ -564,14 +557,13 @@ uintptr_t new_drag(Class* cl, Object* object, Msg* message)
         data.dgd_DragWidth = gadget->gg_Width;
         data.dgd_DragHeight = gadget->gg_Height;
     }
-    return made;
 }
 
 uintptr_t dispatch_drag(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
     case OM_NEW:
-        return new_drag(cl, object, message);
+        return osmark::new_instance<DragGadgetData>(cl, object, message, build_drag);
     case OM_DISPOSE: {
         DragGadgetData& data = *drag_data(object);
         if (data.dgd_DragWindow != nullptr)

@@ -1,6 +1,7 @@
 // "filenotifyclass": watches folders for changes, and waits on the caller's thread until
 // one of them changes. Each watch is one block: its record, then a copy of its path.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 
 #include "osmark/array.h"
@@ -124,23 +125,20 @@ intptr_t wait_for_change(FileNotifyData* data, const NotifyWaitMsg* message)
 uintptr_t dispatch_file_notify(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        FileNotifyData* data = file_notify_data(reinterpret_cast<Object*>(made));
-        *data = FileNotifyData{0, ArrayCreate()};
-        if (data->watches == nullptr) {
-            DoSuperMethod(cl, reinterpret_cast<Object*>(made), OM_DISPOSE);
-            return 0;
-        }
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<FileNotifyData>(
+            cl, object, message, [](FileNotifyData& data, TagItem*) {
+                data.watches = ArrayCreate();
+                return data.watches != nullptr ? osmark::Parts::Made : osmark::Parts::Missing;
+            });
     case OM_DISPOSE: {
         FileNotifyData* data = file_notify_data(object);
-        for (uint32_t i = 0; i < ArrayGetCount(data->watches); ++i)
-            free_watch(watch_at(data, i));
-        ArrayDelete(data->watches);
+        // Without its array (it could not be made) the object watches nothing.
+        if (data->watches != nullptr) {
+            for (uint32_t i = 0; i < ArrayGetCount(data->watches); ++i)
+                free_watch(watch_at(data, i));
+            ArrayDelete(data->watches);
+        }
         data->watches = nullptr;
         return DoSuperMethodA(cl, object, message);
     }

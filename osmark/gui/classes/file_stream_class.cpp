@@ -2,6 +2,7 @@
 // file call of the same meaning, so the handle's buffering, pushed-back bytes and
 // error codes are those of every other file.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/stream_classes_internal.h"
 #include "osmark/files.h"
@@ -142,22 +143,14 @@ uintptr_t get_file_stream_attribute(Class* cl, Object* object, GetAttrMsg* messa
     return 1;
 }
 
-uintptr_t new_file_stream(Class* cl, Object* object, SetMsg* message)
-{
-    const uintptr_t made = DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(message));
-    if (made == 0)
-        return 0;
-    auto* stream = reinterpret_cast<Object*>(made);
-    set_handle(cl, stream, nullptr);
-    osmark::seek_to_position_tags(stream, message->sm_AttrList, osmark::PositionTags::First);
-    return made;
-}
-
 uintptr_t dispatch_file_stream(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
     case OM_NEW:
-        return new_file_stream(cl, object, reinterpret_cast<SetMsg*>(message));
+        return osmark::new_instance<FileStreamData>(
+            cl, object, message, [](Object* stream, FileStreamData&, TagItem* tags) {
+                osmark::seek_to_position_tags(stream, tags, osmark::PositionTags::First);
+            });
     case OM_DISPOSE:
         if (FileHandle* handle = handle_of(cl, object); handle != nullptr) {
             Close(handle);

@@ -1,6 +1,7 @@
 // "fillrectclass": a rectangle filled with the background pen and an optional pattern
 // bitmap, with an optional outline in the foreground pen.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/image_classes_internal.h"
 #include "osmark/blits.h"
@@ -77,15 +78,11 @@ void draw_fill_rect(Class* cl, Object* object, const ImageDrawMsg& message)
 uintptr_t dispatch_fill_rect(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        auto* image = reinterpret_cast<Object*>(made);
-        fill_rect_instance(cl, image)->outline = 0;
-        apply_fill_rect_tags(cl, image, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<FillRectInstance>(
+            cl, object, message, [cl](Object* image, FillRectInstance&, TagItem* tags) {
+                apply_fill_rect_tags(cl, image, tags);
+            });
     case OM_SET: {
         const uintptr_t result = DoSuperMethodA(cl, object, message);
         const bool met =
@@ -103,8 +100,6 @@ uintptr_t dispatch_fill_rect(Class* cl, Object* object, Msg* message)
     case IM_DRAW:
     case IM_DRAWFRAME:
         draw_fill_rect(cl, object, *reinterpret_cast<ImageDrawMsg*>(message));
-        return 0;
-    case IM_FRAMEBOX:
         return 0;
     default:
         return DoSuperMethodA(cl, object, message);

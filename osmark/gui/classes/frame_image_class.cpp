@@ -2,6 +2,7 @@
 // image's box in a state, with colour overrides of the frame's palette kept as runs of
 // palette entries. Also the seventeen frame images that the gadget classes share.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/frame_images.h"
 #include "gui/classes/image_classes_internal.h"
@@ -356,19 +357,15 @@ uintptr_t read_palette(const FrameImageInstance& frame, const ImagePaletteMsg& m
 
 uintptr_t new_frame_image(Class* cl, Object* object, Msg* message)
 {
-    const uintptr_t made = DoSuperMethodA(cl, object, message);
-    if (made == 0)
-        return 0;
-    auto* image = reinterpret_cast<Object*>(made);
-    FrameImageInstance* frame = new (frame_instance(cl, image)) FrameImageInstance;
-    TagItem* tags = reinterpret_cast<SetMsg*>(message)->sm_AttrList;
-    ImageInstance& base = *osmark::image_instance(image);
-    if (FindTagItem(IA_FGPen, tags) == nullptr)
-        base.foreground = 0x80000015;
-    if (FindTagItem(IA_BGPen, tags) == nullptr)
-        base.background = 0x80000014;
-    apply_frame_tags(*frame, tags);
-    return made;
+    return osmark::new_instance<FrameImageInstance>(
+        cl, object, message, [](Object* image, FrameImageInstance& frame, TagItem* tags) {
+            ImageInstance& base = *osmark::image_instance(image);
+            if (FindTagItem(IA_FGPen, tags) == nullptr)
+                base.foreground = 0x80000015;
+            if (FindTagItem(IA_BGPen, tags) == nullptr)
+                base.background = 0x80000014;
+            apply_frame_tags(frame, tags);
+        });
 }
 
 uintptr_t dispatch_frame_image(Class* cl, Object* object, Msg* message)

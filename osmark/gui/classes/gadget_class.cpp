@@ -3,6 +3,7 @@
 // record's attributes, passes its notifications to its interconnection target and hook,
 // and draws its renders as a boolean gadget is drawn.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/gadget_classes_internal.h"
 #include "gui/classes/notify_classes_internal.h"
@@ -367,32 +368,28 @@ void notify(Gadget* gadget, UpdateMsg* message)
         CallHookA(hook, gadget, message);
 }
 
+void build_gadget(Object* created, Gadget& gadget, TagItem* tags)
+{
+    gadget.gg_GadgetType = GTYP_CUSTOMGADGET;
+    gadget.gg_Class = OBJECT_CLASS(created);
+    gadget.gg_Flags = kNewFlags;
+    gadget.gg_Look = 1;
+    gadget.gg_LeftEdge = static_cast<int32_t>(GetTagData(GA_Left, 0, tags));
+    gadget.gg_TopEdge = static_cast<int32_t>(GetTagData(GA_Top, 0, tags));
+    gadget.gg_Width = static_cast<int32_t>(GetTagData(GA_Width, 0, tags));
+    gadget.gg_Height = static_cast<int32_t>(GetTagData(GA_Height, 0, tags));
+    gadget.gg_BoundsLeft = gadget.gg_LeftEdge;
+    gadget.gg_BoundsTop = gadget.gg_TopEdge;
+    gadget.gg_BoundsWidth = gadget.gg_Width;
+    gadget.gg_BoundsHeight = gadget.gg_Height;
+    apply_gadget_tags(&gadget, tags, nullptr);
+}
+
 uintptr_t dispatch_gadget(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        auto* created = reinterpret_cast<Object*>(made);
-        Gadget* gadget = gadget_of(created);
-        std::memset(gadget, 0, sizeof(Gadget));
-        gadget->gg_GadgetType = GTYP_CUSTOMGADGET;
-        gadget->gg_Class = OBJECT_CLASS(created);
-        gadget->gg_Flags = kNewFlags;
-        gadget->gg_Look = 1;
-        const TagItem* tags = reinterpret_cast<SetMsg*>(message)->sm_AttrList;
-        gadget->gg_LeftEdge = static_cast<int32_t>(GetTagData(GA_Left, 0, tags));
-        gadget->gg_TopEdge = static_cast<int32_t>(GetTagData(GA_Top, 0, tags));
-        gadget->gg_Width = static_cast<int32_t>(GetTagData(GA_Width, 0, tags));
-        gadget->gg_Height = static_cast<int32_t>(GetTagData(GA_Height, 0, tags));
-        gadget->gg_BoundsLeft = gadget->gg_LeftEdge;
-        gadget->gg_BoundsTop = gadget->gg_TopEdge;
-        gadget->gg_BoundsWidth = gadget->gg_Width;
-        gadget->gg_BoundsHeight = gadget->gg_Height;
-        apply_gadget_tags(gadget, tags, nullptr);
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<Gadget>(cl, object, message, build_gadget);
     case OM_DISPOSE:
         free_own_label(gadget_of(object));
         return DoSuperMethodA(cl, object, message);

@@ -8,6 +8,7 @@
 // A target may also dispose of the object that passes to it (or of the model whose
 // member does): every pass under way learns of that and leaves the object alone after.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/notify_classes_internal.h"
 
@@ -168,15 +169,9 @@ namespace {
 uintptr_t dispatch_ic(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        auto* created = reinterpret_cast<Object*>(made);
-        *ic_data(created) = IcData{};
-        apply_ic_tags(ic_data(created), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<IcData>(
+            cl, object, message, [](IcData& data, TagItem* tags) { apply_ic_tags(&data, tags); });
     case OM_SET:
         DoSuperMethodA(cl, object, message);
         apply_ic_tags(ic_data(object), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
@@ -227,12 +222,9 @@ void dispose_members(ModelData* data)
 uintptr_t dispatch_model(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made != 0)
-            NewList(&model_data(cl, reinterpret_cast<Object*>(made))->members);
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<ModelData>(
+            cl, object, message, [](ModelData& data, TagItem*) { NewList(&data.members); });
     case OM_DISPOSE:
         dispose_members(model_data(cl, object));
         return DoSuperMethodA(cl, object, message);

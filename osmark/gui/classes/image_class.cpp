@@ -2,12 +2,12 @@
 // pens that all images share, draws its data as a bitmap at its natural size, and
 // hit-tests and erases its box. Also the helpers that the image classes share.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/image_classes_internal.h"
 #include "osmark/blits.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace osmark {
@@ -105,16 +105,13 @@ bool apply_tags(ImageInstance& image, TagItem* tags)
 
 uintptr_t new_image(Class* cl, Object* object, Msg* message)
 {
-    const uintptr_t made = DoSuperMethodA(cl, object, message);
-    if (made == 0)
-        return 0;
-    ImageInstance* image = image_instance_of(cl, reinterpret_cast<Object*>(made));
-    std::memset(image, 0, sizeof *image);
-    image->depth = osmark::kObjectImageDepth;
-    image->background = 0xFFFFFF;
-    image->transparent = ColourNone;
-    apply_tags(*image, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
-    return made;
+    return osmark::new_instance<ImageInstance>(cl, object, message,
+                                               [](ImageInstance& image, TagItem* tags) {
+                                                   image.depth = osmark::kObjectImageDepth;
+                                                   image.background = 0xFFFFFF;
+                                                   image.transparent = ColourNone;
+                                                   apply_tags(image, tags);
+                                               });
 }
 
 // Position and size read back as their low 16 bits, the rest whole.

@@ -4,6 +4,7 @@
 // index, with empty entries before a strip made out of order; removing an image only
 // frees its slot.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/image_classes_internal.h"
 #include "osmark/array.h"
@@ -299,25 +300,19 @@ void take_current(ImageListInstance& list, TagItem* tags)
 
 uintptr_t new_list(Class* cl, Object* object, Msg* message)
 {
-    const uintptr_t made = DoSuperMethodA(cl, object, message);
-    if (made == 0)
-        return 0;
-    TagItem* tags = reinterpret_cast<SetMsg*>(message)->sm_AttrList;
-    ImageListInstance& list = *image_list_instance(cl, reinterpret_cast<Object*>(made));
-    auto tag_value = [tags](Tag tag, int32_t fallback) {
-        return osmark::word_value(GetTagData(tag, static_cast<uint32_t>(fallback), tags));
-    };
-    list.strips = nullptr;
-    // A strip holds one image at least.
-    list.strip_size = tag_value(IMAGELISTA_StripSize, kDefaultStripSize);
-    if (list.strip_size < 1)
-        list.strip_size = kDefaultStripSize;
-    list.width = tag_value(IMAGELISTA_Width, -1);
-    list.height = tag_value(IMAGELISTA_Height, -1);
-    list.count = 0;
-    list.current = 0;
-    take_current(list, tags);
-    return made;
+    return osmark::new_instance<ImageListInstance>(
+        cl, object, message, [](ImageListInstance& list, TagItem* tags) {
+            auto tag_value = [tags](Tag tag, int32_t fallback) {
+                return osmark::word_value(GetTagData(tag, static_cast<uint32_t>(fallback), tags));
+            };
+            // A strip holds one image at least.
+            list.strip_size = tag_value(IMAGELISTA_StripSize, kDefaultStripSize);
+            if (list.strip_size < 1)
+                list.strip_size = kDefaultStripSize;
+            list.width = tag_value(IMAGELISTA_Width, -1);
+            list.height = tag_value(IMAGELISTA_Height, -1);
+            take_current(list, tags);
+        });
 }
 
 uintptr_t get_image_list_attribute(Class* cl, Object* object, Msg* message)

@@ -3,6 +3,7 @@
 
 #include "gui/classes/list_gadget_attributes.h"
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/gadget_classes_internal.h"
 #include "gui/classes/list_gadget_internal.h"
 #include "osmark/gadget_classes.h"
@@ -622,12 +623,13 @@ bool has_items(TagItem* tags)
 }
 
 // Sends the model's attributes to the model with the same message, and announces the
-// others; the proportional look attributes go to both scrollers.
-void route_tags(Object* object, ListData& data, const UpdateMsg& message)
+// others; the proportional look attributes go to both scrollers. False when a copy of
+// the tags could not be made for want of memory: some of them did not reach their part.
+bool route_tags(Object* object, ListData& data, const UpdateMsg& message)
 {
     const TagItem* tags = message.um_AttrList;
     if (tags == nullptr)
-        return;
+        return true;
     TagItem* model_tags = CloneTagItems(tags);
     if (model_tags != nullptr && data.model != nullptr &&
         FilterTagItems(model_tags, kModelTags, 0) != 0) {
@@ -656,6 +658,7 @@ void route_tags(Object* object, ListData& data, const UpdateMsg& message)
         }
     }
     FreeTagItems(scroller_tags);
+    return model_tags != nullptr && others != nullptr && scroller_tags != nullptr;
 }
 
 uintptr_t finish_set(Class* cl, Object* object, ListData& data, GadgetContext* context,
@@ -692,12 +695,15 @@ uintptr_t finish_set(Class* cl, Object* object, ListData& data, GadgetContext* c
     return outcome.result;
 }
 
-// Set and update, also the last step of creation.
-uintptr_t apply_set(Class* cl, Object* object, UpdateMsg* message)
+// Set and update, also the last step of creation; whole (when given) tells whether
+// every tag reached where it goes.
+uintptr_t apply_set(Class* cl, Object* object, UpdateMsg* message, bool* whole = nullptr)
 {
     ListData& data = *osmark::list::list_data(object);
     data.flags &= ~(osmark::list::kResized | osmark::list::kResizedSpare);
-    route_tags(object, data, *message);
+    const bool routed = route_tags(object, data, *message);
+    if (whole != nullptr)
+        *whole = routed;
     const int32_t old_width = gadget_of(object).gg_Width;
     if (message->MethodID == OM_SET)
         DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(message));
@@ -707,8 +713,11 @@ uintptr_t apply_set(Class* cl, Object* object, UpdateMsg* message)
     while (const TagItem* item = NextTagItem(&cursor)) {
         apply_one(object, data, *item, message->um_Context, message->MethodID, flags, old_width,
                   outcome);
-        if (outcome.failed)
+        if (outcome.failed) {
+            if (whole != nullptr)
+                *whole = false;
             return 0;
+        }
     }
     resolve_hooks(data.hooks, message->um_AttrList);
     return finish_set(cl, object, data, message->um_Context, outcome);
@@ -778,12 +787,15 @@ int16_t row_height_for(const ListData& data, const TagItem* tags)
 }
 
 // The creation tags applied as a set; the box attributes carry the gadget's own values,
-// so that their presence forces a layout.
-uintptr_t apply_creation_tags(Class* cl, Object* object, const SetMsg& message)
+// so that their presence forces a layout. False when they could not all be applied for
+// want of memory.
+bool apply_creation_tags(Class* cl, Object* object, TagItem* creation_tags, GadgetContext* context)
 {
-    TagItem* tags = CloneTagItems(message.sm_AttrList);
+    if (creation_tags == nullptr)
+        return true;
+    TagItem* tags = CloneTagItems(creation_tags);
     if (tags == nullptr)
-        return 0;
+        return false;
     const Gadget& gadget = gadget_of(object);
     TagItem* cursor = tags;
     while (TagItem* item = NextTagItem(&cursor)) {
@@ -796,10 +808,44 @@ uintptr_t apply_creation_tags(Class* cl, Object* object, const SetMsg& message)
         else if (item->ti_Tag == GA_Height)
             item->ti_Data = word(gadget.gg_Height);
     }
-    UpdateMsg set{OM_SET, tags, message.sm_Context, 0};
-    const uintptr_t result = apply_set(cl, object, &set);
+    UpdateMsg set{OM_SET, tags, context, 0};
+    bool whole = true;
+    apply_set(cl, object, &set, &whole);
     FreeTagItems(tags);
-    return result;
+    return whole;
+}
+
+// Creation after the defaults: the pool and the parts, the children, the labels, the
+// format and the creation tags. Missing when any of them could not be made.
+osmark::Parts build_list(Class* cl, Object* created, ListData& data, TagItem* tags,
+                         GadgetContext* context)
+{
+    using namespace osmark::list;
+    data.pool = CreatePool(4096, 4096);
+    if (data.pool == nullptr || !make_parts(cl, data, tags))
+        return osmark::Parts::Missing;
+    take_margins(data);
+    data.row_height = row_height_for(data, tags);
+    if (!make_children(cl, created, data, context))
+        return osmark::Parts::Missing;
+    ::gadget_of(created).gg_Activation = 0x8000;
+    if (const auto* labels =
+            reinterpret_cast<const uintptr_t*>(GetTagData(LISTGA_Labels, 0, tags))) {
+        for (int32_t i = 0; labels[i] != 0; ++i) {
+            if (!insert_entry(created, data, labels[i], i).inserted)
+                return osmark::Parts::Missing;
+        }
+        send_count(created, data, context);
+    }
+    send_visible_rows(created, data, context);
+    data.resized_column = -1;
+    if (!parse_format(created, data,
+                      reinterpret_cast<const char*>(GetTagData(LISTGA_Format, 0, tags))))
+        return osmark::Parts::Missing;
+    compute_column_positions(created, data);
+    send_horizontal(created, data, context);
+    return apply_creation_tags(cl, created, tags, context) ? osmark::Parts::Made
+                                                           : osmark::Parts::Missing;
 }
 
 }
@@ -808,46 +854,15 @@ namespace osmark::list {
 
 uintptr_t create_list(Class* cl, Object* object, SetMsg* message)
 {
-    const uintptr_t made = DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(message));
-    if (made == 0)
-        return 0;
-    auto* created = reinterpret_cast<Object*>(made);
-    Gadget& gadget = ::gadget_of(created);
-    gadget.gg_Width = std::max(gadget.gg_Width, 50);
-    gadget.gg_Height = std::max(gadget.gg_Height, 50);
-    const TagItem* tags = message->sm_AttrList;
     GadgetContext* context = message->sm_Context;
-    ListData& data = *list_data(created);
-    set_defaults(data, tags);
-    data.pool = CreatePool(4096, 4096);
-    bool made_all = data.pool != nullptr && make_parts(cl, data, tags);
-    if (made_all) {
-        take_margins(data);
-        data.row_height = row_height_for(data, tags);
-        made_all = make_children(cl, created, data, context);
-    }
-    if (!made_all) {
-        DisposeObject(created);
-        return 0;
-    }
-    gadget.gg_Activation = 0x8000;
-    if (const auto* labels =
-            reinterpret_cast<const uintptr_t*>(GetTagData(LISTGA_Labels, 0, tags))) {
-        for (int32_t i = 0; labels[i] != 0; ++i)
-            insert_entry(created, data, labels[i], i);
-        send_count(created, data, context);
-    }
-    send_visible_rows(created, data, context);
-    data.resized_column = -1;
-    if (!parse_format(created, data,
-                      reinterpret_cast<const char*>(GetTagData(LISTGA_Format, 0, tags)))) {
-        DisposeObject(created);
-        return 0;
-    }
-    compute_column_positions(created, data);
-    send_horizontal(created, data, context);
-    apply_creation_tags(cl, created, *message);
-    return made;
+    return new_instance<ListData>(cl, object, reinterpret_cast<Msg*>(message),
+                                  [cl, context](Object* created, ListData& data, TagItem* tags) {
+                                      Gadget& gadget = ::gadget_of(created);
+                                      gadget.gg_Width = std::max(gadget.gg_Width, 50);
+                                      gadget.gg_Height = std::max(gadget.gg_Height, 50);
+                                      set_defaults(data, tags);
+                                      return build_list(cl, created, data, tags, context);
+                                  });
 }
 
 uintptr_t set_list(Class* cl, Object* object, UpdateMsg* message)

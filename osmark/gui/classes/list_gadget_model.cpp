@@ -4,6 +4,7 @@
 
 #include "gui/classes/list_gadget_model.h"
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/list_gadget_internal.h"
 #include "osmark/exit_list.h"
 #include "osmark/gadget_classes.h"
@@ -16,13 +17,13 @@
 namespace {
 
 struct ModelWords {
-    int32_t total;
-    int32_t visible;
-    int32_t top;
-    int32_t width_total;
-    int32_t visible_width;
-    int32_t left;
-    uint32_t id;
+    int32_t total = 1;
+    int32_t visible = 1;
+    int32_t top = 0;
+    int32_t width_total = 1;
+    int32_t visible_width = 1;
+    int32_t left = 0;
+    uint32_t id = 0;
 };
 
 constinit Class* g_model_class = nullptr;
@@ -113,16 +114,12 @@ void announce(Object* object, const ModelWords& before, const ModelWords& after,
 uintptr_t dispatch_model(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        const TagItem* tags = reinterpret_cast<SetMsg*>(message)->sm_AttrList;
-        ModelWords& words = *words_of(cl, reinterpret_cast<Object*>(made));
-        words = ModelWords{1, 1, 0, 1, 1, 0, static_cast<uint32_t>(GetTagData(GA_ID, 0, tags))};
-        apply(words, tags);
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<ModelWords>(
+            cl, object, message, [](ModelWords& words, TagItem* tags) {
+                words.id = static_cast<uint32_t>(GetTagData(GA_ID, 0, tags));
+                apply(words, tags);
+            });
     case OM_SET:
     case OM_UPDATE: {
         // An update is not passed on to "modelclass": that would hand the incoming values

@@ -4,11 +4,14 @@
 //
 // The fixed and the growing stream keep the same four words (block, content size,
 // position, access); the growing one adds its capacity and keeps its words apart from
-// the fixed stream's, which stay zero in its objects. Reading, peeking, seeking and
-// giving a byte back work alike on both, through the templates below. The position
-// always lies within 0 and the content size: every seek cuts it there, and a stream
-// is opened at a start position cut the same way.
+// the fixed stream's, which stay zero in its objects. Reading, peeking, seeking, giving
+// a byte back and the attributes are memorysclass's alone: it asks the object for the
+// words it works on (kStreamWords), which the growing stream answers with its own, and
+// the growing stream passes those methods on. The position always lies within 0 and the
+// content size: every seek cuts it there, and a stream is opened at a start position cut
+// the same way.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/stream_classes_internal.h"
 #include "osmark/files.h"
@@ -20,20 +23,19 @@
 
 namespace {
 
-struct MemoryStreamData {
-    uint8_t* buffer;  // owned when access has STREAM_ACCESS_OWNED; NULL while closed
-    int32_t size;     // bytes of content: how far the stream may be read and written
+// The words of either stream. A fixed stream's block is owned when access has
+// STREAM_ACCESS_OWNED and NULL while closed; a growing stream's block is always owned
+// and NULL until the first write.
+struct StreamWords {
+    uint8_t* buffer;
+    int32_t size;     // bytes of content: how far the stream may be read (and a fixed one written)
     int32_t position; // 0 ... size
     uint32_t access;  // STREAM_ACCESS_*
+    int32_t capacity; // bytes allocated: the growing stream's only
 };
 
-struct ExpandableStreamData {
-    uint8_t* buffer; // owned; NULL until the first write
-    int32_t size;
-    int32_t capacity; // bytes allocated
-    int32_t position;
-    uint32_t access;
-};
+// Private method: answers the address of the StreamWords the object works on.
+constexpr uintptr_t kStreamWords = 0x7FFF0401;
 
 constinit Class* g_memory_stream_class = nullptr;
 constinit Class* g_string_stream_class = nullptr;
@@ -52,14 +54,16 @@ constexpr int64_t kGrowthSlack = 5;
 // back, as UnGetc answers when it cannot push one.
 constexpr int32_t kNoByteToGiveBack = -1;
 
-MemoryStreamData& memory_data(Class* cl, Object* object)
+// The words that class cl keeps in object.
+StreamWords& own_words(Class* cl, Object* object)
 {
-    return *static_cast<MemoryStreamData*>(INST_DATA(cl, object));
+    return osmark::instance_data<StreamWords>(cl, object);
 }
 
-ExpandableStreamData& expandable_data(Class* cl, Object* object)
+// The words the object's true class works on.
+StreamWords& words_of(Object* object)
 {
-    return *static_cast<ExpandableStreamData*>(INST_DATA(cl, object));
+    return *reinterpret_cast<StreamWords*>(DoMethod(object, kStreamWords));
 }
 
 uint32_t access_of_mode(int32_t mode)
@@ -80,8 +84,7 @@ bool can_write(uint32_t access)
     return (access & (STREAM_ACCESS_WRITE | STREAM_ACCESS_UPDATE)) != 0;
 }
 
-template <typename Data>
-uintptr_t seek_memory(Data& data, const StreamSeekMsg* message)
+uintptr_t seek_memory(StreamWords& data, const StreamSeekMsg* message)
 {
     if (data.buffer == nullptr)
         return osmark::stream_failure(IoErrObjectInvalid);
@@ -110,8 +113,8 @@ enum class Peeking {
     Yes
 };
 
-template <typename Data>
-uintptr_t read_memory(Object* object, const Data& data, const StreamIOMsg* message, Peeking peeking)
+uintptr_t read_memory(Object* object, const StreamWords& data, const StreamIOMsg* message,
+                      Peeking peeking)
 {
     if (data.buffer == nullptr)
         return osmark::stream_failure(IoErrObjectInvalid);
@@ -132,8 +135,7 @@ uintptr_t read_memory(Object* object, const Data& data, const StreamIOMsg* messa
 // Steps back over the byte before the position, so that the next read gives it again,
 // and answers that byte. The byte given is not stored: the block may be the caller's
 // read-only text.
-template <typename Data>
-uintptr_t give_back_byte(Data& data)
+uintptr_t give_back_byte(StreamWords& data)
 {
     if (data.buffer == nullptr)
         return osmark::stream_failure(IoErrObjectInvalid);
@@ -145,9 +147,8 @@ uintptr_t give_back_byte(Data& data)
     return osmark::stream_result(data.buffer[data.position]);
 }
 
-template <typename Data>
-uintptr_t get_memory_attribute(Class* cl, Object* object, GetAttrMsg* message, const Data& data,
-                               const char* handler)
+uintptr_t get_memory_attribute(Class* cl, Object* object, GetAttrMsg* message,
+                               const StreamWords& data, const char* handler)
 {
     uintptr_t value = 0;
     switch (message->gm_AttrID) {
@@ -174,6 +175,12 @@ uintptr_t get_memory_attribute(Class* cl, Object* object, GetAttrMsg* message, c
     return 1;
 }
 
+// The build step of a new memory stream: STREAMA_Position applied as by a set.
+void seek_to_position(Object* stream, StreamWords&, TagItem* tags)
+{
+    osmark::seek_to_position_tags(stream, tags, osmark::PositionTags::Every);
+}
+
 int32_t tag_int(Tag tag, const TagItem* tags)
 {
     return osmark::message_int(static_cast<intptr_t>(GetTagData(tag, 0, tags)));
@@ -182,7 +189,7 @@ int32_t tag_int(Tag tag, const TagItem* tags)
 // ---------------------------------------------------------------------------------
 // memorysclass
 
-uintptr_t open_memory(Object* object, MemoryStreamData& data, const StreamOpenMsg* message)
+uintptr_t open_memory(Object* object, StreamWords& data, const StreamOpenMsg* message)
 {
     if (data.buffer != nullptr)
         return osmark::stream_failure(IoErrObjectInUse);
@@ -214,14 +221,14 @@ uintptr_t open_memory(Object* object, MemoryStreamData& data, const StreamOpenMs
     return 0;
 }
 
-void release_memory(MemoryStreamData& data)
+void release_memory(StreamWords& data)
 {
     if ((data.access & STREAM_ACCESS_OWNED) != 0)
         FreeVec(data.buffer);
-    data = MemoryStreamData{};
+    data = StreamWords{};
 }
 
-uintptr_t close_memory(MemoryStreamData& data)
+uintptr_t close_memory(StreamWords& data)
 {
     if (data.buffer == nullptr)
         return osmark::stream_failure(IoErrObjectInvalid);
@@ -230,7 +237,7 @@ uintptr_t close_memory(MemoryStreamData& data)
 }
 
 // Writes within the content's size: a fixed block never grows.
-uintptr_t write_memory(MemoryStreamData& data, const StreamIOMsg* message)
+uintptr_t write_memory(StreamWords& data, const StreamIOMsg* message)
 {
     if (data.buffer == nullptr)
         return osmark::stream_failure(IoErrObjectInvalid);
@@ -250,18 +257,10 @@ uintptr_t write_memory(MemoryStreamData& data, const StreamIOMsg* message)
 uintptr_t dispatch_memory_stream(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        auto* stream = reinterpret_cast<Object*>(made);
-        memory_data(cl, stream) = MemoryStreamData{};
-        osmark::seek_to_position_tags(stream, reinterpret_cast<SetMsg*>(message)->sm_AttrList,
-                                      osmark::PositionTags::Every);
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<StreamWords>(cl, object, message, seek_to_position);
     case OM_DISPOSE:
-        release_memory(memory_data(cl, object));
+        release_memory(own_words(cl, object));
         return DoSuperMethodA(cl, object, message);
     case OM_SET: {
         const uintptr_t result = DoSuperMethodA(cl, object, message);
@@ -271,24 +270,26 @@ uintptr_t dispatch_memory_stream(Class* cl, Object* object, Msg* message)
     }
     case OM_GET:
         return get_memory_attribute(cl, object, reinterpret_cast<GetAttrMsg*>(message),
-                                    memory_data(cl, object), kMemoryHandlerText);
+                                    words_of(object), kMemoryHandlerText);
+    case kStreamWords:
+        return reinterpret_cast<uintptr_t>(&own_words(cl, object));
     case SM_OPEN:
-        return open_memory(object, memory_data(cl, object),
+        return open_memory(object, own_words(cl, object),
                            reinterpret_cast<StreamOpenMsg*>(message));
     case SM_CLOSE:
-        return close_memory(memory_data(cl, object));
+        return close_memory(own_words(cl, object));
     case SM_READ:
-        return read_memory(object, memory_data(cl, object), reinterpret_cast<StreamIOMsg*>(message),
+        return read_memory(object, words_of(object), reinterpret_cast<StreamIOMsg*>(message),
                            Peeking::No);
     case SM_PEEK:
-        return read_memory(object, memory_data(cl, object), reinterpret_cast<StreamIOMsg*>(message),
+        return read_memory(object, words_of(object), reinterpret_cast<StreamIOMsg*>(message),
                            Peeking::Yes);
     case SM_WRITE:
-        return write_memory(memory_data(cl, object), reinterpret_cast<StreamIOMsg*>(message));
+        return write_memory(own_words(cl, object), reinterpret_cast<StreamIOMsg*>(message));
     case SM_SEEK:
-        return seek_memory(memory_data(cl, object), reinterpret_cast<StreamSeekMsg*>(message));
+        return seek_memory(words_of(object), reinterpret_cast<StreamSeekMsg*>(message));
     case SM_UNGETC:
-        return give_back_byte(memory_data(cl, object));
+        return give_back_byte(words_of(object));
     default:
         // Formatting goes through the base class's writes; the rest is not answered.
         return DoSuperMethodA(cl, object, message);
@@ -328,7 +329,7 @@ uintptr_t write_text(Class* cl, Object* object, const StreamIOMsg* message)
 // is smaller), from the position on.
 uintptr_t print_text(Object* object, const StreamPrintfMsg* message)
 {
-    const MemoryStreamData& data = memory_data(osmark::memory_stream_class(), object);
+    const StreamWords& data = own_words(osmark::memory_stream_class(), object);
     if (data.buffer == nullptr)
         return osmark::stream_failure(IoErrObjectInvalid);
     if (message->spm_Format == nullptr)
@@ -373,28 +374,28 @@ uintptr_t dispatch_string_stream(Class* cl, Object* object, Msg* message)
 // ---------------------------------------------------------------------------------
 // expandablememorysclass
 
-uintptr_t open_expandable(Object* object, ExpandableStreamData& data, const StreamOpenMsg* message)
+uintptr_t open_expandable(Object* object, StreamWords& data, const StreamOpenMsg* message)
 {
     if (data.buffer != nullptr)
         return osmark::stream_failure(IoErrObjectInUse);
     char* name = osmark::copy_stream_name(message->sop_Name);
     if (name == nullptr)
         return osmark::stream_failure(IoErrNoMemory);
-    data = ExpandableStreamData{};
+    data = StreamWords{};
     data.access = access_of_mode(osmark::message_int(message->sop_Mode));
     osmark::adopt_stream_name(object, name);
     return 0;
 }
 
-void release_expandable(ExpandableStreamData& data)
+void release_expandable(StreamWords& data)
 {
     FreeVec(data.buffer);
-    data = ExpandableStreamData{};
+    data = StreamWords{};
 }
 
 // Makes room for length more bytes at the position; false when memory runs out, the
 // stream then being as it was.
-bool grow(ExpandableStreamData& data, int32_t length)
+bool grow(StreamWords& data, int32_t length)
 {
     const int64_t extra = std::max(int64_t{length} + kGrowthSlack, kMinimumGrowth);
     const int64_t capacity = int64_t{data.capacity} + extra;
@@ -412,7 +413,7 @@ bool grow(ExpandableStreamData& data, int32_t length)
 }
 
 // The first write allocates: a stream that is open but unwritten has no block.
-uintptr_t write_expandable(ExpandableStreamData& data, const StreamIOMsg* message)
+uintptr_t write_expandable(StreamWords& data, const StreamIOMsg* message)
 {
     if (message->sio_Buffer == nullptr)
         return osmark::stream_failure(IoErrRequiredArgMissing);
@@ -434,48 +435,32 @@ uintptr_t write_expandable(ExpandableStreamData& data, const StreamIOMsg* messag
 uintptr_t dispatch_expandable_stream(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        auto* stream = reinterpret_cast<Object*>(made);
-        expandable_data(cl, stream) = ExpandableStreamData{};
-        osmark::seek_to_position_tags(stream, reinterpret_cast<SetMsg*>(message)->sm_AttrList,
-                                      osmark::PositionTags::Every);
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<StreamWords>(cl, object, message, seek_to_position);
     case OM_DISPOSE:
-        release_expandable(expandable_data(cl, object));
+        release_expandable(own_words(cl, object));
         return DoSuperMethodA(cl, object, message);
-    case OM_SET: {
-        const uintptr_t result = DoSuperMethodA(cl, object, message);
-        osmark::seek_to_position_tags(object, reinterpret_cast<SetMsg*>(message)->sm_AttrList,
-                                      osmark::PositionTags::Every);
-        return result;
+    case OM_GET: {
+        auto* get = reinterpret_cast<GetAttrMsg*>(message);
+        if (get->gm_AttrID != STREAMA_Handler)
+            return DoSuperMethodA(cl, object, message);
+        if (get->gm_Storage != nullptr)
+            *get->gm_Storage = reinterpret_cast<uintptr_t>(kExpandableHandlerText);
+        return 1;
     }
-    case OM_GET:
-        return get_memory_attribute(cl, object, reinterpret_cast<GetAttrMsg*>(message),
-                                    expandable_data(cl, object), kExpandableHandlerText);
+    case kStreamWords:
+        return reinterpret_cast<uintptr_t>(&own_words(cl, object));
     case SM_OPEN:
-        return open_expandable(object, expandable_data(cl, object),
+        return open_expandable(object, own_words(cl, object),
                                reinterpret_cast<StreamOpenMsg*>(message));
     case SM_CLOSE:
-        release_expandable(expandable_data(cl, object));
+        release_expandable(own_words(cl, object));
         return 0;
-    case SM_READ:
-        return read_memory(object, expandable_data(cl, object),
-                           reinterpret_cast<StreamIOMsg*>(message), Peeking::No);
-    case SM_PEEK:
-        return read_memory(object, expandable_data(cl, object),
-                           reinterpret_cast<StreamIOMsg*>(message), Peeking::Yes);
     case SM_WRITE:
-        return write_expandable(expandable_data(cl, object),
-                                reinterpret_cast<StreamIOMsg*>(message));
-    case SM_SEEK:
-        return seek_memory(expandable_data(cl, object), reinterpret_cast<StreamSeekMsg*>(message));
-    case SM_UNGETC:
-        return give_back_byte(expandable_data(cl, object));
+        return write_expandable(own_words(cl, object), reinterpret_cast<StreamIOMsg*>(message));
     default:
+        // Reading, peeking, seeking, giving back and setting the position: memorysclass's,
+        // on the words answered above.
         return DoSuperMethodA(cl, object, message);
     }
 }
@@ -491,8 +476,8 @@ Class* memory_stream_class() noexcept
 
 void SetupMemorySClass() noexcept
 {
-    g_memory_stream_class = setup_public_class("memorysclass", "streamclass",
-                                               sizeof(MemoryStreamData), dispatch_memory_stream);
+    g_memory_stream_class = setup_public_class("memorysclass", "streamclass", sizeof(StreamWords),
+                                               dispatch_memory_stream);
 }
 
 void SetupStrSClass() noexcept
@@ -503,9 +488,8 @@ void SetupStrSClass() noexcept
 
 void SetupExpandableMemorySClass() noexcept
 {
-    g_expandable_stream_class =
-        setup_public_class("expandablememorysclass", "memorysclass", sizeof(ExpandableStreamData),
-                           dispatch_expandable_stream);
+    g_expandable_stream_class = setup_public_class("expandablememorysclass", "memorysclass",
+                                                   sizeof(StreamWords), dispatch_expandable_stream);
 }
 
 }

@@ -1,6 +1,7 @@
 // "notifyclass": calls a function with the attributes announced to it (OM_NOTIFY,
 // OM_UPDATE), through its map. Timers and folder watches build on it.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/notify_classes_internal.h"
 
@@ -63,15 +64,9 @@ void call_function(Object* object, const UpdateMsg* message)
 uintptr_t dispatch_notify(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        auto* created = reinterpret_cast<Object*>(made);
-        *notify_data(created) = NotifyData{};
-        apply_tags(notify_data(created), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<NotifyData>(
+            cl, object, message, [](NotifyData& data, TagItem* tags) { apply_tags(&data, tags); });
     case OM_SET:
         DoSuperMethodA(cl, object, message);
         apply_tags(notify_data(object), reinterpret_cast<SetMsg*>(message)->sm_AttrList);

@@ -2,6 +2,7 @@
 // opens) and closes it again, and "popuplistgclass", a popup of a list gadget in a
 // borderless window of its own, the drop-down of the cycle gadget.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/gadget_classes_internal.h"
 #include "gui/windows/windows_internal.h"
@@ -206,18 +207,13 @@ uintptr_t close_popup(Object* object, pmClose* message)
 uintptr_t dispatch_popup(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        auto* created = reinterpret_cast<Object*>(made);
-        PopupData& data = popup_of(created);
-        data = PopupData{};
-        data.flags = kToggle;
-        gadget_of(created)->gg_Activation |= GACT_GROUPMEMBER;
-        apply_popup_tags(data, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<PopupData>(
+            cl, object, message, [](Object* created, PopupData& data, TagItem* tags) {
+                data.flags = kToggle;
+                gadget_of(created)->gg_Activation |= GACT_GROUPMEMBER;
+                apply_popup_tags(data, tags);
+            });
     case OM_SET:
     case OM_UPDATE: {
         const auto* set = reinterpret_cast<SetMsg*>(message);
@@ -678,36 +674,32 @@ uintptr_t input_while_open(Class* cl, Object* object, gpInput* message)
     return DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(message));
 }
 
+// The list is the popup's part: without it the popup is not made.
+osmark::Parts build_popup_list(Object* created, PopupListData& data, TagItem* tags)
+{
+    const std::vector<TagItem> list_tags =
+        filtered_tags(tags, for_list,
+                      {{LISTGA_HorizScroller, 0},
+                       {LISTGA_FrameType, kListFrame},
+                       // The list's notifications reach the popup window's function.
+                       {ICNA_Target, reinterpret_cast<uintptr_t>(ICTARGET_QUEUE)}});
+    data.list = NewObjectA(nullptr, "listgclass", list_tags.data());
+    if (data.list == nullptr)
+        return osmark::Parts::Missing;
+    SetAttrs(data.list, nullptr, GA_Left, 0, GA_Top, 0, GA_Width, kParkedSize, GA_Height,
+             kParkedSize, GA_Hidden, 1);
+    PopupData& popup = popup_of(created);
+    popup.open_hook = g_open_list_hook;
+    popup.close_hook = g_close_list_hook;
+    apply_list_tags(data, tags);
+    return osmark::Parts::Made;
+}
+
 uintptr_t dispatch_popup_list(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        auto* created = reinterpret_cast<Object*>(made);
-        PopupListData& data = list_of(created);
-        data = PopupListData{};
-        const TagItem* tags = reinterpret_cast<SetMsg*>(message)->sm_AttrList;
-        const std::vector<TagItem> list_tags =
-            filtered_tags(tags, for_list,
-                          {{LISTGA_HorizScroller, 0},
-                           {LISTGA_FrameType, kListFrame},
-                           // The list's notifications reach the popup window's function.
-                           {ICNA_Target, reinterpret_cast<uintptr_t>(ICTARGET_QUEUE)}});
-        data.list = NewObjectA(nullptr, "listgclass", list_tags.data());
-        if (data.list == nullptr) {
-            CoerceMethod(cl, created, OM_DISPOSE);
-            return 0;
-        }
-        SetAttrs(data.list, nullptr, GA_Left, 0, GA_Top, 0, GA_Width, kParkedSize, GA_Height,
-                 kParkedSize, GA_Hidden, 1);
-        PopupData& popup = popup_of(created);
-        popup.open_hook = g_open_list_hook;
-        popup.close_hook = g_close_list_hook;
-        apply_list_tags(data, tags);
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<PopupListData>(cl, object, message, build_popup_list);
     case OM_DISPOSE: {
         PopupListData& data = list_of(object);
         if (data.window != nullptr)

@@ -4,6 +4,7 @@
 // other. Pressing beside the knob pages, dragging moves it, a held button repeats the
 // page on timer ticks, and every change of the top is announced by notify.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/gadget_classes_internal.h"
 
@@ -924,18 +925,15 @@ uintptr_t handle_input(Object* object, const gpInput& input)
 
 // ---- Methods ---------------------------------------------------------------------------
 
-uintptr_t new_prop(Class* cl, Object* object, Msg* message)
+// The knob and container frames are the gadget's parts: it is not made without them.
+osmark::Parts build_prop(Object* created, PropGadgetData& data, TagItem* tags)
 {
-    const uintptr_t made = DoSuperMethodA(cl, object, message);
-    if (made == 0)
-        return 0;
-    auto* created = reinterpret_cast<Object*>(made);
-    PropGadgetData& data = prop_data(created);
-    data = PropGadgetData{};
     data.visible = 2;
     data.special.Flags = PROP_FREEVERT;
     data.knob_frame = NewObject(nullptr, "frameiclass", IA_FrameType, kDefaultKnobFrame);
     data.container_frame = NewObject(nullptr, "frameiclass", IA_FrameType, kDefaultContainerFrame);
+    if (data.knob_frame == nullptr || data.container_frame == nullptr)
+        return osmark::Parts::Missing;
     data.horizontal_container_fill = GetImage(kContainerPattern);
     data.vertical_container_fill = data.horizontal_container_fill;
     Gadget& gadget = *gadget_of(created);
@@ -948,16 +946,15 @@ uintptr_t new_prop(Class* cl, Object* object, Msg* message)
     data.special.VertBody = kFull;
     gadget.gg_Activation |= GACT_FOLLOWMOUSE | GACT_TIMER;
     gadget.gg_SpecialInfo = &data.special;
-    apply_attributes(created, reinterpret_cast<SetMsg*>(message)->sm_AttrList, Method::New,
-                     nullptr);
-    return made;
+    apply_attributes(created, tags, Method::New, nullptr);
+    return osmark::Parts::Made;
 }
 
 uintptr_t dispatch_prop(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
     case OM_NEW:
-        return new_prop(cl, object, message);
+        return osmark::new_instance<PropGadgetData>(cl, object, message, build_prop);
     case OM_DISPOSE: {
         PropGadgetData& data = prop_data(object);
         DisposeObject(data.knob_frame);

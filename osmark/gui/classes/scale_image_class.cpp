@@ -2,11 +2,10 @@
 // its transparent pen; "statescaleiclass" keeps a bitmap for each image state and draws
 // the one of the state asked for as scaleiclass does. Neither owns its bitmaps.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/image_classes_internal.h"
 #include "osmark/blits.h"
-
-#include <cstring>
 
 namespace {
 
@@ -49,25 +48,21 @@ void apply_scale_tags(ScaleInstance& scale, TagItem* tags)
 // that is the object's true class answers.
 uintptr_t new_scale(Class* cl, Object* object, Msg* message)
 {
-    const uintptr_t made = DoSuperMethodA(cl, object, message);
-    if (made == 0)
-        return 0;
-    auto* image = reinterpret_cast<Object*>(made);
-    ScaleInstance* scale = scale_instance(cl, image);
-    std::memset(scale, 0, sizeof *scale);
-    TagItem* tags = reinterpret_cast<SetMsg*>(message)->sm_AttrList;
-    osmark::SizingBitMapMsg sizing = {osmark::kScaleSizingBitMap, tags};
-    const auto* bitmap =
-        reinterpret_cast<const BitMap*>(DoMethodA(image, reinterpret_cast<Msg*>(&sizing)));
-    if (bitmap != nullptr) {
-        osmark::set_super_size(
-            cl, image,
-            osmark::word_value(GetTagData(IA_Width, static_cast<uint32_t>(bitmap->bm_Width), tags)),
-            osmark::word_value(
-                GetTagData(IA_Height, static_cast<uint32_t>(bitmap->bm_Height), tags)));
-    }
-    apply_scale_tags(*scale, tags);
-    return made;
+    return osmark::new_instance<ScaleInstance>(
+        cl, object, message, [cl](Object* image, ScaleInstance& scale, TagItem* tags) {
+            osmark::SizingBitMapMsg sizing = {osmark::kScaleSizingBitMap, tags};
+            const auto* bitmap =
+                reinterpret_cast<const BitMap*>(DoMethodA(image, reinterpret_cast<Msg*>(&sizing)));
+            if (bitmap != nullptr) {
+                osmark::set_super_size(
+                    cl, image,
+                    osmark::word_value(
+                        GetTagData(IA_Width, static_cast<uint32_t>(bitmap->bm_Width), tags)),
+                    osmark::word_value(
+                        GetTagData(IA_Height, static_cast<uint32_t>(bitmap->bm_Height), tags)));
+            }
+            apply_scale_tags(scale, tags);
+        });
 }
 
 uintptr_t get_scale_attribute(Class* cl, Object* object, Msg* message)
@@ -124,8 +119,6 @@ uintptr_t dispatch_scale(Class* cl, Object* object, Msg* message)
     case IM_DRAWFRAME:
         draw_scaled(cl, object, *reinterpret_cast<ImageDrawMsg*>(message));
         return 0;
-    case IM_FRAMEBOX:
-        return 0;
     case osmark::kScaleSizingBitMap: {
         uintptr_t data = 0;
         GetAttr(IA_Data, object, &data);
@@ -179,15 +172,8 @@ BitMap* bitmap_for(const StateScaleInstance& states, uintptr_t state)
 uintptr_t dispatch_state_scale(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        StateScaleInstance* states = state_instance(cl, reinterpret_cast<Object*>(made));
-        std::memset(states, 0, sizeof *states);
-        apply_state_tags(*states, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<StateScaleInstance>(cl, object, message, apply_state_tags);
     case OM_SET:
         DoSuperMethodA(cl, object, message);
         apply_state_tags(*state_instance(cl, object),
@@ -204,8 +190,6 @@ uintptr_t dispatch_state_scale(Class* cl, Object* object, Msg* message)
         DoSuperMethodA(cl, object, message);
         return 0;
     }
-    case IM_FRAMEBOX:
-        return 0;
     case osmark::kScaleSizingBitMap: {
         // An image made without a size takes that of the state-0 bitmap, not of the
         // array read as a bitmap.

@@ -3,6 +3,7 @@
 // steps it one unit; the prop takes the scroller's id and target and so announces its
 // top for the scroller.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/prop_groups_internal.h"
 
@@ -266,15 +267,12 @@ void dispose_own_parts(ScrollerData& data)
 uintptr_t dispatch_scroller(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        auto* made = reinterpret_cast<Object*>(DoSuperMethodA(cl, object, message));
-        if (made == nullptr)
-            return 0;
-        scroller_data(made) = ScrollerData{};
-        build_scroller_parts(made, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
-        apply_scroller_set_rules(cl, made, message);
-        return reinterpret_cast<uintptr_t>(made);
-    }
+    case OM_NEW:
+        return osmark::new_instance<ScrollerData>(
+            cl, object, message, [cl, message](Object* made, ScrollerData&, TagItem* tags) {
+                build_scroller_parts(made, tags);
+                apply_scroller_set_rules(cl, made, message);
+            });
     case OM_DISPOSE: {
         // The group disposes of its members, the buttons and the prop, first; the
         // instance is gone after it.

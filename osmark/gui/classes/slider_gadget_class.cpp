@@ -3,6 +3,7 @@
 // clamps whatever either part tells it and announces the result to both parts and to
 // the slider's own target.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/gadget_classes_internal.h"
 #include "gui/classes/prop_groups_internal.h"
@@ -145,14 +146,10 @@ void notify_model(Object* object, const SliderModelData& model, const Changes& c
 uintptr_t dispatch_model(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        auto* made = reinterpret_cast<Object*>(DoSuperMethodA(cl, object, message));
-        if (made == nullptr)
-            return 0;
-        model_of(cl, made) = SliderModelData{};
-        apply_model_tags(model_of(cl, made), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
-        return reinterpret_cast<uintptr_t>(made);
-    }
+    case OM_NEW:
+        return osmark::new_instance<SliderModelData>(
+            cl, object, message,
+            [](SliderModelData& model, TagItem* tags) { apply_model_tags(model, tags); });
     case OM_GET: {
         auto* get = reinterpret_cast<GetAttrMsg*>(message);
         const SliderModelData& model = model_of(cl, object);
@@ -408,22 +405,15 @@ uintptr_t apply_slider_set_rules(Class* cl, Object* object, Msg* message)
 uintptr_t dispatch_slider(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        auto* made = reinterpret_cast<Object*>(DoSuperMethodA(cl, object, message));
-        if (made == nullptr)
-            return 0;
-        const TagItem* tags = reinterpret_cast<SetMsg*>(message)->sm_AttrList;
-        SliderData& data = slider_data(made);
-        data = SliderData{};
-        data.number_width = number_width_of(tags);
-        if (!build_slider_parts(made, tags)) {
-            Msg dispose{OM_DISPOSE};
-            CoerceMethodA(cl, made, &dispose);
-            return 0;
-        }
-        apply_slider_set_rules(cl, made, message);
-        return reinterpret_cast<uintptr_t>(made);
-    }
+    case OM_NEW:
+        return osmark::new_instance<SliderData>(
+            cl, object, message, [cl, message](Object* made, SliderData& data, TagItem* tags) {
+                data.number_width = number_width_of(tags);
+                if (!build_slider_parts(made, tags))
+                    return osmark::Parts::Missing;
+                apply_slider_set_rules(cl, made, message);
+                return osmark::Parts::Made;
+            });
     case OM_DISPOSE:
         DisposeObject(slider_data(object).model);
         slider_data(object).model = nullptr;

@@ -3,6 +3,7 @@
 // object's own class, one character at a time, so that every subclass that can write
 // can also format. The other stream methods are its subclasses' to answer.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/stream_classes_internal.h"
 #include "osmark/format.h"
@@ -56,19 +57,14 @@ bool apply_attributes(Class* cl, Object* object, const TagItem* tags)
     return named;
 }
 
-uintptr_t new_stream(Class* cl, Object* object, SetMsg* message)
+uintptr_t new_stream(Class* cl, Object* object, Msg* message)
 {
-    const uintptr_t made = DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(message));
-    if (made == 0)
-        return 0;
-    auto* stream = reinterpret_cast<Object*>(made);
-    *stream_data(cl, stream) = StreamData{};
-    // A stream is not made without the name it was asked for.
-    if (!apply_attributes(cl, stream, message->sm_AttrList)) {
-        dispose_stream(cl, stream);
-        return 0;
-    }
-    return made;
+    return osmark::new_instance<StreamData>(
+        cl, object, message, [cl](Object* stream, StreamData&, TagItem* tags) {
+            // A stream is not made without the name it was asked for.
+            return apply_attributes(cl, stream, tags) ? osmark::Parts::Made
+                                                      : osmark::Parts::Missing;
+        });
 }
 
 uintptr_t get_stream_attribute(Class* cl, Object* object, GetAttrMsg* message)
@@ -128,7 +124,7 @@ uintptr_t dispatch_stream(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
     case OM_NEW:
-        return new_stream(cl, object, reinterpret_cast<SetMsg*>(message));
+        return new_stream(cl, object, message);
     case OM_DISPOSE:
         return dispose_stream(cl, object);
     case OM_SET: {

@@ -3,6 +3,7 @@
 // edits it as it edits a plain string gadget; the class adds the number modes, drawing,
 // activation with undo, the value notifications and the right-click menu.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/gadget_classes_internal.h"
 
@@ -635,7 +636,6 @@ bool fill_new(Object* object, const TagItem* tags)
     if (tab == nullptr || tab->ti_Data != 0)
         gadget->gg_Flags |= GFLG_TABCYCLE;
 
-    std::memset(&data, 0, sizeof data);
     if (GetTagData(STRINGA_RemoveZeros, 0, tags) != 0)
         data.sgd_Flags |= SGF_REMOVEZEROS;
     if (GetTagData(GA_ReadOnly, 0, tags) != 0)
@@ -1038,19 +1038,11 @@ uintptr_t erase_exclusion(Object* object, const gpEraseExclusion& message)
 uintptr_t dispatch_string(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        auto* created = reinterpret_cast<Object*>(made);
-        if (!fill_new(created, reinterpret_cast<SetMsg*>(message)->sm_AttrList)) {
-            free_own(*string_data(created));
-            Msg dispose{OM_DISPOSE};
-            CoerceMethodA(cl->cl_Super, created, &dispose);
-            return 0;
-        }
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<StringGadgetData>(
+            cl, object, message, [](Object* created, StringGadgetData&, TagItem* tags) {
+                return fill_new(created, tags) ? osmark::Parts::Made : osmark::Parts::Missing;
+            });
     case OM_DISPOSE:
         free_own(*string_data(object));
         gadget_of(object)->gg_SpecialInfo = nullptr;

@@ -1,6 +1,7 @@
 // "sysiclass": one of the system images, chosen by SYSIA_Which, drawn into the image's
 // box. Every look draws from the one table of system images.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/image_classes_internal.h"
 #include "gui/classes/system_images.h"
@@ -15,7 +16,7 @@ using osmark::SystemImageState;
 constexpr int32_t kDefaultWhich = 6;
 
 struct SysImageInstance {
-    int32_t which; // SYSIA_Which; drawn as kDefaultWhich out of the table's range
+    int32_t which = kDefaultWhich; // SYSIA_Which; drawn as kDefaultWhich out of the table's range
 };
 
 SysImageInstance* instance_of(Class* cl, Object* object)
@@ -112,16 +113,11 @@ void draw(Class* cl, Object* object, const ImageDrawMsg& message)
 uintptr_t dispatch_sys_image(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
+    case OM_NEW:
         osmark::fill_system_images();
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        SysImageInstance& image = *instance_of(cl, reinterpret_cast<Object*>(made));
-        image.which = kDefaultWhich;
-        apply_sys_image_tags(image, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
-        return made;
-    }
+        return osmark::new_instance<SysImageInstance>(
+            cl, object, message,
+            [](SysImageInstance& image, TagItem* tags) { apply_sys_image_tags(image, tags); });
     case OM_SET:
     case OM_UPDATE: {
         const uintptr_t result = DoSuperMethodA(cl, object, message);
@@ -132,8 +128,6 @@ uintptr_t dispatch_sys_image(Class* cl, Object* object, Msg* message)
     case IM_DRAW:
     case IM_DRAWFRAME:
         draw(cl, object, *reinterpret_cast<ImageDrawMsg*>(message));
-        return 0;
-    case IM_FRAMEBOX:
         return 0;
     default:
         return DoSuperMethodA(cl, object, message);

@@ -2,6 +2,7 @@
 // whose '_' marks a keyboard shortcut and which sizes itself to its text, and
 // "frtexticlass" a frame image with a title set into its top edge.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/frame_images.h"
 #include "gui/classes/image_classes_internal.h"
@@ -214,17 +215,13 @@ uintptr_t get_text_attribute(Class* cl, Object* object, Msg* message)
 uintptr_t dispatch_text_image(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        auto* image = reinterpret_cast<Object*>(made);
-        TextImageInstance* text = text_instance(cl, image);
-        *text = TextImageInstance{
-            0, ColourNone, {FT_VCENTRE, DrawModeTransparent, {GetSystemFont(), false}}};
-        apply_text_tags(*text, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<TextImageInstance>(
+            cl, object, message, [](TextImageInstance& text, TagItem* tags) {
+                text = TextImageInstance{
+                    0, ColourNone, {FT_VCENTRE, DrawModeTransparent, {GetSystemFont(), false}}};
+                apply_text_tags(text, tags);
+            });
     case OM_DISPOSE:
         text_instance(cl, object)->style.font.release();
         return DoSuperMethodA(cl, object, message);
@@ -241,8 +238,6 @@ uintptr_t dispatch_text_image(Class* cl, Object* object, Msg* message)
     case IM_DRAWFRAME:
         draw_text(*text_instance(cl, object), *osmark::image_instance(object),
                   *reinterpret_cast<ImageDrawMsg*>(message));
-        return 0;
-    case IM_FRAMEBOX:
         return 0;
     default:
         return DoSuperMethodA(cl, object, message);
@@ -379,16 +374,12 @@ void draw_label(Class* cl, Object* object, Msg* message)
 uintptr_t dispatch_label_image(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        auto* image = reinterpret_cast<Object*>(made);
-        label_instance(cl, image)->shortcut = 0;
-        apply_label_tags(cl, image, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
-        measure_label(cl, image, __GetRastPort());
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<LabelImageInstance>(
+            cl, object, message, [cl](Object* image, LabelImageInstance&, TagItem* tags) {
+                apply_label_tags(cl, image, tags);
+                measure_label(cl, image, __GetRastPort());
+            });
     case OM_SET:
     case OM_UPDATE: {
         const uintptr_t result = DoSuperMethodA(cl, object, message);
@@ -412,8 +403,6 @@ uintptr_t dispatch_label_image(Class* cl, Object* object, Msg* message)
     case IM_DRAW:
     case IM_DRAWFRAME:
         draw_label(cl, object, message);
-        return 0;
-    case IM_FRAMEBOX:
         return 0;
     default:
         return DoSuperMethodA(cl, object, message);
@@ -535,17 +524,13 @@ uintptr_t framed_frame_box(Class* cl, Object* object, Msg* message)
 uintptr_t dispatch_framed_text(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        auto* image = reinterpret_cast<Object*>(made);
-        FramedTextInstance* framed = framed_instance(cl, image);
-        *framed =
-            FramedTextInstance{{0x5C, DrawModeTransparent, {GetSystemFont(), false}}, 0x80000008};
-        apply_framed_tags(*framed, reinterpret_cast<SetMsg*>(message)->sm_AttrList);
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<FramedTextInstance>(
+            cl, object, message, [](FramedTextInstance& framed, TagItem* tags) {
+                framed = FramedTextInstance{{0x5C, DrawModeTransparent, {GetSystemFont(), false}},
+                                            0x80000008};
+                apply_framed_tags(framed, tags);
+            });
     case OM_DISPOSE:
         framed_instance(cl, object)->style.font.release();
         return DoSuperMethodA(cl, object, message);

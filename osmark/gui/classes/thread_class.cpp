@@ -5,6 +5,7 @@
 // so it is only changed and read atomically. The lock is made with the object: made on
 // first use, two threads taking it at once could each make one.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 
 #include "osmark/dates.h"
@@ -164,19 +165,12 @@ void apply_thread_tags(ThreadData* data, const TagItem* tags, bool creating)
     }
 }
 
-uintptr_t new_thread(Class* cl, Object* object, SetMsg* message)
+void build_thread(Object* created, ThreadData* data, const TagItem* tags)
 {
-    const uintptr_t made = DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(message));
-    if (made == 0)
-        return 0;
-    auto* created = reinterpret_cast<Object*>(made);
-    ThreadData* data = thread_data(created);
-    *data = ThreadData{};
     data->object = created;
-    data->function =
-        reinterpret_cast<ThreadFunction>(GetTagData(THRA_Function, 0, message->sm_AttrList));
-    data->argument = reinterpret_cast<void*>(GetTagData(THRA_Argument, 0, message->sm_AttrList));
-    apply_thread_tags(data, message->sm_AttrList, true);
+    data->function = reinterpret_cast<ThreadFunction>(GetTagData(THRA_Function, 0, tags));
+    data->argument = reinterpret_cast<void*>(GetTagData(THRA_Argument, 0, tags));
+    apply_thread_tags(data, tags, true);
     InitialiseSectionSemaphore(&data->lock);
     set_flag(data, kLockMade, true);
     // The thread starts held, so that its handle and id are stored before it can run
@@ -189,7 +183,6 @@ uintptr_t new_thread(Class* cl, Object* object, SetMsg* message)
     data->thread_id = thread != 0 ? id : 0;
     if (thread != 0 && !has(data, kSuspended))
         ResumeThread(data->thread);
-    return made;
 }
 
 uintptr_t dispose_thread(Class* cl, Object* object, Msg* message)
@@ -246,7 +239,10 @@ uintptr_t dispatch_thread(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
     case OM_NEW:
-        return new_thread(cl, object, reinterpret_cast<SetMsg*>(message));
+        return osmark::new_instance<ThreadData>(
+            cl, object, message, [](Object* created, ThreadData& data, TagItem* tags) {
+                build_thread(created, &data, tags);
+            });
     case OM_DISPOSE:
         return dispose_thread(cl, object, message);
     case OM_SET:

@@ -3,6 +3,7 @@
 // it, so the announcements come while that thread dispatches its messages. Every timer
 // object stands in one table, by which the timers' one callback finds them.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/notify_classes_internal.h"
 
@@ -22,10 +23,10 @@ constexpr uint32_t kStopped = 0x2;
 constexpr uint32_t kDefaultInterval = 10000;
 
 struct TimerData {
-    Object* object;
-    uint32_t flags;
-    UINT_PTR timer; // the platform's thread timer, 0 while none runs
-    uint32_t interval;
+    Object* object = nullptr;
+    uint32_t flags = 0;
+    UINT_PTR timer = 0; // the platform's thread timer, 0 while none runs
+    uint32_t interval = kDefaultInterval;
 };
 
 constinit Class* g_timer_class = nullptr;
@@ -120,19 +121,17 @@ void delete_timer_table()
 uintptr_t dispatch_timer(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
-    case OM_NEW: {
-        const uintptr_t made = DoSuperMethodA(cl, object, message);
-        if (made == 0)
-            return 0;
-        auto* created = reinterpret_cast<Object*>(made);
-        *timer_data(created) = TimerData{created, 0, 0, kDefaultInterval};
-        if (g_timers == nullptr || ArrayAdd(g_timers, made) < 0) {
-            DoSuperMethod(cl, created, OM_DISPOSE);
-            return 0;
-        }
-        apply_timer_tags(timer_data(created), reinterpret_cast<SetMsg*>(message)->sm_AttrList);
-        return made;
-    }
+    case OM_NEW:
+        return osmark::new_instance<TimerData>(
+            cl, object, message, [](Object* created, TimerData& data, TagItem* tags) {
+                data.object = created;
+                // Not in the table, a timer would never be told that its time came.
+                if (g_timers == nullptr ||
+                    ArrayAdd(g_timers, reinterpret_cast<uintptr_t>(created)) < 0)
+                    return osmark::Parts::Missing;
+                apply_timer_tags(&data, tags);
+                return osmark::Parts::Made;
+            });
     case OM_DISPOSE:
         stop_platform_timer(timer_data(object));
         if (g_timers != nullptr)

@@ -3,6 +3,7 @@
 // list row r is the r-th visible node. The list part always runs with the tree's hooks;
 // the caller's hooks are kept here and called from them.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/list_gadget_internal.h"
 #include "gui/windows/windows_internal.h"
@@ -1215,14 +1216,8 @@ uintptr_t get_tree(Class* cl, Object* object, GetAttrMsg* message)
     return 1;
 }
 
-uintptr_t create_tree(Class* cl, Object* object, SetMsg* message)
+osmark::Parts build_tree(Class* cl, Object* created, TreeData& data, const TagItem* tags)
 {
-    const uintptr_t made = DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(message));
-    if (made == 0)
-        return 0;
-    auto* created = reinterpret_cast<Object*>(made);
-    TreeData& data = *static_cast<TreeData*>(INST_DATA(cl, created));
-    data = TreeData{};
     data.self = created;
     data.indent_step = kIndentStep;
     data.tree_column = kTreeColumn;
@@ -1230,10 +1225,8 @@ uintptr_t create_tree(Class* cl, Object* object, SetMsg* message)
     data.click_column = -1;
     data.line_pen = kLinePen;
     data.pool = CreatePool(4096, 4096);
-    if (data.pool == nullptr) {
-        DisposeObject(created);
-        return 0;
-    }
+    if (data.pool == nullptr)
+        return osmark::Parts::Missing;
     data.hooks.compare = osmark::list::text_compare;
     data.hooks.construct = osmark::list::text_construct;
     data.hooks.destruct = osmark::list::text_destruct;
@@ -1243,10 +1236,10 @@ uintptr_t create_tree(Class* cl, Object* object, SetMsg* message)
     // hooks come in.
     lmContext clear{LM_CLEAR, nullptr};
     DoSuperMethodA(cl, created, reinterpret_cast<Msg*>(&clear));
-    apply_tree_tags(data, message->sm_AttrList);
+    apply_tree_tags(data, tags);
     install_own_hooks(created, data);
     reinterpret_cast<Gadget*>(created)->gg_Activation = 0x8000;
-    return made;
+    return osmark::Parts::Made;
 }
 
 void dispose_tree(Object* object)
@@ -1262,7 +1255,10 @@ uintptr_t dispatch_tree(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
     case OM_NEW:
-        return create_tree(cl, object, reinterpret_cast<SetMsg*>(message));
+        return osmark::new_instance<TreeData>(cl, object, message,
+                                              [cl](Object* created, TreeData& data, TagItem* tags) {
+                                                  return build_tree(cl, created, data, tags);
+                                              });
     case OM_DISPOSE:
         dispose_tree(object);
         return DoSuperMethodA(cl, object, message);

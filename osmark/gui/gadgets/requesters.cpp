@@ -19,6 +19,7 @@
 #include "osmark/messages.h"
 #include "osmark/monitors.h"
 #include "osmark/notify_classes.h"
+#include "osmark/owners.h"
 #include "osmark/windows.h"
 #include "platform/user.h"
 
@@ -346,13 +347,18 @@ bool build(Window* owner, RequestDesc& description, uint32_t extra_classes, Text
         if (parts.frame == nullptr)
             return false;
     }
+    // Room for every part first: a list that cannot grow once a button is linked to
+    // the one before it would leave that link to a disposed button.
+    parts.labels.reserve(static_cast<size_t>(n));
+    parts.buttons.reserve(static_cast<size_t>(n));
     Gadget* previous = nullptr;
     for (int32_t i = 0; i < n; ++i) {
         const TagItem label_tags[] = {
             {IA_Data, reinterpret_cast<uintptr_t>(texts.buttons[static_cast<size_t>(i)])},
             {OBJA_NoRequester, 1},
             {TagEnd, 0}};
-        Object* label = NewObjectA(nullptr, "labeliclass", label_tags);
+        // Owned here until the parts hold them.
+        osmark::ObjectOwner label(NewObjectA(nullptr, "labeliclass", label_tags));
         if (label == nullptr)
             return false;
         const TagItem button_tags[] = {
@@ -364,20 +370,19 @@ bool build(Window* owner, RequestDesc& description, uint32_t extra_classes, Text
             {kGaHeight, static_cast<uintptr_t>(h)},
             {kGaId,
              static_cast<uintptr_t>(button_id(static_cast<size_t>(i), static_cast<size_t>(n)))},
-            {kGaLabelImage, reinterpret_cast<uintptr_t>(label)},
+            {kGaLabelImage, reinterpret_cast<uintptr_t>(label.get())},
             {kGaImage, reinterpret_cast<uintptr_t>(parts.frame)},
             {kGaRelVerify, 1},
             {ICNA_Target, static_cast<uintptr_t>(-1)},
             {OBJA_NoRequester, 1},
             {TagEnd, 0}};
-        Object* button = NewObjectA(nullptr, "frbuttonclass", button_tags);
-        if (button == nullptr) {
-            DisposeObject(label);
+        osmark::ObjectOwner button(NewObjectA(nullptr, "frbuttonclass", button_tags));
+        if (button == nullptr)
             return false;
-        }
-        parts.labels.push_back(label);
-        parts.buttons.push_back(reinterpret_cast<Gadget*>(button));
-        previous = reinterpret_cast<Gadget*>(button);
+        parts.labels.push_back(label.get());
+        label.release();
+        parts.buttons.push_back(reinterpret_cast<Gadget*>(button.get()));
+        previous = reinterpret_cast<Gadget*>(button.release());
         if (i == description.rd_DefaultButton)
             drawing.focused = previous;
     }

@@ -15,6 +15,7 @@
 
 #include "osmark/array.h"
 #include "osmark/assigns.h"
+#include "osmark/classes.h"
 #include "osmark/files.h"
 #include "osmark/memory.h"
 #include "osmark/paged_array.h"
@@ -67,6 +68,13 @@ struct ExpandedPathDeleter {
     void operator()(char* path) const noexcept { FreeExpandedPath(path); }
 };
 using ExpandedPathOwner = std::unique_ptr<char, ExpandedPathDeleter>;
+
+// An object of NewObjectA (or NewObject), disposed of with DisposeObject: the parts that
+// a composite object makes before it can own them, and the objects of tests.
+struct ObjectDisposer {
+    void operator()(Object* object) const noexcept { DisposeObject(object); }
+};
+using ObjectOwner = std::unique_ptr<Object, ObjectDisposer>;
 
 // A stream of Open (or DupFile, OpenConsole). The owner drops Close's result: a
 // writer that must know whether the last bytes reached the file calls

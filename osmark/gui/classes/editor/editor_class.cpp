@@ -1,6 +1,7 @@
 // "editgclass": the class over the list gadget, its creation defaults, the list hooks
 // that keep and draw the lines, and the editor's own methods.
 
+#include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/editor/editor_internal.h"
 #include "gui/classes/editor/editor_language.h"
@@ -269,23 +270,15 @@ void dispose_editor(Object* object, EditData& data)
     data = EditData{};
 }
 
-uintptr_t create_editor(Class* cl, Object* object, SetMsg* message)
+osmark::Parts build_editor(Class* cl, Object* created, EditData& data)
 {
-    const uintptr_t made = DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(message));
-    if (made == 0)
-        return 0;
-    auto* created = reinterpret_cast<Object*>(made);
-    EditData& data = *static_cast<EditData*>(INST_DATA(cl, created));
-    data = EditData{};
     data.self = created;
     // Entries made from creation labels are the list's text entries: they go before the
     // editor's hooks come in.
     lmContext clear{LM_CLEAR, nullptr};
     DoSuperMethodA(cl, created, reinterpret_cast<Msg*>(&clear));
-    if (!make_parts(data)) {
-        DisposeObject(created);
-        return 0;
-    }
+    if (!make_parts(data))
+        return osmark::Parts::Missing;
     data.work_capacity = kWorkCapacity;
     data.work[0] = '\0';
     data.work_record.text = data.work;
@@ -320,7 +313,15 @@ uintptr_t create_editor(Class* cl, Object* object, SetMsg* message)
     osmark::editor::free_undo(data);
     data.flags &= ~osmark::editor::kModified;
     osmark::editor::update_widest_line(created, data);
-    return made;
+    return osmark::Parts::Made;
+}
+
+uintptr_t create_editor(Class* cl, Object* object, SetMsg* message)
+{
+    return osmark::new_instance<EditData>(cl, object, reinterpret_cast<Msg*>(message),
+                                          [cl](Object* created, EditData& data, TagItem*) {
+                                              return build_editor(cl, created, data);
+                                          });
 }
 
 // ---- Method 102: insert text ------------------------------------------------------------
