@@ -14,6 +14,7 @@
 #include "osmark/messages.h"
 #include "osmark/testing.h"
 #include "test_support/allocation_sweep.h"
+#include "test_support/osmark_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -305,12 +306,7 @@ TEST(MXClass, PlacesItsChoicesByTheFontAndTheSpacingAndChoosesOneOrNone)
     EXPECT_EQ(attribute(mx.get(), MXA_Active), 2u);
 }
 
-uint32_t live_blocks()
-{
-    uint32_t live = 0;
-    osmark_testing_allocation_counts(&live, nullptr);
-    return live;
-}
+using test_support::live_blocks;
 
 // Takes every message off the calling thread's queue.
 void drain_messages()

@@ -7,18 +7,22 @@
 #include "gui/classes/list_gadget_internal.h"
 #include "editor_test_lines.h"
 #include "image_test_support.h"
+#include "osmark/array.h"
 #include "osmark/classes.h"
 #include "osmark/clipboard.h"
 #include "osmark/gadget_classes.h"
 #include "osmark/gadgets.h"
+#include "osmark/hash.h"
 #include "osmark/list_gadgets.h"
 #include "osmark/windows.h"
+#include "test_support/allocation_sweep.h"
 #include "window_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +114,34 @@ std::vector<std::string> numbered_lines(int count)
 }
 
 // ---- Text ---------------------------------------------------------------------------------
+
+TEST(EditorClass, IsMadeWithItsCommandsBindingsAndFirstLineOrNotAtAll)
+{
+    // Each allocation of a creation fails in turn, once and from there on: an editor that
+    // is made has every command, every default binding and the line for the cursor. The
+    // first one fills what every later one shares.
+    ASSERT_NE(make_editor(), nullptr);
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+            const ObjectPtr editor = arm([] { return make_editor(); });
+            if (editor == nullptr)
+                return std::nullopt;
+            EditData& data = *osmark::editor::edit_data(editor.get());
+            int32_t bindings = 0;
+            HashWalk(
+                data.key_bindings,
+                [](Hash*, int32_t, const char*, uintptr_t, uintptr_t counter) {
+                    ++*reinterpret_cast<int32_t*>(counter);
+                    return int32_t{1};
+                },
+                reinterpret_cast<uintptr_t>(&bindings));
+            return std::to_string(ArrayGetCount(data.commands)) + " commands, " +
+                   std::to_string(bindings) + " bindings, " + std::to_string(data.line_count) +
+                   " lines";
+        },
+        test_support::SweepOptions{.most_runs_once = 200, .most_runs_from_then_on = 100});
+    EXPECT_GT(counts.failed, 0u);
+}
 
 TEST_F(Editor, PuttingACharacterInsertsOverwritesOrFillsTheVirtualSpace)
 {

@@ -5,10 +5,12 @@
 #include "image_test_support.h"
 #include "osmark/blits.h"
 #include "osmark/hooks.h"
+#include "test_support/allocation_sweep.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace image_classes_tests {
@@ -402,6 +404,26 @@ TEST(ButtonIClass, ScaleFlagsPlaceTheUnscaledPictureInTheBox)
     draw(natural.get(), cut.port(), 0, 0);
     // The middle 20 columns: the source starts at column 10.
     expect_view(cut, RectangleBox{0, 0, 20, 20}, ButtonView{10, 0});
+}
+
+TEST(ButtonIClass, IsNotMadeWithoutItsCopyOfThePicture)
+{
+    // Each allocation of the creation fails in turn: a button image that is made draws
+    // its picture.
+    const BitMapPtr picture = coded_bitmap(40, 20);
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<Colour> {
+            const ObjectPtr image(arm([&] {
+                return NewObject(nullptr, "buttoniclass", IA_Data, picture.get(), IA_Width, 20,
+                                 IA_Height, 20, IA_ScaleFlags, 0);
+            }));
+            if (image == nullptr)
+                return std::nullopt;
+            Canvas canvas(24, 24);
+            draw(image.get(), canvas.port(), 0, 0);
+            return canvas.at(5, 5);
+        });
+    EXPECT_GT(counts.failed, 0u);
 }
 
 TEST(ButtonIClass, StatesChooseTheBlitLook)

@@ -63,6 +63,9 @@ uintptr_t new_button(Class* cl, Object* object, Msg* message)
                         GetTagData(IA_Height, static_cast<uint32_t>(bitmap->bm_Height), tags)));
             }
             apply_tags(button, tags);
+            // The button draws its own copy of the picture: without it, it draws nothing.
+            const bool copied = button.copy != nullptr || GetTagData(IA_Data, 0, tags) == 0;
+            return copied ? osmark::Parts::Made : osmark::Parts::Missing;
         });
 }
 

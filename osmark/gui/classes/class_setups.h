@@ -2,6 +2,12 @@
 // order of its table (superclasses first). Each makes its class with
 // setup_public_class, keeps the pointer in a global of its own and does whatever else
 // its class needs at start-up; a class that cannot be made is left out.
+//
+// A new built-in class is its source file (its instance record with its defaults, a
+// build step for new_instance of class_instance.h, and a dispatcher that answers the
+// methods it changes and passes every other to its superclass), its set-up declared
+// here and a row in the table of class_setups.cpp, and its attributes in a public
+// header.
 #ifndef OSMARK_GUI_CLASSES_CLASS_SETUPS_H
 #define OSMARK_GUI_CLASSES_CLASS_SETUPS_H
 

@@ -295,8 +295,8 @@ osmark::Parts build_editor(Class* cl, Object* created, EditData& data)
     data.anchor_column = -1;
     std::copy(std::begin(kDefaultStyles), std::end(kDefaultStyles), data.styles);
     measure_font(data);
-    osmark::editor::build_command_index(data);
-    osmark::editor::bind_default_keys(data);
+    if (!osmark::editor::build_command_index(data) || !osmark::editor::bind_default_keys(data))
+        return osmark::Parts::Missing;
     install_hooks(created, data);
     // The page past the lines' ends and below the last line in the text's own back pen,
     // so that the text shows on one page and the command line stands out of it.
@@ -310,6 +310,8 @@ osmark::Parts build_editor(Class* cl, Object* created, EditData& data)
                   reinterpret_cast<uintptr_t>(pens), TagEnd);
     // A text always has a line for the cursor to stand on.
     osmark::editor::insert_line(created, data, 0, "");
+    if (data.line_count != 1)
+        return osmark::Parts::Missing;
     osmark::editor::free_undo(data);
     data.flags &= ~osmark::editor::kModified;
     osmark::editor::update_widest_line(created, data);

@@ -292,7 +292,7 @@ std::span<const EditCommand> text_commands() noexcept
     return kTextCommands;
 }
 
-void build_command_index(EditData& data)
+bool build_command_index(EditData& data)
 {
     std::vector<const EditCommand*> rows;
     for (const auto& source : {cursor_commands(), text_commands(), selection_commands(),
@@ -303,8 +303,10 @@ void build_command_index(EditData& data)
         return std::strcmp(a->name, b->name) < 0;
     });
     ArrayClear(data.commands);
-    for (const EditCommand* row : rows)
-        ArrayAdd(data.commands, reinterpret_cast<uintptr_t>(row));
+    for (const EditCommand* row : rows) {
+        if (ArrayAdd(data.commands, reinterpret_cast<uintptr_t>(row)) < 0)
+            return false;
+    }
     // A letter without commands starts where the next letter's commands do, so that a
     // search from it finds nothing of its own.
     const auto count = static_cast<int32_t>(ArrayGetCount(data.commands));
@@ -315,6 +317,7 @@ void build_command_index(EditData& data)
             next = i;
         data.command_starts[letter] = next;
     }
+    return true;
 }
 
 const EditCommand* find_command(EditData& data, const char* name)

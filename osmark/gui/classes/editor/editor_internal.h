@@ -379,8 +379,8 @@ std::span<const EditCommand> language_commands() noexcept;  // control, variable
 std::span<const EditCommand> scanner_commands() noexcept;   // scanners and `match`
 
 // Fills the command index from every source's rows: sorted by name, with the start row of
-// each letter.
-void build_command_index(EditData& data);
+// each letter. False when memory ran out before every row was in it.
+bool build_command_index(EditData& data);
 // The row of a command name (compared exactly: commands are lower case), or NULL.
 const EditCommand* find_command(EditData& data, const char* name);
 // The permission rule: in command-line mode only commands allowed there run; outside it
@@ -447,8 +447,9 @@ int32_t bind_key(EditData& data, const char* name, const char* command_line);
 int32_t unbind_key(EditData& data, const char* name);
 // The command line bound to a key string, or NULL.
 const char* key_binding(EditData& data, const char* key);
-// Files the default bindings (at creation).
-void bind_default_keys(EditData& data);
+// Files the default bindings (at creation); false when memory ran out before every one
+// was filed.
+bool bind_default_keys(EditData& data);
 // `up` and `down` in command-line mode: the previous or next history entry into the
 // command line.
 void history_step(Object* object, EditData& data, bool older);

@@ -294,10 +294,12 @@ const char* key_binding(EditData& data, const char* key)
     return binding != nullptr ? binding->command : nullptr;
 }
 
-void bind_default_keys(EditData& data)
+bool bind_default_keys(EditData& data)
 {
+    bool filed = true;
     for (const DefaultBinding& binding : kDefaultBindings)
-        bind_key(data, binding.key_name, binding.command_line);
+        filed = bind_key(data, binding.key_name, binding.command_line) == 0 && filed;
+    return filed;
 }
 
 void history_step(Object* object, EditData& data, bool older)
