@@ -271,7 +271,10 @@ int main(int argc, char** argv)
     }
     g_output = g_folder + "/filtered.dxf";
     // The filter's own temporary files go into the same folder.
-    SetVar("TMP", g_folder.c_str(), -1, 0);
+    if (SetVar("TMP", g_folder.c_str(), -1, 0) == 0) {
+        std::fprintf(stderr, "contour_bench: cannot point TMP at the temporary folder\n");
+        return 1;
+    }
     struct Registered {
         const char* name;
         void (*function)(benchmark::State&);

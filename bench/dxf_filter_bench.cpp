@@ -213,7 +213,10 @@ int main(int argc, char** argv)
     g_input = g_folder + "/drawing.dxf";
     g_output = g_folder + "/filtered.dxf";
     // The filter's own temporary files go into the same folder.
-    SetVar("TMP", g_folder.c_str(), -1, 0);
+    if (SetVar("TMP", g_folder.c_str(), -1, 0) == 0) {
+        std::fprintf(stderr, "dxf_filter_bench: cannot point TMP at the temporary folder\n");
+        return 1;
+    }
     dxf_bench::DxfContents contents;
     std::string error;
     if (!dxf_bench::write_dxf_file(g_input, dxf_bench::DxfForm::Ascii, kMegabytes * 1024 * 1024,

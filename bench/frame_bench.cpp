@@ -62,7 +62,8 @@ void dashed_frame_line(benchmark::State& state, const char* low, const char* hig
     FreeBitMap(bitmap);
     // Added and removed, the catalogue frees the loaded frame.
     frame->fr_ID = 0xBE4C0001u;
-    AddFrame(frame);
+    if (AddFrame(frame) == 0)
+        state.SkipWithError("the catalogue did not take the frame");
     RemoveFrame(frame->fr_ID);
 }
 

@@ -92,7 +92,8 @@ void BM_Offset(benchmark::State& state, double distance)
     uint32_t profiles = 0;
     for (auto _ : state) {
         Profiles* result = nullptr;
-        ProfileOffset(ring, distance, 1, 1, &result);
+        if (ProfileOffset(ring, distance, 1, 1, &result) == 0)
+            state.SkipWithError("the offset ran out of memory");
         profiles = ProfilesCount(result);
         ProfilesDelete(result);
     }
@@ -122,7 +123,13 @@ ProfileDrawing* scattered_drawing()
     for (int k = 0; k < kScattered; ++k) {
         if (k % 1000 == 0) {
             profile = ProfileCreate();
-            ProfilesInsert(list, -1, profile);
+            // The caller skips a drawing that memory could not hold whole.
+            if (ProfilesInsert(list, -1, profile) == 0) {
+                ProfileDelete(profile);
+                ProfilesDelete(list);
+                ProfileDrawingDelete(drawing);
+                return nullptr;
+            }
         }
         const double x = next() * kWorldSide;
         const double y = next() * kWorldSide;
@@ -138,7 +145,11 @@ ProfileDrawing* scattered_drawing()
                           k % 4 == 1 ? 1 : -1, 0);
         }
     }
-    ProfileDrawingInsertProfiles(drawing, -1, list);
+    if (ProfileDrawingInsertProfiles(drawing, -1, list) == 0) {
+        ProfilesDelete(list);
+        ProfileDrawingDelete(drawing);
+        return nullptr;
+    }
     return drawing;
 }
 

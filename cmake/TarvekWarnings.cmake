@@ -5,6 +5,10 @@ target_compile_options(tarvek_warnings INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual>
   $<$<BOOL:${TARVEK_WERROR}>:-Werror>)
 
+# A dropped result of a function marked [[nodiscard]] or warn_unused_result is an
+# error in every build: it is a failure that nobody looks at.
+target_compile_options(tarvek_warnings INTERFACE -Werror=unused-result)
+
 # GCC 12, optimising, reports copies inside libstdc++'s own std::string code (an
 # assignment of a literal, a concatenation) as out of bounds, oversized or overlapping:
 # its known false positives, which no change of ours can settle for good. Unoptimised

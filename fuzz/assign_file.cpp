@@ -38,15 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!WriteFuzzFile(path, data, size))
         return 0;
 
-    AssignLoad(path.c_str());
+    // The target looks for crashes, hangs and leaks: what the calls answer does not matter.
+    (void)AssignLoad(path.c_str());
     for (const std::string& name : user_assign_names()) {
         const std::string text = name + ":x/y";
         FreeExpandedPath(AllocExpandedPath(text.c_str()));
         char small[8];
-        AssignExpand(text.c_str(), small, sizeof small);
-        AssignExpand(text.c_str(), nullptr, 0);
+        (void)AssignExpand(text.c_str(), small, sizeof small);
+        (void)AssignExpand(text.c_str(), nullptr, 0);
     }
     for (const std::string& name : user_assign_names())
-        AssignPath(name.c_str(), nullptr);
+        (void)AssignPath(name.c_str(), nullptr);
     return 0;
 }

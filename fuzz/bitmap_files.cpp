@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     input.close();
     if (bitmap != nullptr) {
         FileHandle* nil = Open("NIL:", FileModeWrite);
-        __SaveBitMapToFile(nil, bitmap);
+        // The target looks for crashes, hangs and leaks: what the calls answer does not matter.
+        (void)__SaveBitMapToFile(nil, bitmap);
         Close(nil);
         FreeBitMap(bitmap);
     }

@@ -68,7 +68,8 @@ void put_clip_file(const uint8_t* data, size_t size)
     if (file == nullptr)
         return;
     if (size > 0)
-        FWrite(file, data, static_cast<uint32_t>(size), 1);
+        // A short unit file is input as good as any other.
+        (void)FWrite(file, data, static_cast<uint32_t>(size), 1);
     Close(file);
 }
 

@@ -37,7 +37,8 @@ bool set_up()
     std::filesystem::create_directories(g_folder / "tmp", error);
     if (error || CurrentDir(g_folder.c_str()) != 1)
         std::abort();
-    SetVar("TMP", (g_folder / "tmp").c_str(), -1, 0);
+    // The target looks for crashes, hangs and leaks: what the calls answer does not matter.
+    (void)SetVar("TMP", (g_folder / "tmp").c_str(), -1, 0);
     return true;
 }
 

@@ -16,10 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FileHandle* stream = input.get();
 
     ProfileDrawing* drawing = ProfileDrawingCreate();
-    ProfileDrawingRead(stream, drawing);
+    // The target looks for crashes, hangs and leaks: what the calls answer does not matter.
+    (void)ProfileDrawingRead(stream, drawing);
     input.close();
     FileHandle* nil = Open("NIL:", FileModeWrite);
-    ProfileDrawingWrite(nil, drawing);
+    (void)ProfileDrawingWrite(nil, drawing);
     Close(nil);
     ProfileDrawingDelete(drawing);
     return 0;

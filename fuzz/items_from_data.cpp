@@ -52,7 +52,8 @@ void make_items(DXFDrawingRec& drawing, const std::vector<ReadGroup>& groups, si
         return;
     for (size_t i = begin; i < end; ++i) {
         const DXFGroupRec record{groups[i].code, groups[i].value->data()};
-        PagedArrayAdd(list, &record);
+        // A shorter list is input as good as any other.
+        (void)PagedArrayAdd(list, &record);
     }
     for (DXFDrawingRec* with : {&drawing, static_cast<DXFDrawingRec*>(nullptr)}) {
         ItemRec* item = CreateItemFromData(with, list, 1.0, 2.0, 0.0, drawing.dxf_Pool);

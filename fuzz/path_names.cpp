@@ -132,10 +132,11 @@ void split_and_build(const std::string& path, const std::string& component)
     const std::unique_ptr<char[]> ext(new char[size]);
     SplitPath(path.c_str(), drive.get(), dir.get(), name.get(), ext.get());
     const std::unique_ptr<char[]> normal = block_of(path, size);
-    NormalisePath(normal.get());
+    // The target looks for crashes, hangs and leaks: what the calls answer does not matter.
+    (void)NormalisePath(normal.get());
     for (const int32_t made : {1, 8, static_cast<int32_t>(size + component.size() + 4)}) {
         const std::unique_ptr<char[]> built(new char[static_cast<size_t>(made)]);
-        MakePath(built.get(), made, drive.get(), dir.get(), component.c_str(), ext.get());
+        (void)MakePath(built.get(), made, drive.get(), dir.get(), component.c_str(), ext.get());
     }
     FileNameCmp(path.c_str(), component.c_str());
     char component_name[64];

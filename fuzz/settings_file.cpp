@@ -27,9 +27,10 @@ void read_every_mode(const char* path, const char* section, const char* key)
 {
     char buffer[300];
     for (const int32_t size : {0, 1, 9, 300}) {
-        ReadEnvString(path, section, key, "default", size > 0 ? buffer : nullptr, size);
-        ReadEnvString(path, section, nullptr, nullptr, size > 0 ? buffer : nullptr, size);
-        ReadEnvString(path, nullptr, nullptr, "", size > 0 ? buffer : nullptr, size);
+        // The target looks for crashes, hangs and leaks: what the calls answer does not matter.
+        (void)ReadEnvString(path, section, key, "default", size > 0 ? buffer : nullptr, size);
+        (void)ReadEnvString(path, section, nullptr, nullptr, size > 0 ? buffer : nullptr, size);
+        (void)ReadEnvString(path, nullptr, nullptr, "", size > 0 ? buffer : nullptr, size);
     }
 }
 
@@ -49,16 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     read_every_mode(path.c_str(), section, key);
     switch ((control >> 4) & 3) {
     case 0:
-        WriteEnvString(path.c_str(), section, key, "value");
+        (void)WriteEnvString(path.c_str(), section, key, "value");
         break;
     case 1:
-        WriteEnvString(path.c_str(), section, key, nullptr);
+        (void)WriteEnvString(path.c_str(), section, key, nullptr);
         break;
     case 2:
-        WriteEnvString(path.c_str(), section, nullptr, nullptr);
+        (void)WriteEnvString(path.c_str(), section, nullptr, nullptr);
         break;
     default:
-        WriteEnvString(path.c_str(), section, key, "C:\\x\r\n\t=");
+        (void)WriteEnvString(path.c_str(), section, key, "C:\\x\r\n\t=");
         break;
     }
     read_every_mode(path.c_str(), section, key);

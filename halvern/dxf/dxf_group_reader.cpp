@@ -637,11 +637,13 @@ int32_t DXFDetectBinary(FileHandle* stream) noexcept
         // two bytes.
         uint8_t first[2];
         const bool complete = read_exact(stream, first, 2);
-        Seek(stream, kSentinelSize, 0);
+        // The readers open files, which always go back to where they were read; a
+        // stream that cannot (a pipe) goes on from where the look left it.
+        (void)Seek(stream, kSentinelSize, 0);
         if (complete)
             return first[0] == 0 && first[1] == 0 ? DXFEncodingBinary2 : DXFEncodingBinary1;
     }
-    Seek(stream, 0, 0);
+    (void)Seek(stream, 0, 0); // as above
     return DXFEncodingASCII;
 }
 

@@ -96,11 +96,12 @@ private:
         for (int32_t size = kLargestBuffer; size >= kSmallestBuffer; size /= 2) {
             m_buffer = AllocVec(static_cast<uint32_t>(size));
             if (m_buffer != nullptr) {
-                SetVBuf(m_handle, m_buffer, kFullBuffering, size);
+                // A file just opened has nothing to flush, so the buffer is taken.
+                (void)SetVBuf(m_handle, m_buffer, kFullBuffering, size);
                 return;
             }
         }
-        SetVBuf(m_handle, nullptr, kFullBuffering, kSmallestBuffer);
+        (void)SetVBuf(m_handle, nullptr, kFullBuffering, kSmallestBuffer);
     }
 
     void remove() noexcept

@@ -743,7 +743,7 @@ bool BranchChainBuilder::report_alone(DXFChainCandidate& c, ItemRec* item) noexc
     if (m_snap)
         DXFMoveItemEnd(item, &c.start, kMoveItemEnd);
     ArrayClear(m_alone.get());
-    ArrayAdd(m_alone.get(), reinterpret_cast<uintptr_t>(item));
+    (void)ArrayAdd(m_alone.get(), reinterpret_cast<uintptr_t>(item)); // room reserved at the start
     const int32_t closed = DXFChainLength(m_alone.get()) >= kTolerance ? 1 : 0;
     m_callback(m_drawing, m_alone.get(), closed, m_user);
     ArrayClear(m_alone.get());
@@ -754,7 +754,7 @@ void BranchChainBuilder::start_chain(DXFChainCandidate& c, ItemRec* item) noexce
 {
     use(c);
     ArrayClear(m_chain.get());
-    ArrayAdd(m_chain.get(), reinterpret_cast<uintptr_t>(item));
+    (void)ArrayAdd(m_chain.get(), reinterpret_cast<uintptr_t>(item)); // room reserved at the start
     m_start = c.start;
     m_end = c.end;
     m_in_progress = true;

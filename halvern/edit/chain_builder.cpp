@@ -146,7 +146,7 @@ bool TwoRunBuilder::close_alone_items() noexcept
             DXFMoveItemEnd(item, &c.start, kMoveItemEnd);
         c.flags = kCandidateUsed;
         ++m_used;
-        ArrayAdd(m_chain.get(), reinterpret_cast<uintptr_t>(item));
+        (void)ArrayAdd(m_chain.get(), reinterpret_cast<uintptr_t>(item)); // room reserved up front
         if (!finish_chain(DXFChainLength(m_chain.get()) >= kTolerance ? 1 : 0))
             return false;
     }
@@ -182,7 +182,7 @@ void TwoRunBuilder::start_chain(uint32_t index, bool reversed) noexcept
     m_first = index;
     m_start = reversed ? c.end : c.start;
     m_end = reversed ? c.start : c.end;
-    ArrayAdd(m_chain.get(), reinterpret_cast<uintptr_t>(item));
+    (void)ArrayAdd(m_chain.get(), reinterpret_cast<uintptr_t>(item)); // room reserved up front
 }
 
 // Starts a chain: at the held-back candidate, else at the first free end while the
@@ -229,7 +229,7 @@ void TwoRunBuilder::append(uint32_t index, bool reversed) noexcept
     m_end = reversed ? c.start : c.end;
     c.flags = kCandidateUsed;
     ++m_used;
-    ArrayAdd(m_chain.get(), reinterpret_cast<uintptr_t>(item));
+    (void)ArrayAdd(m_chain.get(), reinterpret_cast<uintptr_t>(item)); // room reserved up front
 }
 
 // Appends the candidate when one of its ends meets the chain's end; true when it did.

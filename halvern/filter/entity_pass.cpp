@@ -189,6 +189,8 @@ int32_t FilterWriteGroup(int32_t code, const char* value, FileHandle* stream) no
     p += digit_count;
     *p++ = '\r';
     *p++ = '\n';
+    // A failed write sets the output's error flag, which the filter looks at when it
+    // closes the output: the writes below leave their results to it.
     const size_t length = value != nullptr ? std::strlen(value) : 0;
     const size_t room = sizeof line - static_cast<size_t>(p - line) - 2;
     if (length <= room) {
@@ -196,13 +198,13 @@ int32_t FilterWriteGroup(int32_t code, const char* value, FileHandle* stream) no
         p += length;
         *p++ = '\r';
         *p++ = '\n';
-        FWrite(stream, line, 1, static_cast<uint32_t>(p - line));
+        (void)FWrite(stream, line, 1, static_cast<uint32_t>(p - line));
         return 1;
     }
     // A value longer than any group the reader hands on (a pass's own text).
-    FWrite(stream, line, 1, static_cast<uint32_t>(p - line));
-    FWrite(stream, value, 1, static_cast<uint32_t>(length));
-    FWrite(stream, "\r\n", 1, 2);
+    (void)FWrite(stream, line, 1, static_cast<uint32_t>(p - line));
+    (void)FWrite(stream, value, 1, static_cast<uint32_t>(length));
+    (void)FWrite(stream, "\r\n", 1, 2);
     return 1;
 }
 

@@ -33,9 +33,10 @@ public:
             if (opened.m_buffer)
                 break;
         }
-        // Without a block of its own the stream takes a buffer of the smallest size.
-        SetVBuf(opened.m_stream.get(), opened.m_buffer.get(), 0,
-                static_cast<int32_t>(opened.m_buffer ? size : kSmallestBuffer));
+        // Without a block of its own the stream takes a buffer of the smallest size. A
+        // stream just opened for reading has nothing to flush, so the change is taken.
+        (void)SetVBuf(opened.m_stream.get(), opened.m_buffer.get(), 0,
+                      static_cast<int32_t>(opened.m_buffer ? size : kSmallestBuffer));
         return opened;
     }
 

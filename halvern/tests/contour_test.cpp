@@ -1317,13 +1317,13 @@ TEST(ChainSteps, ChainLengthAddsEveryItem)
     Drawing drawing;
     Array* chain = ArrayCreate();
     ASSERT_NE(chain, nullptr);
-    ArrayAdd(chain, reinterpret_cast<uintptr_t>(make_line(drawing.pool(), 0, 0, 10, 0)));
-    ArrayAdd(chain,
-             reinterpret_cast<uintptr_t>(make_arc(drawing.pool(), {0, 0, 0}, 2, 0, kHalfPi, 1)));
-    ArrayAdd(chain,
-             reinterpret_cast<uintptr_t>(make_polyline(
-                 drawing.pool(), {vertex(0, 0), vertex(3, 4), vertex(5, 4, 1), vertex(7, 4)})));
-    ArrayAdd(chain, reinterpret_cast<uintptr_t>(halvern_test::make_text(drawing.pool(), "none")));
+    const ItemRec* items[] = {
+        make_line(drawing.pool(), 0, 0, 10, 0),
+        make_arc(drawing.pool(), {0, 0, 0}, 2, 0, kHalfPi, 1),
+        make_polyline(drawing.pool(), {vertex(0, 0), vertex(3, 4), vertex(5, 4, 1), vertex(7, 4)}),
+        halvern_test::make_text(drawing.pool(), "none")};
+    for (const ItemRec* item : items)
+        ASSERT_GE(ArrayAdd(chain, reinterpret_cast<uintptr_t>(item)), 0);
     // 10 + a quarter of a circle of radius 2 + 5 + 2 + a half circle of radius 1.
     EXPECT_NEAR(halvern::DXFChainLength(chain), 10 + kPi + 5 + 2 + kPi, 1e-9);
     EXPECT_EQ(halvern::DXFChainLength(nullptr), 0.0);

@@ -276,7 +276,7 @@ public:
     FilterFolder()
     {
         test_support::make_folders(path("tmp"));
-        SetVar("TMP", path("tmp").c_str(), -1, 0);
+        EXPECT_NE(SetVar("TMP", path("tmp").c_str(), -1, 0), 0);
     }
     ~FilterFolder() { DeleteVar("TMP", 0); }
 

@@ -25,7 +25,7 @@ int32_t insert_item(Array* array, int32_t index, const void* item) noexcept
     const uint32_t before = ArrayGetCount(array);
     const uintptr_t value = reinterpret_cast<uintptr_t>(item);
     if (index < 0)
-        ArrayAdd(array, value);
+        (void)ArrayAdd(array, value); // the count below tells, as for ArrayInsert
     else
         ArrayInsert(array, static_cast<uint32_t>(index), value);
     return ArrayGetCount(array) > before ? 1 : 0;

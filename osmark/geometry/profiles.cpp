@@ -177,7 +177,7 @@ OSMARK_API Profile* ProfileCopy(const Profile* profile) noexcept
     // take pages for thousands, and contouring copies every chain it finds. Should
     // this fail, the appends below allocate as they go and decide.
     if (count != 0)
-        PagedArraySetCapacity(entities, count - 1);
+        (void)PagedArraySetCapacity(entities, count - 1);
     for (uint32_t i = 0; i < count; ++i) {
         const ProfileEntityRec& entity = *entity_at(*profile, i);
         if (entity.type > EntityTypeArc)

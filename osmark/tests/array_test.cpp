@@ -26,7 +26,7 @@ struct ArrayOf {
     explicit ArrayOf(const std::vector<uintptr_t>& items = {})
     {
         for (uintptr_t item : items)
-            ArrayAdd(array, item);
+            EXPECT_GE(ArrayAdd(array, item), 0);
     }
     ~ArrayOf() { ArrayDelete(array); }
     ArrayOf(const ArrayOf&) = delete;
@@ -285,7 +285,7 @@ TEST(Array, FailedGrowthChangesNothing)
 {
     ArrayOf a;
     for (uintptr_t i = 1; i <= 15; ++i)
-        ArrayAdd(a.array, i);
+        EXPECT_GE(ArrayAdd(a.array, i), 0);
     const uintptr_t* items = a.array->ar_Items;
 
     osmark_testing_fail_allocations(0, 1);
@@ -325,7 +325,7 @@ TEST(Array, SearchFindsOnlyEqualItems)
     for (uint32_t size = 0; size <= 12; ++size) {
         ArrayOf b;
         for (uint32_t i = 0; i < size; ++i)
-            ArrayAdd(b.array, 2 * i + 2);
+            EXPECT_GE(ArrayAdd(b.array, 2 * i + 2), 0);
         for (uintptr_t key = 1; key <= 2 * size + 3; ++key) {
             SCOPED_TRACE("size " + std::to_string(size) + " key " + std::to_string(key));
             const bool present = key % 2 == 0 && key <= 2 * size;

@@ -55,7 +55,8 @@ protected:
     static void clear()
     {
         for (const std::string& entry : user_assigns())
-            AssignPath(entry.substr(0, entry.find('=')).c_str(), nullptr);
+            (void)AssignPath(entry.substr(0, entry.find('=')).c_str(),
+                             nullptr); // taking away: it may not be there
         std::error_code error;
         std::filesystem::remove_all(env_folder() + "/system", error);
     }
@@ -165,8 +166,8 @@ TEST_F(AssignFile, StoredFileLoadsBack)
     ASSERT_EQ(AssignPath("Drawings", "/home/u/drawings"), 1);
     ASSERT_EQ(AssignStore(), 1);
     const std::vector<std::string> stored = user_assigns();
-    AssignPath("Work", nullptr);
-    AssignPath("Drawings", nullptr);
+    (void)AssignPath("Work", nullptr);     // taking away: it may not be there
+    (void)AssignPath("Drawings", nullptr); // taking away: it may not be there
     EXPECT_EQ(AssignLoad(assigns_file().c_str()), 1);
     EXPECT_EQ(user_assigns(), stored);
 }

@@ -731,7 +731,7 @@ protected:
 
     void TearDown() override
     {
-        AssignPath("CLASSES", nullptr);
+        (void)AssignPath("CLASSES", nullptr); // taking away: it may not be there
         Classes::TearDown();
     }
 

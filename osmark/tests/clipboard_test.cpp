@@ -70,8 +70,8 @@ TEST(Clipboard, TextBlocksEndInAZeroInsideThem)
         std::string path = std::string("ENV:system\\clips\\") + unit + ".0";
         if (FileHandle* file = Open(path.c_str(), FileModeWrite); file != nullptr) {
             const uint8_t header[4] = {ClipFormatText, 0, 0, 0};
-            FWrite(file, header, 4, 1);
-            FWrite(file, text, static_cast<uint32_t>(std::strlen(text)), 1);
+            EXPECT_EQ(FWrite(file, header, 4, 1), 1);
+            EXPECT_EQ(FWrite(file, text, static_cast<uint32_t>(std::strlen(text)), 1), 1);
             Close(file);
         }
         CloseClip(id);
@@ -86,12 +86,12 @@ TEST(Clipboard, TextBlocksEndInAZeroInsideThem)
         {"another program's text", nullptr, [&] { foreign("abc"); }, "abc"},
         {"another program's four bytes", nullptr, [&] { foreign("abcd"); }, "abcd"},
         {"another program's nothing", nullptr, [&] { foreign(""); }, ""},
-        {"written without a zero", nullptr, [] { WriteClip(nullptr, ClipFormatText, "wxyz", 4); },
-         "wxyz"},
+        {"written without a zero", nullptr,
+         [] { EXPECT_NE(WriteClip(nullptr, ClipFormatText, "wxyz", 4), 0); }, "wxyz"},
         {"a unit written without a zero", "loose",
-         [] { WriteClip("loose", ClipFormatText, "abcde", 5); }, "abcde"},
+         [] { EXPECT_NE(WriteClip("loose", ClipFormatText, "abcde", 5), 0); }, "abcde"},
         {"a clip file by hand", "handmade", [&] { clip_file("handmade", "1234"); }, "1234"},
-        {"with its own zero", nullptr, [] { WriteTextToClip(nullptr, "ok"); }, "ok"},
+        {"with its own zero", nullptr, [] { EXPECT_NE(WriteTextToClip(nullptr, "ok"), 0); }, "ok"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -116,9 +116,9 @@ TEST(Clipboard, OpenCountsNestAndTheOwnWindowCloses)
     EXPECT_EQ(OpenClip(nullptr), 1);
     // Kept open, two writes make one content of two formats.
     const int32_t bitmap_format = ClipFormatBitMap;
-    WriteTextToClip(nullptr, "first");
+    EXPECT_NE(WriteTextToClip(nullptr, "first"), 0);
     const uint32_t word = 7;
-    WriteClip(nullptr, ClipFormatIFF, &word, sizeof word);
+    EXPECT_NE(WriteClip(nullptr, ClipFormatIFF, &word, sizeof word), 0);
     EXPECT_EQ(ClipHasFormat(nullptr, ClipFormatText), 1);
     EXPECT_EQ(ClipHasFormat(nullptr, ClipFormatIFF), 1);
     EXPECT_EQ(ClipHasFormat(nullptr, bitmap_format), 0);
@@ -129,7 +129,7 @@ TEST(Clipboard, OpenCountsNestAndTheOwnWindowCloses)
     EXPECT_TRUE(OpenClipboard(nullptr));
     CloseClipboard();
     // A later write alone replaces the content.
-    WriteTextToClip(nullptr, "second");
+    EXPECT_NE(WriteTextToClip(nullptr, "second"), 0);
     EXPECT_EQ(ClipHasFormat(nullptr, ClipFormatIFF), 0);
 }
 
@@ -146,18 +146,18 @@ TEST(Clipboard, PrivateUnitsKeepOneFilePerFormat)
     FileHandle* first = Open("ENV:system\\clips\\notes.0", FileModeRead);
     ASSERT_NE(first, nullptr);
     uint8_t header[4] = {};
-    FRead(first, header, 4, 1);
+    EXPECT_EQ(FRead(first, header, 4, 1), 1);
     Close(first);
     EXPECT_EQ(header[0], ClipFormatText);
     FileHandle* second = Open("ENV:system\\clips\\notes.1", FileModeRead);
     ASSERT_NE(second, nullptr);
-    FRead(second, header, 4, 1);
+    EXPECT_EQ(FRead(second, header, 4, 1), 1);
     Close(second);
     EXPECT_EQ(header[0], ClipFormatBitMap);
     CloseClip(id);
 
     // Not kept open, a write empties the unit first.
-    WriteTextToClip("notes", "alone");
+    EXPECT_NE(WriteTextToClip("notes", "alone"), 0);
     EXPECT_EQ(ClipHasFormat("notes", ClipFormatBitMap), 0);
     EXPECT_EQ(ClipHasFormat("notes", ClipFormatText), 1);
     ClearClip("notes");
@@ -242,7 +242,9 @@ TEST(Clipboard, BadPackedDibsGiveNoBitMap)
         for (int i = 0; i < 4; ++i)
             fields.push_back(static_cast<uint8_t>(mask >> (8 * i)));
     fields.insert(fields.end(), {0x00, 0xF8, 0, 0});
-    WriteClip(nullptr, ClipFormatBitMap, fields.data(), static_cast<uint32_t>(fields.size()));
+    EXPECT_NE(
+        WriteClip(nullptr, ClipFormatBitMap, fields.data(), static_cast<uint32_t>(fields.size())),
+        0);
     BitMap* red = ReadBitMapFromClip(nullptr);
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(GetBitMapPixel(red, 0, 0), 0x0000FFu);

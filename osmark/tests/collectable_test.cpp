@@ -65,9 +65,9 @@ TEST(Collectable, CollectRunsDestructorsNewestFirst)
 TEST(Collectable, RemoveDropsAnEntryWithoutDestroyingIt)
 {
     Collectable* bag = CollectableCreate(destroy);
-    CollectableAdd(bag, object('a'), nullptr);
-    CollectableAdd(bag, object('b'), nullptr);
-    CollectableAdd(bag, object('a'), destroy_by_default);
+    EXPECT_EQ(CollectableAdd(bag, object('a'), nullptr), 0);
+    EXPECT_EQ(CollectableAdd(bag, object('b'), nullptr), 0);
+    EXPECT_EQ(CollectableAdd(bag, object('a'), destroy_by_default), 0);
     g_destroyed.clear();
     EXPECT_EQ(CollectableRemove(bag, object('a')), 0); // the newest entry of a
     EXPECT_EQ(g_destroyed, "");
@@ -82,10 +82,12 @@ TEST(Collectable, DestructorMayAddToTheSameBag)
 {
     static Collectable* bag;
     bag = CollectableCreate(nullptr);
-    CollectableAdd(bag, object('a'), [](void* o) {
-        g_destroyed += *static_cast<const char*>(o);
-        CollectableAdd(bag, object('h'), destroy);
-    });
+    ASSERT_EQ(CollectableAdd(bag, object('a'),
+                             [](void* o) {
+                                 g_destroyed += *static_cast<const char*>(o);
+                                 EXPECT_EQ(CollectableAdd(bag, object('h'), destroy), 0);
+                             }),
+              0);
     g_destroyed.clear();
     EXPECT_EQ(CollectableCollect(bag), 0);
     EXPECT_EQ(g_destroyed, "ah");
@@ -95,7 +97,7 @@ TEST(Collectable, DestructorMayAddToTheSameBag)
 TEST(Collectable, WrongMagicOrNullDoesNothing)
 {
     Collectable* bag = CollectableCreate(nullptr);
-    CollectableAdd(bag, object('a'), destroy);
+    EXPECT_EQ(CollectableAdd(bag, object('a'), destroy), 0);
     // The record begins with its magic word; spoil it.
     uint32_t magic = 0;
     std::memcpy(&magic, bag, sizeof(magic));

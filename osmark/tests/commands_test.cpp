@@ -43,11 +43,14 @@ protected:
     void TearDown() override
     {
         if (m_saved_path.has_value())
-            SetVar("PATH", m_saved_path->c_str(), -1, VarFlagLocalOnly);
+            EXPECT_NE(SetVar("PATH", m_saved_path->c_str(), -1, VarFlagLocalOnly), 0);
         else
             DeleteVar("PATH", VarFlagLocalOnly);
     }
-    void set_path(const std::string& value) { SetVar("PATH", value.c_str(), -1, VarFlagLocalOnly); }
+    void set_path(const std::string& value)
+    {
+        EXPECT_NE(SetVar("PATH", value.c_str(), -1, VarFlagLocalOnly), 0);
+    }
     std::string script(const char* name, const std::string& body, mode_t mode = 0755)
     {
         const std::string path = m_folder.write(name, "#!/bin/sh\n" + body + "\n");
@@ -121,7 +124,7 @@ TEST_F(CommandTest, OutputGoesToTheFileAndTheCallersStaysAsItWas)
 
 TEST_F(CommandTest, EnvironmentAndFolder)
 {
-    SetVar("TARVEK_RUN_TEST", "x y", -1, VarFlagLocalOnly);
+    EXPECT_NE(SetVar("TARVEK_RUN_TEST", "x y", -1, VarFlagLocalOnly), 0);
     std::string output;
     const TagItem in_folder[] = {
         {RUN_CurrentDir, reinterpret_cast<uintptr_t>(m_folder.path().c_str())}, {TagEnd, 0}};

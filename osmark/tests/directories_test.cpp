@@ -112,7 +112,7 @@ TEST_F(CreateDirTest, ExpandsAssignsAndRejectsBadArguments)
     ASSERT_EQ(AssignPath("DIRSTEST", m_folder.path().c_str()), 1);
     EXPECT_EQ(CreateDir("DIRSTEST:x/y"), 1);
     EXPECT_TRUE(is_dir("x/y"));
-    AssignPath("DIRSTEST", nullptr);
+    (void)AssignPath("DIRSTEST", nullptr); // taking away: it may not be there
 
     EXPECT_EQ(CreateDir(""), 0);
     SetIoErr(IoErrNone);
@@ -739,7 +739,7 @@ TEST_F(MatchScanTest, ExpandsAssigns)
 {
     ASSERT_EQ(AssignPath("SCANTEST", m_folder.path().c_str()), 1);
     EXPECT_EQ(scan("SCANTEST:*.txt", 0), std::vector<std::string>{"c.txt"});
-    AssignPath("SCANTEST", nullptr);
+    (void)AssignPath("SCANTEST", nullptr); // taking away: it may not be there
 }
 
 // ---- Names with every byte ---------------------------------------------------------

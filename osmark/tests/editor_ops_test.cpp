@@ -363,7 +363,7 @@ TEST(EditorClipboard, PasteKeepsTheShapeOfTheCopy)
     EXPECT_EQ(editor.lines()[0], "fhiirst") << "characters go in at the cursor";
 
     // Text from another program arrives as characters.
-    WriteTextToClip(nullptr, "ZZ");
+    EXPECT_NE(WriteTextToClip(nullptr, "ZZ"), 0);
     editor.go_to(1, 0);
     editor.run("paste_clip");
     EXPECT_EQ(editor.lines()[1], "ZZsecond");
@@ -468,7 +468,7 @@ TEST(EditorClipboard, CopyWordStartsByWhatLiesAtTheCursor)
         SCOPED_TRACE(row.what);
         Editor editor({row.text, "next"});
         ASSERT_TRUE(editor.ok());
-        WriteTextToClip(nullptr, "old");
+        EXPECT_NE(WriteTextToClip(nullptr, "old"), 0);
         editor.go_to(0, row.column);
         editor.run("copy_word_clip");
         EXPECT_EQ(clip_text(), row.copied);

@@ -141,7 +141,7 @@ protected:
     void TearDown() override
     {
         m_editor.reset();
-        AssignPath("ENV", nullptr);
+        (void)AssignPath("ENV", nullptr); // taking away: it may not be there
     }
 
     Object* editor() const { return m_editor.get(); }

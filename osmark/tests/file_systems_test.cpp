@@ -199,7 +199,7 @@ TEST_F(TreeTest, UserAssignsAreVolumesOfTheirFolders)
 {
     ASSERT_EQ(AssignPath("JOBS", m_folder.path("Jobs").c_str()), 1);
     m_tree = CreateFileSystem(nullptr, nullptr, FileSystemAssigns);
-    AssignPath("JOBS", nullptr);
+    (void)AssignPath("JOBS", nullptr); // taking away: it may not be there
     FileSystemVolume* jobs = volume_named(&m_tree->fs_Assigns, "JOBS");
     ASSERT_NE(jobs, nullptr);
     EXPECT_EQ(jobs->fsv_Kind & FileSystemVolumeAssign, FileSystemVolumeAssign);

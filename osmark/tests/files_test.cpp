@@ -337,6 +337,37 @@ TEST_F(Files, FailedWritesSetTheStickyErrorFlag)
     }
 }
 
+int32_t seek_anywhere(uintptr_t, int32_t position, int32_t)
+{
+    return position;
+}
+
+// Bytes still held when their flush fails are lost: moving or changing the buffer then
+// must fail, not answer as if they had gone out.
+TEST_F(Files, SeekAndSetVBufFailWhenTheHeldBytesCannotGoOut)
+{
+    const struct {
+        const char* name;
+        int32_t (*call)(FileHandle*);
+        int32_t failed;
+    } cases[] = {
+        {"Seek", [](FileHandle* fh) { return Seek(fh, 0, 0); }, -1},
+        {"SetVBuf unbuffered", [](FileHandle* fh) { return SetVBuf(fh, nullptr, 2, 0); }, 0},
+        {"SetVBuf new buffer", [](FileHandle* fh) { return SetVBuf(fh, nullptr, 0, 64); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileHandle fh{};
+        fh.fh_Flags = FileFlagWrite;
+        fh.fh_Write = failing_write;
+        fh.fh_Seek = seek_anywhere;
+        EXPECT_EQ(Write(&fh, "abc", 3), 3) << "buffered";
+        EXPECT_EQ(c.call(&fh), c.failed);
+        EXPECT_NE(fh.fh_Flags & FileFlagError, 0u);
+        EXPECT_EQ(Close(&fh), 0);
+    }
+}
+
 TEST_F(Files, SeekInsideTheBufferAndToOddOffsets)
 {
     std::string bytes;
@@ -377,7 +408,7 @@ TEST_F(Files, WriteThenReadBackThroughTheSystem)
 
     fh = Open(path.c_str(), FileModeAppend);
     ASSERT_NE(fh, nullptr);
-    FPuts(fh, "tail");
+    EXPECT_GE(FPuts(fh, "tail"), 0);
     Close(fh);
     EXPECT_EQ(read_file(path).substr(5008), "tail");
 
@@ -538,7 +569,7 @@ TEST_F(Files, PrintFaultWritesTheTextToTheCurrentOutput)
     FileHandle* previous = SelectOutput(&fh);
     EXPECT_EQ(PrintFault(IoErrObjectNotFound, "hdr"), 1);
     EXPECT_EQ(PrintFault(-41, nullptr), 1);
-    Flush(&fh);
+    EXPECT_NE(Flush(&fh), 0);
     SelectOutput(previous);
     Close(&fh);
     EXPECT_EQ(m_recorder.written, "hdr: object not founderror code-41");

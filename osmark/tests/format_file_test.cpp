@@ -72,7 +72,7 @@ TEST(FormatFile, AFailedWriteGivesMinusOne)
     // Writing to /dev/full fails when the buffer goes out.
     fh = Open("/dev/full", FileModeWrite);
     if (fh != nullptr) {
-        SetVBuf(fh, nullptr, 2, 0);
+        EXPECT_NE(SetVBuf(fh, nullptr, 2, 0), 0);
         EXPECT_EQ(FPrintf(fh, "%s", "lost"), -1);
         Close(fh);
     }

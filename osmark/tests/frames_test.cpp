@@ -221,7 +221,7 @@ TEST(Frames, AnchorsAndPalettes)
     EXPECT_EQ(canvas.at(2, 2), green);
     EXPECT_EQ(canvas.at(21, 15), green);
     EXPECT_EQ(canvas.at(22, 16), kWhite);
-    SetFramePalette(0, 4, 1, &saved);
+    EXPECT_EQ(SetFramePalette(0, 4, 1, &saved), 1);
 }
 
 TEST(Frames, PointInFrame)

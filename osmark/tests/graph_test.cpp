@@ -135,7 +135,7 @@ TEST(Graph, NextWithoutAWalkStartsOne)
 TEST(Graph, MarkingRecordsVisitsLinksAndKinds)
 {
     StringGraph g(kDiamond);
-    GraphAdd(g.graph, "E", "A"); // E is not reachable from A
+    EXPECT_EQ(GraphAdd(g.graph, "E", "A"), 0); // E is not reachable from A
     ASSERT_EQ(GraphMark(g.graph, "A", 0), 0);
     struct Seen {
         std::string key;
@@ -218,7 +218,7 @@ TEST(Graph, EdgeAddedAfterMarkingDoesNotLoopTheWalk)
 {
     StringGraph g(Edges{{"A", "B"}});
     GraphMark(g.graph, "A", 0);
-    GraphAdd(g.graph, "B", "A");
+    EXPECT_EQ(GraphAdd(g.graph, "B", "A"), 0);
     EXPECT_EQ(walk(g.graph), (std::vector<Step>{{"A", 0, 0}, {"B", 1, 0}, {"A", 2, 0}}));
 }
 

@@ -131,7 +131,7 @@ TEST(Hash, ChainsStayInByteOrderAndKeysStayUnique)
 TEST(Hash, AbsentKeysLeaveNotFound)
 {
     Table t(10);
-    HashAdd(t.hash, "alpha", 7);
+    EXPECT_EQ(HashAdd(t.hash, "alpha", 7), 0);
     struct Case {
         const char* key;
         int32_t found;
@@ -161,7 +161,7 @@ TEST(Hash, WalkGoesBucketByBucketUntilTheCallbackStops)
     Table t(3);
     // Buckets by sum mod 3: "a" 97 -> 1, "b" 98 -> 2, "c" 99 -> 0, "d" 100 -> 1.
     for (const char* key : {"d", "b", "a", "c"})
-        HashAdd(t.hash, key, static_cast<uintptr_t>(key[0]));
+        EXPECT_EQ(HashAdd(t.hash, key, static_cast<uintptr_t>(key[0])), 0);
     const std::vector<Visit> visits = walk(t.hash);
     std::vector<std::string> order;
     for (const Visit& visit : visits)
@@ -223,7 +223,7 @@ TEST(Hash, FailedAdditionLeavesTheTableUnchanged)
     const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
         [&](test_support::FailureArming& arm) -> std::optional<std::vector<std::string>> {
             Table t(0);
-            HashAdd(t.hash, "a", 1);
+            EXPECT_EQ(HashAdd(t.hash, "a", 1), 0);
             const int32_t result = arm([&] { return HashAdd(t.hash, "b", 2); });
             if (result != 0) {
                 EXPECT_EQ(result, IoErrNoMemory);
@@ -249,7 +249,7 @@ TEST(Hash, DeleteFreesEveryKeyCopy)
     char key[] = "key-0";
     for (char c = '0'; c <= '9'; ++c) {
         key[4] = c;
-        HashAdd(hash, key, 1);
+        EXPECT_EQ(HashAdd(hash, key, 1), 0);
     }
     key[0] = 'x';
     uintptr_t value = 0;

@@ -133,8 +133,8 @@ TEST(Remember, FreesRecordsAndOptionallyTheirBlocks)
     FreeVec(a);
     FreeVec(b);
 
-    AllocRemember(&key, 10);
-    AllocRemember(&key, 10);
+    EXPECT_NE(AllocRemember(&key, 10), nullptr);
+    EXPECT_NE(AllocRemember(&key, 10), nullptr);
     FreeRemember(&key, 1);
     EXPECT_EQ(counts().live, before.live);
 

@@ -176,7 +176,7 @@ TEST(OutOfMemory, EveryAllocationFailureGivesTheFailureResult)
     }
 
     CloseHandle(context.file);
-    AssignPath(kAssign, nullptr);
+    (void)AssignPath(kAssign, nullptr); // taking away: it may not be there
 }
 
 }

@@ -5,8 +5,11 @@
 #include "osmark/memory.h"
 #include "osmark/paths.h"
 
+#include "test_support/allocation_sweep.h"
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace paths_tests {
@@ -53,7 +56,7 @@ std::string take(char* s)
 std::string normalised(const char* path)
 {
     std::string buffer = path;
-    NormalisePath(buffer.data());
+    EXPECT_NE(NormalisePath(buffer.data()), nullptr);
     return buffer.c_str();
 }
 
@@ -234,14 +237,32 @@ TEST(Paths, FileNameCmpIgnoresCaseSeparatorsAndATrailingSeparator)
     EXPECT_LT(FileNameCmp("a", "b"), 0);
 }
 
+TEST(Paths, FileNameCmpWithoutMemoryFailsRatherThanTellsADifference)
+{
+    // Names compared before their normalisation differ where the places are the same.
+    WindowsConventions windows;
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<int32_t> {
+            SetIoErr(IoErrNone);
+            const int32_t result = arm([&] { return FileNameCmp("C:\\Dir\\Sub", "c:/dir/sub"); });
+            if (result != 0) {
+                EXPECT_EQ(result, -1);
+                EXPECT_EQ(IoErr(), IoErrNoMemory);
+                return std::nullopt;
+            }
+            return result;
+        });
+    EXPECT_GT(counts.runs, 0u);
+}
+
 class Assigns : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        AssignPath("Work", nullptr);
-        AssignPath("A", nullptr);
-        AssignPath("B", nullptr);
-        AssignPath("C", nullptr);
+        (void)AssignPath("Work", nullptr); // taking away: it may not be there
+        (void)AssignPath("A", nullptr);    // taking away: it may not be there
+        (void)AssignPath("B", nullptr);    // taking away: it may not be there
+        (void)AssignPath("C", nullptr);    // taking away: it may not be there
     }
 };
 
@@ -310,13 +331,13 @@ TEST_F(Assigns, UserAssignsHideSystemAssignsAndChainsExpand)
 {
     AddSystemAssign("Sysdir", "/system/place");
     char buffer[128];
-    AssignExpand("SYSDIR:f", buffer, sizeof buffer);
+    EXPECT_GT(AssignExpand("SYSDIR:f", buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "/system/place/f");
     ASSERT_EQ(AssignPath("Sysdir", "/mine"), 1);
-    AssignExpand("SYSDIR:f", buffer, sizeof buffer);
+    EXPECT_GT(AssignExpand("SYSDIR:f", buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "/mine/f");
     ASSERT_EQ(AssignPath("Sysdir", nullptr), 1);
-    AssignExpand("SYSDIR:f", buffer, sizeof buffer);
+    EXPECT_GT(AssignExpand("SYSDIR:f", buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "/system/place/f") << "visible again";
 
     ASSERT_EQ(AssignPath("A", "B:inner"), 1);

@@ -78,7 +78,7 @@ TEST(Pointers, FreeingASystemPointerUnregistersIt)
     Pointer* again = AllocPointer(&data);
     again->pt_Cursor = CopyIcon(LoadCursorW(nullptr, IDC_CROSS));
     again->pt_Flags |= POINTERF_OWNCURSOR;
-    AddPointer(POINTER_CROSS, again);
+    EXPECT_NE(AddPointer(POINTER_CROSS, again), nullptr);
 }
 
 TEST(Pointers, TheShowCountNests)

@@ -102,8 +102,8 @@ TEST(Pool, EmptyThenCompactFreesEveryPuddle)
     Pool* pool = CreatePool(64, 32);
     const uint32_t live = live_blocks();
     for (int i = 0; i < 10; ++i)
-        AllocVecPooled(pool, 24);
-    AllocVecPooled(pool, 500);
+        EXPECT_NE(AllocVecPooled(pool, 24), nullptr);
+    EXPECT_NE(AllocVecPooled(pool, 500), nullptr);
     EXPECT_GT(live_blocks(), live);
     EXPECT_EQ(CompactPool(pool), 0);
     EmptyPool(pool);
@@ -184,7 +184,7 @@ TEST(Pool, TheOwnersWordStaysUntilThePoolIsEmptied)
         EXPECT_EQ(*word, nullptr) << "a new pool's word is NULL";
         void* kept = AllocVecPooled(each, 16);
         *word = kept;
-        AllocVecPooled(each, 16);
+        EXPECT_NE(AllocVecPooled(each, 16), nullptr);
         EXPECT_EQ(*PoolOwnerWord(each), kept);
         // What the word pointed to is free memory of the pool now.
         EmptyPool(each);

@@ -232,7 +232,7 @@ TEST(ReadArgs, HelpRequests)
     FileHandle* written = Open(prompt_path.c_str(), FileModeRead);
     ASSERT_NE(written, nullptr);
     char text[64] = {};
-    Read(written, text, sizeof text - 1);
+    EXPECT_GT(Read(written, text, sizeof text - 1), 0);
     Close(written);
     EXPECT_STREQ(text, "FROM/A,TO/K,QUIET/S : ");
 }

@@ -173,7 +173,7 @@ TEST_F(Variables, NamesCompareWithoutCase)
     ASSERT_EQ(SetVar("path", "/changed", -1, 0), 1);
     EXPECT_EQ(value("PATH"), "/changed");
     EXPECT_EQ(FindVar("path", kGlobal), nullptr) << "no second variable";
-    SetVar("PATH", original.c_str(), -1, 0);
+    EXPECT_NE(SetVar("PATH", original.c_str(), -1, 0), 0);
 }
 
 TEST_F(Variables, OutOfMemoryLeavesTheVariableWithAnEmptyValue)

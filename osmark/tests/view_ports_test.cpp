@@ -60,8 +60,8 @@ struct Scene {
     Scene(const Rectangle2DRec& device, const Rectangle2DRec& world)
     {
         Profiles* list = ProfilesCreate();
-        ProfilesInsert(list, -1, profile);
-        ProfileDrawingInsertProfiles(drawing, -1, list);
+        EXPECT_EQ(ProfilesInsert(list, -1, profile), 1);
+        EXPECT_EQ(ProfileDrawingInsertProfiles(drawing, -1, list), 1);
         ViewPortSetSize(view, &device, &world);
         ViewPortSetDrawing(view, drawing);
         g_calls.clear();

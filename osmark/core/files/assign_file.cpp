@@ -171,6 +171,8 @@ OSMARK_API void InitialiseAssignFile(void) noexcept
             FreeStr(folder);
         }
     }
-    AssignLoad(kAssignFile);
+    // No assigns file yet, or one that cannot be read, leaves the system assigns alone;
+    // the user's assigns come back with the next file AssignStore writes.
+    (void)AssignLoad(kAssignFile);
 }
 }

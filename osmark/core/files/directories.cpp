@@ -55,7 +55,8 @@ int32_t create_dir(const char* path)
     if (!expanded)
         return 0;
     std::string work(expanded.get());
-    NormalisePath(work.data());
+    if (NormalisePath(work.data()) == nullptr)
+        return 0;
     work.resize(std::strlen(work.c_str()));
     if (work.size() > 1 && osmark::is_path_separator(work.back()))
         work.pop_back();

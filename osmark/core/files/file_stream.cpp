@@ -148,8 +148,10 @@ OSMARK_API int32_t FillBuffer(FileHandle* fh) noexcept
     }
     if (fh == Input()) {
         for (FileHandle* stream : {Output(), ErrOutput()}) {
+            // A prompt that cannot be shown does not stop the read; the failed write
+            // keeps its error with that stream's next call.
             if (stream != nullptr && has_flag(stream, FileFlagLineBuffered))
-                Flush(stream);
+                (void)Flush(stream);
         }
     }
     const int32_t wanted = has_flag(fh, FileFlagUnbuffered) ? 1 : fh->fh_BufferSize;
@@ -496,7 +498,9 @@ OSMARK_API int32_t SetVBuf(FileHandle* fh, void* buffer, int32_t mode, int32_t s
     // The buffer of a memory-backed handle is its content: never drop it.
     if (has_flag(fh, FileFlagMemory))
         return 0;
-    Flush(fh);
+    // What the old buffer holds must reach the file before the buffer goes.
+    if (Flush(fh) == 0)
+        return 0;
     if (mode == 2) {
         drop_buffer(fh);
         fh->fh_Flags |= FileFlagUnbuffered;
@@ -599,7 +603,9 @@ OSMARK_API int32_t Seek(FileHandle* fh, int32_t position, int32_t mode) noexcept
     }
 
     if (has_flag(fh, FileFlagWrite | FileFlagUpdate)) {
-        Flush(fh);
+        // Moving on after a failed flush would drop what was written without a word.
+        if (Flush(fh) == 0)
+            return -1;
         if (has_flag(fh, FileFlagUpdate)) {
             fh->fh_Count = 0;
             fh->fh_Flags &= ~uint32_t{FileFlagWrite};

@@ -141,7 +141,8 @@ std::string normalised(const char* text)
     osmark::StringOwner copy(AllocStr(0, text));
     if (copy == nullptr)
         throw std::bad_alloc();
-    NormalisePath(copy.get());
+    if (NormalisePath(copy.get()) == nullptr)
+        throw std::bad_alloc();
     return copy.get();
 }
 
@@ -886,7 +887,7 @@ OSMARK_API uint32_t PathFromFileSystem(FileSystem* file_system, FileSystemNode* 
         return static_cast<uint32_t>(needed);
     std::strcpy(buffer, names[levels - 1]);
     for (size_t i = levels - 1; i-- > 0;)
-        AddPart(buffer, names[i], size);
+        (void)AddPart(buffer, names[i], size); // the room of every level is counted above
     return static_cast<uint32_t>(needed);
 }
 

@@ -9,10 +9,12 @@
 namespace {
 
 // The final 0 that the formatter sends at the end is not a character of the output.
+// A failed write sets the handle's error flag, which VFPrintf answers for the whole
+// text; VFnPrintf leaves the flag to its caller.
 void put_to_file(char character, void* data)
 {
     if (character != '\0')
-        FPutc(static_cast<FileHandle*>(data), static_cast<uint8_t>(character));
+        (void)FPutc(static_cast<FileHandle*>(data), static_cast<uint8_t>(character));
 }
 
 struct LimitedFile {
@@ -27,7 +29,7 @@ void put_to_limited_file(char character, void* data)
     if (character == '\0')
         return;
     if (sink->count < sink->limit)
-        FPutc(sink->fh, static_cast<uint8_t>(character));
+        (void)FPutc(sink->fh, static_cast<uint8_t>(character)); // the flag keeps a failure
     ++sink->count;
 }
 

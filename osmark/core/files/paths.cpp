@@ -402,7 +402,8 @@ OSMARK_API int32_t MakePath(char* buffer, int32_t size, const char* volume, cons
     }
     if (out.fitted()) {
         out.terminate();
-        NormalisePath(buffer);
+        // Without memory to normalise, the path stays as built: it names the same place.
+        (void)NormalisePath(buffer);
     } else if (buffer != nullptr && size > 0) {
         buffer[0] = '\0';
     }
@@ -495,7 +496,7 @@ OSMARK_API char* ExpandFileName(const char* name) noexcept
     char* joined = AllocStr(static_cast<uint32_t>(size), nullptr);
     if (joined != nullptr) {
         std::strcpy(joined, current);
-        AddPart(joined, expanded, static_cast<uint32_t>(size));
+        (void)AddPart(joined, expanded, static_cast<uint32_t>(size)); // room counted above
     }
     FreeVec(current);
     FreeExpandedPath(expanded);
@@ -521,7 +522,13 @@ OSMARK_API int32_t FileNameCmp(const char* a, const char* b) noexcept
     }
     const Separators seps = separators();
     for (char* name : {first, second}) {
-        NormalisePath(name);
+        // Names compared before normalisation could differ where the places do not.
+        if (NormalisePath(name) == nullptr) {
+            FreeExpandedPath(first);
+            FreeExpandedPath(second);
+            osmark::set_io_error(IoErrNoMemory);
+            return -1;
+        }
         const size_t length = std::strlen(name);
         if (length > 0 && in_set(seps.path, name[length - 1]))
             name[length - 1] = '\0';

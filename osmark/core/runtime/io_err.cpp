@@ -102,8 +102,10 @@ OSMARK_API void RegisterIoErrThread(void) noexcept
 {
     const IoErrSlot slot = {GetCurrentThreadId(), IoErrNone};
     Forbid();
+    // A thread without a slot of its own (no page for it) shares the fallback slot:
+    // its codes still arrive, only not kept apart from other such threads.
     if (g_io_err_table != nullptr)
-        PagedArrayAdd(g_io_err_table, &slot);
+        (void)PagedArrayAdd(g_io_err_table, &slot);
     Permit();
 }
 

@@ -495,8 +495,9 @@ OSMARK_API MsgPort* CreateMsgPortA(const char* name, const TagItem* /*tags*/) no
     write_word(port->mp_View, kStateOffset, kStateOpen);
     write_word(port->mp_View, kFreeOffset, MsgPortAreaFree);
     write_word(port->mp_View, kChainOffset, 0);
-    // Empty: the wait semaphore is held.
-    AttemptSemaphore(&port->mp_Wait);
+    // Empty: the wait semaphore is held. Nobody knows the new semaphore yet, so the
+    // attempt always takes it.
+    (void)AttemptSemaphore(&port->mp_Wait);
     port->mp_Flags = kCreatorFlag;
     add_to_list(port);
     DropSemaphore(&port->mp_Action);
@@ -617,7 +618,9 @@ OSMARK_API int32_t ReplyPortMsg(PortMsg* message) noexcept
         MsgPort* answer = open_port(message->pm_ReplyPort, ClosedPorts::Accept);
         if (answer != nullptr) {
             message->pm_Type = PortMsgReply;
-            SendPortMsg(answer, message);
+            // An answer is given once, whatever becomes of it: a reply port without
+            // room loses it as a closed one does, and the message counts as answered.
+            (void)SendPortMsg(answer, message);
             UnlockMsgPort(answer);
         }
     }

@@ -607,15 +607,17 @@ bool Parse::run()
             return complete ? true : fail(IoErrRequiredArgMissing);
         if (m_block->ab_Flags & ArgBlockNeverPrompt)
             return true;
+        // The prompt is a courtesy: an output that cannot take it does not stop the
+        // arguments from being read from the input.
         FileHandle* output = Output();
         if (output != nullptr) {
             if (m_block->ab_Prompt != nullptr) {
-                FPuts(output, m_block->ab_Prompt);
+                (void)FPuts(output, m_block->ab_Prompt);
             } else {
-                FPuts(output, m_template);
-                FPuts(output, " : ");
+                (void)FPuts(output, m_template);
+                (void)FPuts(output, " : ");
             }
-            Flush(output);
+            (void)Flush(output);
         }
         m_block->ab_Flags |= ArgBlockFromInput;
     }

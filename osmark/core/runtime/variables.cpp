@@ -108,15 +108,17 @@ void save_variable(const VarNode& node) noexcept
     }
     if (file.empty())
         return;
+    // Saving is best effort (see above): the value in memory stays whole whatever
+    // becomes of its file, so neither step's result changes what happens next.
     const IoErrCode saved = IoErr();
     if (char* folder = ExtractFileDir(file.c_str())) {
         if (Access(folder, 0) != 0)
-            CreateDir(folder);
+            (void)CreateDir(folder);
         FreeStr(folder);
     }
     if (FileHandle* fh = Open(file.c_str(), FileModeWrite)) {
         if (node.vn_Length > 0 && node.vn_Value != nullptr)
-            Write(fh, node.vn_Value, node.vn_Length);
+            (void)Write(fh, node.vn_Value, node.vn_Length);
         Close(fh);
     }
     SetIoErr(saved);

@@ -36,7 +36,8 @@ void import_environment()
             continue;
         try {
             const std::string name(entry, static_cast<size_t>(equals - entry));
-            SetVar(name.c_str(), equals + 1, -1, 0);
+            // Out of memory leaves this variable out, as below.
+            (void)SetVar(name.c_str(), equals + 1, -1, 0);
         } catch (...) {
             // Out of memory: this variable is left out.
         }
@@ -44,12 +45,14 @@ void import_environment()
     FreeEnvironmentStringsA(block);
 }
 
-// One file: its whole content is the value. A file that cannot be read is left out.
+// One file: its whole content is the value. A file that cannot be read is left out,
+// and so is a variable that memory cannot hold (SetVar then leaves it empty): the
+// import of the others goes on.
 void import_file(const char* path, const char* name, uint32_t size)
 {
     if (size == 0) {
         // An empty file is an empty value; the value is never read from the buffer.
-        SetVar(name, "", 0, VarFlagGlobalOnly);
+        (void)SetVar(name, "", 0, VarFlagGlobalOnly);
         return;
     }
     if (size > INT32_MAX - 1)
@@ -62,9 +65,9 @@ void import_file(const char* path, const char* name, uint32_t size)
         Close(fh);
         // The file may have shrunk since the scan: only what was read counts.
         if (count > 0)
-            SetVar(name, bytes, count, VarFlagGlobalOnly);
+            (void)SetVar(name, bytes, count, VarFlagGlobalOnly);
         else if (count == 0)
-            SetVar(name, "", 0, VarFlagGlobalOnly);
+            (void)SetVar(name, "", 0, VarFlagGlobalOnly);
     }
     FreeVec(bytes);
 }

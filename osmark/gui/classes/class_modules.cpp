@@ -56,7 +56,8 @@ void show_missing_class_requester(const char* name) noexcept
 {
     char where[CLASS_PATH_SIZE];
     std::memcpy(where, g_class_path, sizeof where);
-    AddPart(where, name, sizeof where);
+    // A name that does not fit leaves the message naming the class path alone.
+    (void)AddPart(where, name, sizeof where);
     char button[64];
     std::snprintf(button, sizeof button, "_%s", GUIMsg(-402));
     EasyRequest(nullptr, GUIMsg(-400), "%s\n%s", button, GUIMsg(-1000), where);
@@ -90,15 +91,14 @@ OSMARK_API char* FindClass(const char* name, char* buffer, uint32_t size) noexce
         return nullptr;
     const int32_t room = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
     // First the name itself, then below the class path.
-    MakePath(buffer, room, nullptr, nullptr, name, nullptr);
-    if (exists(buffer))
+    if (MakePath(buffer, room, nullptr, nullptr, name, nullptr) <= room && exists(buffer))
         return buffer;
     for (const Candidate& candidate : kCandidates) {
         char folder[CLASS_PATH_SIZE];
         if (!candidate_folder(candidate, folder))
             continue;
-        MakePath(buffer, room, nullptr, folder, name, candidate.extension);
-        if (exists(buffer))
+        if (MakePath(buffer, room, nullptr, folder, name, candidate.extension) <= room &&
+            exists(buffer))
             return buffer;
     }
     buffer[0] = '\0';

@@ -70,7 +70,12 @@ Class* setup_public_class(const char* name, const char* super_name, uint32_t ins
     if (cl == nullptr)
         return nullptr;
     cl->cl_Dispatcher = dispatcher;
-    AddClass(cl);
+    // A class that cannot be public under its name is of no use to anybody who looks
+    // for it by that name: it goes, rather than stay as a class that cannot be found.
+    if (AddClass(cl) == 0) {
+        FreeClass(cl);
+        return nullptr;
+    }
     return cl;
 }
 

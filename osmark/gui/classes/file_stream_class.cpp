@@ -49,12 +49,17 @@ uintptr_t open_file(Class* cl, Object* object, const StreamOpenMsg* message)
     auto* buffer = reinterpret_cast<void*>(GetTagData(STREAMA_Buffer, 0, tags));
     const int32_t buffer_size =
         osmark::message_int(static_cast<intptr_t>(GetTagData(STREAMA_BufferSize, 0, tags)));
+    // The caller's buffer is an offer: without it the handle keeps a buffer of its own.
     if (buffer != nullptr && buffer_size > 0)
-        SetVBuf(handle, buffer, 0, buffer_size);
+        (void)SetVBuf(handle, buffer, 0, buffer_size);
     const int32_t position =
         osmark::message_int(static_cast<intptr_t>(GetTagData(STREAMA_Position, 0, tags)));
-    if (position > 0)
-        Seek(handle, position, 0);
+    // A stream that would start anywhere but where it was asked to is not opened.
+    if (position > 0 && Seek(handle, position, 0) == -1) {
+        Close(handle);
+        FreeStr(name);
+        return osmark::stream_failure(IoErrSeekError);
+    }
     set_handle(cl, object, handle);
     osmark::adopt_stream_name(object, name);
     return 0;

@@ -114,7 +114,7 @@ void SetupRootClass() noexcept
     g_root_class = Class{};
     g_root_class.cl_Dispatcher = dispatch_root;
     g_root_class.cl_ID = "rootclass";
-    AddClass(&g_root_class);
+    (void)AddClass(&g_root_class); // the first class of an empty list: nothing can refuse it
 }
 
 }

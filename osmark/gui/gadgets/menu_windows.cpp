@@ -182,8 +182,10 @@ OSMARK_API int32_t SetMenuStrip(Window* window, Menu* menu) noexcept
 OSMARK_API void ClearMenuStrip(Window* window) noexcept
 {
     OSMARK_GUI_THREAD_ONLY();
+    // Taking the bar away fails only when the platform no longer has the window, which
+    // then shows no bar either.
     if (window != nullptr && window->win_MenuStrip != nullptr)
-        SetMenuStrip(window, nullptr);
+        (void)SetMenuStrip(window, nullptr);
 }
 
 OSMARK_API int32_t SetPopupMenuStrip(Window* window, Menu* menu) noexcept

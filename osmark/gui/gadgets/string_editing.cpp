@@ -222,7 +222,9 @@ void copy_to_clip(const EditText& text)
         length = text.count;
     }
     const std::string copied(text.buffer + from, length);
-    WriteTextToClip(nullptr, copied.c_str());
+    // A clipboard that cannot take the text keeps what it held; the key that copies
+    // has no answer to give.
+    (void)WriteTextToClip(nullptr, copied.c_str());
 }
 
 // The text of the clipboard, cut to the number in a numeric gadget and stripped.

@@ -116,7 +116,8 @@ int32_t create_clip_unit(const char* name)
     try {
         if (g_units == nullptr)
             g_units = new std::vector<ClipUnit>();
-        CreateDir(kClipFolder);
+        // Without the folder the unit still opens; its writes then fail and say so.
+        (void)CreateDir(kClipFolder);
         char pattern[kPathSize];
         std::snprintf(pattern, sizeof pattern, "%s", kClipFolder);
         if (AddPart(pattern, name, sizeof pattern) == 0)
@@ -186,7 +187,8 @@ std::string next_clip_file_name(const ClipUnit& unit)
     });
     char path[kPathSize];
     std::snprintf(path, sizeof path, "%s", kClipFolder);
-    AddPart(path, unit.name.c_str(), sizeof path);
+    // The unit's name fitted the same folder when the unit was made.
+    (void)AddPart(path, unit.name.c_str(), sizeof path);
     return std::string(path) + "." + std::to_string(highest + 1);
 }
 
@@ -469,11 +471,15 @@ OSMARK_API int32_t WriteClip(const char* unit, int32_t format, const void* data,
             if (FileHandle* file = Open(path.c_str(), FileModeWrite); file != nullptr) {
                 uint8_t header[4];
                 put_little_endian32(header, static_cast<uint32_t>(format));
-                FWrite(file, header, 4, 1);
-                if (size > 0 && data != nullptr)
-                    FWrite(file, data, size, 1);
-                Close(file);
-                result = 1;
+                bool whole = FWrite(file, header, 4, 1) == 1;
+                if (whole && size > 0 && data != nullptr)
+                    whole = FWrite(file, data, size, 1) == 1;
+                // Close also reports what the last buffer could not write. A cut file
+                // would paste as something else: it goes, and the write fails.
+                whole = Close(file) != 0 && whole;
+                if (!whole)
+                    DeleteFile_(path.c_str());
+                result = whole ? 1 : 0;
             }
         } catch (const std::bad_alloc&) {
             result = 0;

@@ -686,7 +686,9 @@ OSMARK_API void InitialiseFrames(void) noexcept
             frame.fr_Programs[slot] = program > 0 ? g_compiled[program - 1] : nullptr;
         }
         std::fill(std::begin(frame.fr_Margins), std::end(frame.fr_Margins), built_in.margin);
-        AddFrame(&frame);
+        // Start-up has nobody to tell: a frame the catalogue cannot take is not found
+        // by GetFrame, which every drawer of frames expects for unknown ids.
+        (void)AddFrame(&frame);
     }
 }
 

@@ -108,7 +108,9 @@ OSMARK_API void InitialisePopups(void) noexcept
 {
     OSMARK_GUI_THREAD_ONLY();
     g_popups = nullptr;
-    CreateWindowClass(POPUP_CLASS, POPUP_CLASS_STYLE, nullptr, nullptr, nullptr, popup_procedure);
+    // Without the class ObtainPopup fails when it opens a popup, and says so there.
+    (void)CreateWindowClass(POPUP_CLASS, POPUP_CLASS_STYLE, nullptr, nullptr, nullptr,
+                            popup_procedure);
     AddExitProc(&LibraryExitList, release_all_popups);
 }
 

@@ -125,7 +125,8 @@ HICON icon_of_bitmap(BitMap* bitmap)
     if (copy == nullptr)
         return nullptr;
     BitMap* mask = nullptr;
-    CreateMaskBitMap(copy, BitMapTransparentColour(copy), &mask);
+    // Without a mask there is no shape below, and so no icon.
+    (void)CreateMaskBitMap(copy, BitMapTransparentColour(copy), &mask);
     HBITMAP colour = osmark::graphics::CreateDIBFromBitMap(copy);
     HBITMAP shape = osmark::graphics::CreateDIBFromBitMap(mask);
     HICON icon = nullptr;

@@ -94,8 +94,8 @@ typedef struct ArgBlock {
  * without value), or the code of AllocDosObject. On failure what the call allocated
  * is freed; slots already written stay.
  */
-OSMARK_API ArgBlock* ReadArgs(const char* arg_template, uintptr_t* results,
-                              ArgBlock* block) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API ArgBlock* ReadArgs(const char* arg_template, uintptr_t* results,
+                                                ArgBlock* block) OSMARK_NOEXCEPT;
 /* Frees the block's parse and every value of it; a block made by ReadArgs goes too
  * (IoErr keeps its code). NULL, or a block without parse, is ignored. */
 OSMARK_API void FreeArgs(ArgBlock* block) OSMARK_NOEXCEPT;

@@ -27,7 +27,7 @@ typedef struct Array {
 typedef int32_t (*ArrayCompareFunc)(uintptr_t a, uintptr_t b);
 
 /* An empty array: count 0, capacity 0, growth 16, no vector. NULL with -1. */
-OSMARK_API Array* ArrayCreate(void) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Array* ArrayCreate(void) OSMARK_NOEXCEPT;
 /* Frees the vector and the record; the items are not touched. */
 OSMARK_API void ArrayDelete(Array* array) OSMARK_NOEXCEPT;
 OSMARK_API uint32_t ArrayGetCount(const Array* array) OSMARK_NOEXCEPT;
@@ -37,9 +37,10 @@ OSMARK_API void ArrayClear(Array* array) OSMARK_NOEXCEPT;
 OSMARK_API uintptr_t ArrayGet(const Array* array, uint32_t index) OSMARK_NOEXCEPT;
 /* Stores the item, raising the count to index + 1 when needed (the slots between
  * read 0). Returns the item, or 0 when the array cannot grow. */
-OSMARK_API uintptr_t ArrayPut(Array* array, uint32_t index, uintptr_t item) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API uintptr_t ArrayPut(Array* array, uint32_t index,
+                                                uintptr_t item) OSMARK_NOEXCEPT;
 /* Appends; returns the item's index, or -1 when the array cannot grow. */
-OSMARK_API int32_t ArrayAdd(Array* array, uintptr_t item) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t ArrayAdd(Array* array, uintptr_t item) OSMARK_NOEXCEPT;
 /* Inserts at index, shifting later items up; an index at or past the count appends. */
 OSMARK_API void ArrayInsert(Array* array, uint32_t index, uintptr_t item) OSMARK_NOEXCEPT;
 /* Removes the item at index, shifting later items down; -23 when index >= count. */
@@ -58,12 +59,13 @@ OSMARK_API int32_t ArrayExchange(Array* array, uint32_t index_a, uint32_t index_
 OSMARK_API void ArrayMove(Array* array, uint32_t from, uint32_t to) OSMARK_NOEXCEPT;
 /* Reallocates the vector to exactly capacity slots (new slots cleared) and cuts the
  * count to it. 1, or 0 when the vector cannot be allocated (nothing changes then). */
-OSMARK_API int32_t ArraySetCapacity(Array* array, uint32_t capacity) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t ArraySetCapacity(Array* array,
+                                                      uint32_t capacity) OSMARK_NOEXCEPT;
 /* Sets the count; growing clears the new slots, shrinking clears nothing. 1, or 0 when
  * the vector cannot grow. */
-OSMARK_API int32_t ArraySetCount(Array* array, uint32_t count) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t ArraySetCount(Array* array, uint32_t count) OSMARK_NOEXCEPT;
 /* Grows by the growth step until a slot is spare. 1, or 0 when it cannot grow. */
-OSMARK_API int32_t ArrayExpand(Array* array) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t ArrayExpand(Array* array) OSMARK_NOEXCEPT;
 /* Moves the non-zero items to the front in their order; the count becomes their number. */
 OSMARK_API void ArrayPack(Array* array) OSMARK_NOEXCEPT;
 /* Halving search of the sorted range of up to count items from first, with

@@ -34,7 +34,7 @@ typedef struct AssignNode {
 OSMARK_API List* GetAssignList(void) OSMARK_NOEXCEPT;
 /* Adds, replaces or, with a NULL path, removes a user assign; 1 or 0 (-4 for a NULL
  * name, -25 for an empty one). */
-OSMARK_API int32_t AssignPath(const char* name, const char* path) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t AssignPath(const char* name, const char* path) OSMARK_NOEXCEPT;
 /* Looks up the name (up to its first ':'); stores the path pointer (the node's own
  * text, valid until that assign is changed or removed) and the active flag through the
  * non-NULL pointers. 1, or 0 with -12 (-1 when memory runs out). */
@@ -44,10 +44,11 @@ OSMARK_API int32_t AssignFind(const char* name, const char** path,
  * bytes the whole expansion needs, terminator included, fitted or not. A result above
  * size means the buffer holds a cut, unterminated text. 0 with -35 when assigns refer
  * to each other too deeply, 0 with -1 when memory runs out. */
-OSMARK_API int32_t AssignExpand(const char* path, char* buffer, int32_t size) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t AssignExpand(const char* path, char* buffer,
+                                                  int32_t size) OSMARK_NOEXCEPT;
 /* A new string (AllocStr) with the path's assign expanded; NULL on failure. A NULL path
  * gives an empty string. Free with FreeExpandedPath. */
-OSMARK_API char* AllocExpandedPath(const char* path) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API char* AllocExpandedPath(const char* path) OSMARK_NOEXCEPT;
 OSMARK_API void FreeExpandedPath(char* path) OSMARK_NOEXCEPT;
 /* Adds a system assign (start-up only); an allocation failure is silent. */
 OSMARK_API void AddSystemAssign(const char* name, const char* path) OSMARK_NOEXCEPT;
@@ -61,8 +62,8 @@ OSMARK_API void FreeAssigns(void) OSMARK_NOEXCEPT;
  * user assigns (lines that begin with ';', and lines without ':', are passed over): 1,
  * or 0 (-4 for a NULL name, -25 for another header; the first assign refused stops the
  * reading, those before it stay). */
-OSMARK_API int32_t AssignStore(void) OSMARK_NOEXCEPT;
-OSMARK_API int32_t AssignLoad(const char* file_name) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t AssignStore(void) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t AssignLoad(const char* file_name) OSMARK_NOEXCEPT;
 /* Start-up steps. InitialiseAssigns: PROGDIR (the program's folder), ENV (the folder
  * that the registry value "basepath" under "software\osmark\env" names, current user
  * first, then local machine; else "Osmark/Env" in the common application-data folder,

@@ -47,20 +47,22 @@ enum BitMapAttr {
 
 /* Row size of a layout: depths 1, 2, 4, 8, 16, 24, 32; 0 and error -32 otherwise. */
 OSMARK_API uint32_t RowBytesForDepth(int32_t width, int32_t depth) OSMARK_NOEXCEPT;
-OSMARK_API void* AllocBits(int32_t width, int32_t height, uint32_t flags, int32_t depth,
-                           uint32_t* row_bytes) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API void* AllocBits(int32_t width, int32_t height, uint32_t flags,
+                                             int32_t depth, uint32_t* row_bytes) OSMARK_NOEXCEPT;
 /* initial: width * height Colour words, top row first, or NULL. */
-OSMARK_API BitMap* AllocBitMap(int32_t width, int32_t height,
-                               const Colour* initial) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API BitMap* AllocBitMap(int32_t width, int32_t height,
+                                                 const Colour* initial) OSMARK_NOEXCEPT;
 /* initial: packed mask rows, or NULL. */
-OSMARK_API BitMap* AllocBitMask(uint32_t width, uint32_t height,
-                                const void* initial) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API BitMap* AllocBitMask(uint32_t width, uint32_t height,
+                                                  const void* initial) OSMARK_NOEXCEPT;
 OSMARK_API void FreeBitMap(BitMap* bitmap) OSMARK_NOEXCEPT;
-OSMARK_API int32_t ResizeBitMap(BitMap* bitmap, int32_t width, int32_t height) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t ResizeBitMap(BitMap* bitmap, int32_t width,
+                                                  int32_t height) OSMARK_NOEXCEPT;
 OSMARK_API int32_t EmptyBitMap(const BitMap* bitmap) OSMARK_NOEXCEPT;
 /* A copy of the whole map or of a rectangle of it; NULL when nothing is left to copy. */
-OSMARK_API BitMap* CopyBitMap(const BitMap* bitmap, const RectangleBox* rect) OSMARK_NOEXCEPT;
-OSMARK_API Image* CreateImage(BitMap* bitmap) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API BitMap* CopyBitMap(const BitMap* bitmap,
+                                                const RectangleBox* rect) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Image* CreateImage(BitMap* bitmap) OSMARK_NOEXCEPT;
 OSMARK_API void FreeImage(Image* image) OSMARK_NOEXCEPT;
 
 OSMARK_API uintptr_t GetBitMapAttr(const BitMap* bitmap, uint32_t attribute) OSMARK_NOEXCEPT;
@@ -77,19 +79,22 @@ OSMARK_API Colour BitMapTransparentColour(const BitMap* bitmap) OSMARK_NOEXCEPT;
 OSMARK_API Colour SetBitMapTransparentColour(BitMap* bitmap, Colour colour) OSMARK_NOEXCEPT;
 
 /* BMP files: 12- or 40-byte headers, 1 to 32 bits per pixel, bottom-up or top-down. */
-OSMARK_API BitMap* __LoadBitMapFromFile(FileHandle* file) OSMARK_NOEXCEPT;
-OSMARK_API int32_t __SaveBitMapToFile(FileHandle* file, const BitMap* bitmap) OSMARK_NOEXCEPT;
-OSMARK_API BitMap* LoadBitMapFromFile(const char* name) OSMARK_NOEXCEPT;
-OSMARK_API int32_t SaveBitMapToFile(const char* name, const BitMap* bitmap) OSMARK_NOEXCEPT;
-OSMARK_API BitMap* LoadBitMapResource(HINSTANCE module, uint32_t id) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API BitMap* __LoadBitMapFromFile(FileHandle* file) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t __SaveBitMapToFile(FileHandle* file,
+                                                        const BitMap* bitmap) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API BitMap* LoadBitMapFromFile(const char* name) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t SaveBitMapToFile(const char* name,
+                                                      const BitMap* bitmap) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API BitMap* LoadBitMapResource(HINSTANCE module,
+                                                        uint32_t id) OSMARK_NOEXCEPT;
 
 /* A mask whose bit (x, y) is set where the 8 x 8 ordered-dither entry is below
  * Round(level / 4). */
-OSMARK_API BitMap* AllocDitheredBitMask(uint32_t level, int32_t width,
-                                        int32_t height) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API BitMap* AllocDitheredBitMask(uint32_t level, int32_t width,
+                                                          int32_t height) OSMARK_NOEXCEPT;
 
 /* A port that draws into the bitmap; the pixels arrive on flush and on free. */
-OSMARK_API RastPort* AllocBitMapRastPort(BitMap* bitmap) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API RastPort* AllocBitMapRastPort(BitMap* bitmap) OSMARK_NOEXCEPT;
 OSMARK_API void FreeBitMapRastPort(RastPort* rp) OSMARK_NOEXCEPT;
 
 OSMARK_END_DECLS

@@ -50,7 +50,8 @@ OSMARK_API void BltPattern(RastPort* rp, BitMap* pattern, const RectangleBox* re
 OSMARK_API void ClipBlit(RastPort* destination, const RectangleBox* dest_rect, RastPort* source,
                          const RectangleBox* src_rect, uint32_t code) OSMARK_NOEXCEPT;
 /* A mask set where the bitmap has the key colour, and those pixels turned black. */
-OSMARK_API int32_t CreateMaskBitMap(BitMap* bitmap, Colour key, BitMap** mask) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t CreateMaskBitMap(BitMap* bitmap, Colour key,
+                                                      BitMap** mask) OSMARK_NOEXCEPT;
 OSMARK_API void BltBitMapRastPortState(RastPort* rp, const RectangleBox* box, BitMap* bitmap,
                                        const RectangleBox* src_rect,
                                        uint32_t flags) OSMARK_NOEXCEPT;

@@ -192,7 +192,8 @@ OSMARK_API uintptr_t CoerceMethodA(Class* cl, Object* object, Msg* message) OSMA
  * unless the tags carry OBJA_NoRequester non-zero, and gives NULL. NULL also when
  * memory runs out or a class refuses the tags. Free the object with DisposeObject.
  */
-OSMARK_API Object* NewObjectA(Class* cl, const char* name, const TagItem* tags) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Object* NewObjectA(Class* cl, const char* name,
+                                                const TagItem* tags) OSMARK_NOEXCEPT;
 OSMARK_API void DisposeObject(Object* object) OSMARK_NOEXCEPT;
 /* Sends OM_SET; the context is the window's when the window is visible (its port's A
  * pen set to colour 0, width 1, solid, draw mode -1 first), else NULL. */
@@ -214,9 +215,10 @@ OSMARK_API Object* NextObject(Node** cursor) OSMARK_NOEXCEPT;
  * and a class being freed), 0 when objects or subclasses remain (the class is no longer
  * public then).
  */
-OSMARK_API Class* MakeClass(const char* name, const char* super_name, Class* superclass,
-                            uint32_t instance_size) OSMARK_NOEXCEPT;
-OSMARK_API int32_t AddClass(Class* cl) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Class* MakeClass(const char* name, const char* super_name,
+                                              Class* superclass,
+                                              uint32_t instance_size) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t AddClass(Class* cl) OSMARK_NOEXCEPT;
 OSMARK_API void RemoveClass(Class* cl) OSMARK_NOEXCEPT;
 OSMARK_API int32_t FreeClass(Class* cl) OSMARK_NOEXCEPT;
 
@@ -229,7 +231,7 @@ OSMARK_API const char* GetClassPath(void) OSMARK_NOEXCEPT;
 OSMARK_API char* FindClass(const char* name, char* buffer, uint32_t size) OSMARK_NOEXCEPT;
 /* The public class of name, after a search of the class path for a newer module the
  * first time the name is asked for; NULL when there is none. */
-OSMARK_API Class* ObtainClass(const char* name) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Class* ObtainClass(const char* name) OSMARK_NOEXCEPT;
 /* Frees the public classes but "rootclass" (objects still alive or not) and the
  * registries; the library runs it when it unloads. A program may run it earlier
  * itself: a later call, the one at unload included, finds nothing left to do. */

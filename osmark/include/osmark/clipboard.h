@@ -22,23 +22,26 @@ enum ClipFormatId {
 };
 
 /* 1 for the desktop's clipboard, 100 and above for a private unit, 0 on failure. */
-OSMARK_API int32_t OpenClip(const char* unit) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t OpenClip(const char* unit) OSMARK_NOEXCEPT;
 OSMARK_API void CloseClip(int32_t unit_id) OSMARK_NOEXCEPT;
 OSMARK_API void ClearClip(const char* unit) OSMARK_NOEXCEPT;
-OSMARK_API int32_t WriteClip(const char* unit, int32_t format, const void* data,
-                             uint32_t size) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t WriteClip(const char* unit, int32_t format, const void* data,
+                                               uint32_t size) OSMARK_NOEXCEPT;
 /* A new block (FreeVec it) with the data of the format, its size through size; NULL
  * when there is none. Text ends in a zero inside the block: one is added, and counted
  * in the size, when the data does not end in one. */
-OSMARK_API void* ReadClip(const char* unit, int32_t format, uint32_t* size) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API void* ReadClip(const char* unit, int32_t format,
+                                            uint32_t* size) OSMARK_NOEXCEPT;
 OSMARK_API int32_t ClipHasFormat(const char* unit, int32_t format) OSMARK_NOEXCEPT;
-OSMARK_API int32_t WriteTextToClip(const char* unit, const char* text) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t WriteTextToClip(const char* unit,
+                                                     const char* text) OSMARK_NOEXCEPT;
 /* The text as a new block ending in a zero (FreeVec it), or NULL. */
-OSMARK_API char* ReadTextFromClip(const char* unit) OSMARK_NOEXCEPT;
-OSMARK_API int32_t WriteBitMapToClip(const char* unit, const BitMap* bitmap) OSMARK_NOEXCEPT;
-OSMARK_API BitMap* ReadBitMapFromClip(const char* unit) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API char* ReadTextFromClip(const char* unit) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t WriteBitMapToClip(const char* unit,
+                                                       const BitMap* bitmap) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API BitMap* ReadBitMapFromClip(const char* unit) OSMARK_NOEXCEPT;
 /* The identifier of a format registered by name; -1 on failure. */
-OSMARK_API int32_t NewClipFormat(const char* name) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t NewClipFormat(const char* name) OSMARK_NOEXCEPT;
 
 /* The caret of the process. */
 typedef struct CaretInfo {

@@ -18,10 +18,11 @@ typedef void (*CollectableDestructor)(void* object);
 
 /* A new, empty collectable whose entries without destructor use default_destructor
  * (may be NULL). NULL with -1 when memory fails. */
-OSMARK_API Collectable* CollectableCreate(CollectableDestructor default_destructor) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Collectable*
+CollectableCreate(CollectableDestructor default_destructor) OSMARK_NOEXCEPT;
 /* Adds object with its destructor (NULL: the default one). 0; -1 when memory fails. */
-OSMARK_API int32_t CollectableAdd(Collectable* collectable, void* object,
-                                  CollectableDestructor destructor) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t CollectableAdd(
+    Collectable* collectable, void* object, CollectableDestructor destructor) OSMARK_NOEXCEPT;
 /* Drops the newest entry holding object without touching the object. 0; -12 when absent. */
 OSMARK_API int32_t CollectableRemove(Collectable* collectable, void* object) OSMARK_NOEXCEPT;
 /* Runs the destructor of every entry, newest first, and empties the collectable. */

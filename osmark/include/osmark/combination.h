@@ -26,7 +26,8 @@ enum CombineOperation {
  * (IoErr() then gives IoErrNoMemory): the list would lack pieces. The inputs
  * are not changed (beyond their cached values).
  */
-OSMARK_API Profiles* ProfileCombine(Profile* a, Profile* b, int32_t operation) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Profiles* ProfileCombine(Profile* a, Profile* b,
+                                                      int32_t operation) OSMARK_NOEXCEPT;
 
 OSMARK_END_DECLS
 

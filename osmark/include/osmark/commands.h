@@ -55,7 +55,8 @@ enum RunModes {
  * return. -1 on failure with the code: -4 for no command, -1 for memory, -12 when the
  * program is not found and there is no PATH, or the translated system error.
  */
-OSMARK_API int32_t SystemTagList(const char* command, const TagItem* tags) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t SystemTagList(const char* command,
+                                                   const TagItem* tags) OSMARK_NOEXCEPT;
 
 /* The value "VERSION" (in any case) under HKEY_LOCAL_MACHINE\sub_key read as a decimal
  * number; 0.0 when the key or the value is missing. */

@@ -65,8 +65,9 @@ typedef int32_t (*ContourChooser)(PagedArray* candidates, PagedArray* nodes,
  * anywhere in the run (IoErr() then gives IoErrNoMemory): the chains would lack
  * entities or take other ways. The source is not changed.
  */
-OSMARK_API Profiles* ProfileContour(const Profile* source, ContourChooser chooser, double tolerance,
-                                    int32_t snap) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Profiles* ProfileContour(const Profile* source, ContourChooser chooser,
+                                                      double tolerance,
+                                                      int32_t snap) OSMARK_NOEXCEPT;
 
 OSMARK_END_DECLS
 

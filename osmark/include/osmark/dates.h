@@ -110,9 +110,9 @@ OSMARK_API int32_t DateToStr(DateStringRec* request) OSMARK_NOEXCEPT;
  * system's error translated (a stamp that is no real point in time, a handle that is
  * not a file's), or 0 with IoErrRequiredArgMissing for a NULL handle. This platform
  * keeps no settable creation time: that stamp is checked but not stored. */
-OSMARK_API int32_t SetFileDate(FileHandle* file, const DateStampRec* created,
-                               const DateStampRec* accessed,
-                               const DateStampRec* written) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t SetFileDate(FileHandle* file, const DateStampRec* created,
+                                                 const DateStampRec* accessed,
+                                                 const DateStampRec* written) OSMARK_NOEXCEPT;
 
 /* Parses nothing: returns 0 with IoErrNotImplemented and leaves the stamp untouched. */
 OSMARK_API int32_t StrToDate(const char* text, DateStampRec* stamp) OSMARK_NOEXCEPT;

@@ -89,20 +89,22 @@ enum ExAllTypes {
 OSMARK_API int32_t CurrentDir(const char* path) OSMARK_NOEXCEPT;
 /* A new block (AllocVec; free with FreeVec) holding the current directory; NULL on
  * failure. */
-OSMARK_API char* GetCurrentDirName(void) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API char* GetCurrentDirName(void) OSMARK_NOEXCEPT;
 
 /* Creates the directory and every missing level above it: 1 when it exists as a
  * directory afterwards, 0 on failure (an empty path, a level that is a file, a
  * refused creation; -4 for NULL). */
-OSMARK_API int32_t CreateDir(const char* path) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t CreateDir(const char* path) OSMARK_NOEXCEPT;
 /* Moves a file or directory: 1, or 0 with the system's error translated (-1 when an
  * expansion fails, -4 for NULL). */
-OSMARK_API int32_t Rename(const char* from, const char* to) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t Rename(const char* from, const char* to) OSMARK_NOEXCEPT;
 /* Copies a file; a nonzero fail_if_exists refuses to replace an existing target.
  * Results as Rename. */
-OSMARK_API int32_t Copy(const char* from, const char* to, int32_t fail_if_exists) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t Copy(const char* from, const char* to,
+                                          int32_t fail_if_exists) OSMARK_NOEXCEPT;
 /* Sets the file's attribute bits. Results as Rename. */
-OSMARK_API int32_t ModifyFileAttributes(const char* path, uint32_t attributes) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t ModifyFileAttributes(const char* path,
+                                                          uint32_t attributes) OSMARK_NOEXCEPT;
 
 /*
  * Copies the file to a backup beside it, replacing its extension: with single nonzero
@@ -111,18 +113,20 @@ OSMARK_API int32_t ModifyFileAttributes(const char* path, uint32_t attributes) O
  * 1, or 0: -12 when the file does not exist, -1 when an expansion fails, or the
  * system's error translated.
  */
-OSMARK_API int32_t BackupFile(const char* path, int32_t single) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t BackupFile(const char* path, int32_t single) OSMARK_NOEXCEPT;
 /* Copies the newest backup (the last of ".bak", ".bak1", ... before the first missing
  * one) over the file, and deletes it afterwards when delete_backup is nonzero. 1, or
  * 0: -12 when the file or every backup is missing, else as BackupFile. */
-OSMARK_API int32_t RestoreFile(const char* path, int32_t delete_backup) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t RestoreFile(const char* path,
+                                                 int32_t delete_backup) OSMARK_NOEXCEPT;
 
 /* Fills fib for the first entry that the expanded path names (wildcards allowed in
  * its last component): 1, or 0 when an argument is NULL or nothing is found (no error
  * code), or 0 with -1 when the expansion fails. */
-OSMARK_API int32_t Examine(const char* path, FileInfoBlock* fib) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t Examine(const char* path, FileInfoBlock* fib) OSMARK_NOEXCEPT;
 /* Examine of the name stored in the file handle; 0 for NULL arguments. */
-OSMARK_API int32_t ExamineFH(const FileHandle* fh, FileInfoBlock* fib) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t ExamineFH(const FileHandle* fh,
+                                               FileInfoBlock* fib) OSMARK_NOEXCEPT;
 
 /*
  * Lists the directory into buffer as entries of the type (ExAllTypes), the directory's
@@ -134,8 +138,8 @@ OSMARK_API int32_t ExamineFH(const FileHandle* fh, FileInfoBlock* fib) OSMARK_NO
  * directory; -1 for memory. Every failure but a pattern error ends the listing; after
  * a pattern error (MatchPattern gives -1) the listing stays until ExAllEnd.
  */
-OSMARK_API int32_t ExAll(const char* path, void* buffer, uint32_t size, int32_t type,
-                         ExAllControl* control) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t ExAll(const char* path, void* buffer, uint32_t size,
+                                           int32_t type, ExAllControl* control) OSMARK_NOEXCEPT;
 /* Ends a listing early: closes the search and frees its state. NULL or an idle
  * control is ignored. */
 OSMARK_API void ExAllEnd(ExAllControl* control) OSMARK_NOEXCEPT;

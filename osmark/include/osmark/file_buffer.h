@@ -50,7 +50,7 @@ static inline void FileBufferEnd(FileHandle* fh) OSMARK_NOEXCEPT
  * when there are any); 0 at the end of the file, on a read error and when the handle
  * can have no buffer for want of memory (both of which set FileFlagError). A handle
  * that is not open for reading, or memory-backed, returns 0. */
-OSMARK_API int32_t FileBufferRefill(FileHandle* fh) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t FileBufferRefill(FileHandle* fh) OSMARK_NOEXCEPT;
 
 OSMARK_END_DECLS
 

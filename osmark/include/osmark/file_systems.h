@@ -95,12 +95,12 @@ typedef struct FileSystem {
  * and expands it along path (when given; FileSystemFoldersOnly in what: folders
  * only). NULL with -1 when no tree can be made.
  */
-OSMARK_API FileSystem* CreateFileSystem(FileSystem* file_system, const char* path,
-                                        uint32_t what) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API FileSystem* CreateFileSystem(FileSystem* file_system, const char* path,
+                                                          uint32_t what) OSMARK_NOEXCEPT;
 /* Lists the kinds of what not yet listed, then refreshes the folder at path (when
  * given): 1, or 0 with -4 (NULL tree), -12 (no node for path), -1 (memory). */
-OSMARK_API int32_t RefreshFileSystem(FileSystem* file_system, const char* path,
-                                     uint32_t what) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t RefreshFileSystem(FileSystem* file_system, const char* path,
+                                                       uint32_t what) OSMARK_NOEXCEPT;
 /* The node of path (its volume through volume when not NULL), or NULL. */
 OSMARK_API FileSystemNode* FileSystemFromPath(FileSystem* file_system, const char* path,
                                               FileSystemVolume** volume) OSMARK_NOEXCEPT;

@@ -79,12 +79,12 @@ enum FileOpenModes {
 #define MaxFileHandles 50
 
 /* Opening and closing. */
-OSMARK_API FileHandle* Open(const char* name, int32_t mode) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API FileHandle* Open(const char* name, int32_t mode) OSMARK_NOEXCEPT;
 OSMARK_API int32_t Close(FileHandle* fh) OSMARK_NOEXCEPT;
-OSMARK_API FileHandle* DupFile(FileHandle* fh, int32_t mode) OSMARK_NOEXCEPT;
-OSMARK_API int32_t OpenPipe(int32_t mode, FileHandle** read_end,
-                            FileHandle** write_end) OSMARK_NOEXCEPT;
-OSMARK_API FileHandle* OpenConsole(void) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API FileHandle* DupFile(FileHandle* fh, int32_t mode) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t OpenPipe(int32_t mode, FileHandle** read_end,
+                                              FileHandle** write_end) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API FileHandle* OpenConsole(void) OSMARK_NOEXCEPT;
 /* A memory-backed handle that reads the size bytes at image (NULL with size 0: an
  * empty stream), for FGetc, FGets, UnGetc, Read, FRead, Seek and the file-buffer calls;
  * at the end it reports end of file. The bytes stay the caller's and must outlive the
@@ -95,7 +95,7 @@ OSMARK_API FileHandle* OpenConsole(void) OSMARK_NOEXCEPT;
  * memory-backed handle. Memory handles do not count against MaxFileHandles.
  * NULL with IoErr -4 for a NULL image of a nonzero size, -35 for a size above
  * INT32_MAX (the count is 32-bit), -1 when memory runs out. */
-OSMARK_API FileHandle* OpenMemory(const void* image, size_t size) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API FileHandle* OpenMemory(const void* image, size_t size) OSMARK_NOEXCEPT;
 
 /* Current streams; Select* set one when fh is not NULL and return the previous one. */
 OSMARK_API FileHandle* Input(void) OSMARK_NOEXCEPT;
@@ -109,34 +109,38 @@ OSMARK_API FileHandle* SelectErrOutput(FileHandle* fh) OSMARK_NOEXCEPT;
 OSMARK_API int32_t FGetc(FileHandle* fh) OSMARK_NOEXCEPT;
 OSMARK_API char* FGets(FileHandle* fh, char* buffer, int32_t size) OSMARK_NOEXCEPT;
 OSMARK_API int32_t UnGetc(FileHandle* fh, int32_t character) OSMARK_NOEXCEPT;
-OSMARK_API int32_t Read(FileHandle* fh, void* buffer, int32_t count) OSMARK_NOEXCEPT;
-OSMARK_API int32_t FRead(FileHandle* fh, void* buffer, uint32_t size,
-                         uint32_t count) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t Read(FileHandle* fh, void* buffer,
+                                          int32_t count) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t FRead(FileHandle* fh, void* buffer, uint32_t size,
+                                           uint32_t count) OSMARK_NOEXCEPT;
 
 /* Writing. FPutc and Flush take no NULL handle. */
-OSMARK_API int32_t FPutc(FileHandle* fh, int32_t character) OSMARK_NOEXCEPT;
-OSMARK_API int32_t FPuts(FileHandle* fh, const char* string) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t FPutc(FileHandle* fh, int32_t character) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t FPuts(FileHandle* fh, const char* string) OSMARK_NOEXCEPT;
 OSMARK_API int32_t PutStr(const char* string) OSMARK_NOEXCEPT;
-OSMARK_API int32_t Write(FileHandle* fh, const void* buffer, int32_t count) OSMARK_NOEXCEPT;
-OSMARK_API int32_t FWrite(FileHandle* fh, const void* buffer, uint32_t size,
-                          uint32_t count) OSMARK_NOEXCEPT;
-OSMARK_API int32_t WriteChars(const void* buffer, int32_t count) OSMARK_NOEXCEPT;
-OSMARK_API int32_t Flush(FileHandle* fh) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t Write(FileHandle* fh, const void* buffer,
+                                           int32_t count) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t FWrite(FileHandle* fh, const void* buffer, uint32_t size,
+                                            uint32_t count) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t WriteChars(const void* buffer, int32_t count) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t Flush(FileHandle* fh) OSMARK_NOEXCEPT;
 OSMARK_API int32_t Purge(FileHandle* fh) OSMARK_NOEXCEPT;
 
 /* Buffering (mode 0 full, 1 line, 2 none) and position. */
-OSMARK_API int32_t SetVBuf(FileHandle* fh, void* buffer, int32_t mode,
-                           int32_t size) OSMARK_NOEXCEPT;
-OSMARK_API int32_t Seek(FileHandle* fh, int32_t position, int32_t mode) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t SetVBuf(FileHandle* fh, void* buffer, int32_t mode,
+                                             int32_t size) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t Seek(FileHandle* fh, int32_t position,
+                                          int32_t mode) OSMARK_NOEXCEPT;
 
 /* The refill and overflow steps of FGetc and FPutc. */
-OSMARK_API int32_t FillBuffer(FileHandle* fh) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t FillBuffer(FileHandle* fh) OSMARK_NOEXCEPT;
 OSMARK_API int32_t FlushPutc(FileHandle* fh, int32_t character) OSMARK_NOEXCEPT;
 
 /* Files by name. */
 OSMARK_API int32_t Access(const char* path, int32_t mode) OSMARK_NOEXCEPT;
 OSMARK_API int32_t DeleteFile_(const char* path) OSMARK_NOEXCEPT;
-OSMARK_API int32_t TempFileName(const char* prefix, char* buffer, int32_t size) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t TempFileName(const char* prefix, char* buffer,
+                                                  int32_t size) OSMARK_NOEXCEPT;
 
 /* DOS objects: tracked allocations of handles, ExAll controls, file information
  * blocks and argument blocks. */
@@ -149,7 +153,8 @@ enum DosObjectType {
 #define DosTagFileMode 0x80000301u     /* open-mode bits of a kind-0 object */
 #define DosTagSystemHandle 0x80000302u /* system handle of a kind-0 object */
 
-OSMARK_API void* AllocDosObjectA(uint32_t kind, const TagItem* tags) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API void* AllocDosObjectA(uint32_t kind,
+                                                   const TagItem* tags) OSMARK_NOEXCEPT;
 OSMARK_API void FreeDosObject(uint32_t kind, void* object) OSMARK_NOEXCEPT;
 
 OSMARK_END_DECLS

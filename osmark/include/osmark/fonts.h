@@ -78,10 +78,11 @@ typedef struct TextFont {
 
 /* NULL attr, a NULL name or TAF_SYSTEMFONT: the system font, without a new use. Else a
  * shared or new upright font with one more use; NULL on failure. */
-OSMARK_API TextFont* OpenFont(const TextAttr* attr) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API TextFont* OpenFont(const TextAttr* attr) OSMARK_NOEXCEPT;
 /* A font whose text runs at the angle (tenths of a degree, any integer), on a TrueType
  * face when one is found, else upright; one more use. */
-OSMARK_API TextFont* OpenRotatedFont(const TextAttr* attr, int32_t escapement) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API TextFont* OpenRotatedFont(const TextAttr* attr,
+                                                       int32_t escapement) OSMARK_NOEXCEPT;
 /* Drops one use; the last frees the font (never the system font). Pointers that are not
  * open fonts are ignored. */
 OSMARK_API void CloseFont(TextFont* font) OSMARK_NOEXCEPT;

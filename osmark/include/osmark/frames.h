@@ -79,7 +79,7 @@ typedef struct Frame {
 OSMARK_API Frame* GetFrame(uint32_t id) OSMARK_NOEXCEPT;
 /* Adds the frame (replacing one of the same id); 1, or 0 with IoErr -4 (NULL), -10 (the
  * record is already in) or when the catalogue cannot grow. */
-OSMARK_API int32_t AddFrame(Frame* frame) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t AddFrame(Frame* frame) OSMARK_NOEXCEPT;
 /* Takes the frame out (a loaded one is freed); 1, or 0 with -12. */
 OSMARK_API int32_t RemoveFrame(uint32_t id) OSMARK_NOEXCEPT;
 typedef int32_t (*WalkFramesFunc)(Frame* frame, uint32_t data);
@@ -91,8 +91,8 @@ OSMARK_API int32_t FrameBoxMargins(uint32_t id, int32_t* margins) OSMARK_NOEXCEP
  * number, -1 with -4 (NULL colours) or -12 (unknown id). */
 OSMARK_API int32_t GetFramePalette(uint32_t id, uint32_t first, uint32_t count,
                                    Colour* colours) OSMARK_NOEXCEPT;
-OSMARK_API int32_t SetFramePalette(uint32_t id, uint32_t first, uint32_t count,
-                                   const Colour* colours) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t SetFramePalette(uint32_t id, uint32_t first, uint32_t count,
+                                                     const Colour* colours) OSMARK_NOEXCEPT;
 OSMARK_API int32_t DrawFrame(RastPort* rp, const SizeBox* box, Frame* frame, uint32_t state,
                              uint32_t options) OSMARK_NOEXCEPT;
 OSMARK_API int32_t DrawFrameEdge(RastPort* rp, const SizeBox* box, uint32_t id, uint32_t state,
@@ -104,7 +104,7 @@ OSMARK_API int32_t PointInFrame(int32_t x, int32_t y, const SizeBox* box, uint32
                                 uint32_t reserved, uint32_t options) OSMARK_NOEXCEPT;
 /* A frame read from a frame text file, flagged FRAMEF_LOADED and not yet in the
  * catalogue; NULL (IoErr -25 for a file of another kind or version). */
-OSMARK_API Frame* LoadFrame(const char* path) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Frame* LoadFrame(const char* path) OSMARK_NOEXCEPT;
 
 OSMARK_END_DECLS
 

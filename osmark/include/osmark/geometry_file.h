@@ -22,8 +22,8 @@
 OSMARK_BEGIN_DECLS
 
 /* 0; -24 when the handle's error flag is set after writing; -4 for a NULL argument. */
-OSMARK_API int32_t ProfileDrawingWrite(FileHandle* fh,
-                                       const ProfileDrawing* drawing) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t
+ProfileDrawingWrite(FileHandle* fh, const ProfileDrawing* drawing) OSMARK_NOEXCEPT;
 /*
  * Appends the lists of the file to the drawing (arcs counter-clockwise, user words 0)
  * and answers 0 at the end of the file; -1 when a list cannot be made or the file holds
@@ -32,7 +32,8 @@ OSMARK_API int32_t ProfileDrawingWrite(FileHandle* fh,
  * values ignored (a value not given stays 0), and sections left open at the end of the
  * file end there.
  */
-OSMARK_API int32_t ProfileDrawingRead(FileHandle* fh, ProfileDrawing* drawing) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t ProfileDrawingRead(FileHandle* fh,
+                                                        ProfileDrawing* drawing) OSMARK_NOEXCEPT;
 
 OSMARK_END_DECLS
 

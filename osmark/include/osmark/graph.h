@@ -54,12 +54,15 @@ typedef int32_t (*GraphWalkFunc)(Graph* graph, const void* key, int32_t visited,
 
 /* A new, empty graph; NULL operations take the defaults. user_data is only stored.
  * NULL with -1 when memory fails. */
-OSMARK_API Graph* GraphCreate(GraphCompareFunc compare, GraphDuplicateFunc duplicate,
-                              GraphFreeFunc free_key, uintptr_t user_data) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Graph* GraphCreate(GraphCompareFunc compare,
+                                                GraphDuplicateFunc duplicate,
+                                                GraphFreeFunc free_key,
+                                                uintptr_t user_data) OSMARK_NOEXCEPT;
 /* Finds or creates the nodes of both keys and adds the edge from -> to unless it
  * exists; with a NULL to key only the from node. 0; -1 when memory fails, -12 when a
  * key cannot be duplicated (the graph is unchanged then); -4 for a NULL graph or from. */
-OSMARK_API int32_t GraphAdd(Graph* graph, const void* from, const void* to) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t GraphAdd(Graph* graph, const void* from,
+                                              const void* to) OSMARK_NOEXCEPT;
 /* Key of the n-th node (from 1, in creation order) without incoming edge; NULL when
  * there are fewer, NULL with -4 for a NULL graph. */
 OSMARK_API const void* GraphRoot(Graph* graph, uint32_t n) OSMARK_NOEXCEPT;

@@ -33,10 +33,11 @@ typedef int32_t (*HashWalkFunc)(Hash* hash, int32_t bucket, const char* key, uin
 /* A table of at least size buckets: an even size is made odd, then raised by 2 until
  * prime (0 gives 1 bucket, 2 gives 3, 10 and 9 give 11). NULL with -1 when memory fails
  * or the size cannot be held. */
-OSMARK_API Hash* HashCreate(uint32_t size) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Hash* HashCreate(uint32_t size) OSMARK_NOEXCEPT;
 /* Adds key with value, or replaces the value of an equal key. 0; -1 when memory
  * fails (the table is unchanged); -4 for a NULL hash or key. */
-OSMARK_API int32_t HashAdd(Hash* hash, const char* key, uintptr_t value) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t HashAdd(Hash* hash, const char* key,
+                                             uintptr_t value) OSMARK_NOEXCEPT;
 /* 1 with *value set, or 0 with *value = 0 and -12 when the key is absent; -4 for a NULL
  * argument. */
 OSMARK_API int32_t HashSearch(Hash* hash, const char* key, uintptr_t* value) OSMARK_NOEXCEPT;

@@ -88,8 +88,10 @@ OSMARK_API Locale* GetSystemLocale(void) OSMARK_NOEXCEPT;
  * index out of range, NULL with IoErrNoMemory when no copy can be made; both change
  * nothing.
  */
-OSMARK_API char* SetDayName(int32_t index, const char* name, int32_t short_name) OSMARK_NOEXCEPT;
-OSMARK_API char* SetMonthName(int32_t index, const char* name, int32_t short_name) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API char* SetDayName(int32_t index, const char* name,
+                                              int32_t short_name) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API char* SetMonthName(int32_t index, const char* name,
+                                                int32_t short_name) OSMARK_NOEXCEPT;
 
 /*
  * A system date format adapted to the thread locale's calendar: for an era-based
@@ -99,7 +101,7 @@ OSMARK_API char* SetMonthName(int32_t index, const char* name, int32_t short_nam
  * with FreeStr). NULL with IoErrRequiredArgMissing for a NULL format, with
  * IoErrNoMemory when no string can be allocated.
  */
-OSMARK_API char* AdaptDateFormat(const char* format) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API char* AdaptDateFormat(const char* format) OSMARK_NOEXCEPT;
 
 /*
  * Start-up step: fills the live record from the system's locale, with the built-in

@@ -31,14 +31,14 @@ typedef struct Semaphore {
 
 /* Creates the system semaphore (count 1), or opens it when the name exists already.
  * 1, or 0 with the translated system error. */
-OSMARK_API int32_t AllocSemaphore(Semaphore* semaphore) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t AllocSemaphore(Semaphore* semaphore) OSMARK_NOEXCEPT;
 /* Closes the system semaphore and clears the handle. */
 OSMARK_API void FreeSemaphore(Semaphore* semaphore) OSMARK_NOEXCEPT;
 /* Waits without limit until it holds the semaphore; the wait's result: 0 when held,
  * 0xFFFFFFFF on failure (with the translated system error). */
 OSMARK_API uint32_t ObtainSemaphore(Semaphore* semaphore) OSMARK_NOEXCEPT;
 /* Takes the semaphore only when that can be done at once: 1 when taken, else 0. */
-OSMARK_API int32_t AttemptSemaphore(Semaphore* semaphore) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t AttemptSemaphore(Semaphore* semaphore) OSMARK_NOEXCEPT;
 /* Releases the semaphore once. */
 OSMARK_API void DropSemaphore(Semaphore* semaphore) OSMARK_NOEXCEPT;
 
@@ -59,7 +59,8 @@ OSMARK_API void DeleteSectionSemaphore(SectionSemaphore* section) OSMARK_NOEXCEP
 OSMARK_API void ObtainSectionSemaphore(SectionSemaphore* section) OSMARK_NOEXCEPT;
 /* Takes the lock only when that can be done at once: 1 when the caller holds it
  * afterwards, else 0. */
-OSMARK_API int32_t AttemptSectionSemaphore(SectionSemaphore* section) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t AttemptSectionSemaphore(SectionSemaphore* section)
+    OSMARK_NOEXCEPT;
 /* Undoes one take by the owner; the last one releases the lock. Calls from other
  * threads do nothing. */
 OSMARK_API void DropSectionSemaphore(SectionSemaphore* section) OSMARK_NOEXCEPT;
@@ -86,7 +87,8 @@ typedef struct SharedBlock {
  * size + 15 rounded down to a multiple of 4, data size the total less 12). NULL with
  * -4 for a NULL name, -1 when memory fails, -25 when the named mapping is not a shared
  * block, or the translated system error. */
-OSMARK_API SharedBlock* AllocVecShared(const char* name, uint32_t size) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API SharedBlock* AllocVecShared(const char* name,
+                                                         uint32_t size) OSMARK_NOEXCEPT;
 /* The address of the data in this process's view; NULL with -25 for a record that is
  * not open (-4 for NULL). */
 OSMARK_API void* AddressOfShared(SharedBlock* block) OSMARK_NOEXCEPT;

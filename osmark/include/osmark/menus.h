@@ -99,20 +99,22 @@ enum MenuEntryType {
 
 /* ---- Building ------------------------------------------------------------------------ */
 
-OSMARK_API Menu* AllocMenu(uint32_t kind) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Menu* AllocMenu(uint32_t kind) OSMARK_NOEXCEPT;
 /* Appends an item made from the entry; NULL when memory or the platform fails. */
-OSMARK_API MenuItem* AddMenuEntry(Menu* menu, const MenuEntry* entry) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API MenuItem* AddMenuEntry(Menu* menu,
+                                                    const MenuEntry* entry) OSMARK_NOEXCEPT;
 /* Appends an item made from the entry that opens submenu; 1, or 0 when an argument is
  * NULL or the menus differ in kind. */
-OSMARK_API int32_t AddSubMenu(Menu* menu, Menu* submenu, const MenuEntry* entry) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t AddSubMenu(Menu* menu, Menu* submenu,
+                                                const MenuEntry* entry) OSMARK_NOEXCEPT;
 /* A menu of the kind from entries ended by MENUENTRY_END: titles and their items for a
  * menu bar (which must begin with a title), items (and titles) for a popup menu, nested
  * submenus between MENUENTRY_SUBMENU and MENUENTRY_SUBEND. NULL on failure, with the
  * error through CMA_ErrorCode when given. */
-OSMARK_API Menu* CreateMenusA(uint32_t kind, const MenuEntry* entries,
-                              const TagItem* tags) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Menu* CreateMenusA(uint32_t kind, const MenuEntry* entries,
+                                                const TagItem* tags) OSMARK_NOEXCEPT;
 /* A copy of the menu and its submenus, of the kind given. */
-OSMARK_API Menu* CopyMenu(const Menu* menu, uint32_t kind) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Menu* CopyMenu(const Menu* menu, uint32_t kind) OSMARK_NOEXCEPT;
 /* Frees a menu made here (with its submenus; a submenu leaves the menu that opened it);
  * anything else is left alone. */
 OSMARK_API void FreeMenu(Menu* menu) OSMARK_NOEXCEPT;
@@ -121,7 +123,7 @@ OSMARK_API void FreeMenu(Menu* menu) OSMARK_NOEXCEPT;
 
 /* Gives the window its menu bar (NULL: none); the size limits grow by the bar's height
  * when a bar comes and shrink when it goes. Non-zero on success. */
-OSMARK_API int32_t SetMenuStrip(Window* window, Menu* menu) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t SetMenuStrip(Window* window, Menu* menu) OSMARK_NOEXCEPT;
 OSMARK_API void ClearMenuStrip(Window* window) OSMARK_NOEXCEPT;
 /* The menu shown on a right click in the window; 1. */
 OSMARK_API int32_t SetPopupMenuStrip(Window* window, Menu* menu) OSMARK_NOEXCEPT;

@@ -21,7 +21,8 @@ typedef struct Module Module;
 
 /* Loads the module at path. NULL with -4 for a NULL path, -1 when memory fails, or the
  * translated system error when it cannot be loaded. */
-OSMARK_API Module* OpenModuleA(const char* path, const TagItem* tags) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Module* OpenModuleA(const char* path,
+                                                 const TagItem* tags) OSMARK_NOEXCEPT;
 /* Unloads the module and frees its record: 0, or -4 for NULL and -25 for a record that
  * is not an open module (a closed one among them). The results are not left for
  * IoErr. */

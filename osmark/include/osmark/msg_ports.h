@@ -66,17 +66,18 @@ enum WaitMsgPortResults {
 /* Creates the port; no tags are defined. NULL with -10 when a port (or another shared
  * mapping) of that name exists, -4 for a NULL name, -1 or the translated system error
  * on failure. */
-OSMARK_API MsgPort* CreateMsgPortA(const char* name, const TagItem* tags) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API MsgPort* CreateMsgPortA(const char* name,
+                                                     const TagItem* tags) OSMARK_NOEXCEPT;
 /* Opens an existing port: NULL with -12 when there is none, -32 when the mapping of
  * that name is no port, -34 when the port is closed. */
-OSMARK_API MsgPort* LockMsgPort(const char* name) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API MsgPort* LockMsgPort(const char* name) OSMARK_NOEXCEPT;
 /* Lets go of a record of LockMsgPort: 1, or 0 with -25 (also for the creator's own
  * record). */
 OSMARK_API int32_t UnlockMsgPort(MsgPort* port) OSMARK_NOEXCEPT;
 /* Copies the message into the port: 1, or 0 with -4 (NULL message, or one shorter than
  * a PortMsg), -25, -34 (the port is closed and the message is no reply), -1 (no room
  * even after the retrieved messages' room was taken back). */
-OSMARK_API int32_t SendPortMsg(MsgPort* port, PortMsg* message) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t SendPortMsg(MsgPort* port, PortMsg* message) OSMARK_NOEXCEPT;
 /* The next message not yet retrieved, as a private copy (its reply-port name behind
  * it) that the port owns until ReplyPortMsg; 0 when there is none (with -1 when the
  * copy cannot be made, -25 for an unknown port). */

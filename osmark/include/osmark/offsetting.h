@@ -38,13 +38,14 @@ enum OffsetJoin {
  * distance; the join type then shapes the corners that remain. Without it the chain is
  * joined by the join type and kept whole.
  */
-OSMARK_API int32_t ProfileOffset(Profile* profile, double distance, int32_t clean, int32_t join,
-                                 Profiles** result) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t ProfileOffset(Profile* profile, double distance, int32_t clean,
+                                                   int32_t join, Profiles** result) OSMARK_NOEXCEPT;
 /* An open profile as a closed band around it: the offset of the path back and forth
  * along the profile. A closed profile is offset as by ProfileOffset with the clean flag
  * set. */
-OSMARK_API int32_t ProfileOpenOffset(Profile* profile, double distance, int32_t join,
-                                     Profiles** result) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t ProfileOpenOffset(Profile* profile, double distance,
+                                                       int32_t join,
+                                                       Profiles** result) OSMARK_NOEXCEPT;
 
 OSMARK_END_DECLS
 

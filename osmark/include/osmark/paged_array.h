@@ -42,8 +42,8 @@ typedef struct PagedArray {
 
 /* A new array of records of record_size bytes; fewer than 5 records per page become 4.
  * NULL with -4 for record size 0, with -1 when memory fails. */
-OSMARK_API PagedArray* PagedArrayCreate(uint32_t record_size,
-                                        uint32_t records_per_page) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API PagedArray*
+PagedArrayCreate(uint32_t record_size, uint32_t records_per_page) OSMARK_NOEXCEPT;
 /* Frees every page, the page table and the record. */
 OSMARK_API void PagedArrayDelete(PagedArray* array) OSMARK_NOEXCEPT;
 OSMARK_API uint32_t PagedArrayGetCount(const PagedArray* array) OSMARK_NOEXCEPT;
@@ -58,11 +58,12 @@ OSMARK_API void PagedArrayPut(PagedArray* array, uint32_t index,
                               const void* record) OSMARK_NOEXCEPT;
 /* Appends a copy of the record; returns the new count (the record's index + 1), or -1
  * when no page can hold it. */
-OSMARK_API int32_t PagedArrayAdd(PagedArray* array, const void* record) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t PagedArrayAdd(PagedArray* array,
+                                                   const void* record) OSMARK_NOEXCEPT;
 /* Inserts a copy at index, moving later records one place up; an index at or past the
  * count appends. Returns the new count, or -1 when the array cannot grow. */
-OSMARK_API int32_t PagedArrayInsert(PagedArray* array, uint32_t index,
-                                    const void* record) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t PagedArrayInsert(PagedArray* array, uint32_t index,
+                                                      const void* record) OSMARK_NOEXCEPT;
 /* Removes the record at index, moving later records one place down; -23 when
  * index >= count. */
 OSMARK_API void PagedArrayRemove(PagedArray* array, uint32_t index) OSMARK_NOEXCEPT;
@@ -79,13 +80,15 @@ OSMARK_API int32_t PagedArrayExchange(PagedArray* array, uint32_t index_a,
 OSMARK_API void PagedArrayMove(PagedArray* array, uint32_t from, uint32_t to) OSMARK_NOEXCEPT;
 /* Makes the page table cover the page of index and allocates the pages up to it.
  * 1, or 0 when the table or a page cannot be allocated. */
-OSMARK_API int32_t PagedArraySetCapacity(PagedArray* array, uint32_t index) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t PagedArraySetCapacity(PagedArray* array,
+                                                           uint32_t index) OSMARK_NOEXCEPT;
 /* Sets the count, covering it first when needed; new records are not cleared.
  * 1, or 0 when the array cannot cover the count. */
-OSMARK_API int32_t PagedArraySetCount(PagedArray* array, uint32_t count) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t PagedArraySetCount(PagedArray* array,
+                                                        uint32_t count) OSMARK_NOEXCEPT;
 /* When the count has reached the capacity, grows the table by its growth step (plus
  * one page) and allocates the new pages. 1, or 0 when it cannot grow. */
-OSMARK_API int32_t PagedArrayExpand(PagedArray* array) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t PagedArrayExpand(PagedArray* array) OSMARK_NOEXCEPT;
 /* 1 when the page of index is allocated, else 0. */
 OSMARK_API int32_t PagedArrayIndexAvailable(const PagedArray* array,
                                             uint32_t index) OSMARK_NOEXCEPT;

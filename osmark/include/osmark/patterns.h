@@ -55,7 +55,8 @@ enum PatternTokens {
  * a single end token and the token length is 0. The owner frees the token buffer with
  * FreeVec.
  */
-OSMARK_API int32_t ParsePattern(const char* text, ParsedPattern* record) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t ParsePattern(const char* text,
+                                                  ParsedPattern* record) OSMARK_NOEXCEPT;
 
 /*
  * 1 when name matches the record's tokens, 0 when not (also for a NULL record or name
@@ -81,8 +82,8 @@ typedef struct MatchAnchor {
  * (the platform's error number when every entry found was excluded). On every result
  * but 0 no scan is left running.
  */
-OSMARK_API int32_t MatchFirst(const char* pattern, uint32_t mask,
-                              MatchAnchor* anchor) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t MatchFirst(const char* pattern, uint32_t mask,
+                                                MatchAnchor* anchor) OSMARK_NOEXCEPT;
 /* The next entry not excluded by the mask: 0 when found; -4 when no scan runs;
  * otherwise the platform's error number of the failed step (ERROR_NO_MORE_FILES at
  * the end), and the scan is ended. */

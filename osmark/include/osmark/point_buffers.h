@@ -35,7 +35,7 @@ typedef PointBufferRec* PointBuffer;
 
 /* A buffer with count 0 and grow step 100; NULL when memory runs out. Give it back
  * with PointBufferDelete. */
-OSMARK_API PointBuffer PointBufferCreate(void) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API PointBuffer PointBufferCreate(void) OSMARK_NOEXCEPT;
 /* Puts the buffer on the free list; one not handed out (or deleted already) is
  * ignored. */
 OSMARK_API void PointBufferDelete(PointBuffer buffer) OSMARK_NOEXCEPT;

@@ -107,18 +107,19 @@ enum PointerID {
 /* A pointer (not registered) with a cursor made from the data's planes when width,
  * height and both planes are given, else without one. NULL with -1 when memory runs
  * out, or with the translated system error when the cursor cannot be made. */
-OSMARK_API Pointer* AllocPointer(const PointerData* data) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Pointer* AllocPointer(const PointerData* data) OSMARK_NOEXCEPT;
 /* Registers the pointer under id, ahead of earlier ones of that id; the entry, or NULL.
  * Registering does not hand over the pointer, but the library frees every pointer still
  * registered when it unloads. */
-OSMARK_API PointerEntry* AddPointer(int32_t id, Pointer* pointer) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API PointerEntry* AddPointer(int32_t id, Pointer* pointer) OSMARK_NOEXCEPT;
 /* Unregisters the newest entry of id; its pointer, or NULL. */
 OSMARK_API Pointer* RemovePointer(int32_t id) OSMARK_NOEXCEPT;
 /* The pointer of the newest entry of id, else the arrow (id 0), else NULL. */
-OSMARK_API Pointer* ObtainPointer(int32_t id) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Pointer* ObtainPointer(int32_t id) OSMARK_NOEXCEPT;
 /* A pointer over the module's cursor resource (a copy of the arrow when there is none),
  * registered under the resource id. NULL when memory runs out. */
-OSMARK_API Pointer* LoadPointerResource(HINSTANCE module, uint32_t id) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Pointer* LoadPointerResource(HINSTANCE module,
+                                                          uint32_t id) OSMARK_NOEXCEPT;
 /* Fills data from the pointer (see PointerData): 1, or 0 for a NULL argument. */
 OSMARK_API int32_t GetPointerData(const Pointer* pointer, PointerData* data) OSMARK_NOEXCEPT;
 /* Unregisters every entry of the pointer, destroys its own cursor and frees the record
@@ -137,9 +138,10 @@ OSMARK_API int32_t ShowPointer(int32_t show) OSMARK_NOEXCEPT;
  * win_UserData; tags (may be NULL) add to or override the window tags. NULL when the
  * window cannot be made.
  */
-OSMARK_API Window* ObtainPopup(Window* owner, const RectangleBox* box, WindowRefreshFunc refresh,
-                               void* object, uintptr_t user_data,
-                               const TagItem* tags) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Window* ObtainPopup(Window* owner, const RectangleBox* box,
+                                                 WindowRefreshFunc refresh, void* object,
+                                                 uintptr_t user_data,
+                                                 const TagItem* tags) OSMARK_NOEXCEPT;
 /* Closes a popup. */
 OSMARK_API void ReleasePopup(Window* window) OSMARK_NOEXCEPT;
 /* Shows a popup (non-zero) in front of its owner without activating it, or hides it;

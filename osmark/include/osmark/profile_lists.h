@@ -40,13 +40,14 @@ typedef struct ProfileDrawing {
 /* ---- Profiles ---- */
 
 /* A new empty list; NULL when memory runs out. Free it with ProfilesDelete. */
-OSMARK_API Profiles* ProfilesCreate(void) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Profiles* ProfilesCreate(void) OSMARK_NOEXCEPT;
 /* Deletes every profile of the list and the list; NULL is ignored. */
 OSMARK_API void ProfilesDelete(Profiles* list) OSMARK_NOEXCEPT;
 OSMARK_API uint32_t ProfilesCount(const Profiles* list) OSMARK_NOEXCEPT;
 /* 1 when the list took the profile (and its ownership); 0 for a NULL list or profile,
  * or when the list cannot grow (the caller keeps the profile). */
-OSMARK_API int32_t ProfilesInsert(Profiles* list, int32_t index, Profile* profile) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t ProfilesInsert(Profiles* list, int32_t index,
+                                                    Profile* profile) OSMARK_NOEXCEPT;
 /* Takes the profile out of the list without deleting it. */
 OSMARK_API void ProfilesRemove(Profiles* list, uint32_t index) OSMARK_NOEXCEPT;
 OSMARK_API Profile* ProfilesProfile(const Profiles* list, uint32_t index) OSMARK_NOEXCEPT;
@@ -60,22 +61,23 @@ OSMARK_API int32_t ProfilesExtents(const Profiles* list, Rectangle2DRec* extents
 
 /* A new drawing with two empty lists; NULL when memory runs out. Free it with
  * ProfileDrawingDelete. */
-OSMARK_API ProfileDrawing* ProfileDrawingCreate(void) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API ProfileDrawing* ProfileDrawingCreate(void) OSMARK_NOEXCEPT;
 /* Deletes every array (ProfilesArrayDelete) and every list (ProfilesDelete), then the
  * drawing; NULL is ignored. */
 OSMARK_API void ProfileDrawingDelete(ProfileDrawing* drawing) OSMARK_NOEXCEPT;
 /* 1 when the drawing took the list (and its ownership); 0 for a NULL drawing or list,
  * or when the drawing cannot grow (the caller keeps the list). */
-OSMARK_API int32_t ProfileDrawingInsertProfiles(ProfileDrawing* drawing, int32_t index,
-                                                Profiles* list) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t ProfileDrawingInsertProfiles(ProfileDrawing* drawing,
+                                                                  int32_t index,
+                                                                  Profiles* list) OSMARK_NOEXCEPT;
 /* Takes the list out of the drawing without deleting it. */
 OSMARK_API void ProfileDrawingRemoveProfiles(ProfileDrawing* drawing,
                                              uint32_t index) OSMARK_NOEXCEPT;
 OSMARK_API uint32_t ProfileDrawingGetProfilesCount(const ProfileDrawing* drawing) OSMARK_NOEXCEPT;
 OSMARK_API Profiles* ProfileDrawingGetProfiles(const ProfileDrawing* drawing,
                                                uint32_t index) OSMARK_NOEXCEPT;
-OSMARK_API int32_t ProfileDrawingInsertArray(ProfileDrawing* drawing, int32_t index,
-                                             ProfilesArray* array) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t ProfileDrawingInsertArray(
+    ProfileDrawing* drawing, int32_t index, ProfilesArray* array) OSMARK_NOEXCEPT;
 OSMARK_API void ProfileDrawingRemoveArray(ProfileDrawing* drawing, uint32_t index) OSMARK_NOEXCEPT;
 OSMARK_API uint32_t ProfileDrawingGetArrayCount(const ProfileDrawing* drawing) OSMARK_NOEXCEPT;
 OSMARK_API ProfilesArray* ProfileDrawingGetArray(const ProfileDrawing* drawing,
@@ -90,7 +92,7 @@ OSMARK_API int32_t ProfileDrawingExtents(const ProfileDrawing* drawing,
 /* ---- Profile arrays ---- */
 
 /* Osmark makes no profile arrays: always NULL. */
-OSMARK_API ProfilesArray* ProfilesArrayCreate(void) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API ProfilesArray* ProfilesArrayCreate(void) OSMARK_NOEXCEPT;
 /* Deletes the list that the array refers to (when there is one) and forgets it; the
  * record itself stays the caller's. NULL is ignored. */
 OSMARK_API void ProfilesArrayDelete(ProfilesArray* array) OSMARK_NOEXCEPT;

@@ -21,7 +21,7 @@ OSMARK_BEGIN_DECLS
 
 /* A new empty profile (accuracy 1e-6, everything else 0); NULL when memory runs out.
  * Free it with ProfileDelete. */
-OSMARK_API Profile* ProfileCreate(void) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Profile* ProfileCreate(void) OSMARK_NOEXCEPT;
 /* Frees the profile and its entities; NULL is ignored. */
 OSMARK_API void ProfileDelete(Profile* profile) OSMARK_NOEXCEPT;
 /*
@@ -30,7 +30,7 @@ OSMARK_API void ProfileDelete(Profile* profile) OSMARK_NOEXCEPT;
  * source gives a new empty profile. NULL when memory runs out. Free it with
  * ProfileDelete.
  */
-OSMARK_API Profile* ProfileCopy(const Profile* profile) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Profile* ProfileCopy(const Profile* profile) OSMARK_NOEXCEPT;
 /* Appends a copy of an entity of type 0, 1 or 2; other types are ignored. */
 OSMARK_API void ProfileAdd(Profile* profile, const ProfileEntityRec* entity) OSMARK_NOEXCEPT;
 OSMARK_API void ProfileAddLine(Profile* profile, double x1, double y1, double x2, double y2,

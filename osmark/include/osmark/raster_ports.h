@@ -177,8 +177,8 @@ typedef struct BPenData {
 
 /* ---- Creation and state ------------------------------------------------------------ */
 
-OSMARK_API RastPort* AllocRastPort(RastPortHandler* handler, HDC os_handle,
-                                   uint32_t extra) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API RastPort* AllocRastPort(RastPortHandler* handler, HDC os_handle,
+                                                     uint32_t extra) OSMARK_NOEXCEPT;
 OSMARK_API void FreeRastPort(RastPort* rp) OSMARK_NOEXCEPT;
 /* The library's default port: the port of a hidden window that the library opens. */
 OSMARK_API RastPort* __GetRastPort(void) OSMARK_NOEXCEPT;
@@ -275,9 +275,10 @@ OSMARK_API int32_t TextFit(RastPort* rp, const char* text, int32_t length,
 /* ---- The OS handler ------------------------------------------------------------------ */
 
 /* A port of the OS handler over a window's device context, or NULL. */
-OSMARK_API RastPort* __CreateOSWindowRastPort(HDC dc) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API RastPort* __CreateOSWindowRastPort(HDC dc) OSMARK_NOEXCEPT;
 /* A port over a memory context that draws into the BitMap; NULL on failure. */
-OSMARK_API RastPort* __CreateOSBitMapRastPort(HDC memory_dc, struct BitMap* bitmap) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API RastPort*
+__CreateOSBitMapRastPort(HDC memory_dc, struct BitMap* bitmap) OSMARK_NOEXCEPT;
 /* A direct colour as it is; a system colour (bit 31) through GetSysColor. */
 OSMARK_API uint32_t ColourToRGB(int32_t colour) OSMARK_NOEXCEPT;
 

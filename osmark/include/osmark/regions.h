@@ -43,7 +43,7 @@ OSMARK_API int32_t UnionRectangle(RectangleBox* result, const RectangleBox* a,
 OSMARK_API int32_t IntersectRectangle(RectangleBox* result, const RectangleBox* a,
                                       const RectangleBox* b) OSMARK_NOEXCEPT;
 
-OSMARK_API Region* NewRegion(void) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Region* NewRegion(void) OSMARK_NOEXCEPT;
 OSMARK_API void DisposeRegion(Region* region) OSMARK_NOEXCEPT;
 /* The combining calls answer 1 when the bounds are not empty afterwards. */
 OSMARK_API int32_t CombineRectRegion(Region* region, const RectangleBox* box,
@@ -63,7 +63,8 @@ OSMARK_API void DrawRegion(RastPort* rp, const Region* region) OSMARK_NOEXCEPT;
 OSMARK_API void AreaRegion(RastPort* rp, const Region* region) OSMARK_NOEXCEPT;
 
 /* A port over a new white 1-bit mask for drawing a region's shape in black. */
-OSMARK_API RastPort* AllocRegionRastPort(int32_t width, int32_t height) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API RastPort* AllocRegionRastPort(int32_t width,
+                                                           int32_t height) OSMARK_NOEXCEPT;
 /* Frees the port and its mask; with a Region, its top level becomes the black area. */
 OSMARK_API void FreeRegionRastPort(RastPort* rp, Region* region) OSMARK_NOEXCEPT;
 

@@ -37,9 +37,9 @@ OSMARK_BEGIN_DECLS
  * being a NUL. Returns the answer's full length (the list's bytes without the final
  * NUL), whether or not it fitted. A missing or unreadable file gives the default.
  */
-OSMARK_API int32_t ReadEnvString(const char* file, const char* section, const char* key,
-                                 const char* default_value, char* buffer,
-                                 int32_t size) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t ReadEnvString(const char* file, const char* section,
+                                                   const char* key, const char* default_value,
+                                                   char* buffer, int32_t size) OSMARK_NOEXCEPT;
 
 /*
  * Changes a settings file:
@@ -56,8 +56,9 @@ OSMARK_API int32_t ReadEnvString(const char* file, const char* section, const ch
  * file named "*.bak" that would be its own backup, a file that cannot be created,
  * backed up or rewritten.
  */
-OSMARK_API int32_t WriteEnvString(const char* file, const char* section, const char* key,
-                                  const char* value) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t WriteEnvString(const char* file, const char* section,
+                                                    const char* key,
+                                                    const char* value) OSMARK_NOEXCEPT;
 
 OSMARK_END_DECLS
 

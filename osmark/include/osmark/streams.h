@@ -63,8 +63,8 @@ enum StreamMethod {
  * and without either it fails with -4. An expandable stream reads no tags: it starts
  * empty and gets its block with the first write. A file stream opens the path with
  * Open and its mode bits (2 read, 4 write, 8 append, 16 update), and takes a buffer
- * for the handle and a start position from the tags (-12 when Open fails). The
- * stream's name becomes name. */
+ * for the handle and a start position from the tags (-12 when Open fails, -17 when the
+ * start position cannot be reached). The stream's name becomes name. */
 typedef struct StreamOpenMsg {
     uintptr_t MethodID;
     const char* sop_Name;
@@ -160,7 +160,8 @@ OSMARK_API int32_t StreamPrintf(Object* stream, int32_t maximum, const char* for
  * (SM_UNGETC). Answers the characters stored (0 for an empty line), or -1 for a NULL
  * stream or buffer or when the stream has no byte left where the line would begin.
  * A size below 1 stores nothing and answers 0. */
-OSMARK_API int32_t StreamReadStr(Object* stream, char* buffer, int32_t size) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t StreamReadStr(Object* stream, char* buffer,
+                                                   int32_t size) OSMARK_NOEXCEPT;
 
 OSMARK_END_DECLS
 

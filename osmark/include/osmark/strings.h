@@ -61,7 +61,7 @@ OSMARK_API char* StrCat(char* dst, const char* src) OSMARK_NOEXCEPT;
 /* Appends at most n bytes of src and terminates. Returns dst. */
 OSMARK_API char* StrnCat(char* dst, const char* src, int32_t n) OSMARK_NOEXCEPT;
 /* A copy from AllocVec (free with FreeVec); NULL for NULL, NULL with -1 without memory. */
-OSMARK_API char* StrDup(const char* s) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API char* StrDup(const char* s) OSMARK_NOEXCEPT;
 
 /* ---- Comparison ---- */
 

@@ -30,7 +30,7 @@ enum TagControl {
 #define TagUser 0x80000000u
 
 /* Room for count + 1 items from the tag pool, not cleared; NULL when the pool fails. */
-OSMARK_API TagItem* AllocateTagItems(uint32_t count) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API TagItem* AllocateTagItems(uint32_t count) OSMARK_NOEXCEPT;
 OSMARK_API void FreeTagItems(TagItem* list) OSMARK_NOEXCEPT;
 /* The next data item, advancing *cursor past it; NULL at the end. */
 OSMARK_API TagItem* NextTagItem(TagItem** cursor) OSMARK_NOEXCEPT;
@@ -48,7 +48,7 @@ OSMARK_API void FilterTagChanges(TagItem* change_list, TagItem* reference_list,
                                  uint32_t apply) OSMARK_NOEXCEPT;
 OSMARK_API void MapTags(TagItem* list, const TagItem* map, uint32_t keep) OSMARK_NOEXCEPT;
 /* A flat copy (data items only) in the tag pool; free with FreeTagItems. */
-OSMARK_API TagItem* CloneTagItems(const TagItem* list) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API TagItem* CloneTagItems(const TagItem* list) OSMARK_NOEXCEPT;
 OSMARK_API void RefreshTagItemClones(TagItem* clone, const TagItem* source) OSMARK_NOEXCEPT;
 
 OSMARK_END_DECLS

@@ -61,8 +61,8 @@ OSMARK_API int32_t GetVar(const char* name, char* buffer, int32_t size,
  * separator) is never saved. 1, or 0 with -4 for a NULL name, -1 when memory runs out
  * (a variable whose value could not be stored stays, with an empty value).
  */
-OSMARK_API int32_t SetVar(const char* name, const char* value, int32_t length,
-                          uint32_t flags) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t SetVar(const char* name, const char* value, int32_t length,
+                                            uint32_t flags) OSMARK_NOEXCEPT;
 
 /* Removes one variable, the local one first; a global one loses its file too (whether
  * or not it was saved; never a file outside "ENV:vars"). 1 when one was removed, else 0

@@ -28,8 +28,8 @@ OSMARK_API char* CreateVersionStr(const char* name, char* buffer, int32_t size) 
 /* 1 when text begins with "$VER:" and holds a version number; version and revision (each
  * may be NULL) then receive it (revision 0 without a point). 0 otherwise, with both set
  * to 0. Numbers beyond 2^31 - 1 are read as 2^31 - 1. */
-OSMARK_API int32_t ReadVersion(const char* text, int32_t* version,
-                               int32_t* revision) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t ReadVersion(const char* text, int32_t* version,
+                                                 int32_t* revision) OSMARK_NOEXCEPT;
 
 /* As ReadVersion, and also copies the name (the text before the number, stripped at
  * both ends) and the rest (the text after the numbers, stripped) into name and rest,

@@ -38,7 +38,7 @@ typedef struct ViewPort {
 
 /* A new view port on the raster port, every field 0 but the links and the port; NULL
  * when memory runs out. */
-OSMARK_API ViewPort* ViewPortCreate(RastPort* rast_port) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API ViewPort* ViewPortCreate(RastPort* rast_port) OSMARK_NOEXCEPT;
 /* Unlinks the view port from the caller's list and frees it; NULL is ignored. */
 OSMARK_API void ViewPortDelete(ViewPort* view_port) OSMARK_NOEXCEPT;
 OSMARK_API void ViewPortSetDrawing(ViewPort* view_port, ProfileDrawing* drawing) OSMARK_NOEXCEPT;

@@ -238,16 +238,17 @@ typedef struct GadgetContext {
 
 /* Opens a window, hidden; tags may be NULL for every default. NULL when the record,
  * the platform class or window, or the raster port cannot be made. */
-OSMARK_API Window* OpenWindowTagList(const TagItem* tags) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API Window* OpenWindowTagList(const TagItem* tags) OSMARK_NOEXCEPT;
 /* Detaches an open window (with the windows it owns and its children) and frees it;
  * frees a stale one; leaves any other pointer alone. Always 1. */
 OSMARK_API int32_t CloseWindow_(Window* window) OSMARK_NOEXCEPT;
 /* Registers a platform class (name UTF-8) with the own-DC style added to class_style,
  * the library's window procedure unless one is given, and the icons given, else the
  * program's, else the system's application icon. 1, or 0 when it fails. */
-OSMARK_API int32_t CreateWindowClass(const char* name, uint32_t class_style, HBRUSH background,
-                                     HICON icon, HICON small_icon,
-                                     WNDPROC procedure) OSMARK_NOEXCEPT;
+OSMARK_MUST_CHECK OSMARK_API int32_t CreateWindowClass(const char* name, uint32_t class_style,
+                                                       HBRUSH background, HICON icon,
+                                                       HICON small_icon,
+                                                       WNDPROC procedure) OSMARK_NOEXCEPT;
 
 /* ---- Lookups ---------------------------------------------------------------------------- */
 

@@ -36,9 +36,13 @@ void write_clip(const std::string& text, uint32_t kind)
         std::vector<char> block(sizeof(uint32_t) + text.size() + 1);
         std::memcpy(block.data(), &kind, sizeof kind);
         std::memcpy(block.data() + sizeof kind, text.c_str(), text.size() + 1);
-        WriteClip(nullptr, format, block.data(), static_cast<uint32_t>(block.size()));
+        // The editor's own format goes with the text when it can; the text alone still
+        // pastes, as characters.
+        (void)WriteClip(nullptr, format, block.data(), static_cast<uint32_t>(block.size()));
     }
-    WriteClip(nullptr, ClipFormatText, text.c_str(), static_cast<uint32_t>(text.size() + 1));
+    // A clipboard that cannot take the text keeps what it held; the editor's copy
+    // command has no answer to give.
+    (void)WriteClip(nullptr, ClipFormatText, text.c_str(), static_cast<uint32_t>(text.size() + 1));
     CloseClip(unit);
 }
 

@@ -380,7 +380,7 @@ std::span<const EditCommand> scanner_commands() noexcept;   // scanners and `mat
 
 // Fills the command index from every source's rows: sorted by name, with the start row of
 // each letter. False when memory ran out before every row was in it.
-bool build_command_index(EditData& data);
+[[nodiscard]] bool build_command_index(EditData& data);
 // The row of a command name (compared exactly: commands are lower case), or NULL.
 const EditCommand* find_command(EditData& data, const char* name);
 // The permission rule: in command-line mode only commands allowed there run; outside it

@@ -338,7 +338,9 @@ void scan_line(Object* object, EditData& data, EditLine& record)
                                                                  : kStyleText;
     const int32_t width = measure(data.font, record.text, record.length);
     const EditStyleRun run{style, record.length, width};
-    PagedArrayAdd(record.runs, &run);
+    // Without a page for the run the line shows blank until its next scan: drawing has
+    // nobody to tell.
+    (void)PagedArrayAdd(record.runs, &run);
     record.width = width;
 }
 

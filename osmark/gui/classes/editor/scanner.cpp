@@ -68,8 +68,9 @@ bool load_scanner(Object* object, EditData& data, const char* name)
 {
     if (!is_scanner_name(name))
         return false;
+    // A folder that cannot be made holds no scanner: the module's open below says so.
     if (Access(kScannerFolder, 1) != 0)
-        CreateDir(kScannerFolder);
+        (void)CreateDir(kScannerFolder);
     char path[kPathSize];
     std::strcpy(path, kScannerFolder);
     if (AddPart(path, name, sizeof path) == 0)
