@@ -232,7 +232,7 @@ int main(int argc, char** argv)
     // The first read of a process pays for fresh memory pages; no benchmark should.
     DXFDrawingRec warm{};
     NewDXFDrawing(&warm);
-    ReadDXF(g_input.c_str(), &warm);
+    (void)ReadDXF(g_input.c_str(), &warm); // the benchmarks read it again and tell a failure
     FreeDXFDrawing(&warm);
     struct Registered {
         const char* name;

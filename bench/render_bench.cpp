@@ -186,8 +186,9 @@ public:
         line->it_Line.ln_End = Point3DRec{0.5, 0.25, 0.0};
         ItemRec* end = CreateItem(DXFItemEndBlock, 0, 0, 0, 0, m_drawing.dxf_Pool);
         for (ItemRec* item : {block, line, end})
-            AddItem(&m_drawing, &m_drawing.dxf_BlockItemBuffer, item);
-        AddBlockIdentifier(&m_drawing.dxf_BlockIdentifierBuffer, "DOT", 0, 0);
+            m_whole = AddItem(&m_drawing, &m_drawing.dxf_BlockItemBuffer, item) == 1 && m_whole;
+        m_whole =
+            AddBlockIdentifier(&m_drawing.dxf_BlockIdentifierBuffer, "DOT", 0, 0) == 1 && m_whole;
         ItemRec* insert = CreateItem(DXFItemInsert, 0, 0, 0, 0, m_drawing.dxf_Pool);
         InsertRec& array = insert->it_Insert;
         IsBlockKnown(&m_drawing.dxf_BlockIdentifierBuffer, "DOT", &array.in_BlockName,
@@ -200,16 +201,19 @@ public:
         array.in_Rows = 32767;
         array.in_ColumnSpacing = 1.0;
         array.in_RowSpacing = 1.0;
-        AddItem(&m_drawing, &m_drawing.dxf_ItemBuffer, insert);
+        m_whole = AddItem(&m_drawing, &m_drawing.dxf_ItemBuffer, insert) == 1 && m_whole;
         CalcDXFDrawingSize(&m_drawing);
     }
     ~ArrayDrawing() { FreeDXFDrawing(&m_drawing); }
     ArrayDrawing(const ArrayDrawing&) = delete;
     ArrayDrawing& operator=(const ArrayDrawing&) = delete;
     DXFDrawingRec& get() { return m_drawing; }
+    // False when an item or the block could not be added: there is nothing to measure.
+    bool is_whole() const { return m_whole; }
 
 private:
     DXFDrawingRec m_drawing{};
+    bool m_whole = true;
 };
 
 enum class ArrayTask {
@@ -221,6 +225,10 @@ enum class ArrayTask {
 void BM_Array(benchmark::State& state, ArrayTask task)
 {
     ArrayDrawing array;
+    if (!array.is_whole()) {
+        state.SkipWithError("the drawing could not be built");
+        return;
+    }
     DXFDrawingRec& drawing = array.get();
     gdi_test::MemorySurface surface(1920, 1080);
     RectangleRec view = view_port(surface);

@@ -18,7 +18,7 @@ ItemRec* add(DXFDrawingRec& drawing, int32_t type, int32_t extra = 0)
 {
     ItemRec* item = CreateItem(type, extra, 0, 0, 0, drawing.dxf_Pool);
     FuzzCheck(item != nullptr);
-    AddItem(&drawing, &drawing.dxf_ItemBuffer, item);
+    FuzzCheck(AddItem(&drawing, &drawing.dxf_ItemBuffer, item) == 1);
     return item;
 }
 

@@ -25,7 +25,8 @@ void copy_all(const ItemBufferRec& buffer, Pool* pool)
 {
     for (int32_t i = 0; i < buffer.ib_N; ++i) {
         FuzzCheck(buffer.ib_Items[i] != nullptr);
-        CopyItem(buffer.ib_Items[i], pool);
+        // The copies live in the pool and go with it: the copying is what is tried.
+        (void)CopyItem(buffer.ib_Items[i], pool);
     }
 }
 

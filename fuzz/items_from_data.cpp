@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dxf/dxf_group_reader.h"
+#include "fuzz_check.h"
 #include "halvern/halvern.h"
 #include "osmark/memory.h"
 #include "osmark/paged_array.h"
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NewDXFDrawing(&drawing);
     drawing.dxf_Pool = CreatePool(0x4000, 0x4000);
     // A block for INSERTs to find.
-    AddBlockIdentifier(&drawing.dxf_BlockIdentifierBuffer, "B", 0, 0);
+    FuzzCheck(AddBlockIdentifier(&drawing.dxf_BlockIdentifierBuffer, "B", 0, 0) == 1);
     make_items(drawing, groups, 0, groups.size());
     for (size_t begin = 0; begin < groups.size();) {
         size_t end = begin + 1;

@@ -39,8 +39,10 @@ Point3DRec on_line(AxisLine axis, double c, double across_value, double z) noexc
 
 void append(DXFPointBufferRec* buffer, const Point3DRec& point) noexcept
 {
+    // The count stays that of the points found; a buffer that cannot grow holds fewer,
+    // which its own count tells.
     if (buffer != nullptr)
-        DXFPointBufferAdd(buffer, &point);
+        (void)DXFPointBufferAdd(buffer, &point);
 }
 
 // The end of a segment that lies on the line is probed this far above it: the end counts

@@ -167,8 +167,10 @@ int32_t intersect(const ItemRec& a, const ItemRec& b, DXFPointBufferRec* buffer)
                                       ? cross(curve_b, curve_a, points[0], points[1])
                                       : cross(curve_a, curve_b, points[0], points[1]);
             for (int32_t i = 0; i < count && i < 2; ++i) {
+                // As for the axis lines: the count is of the points found, the buffer
+                // holds what it could take.
                 if (buffer != nullptr)
-                    DXFPointBufferAdd(buffer, &points[i]);
+                    (void)DXFPointBufferAdd(buffer, &points[i]);
             }
             found += count;
         });

@@ -78,7 +78,7 @@ struct LabelScene {
     ItemRec* add_insert(const char* name, Point3DRec point = {})
     {
         ItemRec* insert = make_block_insert(drawing, name, point);
-        AddItem(drawing.get(), &drawing->dxf_ItemBuffer, insert);
+        EXPECT_EQ(AddItem(drawing.get(), &drawing->dxf_ItemBuffer, insert), 1);
         return insert;
     }
 };
@@ -118,7 +118,7 @@ TEST(BlockLabelPlacement, DefaultOrderAnchorsAtTheEndPointNearestTheLeftEdge)
                          Point3DRec{7, 3, 0});
     ItemRec* insert = scene.add_insert("FRAME");
     ItemRec* line = make_line(pool, 0, 0, 100, 100);
-    AddItem(scene.drawing.get(), &scene.drawing->dxf_ItemBuffer, line);
+    EXPECT_EQ(AddItem(scene.drawing.get(), &scene.drawing->dxf_ItemBuffer, line), 1);
     line->it_Header.ih_Flags |= DXFItemPicked;
     const DXFDrawingRec before = scene.drawing.record;
 

@@ -386,11 +386,13 @@ void define_block(Drawing& target, const char* name, const std::vector<ItemRec*>
 {
     ItemBufferRec& blocks = target->dxf_BlockItemBuffer;
     const int32_t index = blocks.ib_N;
-    AddItem(target.get(), &blocks, CreateItem(DXFItemBlock, 0, 0, 0, 0, target.pool()));
+    EXPECT_EQ(AddItem(target.get(), &blocks, CreateItem(DXFItemBlock, 0, 0, 0, 0, target.pool())),
+              1);
     for (ItemRec* member : members)
-        AddItem(target.get(), &blocks, member);
-    AddItem(target.get(), &blocks, CreateItem(DXFItemEndBlock, 0, 0, 0, 0, target.pool()));
-    AddBlockIdentifier(&target->dxf_BlockIdentifierBuffer, name, index, 0);
+        EXPECT_EQ(AddItem(target.get(), &blocks, member), 1);
+    EXPECT_EQ(
+        AddItem(target.get(), &blocks, CreateItem(DXFItemEndBlock, 0, 0, 0, 0, target.pool())), 1);
+    EXPECT_EQ(AddBlockIdentifier(&target->dxf_BlockIdentifierBuffer, name, index, 0), 1);
 }
 
 std::vector<ItemRec*> make_lines(Pool* pool, const std::vector<Segment>& segments)
@@ -1024,7 +1026,7 @@ public:
                 if (in_block)
                     block.push_back(item);
                 else
-                    AddItem(target.get(), &target->dxf_ItemBuffer, item);
+                    EXPECT_EQ(AddItem(target.get(), &target->dxf_ItemBuffer, item), 1);
             }
         }
         if (in_block)
@@ -1092,13 +1094,17 @@ private:
     {
         ItemBufferRec& blocks = target->dxf_BlockItemBuffer;
         const int32_t index = blocks.ib_N;
-        AddItem(target.get(), &blocks, CreateItem(DXFItemBlock, 0, 0, 0, 0, target.pool()));
+        EXPECT_EQ(
+            AddItem(target.get(), &blocks, CreateItem(DXFItemBlock, 0, 0, 0, 0, target.pool())), 1);
         for (ItemRec* member : members)
-            AddItem(target.get(), &blocks, member);
+            EXPECT_EQ(AddItem(target.get(), &blocks, member), 1);
         if (pick(3) != 0)
-            AddItem(target.get(), &blocks, CreateItem(DXFItemEndBlock, 0, 0, 0, 0, target.pool()));
+            EXPECT_EQ(AddItem(target.get(), &blocks,
+                              CreateItem(DXFItemEndBlock, 0, 0, 0, 0, target.pool())),
+                      1);
         const std::string name = "B" + std::to_string(index);
-        AddBlockIdentifier(&target->dxf_BlockIdentifierBuffer, name.c_str(), index, 0);
+        EXPECT_EQ(AddBlockIdentifier(&target->dxf_BlockIdentifierBuffer, name.c_str(), index, 0),
+                  1);
         members.clear();
     }
 

@@ -352,8 +352,9 @@ TEST(ShowRegions, EachRegionShowsItsWindowInItsRectangle)
 {
     Drawing drawing;
     drawing->dxf_DrwgSize = Rectangle2DRec{{0, 0}, {100, 100}};
-    AddItem(drawing.get(), &drawing->dxf_ItemBuffer,
-            halvern_test::make_line(drawing.pool(), 10, 20, 90, 70));
+    EXPECT_EQ(AddItem(drawing.get(), &drawing->dxf_ItemBuffer,
+                      halvern_test::make_line(drawing.pool(), 10, 20, 90, 70)),
+              1);
     // Black, as the background the renderers keep colours apart from.
     gdi_test::MemorySurface surface(200, 100);
     surface.fill(kBlack);

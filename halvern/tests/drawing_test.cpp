@@ -312,9 +312,9 @@ TEST(DrawingLookup, ItemsByIdSearchBlockItemsFirst)
     entity->it_Header.ih_ID = 7;
     member->it_Header.ih_ID = 7;
     entity2->it_Header.ih_ID = 8;
-    AddItem(drawing.get(), &drawing->dxf_ItemBuffer, entity);
-    AddItem(drawing.get(), &drawing->dxf_ItemBuffer, entity2);
-    AddItem(drawing.get(), &drawing->dxf_BlockItemBuffer, member);
+    EXPECT_EQ(AddItem(drawing.get(), &drawing->dxf_ItemBuffer, entity), 1);
+    EXPECT_EQ(AddItem(drawing.get(), &drawing->dxf_ItemBuffer, entity2), 1);
+    EXPECT_EQ(AddItem(drawing.get(), &drawing->dxf_BlockItemBuffer, member), 1);
 
     EXPECT_EQ(GetDXFItem(drawing.get(), 7), member);
     EXPECT_EQ(GetDXFItem(drawing.get(), 8), entity2);
@@ -370,15 +370,15 @@ class Highlight : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "Door", 0, 0);
+        EXPECT_EQ(AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "Door", 0, 0), 1);
         IsBlockKnown(&drawing->dxf_BlockIdentifierBuffer, "Door", &door_name, nullptr);
         nested = halvern_test::make_insert(drawing.pool(), door_name, 0);
         top = halvern_test::make_insert(drawing.pool(), door_name, 0);
         line = halvern_test::make_line(drawing.pool(), 0, 0, 1, 1);
         line->it_Header.ih_ContourID = 3;
-        AddItem(drawing.get(), &drawing->dxf_BlockItemBuffer, nested);
-        AddItem(drawing.get(), &drawing->dxf_ItemBuffer, top);
-        AddItem(drawing.get(), &drawing->dxf_ItemBuffer, line);
+        EXPECT_EQ(AddItem(drawing.get(), &drawing->dxf_BlockItemBuffer, nested), 1);
+        EXPECT_EQ(AddItem(drawing.get(), &drawing->dxf_ItemBuffer, top), 1);
+        EXPECT_EQ(AddItem(drawing.get(), &drawing->dxf_ItemBuffer, line), 1);
     }
 
     static bool lit(const ItemRec* item)

@@ -197,10 +197,10 @@ char* add_block(Drawing& drawing, const char* name, std::initializer_list<ItemRe
     const int32_t index = items.ib_N;
     ItemRec* block = make_item(drawing, DXFItemBlock);
     block->it_Header.ih_Flags = block_flags;
-    AddItem(drawing.get(), &items, block);
+    EXPECT_EQ(AddItem(drawing.get(), &items, block), 1);
     for (ItemRec* member : members)
-        AddItem(drawing.get(), &items, member);
-    AddItem(drawing.get(), &items, make_item(drawing, DXFItemEndBlock));
+        EXPECT_EQ(AddItem(drawing.get(), &items, member), 1);
+    EXPECT_EQ(AddItem(drawing.get(), &items, make_item(drawing, DXFItemEndBlock)), 1);
     EXPECT_EQ(AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, name, index, 0), 1);
     char* stored = nullptr;
     IsBlockKnown(&drawing->dxf_BlockIdentifierBuffer, name, &stored, nullptr);
@@ -371,7 +371,7 @@ TEST(DxfWriterFile, MinimalDialectHoldsTablesBlocksAndEntities)
     set_layer(drawing, "DOORS", 5, 7); // no such line type
     add_block(drawing, "B", {halvern_test::make_line(drawing.pool(), 0, 0, 1, 0)});
     add_block(drawing, "X", {halvern_test::make_line(drawing.pool(), 5, 5, 6, 6)}, DXFItemExcluded);
-    AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "UNDEFINED", -1, 0);
+    EXPECT_EQ(AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "UNDEFINED", -1, 0), 1);
     add_top(drawing, halvern_test::make_point(drawing.pool(), {1, 2, 0}))->it_Header.ih_Layer =
         walls;
     // A block definition among the entities is no entity.
@@ -988,8 +988,9 @@ TEST(DxfWriterEntity, PlainInsertIsOneEntity)
     ItemBufferRec& items = drawing->dxf_BlockItemBuffer;
     ItemRec* end = RemoveItem(&items, items.ib_N - 1);
     for (int i = 0; i < 10; ++i)
-        AddItem(drawing.get(), &items, halvern_test::make_line(drawing.pool(), i, 0, i, 1));
-    AddItem(drawing.get(), &items, end);
+        EXPECT_EQ(
+            AddItem(drawing.get(), &items, halvern_test::make_line(drawing.pool(), i, 0, i, 1)), 1);
+    EXPECT_EQ(AddItem(drawing.get(), &items, end), 1);
     const int32_t dashed = GetLineType(&drawing->dxf_LineTypeTable, "DASHED");
     const int32_t walls = set_layer(drawing, "WALLS", 1, 0);
 

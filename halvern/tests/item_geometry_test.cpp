@@ -573,7 +573,7 @@ TEST(PointBuffer, OutOfRangeGivesTheSharedZeroPoint)
 {
     Buffer buffer(DXFPointBufferCreate());
     const Point3DRec point{4, 5, 6};
-    DXFPointBufferAdd(buffer.get(), &point);
+    EXPECT_NE(DXFPointBufferAdd(buffer.get(), &point), nullptr);
     Point3DRec* zero = DXFPointBufferGet(buffer.get(), 1);
     expect_point(*zero, {0, 0, 0});
     zero->x = 42; // a careless caller
@@ -589,7 +589,7 @@ TEST(PointBuffer, SetCountZeroFillsPointsThatComeIntoUse)
     Buffer buffer(DXFPointBufferCreate());
     for (double x : {1.0, 2.0, 3.0}) {
         const Point3DRec point{x, x, x};
-        DXFPointBufferAdd(buffer.get(), &point);
+        EXPECT_NE(DXFPointBufferAdd(buffer.get(), &point), nullptr);
     }
     DXFPointBufferSetCount(buffer.get(), 1);
     EXPECT_EQ(DXFPointBufferGetCount(buffer.get()), 1);
@@ -610,7 +610,7 @@ TEST(PointBuffer, SortsARange)
     Buffer buffer(DXFPointBufferCreate());
     for (double x : {5.0, 4.0, 3.0, 2.0, 1.0}) {
         const Point3DRec point{x, 0, 0};
-        DXFPointBufferAdd(buffer.get(), &point);
+        EXPECT_NE(DXFPointBufferAdd(buffer.get(), &point), nullptr);
     }
     DXFPointBufferSort(buffer.get(), 1, 3, by_x);
     std::vector<double> xs;

@@ -110,7 +110,7 @@ void furnish(DXFDrawingRec& drawing)
 {
     GetLayer(&drawing.dxf_LayerTable, "WALLS");
     GetLineType(&drawing.dxf_LineTypeTable, "DASHED");
-    AddBlockIdentifier(&drawing.dxf_BlockIdentifierBuffer, "DOOR", 3, 0);
+    EXPECT_EQ(AddBlockIdentifier(&drawing.dxf_BlockIdentifierBuffer, "DOOR", 3, 0), 1);
 }
 
 // What the drawing reader makes of the same groups: the entity followed by the 0 group

@@ -115,7 +115,7 @@ TEST(ItemBuffer, GrowsByItsStepOrByTwentyForSmallSteps)
         EXPECT_EQ(small.ib_Size, step) << "the grow step stays";
     }
     ItemBufferRec large{21, 0, 0, nullptr};
-    AddItem(nullptr, &large, line);
+    EXPECT_EQ(AddItem(nullptr, &large, line), 1);
     EXPECT_EQ(large.ib_Max, 21);
     FreeItemBuffer(&large, 0, nullptr);
 }
@@ -189,7 +189,7 @@ TEST(ItemBuffer, RemoveTakesOutWithoutFreeing)
     ItemRec* items[3];
     for (int i = 0; i < 3; ++i) {
         items[i] = halvern_test::make_line(drawing.pool(), i, 0, 0, 0);
-        AddItem(drawing.get(), &entities, items[i]);
+        EXPECT_EQ(AddItem(drawing.get(), &entities, items[i]), 1);
     }
     EXPECT_EQ(RemoveItem(&entities, -1), nullptr);
     EXPECT_EQ(RemoveItem(&entities, 3), nullptr);
@@ -213,9 +213,9 @@ protected:
     {
         Pool* pool = drawing.pool();
         BlockIdentifierBufferRec* blocks = &drawing->dxf_BlockIdentifierBuffer;
-        AddBlockIdentifier(blocks, "A", 0, 0);
-        AddBlockIdentifier(blocks, "B", 5, 0);
-        AddBlockIdentifier(blocks, "UNDEFINED", -1, 0);
+        EXPECT_EQ(AddBlockIdentifier(blocks, "A", 0, 0), 1);
+        EXPECT_EQ(AddBlockIdentifier(blocks, "B", 5, 0), 1);
+        EXPECT_EQ(AddBlockIdentifier(blocks, "UNDEFINED", -1, 0), 1);
         char* a = nullptr;
         char* b = nullptr;
         IsBlockKnown(blocks, "A", &a, nullptr);
@@ -225,7 +225,7 @@ protected:
         insert_b = halvern_test::make_insert(pool, b, 5);
 
         ItemBufferRec* block_items = &drawing->dxf_BlockItemBuffer;
-        auto add = [&](ItemRec* item) { AddItem(drawing.get(), block_items, item); };
+        auto add = [&](ItemRec* item) { EXPECT_EQ(AddItem(drawing.get(), block_items, item), 1); };
         // Block A: 0 BLOCK, 1 line, 2 INSERT of B, 3 line, 4 ENDBLK.
         add(CreateItem(DXFItemBlock, 0, 0, 0, 0, pool));
         add(halvern_test::make_line(pool, 1, 0, 0, 0));
@@ -238,8 +238,8 @@ protected:
             add(halvern_test::make_line(pool, i, 0, 0, 0));
         add(CreateItem(DXFItemEndBlock, 0, 0, 0, 0, pool));
 
-        AddItem(drawing.get(), &drawing->dxf_ItemBuffer, insert_a);
-        AddItem(drawing.get(), &drawing->dxf_ItemBuffer, insert_b);
+        EXPECT_EQ(AddItem(drawing.get(), &drawing->dxf_ItemBuffer, insert_a), 1);
+        EXPECT_EQ(AddItem(drawing.get(), &drawing->dxf_ItemBuffer, insert_b), 1);
     }
 
     int32_t block_data(const char* name)
@@ -409,7 +409,7 @@ ItemRec* make_composite(Pool* pool, int32_t kind)
         ItemRec* line = halvern_test::make_line(pool, x, 0, x + 1, 0);
         line->it_Header.ih_ID = static_cast<uint32_t>(100 + x);
         halvern_test::set_comments(line, pool, {"UID=1"});
-        AddItemPool(nullptr, &list, line, pool);
+        EXPECT_EQ(AddItemPool(nullptr, &list, line, pool), 1);
     };
     add(composite.cp_Outer, 1);
     add(composite.cp_Outer, 2);

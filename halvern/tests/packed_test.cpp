@@ -102,12 +102,12 @@ void fill_every_type(Drawing& drawing)
     ItemBufferRec& blocks = d->dxf_BlockItemBuffer;
     ItemRec* part = add(d, blocks, make(drawing, DXFItemBlock));
     part->it_Block.bk_Base = Point3DRec{1.5, -2.0, 0.0};
-    AddBlockIdentifier(&d->dxf_BlockIdentifierBuffer, "PART", 0, 0);
+    EXPECT_EQ(AddBlockIdentifier(&d->dxf_BlockIdentifierBuffer, "PART", 0, 0), 1);
     add(d, blocks, halvern_test::make_line(drawing.pool(), 0, 0, 10, 0));
     add(d, blocks, halvern_test::make_insert(drawing.pool(), nullptr, -1));
     add(d, blocks, make(drawing, DXFItemEndBlock));
     add(d, blocks, make(drawing, DXFItemBlock));
-    AddBlockIdentifier(&d->dxf_BlockIdentifierBuffer, "BOLT", 4, 0);
+    EXPECT_EQ(AddBlockIdentifier(&d->dxf_BlockIdentifierBuffer, "BOLT", 4, 0), 1);
     ItemRec* point = add(d, blocks, make(drawing, DXFItemPoint, walls, 5, 1));
     point->it_Point.pt_Point = Point3DRec{3.0, 4.0, 0.0};
     add(d, blocks, make(drawing, DXFItemEndBlock));
@@ -384,9 +384,10 @@ TEST(PackedFile, WriterRefusesWhatTheFormatCannotHoldBeforeCreatingTheFile)
          [](Drawing& d) { d->dxf_ItemBuffer.ib_Items[4]->it_Text.tx_Oblique = 0.2; }},
         {"spline",
          [](Drawing& d) {
-             AddItem(
-                 d.get(), &d->dxf_ItemBuffer,
-                 halvern_test::make_spline(d.pool(), {{0, 0, 0}, {1, 1, 0}}, {0, 0, 1, 1}, {1, 1}));
+             EXPECT_EQ(AddItem(d.get(), &d->dxf_ItemBuffer,
+                               halvern_test::make_spline(d.pool(), {{0, 0, 0}, {1, 1, 0}},
+                                                         {0, 0, 1, 1}, {1, 1})),
+                       1);
          }},
         {"BLOCK without name",
          [](Drawing& d) { d->dxf_BlockIdentifierBuffer.bib_Blocks[1]->bi_BlockData = -1; }},
@@ -399,8 +400,9 @@ TEST(PackedFile, WriterRefusesWhatTheFormatCannotHoldBeforeCreatingTheFile)
          [](Drawing& d) { d->dxf_LineTypeTable.lt_LineTypes[1]->ld_NSegments = 256; }},
         {"2731 vertices",
          [](Drawing& d) {
-             AddItem(d.get(), &d->dxf_ItemBuffer,
-                     halvern_test::make_polyline(d.pool(), std::vector<VertexRec>(2731)));
+             EXPECT_EQ(AddItem(d.get(), &d->dxf_ItemBuffer,
+                               halvern_test::make_polyline(d.pool(), std::vector<VertexRec>(2731))),
+                       1);
          }},
         {"string table of 0xFFFF bytes",
          [](Drawing& d) {
@@ -409,7 +411,9 @@ TEST(PackedFile, WriterRefusesWhatTheFormatCannotHoldBeforeCreatingTheFile)
              Bytes probe = pack(d.get());
              bytes = get_u16(probe, 4);
              const std::string text(0xFFFF - bytes - 1, 'x');
-             AddItem(d.get(), &d->dxf_ItemBuffer, halvern_test::make_text(d.pool(), text.c_str()));
+             EXPECT_EQ(AddItem(d.get(), &d->dxf_ItemBuffer,
+                               halvern_test::make_text(d.pool(), text.c_str())),
+                       1);
          }},
     };
     for (const Row& row : rows) {
@@ -431,8 +435,9 @@ TEST(PackedFile, LimitsThatFitAreWritten)
     for (int i = 0; i < 252; ++i)
         GetLayer(&d->dxf_LayerTable, std::to_string(i).c_str());
     ASSERT_EQ(d->dxf_LayerTable.lt_N, 255);
-    AddItem(d, &d->dxf_ItemBuffer,
-            halvern_test::make_polyline(drawing.pool(), std::vector<VertexRec>(2730)));
+    EXPECT_EQ(AddItem(d, &d->dxf_ItemBuffer,
+                      halvern_test::make_polyline(drawing.pool(), std::vector<VertexRec>(2730))),
+              1);
     d->dxf_ItemBuffer.ib_Items[0]->it_Insert.in_Rows = 255;
     const Bytes bytes = pack(d);
     Drawing read;

@@ -152,7 +152,7 @@ TEST(RenderPipeline, MonochromeWithoutHighlightNeverMakesAPen)
     for (int32_t colour : {1, 3, 5, 256}) {
         ItemRec* line = make_line(drawing.pool(), 10, 10.0 * colour / 10 + 10, 90, 50);
         line->it_Header.ih_Colour = colour;
-        AddItem(drawing.get(), &drawing->dxf_ItemBuffer, line);
+        EXPECT_EQ(AddItem(drawing.get(), &drawing->dxf_ItemBuffer, line), 1);
     }
     drawing->dxf_Flags = DXFDrawMonochrome;
     drawing->dxf_DrwgSize = Rectangle2DRec{{0, 0}, {100, 100}};
@@ -285,8 +285,9 @@ TEST(RenderPipeline, BlockCyclesDrawEveryBlockOncePerPath)
         self->it_Insert.in_RowAngle = kPi / 2;
         add_block_definition(scene.drawing, "A", {make_point(pool, 0, 0), self});
         for (int i = 0; i < extra_identifiers; ++i)
-            AddBlockIdentifier(&scene.drawing->dxf_BlockIdentifierBuffer,
-                               ("X" + std::to_string(i)).c_str(), -1, 0);
+            EXPECT_EQ(AddBlockIdentifier(&scene.drawing->dxf_BlockIdentifierBuffer,
+                                         ("X" + std::to_string(i)).c_str(), -1, 0),
+                      1);
         scene.add(make_block_insert(scene.drawing, "A", Point3DRec{10, 50, 0}));
 
         scene.show();
@@ -298,7 +299,7 @@ TEST(RenderPipeline, BlockCyclesDrawEveryBlockOncePerPath)
     // A inserts B ten units right, B inserts A ten units up.
     Scene scene;
     Pool* pool = scene.drawing.pool();
-    AddBlockIdentifier(&scene.drawing->dxf_BlockIdentifierBuffer, "B", 4, 0);
+    EXPECT_EQ(AddBlockIdentifier(&scene.drawing->dxf_BlockIdentifierBuffer, "B", 4, 0), 1);
     add_block_definition(
         scene.drawing, "A",
         {make_point(pool, 0, 0), make_block_insert(scene.drawing, "B", Point3DRec{10, 0, 0})});
@@ -612,9 +613,15 @@ TEST(RenderPipeline, FilledPassRecordsOnePathOfClosedFigures)
 {
     Drawing drawing;
     drawing->dxf_DrwgSize = Rectangle2DRec{{0, 0}, {100, 100}};
-    AddItem(drawing.get(), &drawing->dxf_ItemBuffer, make_circle(drawing.pool(), 30, 30, 10));
-    AddItem(drawing.get(), &drawing->dxf_ItemBuffer, make_circle(drawing.pool(), 70, 70, 10));
-    AddItem(drawing.get(), &drawing->dxf_ItemBuffer, make_line(drawing.pool(), 0, 50, 100, 50));
+    EXPECT_EQ(
+        AddItem(drawing.get(), &drawing->dxf_ItemBuffer, make_circle(drawing.pool(), 30, 30, 10)),
+        1);
+    EXPECT_EQ(
+        AddItem(drawing.get(), &drawing->dxf_ItemBuffer, make_circle(drawing.pool(), 70, 70, 10)),
+        1);
+    EXPECT_EQ(
+        AddItem(drawing.get(), &drawing->dxf_ItemBuffer, make_line(drawing.pool(), 0, 50, 100, 50)),
+        1);
     HDC dc = platform_create_recording_dc(100, 100);
     RectangleRec view{0, 0, 100, 100};
 
@@ -687,7 +694,7 @@ TEST(BlockRendering, UnknownOrOnlyReferencedBlocksDrawNothing)
 {
     Drawing drawing;
     drawing->dxf_DrwgSize = Rectangle2DRec{{0, 0}, {100, 100}};
-    AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "REF", -1, 0);
+    EXPECT_EQ(AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "REF", -1, 0), 1);
     BlockIdentifierRec* reference = drawing->dxf_BlockIdentifierBuffer.bib_Blocks[0];
     reference->bi_Label = AllocStr(0, "LABEL");
     reference->bi_LabelPos = Point2DRec{10, 10};
@@ -804,9 +811,10 @@ TEST(RenderPipeline, BlockArcsFollowEveryPlacementInTurn)
         // Each INSERT alone in a drawing of its own, drawn onto the same surface.
         Drawing single;
         add_block(single);
-        AddItem(single.get(), &single->dxf_ItemBuffer,
-                halvern_test::make_placed_insert(single, "ARCS", placement.point,
-                                                 placement.rotation, placement.scale));
+        EXPECT_EQ(AddItem(single.get(), &single->dxf_ItemBuffer,
+                          halvern_test::make_placed_insert(single, "ARCS", placement.point,
+                                                           placement.rotation, placement.scale)),
+                  1);
         single->dxf_DrwgSize = alone.drawing->dxf_DrwgSize;
         ShowDXFDrawing(alone.surface.dc(), single.get(), &alone.view);
     }
@@ -862,7 +870,7 @@ TEST(RenderPipeline, BulgeArcsBelowAPixelDrawTheirCentresPixel)
     std::vector<ItemRec*> items;
     add_shapes(top, items);
     for (ItemRec* item : items)
-        AddItem(top.get(), &top->dxf_ItemBuffer, item);
+        EXPECT_EQ(AddItem(top.get(), &top->dxf_ItemBuffer, item), 1);
     Drawing placed;
     std::vector<ItemRec*> members;
     add_shapes(placed, members);
@@ -872,10 +880,11 @@ TEST(RenderPipeline, BulgeArcsBelowAPixelDrawTheirCentresPixel)
     ItemRec* end_block = blocks.ib_Items[blocks.ib_N - 1];
     blocks.ib_N -= 1;
     for (ItemRec* member : members)
-        AddItem(placed.get(), &blocks, member);
-    AddItem(placed.get(), &blocks, end_block);
-    AddItem(placed.get(), &placed->dxf_ItemBuffer,
-            make_block_insert(placed, "SHAPES", Point3DRec{0, 0, 0}));
+        EXPECT_EQ(AddItem(placed.get(), &blocks, member), 1);
+    EXPECT_EQ(AddItem(placed.get(), &blocks, end_block), 1);
+    EXPECT_EQ(AddItem(placed.get(), &placed->dxf_ItemBuffer,
+                      make_block_insert(placed, "SHAPES", Point3DRec{0, 0, 0})),
+              1);
 
     const std::string expected = log_of(placed);
     EXPECT_NE(expected.find("SetPixelV("), std::string::npos);
@@ -892,7 +901,7 @@ void build_every_item_drawing(Drawing& drawing)
     Pool* pool = drawing.pool();
     auto add = [&](ItemRec* item, int32_t colour) {
         item->it_Header.ih_Colour = colour;
-        AddItem(drawing.get(), &drawing->dxf_ItemBuffer, item);
+        EXPECT_EQ(AddItem(drawing.get(), &drawing->dxf_ItemBuffer, item), 1);
         return item;
     };
     using halvern_test::vertex;

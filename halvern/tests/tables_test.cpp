@@ -165,7 +165,7 @@ TEST(BlockIdentifiers, IsBlockKnownHandsOutTheIdentifiersOwnName)
 {
     Tables tables;
     char name[] = "DOOR";
-    AddBlockIdentifier(tables.blocks(), name, 7, 0);
+    EXPECT_EQ(AddBlockIdentifier(tables.blocks(), name, 7, 0), 1);
 
     char* kept = nullptr;
     int32_t index = -2;

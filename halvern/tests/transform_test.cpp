@@ -225,8 +225,9 @@ std::vector<TypeRow> type_rows()
              composite.cp_PlaneD = 5; // z = 5
              composite.cp_PlanePoint = Point3DRec{0, 0, 5};
              composite.cp_Outer.ib_Size = 4;
-             AddItemPool(nullptr, &composite.cp_Outer, halvern_test::make_line(pool, 0, 0, 1, 0),
-                         pool);
+             EXPECT_EQ(AddItemPool(nullptr, &composite.cp_Outer,
+                                   halvern_test::make_line(pool, 0, 0, 1, 0), pool),
+                       1);
              return item;
          },
          [](const ItemRec& item) {
@@ -296,10 +297,12 @@ TEST(DxfTransform, ADrawingScaledItemByItemKeepsItsShapeWhereverItsBlocksHaveThe
     halvern_test::add_block_definition(drawing, "PLATE",
                                        {halvern_test::make_line(drawing.pool(), 10, 10, 20, 15)},
                                        Point3DRec{10, 10, 0});
-    AddItem(drawing.get(), &drawing->dxf_ItemBuffer,
-            halvern_test::make_block_insert(drawing, "PLATE", Point3DRec{5, 0, 0}));
-    AddItem(drawing.get(), &drawing->dxf_ItemBuffer,
-            halvern_test::make_line(drawing.pool(), 0, 0, 1, 1));
+    EXPECT_EQ(AddItem(drawing.get(), &drawing->dxf_ItemBuffer,
+                      halvern_test::make_block_insert(drawing, "PLATE", Point3DRec{5, 0, 0})),
+              1);
+    EXPECT_EQ(AddItem(drawing.get(), &drawing->dxf_ItemBuffer,
+                      halvern_test::make_line(drawing.pool(), 0, 0, 1, 1)),
+              1);
     CalcDXFDrawingSize(drawing.get());
     const Rectangle2DRec before = drawing->dxf_DrwgSize;
     // The line placed at (5, 0) + (10, 10) + its own points.

@@ -578,7 +578,7 @@ TEST(StepDxfDrawing, ABlockCycleIsWalkedOncePerPath)
         SCOPED_TRACE(extra_blocks);
         Drawing drawing;
         // The INSERT refers to the block it is part of.
-        AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "SELF", 0, 0);
+        EXPECT_EQ(AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "SELF", 0, 0), 1);
         add_block_definition(
             drawing, "SELF",
             {make_placed_insert(drawing, "SELF", {1, 0, 0}), make_point(drawing.pool(), 0, 0)});
@@ -595,8 +595,8 @@ TEST(StepDxfDrawing, ABlockCycleIsWalkedOncePerPath)
     // A inserts B, B inserts A: from a top-level A the walk sees A, then B, and stops at
     // B's INSERT of A; from a top-level B, B and then A.
     Drawing drawing;
-    AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "A", 0, 0);
-    AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "B", 4, 0);
+    EXPECT_EQ(AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "A", 0, 0), 1);
+    EXPECT_EQ(AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "B", 4, 0), 1);
     add_block_definition(
         drawing, "A",
         {make_point(drawing.pool(), 0, 0), make_placed_insert(drawing, "B", {10, 0, 0})});
@@ -674,9 +674,11 @@ TEST(StepDxfDrawing, ABlockThatLacksItsEndblkEndsAtTheNextBlock)
 {
     Drawing drawing;
     ItemBufferRec& blocks = drawing->dxf_BlockItemBuffer;
-    AddItem(drawing.get(), &blocks, CreateItem(DXFItemBlock, 0, 0, 0, 0, drawing.pool()));
-    AddItem(drawing.get(), &blocks, halvern_test::make_line(drawing.pool(), 0, 0, 1, 0));
-    AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "OPEN", 0, 0);
+    EXPECT_EQ(AddItem(drawing.get(), &blocks, CreateItem(DXFItemBlock, 0, 0, 0, 0, drawing.pool())),
+              1);
+    EXPECT_EQ(AddItem(drawing.get(), &blocks, halvern_test::make_line(drawing.pool(), 0, 0, 1, 0)),
+              1);
+    EXPECT_EQ(AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, "OPEN", 0, 0), 1);
     add_block_definition(drawing, "NEXT", {make_point(drawing.pool(), 0, 0)});
     add(drawing, make_placed_insert(drawing, "OPEN", {}));
     EXPECT_EQ(walk(drawing).types(), (std::vector<int32_t>{DXFItemBlock, DXFItemLine}));

@@ -60,8 +60,8 @@ HALVERN_API extern __thread int32_t DXFLineCounter;
  * first non-zero result of the callback, or 0 when the groups ran out (which is also
  * where a damaged group ends the walk).
  */
-HALVERN_API int32_t StepReadDXF(const char* path, DXFGroupCallback callback,
-                                void* user) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t StepReadDXF(const char* path, DXFGroupCallback callback,
+                                                   void* user) HALVERN_NOEXCEPT;
 
 HALVERN_END_DECLS
 

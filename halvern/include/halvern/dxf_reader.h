@@ -32,18 +32,20 @@
 HALVERN_BEGIN_DECLS
 
 /* ReadADXFFile(path, drawing, 0): warnings of external references are shown. */
-HALVERN_API int32_t ReadDXF(const char* path, DXFDrawingRec* drawing) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t ReadDXF(const char* path,
+                                               DXFDrawingRec* drawing) HALVERN_NOEXCEPT;
 
 /* ReadADXFFile(path, drawing, 1): no warning requester. */
-HALVERN_API int32_t ReadDXFNoWarnings(const char* path, DXFDrawingRec* drawing) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t ReadDXFNoWarnings(const char* path,
+                                                         DXFDrawingRec* drawing) HALVERN_NOEXCEPT;
 
 /*
  * Reads the DXF file at path into the drawing behind a read buffer of 512 KB (halved
  * while memory is short, never below 1 KB). Relative paths of external references
  * resolve against the file's folder. noWarnings non-zero suppresses the requester.
  */
-HALVERN_API int32_t ReadADXFFile(const char* path, DXFDrawingRec* drawing,
-                                 int32_t noWarnings) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t ReadADXFFile(const char* path, DXFDrawingRec* drawing,
+                                                    int32_t noWarnings) HALVERN_NOEXCEPT;
 
 /*
  * Reads a DXF file held in memory (size bytes at image; the image is not changed and
@@ -53,16 +55,17 @@ HALVERN_API int32_t ReadADXFFile(const char* path, DXFDrawingRec* drawing,
  * against its folder as for the file itself (and the image counts as that file in the
  * test for references that lead back); otherwise against the current directory.
  */
-HALVERN_API int32_t ReadADXFFileMem(const void* image, uint32_t size, const char* path,
-                                    DXFDrawingRec* drawing, int32_t noWarnings) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t ReadADXFFileMem(const void* image, uint32_t size,
+                                                       const char* path, DXFDrawingRec* drawing,
+                                                       int32_t noWarnings) HALVERN_NOEXCEPT;
 
 /*
  * Reads a DXF file from an open stream positioned at its start (the encoding is
  * detected there). The stream stays open and belongs to the caller. -4 for a NULL
  * stream or drawing. External references resolve against the current directory.
  */
-HALVERN_API int32_t ReadADXFFileFP(FileHandle* stream, DXFDrawingRec* drawing,
-                                   int32_t noWarnings) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t ReadADXFFileFP(FileHandle* stream, DXFDrawingRec* drawing,
+                                                      int32_t noWarnings) HALVERN_NOEXCEPT;
 
 HALVERN_END_DECLS
 

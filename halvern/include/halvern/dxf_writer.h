@@ -42,11 +42,12 @@ HALVERN_BEGIN_DECLS
 #define DXF_REAL_BUFFER_SIZE 256
 
 /* WriteDXFVersion(path, drawing, 0). */
-HALVERN_API int32_t WriteDXF(const char* path, DXFDrawingRec* drawing) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t WriteDXF(const char* path,
+                                                DXFDrawingRec* drawing) HALVERN_NOEXCEPT;
 
 /* WriteDXFSections with every section. */
-HALVERN_API int32_t WriteDXFVersion(const char* path, DXFDrawingRec* drawing,
-                                    int32_t version) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t WriteDXFVersion(const char* path, DXFDrawingRec* drawing,
+                                                       int32_t version) HALVERN_NOEXCEPT;
 
 /*
  * Writes the drawing to path with the sections whose flag is non-zero, in the order
@@ -54,15 +55,17 @@ HALVERN_API int32_t WriteDXFVersion(const char* path, DXFDrawingRec* drawing,
  * OBJECTS exist only in versions 2005 and 2010. Sets the handle counter to 100 first
  * (before the arguments are tested). -4 for a NULL path or drawing.
  */
-HALVERN_API int32_t WriteDXFSections(const char* path, DXFDrawingRec* drawing, int32_t version,
-                                     int32_t header, int32_t classes, int32_t tables,
-                                     int32_t blocks, int32_t entities,
-                                     int32_t objects) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t WriteDXFSections(const char* path, DXFDrawingRec* drawing,
+                                                        int32_t version, int32_t header,
+                                                        int32_t classes, int32_t tables,
+                                                        int32_t blocks, int32_t entities,
+                                                        int32_t objects) HALVERN_NOEXCEPT;
 
 /* WriteDXFBlockVersion(..., 0). */
-HALVERN_API int32_t WriteDXFBlock(const char* path, DXFDrawingRec* drawing, const char* name,
-                                  const Point3DRec* point, const Point3DRec* scale,
-                                  double rotation) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t WriteDXFBlock(const char* path, DXFDrawingRec* drawing,
+                                                     const char* name, const Point3DRec* point,
+                                                     const Point3DRec* scale,
+                                                     double rotation) HALVERN_NOEXCEPT;
 
 /*
  * A block file: the block named name (any letter case; the first identifier that
@@ -71,16 +74,17 @@ HALVERN_API int32_t WriteDXFBlock(const char* path, DXFDrawingRec* drawing, cons
  * or empty path or name. When no block has that name nothing is written, no file is
  * made, and the result is 0. The handle counter is not reset.
  */
-HALVERN_API int32_t WriteDXFBlockVersion(const char* path, DXFDrawingRec* drawing, const char* name,
-                                         const Point3DRec* point, const Point3DRec* scale,
-                                         double rotation, int32_t version) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t WriteDXFBlockVersion(
+    const char* path, DXFDrawingRec* drawing, const char* name, const Point3DRec* point,
+    const Point3DRec* scale, double rotation, int32_t version) HALVERN_NOEXCEPT;
 
 /*
  * One item as the only entity of a version-0 file. Written without drawing tables, so
  * it carries no layer or line-type group. The item is neither copied nor changed.
  * -4 for a NULL path or item.
  */
-HALVERN_API int32_t WriteDXFItem(const char* path, const ItemRec* item) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t WriteDXFItem(const char* path,
+                                                    const ItemRec* item) HALVERN_NOEXCEPT;
 
 /*
  * Writes one item as one entity at the handle's position, or as the placed items of its

@@ -192,8 +192,8 @@ enum DXFExprError {
  * fails, -1 when memory runs out. Nothing is written to output unless the run got as
  * far as its final copy.
  */
-HALVERN_API int32_t FilterDXF(const char* input, const char* output,
-                              const TagItem* tags) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t FilterDXF(const char* input, const char* output,
+                                                 const TagItem* tags) HALVERN_NOEXCEPT;
 
 /*
  * Checks the expressions of the delete rules and the conditions of the modify rules of
@@ -203,7 +203,7 @@ HALVERN_API int32_t FilterDXF(const char* input, const char* output,
  * one, with its error code and position stored through DXFF_ErrorCode and
  * DXFF_ErrorPosition when those tags carry a pointer.
  */
-HALVERN_API int32_t ScanDXFFilter(const TagItem* tags) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t ScanDXFFilter(const TagItem* tags) HALVERN_NOEXCEPT;
 
 HALVERN_END_DECLS
 

@@ -62,11 +62,13 @@ HALVERN_API extern __thread int32_t IGESDamageLine;
  * out; 1 when a transformation matrix that an entry names cannot be read. Items
  * converted before a failure stay in the drawing.
  */
-HALVERN_API int32_t ReadIGESFull(const char* path, DXFDrawingRec* drawing, int32_t units,
-                                 int32_t topLevel, IGESEntityCallback callback,
-                                 void* user) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t ReadIGESFull(const char* path, DXFDrawingRec* drawing,
+                                                    int32_t units, int32_t topLevel,
+                                                    IGESEntityCallback callback,
+                                                    void* user) HALVERN_NOEXCEPT;
 /* ReadIGESFull(path, drawing, IGESUnitsAsRead, 1, NULL, NULL). */
-HALVERN_API int32_t ReadIGES(const char* path, DXFDrawingRec* drawing) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t ReadIGES(const char* path,
+                                                DXFDrawingRec* drawing) HALVERN_NOEXCEPT;
 /* ReadIGESFull(path, drawing, units, 1, NULL, NULL). */
 HALVERN_API int32_t ReadIGESUnits(const char* path, DXFDrawingRec* drawing,
                                   int32_t units) HALVERN_NOEXCEPT;

@@ -72,8 +72,8 @@ HALVERN_API int32_t DXFPointOnItem(const ItemRec* item, const Point3DRec* point)
  * line type. It belongs to no buffer; it goes with the pool (or FreeVecPooled). NULL
  * for another type, fewer than two vertices, an index past the last segment, a segment
  * whose arc cannot be made, or when memory fails. */
-HALVERN_API ItemRec* DXFExpandPolyItem(const ItemRec* item, int32_t index,
-                                       Pool* pool) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API ItemRec* DXFExpandPolyItem(const ItemRec* item, int32_t index,
+                                                          Pool* pool) HALVERN_NOEXCEPT;
 
 /* The point at distance (along the curve, in x and y) from the start (fromStart
  * non-zero) or from the end of a POINT, LINE, ARC or POLYLINE. 1, or 0 with out
@@ -114,7 +114,7 @@ typedef struct DXFPointBufferRec {
 
 /* A new empty buffer with room for 100 points (AllocVec; free it with
  * DXFPointBufferDelete), or NULL when memory fails. */
-HALVERN_API DXFPointBufferRec* DXFPointBufferCreate(void) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API DXFPointBufferRec* DXFPointBufferCreate(void) HALVERN_NOEXCEPT;
 /* Frees the buffer and its points; NULL is ignored. */
 HALVERN_API void DXFPointBufferDelete(DXFPointBufferRec* buffer) HALVERN_NOEXCEPT;
 /* Points in use; 0 for NULL. */
@@ -133,8 +133,8 @@ HALVERN_API void DXFPointBufferSort(DXFPointBufferRec* buffer, uint32_t first, u
 HALVERN_API void DXFPointBufferSetCount(DXFPointBufferRec* buffer, uint32_t count) HALVERN_NOEXCEPT;
 /* Appends a copy of point and returns the stored copy (valid until the buffer next
  * grows); NULL, with nothing stored, for NULL arguments or when the buffer cannot grow. */
-HALVERN_API Point3DRec* DXFPointBufferAdd(DXFPointBufferRec* buffer,
-                                          const Point3DRec* point) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API Point3DRec*
+DXFPointBufferAdd(DXFPointBufferRec* buffer, const Point3DRec* point) HALVERN_NOEXCEPT;
 
 HALVERN_END_DECLS
 

@@ -5,7 +5,8 @@
  * Items taking part: LINE, ARC, POLYLINE (segment by segment; a closed polyline repeats
  * its first vertex, so no closing segment is added), RAY (a ray from ry_Base along
  * ry_Direction) and XLINE (the infinite line). Found points are appended to the point
- * buffer in the order found; a NULL buffer only counts them. Work is in x and y.
+ * buffer in the order found; a NULL buffer only counts them. The count is of the points
+ * found: a buffer that cannot grow holds fewer. Work is in x and y.
  *
  * The axis-line crossings count an end that lies exactly on the line (within 1e-6) only
  * for the stretch that leaves it upward (towards larger y for y = c, larger x for x = c),

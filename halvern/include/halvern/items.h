@@ -348,22 +348,23 @@ typedef struct DXFGroupRec {
  * for no vertex at all); SPLINE the points beyond the first, the knots and the
  * weights. NULL for another type, a size that does not fit, or when memory fails.
  */
-HALVERN_API ItemRec* CreateItem(int32_t type, int32_t extra, int32_t layer, int32_t colour,
-                                int32_t lineType, Pool* pool) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API ItemRec* CreateItem(int32_t type, int32_t extra, int32_t layer,
+                                                   int32_t colour, int32_t lineType,
+                                                   Pool* pool) HALVERN_NOEXCEPT;
 
 /* Appends item, growing the pointer array (AllocVec) by ib_Size, or by 20 when ib_Size
  * is 20 or less. An item without id gets GetUniqueDXFID(drawing). 1, or 0 when the
  * buffer cannot grow (buffer and item unchanged). */
-HALVERN_API int32_t AddItem(DXFDrawingRec* drawing, ItemBufferRec* buffer,
-                            ItemRec* item) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t AddItem(DXFDrawingRec* drawing, ItemBufferRec* buffer,
+                                               ItemRec* item) HALVERN_NOEXCEPT;
 /* AddItem for a buffer whose pointer array lives in pool. */
-HALVERN_API int32_t AddItemPool(DXFDrawingRec* drawing, ItemBufferRec* buffer, ItemRec* item,
-                                Pool* pool) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t AddItemPool(DXFDrawingRec* drawing, ItemBufferRec* buffer,
+                                                   ItemRec* item, Pool* pool) HALVERN_NOEXCEPT;
 /* Places item in front of before, in dxf_BlockItemBuffer (then every in_BlockIndex and
  * bi_BlockData beyond the insertion point grows by 1) or in dxf_ItemBuffer. 1, or 0
  * when before is in neither buffer or the buffer cannot grow. */
-HALVERN_API int32_t InsertItem(DXFDrawingRec* drawing, ItemRec* before,
-                               ItemRec* item) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t InsertItem(DXFDrawingRec* drawing, ItemRec* before,
+                                                  ItemRec* item) HALVERN_NOEXCEPT;
 /* Takes the item at index out of the buffer (not freed, nothing renumbered); NULL for
  * an index outside 0 to ib_N - 1. */
 HALVERN_API ItemRec* RemoveItem(ItemBufferRec* buffer, int32_t index) HALVERN_NOEXCEPT;
@@ -378,7 +379,7 @@ HALVERN_API int32_t FreeItemBufferPool(ItemBufferRec* buffer, int32_t freeItems,
  * it with FreeVec). The copy points at its own text, knots and weights, owns copies of
  * a composite's members, and has its own copies of the comment lines (in pool; with
  * no pool it carries no comments). NULL for a NULL item or when memory fails. */
-HALVERN_API ItemRec* CopyItem(const ItemRec* item, Pool* pool) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API ItemRec* CopyItem(const ItemRec* item, Pool* pool) HALVERN_NOEXCEPT;
 
 /* Append a vertex (z 0 for DXFAddVertex); nothing for a NULL list. A vertex that finds
  * no room (memory failed) is dropped. */

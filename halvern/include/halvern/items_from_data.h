@@ -38,9 +38,10 @@ HALVERN_BEGIN_DECLS
  * an entity that makes no item, an INSERT of a block the drawing does not know, and
  * when memory runs out. The list is not changed.
  */
-HALVERN_API ItemRec* CreateItemFromData(DXFDrawingRec* drawing, PagedArray* groups, double offsetX,
-                                        double offsetY, double offsetZ,
-                                        Pool* pool) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API ItemRec* CreateItemFromData(DXFDrawingRec* drawing,
+                                                           PagedArray* groups, double offsetX,
+                                                           double offsetY, double offsetZ,
+                                                           Pool* pool) HALVERN_NOEXCEPT;
 
 HALVERN_END_DECLS
 

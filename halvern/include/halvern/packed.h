@@ -38,22 +38,24 @@ HALVERN_BEGIN_DECLS
  * more); -1 when memory runs out; -13 when the file cannot be created; -24 when it
  * cannot be written completely.
  */
-HALVERN_API int32_t DXFCreatePackedFile(DXFDrawingRec* drawing, const char* path) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t DXFCreatePackedFile(DXFDrawingRec* drawing,
+                                                           const char* path) HALVERN_NOEXCEPT;
 
 /*
  * Reads a packed drawing file into the drawing, adding to what it holds. Returns 0;
  * -4 for a NULL argument; -12 when the file cannot be opened; otherwise the result of
  * ReadAPackedDXFFileFP.
  */
-HALVERN_API int32_t ReadPackedDXF(const char* path, DXFDrawingRec* drawing) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t ReadPackedDXF(const char* path,
+                                                     DXFDrawingRec* drawing) HALVERN_NOEXCEPT;
 
 /*
  * Reads a packed drawing held in memory (length bytes at buffer). A NULL buffer gives
  * 0 for length 0 and -4 otherwise; a NULL drawing -4; a length that no file handle
  * can serve (above 0x7FFFFFFF) -12. Otherwise the result of ReadAPackedDXFFileFP.
  */
-HALVERN_API int32_t ReadAPackedDXFFileMem(const void* buffer, uint32_t length,
-                                          DXFDrawingRec* drawing) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t
+ReadAPackedDXFFileMem(const void* buffer, uint32_t length, DXFDrawingRec* drawing) HALVERN_NOEXCEPT;
 
 /*
  * Reads a packed drawing from an open handle positioned at its magic. The whole file
@@ -64,8 +66,8 @@ HALVERN_API int32_t ReadAPackedDXFFileMem(const void* buffer, uint32_t length,
  * argument. Memory that runs out gives -1 (before applying: the drawing unchanged;
  * while applying: what was added stays). 0 on success.
  */
-HALVERN_API int32_t ReadAPackedDXFFileFP(FileHandle* handle,
-                                         DXFDrawingRec* drawing) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t
+ReadAPackedDXFFileFP(FileHandle* handle, DXFDrawingRec* drawing) HALVERN_NOEXCEPT;
 
 HALVERN_END_DECLS
 

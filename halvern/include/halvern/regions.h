@@ -34,9 +34,10 @@ typedef struct DXFRegionRec {
 
 /* Region i shows windows[i] (percent) in rectangles[i]. 0 done (also for count 0 or
  * less); 1 when the drawing, the rectangles, the windows or the regions are NULL. */
-HALVERN_API int32_t CreateDXFRegions(DXFDrawingRec* drawing, int32_t count,
-                                     RectangleRec* rectangles, double (*windows)[4],
-                                     DXFRegionRec* regions) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t CreateDXFRegions(DXFDrawingRec* drawing, int32_t count,
+                                                        RectangleRec* rectangles,
+                                                        double (*windows)[4],
+                                                        DXFRegionRec* regions) HALVERN_NOEXCEPT;
 
 /*
  * Tiles the rectangle into rows by columns cells, columnGap and rowGap pixels apart,
@@ -52,10 +53,12 @@ HALVERN_API int32_t CreateDXFRegions(DXFDrawingRec* drawing, int32_t count,
  *  2  a cell would be narrower or lower than 1 pixel; nothing filled
  *  3  no memory (also for more cells than memory can hold); nothing filled
  */
-HALVERN_API int32_t MosaicDXFRegions(DXFDrawingRec* drawing, RectangleRec* rectangle, int32_t rows,
-                                     int32_t columns, int32_t columnGap, int32_t rowGap,
-                                     int32_t corner, int32_t order, double (*windows)[4],
-                                     DXFRegionRec* regions) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t MosaicDXFRegions(DXFDrawingRec* drawing,
+                                                        RectangleRec* rectangle, int32_t rows,
+                                                        int32_t columns, int32_t columnGap,
+                                                        int32_t rowGap, int32_t corner,
+                                                        int32_t order, double (*windows)[4],
+                                                        DXFRegionRec* regions) HALVERN_NOEXCEPT;
 
 /*
  * Cuts the drawing along x into strips shown one at a time in the rectangle, at the

@@ -81,8 +81,9 @@ HALVERN_API int32_t FreeLineTypeTable(LineTypeTableRec* table) HALVERN_NOEXCEPT;
 HALVERN_API int32_t FreeBlockIdentifierBuffer(BlockIdentifierBufferRec* buffer) HALVERN_NOEXCEPT;
 /* Sets bi_BlockData and bi_Flags of the identifier called name, appending it when
  * missing. 1, or 0 when it cannot be appended. */
-HALVERN_API int32_t AddBlockIdentifier(BlockIdentifierBufferRec* buffer, const char* name,
-                                       int32_t blockData, uint32_t flags) HALVERN_NOEXCEPT;
+HALVERN_MUST_CHECK HALVERN_API int32_t AddBlockIdentifier(BlockIdentifierBufferRec* buffer,
+                                                          const char* name, int32_t blockData,
+                                                          uint32_t flags) HALVERN_NOEXCEPT;
 /* 1 when an identifier called exactly name exists; then *nameOut (optional) receives
  * its bi_Name pointer and *indexOut (optional) its bi_BlockData. Else 0. */
 HALVERN_API int32_t IsBlockKnown(BlockIdentifierBufferRec* buffer, const char* name, char** nameOut,

@@ -71,8 +71,8 @@ TRENNIC_API int32_t UpgradeElement(const QXElementRec* oldRecord,
  * pool, a NULL drawing or buffer), else 1: also when the record makes no item (another
  * kind, an unknown block, a NULL record or one too short for its kind).
  */
-TRENNIC_API int32_t ElementToItem(DXFDrawingRec* drawing, ItemBufferRec* buffer,
-                                  const QXElementRec* record) TRENNIC_NOEXCEPT;
+TRENNIC_MUST_CHECK TRENNIC_API int32_t ElementToItem(DXFDrawingRec* drawing, ItemBufferRec* buffer,
+                                                     const QXElementRec* record) TRENNIC_NOEXCEPT;
 
 /* ORs the tooling bits of the record's kind into kl_HasTooling of its layer: the first
  * layer, machine by machine, whose kl_ID is the record's layer id, or kz_BaseLayer for

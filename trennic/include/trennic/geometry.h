@@ -103,28 +103,32 @@ TRENNIC_API int32_t CheckFormatID(uint32_t id) TRENNIC_NOEXCEPT;
  * when the file kind is not a part; -1 when memory fails. On failure the record is as
  * it was before the call.
  */
-TRENNIC_API int32_t QX_LoadGeometryInfoFP(FileHandle* handle, QXGeometryRec* geometry,
-                                          uint32_t flags) TRENNIC_NOEXCEPT;
+TRENNIC_MUST_CHECK TRENNIC_API int32_t QX_LoadGeometryInfoFP(FileHandle* handle,
+                                                             QXGeometryRec* geometry,
+                                                             uint32_t flags) TRENNIC_NOEXCEPT;
 /* QX_LoadGeometryInfoFP with flags QXLoadDrawing. */
-TRENNIC_API int32_t QX_LoadGeometryFP(FileHandle* handle, QXGeometryRec* geometry) TRENNIC_NOEXCEPT;
+TRENNIC_MUST_CHECK TRENNIC_API int32_t QX_LoadGeometryFP(FileHandle* handle,
+                                                         QXGeometryRec* geometry) TRENNIC_NOEXCEPT;
 
 /* Opens the file (Osmark's Open, read mode), reads it with QX_LoadGeometryInfoFP and
  * closes it. -4 for a NULL name or record; -12 when the file cannot be opened. */
-TRENNIC_API int32_t QX_LoadGeometryInfo(const char* name, QXGeometryRec* geometry,
-                                        uint32_t flags) TRENNIC_NOEXCEPT;
+TRENNIC_MUST_CHECK TRENNIC_API int32_t QX_LoadGeometryInfo(const char* name,
+                                                           QXGeometryRec* geometry,
+                                                           uint32_t flags) TRENNIC_NOEXCEPT;
 /* QX_LoadGeometryInfo with flags QXLoadDrawing. */
-TRENNIC_API int32_t QX_LoadGeometry(const char* name, QXGeometryRec* geometry) TRENNIC_NOEXCEPT;
+TRENNIC_MUST_CHECK TRENNIC_API int32_t QX_LoadGeometry(const char* name,
+                                                       QXGeometryRec* geometry) TRENNIC_NOEXCEPT;
 
 /* Reads a part file held in memory (size bytes at buffer, which is not changed)
  * through a memory-backed file handle. A NULL buffer gives 0 for size 0 (the record
  * untouched) and -4 otherwise; a NULL record -4; a size that a file handle cannot
  * serve (above 0x7FFFFFFF) -24. Otherwise the result of QX_LoadGeometryInfoFP. */
-TRENNIC_API int32_t QX_LoadGeometryInfoMem(const void* buffer, uint32_t size,
-                                           QXGeometryRec* geometry,
-                                           uint32_t flags) TRENNIC_NOEXCEPT;
+TRENNIC_MUST_CHECK TRENNIC_API int32_t QX_LoadGeometryInfoMem(const void* buffer, uint32_t size,
+                                                              QXGeometryRec* geometry,
+                                                              uint32_t flags) TRENNIC_NOEXCEPT;
 /* QX_LoadGeometryInfoMem with flags QXLoadDrawing. */
-TRENNIC_API int32_t QX_LoadGeometryMem(const void* buffer, uint32_t size,
-                                       QXGeometryRec* geometry) TRENNIC_NOEXCEPT;
+TRENNIC_MUST_CHECK TRENNIC_API int32_t QX_LoadGeometryMem(const void* buffer, uint32_t size,
+                                                          QXGeometryRec* geometry) TRENNIC_NOEXCEPT;
 
 TRENNIC_END_DECLS
 

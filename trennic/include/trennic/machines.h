@@ -98,7 +98,8 @@ TRENNIC_API void ClearMachine(QXMachineRec* machine) TRENNIC_NOEXCEPT;
  * Returns the new machine's index; -1 when memory fails (the table unchanged) and -4
  * for a NULL argument.
  */
-TRENNIC_API int32_t AddMachine(QXGeometryRec* geometry, const char* name) TRENNIC_NOEXCEPT;
+TRENNIC_MUST_CHECK TRENNIC_API int32_t AddMachine(QXGeometryRec* geometry,
+                                                  const char* name) TRENNIC_NOEXCEPT;
 
 /*
  * Reads a common-cut list into data: fields separated by bars when the list holds a

@@ -68,8 +68,8 @@ typedef void (*QXPartPathCallback)(const char* blockName, char* path, int32_t si
  * -1 when memory fails. A short or damaged file is refused before the drawing changes
  * and before any callback; on every failure the record is as it was.
  */
-TRENNIC_API int32_t QX_LoadNesting(const char* name, QXGeometryRec* geometry,
-                                   QXPartPathCallback callback) TRENNIC_NOEXCEPT;
+TRENNIC_MUST_CHECK TRENNIC_API int32_t QX_LoadNesting(const char* name, QXGeometryRec* geometry,
+                                                      QXPartPathCallback callback) TRENNIC_NOEXCEPT;
 
 /*
  * Loads the symbol file called name into the record's drawing: each element record
@@ -83,7 +83,8 @@ TRENNIC_API int32_t QX_LoadNesting(const char* name, QXGeometryRec* geometry,
  * the marker is wrong; -32 when the word at 4 is not 0x03030303; -1 when memory fails.
  * On failure the record is as it was.
  */
-TRENNIC_API int32_t QX_LoadSymbol(const char* name, QXGeometryRec* geometry) TRENNIC_NOEXCEPT;
+TRENNIC_MUST_CHECK TRENNIC_API int32_t QX_LoadSymbol(const char* name,
+                                                     QXGeometryRec* geometry) TRENNIC_NOEXCEPT;
 
 TRENNIC_END_DECLS
 

@@ -230,7 +230,8 @@ TRENNIC_API void QX_NewScreen(QXScreenRec* screen) TRENNIC_NOEXCEPT;
  * no window (sc_File holds it; no design box, no inspector); otherwise the module's
  * code (0): the design box is set and the inspector built.
  */
-TRENNIC_API int32_t QX_LoadScreen(const char* name, QXScreenRec* screen) TRENNIC_NOEXCEPT;
+TRENNIC_MUST_CHECK TRENNIC_API int32_t QX_LoadScreen(const char* name,
+                                                     QXScreenRec* screen) TRENNIC_NOEXCEPT;
 
 /* Frees the inspector (its gadget too), the screen file and the node pool. NULL is
  * ignored. */

@@ -183,11 +183,13 @@ inline int32_t add_block_definition(Drawing& drawing, const char* name,
     ItemRec* block = CreateItem(DXFItemBlock, 0, 0, 0, 0, drawing.pool());
     block->it_Block.bk_Base = base;
     const int32_t index = blocks.ib_N;
-    AddItem(drawing.get(), &blocks, block);
+    EXPECT_EQ(AddItem(drawing.get(), &blocks, block), 1);
     for (ItemRec* member : members)
-        AddItem(drawing.get(), &blocks, member);
-    AddItem(drawing.get(), &blocks, CreateItem(DXFItemEndBlock, 0, 0, 0, 0, drawing.pool()));
-    AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, name, index, 0);
+        EXPECT_EQ(AddItem(drawing.get(), &blocks, member), 1);
+    EXPECT_EQ(
+        AddItem(drawing.get(), &blocks, CreateItem(DXFItemEndBlock, 0, 0, 0, 0, drawing.pool())),
+        1);
+    EXPECT_EQ(AddBlockIdentifier(&drawing->dxf_BlockIdentifierBuffer, name, index, 0), 1);
     return index;
 }
 
