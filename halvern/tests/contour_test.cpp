@@ -1098,10 +1098,11 @@ private:
             AddItem(target.get(), &blocks, CreateItem(DXFItemBlock, 0, 0, 0, 0, target.pool())), 1);
         for (ItemRec* member : members)
             EXPECT_EQ(AddItem(target.get(), &blocks, member), 1);
-        if (pick(3) != 0)
+        if (pick(3) != 0) {
             EXPECT_EQ(AddItem(target.get(), &blocks,
                               CreateItem(DXFItemEndBlock, 0, 0, 0, 0, target.pool())),
                       1);
+        }
         const std::string name = "B" + std::to_string(index);
         EXPECT_EQ(AddBlockIdentifier(&target->dxf_BlockIdentifierBuffer, name.c_str(), index, 0),
                   1);

@@ -42,10 +42,11 @@ protected:
     }
     void TearDown() override
     {
-        if (m_saved_path.has_value())
+        if (m_saved_path.has_value()) {
             EXPECT_NE(SetVar("PATH", m_saved_path->c_str(), -1, VarFlagLocalOnly), 0);
-        else
+        } else {
             DeleteVar("PATH", VarFlagLocalOnly);
+        }
     }
     void set_path(const std::string& value)
     {

@@ -239,8 +239,11 @@ TEST(Paths, FileNameCmpIgnoresCaseSeparatorsAndATrailingSeparator)
 
 TEST(Paths, FileNameCmpWithoutMemoryFailsRatherThanTellsADifference)
 {
-    // Names compared before their normalisation differ where the places are the same.
+    // Names compared before their normalisation differ where the places are the same;
+    // the normalisation's own memory comes from the standard library.
     WindowsConventions windows;
+    test_support::SweepOptions options;
+    options.new_fails = test_support::NewFails::Yes;
     const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
         [&](test_support::FailureArming& arm) -> std::optional<int32_t> {
             SetIoErr(IoErrNone);
@@ -251,7 +254,8 @@ TEST(Paths, FileNameCmpWithoutMemoryFailsRatherThanTellsADifference)
                 return std::nullopt;
             }
             return result;
-        });
+        },
+        options);
     EXPECT_GT(counts.runs, 0u);
 }
 
