@@ -436,12 +436,12 @@ TEST_F(DrawingsOnTwoThreads, ReadThroughAnAssignWhileAssignsChange)
     // However many changes the loaders' run lasts, each one frees a node of the list.
     int changes = 0;
     while (running.load() != 0 || changes < 2) {
-        AssignPath("THREADSSCRATCH", (changes++ % 2) == 0 ? "/tmp/scratch" : nullptr);
+        EXPECT_EQ(AssignPath("THREADSSCRATCH", (changes++ % 2) == 0 ? "/tmp/scratch" : nullptr), 1);
     }
     for (std::thread& thread : threads)
         thread.join();
-    AssignPath("THREADSSCRATCH", nullptr);
-    AssignPath("THREADSDRAWINGS", nullptr);
+    (void)AssignPath("THREADSSCRATCH", nullptr);  // taking away: it may not be there
+    (void)AssignPath("THREADSDRAWINGS", nullptr); // taking away: it may not be there
     for (int i = 0; i < 2; ++i) {
         for (int round = 0; round < kRounds; ++round) {
             SCOPED_TRACE(std::string(i == 0 ? "ascii" : "binary") + ", round " +
