@@ -258,6 +258,11 @@ public:
         if (m_form != DxfForm::Ascii)
             m_sink.append(kBinarySentinel, sizeof kBinarySentinel);
         header(target_bytes);
+        if (m_mix == DxfMix::RealShaped) {
+            write_real_shaped(target_bytes, entity_limit);
+            m_out.string(0, "EOF");
+            return;
+        }
         tables();
         blocks();
         entities(target_bytes, entity_limit);
@@ -471,6 +476,365 @@ private:
         return m_sink.written() < target_bytes;
     }
 
+    // ---- Drawings shaped as real ones -------------------------------------------------
+
+    // The OBJECTS section's share of the file, and the bytes of one of its records as
+    // ASCII writes them on average (the record count comes from the size asked for, so
+    // that the binary twins of a drawing hold the same objects).
+    static constexpr uint64_t kObjectsShare = 4;
+    static constexpr uint64_t kObjectRecordBytes = 230;
+    static constexpr int kRealBlocks = 40;
+    static constexpr int kRealLayers = 120;
+
+    void write_real_shaped(uint64_t target_bytes, uint64_t entity_limit)
+    {
+        for (int i = 0; i < kRealLayers; ++i) {
+            static constexpr std::array kDisciplines{"A-", "S-", "M-", "E-", "P-", "C-"};
+            static constexpr std::array kParts{"WALL", "DOOR", "GLAZ", "FURN", "ANNO",
+                                               "DIMS", "GRID", "EQPM", "PIPE", "DUCT"};
+            m_real_layers.push_back(std::string(kDisciplines[static_cast<size_t>(i) % 6]) +
+                                    kParts[static_cast<size_t>(i / 6) % 10] + "-" +
+                                    std::to_string(i));
+            if (i >= 60)
+                m_real_layers.back() += "-NPLT";
+        }
+        real_tables();
+        real_blocks();
+        const uint64_t entity_bytes = target_bytes - target_bytes / kObjectsShare;
+        begin_section("ENTITIES");
+        for (uint64_t sheet = 0; wants_more(entity_bytes, entity_limit); ++sheet) {
+            const double x0 = static_cast<double>(sheet % kSheetsPerRow) * kSheetWidth * 1.1;
+            const double y0 = static_cast<double>(sheet / kSheetsPerRow) * kSheetHeight * 1.1;
+            for (int i = 0; i < kEntitiesPerSheet && wants_more(entity_bytes, entity_limit); ++i)
+                real_entity(x0, y0);
+        }
+        end_section();
+        m_contents.entities = m_entities - m_contents.block_members;
+        real_objects(target_bytes / kObjectsShare / kObjectRecordBytes);
+    }
+
+    const char* real_layer()
+    {
+        return m_real_layers[static_cast<size_t>(m_random.between(0, kRealLayers - 1))].c_str();
+    }
+
+    std::string real_block_name(int index) { return "SYM-" + std::to_string(100 + index); }
+
+    void real_tables()
+    {
+        begin_section("TABLES");
+        begin_table("VPORT", 1);
+        m_out.string(0, "VPORT");
+        handle();
+        m_out.string(330, "8");
+        m_out.string(100, "AcDbSymbolTableRecord");
+        m_out.string(100, "AcDbViewportTableRecord");
+        m_out.string(2, "*ACTIVE");
+        m_out.int16(70, 0);
+        m_out.point(10, 0, 0);
+        m_out.real(11, 1);
+        m_out.real(21, 1);
+        m_out.real(40, 700);
+        m_out.real(41, 1.6);
+        end_table();
+
+        constexpr int kLineTypeCount = 14;
+        begin_table("LTYPE", kLineTypeCount);
+        for (int i = 0; i < kLineTypeCount; ++i) {
+            m_out.string(0, "LTYPE");
+            handle();
+            m_out.string(330, "5");
+            m_out.string(100, "AcDbSymbolTableRecord");
+            m_out.string(100, "AcDbLinetypeTableRecord");
+            m_out.string(2, i < 5 ? std::string(kLineTypes[static_cast<size_t>(i)])
+                                  : "ISO" + std::to_string(i) + "W100");
+            m_out.int16(70, 0);
+            m_out.string(3, i == 0 ? "Solid line" : "ISO dash __ __ __ __ __ __ __");
+            m_out.int16(72, 65);
+            const int dashes = i == 0 ? 0 : 2 + 2 * (i % 3);
+            m_out.int16(73, dashes);
+            m_out.real(40, dashes * 3.0);
+            for (int d = 0; d < dashes; ++d) {
+                m_out.real(49, d % 2 == 0 ? 5.0 + i : -1.5);
+                m_out.int16(74, 0);
+            }
+        }
+        end_table();
+
+        begin_table("LAYER", kRealLayers);
+        for (int i = 0; i < kRealLayers; ++i) {
+            m_out.string(0, "LAYER");
+            handle();
+            m_out.string(330, "2");
+            m_out.string(100, "AcDbSymbolTableRecord");
+            m_out.string(100, "AcDbLayerTableRecord");
+            m_out.string(2, m_real_layers[static_cast<size_t>(i)]);
+            m_out.int16(70, 0);
+            m_out.int16(62, i % 250 + 1);
+            m_out.string(6, kLineTypes[static_cast<size_t>(i) % kLineTypes.size()]);
+            m_out.boolean(290, i < 60);
+            m_out.int16(370, -3);
+            m_out.string(390, "F");
+        }
+        end_table();
+
+        begin_table("STYLE", 6);
+        for (const char* style : {"STANDARD", "ROMANS", "ARIAL", "NOTES", "TITLE", "DIMS"}) {
+            m_out.string(0, "STYLE");
+            handle();
+            m_out.string(330, "3");
+            m_out.string(100, "AcDbSymbolTableRecord");
+            m_out.string(100, "AcDbTextStyleTableRecord");
+            m_out.string(2, style);
+            m_out.int16(70, 0);
+            m_out.real(40, 0);
+            m_out.real(41, 1);
+            m_out.real(50, 0);
+            m_out.int16(71, 0);
+            m_out.real(42, 2.5);
+            m_out.string(3, style[0] == 'A' ? "arial.ttf" : "romans.shx");
+            m_out.string(4, "");
+        }
+        end_table();
+
+        begin_table("APPID", 12);
+        for (int i = 0; i < 12; ++i) {
+            m_out.string(0, "APPID");
+            handle();
+            m_out.string(330, "9");
+            m_out.string(100, "AcDbSymbolTableRecord");
+            m_out.string(100, "AcDbRegAppTableRecord");
+            m_out.string(2, i == 0 ? std::string("ACAD") : "APP_" + std::to_string(i));
+            m_out.int16(70, 0);
+        }
+        end_table();
+
+        begin_table("DIMSTYLE", 4);
+        for (int i = 0; i < 4; ++i) {
+            m_out.string(0, "DIMSTYLE");
+            m_out.string(105, std::to_string(0x60 + i));
+            m_out.string(330, "A");
+            m_out.string(100, "AcDbSymbolTableRecord");
+            m_out.string(100, "AcDbDimStyleTableRecord");
+            m_out.string(2, "DIM-" + std::to_string(25 * (i + 1)));
+            m_out.int16(70, 0);
+            for (int code = 40; code <= 48; ++code)
+                m_out.real(code, 0.18 * (i + 1));
+            for (int code = 71; code <= 78; ++code)
+                m_out.int16(code, code % 2);
+            m_out.real(140, 2.5);
+            m_out.real(141, 0.09);
+            m_out.real(147, 0.625);
+            m_out.int16(271, 2);
+            m_out.string(340, "11");
+        }
+        end_table();
+
+        begin_table("BLOCK_RECORD", kRealBlocks + 2);
+        for (int i = -2; i < kRealBlocks; ++i) {
+            m_out.string(0, "BLOCK_RECORD");
+            handle();
+            m_out.string(330, "1");
+            m_out.string(100, "AcDbSymbolTableRecord");
+            m_out.string(100, "AcDbBlockTableRecord");
+            m_out.string(2, i == -2   ? std::string("*Model_Space")
+                            : i == -1 ? std::string("*Paper_Space")
+                                      : real_block_name(i));
+            m_out.string(340, "0");
+            m_out.int16(70, 0);
+            m_out.int16(280, 1);
+            m_out.int16(281, 0);
+        }
+        end_table();
+        end_section();
+    }
+
+    // Forty symbols of 20 to 60 small members each: a few hundred KB, as the block
+    // libraries of real drawings.
+    void real_blocks()
+    {
+        begin_section("BLOCKS");
+        block("*Model_Space", [] {});
+        block("*Paper_Space", [] {});
+        for (int i = 0; i < kRealBlocks; ++i) {
+            const std::string name = real_block_name(i);
+            block(name.c_str(), [this] {
+                const int members = m_random.between(20, 60);
+                for (int k = 0; k < members; ++k)
+                    real_small_entity(m_random.between(-50.0, 50.0), m_random.between(-50.0, 50.0),
+                                      "0");
+            });
+        }
+        end_section();
+    }
+
+    // Lines, arcs, circles and short polylines of a few units.
+    void real_small_entity(double x, double y, const char* layer)
+    {
+        x = quantised(x);
+        y = quantised(y);
+        const int pick = m_random.between(0, 99);
+        if (pick < 50) {
+            const double angle = m_random.between(0.0, 2 * kPi);
+            const double length = m_random.between(0.5, 30.0);
+            line(x, y, quantised(x + length * std::cos(angle)),
+                 quantised(y + length * std::sin(angle)), layer);
+        } else if (pick < 65) {
+            const double start = std::round(m_random.between(0.0, 720.0)) / 2;
+            arc(x, y, quantised(m_random.between(0.5, 20.0)), start,
+                std::fmod(start + std::round(m_random.between(20.0, 600.0)) / 2, 360.0), layer);
+        } else if (pick < 75) {
+            circle(x, y, quantised(m_random.between(0.5, 15.0)), layer);
+        } else {
+            std::vector<Vertex> vertices;
+            const int count = m_random.between(2, 5);
+            for (int k = 0; k < count; ++k) {
+                vertices.push_back({x, y, m_random.chance(0.2) ? 0.4142 : 0.0});
+                x = quantised(x + m_random.between(-10.0, 10.0));
+                y = quantised(y + m_random.between(-10.0, 10.0));
+            }
+            lwpolyline(vertices, m_random.chance(0.3), layer);
+        }
+    }
+
+    void real_entity(double x0, double y0)
+    {
+        const double x = quantised(x0 + m_random.between(0.0, kSheetWidth));
+        const double y = quantised(y0 + m_random.between(0.0, kSheetHeight));
+        const int pick = m_random.between(0, 99);
+        const char* layer = real_layer();
+        if (pick < 70) {
+            real_small_entity(x, y, layer);
+        } else if (pick < 78) {
+            text(x, y, std::round(m_random.between(5.0, 20.0)) / 4, 0.0,
+                 kWords[static_cast<size_t>(m_random.between(0, 9))], layer);
+        } else if (pick < 86) {
+            mtext(x, y, layer);
+        } else {
+            const double scale =
+                m_random.chance(0.7) ? 1.0 : std::round(m_random.between(2.0, 8.0)) / 4;
+            insert(real_block_name(m_random.between(0, kRealBlocks - 1)).c_str(), x, y, scale,
+                   scale, std::round(m_random.between(0.0, 3.0)) * 90.0, layer);
+        }
+    }
+
+    // Two or three lines with the inline codes that real notes carry; every line shows
+    // something, so each is one item.
+    void mtext(double x, double y, const char* layer)
+    {
+        const int lines = m_random.between(2, 3);
+        std::string value = "{\\fArial|b1|i0|c0|p34;";
+        value += kWords[static_cast<size_t>(m_random.between(0, 9))];
+        value += "}\\P\\A1;AREA ";
+        value += std::to_string(m_random.between(4, 90));
+        value += ".50 m\\U+00B2";
+        if (lines == 3) {
+            value += "\\P\\H0.7x;FLOOR: ";
+            value += kWords[static_cast<size_t>(m_random.between(0, 9))];
+        }
+        entity_head("MTEXT", layer, "AcDbMText");
+        m_entities += static_cast<uint64_t>(lines - 1);
+        m_out.point(10, x, y);
+        m_out.real(40, 2.5);
+        m_out.real(41, quantised(m_random.between(20.0, 60.0)));
+        m_out.int16(71, 1);
+        m_out.int16(72, 5);
+        m_out.string(1, value);
+        m_out.string(7, "NOTES");
+        m_out.point(11, 1, 0);
+        m_out.int16(73, 1);
+        m_out.real(44, 1.0);
+    }
+
+    // Dictionaries, extension records and the like, as real drawings hold for every
+    // layout, style and application; the reader passes over all of them.
+    void real_objects(uint64_t records)
+    {
+        begin_section("OBJECTS");
+        m_out.string(0, "DICTIONARY");
+        handle();
+        m_out.string(330, "0");
+        m_out.string(100, "AcDbDictionary");
+        m_out.int16(281, 1);
+        for (const char* name : {"ACAD_COLOR", "ACAD_GROUP", "ACAD_LAYOUT", "ACAD_MATERIAL",
+                                 "ACAD_MLEADERSTYLE", "ACAD_MLINESTYLE", "ACAD_PLOTSETTINGS",
+                                 "ACAD_SCALELIST", "ACAD_TABLESTYLE", "ACAD_VISUALSTYLE"}) {
+            m_out.string(3, name);
+            m_out.string(350, "1" + std::to_string(std::strlen(name)));
+        }
+        for (uint64_t r = 0; r < records; ++r) {
+            switch (r % 8) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+                xrecord();
+                break;
+            case 4:
+            case 5:
+                dictionary(m_random.between(2, 5));
+                break;
+            case 6:
+                m_out.string(0, "DICTIONARYVAR");
+                handle();
+                m_out.string(330, "2A");
+                m_out.string(100, "DictionaryVariables");
+                m_out.int16(280, 0);
+                m_out.string(1, std::to_string(m_random.between(0, 9999)));
+                break;
+            default:
+                m_out.string(0, "ACDBPLACEHOLDER");
+                handle();
+                m_out.string(102, "{ACAD_REACTORS");
+                m_out.string(330, "2B");
+                m_out.string(102, "}");
+                m_out.string(330, "2B");
+                break;
+            }
+        }
+        end_section();
+    }
+
+    void xrecord()
+    {
+        m_out.string(0, "XRECORD");
+        handle();
+        m_out.string(102, "{ACAD_REACTORS");
+        m_out.string(330, "2C");
+        m_out.string(102, "}");
+        m_out.string(330, "2C");
+        m_out.string(100, "AcDbXrecord");
+        m_out.int16(280, 1);
+        m_out.string(1, kWords[static_cast<size_t>(m_random.between(0, 9))]);
+        m_out.point(10, quantised(m_random.between(0.0, 1000.0)),
+                    quantised(m_random.between(0.0, 1000.0)));
+        m_out.real(40, quantised(m_random.between(0.0, 10.0)));
+        m_out.int16(70, m_random.between(0, 255));
+        m_out.int32(90, m_random.between(0, 1 << 20));
+        m_out.boolean(290, m_random.chance(0.5));
+    }
+
+    void dictionary(int entries)
+    {
+        m_out.string(0, "DICTIONARY");
+        handle();
+        m_out.string(330, "C");
+        m_out.string(100, "AcDbDictionary");
+        m_out.int16(280, 0);
+        m_out.int16(281, 1);
+        for (int k = 0; k < entries; ++k) {
+            m_out.string(3, "ENTRY_" + std::to_string(k));
+            handle_as(350);
+        }
+    }
+
+    void handle_as(int code)
+    {
+        char text[20];
+        const char* end = std::to_chars(text, text + sizeof text, ++m_handle, 16).ptr;
+        m_out.string(code, std::string_view(text, static_cast<size_t>(end - text)));
+    }
+
     void entities(uint64_t target_bytes, uint64_t entity_limit)
     {
         begin_section("ENTITIES");
@@ -610,6 +974,8 @@ private:
             ++m_entities;
         m_out.string(0, name);
         handle();
+        if (m_mix == DxfMix::RealShaped)
+            m_out.string(330, "1F");
         m_out.string(100, "AcDbEntity");
         m_out.string(8, layer);
         if (m_random.chance(0.05))
@@ -753,6 +1119,7 @@ private:
     DxfMix m_mix = DxfMix::Mixed;
     uint64_t m_handle = 0x20;
     uint64_t m_entities = 0;
+    std::vector<std::string> m_real_layers;
 };
 
 }
@@ -781,11 +1148,13 @@ bool write_dxf_file(const std::string& path, DxfForm form, uint64_t target_bytes
 }
 
 std::string make_dxf(DxfForm form, uint64_t target_bytes, DxfContents& contents,
-                     uint64_t entity_limit)
+                     uint64_t entity_limit, DxfMix mix)
 {
     contents = DxfContents{};
     Sink sink(nullptr);
-    DrawingWriter(sink, form, contents).write(target_bytes, entity_limit);
+    DrawingWriter writer(sink, form, contents);
+    writer.set_mix(mix);
+    writer.write(target_bytes, entity_limit);
     contents.bytes = sink.written();
     return sink.take();
 }

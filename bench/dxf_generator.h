@@ -24,16 +24,22 @@ enum class DxfForm {
 
 // The entities of the ENTITIES section: the realistic mix, or mostly bulged POLYLINE
 // and LWPOLYLINE runs, as in drawings exported from older programs that write every
-// outline as a polyline.
+// outline as a polyline. RealShaped is the whole file shaped as the drawings users open
+// most are: a few hundred KB of block definitions and of tables (many layers, line
+// types, styles, block records), many small entities with MTEXTs and INSERTs, owner
+// handles on every entity, and an OBJECTS section of about a quarter of the file
+// (dictionaries, extension records, layouts).
 enum class DxfMix {
     Mixed,
-    Polylines
+    Polylines,
+    RealShaped
 };
 
 // What a generated file holds, for checking a reader's result.
 struct DxfContents {
     uint64_t bytes = 0;         // size of the file
-    uint64_t entities = 0;      // entities of the ENTITIES section (one item each)
+    uint64_t entities = 0;      // items of the ENTITIES section (one per entity, one per
+                                // shown line of an MTEXT)
     uint64_t block_members = 0; // entities inside block definitions
     uint32_t blocks = 0;        // block definitions
 };
@@ -48,7 +54,7 @@ bool write_dxf_file(const std::string& path, DxfForm form, uint64_t target_bytes
 
 // The same drawing in memory.
 std::string make_dxf(DxfForm form, uint64_t target_bytes, DxfContents& contents,
-                     uint64_t entity_limit = 0);
+                     uint64_t entity_limit = 0, DxfMix mix = DxfMix::Mixed);
 
 // A new folder "<name>-XXXXXX" under $TMPDIR (or /tmp) for a benchmark's files; empty
 // when it cannot be made.

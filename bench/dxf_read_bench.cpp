@@ -2,6 +2,15 @@
 // The binary files hold the same drawing as the ASCII file of their size (the same
 // entities, in fewer bytes), so that their times compare directly.
 //
+// ReadDXF/real/NMB reads ASCII drawings shaped as the ones users open most (blocks,
+// tables, a large OBJECTS section, many small entities with MTEXTs and INSERTs: the
+// generator's RealShaped mix) drawing after drawing, as the viewer does: the steady
+// read. FirstReadDXF/real/NMB reads the same file once in a fresh process (this program
+// started again with --first_read=PATH), where every page the read touches is new to
+// the process; its time is the read's processor time in that process (manual time), its
+// first_ratio the floor's time in this process against it, and its child_peak_rss_MB
+// the fresh process's peak resident memory.
+//
 // The drawings come from the generator (bench/dxf_generator.h) and are written once,
 // when a benchmark first needs them, into a temporary folder that is removed at the
 // end. Each iteration reads the file into a new drawing and frees it. Counters, in
@@ -13,10 +22,11 @@
 // kernel allows it), whole and, per byte of file, above the resident size it started
 // from.
 //
-//   dxf_read_bench [benchmark flags] [--dxf_sizes=1,10,100]
+//   dxf_read_bench [benchmark flags] [--dxf_sizes=1,10,100] [--real_sizes=1,4,15]
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +36,8 @@
 #include <string_view>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -41,6 +53,8 @@ using dxf_bench::DxfForm;
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
+using dxf_bench::DxfMix;
+
 struct DrawingFile {
     DxfForm form;
     uint64_t megabytes;
@@ -49,6 +63,7 @@ struct DrawingFile {
     // The ASCII file whose entities a binary file holds too (the same drawing, fewer
     // bytes), NULL for the ASCII file itself.
     DrawingFile* same_drawing_as = nullptr;
+    DxfMix mix = DxfMix::Mixed;
 };
 
 std::string g_folder;
@@ -83,10 +98,11 @@ bool ensure_written(DrawingFile& input, std::string& error)
         entity_limit = input.same_drawing_as->contents.entities;
     }
     const std::string path = g_folder + "/drawing-" + std::to_string(input.megabytes) + "mb-" +
-                             dxf_bench::dxf_form_name(input.form) + ".dxf";
+                             dxf_bench::dxf_form_name(input.form) +
+                             (input.mix == DxfMix::RealShaped ? "-real" : "") + ".dxf";
     if (!dxf_bench::write_dxf_file(path, input.form,
                                    static_cast<uint64_t>(input.megabytes * kMegabyte),
-                                   input.contents, error, entity_limit))
+                                   input.contents, error, entity_limit, input.mix))
         return false;
     input.path = path;
     return true;
@@ -196,6 +212,108 @@ void BM_ReadDXF(benchmark::State& state, DrawingFile* input)
         (peak - resident_before) / static_cast<double>(input->contents.bytes);
 }
 
+// One read as the loop above makes it: the read's processor seconds, the items read and
+// the result.
+struct OneRead {
+    double seconds = 0.0;
+    int32_t items = 0;
+    int32_t result = 0;
+};
+
+OneRead read_once(const char* path)
+{
+    OneRead read;
+    const double start = thread_seconds();
+    DXFDrawingRec drawing{};
+    NewDXFDrawing(&drawing);
+    read.result = ReadDXF(path, &drawing);
+    read.items = drawing.dxf_ItemBuffer.ib_N;
+    FreeDXFDrawing(&drawing);
+    read.seconds = thread_seconds() - start;
+    return read;
+}
+
+// The child's side of FirstReadDXF: one read of path in this fresh process, written to
+// standard output as "seconds items result peak_bytes".
+int first_read_child(const char* path)
+{
+    const OneRead read = read_once(path);
+    std::printf("%.9f %d %d %.0f\n", read.seconds, read.items, read.result, peak_resident_bytes());
+    return 0;
+}
+
+// Runs this program again as a first-read child on input; false (with the reason in
+// error) when it cannot be run or its answer is not a read of every item.
+bool first_read_in_child(const DrawingFile& input, OneRead& read, double& peak, std::string& error)
+{
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) {
+        error = "cannot make a pipe";
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+    std::string program = "/proc/self/exe";
+    std::string flag = "--first_read=" + input.path;
+    char* arguments[] = {program.data(), flag.data(), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_ends[1]);
+    std::string answer;
+    char chunk[256];
+    for (ssize_t got; (got = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;)
+        answer.append(chunk, static_cast<size_t>(got));
+    close(pipe_ends[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        error = "the first-read child failed";
+        return false;
+    }
+    if (std::sscanf(answer.c_str(), "%lf %d %d %lf", &read.seconds, &read.items, &read.result,
+                    &peak) != 4 ||
+        read.result != 0 || static_cast<uint64_t>(read.items) != input.contents.entities) {
+        error = "the first-read child answered: " + answer;
+        return false;
+    }
+    return true;
+}
+
+void BM_FirstReadDXF(benchmark::State& state, DrawingFile* input)
+{
+    std::string error;
+    if (!ensure_written(*input, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const double floor = floor_seconds(*input);
+    double total = 0.0;
+    double peak = 0.0;
+    for (auto _ : state) {
+        OneRead read;
+        double child_peak = 0.0;
+        if (!first_read_in_child(*input, read, child_peak, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        state.SetIterationTime(read.seconds);
+        total += read.seconds;
+        peak = std::max(peak, child_peak);
+    }
+    const double read_seconds = total / static_cast<double>(state.iterations());
+    const double file_megabytes = static_cast<double>(input->contents.bytes) / kMegabyte;
+    state.counters["MBps"] = file_megabytes / read_seconds;
+    if (floor > 0.0) {
+        state.counters["floor_MBps"] = file_megabytes / floor;
+        state.counters["first_ratio"] = floor / read_seconds;
+    }
+    state.counters["file_MB"] = file_megabytes;
+    state.counters["child_peak_rss_MB"] = peak / kMegabyte;
+}
+
 // The extents of the largest ASCII drawing, INSERTs expanded.
 void BM_CalcDXFDrawingSize(benchmark::State& state, DrawingFile* input)
 {
@@ -221,11 +339,11 @@ void BM_CalcDXFDrawingSize(benchmark::State& state, DrawingFile* input)
     FreeDXFDrawing(&drawing);
 }
 
-// --dxf_sizes=a,b,...: sizes in MB; the flag is taken out of the arguments.
-std::vector<uint64_t> take_sizes(int& argc, char** argv)
+// --dxf_sizes=a,b,... (or another such flag): sizes in MB; the flag is taken out of the
+// arguments.
+std::vector<uint64_t> take_sizes(int& argc, char** argv, std::string_view kFlag,
+                                 std::vector<uint64_t> sizes)
 {
-    std::vector<uint64_t> sizes{1, 10, 100};
-    constexpr std::string_view kFlag = "--dxf_sizes=";
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument.substr(0, kFlag.size()) != kFlag)
@@ -250,7 +368,11 @@ std::vector<uint64_t> take_sizes(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    const std::vector<uint64_t> sizes = take_sizes(argc, argv);
+    constexpr std::string_view kFirstRead = "--first_read=";
+    if (argc == 2 && std::string_view(argv[1]).substr(0, kFirstRead.size()) == kFirstRead)
+        return first_read_child(argv[1] + kFirstRead.size());
+    const std::vector<uint64_t> sizes = take_sizes(argc, argv, "--dxf_sizes=", {1, 10, 100});
+    const std::vector<uint64_t> real_sizes = take_sizes(argc, argv, "--real_sizes=", {1, 4, 15});
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -276,6 +398,19 @@ int main(int argc, char** argv)
                 (largest_ascii == nullptr || size > largest_ascii->megabytes))
                 largest_ascii = input;
         }
+    }
+    for (const uint64_t size : real_sizes) {
+        g_inputs.push_back(std::make_unique<DrawingFile>(
+            DrawingFile{DxfForm::Ascii, size, {}, {}, nullptr, DxfMix::RealShaped}));
+        DrawingFile* input = g_inputs.back().get();
+        const std::string name = "ReadDXF/real/" + std::to_string(size) + "MB";
+        benchmark::RegisterBenchmark(name.c_str(), BM_ReadDXF, input)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("First" + name).c_str(), BM_FirstReadDXF, input)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(5);
     }
     if (largest_ascii != nullptr) {
         const std::string name =

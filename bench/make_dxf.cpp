@@ -1,6 +1,7 @@
 // make_dxf: writes a large, deterministic DXF drawing for reading benchmarks.
-//   make_dxf <output file> <size in MB> [ascii|binary|binary8]
-// binary has two-byte group codes, binary8 one-byte codes; ascii is the default.
+//   make_dxf <output file> <size in MB> [ascii|binary|binary8] [real]
+// binary has two-byte group codes, binary8 one-byte codes; ascii is the default. real
+// shapes the whole file as the drawings users open most (the generator's RealShaped).
 
 #include <charconv>
 #include <cstdio>
@@ -18,7 +19,8 @@ constexpr uint64_t kLargestMegabytes = 4096;
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: make_dxf <output file> <size in MB, 1 to %llu> [ascii|binary|binary8]\n",
+                 "usage: make_dxf <output file> <size in MB, 1 to %llu> [ascii|binary|binary8] "
+                 "[real]\n",
                  static_cast<unsigned long long>(kLargestMegabytes));
     return 2;
 }
@@ -27,6 +29,11 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    dxf_bench::DxfMix mix = dxf_bench::DxfMix::Mixed;
+    if (argc == 5 && std::string_view(argv[4]) == "real") {
+        mix = dxf_bench::DxfMix::RealShaped;
+        --argc;
+    }
     if (argc < 3 || argc > 4)
         return usage();
     const std::string_view size_text = argv[2];
@@ -42,7 +49,7 @@ int main(int argc, char** argv)
 
     dxf_bench::DxfContents contents;
     std::string error;
-    if (!dxf_bench::write_dxf_file(argv[1], form, megabytes * kMegabyte, contents, error)) {
+    if (!dxf_bench::write_dxf_file(argv[1], form, megabytes * kMegabyte, contents, error, 0, mix)) {
         std::fprintf(stderr, "make_dxf: %s\n", error.c_str());
         return 1;
     }
