@@ -8,8 +8,10 @@
 // read. FirstReadDXF/real/NMB reads the same file once in a fresh process (this program
 // started again with --first_read=PATH), where every page the read touches is new to
 // the process; its time is the read's processor time in that process (manual time), its
-// first_ratio the floor's time in this process against it, and its child_peak_rss_MB
-// the fresh process's peak resident memory.
+// first_ratio the floor's time in this process (its buffer kept) against it, its
+// first_floor_ratio that of the floor's own first pass in a fresh process (--first_floor=
+// PATH, its buffer new too), and its child_peak_rss_MB the fresh process's peak resident
+// memory.
 //
 // The drawings come from the generator (bench/dxf_generator.h) and are written once,
 // when a benchmark first needs them, into a temporary folder that is removed at the
@@ -242,9 +244,23 @@ int first_read_child(const char* path)
     return 0;
 }
 
-// Runs this program again as a first-read child on input; false (with the reason in
-// error) when it cannot be run or its answer is not a read of every item.
-bool first_read_in_child(const DrawingFile& input, OneRead& read, double& peak, std::string& error)
+// The child's side of the floor's first pass: one pass over the ASCII file at path with a
+// new buffer, written as the read's answer is (items and result 0).
+int first_floor_child(const char* path)
+{
+    std::vector<char> buffer;
+    const double start = thread_seconds();
+    const dxf_bench::FloorResult result = dxf_bench::dxf_floor(path, DxfForm::Ascii, buffer);
+    const double seconds = thread_seconds() - start;
+    std::printf("%.9f %d %d %.0f\n", seconds, 0, result.ok ? 0 : 1, peak_resident_bytes());
+    return 0;
+}
+
+// Runs this program again as a child with flag (--first_read= or --first_floor=) on
+// input; false (with the reason in error) when it cannot be run or its answer is no
+// success (for a read, of every item).
+bool first_pass_in_child(const DrawingFile& input, const char* flag_name, OneRead& read,
+                         double& peak, std::string& error)
 {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) {
@@ -256,7 +272,7 @@ bool first_read_in_child(const DrawingFile& input, OneRead& read, double& peak, 
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
     std::string program = "/proc/self/exe";
-    std::string flag = "--first_read=" + input.path;
+    std::string flag = flag_name + input.path;
     char* arguments[] = {program.data(), flag.data(), nullptr};
     pid_t child = 0;
     const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environ);
@@ -275,7 +291,8 @@ bool first_read_in_child(const DrawingFile& input, OneRead& read, double& peak, 
     }
     if (std::sscanf(answer.c_str(), "%lf %d %d %lf", &read.seconds, &read.items, &read.result,
                     &peak) != 4 ||
-        read.result != 0 || static_cast<uint64_t>(read.items) != input.contents.entities) {
+        read.result != 0 ||
+        (read.items != 0 && static_cast<uint64_t>(read.items) != input.contents.entities)) {
         error = "the first-read child answered: " + answer;
         return false;
     }
@@ -291,16 +308,21 @@ void BM_FirstReadDXF(benchmark::State& state, DrawingFile* input)
     }
     const double floor = floor_seconds(*input);
     double total = 0.0;
+    double floor_total = 0.0;
     double peak = 0.0;
     for (auto _ : state) {
         OneRead read;
+        OneRead floor_pass;
         double child_peak = 0.0;
-        if (!first_read_in_child(*input, read, child_peak, error)) {
+        double floor_peak = 0.0;
+        if (!first_pass_in_child(*input, "--first_read=", read, child_peak, error) ||
+            !first_pass_in_child(*input, "--first_floor=", floor_pass, floor_peak, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
         state.SetIterationTime(read.seconds);
         total += read.seconds;
+        floor_total += floor_pass.seconds;
         peak = std::max(peak, child_peak);
     }
     const double read_seconds = total / static_cast<double>(state.iterations());
@@ -310,6 +332,7 @@ void BM_FirstReadDXF(benchmark::State& state, DrawingFile* input)
         state.counters["floor_MBps"] = file_megabytes / floor;
         state.counters["first_ratio"] = floor / read_seconds;
     }
+    state.counters["first_floor_ratio"] = floor_total / total;
     state.counters["file_MB"] = file_megabytes;
     state.counters["child_peak_rss_MB"] = peak / kMegabyte;
 }
@@ -369,8 +392,11 @@ std::vector<uint64_t> take_sizes(int& argc, char** argv, std::string_view kFlag,
 int main(int argc, char** argv)
 {
     constexpr std::string_view kFirstRead = "--first_read=";
+    constexpr std::string_view kFirstFloor = "--first_floor=";
     if (argc == 2 && std::string_view(argv[1]).substr(0, kFirstRead.size()) == kFirstRead)
         return first_read_child(argv[1] + kFirstRead.size());
+    if (argc == 2 && std::string_view(argv[1]).substr(0, kFirstFloor.size()) == kFirstFloor)
+        return first_floor_child(argv[1] + kFirstFloor.size());
     const std::vector<uint64_t> sizes = take_sizes(argc, argv, "--dxf_sizes=", {1, 10, 100});
     const std::vector<uint64_t> real_sizes = take_sizes(argc, argv, "--real_sizes=", {1, 4, 15});
     benchmark::Initialize(&argc, argv);
