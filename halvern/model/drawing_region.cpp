@@ -11,17 +11,16 @@ namespace halvern {
 
 namespace {
 
-// A small read's chunks are whole 64 KB blocks of at most 512 KB: the C library's heap
-// keeps blocks of that size for the next read to take again, where a fresh mapping
-// would cost a first touch of every page each time.
+// A small read's chunks are whole 64 KB blocks of at most 512 KB.
 constexpr uint64_t kChunkGranule = uint64_t{64} << 10;
 constexpr uint64_t kLargestHeapChunk = uint64_t{512} << 10;
-// A large read's memory is fresh whatever its chunks (the heap gives back what a freed
-// drawing of many megabytes held), and a first touch of a fresh 4 KB page is dear on
-// these machines. From this much on, chunks fill whole huge pages of their own
-// mapping (the process heap maps large blocks on huge-page boundaries), so that a
-// drawing's items cost one page fault per 2 MB instead of one per 4 KB.
-constexpr uint64_t kMappedFrom = uint64_t{4} << 20;
+// A first touch of a fresh 4 KB page is dear on these machines (dearer still on virtual
+// ones, where the host pays for it again), and a drawing read first in a process, or
+// larger than any before it, takes fresh memory. From this much on, chunks fill whole
+// huge pages of their own mapping (the process heap maps large blocks on huge-page
+// boundaries), so that a drawing's items cost one page fault per 2 MB instead of one
+// per 4 KB. Later reads on the thread take the same blocks again from the heap's cache.
+constexpr uint64_t kMappedFrom = uint64_t{512} << 10;
 constexpr uint64_t kHugePage = uint64_t{2} << 20;
 constexpr uint64_t kLargestMappedChunk = uint64_t{32} << 20;
 // What of a mapping a chunk leaves to the pool's puddle record and the heap's header,

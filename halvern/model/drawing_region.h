@@ -7,10 +7,11 @@
 // and nothing of a drawing outlives its pool. The region is kept with the pool (in its
 // owner's word, in a block of the pool) when a read ends: a second read into the same
 // record goes on where the first stopped, in the room its chunks have left, and takes
-// further chunks only when that room runs out. A small read's chunks are as large as the heap keeps
-// for reuse (512 KB at most); a large read's fill whole huge pages, so that its fresh
-// memory costs one page fault per 2 MB. Either way a large drawing's items are neither
-// copied nor spread over thousands of small puddles.
+// further chunks only when that room runs out. A small read's chunks are 512 KB at most;
+// a read of 512 KB and more fills whole huge pages, so that its fresh memory costs one
+// page fault per 2 MB. Either way a large drawing's items are neither copied nor spread
+// over thousands of small puddles, and the chunks of a freed drawing are kept by the
+// process heap for the thread's next read (platform/kernel.h).
 //
 // Every block handed out has a header of 8 bytes that no pool block in use has: a
 // FreeVecPooled of an item made here (FreeItemBuffer with its free-items flag, say)

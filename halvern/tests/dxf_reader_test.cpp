@@ -15,6 +15,7 @@
 #include <set>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support/drawing_fixture.h"
@@ -28,6 +29,7 @@
 #include "osmark/format.h"
 #include "osmark/memory.h"
 #include "osmark/testing.h"
+#include "platform/kernel.h"
 #include "test_support/allocation_failure.h"
 #include "test_support/allocation_sweep.h"
 #include "test_support/temp_folder.h"
@@ -1244,6 +1246,54 @@ TEST(DxfReader, MemoryOfTheStandardLibraryThatRunsOutFailsTheReadCleanly)
             return drawing_summary(*drawing.get());
         },
         {test_support::NewFails::Yes});
+}
+
+// A drawing read after another was freed takes the memory the first one held (its read
+// buffer, its items' chunks) instead of new pages from the system, and reads as it
+// reads alone.
+TEST(DxfReader, ASecondReadTakesTheMemoryOfTheFirstInsteadOfNewPages)
+{
+    // Files of more than 512 KB: their items' chunks are large blocks of the heap (whole
+    // huge pages), the ones a thread keeps.
+    const auto lines = [](int count, double offset) {
+        std::vector<Group> entities;
+        for (int i = 0; i < count; ++i) {
+            const std::string x = std::to_string(i + offset);
+            entities.insert(entities.end(),
+                            {{0, "LINE"}, {8, "0"}, {10, x}, {20, "0.0"}, {11, x}, {21, "25.5"}});
+        }
+        return dxf_test::ascii(concat({section("ENTITIES", entities), kEof}));
+    };
+    const TempFolder folder;
+    const std::string first = folder.write("first.dxf", lines(12000, 0.25));
+    const std::string second = folder.write("second.dxf", lines(10000, 1000.5));
+
+    Drawing alone;
+    ASSERT_EQ(ReadDXF(second.c_str(), alone.get()), 0);
+    const std::string expected = drawing_summary(*alone.get());
+
+    // On a thread of its own, whose kept memory is only what these reads leave.
+    std::thread([&] {
+        auto statistics = [] {
+            PlatformHeapStatistics now{};
+            platform_heap_thread_statistics(&now);
+            return now;
+        };
+        {
+            Drawing drawing;
+            ASSERT_EQ(ReadDXF(first.c_str(), drawing.get()), 0);
+        }
+        const PlatformHeapStatistics before = statistics();
+        EXPECT_GT(before.fresh_bytes, 0u);
+        EXPECT_GT(before.kept_bytes, 0u);
+        Drawing drawing;
+        ASSERT_EQ(ReadDXF(second.c_str(), drawing.get()), 0);
+        const PlatformHeapStatistics after = statistics();
+        EXPECT_EQ(after.fresh_bytes, before.fresh_bytes);
+        EXPECT_GT(after.reused_bytes, before.reused_bytes);
+        EXPECT_EQ(drawing->dxf_ItemBuffer.ib_N, 10000);
+        EXPECT_EQ(drawing_summary(*drawing.get()), expected);
+    }).join();
 }
 
 // ---------------------------------------------------------------------------------------

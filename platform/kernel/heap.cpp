@@ -1,9 +1,25 @@
 // The process heap.
 //
 // Small blocks come from the C library's allocator. Large blocks are mapped on their own,
-// as Win32 heaps hand very large requests straight to the virtual-memory manager: the
-// mapping starts on a 2 MB boundary and asks the kernel for huge pages, so that a big
-// drawing's memory costs one page fault per 2 MB instead of one per 4 KB.
+// as Win32 heaps hand large requests straight to the virtual-memory manager: the mapping
+// starts on a 2 MB boundary, and one of 2 MB or more asks the kernel for huge pages.
+//
+// Where large blocks come from. A first touch of a fresh page costs a page fault, and
+// on the machines this runs on (virtual ones above all) a fault costs as much as reading
+// tens of kilobytes of a drawing. So:
+// - A fresh mapping is filled in one call (MADV_POPULATE_WRITE) instead of a fault per
+//   page; the pages come from the kernel zeroed, so a cleared block is not cleared again.
+// - A thread keeps the large blocks it frees, up to kCacheBound bytes, and hands them
+//   out again to its own later requests of about their size: a drawing read after a
+//   drawing is freed (the viewer, the catalogue's workers) takes the memory of the one
+//   before, touched already, instead of new pages. What passes the bound, the oldest
+//   first, goes back to the system, and so does all of it when the thread ends or
+//   calls platform_heap_release_thread_cache. Each thread's cache is its own: no lock,
+//   no block shared.
+// Under the address sanitizer a kept block is poisoned whole, so that a use of a freed
+// drawing's memory is still reported, and it is no root for the leak checker. The test
+// builds' allocation-failure countdown sits above this heap (in Osmark's AllocVec), so
+// a kept block taken again still counts as an allocation that may fail.
 
 #include "kernel/make_win32_error.h"
 #include "platform/kernel.h"
@@ -37,8 +53,17 @@ char g_process_heap_tag;
 
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kSmallPage = 4096;
-// Requests of this size and more are mapped on their own.
+// Requests of this size and more are mapped on their own. Smaller ones stay with the C
+// library, whose arenas outlive the threads that used them (the catalogue's workers come
+// and go with each listing).
 constexpr size_t kMappedThreshold = size_t{1} << 20;
+// A fresh mapping up to this size is filled at once; a larger one is mostly address
+// room that its owner may never touch (a table grown for the worst case).
+constexpr size_t kLargestPopulated = size_t{64} << 20;
+// What a thread keeps of the large blocks it frees: more than the memory of a drawing
+// of 15 MB, the largest that users open from day to day, in up to 64 blocks.
+constexpr size_t kCacheBound = size_t{64} << 20;
+constexpr size_t kCacheSlots = 64;
 
 // In front of every mapped block; the block starts right behind it, so a mapped block's
 // address is always kHugePage-aligned plus the header size.
@@ -83,6 +108,17 @@ MappedHeader* find_mapped(void* block)
     return nullptr;
 }
 
+// The large blocks a thread freed and keeps, oldest first. Plain data, so that it
+// stays readable after the thread's destructors ran (closed is then set).
+struct ThreadCache {
+    MappedHeader* blocks[kCacheSlots];
+    size_t count;
+    size_t bytes;
+    bool closed;
+};
+constinit thread_local ThreadCache t_cache{};
+constinit thread_local PlatformHeapStatistics t_statistics{};
+
 // Under the address sanitizer the bytes of a mapping outside the block's requested size
 // are poisoned, so that running past the end of a large block is reported as it is for
 // small ones; its pointers are roots for the leak checker.
@@ -115,8 +151,14 @@ void* map_block(size_t bytes)
     if (end > tail)
         munmap(reinterpret_cast<void*>(tail), end - tail);
     void* mapping = reinterpret_cast<void*>(aligned);
-    // Only advice: where the kernel has no huge pages the mapping works with small ones.
-    madvise(mapping, length, MADV_HUGEPAGE);
+    // Only advice: where the kernel has no huge pages the mapping works with small ones,
+    // and where it cannot fill a mapping at once (before Linux 5.14) pages come at their
+    // first touch.
+    if (length >= kHugePage)
+        madvise(mapping, length, MADV_HUGEPAGE);
+    if (length <= kLargestPopulated)
+        madvise(mapping, length, MADV_POPULATE_WRITE);
+    t_statistics.fresh_bytes += length;
 #if defined(PLATFORM_HEAP_SANITIZED)
     __lsan_register_root_region(mapping, length);
 #endif
@@ -156,13 +198,108 @@ void release_mapped(MappedHeader* header)
     munmap(header, length);
 }
 
+// The kept block at index leaves the cache.
+MappedHeader* take_from_cache(size_t index)
+{
+    ThreadCache& cache = t_cache;
+    MappedHeader* header = cache.blocks[index];
+    for (size_t i = index + 1; i < cache.count; ++i)
+        cache.blocks[i - 1] = cache.blocks[i];
+    --cache.count;
+    cache.bytes -= header->mapping_length;
+    return header;
+}
+
+// A kept block for a request of bytes: the smallest that holds it without being more
+// than twice its size (the rule by which a reallocated block stays where it is). NULL
+// when none is kept.
+void* reuse_block(size_t bytes, bool cleared)
+{
+    ThreadCache& cache = t_cache;
+    size_t best = cache.count;
+    for (size_t i = 0; i < cache.count; ++i) {
+        const size_t usable = cache.blocks[i]->usable;
+        if (usable >= bytes && bytes >= usable / 2 &&
+            (best == cache.count || usable < cache.blocks[best]->usable))
+            best = i;
+    }
+    if (best == cache.count)
+        return nullptr;
+    MappedHeader* header = take_from_cache(best);
+#if defined(PLATFORM_HEAP_SANITIZED)
+    __lsan_register_root_region(header, header->mapping_length);
+#endif
+    mark_requested(header, bytes);
+    t_statistics.reused_bytes += header->mapping_length;
+    void* block = header + 1;
+    // Memory the block held for its last owner.
+    if (cleared)
+        std::memset(block, 0, bytes);
+    return block;
+}
+
+// Gives back the oldest kept blocks until the cache holds at most bound bytes.
+void shrink_cache(size_t bound)
+{
+    ThreadCache& cache = t_cache;
+    while (cache.count > 0 && cache.bytes > bound) {
+        MappedHeader* header = take_from_cache(0);
+#if defined(PLATFORM_HEAP_SANITIZED)
+        // Kept blocks are no root: put it back as release_mapped expects it.
+        __lsan_register_root_region(header, header->mapping_length);
+#endif
+        t_statistics.returned_bytes += header->mapping_length;
+        release_mapped(header);
+    }
+}
+
+// Empties the cache when the thread ends, and lets no block in after that.
+struct CacheCloser {
+    bool armed = false;
+    ~CacheCloser()
+    {
+        shrink_cache(0);
+        t_cache.closed = true;
+    }
+};
+thread_local CacheCloser t_cache_closer;
+
+// A freed mapped block: kept by the thread for its next requests, or given back.
+void free_mapped(MappedHeader* header)
+{
+    ThreadCache& cache = t_cache;
+    const size_t length = header->mapping_length;
+    if (cache.closed || length > kCacheBound) {
+        t_statistics.returned_bytes += length;
+        release_mapped(header);
+        return;
+    }
+    // The first block kept by this thread makes sure the thread's end gives it back.
+    t_cache_closer.armed = true;
+    if (cache.count == kCacheSlots)
+        shrink_cache(cache.bytes - cache.blocks[0]->mapping_length);
+    shrink_cache(kCacheBound - length);
+#if defined(PLATFORM_HEAP_SANITIZED)
+    // A use of the block while it is kept is a use after free; what it held keeps no
+    // other block from being reported as leaked.
+    header->requested = 0;
+    ASAN_POISON_MEMORY_REGION(header + 1, header->usable);
+    __lsan_unregister_root_region(header, length);
+#endif
+    cache.blocks[cache.count++] = header;
+    cache.bytes += length;
+}
+
 void* allocate(size_t bytes, bool cleared)
 {
     // A zero-byte request still gets a unique block, as on Win32.
     const size_t request = bytes == 0 ? 1 : bytes;
-    // Fresh mappings are zeroed by the kernel.
-    if (request >= kMappedThreshold)
+    if (request >= kMappedThreshold) {
+        if (void* block = reuse_block(request, cleared))
+            return block;
+        // Fresh mappings are zeroed by the kernel.
         return map_block(request);
+    }
     return cleared ? std::calloc(1, request) : std::malloc(request);
 }
 
@@ -220,7 +357,7 @@ PLATFORM_API LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T b
     const size_t old_size = mapped != nullptr ? mapped->requested : malloc_usable_size(block);
     std::memcpy(moved, block, old_size < request ? old_size : request);
     if (mapped != nullptr)
-        release_mapped(mapped);
+        free_mapped(mapped);
     else
         std::free(block);
     return moved;
@@ -233,9 +370,25 @@ PLATFORM_API BOOL HeapFree(HANDLE heap, DWORD /*flags*/, LPVOID block) noexcept
         return FALSE;
     }
     if (MappedHeader* header = find_mapped(block))
-        release_mapped(header);
+        free_mapped(header);
     else
         std::free(block);
     return TRUE;
+}
+
+PLATFORM_API void
+platform_heap_thread_statistics(PlatformHeapStatistics* statistics) PLATFORM_NOEXCEPT
+{
+    if (statistics == nullptr)
+        return;
+    *statistics = t_statistics;
+    statistics->kept_bytes = t_cache.bytes;
+}
+
+PLATFORM_API SIZE_T platform_heap_release_thread_cache(void) PLATFORM_NOEXCEPT
+{
+    const size_t kept = t_cache.bytes;
+    shrink_cache(0);
+    return kept;
 }
 }

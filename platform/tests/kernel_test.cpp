@@ -201,7 +201,93 @@ TEST(Heap, LargeBlocksKeepTheirContentsAcrossReallocation)
         thread.join();
 }
 
+// Large blocks a thread frees are kept for its own next requests of about their size,
+// within the bound, and come back cleared when asked; other threads and other sizes take
+// fresh memory.
+TEST(Heap, AThreadTakesTheLargeBlocksItFreedAgain)
+{
+    HANDLE heap = GetProcessHeap();
+    // On a thread of its own, whose cache starts empty.
+    std::thread([heap] {
+        auto statistics = [] {
+            PlatformHeapStatistics now{};
+            platform_heap_thread_statistics(&now);
+            return now;
+        };
+        constexpr size_t kMegabyte = size_t{1} << 20;
+        constexpr size_t kBlock = 4 * kMegabyte;
+        auto* first = static_cast<unsigned char*>(HeapAlloc(heap, 0, kBlock));
+        ASSERT_NE(first, nullptr);
+        std::memset(first, 0x5A, kBlock);
+        const PlatformHeapStatistics taken = statistics();
+        EXPECT_GT(taken.fresh_bytes, kBlock);
+        EXPECT_EQ(taken.kept_bytes, 0u);
+
+        struct Row {
+            size_t size;
+            DWORD flags;
+            bool reused;
+            const char* what;
+        };
+        const Row rows[] = {
+            {kBlock, 0, true, "the same size"},
+            {kBlock / 2 + 4096, HEAP_ZERO_MEMORY, true, "a little over half, cleared"},
+            {kBlock / 2 - 4096, 0, false, "less than half of it"},
+            {2 * kBlock, 0, false, "larger"},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            HeapFree(heap, 0, first);
+            const PlatformHeapStatistics before = statistics();
+            EXPECT_GT(before.kept_bytes, kBlock);
+            auto* block = static_cast<unsigned char*>(HeapAlloc(heap, row.flags, row.size));
+            ASSERT_NE(block, nullptr);
+            const PlatformHeapStatistics after = statistics();
+            EXPECT_EQ(after.fresh_bytes == before.fresh_bytes, row.reused);
+            EXPECT_EQ(after.reused_bytes > before.reused_bytes, row.reused);
+            EXPECT_EQ(block == first, row.reused);
+            if (row.flags & HEAP_ZERO_MEMORY) {
+                EXPECT_EQ(block[0], 0);
+                EXPECT_EQ(block[row.size - 1], 0);
+            }
+            block[row.size - 1] = 1;
+            if (!row.reused) {
+                HeapFree(heap, 0, block);
+                block = static_cast<unsigned char*>(HeapAlloc(heap, 0, kBlock));
+                ASSERT_EQ(block, first);
+            }
+            first = block;
+        }
+        HeapFree(heap, 0, first);
+
+        // More than the bound: the oldest go back, and the rest on request.
+        std::vector<void*> blocks;
+        for (int i = 0; i < 80; ++i)
+            blocks.push_back(HeapAlloc(heap, 0, kMegabyte));
+        for (void* block : blocks)
+            HeapFree(heap, 0, block);
+        const PlatformHeapStatistics full = statistics();
+        EXPECT_LE(full.kept_bytes, size_t{64} << 20);
+        EXPECT_GT(full.returned_bytes, 0u);
+        EXPECT_EQ(platform_heap_release_thread_cache(), full.kept_bytes);
+        EXPECT_EQ(statistics().kept_bytes, 0u);
+        EXPECT_EQ(statistics().returned_bytes, full.returned_bytes + full.kept_bytes);
+    }).join();
+}
+
 #if defined(__SANITIZE_ADDRESS__)
+// A large block kept after it was freed is still freed memory to the sanitizer.
+TEST(HeapDeathTest, UsingAKeptLargeBlockIsReported)
+{
+    HANDLE heap = GetProcessHeap();
+    constexpr size_t kLarge = size_t{1} << 20;
+    auto* block = static_cast<volatile unsigned char*>(HeapAlloc(heap, 0, kLarge));
+    ASSERT_NE(block, nullptr);
+    block[100] = 1;
+    HeapFree(heap, 0, const_cast<unsigned char*>(block));
+    EXPECT_DEATH(block[100] = 2, "use-after-poison");
+}
+
 // The sanitizer sees the end of a large block as it sees a small block's.
 TEST(HeapDeathTest, RunningPastALargeBlockIsReported)
 {

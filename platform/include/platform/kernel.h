@@ -3,7 +3,8 @@
  * the libraries call, implemented on POSIX.
  *
  * Provided here: the thread's last error, the process command line (8-bit and UTF-16),
- * module handles and module file names, and the process heap.
+ * module handles and module file names, and the process heap with its per-thread
+ * cache of large blocks.
  */
 #ifndef PLATFORM_KERNEL_H
 #define PLATFORM_KERNEL_H
@@ -70,6 +71,25 @@ PLATFORM_API LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) PLATFORM_N
 PLATFORM_API LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block,
                                 SIZE_T bytes) PLATFORM_NOEXCEPT;
 PLATFORM_API BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID block) PLATFORM_NOEXCEPT;
+
+/*
+ * Large blocks (1 MB and more) that a thread frees are kept for its own later
+ * requests, up to 64 MB, the oldest given back first, and all of them when the thread
+ * ends. What the calling thread's large blocks took, all in bytes of mappings:
+ * fresh_bytes new from the system, reused_bytes again from the blocks it kept,
+ * returned_bytes given back to the system, and kept_bytes, what it keeps now.
+ */
+typedef struct PlatformHeapStatistics {
+    unsigned long long fresh_bytes;
+    unsigned long long reused_bytes;
+    unsigned long long returned_bytes;
+    unsigned long long kept_bytes;
+} PlatformHeapStatistics;
+PLATFORM_API void
+platform_heap_thread_statistics(PlatformHeapStatistics* statistics) PLATFORM_NOEXCEPT;
+/* Gives back every block the calling thread keeps (for a thread that will be idle a
+ * long time); returns the bytes given back. */
+PLATFORM_API SIZE_T platform_heap_release_thread_cache(void) PLATFORM_NOEXCEPT;
 
 PLATFORM_END_DECLS
 
