@@ -1,6 +1,7 @@
 # tarvek_check_public_headers(<library> [CXX_ONLY <header>...])
 #
-# Every public header of the library (<library>/include/<library>/*.h) must compile
+# Every public header of the library (<library>/include/<library>/*.h, or
+# <library>/include/<concern>/<library>/*.h where its headers are grouped) must compile
 # alone as strict C11 with warnings as errors. For each header this generates a C file
 # that includes it, twice (the second include finds the guard), and compiles all of
 # them in the object library <library>_public_header_check.
@@ -10,11 +11,20 @@
 # error, so the list cannot go stale.
 function(tarvek_check_public_headers library)
   cmake_parse_arguments(ARG "" "" "CXX_ONLY" ${ARGN})
-  set(header_dir ${PROJECT_SOURCE_DIR}/${library}/include/${library})
-  file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${header_dir} ${header_dir}/*.h)
-  if(NOT headers)
+  set(header_dir ${PROJECT_SOURCE_DIR}/${library}/include)
+  file(GLOB header_paths CONFIGURE_DEPENDS ${header_dir}/${library}/*.h
+    ${header_dir}/*/${library}/*.h)
+  if(NOT header_paths)
     message(FATAL_ERROR "${library}: no public headers in ${header_dir}")
   endif()
+  set(headers "")
+  foreach(path IN LISTS header_paths)
+    get_filename_component(header ${path} NAME)
+    if(header IN_LIST headers)
+      message(FATAL_ERROR "${library}: two public headers are called ${header}")
+    endif()
+    list(APPEND headers ${header})
+  endforeach()
   foreach(excluded IN LISTS ARG_CXX_ONLY)
     if(NOT excluded IN_LIST headers)
       message(FATAL_ERROR "${library}: CXX_ONLY header ${excluded} is not in ${header_dir}")

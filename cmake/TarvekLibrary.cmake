@@ -29,10 +29,15 @@ foreach(header algorithm array atomic cmath cstddef cstdint cstdio cstdlib cstri
 endforeach()
 
 # tarvek_add_shared_library(<name> FOLDERS <dir>... [LINKS <target>...]
-#                           [PRIVATE_LINKS <target>...] [C_INTERFACE_ONLY])
+#                           [PRIVATE_LINKS <target>...] [C_INTERFACE_ONLY]
+#                           [INCLUDE_ROOTS <dir>...])
 #
 # A shared library made of every .c/.cpp file in the given folders (relative to the
-# calling CMakeLists.txt), with its public headers in include/. Symbols are hidden
+# calling CMakeLists.txt), with its public headers in include/ (include/<name>/x.h,
+# included as "<name>/x.h"). A library whose headers are grouped by concern names the
+# roots that hold them instead (INCLUDE_ROOTS include/core include/gui: the headers
+# include/core/<name>/x.h and include/gui/<name>/y.h are still "<name>/x.h" and
+# "<name>/y.h" to every caller). Symbols are hidden
 # unless marked with the library's export macro; <NAME>_BUILDING is defined while
 # the library itself is compiled.
 #
@@ -46,7 +51,13 @@ endforeach()
 # Compile settings of the library's own code go on <name>_objects; link settings go
 # through tarvek_library_link_private so that both the library and its twin get them.
 function(tarvek_add_shared_library name)
-  cmake_parse_arguments(ARG "C_INTERFACE_ONLY" "" "FOLDERS;LINKS;PRIVATE_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "C_INTERFACE_ONLY" "" "FOLDERS;LINKS;PRIVATE_LINKS;INCLUDE_ROOTS"
+    ${ARGN})
+  if(NOT ARG_INCLUDE_ROOTS)
+    set(ARG_INCLUDE_ROOTS include)
+  endif()
+  list(TRANSFORM ARG_INCLUDE_ROOTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE
+    include_roots)
   set(sources "")
   foreach(folder IN LISTS ARG_FOLDERS)
     file(GLOB folder_sources CONFIGURE_DEPENDS
@@ -67,13 +78,13 @@ function(tarvek_add_shared_library name)
   target_precompile_headers(${name}_objects PRIVATE ${TARVEK_STANDARD_PCH_HEADERS})
   target_compile_definitions(${name}_objects PRIVATE ${upper}_BUILDING=1)
   target_include_directories(${name}_objects
-    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+    PUBLIC ${include_roots}
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name}_objects PUBLIC ${ARG_LINKS}
     PRIVATE tarvek_warnings ${ARG_PRIVATE_LINKS})
 
   add_library(${name} SHARED $<TARGET_OBJECTS:${name}_objects>)
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  target_include_directories(${name} PUBLIC ${include_roots})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
   # Undefined symbols are link errors, not load-time surprises. (Not in the fuzz
   # build: clang links its sanitizer runtime into programs only.)
@@ -90,8 +101,7 @@ function(tarvek_add_shared_library name)
   # The twin sees the library's private headers by the same root-relative names
   # ("dxf/dxf_group_reader.h") as its own sources do.
   add_library(${name}_static STATIC $<TARGET_OBJECTS:${name}_objects>)
-  target_include_directories(${name}_static PUBLIC
-    ${CMAKE_CURRENT_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name}_static PUBLIC ${include_roots} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name}_static PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
 endfunction()
 
