@@ -73,6 +73,9 @@ struct alignas(64) MappedHeader {
     size_t mapping_length;
     size_t usable;    // bytes the mapping holds for the block
     size_t requested; // bytes asked for, at most usable
+    // Freed and kept by a thread for its next requests: to every call that takes a
+    // block it is no block of the heap, so a second free is caught as it was before.
+    bool kept;
 };
 constexpr size_t kHeaderSize = sizeof(MappedHeader);
 
@@ -103,7 +106,7 @@ MappedHeader* find_mapped(void* block)
     MappedLock lock;
     for (MappedHeader* header = g_mapped_blocks; header != nullptr; header = header->next) {
         if (header + 1 == block)
-            return header;
+            return header->kept ? nullptr : header;
     }
     return nullptr;
 }
@@ -203,6 +206,7 @@ MappedHeader* take_from_cache(size_t index)
 {
     ThreadCache& cache = t_cache;
     MappedHeader* header = cache.blocks[index];
+    header->kept = false;
     for (size_t i = index + 1; i < cache.count; ++i)
         cache.blocks[i - 1] = cache.blocks[i];
     --cache.count;
@@ -286,6 +290,7 @@ void free_mapped(MappedHeader* header)
     ASAN_POISON_MEMORY_REGION(header + 1, header->usable);
     __lsan_unregister_root_region(header, length);
 #endif
+    header->kept = true;
     cache.blocks[cache.count++] = header;
     cache.bytes += length;
 }

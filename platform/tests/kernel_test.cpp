@@ -288,6 +288,17 @@ TEST(HeapDeathTest, UsingAKeptLargeBlockIsReported)
     EXPECT_DEATH(block[100] = 2, "use-after-poison");
 }
 
+// A large block freed twice is reported, kept by the thread or not.
+TEST(HeapDeathTest, FreeingALargeBlockTwiceIsReported)
+{
+    HANDLE heap = GetProcessHeap();
+    constexpr size_t kLarge = size_t{1} << 20;
+    void* block = HeapAlloc(heap, 0, kLarge);
+    ASSERT_NE(block, nullptr);
+    HeapFree(heap, 0, block);
+    EXPECT_DEATH(HeapFree(heap, 0, block), "AddressSanitizer");
+}
+
 // The sanitizer sees the end of a large block as it sees a small block's.
 TEST(HeapDeathTest, RunningPastALargeBlockIsReported)
 {
