@@ -2,7 +2,8 @@
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer
 # into build/test, runs every test, runs the tests that read and draw on several threads
 # under ThreadSanitizer (scripts/tsan_test.sh, build/tsan), checks the layout of every
-# C and C++ file (scripts/check_format.sh) and the house rules (scripts/check_rules.sh). Exits non-zero on any failure.
+# C and C++ file (scripts/check_format.sh), the house rules (scripts/check_rules.sh) and
+# the viewer's include circles (scripts/include_circles.sh). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -22,4 +23,7 @@ layout=0
 scripts/check_format.sh || layout=$?
 rules=0
 scripts/check_rules.sh || rules=$?
-[ "$tests" -eq 0 ] && [ "$threads" -eq 0 ] && [ "$layout" -eq 0 ] && [ "$rules" -eq 0 ]
+circles=0
+scripts/include_circles.sh --limit 30 || circles=$?
+[ "$tests" -eq 0 ] && [ "$threads" -eq 0 ] && [ "$layout" -eq 0 ] && [ "$rules" -eq 0 ] &&
+  [ "$circles" -eq 0 ]

@@ -2,7 +2,7 @@
 // display), the forms and list-view units started, then the benchmarks.
 
 #include "framework/forms.h"
-#include "listview/listview.h"
+#include "listview/control/listview.h"
 
 #include <QtWidgets/QApplication>
 #include <benchmark/benchmark.h>

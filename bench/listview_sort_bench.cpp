@@ -5,13 +5,13 @@
 // alone is measured too.
 
 #include "framework/forms.h"
-#include "listview/columns.h"
-#include "listview/groups.h"
-#include "listview/items.h"
-#include "listview/listview.h"
-#include "listview/managers.h"
-#include "listview/selection.h"
-#include "listview/sorting.h"
+#include "listview/model/columns.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
+#include "listview/control/listview.h"
+#include "listview/control/managers.h"
+#include "listview/input/selection.h"
+#include "listview/model/sorting.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 
 #include "forms/main_window.h"
 #include "listview/common/common_units.h"
-#include "listview/listview.h"
+#include "listview/control/listview.h"
 #include "units/units_display_manager.h"
 #include "units/vector_catalogue.h"
 

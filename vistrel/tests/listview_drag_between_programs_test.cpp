@@ -5,11 +5,11 @@
 // drop event. Run under Xvfb (run_under_xvfb.sh); skipped without the extension.
 
 #include "framework/forms.h"
-#include "listview/groups.h"
-#include "listview/items.h"
-#include "listview/listview.h"
-#include "listview/managers.h"
-#include "listview/scrollbars.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
+#include "listview/control/listview.h"
+#include "listview/control/managers.h"
+#include "listview/layout/scrollbars.h"
 #include "platform/clipboard.h"
 #include "platform/com.h"
 #include "platform/qt.h"

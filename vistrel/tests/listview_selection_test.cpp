@@ -3,12 +3,12 @@
 // selected items, drag-rectangle steps and selection groups.
 
 #include "framework/classes.h"
-#include "listview/groups.h"
-#include "listview/items.h"
-#include "listview/layout.h"
-#include "listview/listview.h"
-#include "listview/managers.h"
-#include "listview/selection.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
+#include "listview/layout/layout.h"
+#include "listview/control/listview.h"
+#include "listview/control/managers.h"
+#include "listview/input/selection.h"
 #include "platform/user_paint.h"
 
 #include <gtest/gtest.h>

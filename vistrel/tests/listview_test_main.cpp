@@ -2,7 +2,7 @@
 // in the C locale, the forms unit and the list-view unit around the tests.
 
 #include "framework/forms.h"
-#include "listview/listview.h"
+#include "listview/control/listview.h"
 
 #include <QtWidgets/QApplication>
 

@@ -4,7 +4,7 @@
 
 #include "framework/sysutils.h"
 #include "listview/common/thread_manager.h"
-#include "listview/listview.h"
+#include "listview/control/listview.h"
 #include "platform/handles.h"
 #include "platform/threads.h"
 #include "platform/timing.h"

@@ -8,7 +8,7 @@
 #include "framework/forms.h"
 #include "framework/sysutils.h"
 #include "listview/common/common_units.h"
-#include "listview/listview.h"
+#include "listview/control/listview.h"
 #include "platform/qt.h"
 
 #include "screenshot_checks.h"

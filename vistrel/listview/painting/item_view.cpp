@@ -1,0 +1,622 @@
+#include "listview/painting/item_view.h"
+
+#include "listview/common/blending.h"
+#include "listview/common/check_bound_manager.h"
+#include "listview/common/common_units.h"
+#include "listview/common/drawing.h"
+#include "listview/common/rect_routines.h"
+#include "listview/common/text_routines.h"
+#include "listview/model/columns.h"
+#include "listview/model/groups.h"
+#include "listview/painting/item_view_support.h"
+#include "listview/model/items.h"
+#include "listview/layout/layout.h"
+#include "listview/control/listview.h"
+#include "listview/control/managers.h"
+#include "listview/input/selection.h"
+#include "listview/layout/view_styles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace fw;
+
+namespace vistrel::listview {
+
+using namespace item_view;
+
+// ---- Shared steps --------------------------------------------------------------------------
+
+namespace item_view {
+
+int Percent(int value, int percent)
+{
+    return static_cast<int>(std::lround(static_cast<double>(value) * percent / 100.0));
+}
+
+DrawTextFlags AlignmentFlag(TAlignment alignment)
+{
+    switch (alignment) {
+    case taLeftJustify:
+        return dtfLeft;
+    case taRightJustify:
+        return dtfRight;
+    case taCenter:
+        return dtfCenter;
+    }
+    return dtfLeft;
+}
+
+DrawTextFlags VAlignmentFlag(TLqCommonVAlignment alignment)
+{
+    switch (alignment) {
+    case cvaTop:
+        return dtfTop;
+    case cvaBottom:
+        return dtfBottom;
+    case cvaCenter:
+        return dtfVCenter;
+    }
+    return dtfTop;
+}
+
+TCanvas* MeasureCanvas(TCustomLqListview* owner, TCanvas* canvas)
+{
+    if (canvas != nullptr)
+        return canvas;
+    return owner != nullptr ? owner->ScratchCanvas() : nullptr;
+}
+
+TRect CheckBoxBounds(int check_size)
+{
+    if (GlobalCheckBoundManager != nullptr)
+        return GlobalCheckBoundManager->CheckBound(check_size);
+    return GlyphFontCellSize(check_size);
+}
+
+int TextHeight(TCanvas* canvas)
+{
+    if (canvas == nullptr)
+        return 0;
+    TEXTMETRICW metrics{};
+    if (!GetTextMetricsW(canvas->Handle(), &metrics))
+        return 0;
+    return metrics.tmHeight;
+}
+
+SelectionExtent SelectionExtentOf(const TLqSelectionManager* selection)
+{
+    if (selection->FullCellPaint())
+        return SelectionExtent::Cell;
+    return selection->FullItemPaint() ? SelectionExtent::CaptionAndImage : SelectionExtent::Caption;
+}
+
+TRect FirstColumnSpan(TCustomLqListview* owner, TRect r)
+{
+    if (owner->View() == elsReport)
+        if (TLqColumn* first = owner->Header()->FirstVisibleColumn()) {
+            r.Left = ColumnDisplayRect(first).Left;
+            r.Right = r.Left + ColumnWidth(first);
+        }
+    return r;
+}
+
+TRect FocusedArea(TCustomLqListview* owner, TLqItem* item, const TLqRectArrayObject& rects)
+{
+    switch (SelectionExtentOf(owner->Selection())) {
+    case SelectionExtent::Cell:
+        return FirstColumnSpan(owner, LqUnion(item->ViewRect(), rects.FullFocusSelRect));
+    case SelectionExtent::CaptionAndImage:
+        return LqUnion(rects.FullFocusSelRect, rects.IconRect);
+    case SelectionExtent::Caption:
+        break;
+    }
+    return rects.FullFocusSelRect;
+}
+
+bool ControlFocused(TCustomLqListview* owner)
+{
+    return owner != nullptr && owner->Focused();
+}
+
+bool PopupMode(TCustomLqListview* owner)
+{
+    return owner != nullptr && owner->Selection()->PopupMode();
+}
+
+bool EditingItem(TCustomLqListview* owner, TLqItem* item)
+{
+    const TLqEditManager* edit = owner->EditManager();
+    return edit != nullptr && edit->Editing() && edit->EditItem() == item;
+}
+
+bool EditingCaption(TCustomLqListview* owner, TLqItem* item, TLqColumn* column)
+{
+    if (!EditingItem(owner, item))
+        return false;
+    // A report row shows its other cells as they are.
+    return owner->View() != elsReport || owner->EditManager()->EditColumn() == column;
+}
+
+int ColumnIndex(TLqColumn* column)
+{
+    return column != nullptr ? column->Index() : 0;
+}
+
+int ColumnPosition(TLqColumn* column)
+{
+    return column != nullptr ? column->Position() : 0;
+}
+
+TAlignment ColumnAlignment(TLqColumn* column)
+{
+    return column != nullptr ? column->Alignment() : taLeftJustify;
+}
+
+TLqCommonVAlignment ColumnVAlignment(TLqColumn* column)
+{
+    const TLqPaintInfoColumn* info = column != nullptr ? column->PaintInfo() : nullptr;
+    return info != nullptr ? info->VAlignment() : cvaCenter;
+}
+
+TRect ColumnDisplayRect(TLqColumn* column)
+{
+    return column != nullptr ? column->ViewRect() : TRect{};
+}
+
+int ColumnWidth(TLqColumn* column)
+{
+    return column != nullptr ? column->Width() : 0;
+}
+
+int PositionedColumnCount(TLqHeader* header)
+{
+    return header != nullptr ? header->Positions()->Count() : 0;
+}
+
+TLqColumn* ColumnAtPosition(TLqHeader* header, int position)
+{
+    return header != nullptr ? header->ColumnByPosition(position) : nullptr;
+}
+
+}
+
+namespace {
+
+template <typename T>
+TLqViewItem* make_view(TLqGroup* owner_group)
+{
+    return new T(owner_group);
+}
+
+const TLqViewItemClassInfo kViewItemClass{"TLqViewItem", nullptr, &make_view<TLqViewItem>};
+
+// A full-cell selection keeps 2 pixels clear of the cell's edge in the views that say so.
+void shrink_when_full_cell(const LqViewStyleRow* style, TCustomLqListview* owner, TRect& r)
+{
+    if (style != nullptr && style->shrinks_full_cell && owner != nullptr &&
+        owner->Selection()->FullCellPaint())
+        r = Shrink(r, 2);
+}
+
+// Puts the canvas's pen, brush and font back when a paint step ends, also on failure.
+class CanvasStateScope {
+public:
+    CanvasStateScope(TLqCanvasStore* store, TCanvas* canvas) : m_store(store), m_canvas(canvas)
+    {
+        m_store->StoreCanvasState(m_canvas);
+    }
+    ~CanvasStateScope() { m_store->RestoreCanvasState(m_canvas); }
+    CanvasStateScope(const CanvasStateScope&) = delete;
+    CanvasStateScope& operator=(const CanvasStateScope&) = delete;
+
+private:
+    TLqCanvasStore* m_store;
+    TCanvas* m_canvas;
+};
+
+}
+
+bool LqViewItemClassInheritsFrom(TLqViewItemClass cls, TLqViewItemClass base)
+{
+    for (; cls != nullptr; cls = cls->Parent)
+        if (cls == base)
+            return true;
+    return false;
+}
+
+// ---- TLqViewItem ---------------------------------------------------------------------------
+
+const LqViewStyleRow* TLqViewItem::style()
+{
+    if (!m_style_known) {
+        m_style = LqViewStyleOfClass(ClassType());
+        m_style_known = true;
+    }
+    return m_style;
+}
+
+TLqViewItemClass TLqViewItem::ClassInfo()
+{
+    return &kViewItemClass;
+}
+
+bool TLqViewItem::AllowDrag(TLqItem*, TPoint)
+{
+    return true;
+}
+
+bool TLqViewItem::PaintStateImage()
+{
+    return false;
+}
+
+void TLqViewItem::AfterFocusRectCalc(TLqItem*, TLqColumn*, const QString&, TRect& local_focus_rect)
+{
+    shrink_when_full_cell(style(), OwnerListview(), local_focus_rect);
+}
+
+void TLqViewItem::AfterSelRectCalc(TLqItem*, TLqColumn*, const QString&, TRect& local_sel_rect)
+{
+    shrink_when_full_cell(style(), OwnerListview(), local_sel_rect);
+}
+
+TLqInsertMarkerDir TLqViewItem::DropMarkerDir()
+{
+    const LqViewStyleRow* row = style();
+    return row != nullptr ? row->drop_marker : dmdHorz;
+}
+
+bool TLqViewItem::EditAreaHitPt(TLqItem* item, TPoint viewport_point)
+{
+    TLqRectArrayObject rects;
+    return hit_rects(item, HitColumn::First, rects) && LqContains(rects.TextRect, viewport_point);
+}
+
+bool TLqViewItem::hit_rects(TLqItem* item, HitColumn column, TLqRectArrayObject& rects)
+{
+    TCustomLqListview* owner = OwnerListview();
+    if (item == nullptr || owner == nullptr || !item->Enabled())
+        return false;
+    ItemRectArray(item,
+                  column == HitColumn::First ? owner->Header()->FirstVisibleColumn() : nullptr,
+                  owner->ScratchCanvas(), QString(), rects);
+    return true;
+}
+
+TRect TLqViewItem::ExpandIconR(TLqItem*, const TLqRectArrayObject& rects, TLqSelectHitType)
+{
+    return rects.IconRect;
+}
+
+TRect TLqViewItem::ExpandTextR(TLqItem* item, const TLqRectArrayObject& rects, TLqSelectHitType)
+{
+    TCustomLqListview* owner = OwnerListview();
+    if (item->Focused() && (ControlFocused(owner) || PopupMode(owner)))
+        return rects.FullTextRect;
+    return rects.TextRect;
+}
+
+bool TLqViewItem::FullRowSelect()
+{
+    return false;
+}
+
+TCustomImageList* TLqViewItem::GetImageList(TLqColumn* column, TLqItem* item, TLqImageKind image)
+{
+    if (item == nullptr)
+        return nullptr;
+    const int column_index = ColumnIndex(column);
+    if (image != eikNormal)
+        return item->GetStateImageList(column_index);
+    const LqViewStyleRow* row = style();
+    if (row == nullptr || !row->extra_large_images)
+        return item->GetImageList(column_index, PaintImageSize());
+    // An item without extra-large images shows its large ones.
+    TCustomImageList* list = item->GetImageList(column_index, eisExtraLarge);
+    return list != nullptr ? list : item->GetImageList(column_index, eisLarge);
+}
+
+void TLqViewItem::GetImageSize(TLqItem* item, TLqColumn* column, int& image_w, int& image_h,
+                               TLqImageKind image)
+{
+    image_w = 0;
+    image_h = 0;
+    TCustomLqListview* owner = OwnerListview();
+    if (item == nullptr || owner == nullptr || !owner->ShowImages())
+        return;
+    const int column_index = ColumnIndex(column);
+    if (image == eikNormal) {
+        if (item->GetImageIndexes(column_index) < 0)
+            return;
+        bool is_custom = false;
+        item->ImageDrawIsCustom(column_index, is_custom);
+        if (is_custom) {
+            item->ImageDrawGetSize(column_index, image_w, image_h);
+            return;
+        }
+    }
+    if (TCustomImageList* list = GetImageList(column, item, image)) {
+        image_w = list->Width();
+        image_h = list->Height();
+    }
+}
+
+TCustomImageList* TLqViewItem::GetStateImageList(TLqColumn* column, TLqItem* item)
+{
+    return item != nullptr ? item->GetStateImageList(ColumnIndex(column)) : nullptr;
+}
+
+TRect TLqViewItem::ItemRect(TLqItem* item, TLqColumn* column, TLqCellRectType rect_type)
+{
+    TLqRectArrayObject rects;
+    TCustomLqListview* owner = OwnerListview();
+    ItemRectArray(item, column, owner != nullptr ? owner->ScratchCanvas() : nullptr, QString(),
+                  rects);
+    return LqRectOfType(rects, rect_type);
+}
+
+void TLqViewItem::ItemRectArray(TLqItem* item, TLqColumn* column, TCanvas* canvas, const QString&,
+                                TLqRectArrayObject& rects)
+{
+    if (item == nullptr || ColumnPosition(column) < 0)
+        return;
+    item->SetInitialized(true);
+    rects = TLqRectArrayObject{};
+    if (const TLqPaintInfoItem* info = item->PaintInfo())
+        lay_out_rects(item, column, canvas, *info, rects);
+}
+
+void TLqViewItem::lay_out_rects(TLqItem* item, TLqColumn*, TCanvas*, const TLqPaintInfoItem& info,
+                                TLqRectArrayObject& rects)
+{
+    rects.BoundsRect = Shrink(item->ViewRect(), info.Border());
+    rects.IconRect = rects.BoundsRect;
+    rects.LabelRect = rects.BoundsRect;
+    rects.ClickSelectBoundsRect = rects.BoundsRect;
+    rects.DragSelectBoundsRect = rects.BoundsRect;
+    rects.TextRect = rects.BoundsRect;
+    rects.SelectionRect = rects.BoundsRect;
+    rects.FocusChangeInvalidRect = rects.BoundsRect;
+}
+
+void TLqViewItem::LoadTextFont(TLqItem* item, int position, TCanvas* canvas, bool hilightable)
+{
+    TCustomLqListview* owner = OwnerListview();
+    if (item == nullptr || owner == nullptr || canvas == nullptr)
+        return;
+    TFont* font = canvas->Font();
+    font->Assign(owner->Font());
+    canvas->Brush()->SetStyle(bsClear);
+    if (owner->ShowInactive()) {
+        font->SetColor(clGrayText);
+    } else {
+        TLqSelectionManager* selection = owner->Selection();
+        if (hilightable)
+            font->SetColor(ControlFocused(owner) || selection->PopupMode() || item->Hilighted()
+                               ? selection->TextColor()
+                               : selection->InactiveTextColor());
+        TLqHotTrackManager* hot = owner->HotTrack();
+        if (hot->Enabled() && !item->Hilighted() && hot->HotObject() == item && !item->Selected()) {
+            font->SetColor(hot->Color());
+            if (hot->Underline())
+                font->SetStyle(font->Style().Include(fsUnderline));
+        }
+    }
+    if (item->Bold())
+        font->SetStyle(font->Style().Include(fsBold));
+    owner->DoItemPaintText(item, position, canvas);
+}
+
+bool TLqViewItem::OverlappedFocus()
+{
+    const LqViewStyleRow* row = style();
+    return row != nullptr && row->overlapped_focus;
+}
+
+void TLqViewItem::Paint(TLqItem* item, TLqColumn* column, TCanvas* canvas,
+                        const TRect& viewport_clip_rect, bool force_selection_rect_draw)
+{
+    TCustomLqListview* owner = OwnerListview();
+    if (item == nullptr || owner == nullptr || canvas == nullptr || !item->Visible())
+        return;
+    CanvasStateScope keep(CanvasStore(), canvas);
+    const QString caption =
+        column != nullptr ? item->GetCaptions(ColumnIndex(column)) : item->Caption();
+    TLqRectArrayObject rects;
+    ItemRectArray(item, column, canvas, caption, rects);
+    // Each step works on its own copy: what one step changes does not reach the next.
+    bool handled = false;
+    {
+        TLqRectArrayObject step = rects;
+        PaintBefore(item, column, caption, canvas, step, handled);
+    }
+    if (handled)
+        return;
+    if (!EditingItem(owner, item)) {
+        TLqRectArrayObject step = rects;
+        PaintSelectionRect(item, column, caption, step, canvas, viewport_clip_rect,
+                           force_selection_rect_draw);
+    }
+    {
+        TLqRectArrayObject step = rects;
+        PaintImage(item, column, caption, step, eisSmall, canvas);
+    }
+    if (!EditingCaption(owner, item, column)) {
+        TLqRectArrayObject step = rects;
+        PaintText(item, column, caption, step, canvas, PaintTextLineCount(item, column));
+        if (owner->Selection()->UseFocusRect()) {
+            step = rects;
+            PaintFocusRect(item, column, caption, step, canvas);
+        }
+    }
+    {
+        TLqRectArrayObject step = rects;
+        PaintCheckBox(item, column, step, canvas);
+    }
+    {
+        TLqRectArrayObject step = rects;
+        PaintAfter(item, column, caption, canvas, step);
+    }
+}
+
+void TLqViewItem::PaintAfter(TLqItem*, TLqColumn*, const QString&, TCanvas*,
+                             const TLqRectArrayObject&)
+{
+}
+
+void TLqViewItem::PaintBefore(TLqItem* item, TLqColumn*, const QString&, TCanvas* canvas,
+                              const TLqRectArrayObject& rects, bool& handled)
+{
+    handled = false;
+    // The views of the styles draw no frame of their own.
+    if (style() != nullptr || item->Border() <= 0)
+        return;
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(item->BorderColor());
+    canvas->FrameRect(rects.BoundsRect);
+}
+
+void TLqViewItem::PaintCheckBox(TLqItem* item, TLqColumn* column, const TLqRectArrayObject& rects,
+                                TCanvas* canvas)
+{
+    TCustomLqListview* owner = OwnerListview();
+    if (owner == nullptr)
+        return;
+    TLqPaintInfoItem* info = item->PaintInfo();
+    const TLqCheckType type = info->CheckType();
+    if (type == ectNone || type == ectNoneWithSpace)
+        return;
+    if (column != nullptr && ColumnIndex(column) >= 1)
+        return;
+    const bool pressed = owner->CheckManager()->PendingObject() == item;
+    PaintCheckBox(type, owner, info->CheckSize(), item, item->CheckPending(), item->CheckHovering(),
+                  info->CheckFlat(), pressed, item->Checked(), item->Enabled(), rects.CheckRect,
+                  canvas);
+}
+
+void TLqViewItem::PaintFocusRect(TLqItem* item, TLqColumn* column, const QString& caption,
+                                 const TLqRectArrayObject& rects, TCanvas* canvas)
+{
+    TCustomLqListview* owner = OwnerListview();
+    if (FullRowSelect())
+        return;
+    if (!item->Focused() || !ControlFocused(owner) || ColumnIndex(column) >= 1)
+        return;
+    TRect r = FocusedArea(owner, item, rects);
+    AfterFocusRectCalc(item, column, caption, r);
+    canvas->Brush()->SetColor(owner->Color());
+    canvas->Font()->SetColor(clBlack);
+    canvas->DrawFocusRect(r);
+}
+
+TLqImageSize TLqViewItem::PaintImageSize()
+{
+    const LqViewStyleRow* row = style();
+    return row != nullptr ? row->image_size : eisSmall;
+}
+
+TAlignment TLqViewItem::PaintTextAlignment(TLqItem*, TLqColumn*)
+{
+    return taCenter;
+}
+
+int TLqViewItem::PaintTextLineCount(TLqItem*, TLqColumn*)
+{
+    return 2;
+}
+
+TLqCommonVAlignment TLqViewItem::PaintTextVAlignment(TLqItem*, TLqColumn*)
+{
+    return cvaTop;
+}
+
+void TLqViewItem::PaintText(TLqItem* item, TLqColumn* column, const QString& caption,
+                            const TLqRectArrayObject& rects, TCanvas* canvas, int lines_to_draw)
+{
+    TCustomLqListview* owner = OwnerListview();
+    if (rects.TextRect.IsEmpty())
+        return;
+    const int column_index = ColumnIndex(column);
+    const bool hilightable =
+        (item->Selected() || item->Hilighted()) &&
+        (column_index == 0 || FullRowSelect() || owner->Selection()->GroupSelections());
+    LoadTextFont(item, column_index, canvas, hilightable);
+    DrawTextFlags flags = dtfEndEllipsis | AlignmentFlag(PaintTextAlignment(item, column)) |
+                          VAlignmentFlag(PaintTextVAlignment(item, column));
+    if (lines_to_draw == 1)
+        flags |= dtfSingleLine;
+    owner->ClipHeader(canvas, false);
+    TRect r = rects.TextRect;
+    DrawTextWithFlags(canvas->Handle(), caption, r, flags, lines_to_draw);
+}
+
+int TLqViewItem::PtInRect(TLqItem* item, TLqColumn*, TPoint pt)
+{
+    const TRect r = item->ViewRect();
+    if (pt.Y < r.Top)
+        return 1;
+    if (pt.Y > r.Bottom)
+        return -1;
+    if (pt.X < r.Left)
+        return 1;
+    if (pt.X > r.Right)
+        return -1;
+    return 0;
+}
+
+void TLqViewItem::ReSizeRectArray(TLqRectArrayObjectArray& rect_array)
+{
+    TCustomLqListview* owner = OwnerListview();
+    const int columns = owner != nullptr ? PositionedColumnCount(owner->Header()) : 0;
+    if (columns > 0)
+        rect_array.resize(static_cast<size_t>(columns));
+    else if (rect_array.empty())
+        rect_array.resize(1);
+}
+
+bool TLqViewItem::SelectionHit(TLqItem* item, const TRect& select_viewport_rect,
+                               TLqSelectHitType select_type)
+{
+    TLqRectArrayObject rects;
+    if (!hit_rects(item, selection_hit_column(), rects))
+        return false;
+    return LqIntersects(select_viewport_rect, ExpandTextR(item, rects, select_type)) ||
+           LqIntersects(select_viewport_rect, ExpandIconR(item, rects, select_type));
+}
+
+bool TLqViewItem::SelectionHitPt(TLqItem* item, TPoint viewport_point, TLqSelectHitType select_type)
+{
+    TLqRectArrayObject rects;
+    if (!hit_rects(item, selection_hit_column(), rects))
+        return false;
+    return LqContains(ExpandTextR(item, rects, select_type), viewport_point) ||
+           LqContains(ExpandIconR(item, rects, select_type), viewport_point);
+}
+
+void TLqViewItem::CalculateTextRect(TLqItem* item, TLqColumn* column, TRect& text_r,
+                                    TCanvas* canvas)
+{
+    TCustomLqListview* owner = OwnerListview();
+    if (item == nullptr || owner == nullptr)
+        return;
+    std::unique_ptr<TControlCanvas> own;
+    if (canvas == nullptr) {
+        if (!owner->HandleAllocated())
+            return;
+        own = std::make_unique<TControlCanvas>();
+        own->SetControl(owner);
+        canvas = own.get();
+    }
+    canvas->Lock();
+    LoadTextFont(item, 0, canvas, false);
+    const DrawTextFlags flags = dtfCalcRect | dtfCalcRectAlign | dtfCalcRectKeepWidth |
+                                AlignmentFlag(PaintTextAlignment(item, column)) |
+                                VAlignmentFlag(PaintTextVAlignment(item, column));
+    DrawTextWithFlags(canvas->Handle(), item->GetCaptions(0), text_r, flags,
+                      PaintTextLineCount(item, column));
+    canvas->Unlock();
+}
+
+}
