@@ -3,10 +3,10 @@
 // cost about the same, at the start of the strip and at its far end.
 
 #include "framework/forms.h"
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/layout/scrollbars.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,12 +5,12 @@
 // alone is measured too.
 
 #include "framework/forms.h"
-#include "listview/model/columns.h"
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
 #include "listview/input/selection.h"
+#include "listview/model/columns.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
 #include "listview/model/sorting.h"
 
 #include <benchmark/benchmark.h>

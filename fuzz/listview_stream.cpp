@@ -4,9 +4,9 @@
 // its columns out, and what it saves must read again.
 
 #include "framework/classes.h"
-#include "listview/model/columns.h"
 #include "listview/control/header.h"
 #include "listview/control/listview.h"
+#include "listview/model/columns.h"
 
 #include <cstddef>
 #include <cstdint>

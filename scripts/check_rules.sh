@@ -53,4 +53,31 @@ rule "no chdir, SetCurrentDirectory, current_path(path) or QDir::setCurrent outs
   '\bf?chdir\s*\(|\bSetCurrentDirectory[AW]?\s*\(|\bcurrent_path\s*\((?!\s*\)|\s*(ec|error|error_code)\s*\))|\bQDir\s*::\s*setCurrent\s*\(' "${code[@]}" ':!platform/*' \
   ':!framework/runtime/files.cpp' ':!osmark/core/files/current_dir.cpp'
 
+# The list view's layers, lowest first. A layer includes only its own headers, those of
+# the layers below it and the common units, so that a change to a higher layer never
+# rebuilds a lower one and a lower one can be read and tested without the ones above;
+# a lower layer reaches a higher one through an interface of its own that the higher
+# one implements. The control ties them all and may include every layer.
+readonly listview_layers=(model layout painting input accessibility control)
+# Sources that still include a higher layer, until their calls upward go through such
+# interfaces: the list only shrinks.
+readonly listview_reaching_up=(
+  model/columns.cpp model/groups.cpp model/items.cpp model/persistent.cpp model/sorting.cpp
+  layout/cell_sizes.cpp layout/grid_layout.cpp layout/navigation.cpp layout/scrollbars.cpp
+  layout/view_styles.cpp
+  painting/alpha_blender.cpp painting/background.cpp painting/check_hot_track.cpp
+  painting/column_view.cpp painting/group_view.cpp painting/item_view.cpp
+  painting/item_view_paint.cpp painting/item_view_styles.cpp painting/paint_info.cpp
+  input/drag_managers.cpp input/hints.cpp input/in_place_editing.cpp
+  input/incremental_search.cpp input/ole_drag.cpp input/selection.cpp
+  accessibility/accessible.cpp accessibility/task_panel.cpp
+)
+for ((layer = 0; layer < ${#listview_layers[@]} - 1; layer++)); do
+  lower=${listview_layers[layer]}
+  higher=$(IFS='|' && echo "${listview_layers[*]:layer+1}")
+  rule "the list view's $lower layer includes no higher layer (${higher//|/, }): reach one through an interface of the $lower layer that it implements" \
+    "#\s*include\s*\"listview/($higher)/" "vistrel/listview/$lower/*" \
+    "${listview_reaching_up[@]/#/:!vistrel/listview/}"
+done
+
 exit "$broken"

@@ -68,6 +68,20 @@ check 'no #include "../"' halvern/dxf/a.cpp '#include "../osmark/a.h"'
 check "no FileHandle count set outside Osmark" halvern/dxf/a.cpp '    fh->fh_Count = 0;'
 check pass osmark/core/files/a.cpp '    fh->fh_Count = 0;'
 
+# The list view's layers: an include reaches only down, and the control includes any layer.
+layers="the list view's model layer includes no higher layer"
+check "$layers" vistrel/listview/model/a.h '#include "listview/control/listview.h"'
+check "$layers" vistrel/listview/model/a.cpp '#  include  "listview/layout/cell_sizes.h"'
+check "the list view's painting layer includes no higher layer" \
+  vistrel/listview/painting/a.cpp '#include "listview/input/selection.h"'
+check "the list view's accessibility layer includes no higher layer" \
+  vistrel/listview/accessibility/a.cpp '#include "listview/control/header.h"'
+check pass vistrel/listview/model/a.cpp '#include "listview/model/items.h"'
+check pass vistrel/listview/model/a.cpp '#include "listview/common/drawing.h"'
+check pass vistrel/listview/input/a.cpp '#include "listview/painting/item_view.h"'
+check pass vistrel/listview/control/a.cpp '#include "listview/input/selection.h"'
+check pass vistrel/tests/a_test.cpp '#include "listview/control/listview.h"'
+
 if [ "$failures" -ne 0 ]; then
   echo "check_rules_test: $failures of $case_number cases failed"
   exit 1

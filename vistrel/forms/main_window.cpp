@@ -10,10 +10,10 @@
 #include "units/vector_catalogue.h"
 #include "units/vector_object.h"
 
-#include "listview/layout/cell_sizes.h"
 #include "listview/control/managers.h"
-#include "listview/painting/paint_info.h"
+#include "listview/layout/cell_sizes.h"
 #include "listview/layout/scrollbars.h"
+#include "listview/painting/paint_info.h"
 
 #include "framework/inifiles.h"
 #include "framework/shellctrls.h"

@@ -10,10 +10,10 @@
 #define VISTREL_FORMS_MAIN_WINDOW_H
 
 #include "framework/forms.h"
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/input/selection.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
 #include "units/window_placement.h"
 
 #include <QtCore/QString>

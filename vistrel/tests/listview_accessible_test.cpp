@@ -4,14 +4,14 @@
 
 #include "framework/sysutils.h"
 #include "listview/accessibility/accessible.h"
-#include "listview/model/columns.h"
-#include "listview/model/groups.h"
 #include "listview/control/header.h"
-#include "listview/input/in_place_editing.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
+#include "listview/input/in_place_editing.h"
 #include "listview/input/ole_drag.h"
 #include "listview/input/selection.h"
+#include "listview/model/columns.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
 #include "platform/accessibility.h"
 #include "platform/qt.h"
 

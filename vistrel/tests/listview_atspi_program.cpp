@@ -6,11 +6,11 @@
 // status: the client's (0 when it read everything; 77 when it found no accessibility bus).
 
 #include "framework/forms.h"
+#include "listview/control/header.h"
+#include "listview/control/listview.h"
 #include "listview/model/columns.h"
 #include "listview/model/groups.h"
-#include "listview/control/header.h"
 #include "listview/model/items.h"
-#include "listview/control/listview.h"
 #include "platform/user_input.h"
 #include "platform/user_messages.h"
 

@@ -8,9 +8,9 @@
 
 #include "framework/forms.h"
 #include "framework/sysutils.h"
-#include "listview/painting/background.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
+#include "listview/painting/background.h"
 #include "platform/qt.h"
 
 #include "screenshot_checks.h"

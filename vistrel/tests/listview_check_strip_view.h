@@ -5,9 +5,9 @@
 #define VISTREL_TESTS_LISTVIEW_CHECK_STRIP_VIEW_H
 
 #include "framework/types.h"
-#include "listview/painting/item_view.h"
-#include "listview/model/items.h"
 #include "listview/layout/rect_array.h"
+#include "listview/model/items.h"
+#include "listview/painting/item_view.h"
 
 #include <QtCore/QString>
 

@@ -3,16 +3,16 @@
 // pointer (events, cursor, colour and underline of the caption), driven by messages sent
 // to the control's window.
 
-#include "listview/painting/check_hot_track.h"
-#include "listview/model/groups.h"
-#include "listview/painting/item_view.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
 #include "listview/layout/rect_array.h"
 #include "listview/layout/scrollbars.h"
-#include "platform/qt.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
+#include "listview/painting/check_hot_track.h"
+#include "listview/painting/item_view.h"
 #include "platform/gdi.h"
+#include "platform/qt.h"
 #include "platform/user_input.h"
 #include "platform/user_messages.h"
 #include "platform/user_paint.h"

@@ -4,12 +4,12 @@
 // arrow) on the pixels of memory canvases.
 
 #include "framework/graphics.h"
-#include "listview/painting/column_view.h"
-#include "listview/model/columns.h"
 #include "listview/common/text_routines.h"
-#include "listview/painting/item_view_support.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
+#include "listview/model/columns.h"
+#include "listview/painting/column_view.h"
+#include "listview/painting/item_view_support.h"
 #include "listview/painting/paint_info.h"
 #include "listview_test_images.h"
 #include "platform/gdi.h"

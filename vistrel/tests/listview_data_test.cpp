@@ -3,12 +3,12 @@
 // stream on files.
 
 #include "framework/classes.h"
+#include "listview/control/listview.h"
+#include "listview/control/managers.h"
+#include "listview/input/selection.h"
 #include "listview/model/data_interfaces.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
-#include "listview/control/managers.h"
-#include "listview/control/listview.h"
-#include "listview/input/selection.h"
 #include "test_support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -5,11 +5,11 @@
 // drop event. Run under Xvfb (run_under_xvfb.sh); skipped without the extension.
 
 #include "framework/forms.h"
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
 #include "listview/layout/scrollbars.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
 #include "platform/clipboard.h"
 #include "platform/com.h"
 #include "platform/qt.h"
@@ -29,8 +29,8 @@
 #include <vector>
 
 // Last: the X headers define names (None, True, ...) that the headers above use.
-#include "test_support/run_until.h"
 #include "test_support/peer_program.h"
+#include "test_support/run_until.h"
 #include "test_support/x_pointer.h"
 
 #ifndef DRAG_PEER_PROGRAM

@@ -10,12 +10,12 @@
 // and three at the bottom over L-3 .. L+2) and the item without highlight. Exit status
 // 0 when every check holds.
 
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
-#include "listview/layout/scrollbars.h"
 #include "listview/input/selection.h"
+#include "listview/layout/scrollbars.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
 #include "platform/qt.h"
 #include "platform/user_input.h"
 #include "platform/user_messages.h"

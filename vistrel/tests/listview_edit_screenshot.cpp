@@ -8,15 +8,15 @@
 // and that the blend is back. Exit status 0 when every check holds.
 
 #include "framework/forms.h"
-#include "listview/model/groups.h"
 #include "listview/control/header.h"
-#include "listview/input/in_place_editing.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
+#include "listview/input/in_place_editing.h"
+#include "listview/input/selection.h"
 #include "listview/layout/rect_array.h"
 #include "listview/layout/scrollbars.h"
-#include "listview/input/selection.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
 #include "platform/qt.h"
 #include "platform/user_windows.h"
 

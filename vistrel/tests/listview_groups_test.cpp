@@ -3,12 +3,12 @@
 // and group streams.
 
 #include "framework/classes.h"
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
-#include "listview/layout/layout.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
 #include "listview/input/selection.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
+#include "listview/painting/layout.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // with its events, clearing and deleting, and item records as streams hold them.
 
 #include "framework/classes.h"
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
 #include "listview/input/selection.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 
 #include "framework/classes.h"
 #include "framework/forms.h"
-#include "listview/model/groups.h"
+#include "listview/control/listview.h"
 #include "listview/input/hints.h"
 #include "listview/input/incremental_search.h"
-#include "listview/model/items.h"
-#include "listview/control/listview.h"
 #include "listview/input/selection.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
 #include "platform/qt.h"
 #include "platform/user_input.h"
 

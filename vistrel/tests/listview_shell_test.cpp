@@ -2,10 +2,10 @@
 // the pointer's enter and exit, views, the control's stream and destruction.
 
 #include "framework/classes.h"
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/input/selection.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
 #include "platform/clipboard.h"
 #include "platform/qt.h"
 #include "platform/user_input.h"

@@ -4,14 +4,14 @@
 // and regrouping by key.
 
 #include "framework/classes.h"
-#include "listview/model/columns.h"
 #include "listview/common/text_routines.h"
-#include "listview/model/data_interfaces.h"
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
 #include "listview/input/selection.h"
+#include "listview/model/columns.h"
+#include "listview/model/data_interfaces.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
 #include "listview/model/sorting.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // kind, and a stream refused part-way leaves the control as it was.
 
 #include "framework/classes.h"
-#include "listview/model/columns.h"
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
 #include "listview/input/selection.h"
+#include "listview/model/columns.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
 
 #include <gtest/gtest.h>
 

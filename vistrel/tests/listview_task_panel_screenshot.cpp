@@ -8,10 +8,10 @@
 
 #include "framework/forms.h"
 #include "framework/stdctrls.h"
-#include "listview/model/groups.h"
+#include "listview/accessibility/task_panel.h"
 #include "listview/control/listview.h"
 #include "listview/layout/scrollbars.h"
-#include "listview/accessibility/task_panel.h"
+#include "listview/model/groups.h"
 
 #include "screenshot_checks.h"
 #include "screenshot_program.h"

@@ -12,11 +12,11 @@
 
 #include "forms/drawing_view.h"
 #include "forms/main_window.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
+#include "listview/input/selection.h"
 #include "listview/layout/rect_array.h"
 #include "listview/layout/scrollbars.h"
-#include "listview/input/selection.h"
+#include "listview/model/items.h"
 #include "units/vector_catalogue.h"
 
 #include "drawing_files.h"

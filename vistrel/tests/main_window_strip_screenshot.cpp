@@ -17,10 +17,10 @@
 #include "forms/drawing_view.h"
 #include "forms/main_window.h"
 #include "forms/view_navigation.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/layout/rect_array.h"
 #include "listview/layout/scrollbars.h"
+#include "listview/model/items.h"
 #include "units/vector_catalogue.h"
 #include "units/vector_object.h"
 

@@ -5,16 +5,16 @@
 #include "listview/accessibility/accessible.h"
 
 #include "framework/sysutils.h"
+#include "listview/control/header.h"
+#include "listview/control/listview.h"
+#include "listview/input/in_place_editing.h"
+#include "listview/input/ole_drag.h"
+#include "listview/input/selection.h"
+#include "listview/layout/scrollbars.h"
 #include "listview/model/columns.h"
 #include "listview/model/groups.h"
-#include "listview/control/header.h"
-#include "listview/input/in_place_editing.h"
-#include "listview/painting/item_view.h"
 #include "listview/model/items.h"
-#include "listview/control/listview.h"
-#include "listview/input/ole_drag.h"
-#include "listview/layout/scrollbars.h"
-#include "listview/input/selection.h"
+#include "listview/painting/item_view.h"
 
 #include <algorithm>
 #include <new>

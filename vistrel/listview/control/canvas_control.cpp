@@ -2,8 +2,8 @@
 
 #include "framework/stdctrls.h"
 #include "listview/common/theme_manager.h"
-#include "listview/model/lq_types.h"
 #include "listview/control/scoped_locks.h"
+#include "listview/model/lq_types.h"
 #include "platform/gdi.h"
 #include "platform/system_metrics.h"
 #include "platform/user_input.h"

@@ -1,10 +1,10 @@
 // The control's dispatchers: each raises its event when a handler is assigned. The
 // selection, check, visibility, size, focus, enable and collapse notifications stay
 // silent while the control is being destroyed.
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
 #include "listview/model/sorting.h"
 #include "platform/drag_and_accessibility.h"
 

@@ -9,21 +9,21 @@
 
 #include "framework/controls.h"
 #include "framework/graphics.h"
-#include "listview/painting/background.h"
-#include "listview/painting/check_hot_track.h"
-#include "listview/model/columns.h"
-#include "listview/input/drag_managers.h"
-#include "listview/control/header.h"
 #include "listview/common/common_types.h"
+#include "listview/control/header.h"
+#include "listview/input/drag_managers.h"
 #include "listview/input/hints.h"
 #include "listview/input/in_place_editing.h"
 #include "listview/input/incremental_search.h"
 #include "listview/input/ole_drag.h"
-#include "listview/painting/paint_info.h"
-#include "listview/model/persistent.h"
 #include "listview/layout/rect_array.h"
 #include "listview/layout/scrollbars.h"
+#include "listview/model/columns.h"
+#include "listview/model/persistent.h"
 #include "listview/model/sorting.h"
+#include "listview/painting/background.h"
+#include "listview/painting/check_hot_track.h"
+#include "listview/painting/paint_info.h"
 
 #include <memory>
 

@@ -3,13 +3,13 @@
 // turn a press into a drag, check-box clicks, hot tracking and double clicks.
 #include "listview/accessibility/accessible.h"
 #include "listview/common/input_conversions.h"
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
-#include "listview/layout/layout.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
 #include "listview/control/scoped_locks.h"
 #include "listview/input/selection.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
+#include "listview/painting/layout.h"
 #include "platform/scroll_bars.h"
 #include "platform/system_metrics.h"
 

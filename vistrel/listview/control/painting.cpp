@@ -6,14 +6,14 @@
 
 #include "listview/control/listview.h"
 
-#include "listview/model/columns.h"
-#include "listview/painting/group_view.h"
-#include "listview/model/groups.h"
-#include "listview/painting/item_view.h"
-#include "listview/painting/item_view_support.h"
-#include "listview/model/items.h"
 #include "listview/control/managers.h"
 #include "listview/input/selection.h"
+#include "listview/model/columns.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
+#include "listview/painting/group_view.h"
+#include "listview/painting/item_view.h"
+#include "listview/painting/item_view_support.h"
 #include "platform/gdi.h"
 
 using namespace fw;

@@ -13,8 +13,8 @@
 
 #include "framework/stdctrls.h"
 #include "listview/common/common_types.h"
-#include "listview/model/persistent.h"
 #include "listview/layout/rect_array.h"
+#include "listview/model/persistent.h"
 
 #include <QtCore/QVariant>
 

@@ -2,10 +2,10 @@
 
 #include "framework/sysutils.h"
 #include "listview/common/object_helpers.h"
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/input/selection.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
 #include "platform/closure_timer.h"
 #include "platform/user_input.h"
 

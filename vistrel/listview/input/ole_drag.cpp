@@ -1,14 +1,14 @@
 #include "listview/input/ole_drag.h"
 
 #include "listview/common/input_conversions.h"
-#include "listview/model/groups.h"
 #include "listview/control/header.h"
-#include "listview/painting/item_view.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
-#include "listview/layout/scrollbars.h"
 #include "listview/input/selection.h"
+#include "listview/layout/scrollbars.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
+#include "listview/painting/item_view.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "listview/input/selection.h"
 
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
-#include "listview/layout/layout.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
+#include "listview/painting/layout.h"
 
 #include <algorithm>
 

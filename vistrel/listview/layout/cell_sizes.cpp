@@ -1,9 +1,9 @@
 #include "listview/layout/cell_sizes.h"
 
-#include "listview/model/groups.h"
 #include "listview/control/listview.h"
-#include "listview/model/stream_io.h"
 #include "listview/layout/view_styles.h"
+#include "listview/model/groups.h"
+#include "listview/model/stream_io.h"
 #include "platform/system_metrics.h"
 #include "platform/user_paint.h"
 

@@ -2,14 +2,14 @@
 
 #include "framework/graphics.h"
 #include "framework/sysutils.h"
-#include "listview/layout/cell_sizes.h"
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
-#include "listview/layout/layout.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
 #include "listview/input/selection.h"
+#include "listview/layout/cell_sizes.h"
 #include "listview/layout/view_styles.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
+#include "listview/painting/layout.h"
 #include "platform/system_metrics.h"
 #include "platform/user_paint.h"
 

@@ -1,9 +1,9 @@
 // Walks over the groups and their items, and the rectangle and point queries.
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
-#include "listview/layout/layout.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
+#include "listview/painting/layout.h"
 
 using namespace fw;
 

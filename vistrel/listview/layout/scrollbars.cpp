@@ -1,8 +1,8 @@
 #include "listview/layout/scrollbars.h"
 
+#include "listview/control/listview.h"
 #include "listview/layout/cell_sizes.h"
 #include "listview/model/groups.h"
-#include "listview/control/listview.h"
 #include "platform/scroll_bars.h"
 #include "platform/system_metrics.h"
 #include "platform/user_input.h"

@@ -5,9 +5,9 @@
 #ifndef VISTREL_LISTVIEW_LAYOUT_VIEW_STYLES_H
 #define VISTREL_LISTVIEW_LAYOUT_VIEW_STYLES_H
 
-#include "listview/model/events.h"
 #include "listview/layout/grid_layout.h"
 #include "listview/layout/rect_array.h"
+#include "listview/model/events.h"
 
 #include <memory>
 

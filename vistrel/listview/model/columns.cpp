@@ -1,18 +1,18 @@
 #include "listview/model/columns.h"
 
 #include "listview/accessibility/accessible.h"
-#include "listview/painting/column_view.h"
-#include "listview/model/data_interfaces.h"
-#include "listview/model/groups.h"
 #include "listview/control/header.h"
-#include "listview/painting/item_view.h"
-#include "listview/painting/item_view_support.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
 #include "listview/input/selection.h"
+#include "listview/model/data_interfaces.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
 #include "listview/model/sorting.h"
 #include "listview/model/stream_io.h"
+#include "listview/painting/column_view.h"
+#include "listview/painting/item_view.h"
+#include "listview/painting/item_view_support.h"
 
 #include <algorithm>
 

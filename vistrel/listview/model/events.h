@@ -6,9 +6,9 @@
 #define VISTREL_LISTVIEW_MODEL_EVENTS_H
 
 #include "framework/classes.h"
-#include "platform/com.h"
 #include "listview/common/common_types.h"
 #include "listview/model/lq_types.h"
+#include "platform/com.h"
 
 #include <QtCore/QString>
 

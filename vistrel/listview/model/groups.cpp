@@ -1,12 +1,12 @@
 #include "listview/model/groups.h"
 
 #include "listview/accessibility/accessible.h"
-#include "listview/model/data_interfaces.h"
-#include "listview/model/items.h"
-#include "listview/layout/layout.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
 #include "listview/input/selection.h"
+#include "listview/model/data_interfaces.h"
+#include "listview/model/items.h"
+#include "listview/painting/layout.h"
 #include "platform/drag_and_accessibility.h"
 
 using namespace fw;

@@ -1,13 +1,13 @@
 #include "listview/model/items.h"
 
 #include "listview/accessibility/accessible.h"
-#include "listview/model/data_interfaces.h"
-#include "listview/model/groups.h"
-#include "listview/layout/layout.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
 #include "listview/input/selection.h"
+#include "listview/model/data_interfaces.h"
+#include "listview/model/groups.h"
 #include "listview/model/stream_io.h"
+#include "listview/painting/layout.h"
 
 using namespace fw;
 

@@ -2,11 +2,11 @@
 
 #include "listview/accessibility/accessible.h"
 #include "listview/control/canvas_control.h"
-#include "listview/model/groups.h"
-#include "listview/layout/layout.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
+#include "listview/model/groups.h"
 #include "listview/model/stream_io.h"
+#include "listview/painting/layout.h"
 #include "platform/drag_and_accessibility.h"
 #include "platform/files.h"
 

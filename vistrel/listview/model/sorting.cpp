@@ -1,13 +1,13 @@
 #include "listview/model/sorting.h"
 
-#include "listview/model/columns.h"
 #include "listview/common/text_routines.h"
-#include "listview/model/data_interfaces.h"
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/control/scoped_locks.h"
 #include "listview/input/selection.h"
+#include "listview/model/columns.h"
+#include "listview/model/data_interfaces.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
 
 #include <algorithm>
 #include <typeinfo>

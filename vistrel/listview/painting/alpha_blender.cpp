@@ -3,8 +3,8 @@
 #include "framework/graphics.h"
 #include "listview/common/blending.h"
 #include "listview/control/listview.h"
-#include "listview/layout/scrollbars.h"
 #include "listview/input/selection.h"
+#include "listview/layout/scrollbars.h"
 #include "platform/gdi.h"
 
 #include <algorithm>

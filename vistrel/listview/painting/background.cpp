@@ -3,9 +3,9 @@
 #include "framework/sysutils.h"
 #include "listview/common/blending.h"
 #include "listview/common/text_routines.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/control/scoped_locks.h"
+#include "listview/model/items.h"
 #include "platform/gdi.h"
 #include "platform/user_windows.h"
 

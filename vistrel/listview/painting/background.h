@@ -12,9 +12,9 @@
 
 #include "framework/controls.h"
 #include "framework/graphics.h"
-#include "listview/painting/alpha_blender.h"
 #include "listview/common/common_types.h"
 #include "listview/model/persistent.h"
+#include "listview/painting/alpha_blender.h"
 
 #include <QtCore/QString>
 

@@ -1,10 +1,10 @@
 #include "listview/painting/check_hot_track.h"
 
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
 #include "listview/control/scoped_locks.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
 #include "platform/user_input.h"
 #include "platform/user_windows.h"
 

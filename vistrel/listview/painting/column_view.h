@@ -6,9 +6,9 @@
 #define VISTREL_LISTVIEW_PAINTING_COLUMN_VIEW_H
 
 #include "framework/classes.h"
+#include "listview/layout/rect_array.h"
 #include "listview/model/columns.h"
 #include "listview/model/persistent.h"
-#include "listview/layout/rect_array.h"
 
 #include <memory>
 

@@ -1,14 +1,14 @@
 #include "listview/painting/group_view.h"
 
-#include "listview/painting/alpha_blender.h"
-#include "listview/control/canvas_control.h"
 #include "listview/common/check_bound_manager.h"
 #include "listview/common/common_units.h"
 #include "listview/common/drawing.h"
 #include "listview/common/text_routines.h"
-#include "listview/model/groups.h"
+#include "listview/control/canvas_control.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
+#include "listview/model/groups.h"
+#include "listview/painting/alpha_blender.h"
 #include "platform/gdi.h"
 #include "platform/system_metrics.h"
 

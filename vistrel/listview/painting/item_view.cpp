@@ -6,15 +6,15 @@
 #include "listview/common/drawing.h"
 #include "listview/common/rect_routines.h"
 #include "listview/common/text_routines.h"
-#include "listview/model/columns.h"
-#include "listview/model/groups.h"
-#include "listview/painting/item_view_support.h"
-#include "listview/model/items.h"
-#include "listview/layout/layout.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
 #include "listview/input/selection.h"
 #include "listview/layout/view_styles.h"
+#include "listview/model/columns.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
+#include "listview/painting/item_view_support.h"
+#include "listview/painting/layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,9 +9,9 @@
 #include "framework/controls.h"
 #include "framework/graphics.h"
 #include "listview/common/common_types.h"
+#include "listview/layout/rect_array.h"
 #include "listview/model/events.h"
 #include "listview/model/persistent.h"
-#include "listview/layout/rect_array.h"
 
 #include <QtCore/QString>
 

@@ -2,18 +2,18 @@
 // on each of its roads (gradient, alpha blended, rounded, blurred, solid), the image
 // with its clip, and the check-box painter of every view.
 
-#include "listview/painting/alpha_blender.h"
 #include "listview/common/blending.h"
 #include "listview/common/drawing.h"
 #include "listview/common/rect_routines.h"
-#include "listview/model/groups.h"
-#include "listview/painting/item_view.h"
-#include "listview/painting/item_view_support.h"
-#include "listview/model/items.h"
-#include "listview/layout/layout.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
 #include "listview/input/selection.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
+#include "listview/painting/alpha_blender.h"
+#include "listview/painting/item_view.h"
+#include "listview/painting/item_view_support.h"
+#include "listview/painting/layout.h"
 #include "platform/image_lists.h"
 
 #include <algorithm>

@@ -4,14 +4,14 @@
 
 #include "listview/common/rect_routines.h"
 #include "listview/common/text_routines.h"
-#include "listview/model/groups.h"
-#include "listview/painting/item_view.h"
-#include "listview/painting/item_view_support.h"
-#include "listview/model/items.h"
-#include "listview/layout/layout.h"
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
 #include "listview/input/selection.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
+#include "listview/painting/item_view.h"
+#include "listview/painting/item_view_support.h"
+#include "listview/painting/layout.h"
 
 #include <memory>
 

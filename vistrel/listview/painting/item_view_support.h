@@ -5,8 +5,8 @@
 
 #include "framework/types.h"
 #include "listview/common/common_types.h"
-#include "listview/model/lq_types.h"
 #include "listview/layout/rect_array.h"
+#include "listview/model/lq_types.h"
 
 namespace fw {
 class TCanvas;

@@ -1,7 +1,7 @@
 #include "listview/painting/paint_info.h"
 
-#include "listview/model/groups.h"
 #include "listview/control/listview.h"
+#include "listview/model/groups.h"
 
 #include <algorithm>
 #include <cstdint>

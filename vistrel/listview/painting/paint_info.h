@@ -11,8 +11,8 @@
 
 #include "framework/controls.h"
 #include "framework/graphics.h"
-#include "listview/model/columns.h"
 #include "listview/common/common_types.h"
+#include "listview/model/columns.h"
 #include "listview/model/persistent.h"
 
 #include <QtCore/QString>
