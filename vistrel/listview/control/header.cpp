@@ -37,7 +37,7 @@ void raise_header_event(const Event& event, Args&&... arguments)
         event(std::forward<Args>(arguments)...);
 }
 
-TPoint message_point(const TMessage& message)
+TPoint header_message_point(const TMessage& message)
 {
     const TWMMouse mouse = TWMMouse::From(message);
     return TPoint{mouse.XPos, mouse.YPos};
@@ -589,7 +589,7 @@ void TLqHeader::UpdateHotTrack(const TMessage& message, bool force_clear)
         m_state.Contains(ehsResizePending))
         return;
     TLqColumn* found = nullptr;
-    const bool matched = HotTrackColumnAt(header_point(message_point(message)), found);
+    const bool matched = HotTrackColumnAt(header_point(header_message_point(message)), found);
     if (!(matched || m_hot_tracked_column != nullptr) || found == m_hot_tracked_column)
         return;
     drop_hot();
@@ -734,7 +734,7 @@ void TLqHeader::WMMouseMove(TMessage& message)
     TCustomLqListview* lv = owner();
     if (lv == nullptr)
         return;
-    const TPoint window_point = message_point(message);
+    const TPoint window_point = header_message_point(message);
     const TPoint point = header_point(window_point);
     if (!MouseCaptured() && m_hot_tracked_column != nullptr)
         CaptureMouse();
@@ -826,7 +826,7 @@ void TLqHeader::mouse_move_idle(TPoint point, const TMessage& message, bool& kee
         return;
     }
     lv->SetCursor(crDefault);
-    const TPoint window_point = message_point(message);
+    const TPoint window_point = header_message_point(message);
     raise_header_event(lv->OnHeaderMouseMove, lv, message_shift(message), window_point.X,
                        window_point.Y);
 }
@@ -849,7 +849,7 @@ void TLqHeader::WMLButtonDown(TMessage& message)
     TCustomLqListview* lv = owner();
     if (lv == nullptr)
         return;
-    const TPoint point = header_point(message_point(message));
+    const TPoint point = header_point(header_message_point(message));
     m_state.Include(ehsLButtonDown);
     if (m_state.Contains(ehsResizePending)) {
         m_state.Exclude(ehsResizePending).Include(ehsResizing);
@@ -888,7 +888,7 @@ void TLqHeader::press_column(const TMessage& message, TPoint point)
     if (Draggable())
         m_state.Include(ehsDragPending);
     column->Invalidate(true);
-    const TPoint window_point = message_point(message);
+    const TPoint window_point = header_message_point(message);
     raise_header_event(lv->OnHeaderMouseDown, lv, cmbLeft, message_shift(message), window_point.X,
                        window_point.Y, column);
 }
@@ -898,7 +898,7 @@ void TLqHeader::WMLButtonUp(TMessage& message)
     TCustomLqListview* lv = owner();
     if (lv == nullptr)
         return;
-    const TPoint window_point = message_point(message);
+    const TPoint window_point = header_message_point(message);
     const TPoint point = header_point(window_point);
     const TShiftState shift = message_shift(message);
     if (m_state.Contains(ehsCheckboxClickPending)) {
@@ -958,7 +958,7 @@ void TLqHeader::WMLButtonDblClk(TMessage& message)
     TCustomLqListview* lv = owner();
     if (lv == nullptr)
         return;
-    const TPoint window_point = message_point(message);
+    const TPoint window_point = header_message_point(message);
     const TPoint point = header_point(window_point);
     TLqColumn* column = nullptr;
     if (m_state.Contains(ehsResizePending) && ResizeColumnAt(point, column) &&
@@ -975,7 +975,7 @@ void TLqHeader::WMRButtonDown(TMessage& message)
     TCustomLqListview* lv = owner();
     if (lv == nullptr)
         return;
-    const TPoint window_point = message_point(message);
+    const TPoint window_point = header_message_point(message);
     m_state.Include(ehsRButtonDown);
     raise_header_event(lv->OnHeaderMouseDown, lv, cmbRight, message_shift(message), window_point.X,
                        window_point.Y, m_columns->ColumnByPoint(header_point(window_point)));
@@ -986,7 +986,7 @@ void TLqHeader::WMRButtonUp(TMessage& message)
     TCustomLqListview* lv = owner();
     if (lv == nullptr)
         return;
-    const TPoint window_point = message_point(message);
+    const TPoint window_point = header_message_point(message);
     m_state.Exclude(ehsRButtonDown)
         .Exclude(ehsResizing)
         .Exclude(ehsClickPending)

@@ -6,6 +6,12 @@
 // Layout work (rebuilding the groups) is skipped while the update lock is held, while
 // the control loads and while it has no window; DoUpdate catches up at the end of an
 // update, at window creation and after loading.
+//
+// The members are defined by concern, one file each: construction.cpp (life cycle and
+// owned objects), properties.cpp (properties, views and geometry), operations.cpp
+// (clipboard, streams, focus, the drag loop), messages.cpp (the message table, context
+// menu, hints, size, accessibility, framework drags), mouse_input.cpp, keyboard.cpp
+// (with the wheel), painting.cpp and dispatchers.cpp.
 #ifndef VISTREL_LISTVIEW_CONTROL_LISTVIEW_H
 #define VISTREL_LISTVIEW_CONTROL_LISTVIEW_H
 
@@ -56,7 +62,7 @@ public:
     // whole; the control then counts as being destroyed.
     void BeforeDestruction() override;
 
-    // ---- Owned objects
+    // ---- Owned objects (construction.cpp)
     // The control's accessible manager (accessible.h): made at the first WM_GETOBJECT,
     // given up at WM_DESTROY.
     const fw::TInterfacePtr<fw::IUnknown>& Accessible() const { return m_accessible; }
@@ -95,7 +101,7 @@ public:
     // The scratch canvas while the window exists, else none.
     fw::TCanvas* ScratchCanvas();
 
-    // ---- Properties
+    // ---- Properties (properties.cpp)
     bool AllowHiddenCheckedItems() const { return m_allow_invisible_checked_items; }
     void SetAllowHiddenCheckedItems(bool value) { m_allow_invisible_checked_items = value; }
     uint8_t DisabledBlendAlpha() const { return m_disabled_blend_alpha; }
@@ -141,7 +147,7 @@ public:
     }
     bool Destroying() const { return ComponentState().Contains(fw::csDestroying); }
 
-    // ---- Views and geometry
+    // ---- Views and geometry (properties.cpp)
     bool IsThumbnailView() const;
     bool IsVertView() const;
     bool ScrollHeaderHorz() const;
@@ -160,7 +166,7 @@ public:
     // drawn afterwards reaches the header. The window origin is left as it was.
     void ClipHeader(fw::TCanvas* canvas, bool reset_clip);
 
-    // ---- Operations
+    // ---- Operations (operations.cpp)
     void ClearCutMarks();
     void MarkSelectedAsCut();
     virtual void CopyToClipboard();
@@ -187,9 +193,10 @@ public:
     // groups, into a canvas of the client area's size (window coordinates).
     void PaintSelectedItemsTo(fw::TCanvas* canvas, const fw::TRect& client_rect);
     virtual void TakeFocus();
+    // The table of window messages (messages.cpp).
     void Dispatch(fw::TMessage& message) override;
 
-    // ---- Mouse and keyboard input
+    // ---- Mouse and keyboard input (mouse_input.cpp, keyboard.cpp; hints in messages.cpp)
     // A window point in view coordinates, the header accounted for.
     fw::TPoint ViewPoint(fw::TPoint window_point) const;
     // The group at the point, or none (hit information empty).
@@ -221,7 +228,7 @@ public:
     bool DoMouseWheelDown(fw::TShiftState shift, fw::TPoint mouse_pos) override;
     bool DoMouseWheelUp(fw::TShiftState shift, fw::TPoint mouse_pos) override;
 
-    // ---- Dispatchers, in their virtual order
+    // ---- Dispatchers, in their virtual order (dispatchers.cpp)
     virtual void DoAfterPaint(fw::TCanvas* canvas, const fw::TRect& clip_rect);
     virtual void DoAutoGroupGetKey(TLqItem* item, int column_index, TLqGroups* groups,
                                    uint32_t& key);
@@ -467,6 +474,7 @@ private:
     TLqColumn* column_at_x(int x) const;
     void release_capture();
     void key_down_message(fw::TMessage& message);
+    // Messages (messages.cpp).
     void context_menu_message(fw::TMessage& message);
     void hint_show_message(fw::TMessage& message);
     void window_pos_changing_message(fw::TMessage& message);
@@ -474,6 +482,7 @@ private:
     void get_object_message(fw::TMessage& message);
     void edit_move_message();
     void drag_message(fw::TMessage& message);
+    // Keyboard (keyboard.cpp).
     bool focus_first_if_none();
 
     // Owned objects, in the order of their creation.

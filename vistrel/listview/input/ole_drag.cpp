@@ -544,26 +544,3 @@ void TLqOLEDragManager::DefaultDragImage(TBitmap* Image, TPoint DragStartPt, TPo
 }
 
 }
-
-// ---- The control's side ------------------------------------------------------------------------
-
-namespace vistrel::listview {
-
-HRESULT TCustomLqListview::ExecuteDragDrop(IDataObject* data_object, IDropSource* drop_source,
-                                           TLqCommonDropEffects allowed, DWORD& effect)
-{
-    // Both stay alive for the whole loop, whatever its handlers release.
-    const TInterfacePtr<IDataObject> data(data_object);
-    const TInterfacePtr<IDropSource> source(drop_source);
-    effect = DROPEFFECT_NONE;
-    return DoDragDrop(data.get(), source.get(), DropEffectsToNative(allowed), &effect);
-}
-
-void TCustomLqListview::PaintSelectedItemsTo(TCanvas* canvas, const TRect& client_rect)
-{
-    if (canvas == nullptr)
-        return;
-    DoPaintRect(canvas, client_rect, true);
-}
-
-}

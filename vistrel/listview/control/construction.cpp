@@ -1,3 +1,6 @@
+// The control's life cycle: construction and destruction, its owned objects, the
+// creation of its window, the framework's loaded, notification and end-of-update calls,
+// and the start-up and stop of the control's unit.
 #include "listview/control/listview.h"
 
 #include "framework/forms.h"
@@ -21,12 +24,6 @@
 using namespace fw;
 
 namespace vistrel::listview {
-
-namespace {
-
-constexpr int kStreamVersion = 6;
-
-}
 
 TCustomLqListview::TCustomLqListview(TComponent* owner) : TLqCommonCanvasControl(owner)
 {
@@ -200,195 +197,6 @@ TCanvas* TCustomLqListview::ScratchCanvas()
     return HandleAllocated() ? m_scratch_canvas.get() : nullptr;
 }
 
-TLqHintType TCustomLqListview::HintType() const
-{
-    return m_hint_info->HintType();
-}
-
-void TCustomLqListview::SetHintType(TLqHintType value)
-{
-    m_hint_info->SetHintType(value);
-}
-
-void TCustomLqListview::set_images(TCustomImageList*& field, TCustomImageList* list)
-{
-    if (field == list)
-        return;
-    field = list;
-    SafeInvalidateRect(nullptr, false);
-}
-
-void TCustomLqListview::SetShowGroupMargins(bool value)
-{
-    if (value == m_show_group_margins)
-        return;
-    m_show_group_margins = value;
-    DoUpdate();
-}
-
-void TCustomLqListview::SetShowImages(bool value)
-{
-    if (value == m_show_images)
-        return;
-    m_show_images = value;
-    Invalidate();
-}
-
-void TCustomLqListview::SetShowInactive(bool value)
-{
-    if (value == m_show_inactive)
-        return;
-    m_show_inactive = value;
-    SafeInvalidateRect(nullptr, true);
-}
-
-void TCustomLqListview::SetView(TLqListStyle value)
-{
-    if (value == m_view)
-        return;
-    m_view = value;
-    m_groups->Rebuild(true);
-    m_wheel_mouse_default_scroll = IsVertView() ? edwsVert : edwsHorz;
-    DoViewChange();
-}
-
-bool TCustomLqListview::IsThumbnailView() const
-{
-    return m_view == elsThumbnail || m_view == elsFilmStrip;
-}
-
-bool TCustomLqListview::IsVertView() const
-{
-    return m_view != elsList && m_view != elsFilmStrip;
-}
-
-bool TCustomLqListview::ScrollHeaderHorz() const
-{
-    return !(m_header->ShowInAllViews() && m_view == elsList);
-}
-
-bool TCustomLqListview::HeaderInView() const
-{
-    return m_view == elsReport || m_view == elsGrid || m_header->ShowInAllViews();
-}
-
-int TCustomLqListview::HeaderHeightInView() const
-{
-    return m_header->RuntimeHeight();
-}
-
-bool TCustomLqListview::IsGrouped() const
-{
-    return m_paint_info_group->MarginTop()->Visible();
-}
-
-TRect TCustomLqListview::ClientInViewportCoords() const
-{
-    TRect client = ClientRect();
-    client.Top += HeaderHeightInView();
-    return m_scrollbars->MapWindowRectToViewRect(client);
-}
-
-TLqItem* TCustomLqListview::TopItem() const
-{
-    return m_groups->FirstItemInRect(m_scrollbars->MapWindowRectToViewRect(ClientRect()));
-}
-
-void TCustomLqListview::AutoFitAllCellCaptions(bool visible_only)
-{
-    if (m_view == elsReport) {
-        UpdateLock lock(this);
-        TLqColumns* columns = m_header->Columns();
-        for (int i = 0; i < columns->Count(); ++i)
-            if (!visible_only || columns->Items(i)->Visible())
-                columns->Items(i)->AutoSizeToFit();
-        return;
-    }
-    if (m_view != elsSmallIcon && m_view != elsList && m_view != elsGrid)
-        return;
-    UpdateLock lock(this);
-    m_cell_sizes->ForView(m_view)->SetAutoSizeCaption(true);
-}
-
-void TCustomLqListview::ClearCutMarks()
-{
-    for (int g = 0; g < m_groups->Count(); ++g)
-        for (int i = 0; i < m_groups->Groups(g)->ItemCount(); ++i)
-            m_groups->Groups(g)->Item(i)->SetCut(false);
-}
-
-void TCustomLqListview::MarkSelectedAsCut()
-{
-    ClearCutMarks();
-    for (TLqItem* item = m_groups->FirstVisibleItem(); item != nullptr;
-         item = m_groups->NextVisibleItem(item))
-        if (item->Selected())
-            item->SetCut(true);
-}
-
-void TCustomLqListview::CopyToClipboard()
-{
-}
-
-void TCustomLqListview::CutToClipboard()
-{
-    bool mark_as_cut = false;
-    bool handled = true;
-    DoClipboardCut(mark_as_cut, handled);
-    if (mark_as_cut && handled)
-        MarkSelectedAsCut();
-}
-
-void TCustomLqListview::PasteFromClipboard()
-{
-    bool handled = false;
-    DoClipboardPaste(handled);
-}
-
-void TCustomLqListview::SaveToStream(TStream* S)
-{
-    stream_io::WriteInt32(S, kStreamVersion);
-    stream_io::WriteByte(S, static_cast<uint8_t>(m_view));
-    m_groups->SaveToStream(S, kStreamVersion);
-    m_header->SaveToStream(S, kStreamVersion);
-}
-
-void TCustomLqListview::LoadFromStream(TStream* S)
-{
-    UpdateLock lock(this);
-    const int version = stream_io::ReadInt32(S);
-    if (version <= 0)
-        return;
-    const uint8_t view = stream_io::ReadByte(S);
-    if (view >= kLqListStyleCount)
-        throw EReadError(QStringLiteral("Stream read error"));
-    // The groups and columns read wait until both lists have been read whole.
-    TLqStreamLoad load(this);
-    m_groups->LoadFromStream(S, version);
-    m_header->LoadFromStream(S, version);
-    SetView(static_cast<TLqListStyle>(view));
-    load.Commit();
-    m_groups->Rebuild(true);
-}
-
-void TCustomLqListview::SaveToFile(const QString& file_name, uint16_t mode)
-{
-    TWideFileStream stream(file_name, mode);
-    SaveToStream(&stream);
-}
-
-void TCustomLqListview::LoadFromFile(const QString& file_name, uint16_t mode)
-{
-    TWideFileStream stream(file_name, mode);
-    LoadFromStream(&stream);
-}
-
-void TCustomLqListview::TakeFocus()
-{
-    if (!Focused() && CanFocus() && !ComponentState().Contains(csDesigning) && HandleAllocated())
-        SetFocus();
-}
-
 void TCustomLqListview::DoUpdate()
 {
     if (Destroying())
@@ -435,39 +243,6 @@ void TCustomLqListview::Notification(TComponent* component, TOperation operation
             *list = nullptr;
     if (m_header && m_header->Images() == component)
         m_header->SetImages(nullptr);
-}
-
-void TCustomLqListview::Dispatch(TMessage& message)
-{
-    switch (message.Msg) {
-    case WM_ERASEBKGND:
-        // The paint routine draws all of the background.
-        message.Result = 1;
-        return;
-    case CM_FONTCHANGED:
-        TLqCommonCanvasControl::Dispatch(message);
-        m_edit_manager->Font()->Assign(Font());
-        m_groups->Rebuild(true);
-        return;
-    case CM_PARENTFONTCHANGED:
-        TLqCommonCanvasControl::Dispatch(message);
-        if (ParentFont() && Parent() != nullptr) {
-            m_states.Include(ebcsSettingParentFont);
-            struct Exclude {
-                TLqControlStates& states;
-                ~Exclude() { states.Exclude(ebcsSettingParentFont); }
-            } exclude{m_states};
-            m_group_font->Assign(Parent()->Font());
-            m_header->Font()->Assign(Parent()->Font());
-            m_edit_manager->Font()->Assign(Parent()->Font());
-        }
-        m_groups->Rebuild(true);
-        return;
-    default:
-        if (!dispatch_input(message))
-            TLqCommonCanvasControl::Dispatch(message);
-        return;
-    }
 }
 
 void TCustomLqListview::group_font_changed(TObject*)

@@ -1,0 +1,138 @@
+// The control's properties and its views: the image lists, hints, margins and the view
+// style, and the geometry that the view style decides (vertical and thumbnail views, the
+// header in the view, the top item, captions fitted to their cells).
+#include "listview/control/listview.h"
+
+#include "framework/forms.h"
+#include "listview/accessibility/task_panel.h"
+#include "listview/control/header.h"
+#include "listview/control/managers.h"
+#include "listview/control/scoped_locks.h"
+#include "listview/input/selection.h"
+#include "listview/model/columns.h"
+#include "listview/model/groups.h"
+#include "listview/model/items.h"
+#include "listview/model/stream_io.h"
+#include "listview/painting/alpha_blender.h"
+#include "listview/painting/layout.h"
+#include "platform/clipboard.h"
+#include "platform/com.h"
+#include "platform/user_input.h"
+
+#include <mutex>
+
+using namespace fw;
+
+namespace vistrel::listview {
+
+TLqHintType TCustomLqListview::HintType() const
+{
+    return m_hint_info->HintType();
+}
+
+void TCustomLqListview::SetHintType(TLqHintType value)
+{
+    m_hint_info->SetHintType(value);
+}
+
+void TCustomLqListview::set_images(TCustomImageList*& field, TCustomImageList* list)
+{
+    if (field == list)
+        return;
+    field = list;
+    SafeInvalidateRect(nullptr, false);
+}
+
+void TCustomLqListview::SetShowGroupMargins(bool value)
+{
+    if (value == m_show_group_margins)
+        return;
+    m_show_group_margins = value;
+    DoUpdate();
+}
+
+void TCustomLqListview::SetShowImages(bool value)
+{
+    if (value == m_show_images)
+        return;
+    m_show_images = value;
+    Invalidate();
+}
+
+void TCustomLqListview::SetShowInactive(bool value)
+{
+    if (value == m_show_inactive)
+        return;
+    m_show_inactive = value;
+    SafeInvalidateRect(nullptr, true);
+}
+
+void TCustomLqListview::SetView(TLqListStyle value)
+{
+    if (value == m_view)
+        return;
+    m_view = value;
+    m_groups->Rebuild(true);
+    m_wheel_mouse_default_scroll = IsVertView() ? edwsVert : edwsHorz;
+    DoViewChange();
+}
+
+bool TCustomLqListview::IsThumbnailView() const
+{
+    return m_view == elsThumbnail || m_view == elsFilmStrip;
+}
+
+bool TCustomLqListview::IsVertView() const
+{
+    return m_view != elsList && m_view != elsFilmStrip;
+}
+
+bool TCustomLqListview::ScrollHeaderHorz() const
+{
+    return !(m_header->ShowInAllViews() && m_view == elsList);
+}
+
+bool TCustomLqListview::HeaderInView() const
+{
+    return m_view == elsReport || m_view == elsGrid || m_header->ShowInAllViews();
+}
+
+int TCustomLqListview::HeaderHeightInView() const
+{
+    return m_header->RuntimeHeight();
+}
+
+bool TCustomLqListview::IsGrouped() const
+{
+    return m_paint_info_group->MarginTop()->Visible();
+}
+
+TRect TCustomLqListview::ClientInViewportCoords() const
+{
+    TRect client = ClientRect();
+    client.Top += HeaderHeightInView();
+    return m_scrollbars->MapWindowRectToViewRect(client);
+}
+
+TLqItem* TCustomLqListview::TopItem() const
+{
+    return m_groups->FirstItemInRect(m_scrollbars->MapWindowRectToViewRect(ClientRect()));
+}
+
+void TCustomLqListview::AutoFitAllCellCaptions(bool visible_only)
+{
+    if (m_view == elsReport) {
+        UpdateLock lock(this);
+        TLqColumns* columns = m_header->Columns();
+        for (int i = 0; i < columns->Count(); ++i)
+            if (!visible_only || columns->Items(i)->Visible())
+                columns->Items(i)->AutoSizeToFit();
+        return;
+    }
+    if (m_view != elsSmallIcon && m_view != elsList && m_view != elsGrid)
+        return;
+    UpdateLock lock(this);
+    m_cell_sizes->ForView(m_view)->SetAutoSizeCaption(true);
+}
+
+}
