@@ -72,12 +72,26 @@ readonly listview_reaching_up=(
   input/incremental_search.cpp input/ole_drag.cpp input/selection.cpp
   accessibility/accessible.cpp accessibility/task_panel.cpp
 )
+# One search for every include of a layer folder, sorted by layer after it: a search per
+# layer would cost as much again for each.
+listview_includes=$(git grep --untracked --line-number --perl-regexp \
+  '#\s*include\s*"listview/(layout|painting|input|accessibility|control)/' -- \
+  'vistrel/listview/*' "${listview_reaching_up[@]/#/:!vistrel/listview/}" || true)
 for ((layer = 0; layer < ${#listview_layers[@]} - 1; layer++)); do
   lower=${listview_layers[layer]}
   higher=$(IFS='|' && echo "${listview_layers[*]:layer+1}")
-  rule "the list view's $lower layer includes no higher layer (${higher//|/, }): reach one through an interface of the $lower layer that it implements" \
-    "#\s*include\s*\"listview/($higher)/" "vistrel/listview/$lower/*" \
-    "${listview_reaching_up[@]/#/:!vistrel/listview/}"
+  found=()
+  while IFS= read -r line; do
+    [[ $line =~ ^vistrel/listview/$lower/[^:]*:[0-9]+:.*\"listview/($higher)/ ]] &&
+      found+=("  $line")
+  done <<<"$listview_includes"
+  if [ ${#found[@]} -ne 0 ]; then
+    {
+      echo "check_rules: the list view's $lower layer includes no higher layer (${higher//|/, }): reach one through an interface of the $lower layer that it implements:"
+      printf '%s\n' "${found[@]}"
+    } >&2
+    broken=1
+  fi
 done
 
 exit "$broken"
