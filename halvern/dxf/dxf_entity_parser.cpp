@@ -55,8 +55,10 @@ int32_t line_type_index(DXFEntityLookups& lookups, LineTypeTableRec& table, cons
 }
 
 // The index of the block identifier called name (exactly, as IsBlockKnown finds it),
-// -1 when there is none; the identifier found last is tried first.
-int32_t block_index(int32_t& last, const BlockIdentifierBufferRec& blocks, const char* name)
+// -1 when there is none; the identifier found last is tried first, then the names
+// index when there is one, before the list is searched.
+int32_t block_index(DXFEntityLookups& lookups, const BlockIdentifierBufferRec& blocks,
+                    const char* name)
 {
     const auto is_named = [&](int32_t index) {
         const BlockIdentifierRec* block = blocks.bib_Blocks[index];
@@ -64,11 +66,22 @@ int32_t block_index(int32_t& last, const BlockIdentifierBufferRec& blocks, const
     };
     if (blocks.bib_Blocks == nullptr)
         return -1;
+    int32_t& last = lookups.block;
     if (last >= 0 && last < blocks.bib_N && is_named(last))
         return last;
+    TableNameIndex* names = lookups.block_names;
+    if (names != nullptr) {
+        const int32_t indexed = names->find(blocks.bib_Blocks, blocks.bib_N, name);
+        if (indexed >= 0) {
+            last = indexed;
+            return indexed;
+        }
+    }
     for (int32_t index = 0; index < blocks.bib_N; ++index) {
         if (is_named(index)) {
             last = index;
+            if (names != nullptr)
+                names->add(name, index);
             return index;
         }
     }
@@ -366,10 +379,10 @@ void read_insert(EntityReader<Source>& reader)
     BlockIdentifierBufferRec& blocks = reader.drawing()->dxf_BlockIdentifierBuffer;
     // The drawing reader meets INSERTs before the blocks they name: it registers the
     // name now and resolves it after the file. A group list only takes known blocks.
-    int32_t known = block_index(reader.lookups().block, blocks, name);
+    int32_t known = block_index(reader.lookups(), blocks, name);
     if constexpr (Source::kRegistersUnknownBlocks) {
         if (known < 0 && AddBlockIdentifier(&blocks, name, -1, 0) != 0)
-            known = block_index(reader.lookups().block, blocks, name);
+            known = block_index(reader.lookups(), blocks, name);
         // Without memory for the identifier there is no name to refer to: the INSERT
         // is lost, and the read says so.
         if (known < 0) {
@@ -664,8 +677,11 @@ int32_t DXFReadEntity(DXFDrawingRec* drawing, int32_t encoding, char* value, dou
     // buffer.
     DXFGroupStream groups(*stream, encoding, value);
     DXFEntityLookups lookups;
-    return DXFReadEntity(drawing, groups, Point3DRec{offsetX, offsetY, offsetZ}, vertexList, result,
-                         target, lookups, nullptr);
+    const int32_t read = DXFReadEntity(drawing, groups, Point3DRec{offsetX, offsetY, offsetZ},
+                                       vertexList, result, target, lookups, nullptr);
+    // The next 0 group's name is the caller's, in its buffer.
+    groups.text();
+    return read;
 }
 
 }

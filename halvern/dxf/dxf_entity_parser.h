@@ -23,14 +23,16 @@ class DXFTextDecoder;
 // only a miss. The drawing reader keeps them from one entity to the next.
 //
 // A reader of many entities also gives hash indexes of the layer and line-type names,
-// which it fills while it reads the tables; a name not found at the last index is looked
-// for there before the table is searched, and a name the table then answers is added.
+// which it fills while it reads the tables, and of the block names; a name not found at
+// the last index is looked for there before the table is searched, and a name the table
+// then answers is added.
 struct DXFEntityLookups {
     int32_t layer = 0;
     int32_t line_type = 0;
     int32_t block = 0;
     TableNameIndex* layer_names = nullptr;
     TableNameIndex* line_type_names = nullptr;
+    TableNameIndex* block_names = nullptr;
     // How the file encodes its strings (its header's code page), which its texts and
     // names are read through; NULL reads them as a file that declares none.
     const DXFTextDecoder* text_decoder = nullptr;

@@ -732,22 +732,16 @@ bool DXFGroupStream::next_ascii() noexcept
         if (next == nullptr) [[unlikely]]
             return next_ascii_slowly();
         const auto length = static_cast<int32_t>(value_end - value);
-        const auto* text = reinterpret_cast<const char*>(value);
-        if (value_type(code) >= DXFValueReal) {
-            if (length == 0) [[unlikely]]
-                return next_ascii_slowly();
-            m_code = code;
-            m_form = Form::Line;
-            m_line = text;
-            m_line_length = std::min(length, room);
-        } else {
-            // A NUL in the line ends its text.
-            const auto kept = static_cast<size_t>(std::min(length, room));
-            m_stripped = copy_stripped_from_buffer(m_value, m_size, text, length_within(text, kept),
-                                                   reinterpret_cast<const char*>(end));
-            m_code = code;
-            m_form = Form::Text;
-        }
+        // Numbers and strings alike stay where they lie, strings to be stripped and
+        // copied only when asked for (make_text); which of the two a group is, nearly
+        // every other group changes, so it is chosen without a branch.
+        const bool is_number = value_type(code) >= DXFValueReal;
+        if (is_number & (length == 0)) [[unlikely]]
+            return next_ascii_slowly();
+        m_code = code;
+        m_form = is_number ? Form::Line : Form::StringLine;
+        m_line = reinterpret_cast<const char*>(value);
+        m_line_length = std::min(length, room);
         FileBufferConsume(&m_stream, static_cast<int32_t>(next - start));
         count_two();
         if (code != kCommentCode) [[likely]]
@@ -975,6 +969,16 @@ void DXFGroupStream::make_text() noexcept
         std::memcpy(m_value, m_line, static_cast<size_t>(m_line_length));
         m_value[m_line_length] = '\0';
         break;
+    case Form::StringLine: {
+        // The line lies in the stream's buffer, which is readable up to its unread
+        // bytes' end. A NUL in the line ends its text.
+        int32_t count = 0;
+        const auto* rest = reinterpret_cast<const char*>(FileBufferPeek(&m_stream, &count));
+        const auto kept = static_cast<size_t>(m_line_length);
+        m_stripped = copy_stripped_from_buffer(m_value, m_size, m_line, length_within(m_line, kept),
+                                               rest + count);
+        break;
+    }
     case Form::Real:
         store_real(m_value, m_size, m_real);
         break;
@@ -999,6 +1003,9 @@ double DXFGroupStream::real() noexcept
         return DXFBinaryRealValue(m_real);
     case Form::Integer:
         return static_cast<double>(m_integer);
+    case Form::StringLine:
+        make_text();
+        break;
     case Form::Text:
         break;
     }
@@ -1012,6 +1019,7 @@ int32_t DXFGroupStream::integer() noexcept
         return DXFTextInteger(m_line, static_cast<size_t>(m_line_length));
     case Form::Integer:
         return m_integer;
+    case Form::StringLine:
     case Form::Real:
     case Form::Text:
         break;

@@ -61,9 +61,11 @@ struct DXFStrippedEnds {
 // into its counter, and holds each group's value the way its users ask for it:
 //   text()      the value text that DXFReadGroup puts into the buffer;
 //   real()      StrToDouble(text(), NULL), integer() StrToLong(text(), NULL, 10).
-// Numbers are read straight from the stream's buffer where they lie whole in it, and
-// the text of a number of a binary file is made only when text() asks for it, so the
-// buffer holds the current value only after text(). Strings are always in the buffer.
+// Values are read straight from the stream's buffer where they lie whole in it: the
+// text of a string of an ASCII file, and of a number of a binary file, is made only
+// when text() or stripped_ends() asks for it (most groups of a drawing, handles and
+// subclass markers, nobody asks for), so the buffer holds the current value only
+// after text().
 //
 // The first group that cannot be read (end of file, read error, a damaged binary group)
 // ends the groups: next() is false then and at every later call, code() is 0 and the
@@ -104,7 +106,12 @@ public:
     int32_t integer() noexcept;
     // For a string group: the white space its text lost at each end. The chunks of a
     // long text (an MTEXT's 3 groups) are cut anywhere, a blank at a cut included.
-    DXFStrippedEnds stripped_ends() const noexcept { return m_stripped; }
+    DXFStrippedEnds stripped_ends() noexcept
+    {
+        if (m_form != Form::Text)
+            make_text();
+        return m_stripped;
+    }
     // The current group has this code and this text.
     bool is(int32_t code, const char* text) noexcept;
 
@@ -114,10 +121,12 @@ public:
 
 private:
     // Where the current value is: the text in the buffer, a line in the stream's
-    // buffer (ASCII numbers), or a number of a binary file.
+    // buffer (an ASCII number, or an ASCII string still to be stripped and cut at a
+    // NUL), or a number of a binary file.
     enum class Form : uint8_t {
         Text,
         Line,
+        StringLine,
         Real,
         Integer
     };

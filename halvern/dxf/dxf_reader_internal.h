@@ -144,10 +144,11 @@ private:
     int32_t m_result = 0;
     DrawingRegion* m_region;
     VertexListRec m_vertices{};
-    // The layer and line-type names read so far, by hash, and the entity parser's last
-    // table and block hits, from one entity to the next.
+    // The layer, line-type and block names read so far, by hash, and the entity
+    // parser's last table and block hits, from one entity to the next.
     TableNameIndex m_layer_names;
     TableNameIndex m_line_type_names;
+    TableNameIndex m_block_names;
     DXFEntityLookups m_lookups;
     DXFTextDecoder m_text;
     std::string m_name;

@@ -184,6 +184,7 @@ DXFFileReader::DXFFileReader(FileHandle& stream, DXFDrawingRec& drawing, bool sh
 {
     m_lookups.layer_names = &m_layer_names;
     m_lookups.line_type_names = &m_line_type_names;
+    m_lookups.block_names = &m_block_names;
     m_lookups.text_decoder = &m_text;
 }
 

@@ -1,5 +1,5 @@
-// A hash index over the names of a layer or line-type table, for a reader that looks
-// a name up for every item it makes.
+// A hash index over the names of a layer or line-type table or of the block list, for a
+// reader that looks a name up for every item it makes.
 //
 // The index maps a name to the table index where it was found or added; it holds no
 // name of its own. A hit is checked against the table's entry with the table's own
@@ -19,7 +19,8 @@ namespace halvern {
 class TableNameIndex {
 public:
     // The index of the entry called name among the first count entries, when the index
-    // holds it; -1 otherwise. Entry is a table record with an ld_Name.
+    // holds it; -1 otherwise. Entry is a table record with an ld_Name, or a block
+    // identifier (bi_Name).
     template <typename Entry>
     int32_t find(Entry* const* entries, int32_t count, const char* name) const noexcept
     {
@@ -34,8 +35,8 @@ public:
             if (candidate.hash != hash || candidate.index >= count)
                 continue;
             const Entry* entry = entries[candidate.index];
-            if (entry != nullptr && entry->ld_Name != nullptr &&
-                std::strcmp(entry->ld_Name, name) == 0)
+            if (entry != nullptr && name_of(*entry) != nullptr &&
+                std::strcmp(name_of(*entry), name) == 0)
                 return candidate.index;
         }
     }
@@ -76,6 +77,15 @@ private:
     };
 
     bool grow() noexcept;
+
+    template <typename Entry>
+    static const char* name_of(const Entry& entry) noexcept
+    {
+        if constexpr (requires { entry.bi_Name; })
+            return entry.bi_Name;
+        else
+            return entry.ld_Name;
+    }
 
     std::vector<Slot> m_slots; // a power of two long, at most half full
     size_t m_count = 0;

@@ -94,6 +94,49 @@ TEST(DxfAsciiGroups, ReadsCodeLinesInEveryForm)
     }
 }
 
+// Code lines with many bytes after them in the buffer, where short ones are taken all
+// at once: each form reads as it does at a buffer's end.
+TEST(DxfAsciiGroups, ReadsCodeLinesInEveryFormWithMoreToFollow)
+{
+    using namespace std::string_literals;
+    const struct {
+        std::string line;
+        bool is_code;
+        int32_t code;
+    } rows[] = {
+        {"0", true, 0},
+        {"  8", true, 8},
+        {" 10", true, 10},
+        {"100", true, 100},
+        {"1071", true, 1071},
+        {"00000000", true, 0},
+        {"12345678", true, 12345678},
+        {"       9", true, 9},
+        {"        9", true, 9},
+        {"123456789", true, 123456789},
+        {"  +10", true, 10},
+        {"-5", true, -5},
+        {"\t8", true, 8},
+        {"10 ", true, 10},
+        {"8\0x"s, true, 8},
+        {" 1 0", false, 0},
+        {"1x", false, 0},
+        {"x1", false, 0},
+        {" ", false, 0},
+        {"", false, 0},
+        {"99999999999", false, 0},
+    };
+    const std::string padding = "999\n" + std::string(100, 'p') + "\n";
+    for (const auto& row : rows) {
+        SCOPED_TRACE("\"" + row.line + "\"");
+        // A line that is no code is passed over, and so is the value line after it.
+        const std::vector<Group> expected =
+            row.is_code ? std::vector<Group>{{row.code, "v"}} : std::vector<Group>{};
+        expect_groups(dxf_test::read_all(row.line + "\nv\n" + padding), expected);
+        expect_groups(dxf_test::read_all(row.line + "\r\nv\r\n" + padding), expected);
+    }
+}
+
 TEST(DxfAsciiGroups, CountsEveryLineTheReaderTakes)
 {
     // Two lines per group, the empty lines before a number and a comment's two lines.

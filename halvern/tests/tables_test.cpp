@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "halvern/drawing.h"
+#include "model/table_name_index.h"
 #include "osmark/memory.h"
 #include "osmark/testing.h"
 #include "test_support/drawing_fixture.h"
@@ -206,6 +207,58 @@ TEST(BlockIdentifiers, WithoutMemoryNothingIsAdded)
     EXPECT_EQ(tables.blocks()->bib_Size, 50);
 }
 
+}
+
+// The index's hash folds ASCII case at every position of names of every length, and
+// only ASCII letters: the bytes next to them and those from 0x80 up keep apart.
+TEST(TableNameIndex, TheHashFoldsAsciiLettersOnly)
+{
+    using halvern::TableNameIndex;
+    const std::string alphabet = "abcdefghijklmnopqrstuvwxyz0123";
+    for (size_t length = 1; length <= alphabet.size(); ++length) {
+        const std::string lower = alphabet.substr(alphabet.size() - length);
+        std::string upper = lower;
+        for (char& c : upper)
+            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        SCOPED_TRACE(lower);
+        EXPECT_EQ(TableNameIndex::hash_of(lower.c_str()), TableNameIndex::hash_of(upper.c_str()));
+    }
+    struct Row {
+        const char* a;
+        const char* b;
+    };
+    const Row apart[] = {
+        {"@", "`"},         {"[", "{"},          {"LAYER-Z", "LAYER-{"},   {"\xC4", "\xE4"},
+        {"A\xE1", "A\xC1"}, {"WALLS", "WALLS "}, {"1234567A", "1234567B"}, {"", " "},
+    };
+    for (const Row& row : apart) {
+        SCOPED_TRACE(std::string(row.a) + " | " + row.b);
+        EXPECT_NE(TableNameIndex::hash_of(row.a), TableNameIndex::hash_of(row.b));
+    }
+}
+
+// Every name a table holds is found at its index, whatever the chains the hash makes;
+// a name that differs only in case is no hit (the table compares exactly).
+TEST(TableNameIndex, FindsEveryNameItNotedAndNoOther)
+{
+    Tables tables;
+    halvern::TableNameIndex names;
+    std::vector<std::string> added;
+    for (int i = 0; i < 300; ++i) {
+        added.push_back("S-EQPM-" + std::to_string(i) + (i % 3 == 0 ? "-NPLT" : ""));
+        const int32_t index = GetLayer(tables.layers(), added.back().c_str());
+        ASSERT_GT(index, 0);
+        names.add(added.back().c_str(), index);
+    }
+    for (size_t i = 0; i < added.size(); ++i) {
+        SCOPED_TRACE(added[i]);
+        const int32_t index =
+            names.find(tables.layers()->lt_Layers, tables.layers()->lt_N, added[i].c_str());
+        ASSERT_GT(index, 0);
+        EXPECT_STREQ(tables.layers()->lt_Layers[index]->ld_Name, added[i].c_str());
+    }
+    EXPECT_EQ(names.find(tables.layers()->lt_Layers, tables.layers()->lt_N, "s-eqpm-7"), -1);
+    EXPECT_EQ(names.find(tables.layers()->lt_Layers, tables.layers()->lt_N, "S-EQPM-300"), -1);
 }
 
 }
