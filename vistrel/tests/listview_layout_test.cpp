@@ -431,16 +431,22 @@ TEST_F(LayoutTest, TheListViewFillsColumnsAndAnEmptyGroupIsAsWideAsItsCaption)
 // ---- The first item in a rectangle -----------------------------------------------------------
 
 // What the arithmetic stands in for: the first visible item, in group and index order,
-// whose cell meets the rectangle.
-TLqItem* first_item_by_walk(TLqGroups* groups, const TRect& rect)
+// whose cell (in the report view: whose row, as wide as the header) meets the rectangle.
+TLqItem* first_item_by_walk(TCustomLqListview* lv, const TRect& rect)
 {
+    TLqGroups* groups = lv->Groups();
     for (TLqGroup* group = groups->FirstGroupInRect(rect); group != nullptr;
          group = groups->NextGroupInRect(group, rect)) {
         if (!group->Expanded())
             continue;
         for (int i = 0; i < group->ItemCount(); ++i) {
             TLqItem* item = group->Item(i);
-            if (item->Visible() && LqIntersects(item->ViewRect(), rect))
+            TRect cell = item->ViewRect();
+            if (lv->View() == elsReport) {
+                cell.Left = lv->Header()->ViewRect().Left;
+                cell.Right = lv->Header()->ViewRect().Right;
+            }
+            if (item->Visible() && LqIntersects(cell, rect))
                 return item;
         }
     }
@@ -456,6 +462,7 @@ TEST_F(LayoutTest, TheFirstItemInARectangleIsTheOneTheWalkFinds)
         int height;
         std::vector<int> groups; // items per group
         bool margins;
+        int row_height = 17; // of the report view
     } layouts[] = {
         // 150 high: one row of 80 x 108 cells.
         {"film strip", elsFilmStrip, 600, 150, {40}, false},
@@ -464,12 +471,19 @@ TEST_F(LayoutTest, TheFirstItemInARectangleIsTheOneTheWalkFinds)
         {"icon rows", elsIcon, 3 * 75 + 40, 400, {10, 0, 4}, false},
         {"one column", elsIcon, 50, 400, {5, 3}, false},
         {"inside margins", elsIcon, 3 * 75 + 40, 400, {8, 5}, true},
+        // Rows as wide as the header (two columns, 160 pixels), not as the items.
+        {"report rows", elsReport, 400, 300, {30}, false},
+        {"report groups", elsReport, 400, 300, {12, 0, 9}, false, 23},
+        {"report inside margins", elsReport, 400, 300, {6, 4}, true, 1},
     };
     for (const auto& layout : layouts) {
         SCOPED_TRACE(layout.name);
         lv.reset(new TLqListview(nullptr));
         make(layout.width, layout.height, layout.view);
         lv->CellSizes()->FilmStrip()->SetSize(80, 108);
+        lv->CellSizes()->Report()->SetHeight(layout.row_height);
+        if (layout.view == elsReport)
+            columns({100, 60});
         if (layout.margins) {
             lv->SetShowGroupMargins(true);
             lv->GetPaintInfoGroup()->MarginLeft()->SetVisible(true);
@@ -503,12 +517,12 @@ TEST_F(LayoutTest, TheFirstItemInARectangleIsTheOneTheWalkFinds)
             {"the last item's last pixel",
              Rect(last.Right - 1, last.Bottom - 1, last.Right, last.Bottom)},
             {"after the last item", Rect(last.Right, last.Top, last.Right + 5, last.Bottom)},
+            {"scrolled to the end", Rect(0, view.Bottom - 30, view.Right, view.Bottom + 70)},
             {"empty", Rect(cell.Left + 5, cell.Top + 5, cell.Left + 5, cell.Bottom)},
         };
         for (const auto& r : rects) {
             SCOPED_TRACE(r.name);
-            EXPECT_EQ(lv->Groups()->FirstItemInRect(r.rect),
-                      first_item_by_walk(lv->Groups(), r.rect));
+            EXPECT_EQ(lv->Groups()->FirstItemInRect(r.rect), first_item_by_walk(lv.get(), r.rect));
         }
         // Every group answers by its cells, and every rectangle of a sweep over the
         // view and around it finds what the walk finds.
@@ -519,7 +533,7 @@ TEST_F(LayoutTest, TheFirstItemInARectangleIsTheOneTheWalkFinds)
                 for (const int size : {1, 37, 160}) {
                     const TRect rect = Rect(x, y, x + size, y + size / 2 + 1);
                     ASSERT_EQ(lv->Groups()->FirstItemInRect(rect),
-                              first_item_by_walk(lv->Groups(), rect))
+                              first_item_by_walk(lv.get(), rect))
                         << rect.Left << "," << rect.Top << " " << size;
                 }
     }

@@ -510,7 +510,11 @@ struct FlowCells {
 std::optional<TLqItem*> TLqGridGroup::FirstItemInRectByCells(const TRect& viewport_rect) const
 {
     const LqViewStyleRow* style = LqViewStyleOf(m_view_style);
-    if (style == nullptr || style->grid != m_class || m_layout == eglGrid)
+    if (style == nullptr || style->grid != m_class)
+        return std::nullopt;
+    if (m_view_style == elsReport)
+        return first_row_in_rect(viewport_rect);
+    if (m_layout == eglGrid)
         return std::nullopt;
     TLqGroup* group = m_owner_group;
     const int count = group->VisibleCount();
@@ -557,6 +561,40 @@ std::optional<TLqItem*> TLqGridGroup::FirstItemInRectByCells(const TRect& viewpo
         item->ViewRect() != cells.cell(static_cast<int>(k)))
         return std::nullopt;
     return item;
+}
+
+std::optional<TLqItem*> TLqGridGroup::first_row_in_rect(const TRect& viewport_rect) const
+{
+    TCustomLqListview* owner = OwnerListview();
+    TLqGroup* group = m_owner_group;
+    if (owner == nullptr)
+        return std::nullopt;
+    const int count = group->VisibleCount();
+    if (count == 0 || viewport_rect.IsEmpty())
+        return nullptr;
+    const TRect first = group->VisibleItem(0)->ViewRect();
+    const int height = first.Height();
+    if (height <= 0)
+        return std::nullopt;
+    const auto stands_in_row = [&](const TLqItem* item, int k) {
+        return item->ViewRect().Top == first.Top + static_cast<int64_t>(k) * height &&
+               item->ViewRect().Height() == height;
+    };
+    if (!stands_in_row(group->VisibleItem(count - 1), count - 1))
+        return std::nullopt;
+    const CellSpan rows = cells_meeting(first.Top, height, viewport_rect.Top, viewport_rect.Bottom);
+    const int k = std::max(rows.first, 0);
+    if (k > rows.last || k >= count)
+        return nullptr;
+    TLqItem* item = group->VisibleItem(k);
+    if (!item->Visible() || item->VisibleIndexInGroup() != k || !stands_in_row(item, k))
+        return std::nullopt;
+    // Every row spans the header: when the first row down in the rectangle misses it
+    // sideways, so do all.
+    TRect row = owner->Header()->ViewRect();
+    row.Top = item->ViewRect().Top;
+    row.Bottom = item->ViewRect().Bottom;
+    return LqIntersects(row, viewport_rect) ? item : nullptr;
 }
 
 // ---- Neighbours in the vertical flow -------------------------------------------------------

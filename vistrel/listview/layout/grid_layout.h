@@ -82,11 +82,12 @@ public:
     virtual void Rebuild(TLqGroup* prev_group, int& next_visible_item_index);
 
     // The first visible item of the group (in index order) whose cell meets the
-    // rectangle, found by arithmetic from the cells of the flow that the last Rebuild
-    // laid out: visible item k of the group stands in cell k, row by row (vertical flow)
-    // or column by column (horizontal flow). nullopt where the grid cannot tell that way:
-    // the column grids, a grid of a class of no view style, or items that do not stand
-    // where the layout puts them; the caller then walks the items.
+    // rectangle, found by arithmetic from the cells that the last Rebuild laid out:
+    // visible item k of the group stands in cell k, row by row (vertical flow) or column
+    // by column (horizontal flow); in the report view it fills row k, the rows of one
+    // height and as wide as the header. nullopt where the grid cannot tell that way: the
+    // grid view, a grid of a class of no view style, or items that do not stand where
+    // the layout puts them; the caller then walks the items.
     std::optional<TLqItem*> FirstItemInRectByCells(const fw::TRect& viewport_rect) const;
 
 protected:
@@ -120,6 +121,8 @@ private:
     // The neighbour left, right, up or down, in the group or across groups.
     TLqItem* step_across_groups(TLqItem* item, TLqAdjacentCellDir direction);
     TLqItem* page_search(TLqItem* item, bool down);
+    // FirstItemInRectByCells over the report view's rows.
+    std::optional<TLqItem*> first_row_in_rect(const fw::TRect& viewport_rect) const;
 
     int m_column_count = 0;
     TLqGridLayout m_layout = eglVert;

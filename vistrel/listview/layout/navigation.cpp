@@ -277,11 +277,12 @@ TLqItem* TLqGroups::FirstItemInRect(const TRect& viewport_rect) const
 
 TLqItem* TLqGroups::first_item_in_group_rect(TLqGroup* group, const TRect& viewport_rect) const
 {
-    // A flow's cells give the item at once while the layout is the one they came from;
-    // the report view tests whole rows and walks.
+    // The grid's cells or rows give the item at once while the layout is the one they
+    // came from and of the view whose test rectangle (item_test_rect) the grid knows.
     TCustomLqListview* owner = OwnerListview();
     TLqGridGroup* grid = group->current_grid();
-    if (m_layout_current && grid != nullptr && owner != nullptr && owner->View() != elsReport)
+    if (m_layout_current && grid != nullptr && owner != nullptr &&
+        grid->ViewStyle() == owner->View())
         if (const std::optional<TLqItem*> found = grid->FirstItemInRectByCells(viewport_rect))
             return *found;
     for (int i = 0; i < group->ItemCount(); ++i) {
