@@ -68,9 +68,9 @@ readonly listview_reaching_up=(
   painting/alpha_blender.cpp painting/background.cpp painting/check_hot_track.cpp
   painting/column_view.cpp painting/group_view.cpp painting/item_view.cpp
   painting/item_view_paint.cpp painting/item_view_styles.cpp painting/paint_info.cpp
-  input/drag_managers.cpp input/hints.cpp input/in_place_editing.cpp
+  input/drag_managers.cpp input/in_place_editing.cpp
   input/incremental_search.cpp input/ole_drag.cpp input/selection.cpp
-  accessibility/accessible.cpp accessibility/task_panel.cpp
+  accessibility/accessible.cpp
 )
 # One search for every include of a layer folder, sorted by layer after it: a search per
 # layer would cost as much again for each.

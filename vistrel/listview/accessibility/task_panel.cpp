@@ -2,7 +2,6 @@
 
 #include "framework/graphics.h"
 #include "listview/common/theme_manager.h"
-#include "listview/control/listview.h"
 #include "listview/model/stream_io.h"
 #include "platform/user_paint.h"
 #include "platform/user_windows.h"

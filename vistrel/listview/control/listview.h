@@ -16,6 +16,7 @@
 #define VISTREL_LISTVIEW_CONTROL_LISTVIEW_H
 
 #include "listview/control/canvas_control.h"
+#include "listview/input/hint_host.h"
 #include "listview/model/events.h"
 
 #include <memory>
@@ -51,7 +52,9 @@ class TLqIncrementalSearchManager;
 class TLqStreamLoad;
 struct TLqHintInfoRec;
 
-class TCustomLqListview : public TLqCommonCanvasControl, public TLqListviewEvents {
+class TCustomLqListview : public TLqCommonCanvasControl,
+                          public TLqListviewEvents,
+                          public ILqHintHost {
 public:
     // The control's own double-click event, not the framework's.
     using TLqListviewEvents::OnDblClick;
@@ -89,7 +92,7 @@ public:
     TLqHeader* Header() const { return m_header.get(); }
     TLqEditManager* EditManager() const { return m_edit_manager.get(); }
     TLqGlobalImageManager* GlobalImages() const { return m_global_images.get(); }
-    TLqHintInfo* HintInfo() const { return m_hint_info.get(); }
+    TLqHintInfo* HintInfo() const override { return m_hint_info.get(); }
     TLqCellSizes* CellSizes() const { return m_cell_sizes.get(); }
     TLqSortManager* Sort() const { return m_sort.get(); }
     fw::TBitmap* GroupCollapseButton() const { return m_group_collapse_button.get(); }
@@ -108,7 +111,7 @@ public:
     void SetDisabledBlendAlpha(uint8_t value) { m_disabled_blend_alpha = value; }
     fw::TColor DisabledBlendColor() const { return m_disabled_blend_color; }
     void SetDisabledBlendColor(fw::TColor value) { m_disabled_blend_color = value; }
-    fw::TAlignment HintAlignment() const { return m_hint_alignment; }
+    fw::TAlignment HintAlignment() const override { return m_hint_alignment; }
     void SetHintAlignment(fw::TAlignment value) { m_hint_alignment = value; }
     TLqHintType HintType() const;
     void SetHintType(TLqHintType value);
@@ -328,8 +331,8 @@ public:
     virtual void DoGroupVisibilityChanging(TLqGroup* group, bool& allow);
     virtual void DoHeaderDblClick(TLqCommonMouseButton button, const fw::TPoint& pos,
                                   fw::TShiftState shift);
-    virtual void DoHintCustomInfo(TLqCollectionItem* target, TLqHintInfo* info);
-    virtual void DoHintCustomDraw(TLqCollectionItem* target, TLqHintInfo* info);
+    void DoHintCustomInfo(TLqCollectionItem* target, TLqHintInfo* info) override;
+    void DoHintCustomDraw(TLqCollectionItem* target, TLqHintInfo* info) override;
     virtual void DoHintPopup(TLqCollectionItem* target, TLqHintType type,
                              const fw::TPoint& mouse_pos, QString& text, int& hide_timeout,
                              int& reshow_timeout, bool& allow);

@@ -1,7 +1,6 @@
 #include "listview/input/hints.h"
 
 #include "listview/common/text_routines.h"
-#include "listview/control/listview.h"
 #include "platform/gdi.h"
 
 using namespace fw;
@@ -53,7 +52,7 @@ TRect TLqHintWindow::CalcHintRect(int max_width, const QString& hint, void* data
     if (record == nullptr || record->Listview == nullptr)
         return THintWindow::CalcHintRect(max_width, hint, data);
     m_hint_info = record;
-    TCustomLqListview* listview = record->Listview;
+    ILqHintHost* listview = record->Listview;
     m_lq_hint_info = listview->HintInfo();
     TLqHintInfo* info = m_lq_hint_info;
     info->SetCanvas(Canvas());
@@ -101,7 +100,7 @@ void TLqHintWindow::Paint()
         THintWindow::Paint();
         return;
     }
-    TCustomLqListview* listview = m_hint_info->Listview;
+    ILqHintHost* listview = m_hint_info->Listview;
     TLqHintInfo* info = m_lq_hint_info;
     info->SetCanvas(Canvas());
     if (info->HintType() == ehtCustomDraw) {

@@ -7,6 +7,7 @@
 
 #include "framework/controls.h"
 #include "framework/forms.h"
+#include "listview/input/hint_host.h"
 #include "listview/model/persistent.h"
 
 #include <QtCore/QString>
@@ -27,7 +28,8 @@ struct TLqHintInfoRec {
     int HideTimeout = 0;
     QString HintStr;
     void* HintData = nullptr;
-    TCustomLqListview* Listview = nullptr;
+    // The control that fills the record.
+    ILqHintHost* Listview = nullptr;
     TLqCollectionItem* TargetObj = nullptr;
     fw::TRect ToolTipRect;
 };

@@ -3,7 +3,6 @@
 #include "listview/common/input_conversions.h"
 #include "listview/control/header.h"
 #include "listview/control/listview.h"
-#include "listview/control/managers.h"
 #include "listview/input/selection.h"
 #include "listview/layout/scrollbars.h"
 #include "listview/model/groups.h"
