@@ -14,14 +14,17 @@
 //   drawing is freed (the viewer, the catalogue's workers) takes the memory of the one
 //   before, touched already, instead of new pages. What passes the bound, the oldest
 //   first, goes back to the system, and so does all of it when the thread ends or
-//   calls platform_heap_release_thread_cache. Each thread's cache is its own: no lock,
-//   no block shared.
+//   calls platform_heap_release_thread_cache, or calls
+//   platform_heap_release_idle_thread_cache (platform/heap_idle.h) after it kept or took
+//   no block for a while (a viewer that waits for its user). Each thread's cache is its own, given back only
+//   by its thread: no lock, no block shared.
 // Under the address sanitizer a kept block is poisoned whole, so that a use of a freed
 // drawing's memory is still reported, and it is no root for the leak checker. The test
 // builds' allocation-failure countdown sits above this heap (in Osmark's AllocVec), so
 // a kept block taken again still counts as an allocation that may fail.
 
 #include "kernel/make_win32_error.h"
+#include "platform/heap_idle.h"
 #include "platform/kernel.h"
 
 #include <cstdint>
@@ -31,6 +34,7 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <time.h>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -117,10 +121,22 @@ struct ThreadCache {
     MappedHeader* blocks[kCacheSlots];
     size_t count;
     size_t bytes;
+    // When the thread last kept or took a block, in milliseconds of the monotonic clock.
+    uint64_t last_use;
     bool closed;
 };
 constinit thread_local ThreadCache t_cache{};
 constinit thread_local PlatformHeapStatistics t_statistics{};
+
+// Milliseconds of the monotonic clock; the coarse one is enough to tell a thread that
+// waits from one that reads, and costs no system call.
+uint64_t now_milliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
 
 // Under the address sanitizer the bytes of a mapping outside the block's requested size
 // are poisoned, so that running past the end of a large block is reported as it is for
@@ -230,6 +246,7 @@ void* reuse_block(size_t bytes, bool cleared)
     if (best == cache.count)
         return nullptr;
     MappedHeader* header = take_from_cache(best);
+    cache.last_use = now_milliseconds();
 #if defined(PLATFORM_HEAP_SANITIZED)
     __lsan_register_root_region(header, header->mapping_length);
 #endif
@@ -293,6 +310,7 @@ void free_mapped(MappedHeader* header)
     header->kept = true;
     cache.blocks[cache.count++] = header;
     cache.bytes += length;
+    cache.last_use = now_milliseconds();
 }
 
 void* allocate(size_t bytes, bool cleared)
@@ -395,5 +413,14 @@ PLATFORM_API SIZE_T platform_heap_release_thread_cache(void) PLATFORM_NOEXCEPT
     const size_t kept = t_cache.bytes;
     shrink_cache(0);
     return kept;
+}
+
+PLATFORM_API SIZE_T platform_heap_release_idle_thread_cache(DWORD idle_milliseconds)
+    PLATFORM_NOEXCEPT
+{
+    const ThreadCache& cache = t_cache;
+    if (cache.count == 0 || now_milliseconds() - cache.last_use < idle_milliseconds)
+        return 0;
+    return platform_heap_release_thread_cache();
 }
 }

@@ -1,4 +1,5 @@
 #include "platform/kernel.h"
+#include "platform/heap_idle.h"
 #include "platform/process_support.h"
 #include "platform/user.h"
 
@@ -272,6 +273,45 @@ TEST(Heap, AThreadTakesTheLargeBlocksItFreedAgain)
         EXPECT_EQ(platform_heap_release_thread_cache(), full.kept_bytes);
         EXPECT_EQ(statistics().kept_bytes, 0u);
         EXPECT_EQ(statistics().returned_bytes, full.returned_bytes + full.kept_bytes);
+    }).join();
+}
+
+// A thread gives back what it keeps only when it has been idle as long as asked, and
+// only its own: another thread's kept blocks stay with it.
+TEST(Heap, AnIdleThreadGivesBackTheBlocksItKeptAndNoOtherThreads)
+{
+    HANDLE heap = GetProcessHeap();
+    constexpr size_t kBlock = size_t{2} << 20;
+    const auto kept_bytes = [] {
+        PlatformHeapStatistics now{};
+        platform_heap_thread_statistics(&now);
+        return now.kept_bytes;
+    };
+    std::thread([&] {
+        void* block = HeapAlloc(heap, 0, kBlock);
+        ASSERT_NE(block, nullptr);
+        HeapFree(heap, 0, block);
+        const unsigned long long kept = kept_bytes();
+        ASSERT_GT(kept, kBlock);
+        // Just used: not idle for the longest time a DWORD holds.
+        EXPECT_EQ(platform_heap_release_idle_thread_cache(UINT32_MAX), 0u);
+        EXPECT_EQ(kept_bytes(), kept);
+
+        std::thread([&] {
+            EXPECT_EQ(platform_heap_release_idle_thread_cache(0), 0u);
+            EXPECT_EQ(kept_bytes(), 0u);
+        }).join();
+        EXPECT_EQ(kept_bytes(), kept);
+
+        EXPECT_EQ(platform_heap_release_idle_thread_cache(0), kept);
+        EXPECT_EQ(kept_bytes(), 0u);
+        EXPECT_EQ(platform_heap_release_idle_thread_cache(0), 0u);
+        // A block taken again after that is a fresh one, and is kept again when freed.
+        block = HeapAlloc(heap, 0, kBlock);
+        ASSERT_NE(block, nullptr);
+        HeapFree(heap, 0, block);
+        EXPECT_EQ(kept_bytes(), kept);
+        EXPECT_EQ(platform_heap_release_thread_cache(), kept);
     }).join();
 }
 

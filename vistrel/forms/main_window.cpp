@@ -19,6 +19,7 @@
 #include "framework/shellctrls.h"
 #include "framework/stdctrls.h"
 #include "framework/sysutils.h"
+#include "platform/heap_idle.h"
 #include "platform/user_paint.h"
 
 #include <QtCore/QStringList>
@@ -33,6 +34,10 @@ namespace {
 
 constexpr TColor kBandColour = 0xD7C1B5;
 constexpr TColor kSplitterColour = 0x71B8FF;
+// Reading nothing for this long, the viewer gives back the memory kept for the next
+// drawing; a user going through a folder reads a drawing every few seconds.
+constexpr DWORD kIdleMemoryMilliseconds = 20000;
+constexpr UINT kIdleMemoryCheckMilliseconds = 5000;
 
 const QString kDisplaySection = QStringLiteral("Display Management");
 const QString kDirsSection = QStringLiteral("Dirs");
@@ -253,6 +258,15 @@ TfrmMain::TfrmMain(TComponent* owner) : TForm(owner)
     };
     VectorPanel = make_panel(Panel2, alClient, 0, 0);
     VectorPanel->SetColor(clBlack);
+
+    // Reads on this thread keep the large blocks of a freed drawing for the next one
+    // (the platform heap); a viewer left open should not hold them for good. Only this
+    // thread can give back its own blocks, so the check runs on its message loop.
+    MemoryTimer = new TTimer(this);
+    MemoryTimer->SetInterval(kIdleMemoryCheckMilliseconds);
+    MemoryTimer->OnTimer = [](TObject*) {
+        platform_heap_release_idle_thread_cache(kIdleMemoryMilliseconds);
+    };
 
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
     OnShow = [this](TObject* sender) { FormShow(sender); };

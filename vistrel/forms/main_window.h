@@ -65,6 +65,9 @@ public:
     fw::TPanel* Panel2 = nullptr;
     fw::TPanel* VectorPanel = nullptr;
     lv::TLqListview* lvVectorThumbs = nullptr;
+    // Gives the memory that reading kept for the next drawing back to the system once
+    // the viewer has read nothing for a while (the user looks at a drawing).
+    fw::TTimer* MemoryTimer = nullptr;
 
     // ---- State
     // The window state read from the settings (0 normal, 1 minimised, 2 maximised),
