@@ -7,6 +7,19 @@
 // thread it writes "<function> called off the GUI thread" to standard error and aborts,
 // or calls the test hook (osmark_testing_gui_thread_hook) and goes on. A product build
 // checks nothing.
+//
+// The toolkit's state lives in named records, one per concern, each beside the code that
+// uses it and reached through one accessor, which holds it as its one "constinit static"
+// (a search for that lists them all); its comment says which thread may touch it.
+// The built-in classes are gui/classes/built_in_classes.h; the class registry, the
+// class path, the timers' table (under a lock), the drags, presses, clicks and sorts of
+// the gadget classes, the editors' input and command state sit in their classes' sources;
+// the window lists, the window procedure's state, pointers, popups and the message queue
+// (under the library lock) in gui/windows; menus, help times and the key table in
+// gui/gadgets; ports, fonts, regions, frames, pens and brushes, clip units and the dither
+// patterns in gui/graphics; the test seams and the GUI thread itself in gui_services.cpp.
+// The records that an exported interface hands out by address (the raster-port handler
+// and the fill hooks, the caret, the string gadgets' shared buffers) keep their names.
 #ifndef OSMARK_GUI_GUI_THREAD_H
 #define OSMARK_GUI_GUI_THREAD_H
 

@@ -1018,15 +1018,24 @@ constexpr MaskData make_masks()
     return masks;
 }
 
-// Static records without the allocators' tag: FreeBitMap leaves them alone. The data
-// is not written through them.
-MaskData g_mask_data = make_masks();
-std::array<BitMap, BUILTIN_IMAGE_COUNT> g_masks{};
+// The built-in images. The masks are static records over the mask data, without the
+// allocators' tag, so FreeBitMap leaves them alone; the data is not written through
+// them. They are filled in at start-up, before any other thread, and only read after.
+// The drawn faces are NULL until first asked for (and again after a failed drawing, so
+// that the next request tries again); they belong to the GUI thread
+// (gui/gui_thread.h), where the gadgets that ask for them draw.
+struct BuiltInImages {
+    MaskData mask_data;
+    std::array<BitMap, BUILTIN_IMAGE_COUNT> masks;
+    BitMap* raised_face;
+    BitMap* pressed_face;
+};
 
-// The drawn faces, NULL until first asked for (and again after a failed drawing, so that
-// the next request tries again).
-BitMap* g_raised_face = nullptr;
-BitMap* g_pressed_face = nullptr;
+BuiltInImages& built_in_images()
+{
+    constinit static BuiltInImages images{make_masks(), {}, nullptr, nullptr};
+    return images;
+}
 
 constexpr Colour system_colour(uint32_t n)
 {
@@ -1097,10 +1106,11 @@ void draw_pressed_face(RastPort* port)
 
 void free_faces()
 {
-    FreeBitMap(g_raised_face);
-    FreeBitMap(g_pressed_face);
-    g_raised_face = nullptr;
-    g_pressed_face = nullptr;
+    BuiltInImages& images = built_in_images();
+    FreeBitMap(images.raised_face);
+    FreeBitMap(images.pressed_face);
+    images.raised_face = nullptr;
+    images.pressed_face = nullptr;
 }
 
 }
@@ -1109,26 +1119,29 @@ extern "C" {
 
 OSMARK_API void InitialiseImages(void) noexcept
 {
-    for (size_t index = 0; index < g_masks.size(); ++index)
-        g_masks[index] = BitMap{BMF_MASK, kSize, kSize, g_mask_data[index].data(), {0, 0, 0, 0}};
+    BuiltInImages& images = built_in_images();
+    for (size_t index = 0; index < images.masks.size(); ++index)
+        images.masks[index] =
+            BitMap{BMF_MASK, kSize, kSize, images.mask_data[index].data(), {0, 0, 0, 0}};
     AddExitProc(&LibraryExitList, free_faces);
 }
 
 OSMARK_API BitMap* GetImage(int32_t index) noexcept
 {
     constexpr int32_t kRaisedFaceMask = 9;
+    BuiltInImages& images = built_in_images();
     if (index == BUILTIN_IMAGE_BUTTON || index == kRaisedFaceMask) {
-        if (g_raised_face == nullptr)
-            g_raised_face = osmark::graphics::drawn_bitmap(kSize, kSize, draw_raised_face);
-        return g_raised_face;
+        if (images.raised_face == nullptr)
+            images.raised_face = osmark::graphics::drawn_bitmap(kSize, kSize, draw_raised_face);
+        return images.raised_face;
     }
     if (index == BUILTIN_IMAGE_BUTTON_PRESSED) {
-        if (g_pressed_face == nullptr)
-            g_pressed_face = osmark::graphics::drawn_bitmap(kSize, kSize, draw_pressed_face);
-        return g_pressed_face;
+        if (images.pressed_face == nullptr)
+            images.pressed_face = osmark::graphics::drawn_bitmap(kSize, kSize, draw_pressed_face);
+        return images.pressed_face;
     }
     if (index < 0 || index >= BUILTIN_IMAGE_COUNT)
         return nullptr;
-    return &g_masks[static_cast<size_t>(index)];
+    return &images.masks[static_cast<size_t>(index)];
 }
 }

@@ -2,6 +2,7 @@
 // and, while held, repeats; and "frbuttonclass", a button drawn as a frame image with
 // its label inside, the button of every requester.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/gadget_classes_internal.h"
@@ -53,19 +54,16 @@ struct FrButtonData {
     uint32_t justify = kDefaultJustify;
 };
 
-constinit Class* g_button_class = nullptr;
-constinit Class* g_frbutton_class = nullptr;
-
 using osmark::gadget_of;
 
 ButtonData* button_of(Object* object)
 {
-    return static_cast<ButtonData*>(INST_DATA(g_button_class, object));
+    return static_cast<ButtonData*>(INST_DATA(osmark::built_in_classes().button, object));
 }
 
 FrButtonData* frbutton_of(Object* object)
 {
-    return static_cast<FrButtonData*>(INST_DATA(g_frbutton_class, object));
+    return static_cast<FrButtonData*>(INST_DATA(osmark::built_in_classes().frbutton, object));
 }
 
 using osmark::is_object;
@@ -646,24 +644,24 @@ namespace osmark {
 
 Class* button_class() noexcept
 {
-    return g_button_class;
+    return osmark::built_in_classes().button;
 }
 
 Class* frbutton_class() noexcept
 {
-    return g_frbutton_class;
+    return osmark::built_in_classes().frbutton;
 }
 
 void SetupButtonGClass() noexcept
 {
-    g_button_class =
+    osmark::built_in_classes().button =
         setup_public_class("buttongclass", "gadgetclass", sizeof(ButtonData), dispatch_button);
 }
 
 void SetupFrButtonClass() noexcept
 {
-    g_frbutton_class = setup_public_class("frbuttonclass", "buttongclass", sizeof(FrButtonData),
-                                          dispatch_frbutton);
+    osmark::built_in_classes().frbutton = setup_public_class(
+        "frbuttonclass", "buttongclass", sizeof(FrButtonData), dispatch_frbutton);
 }
 
 }

@@ -18,7 +18,17 @@
 namespace {
 
 constexpr char kDefaultClassPath[] = "CLASSES:";
-constinit char g_class_path[CLASS_PATH_SIZE] = "CLASSES:";
+// The folder that class modules are looked for in, NUL-terminated. GUI thread only
+// (gui/gui_thread.h), as are the lookups that read it.
+struct ClassPath {
+    char path[CLASS_PATH_SIZE];
+};
+
+ClassPath& class_path()
+{
+    constinit static ClassPath path{"CLASSES:"};
+    return path;
+}
 
 // Where a module of a class may lie, in the order tried: a folder below the class
 // path (NULL: the class path itself) and an extension (NULL: none).
@@ -39,7 +49,7 @@ bool exists(const char* path)
 // The folder of a candidate: the class path with the sub-folder joined to it.
 bool candidate_folder(const Candidate& candidate, char (&folder)[CLASS_PATH_SIZE])
 {
-    std::memcpy(folder, g_class_path, sizeof folder);
+    std::memcpy(folder, class_path().path, sizeof folder);
     return candidate.folder == nullptr || AddPart(folder, candidate.folder, sizeof folder) != 0;
 }
 
@@ -49,13 +59,13 @@ namespace osmark {
 
 void reset_class_path() noexcept
 {
-    std::memcpy(g_class_path, kDefaultClassPath, sizeof kDefaultClassPath);
+    std::memcpy(class_path().path, kDefaultClassPath, sizeof kDefaultClassPath);
 }
 
 void show_missing_class_requester(const char* name) noexcept
 {
     char where[CLASS_PATH_SIZE];
-    std::memcpy(where, g_class_path, sizeof where);
+    std::memcpy(where, class_path().path, sizeof where);
     // A name that does not fit leaves the message naming the class path alone.
     (void)AddPart(where, name, sizeof where);
     char button[64];
@@ -73,15 +83,15 @@ OSMARK_API void SetClassPath(const char* path) noexcept
     if (path == nullptr)
         return;
     // Cut to the buffer: a longer path would overrun it.
-    const size_t length = strnlen(path, sizeof g_class_path - 1);
-    std::memmove(g_class_path, path, length);
-    g_class_path[length] = '\0';
+    const size_t length = strnlen(path, sizeof class_path().path - 1);
+    std::memmove(class_path().path, path, length);
+    class_path().path[length] = '\0';
 }
 
 OSMARK_API const char* GetClassPath(void) noexcept
 {
     OSMARK_GUI_THREAD_ONLY();
-    return g_class_path;
+    return class_path().path;
 }
 
 OSMARK_API char* FindClass(const char* name, char* buffer, uint32_t size) noexcept

@@ -31,7 +31,11 @@ struct ClassRegistry {
     bool public_list_made;
     ExitList clean_ups;
 };
-constinit ClassRegistry g_registry = {nullptr, {}, false, {}};
+ClassRegistry& class_registry()
+{
+    constinit static ClassRegistry registry{nullptr, {}, false, {}};
+    return registry;
+}
 
 Node* node_of(PublicEntry* entry)
 {
@@ -40,7 +44,7 @@ Node* node_of(PublicEntry* entry)
 
 PublicEntry* first_entry()
 {
-    return reinterpret_cast<PublicEntry*>(g_registry.public_list.lh_Head);
+    return reinterpret_cast<PublicEntry*>(class_registry().public_list.lh_Head);
 }
 
 PublicEntry* next_entry(PublicEntry* entry)
@@ -56,7 +60,7 @@ bool is_end(const PublicEntry* entry)
 
 PublicEntry* entry_of(const Class* cl)
 {
-    if (!g_registry.public_list_made)
+    if (!class_registry().public_list_made)
         return nullptr;
     for (PublicEntry* entry = first_entry(); !is_end(entry); entry = next_entry(entry)) {
         if (entry->pe_Class == cl)
@@ -84,12 +88,12 @@ uint32_t instance_offset_below(const Class* superclass)
 
 uint32_t table_count()
 {
-    return g_registry.table != nullptr ? ArrayGetCount(g_registry.table) : 0;
+    return class_registry().table != nullptr ? ArrayGetCount(class_registry().table) : 0;
 }
 
 Class* table_class(uint32_t index)
 {
-    return reinterpret_cast<Class*>(ArrayGet(g_registry.table, index));
+    return reinterpret_cast<Class*>(ArrayGet(class_registry().table, index));
 }
 
 // Frees every class in the table whose superclass is cl. Freeing one may free its own
@@ -155,23 +159,29 @@ namespace osmark {
 
 bool create_class_registries() noexcept
 {
-    if (!g_registry.public_list_made) {
-        NewList(&g_registry.public_list);
-        g_registry.public_list_made = true;
+    ClassRegistry& registry = class_registry();
+    if (!registry.public_list_made) {
+        NewList(&registry.public_list);
+        registry.public_list_made = true;
     }
-    if (g_registry.table == nullptr)
-        g_registry.table = ArrayCreate();
-    return g_registry.table != nullptr;
+    if (registry.table == nullptr)
+        registry.table = ArrayCreate();
+    return registry.table != nullptr;
+}
+
+bool class_registries_made() noexcept
+{
+    return class_registry().table != nullptr;
 }
 
 void add_class_clean_up(ExitProc procedure) noexcept
 {
-    AddExitProc(&g_registry.clean_ups, procedure);
+    AddExitProc(&class_registry().clean_ups, procedure);
 }
 
 Class* find_public_class(const char* name) noexcept
 {
-    if (name == nullptr || !g_registry.public_list_made)
+    if (name == nullptr || !class_registry().public_list_made)
         return nullptr;
     for (PublicEntry* entry = first_entry(); !is_end(entry); entry = next_entry(entry)) {
         Class* cl = entry->pe_Class;
@@ -191,7 +201,7 @@ OSMARK_API Class* MakeClass(const char* name, const char* super_name, Class* sup
     OSMARK_GUI_THREAD_ONLY();
     if (super_name == nullptr && superclass == nullptr)
         return nullptr;
-    if (g_registry.table == nullptr)
+    if (class_registry().table == nullptr)
         return nullptr;
     if (superclass == nullptr)
         superclass = ObtainClass(super_name);
@@ -205,7 +215,7 @@ OSMARK_API Class* MakeClass(const char* name, const char* super_name, Class* sup
     cl->cl_ID = name;
     cl->cl_InstOffset = instance_offset_below(superclass);
     cl->cl_InstSize = instance_size;
-    if (ArrayAdd(g_registry.table, reinterpret_cast<uintptr_t>(cl)) < 0) {
+    if (ArrayAdd(class_registry().table, reinterpret_cast<uintptr_t>(cl)) < 0) {
         FreeVec(cl);
         return nullptr;
     }
@@ -215,9 +225,9 @@ OSMARK_API Class* MakeClass(const char* name, const char* super_name, Class* sup
 
 OSMARK_API int32_t AddClass(Class* cl) noexcept
 {
+    ClassRegistry& registry = class_registry();
     OSMARK_GUI_THREAD_ONLY();
-    if (cl == nullptr || cl->cl_ID == nullptr || cl->cl_ID[0] == '\0' ||
-        !g_registry.public_list_made)
+    if (cl == nullptr || cl->cl_ID == nullptr || cl->cl_ID[0] == '\0' || !registry.public_list_made)
         return 0;
     PublicEntry* older = entry_named_exactly(cl->cl_ID);
     if (older != nullptr && cl->cl_Version <= older->pe_Class->cl_Version)
@@ -230,11 +240,11 @@ OSMARK_API int32_t AddClass(Class* cl) noexcept
     if (older != nullptr) {
         older->pe_Class->cl_Flags |= CLF_SUPERSEDED;
         Remove(node_of(older));
-        AddTail(&g_registry.public_list, node_of(older));
+        AddTail(&registry.public_list, node_of(older));
     }
     entry->pe_Class = cl;
     cl->cl_Flags |= CLF_PUBLIC;
-    AddHead(&g_registry.public_list, node_of(entry));
+    AddHead(&registry.public_list, node_of(entry));
     return 1;
 }
 
@@ -273,9 +283,10 @@ OSMARK_API int32_t FreeClass(Class* cl) noexcept
     // The static "rootclass" record is never in the table, and is never freed. Once the
     // expunge has deleted the table, the classes it kept (private ones and their
     // superclasses) still came from MakeClass.
-    const bool made = g_registry.table != nullptr
-                          ? ArrayRemoveItem(g_registry.table, reinterpret_cast<uintptr_t>(cl)) >= 0
-                          : cl != osmark::root_class();
+    const bool made =
+        class_registry().table != nullptr
+            ? ArrayRemoveItem(class_registry().table, reinterpret_cast<uintptr_t>(cl)) >= 0
+            : cl != osmark::root_class();
     if (made)
         FreeVec(cl);
     return 1;
@@ -283,11 +294,12 @@ OSMARK_API int32_t FreeClass(Class* cl) noexcept
 
 OSMARK_API void ExpungeClasses(void) noexcept
 {
+    ClassRegistry& registry = class_registry();
     OSMARK_GUI_THREAD_ONLY();
     // The set-ups' own clean-ups still need their classes; once run they are gone, so
     // the expunge at unload that follows a program's own finds nothing left to do.
-    CallAllExitProcs(&g_registry.clean_ups);
-    if (!g_registry.public_list_made)
+    CallAllExitProcs(&registry.clean_ups);
+    if (!registry.public_list_made)
         return;
     uint32_t previous = public_entry_count();
     for (;;) {
@@ -296,13 +308,13 @@ OSMARK_API void ExpungeClasses(void) noexcept
             break;
         previous = kept;
     }
-    while (Node* node = RemHead(&g_registry.public_list)) {
+    while (Node* node = RemHead(&registry.public_list)) {
         auto* entry = reinterpret_cast<PublicEntry*>(node);
         entry->pe_Class->cl_Flags &= ~CLF_PUBLIC;
         FreeVec(entry);
     }
-    g_registry.public_list_made = false;
-    ArrayDelete(g_registry.table);
-    g_registry.table = nullptr;
+    registry.public_list_made = false;
+    ArrayDelete(registry.table);
+    registry.table = nullptr;
 }
 }

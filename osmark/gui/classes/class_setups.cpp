@@ -3,7 +3,9 @@
 
 #include "gui/classes/class_setups.h"
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/classes_internal.h"
+#include "gui/gui_thread.h"
 #include "osmark/exit_list.h"
 #include "osmark/gui_services.h"
 #include "osmark/library.h"
@@ -63,6 +65,12 @@ static_assert(sizeof kSetups / sizeof kSetups[0] == 40, "one row per built-in cl
 
 namespace osmark {
 
+BuiltInClasses& built_in_classes() noexcept
+{
+    constinit static BuiltInClasses classes{};
+    return classes;
+}
+
 Class* setup_public_class(const char* name, const char* super_name, uint32_t instance_size,
                           ClassDispatcher dispatcher) noexcept
 {
@@ -85,6 +93,11 @@ extern "C" {
 
 OSMARK_API void InitialiseClasses(void) noexcept
 {
+    OSMARK_GUI_THREAD_ONLY();
+    // Set up already: a second run would blank the rootclass record and, with every
+    // name taken, leave each built-in class's word NULL under its live objects.
+    if (osmark::class_registries_made())
+        return;
     osmark::reset_class_path();
     if (!osmark::create_class_registries())
         return;

@@ -11,6 +11,9 @@ namespace osmark {
 // when they exist already.
 bool create_class_registries() noexcept;
 
+// True from create_class_registries until ExpungeClasses deletes them.
+bool class_registries_made() noexcept;
+
 // The first public class, from the head of the public list, that is not superseded
 // and whose name equals name without regard to case; NULL when there is none.
 Class* find_public_class(const char* name) noexcept;

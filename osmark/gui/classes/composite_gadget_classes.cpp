@@ -3,6 +3,7 @@
 // "groupgclass" (members that get the gadget methods) and "mxgclass" (a group of
 // labelled buttons, one of them chosen).
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/frame_images.h"
@@ -25,9 +26,6 @@
 #include <vector>
 
 namespace {
-
-Class* g_label_button_class = nullptr;
-Class* g_group_class = nullptr;
 
 // Check boxes and choices share these frame images.
 constexpr int32_t kCheckFrame = 10;
@@ -750,7 +748,7 @@ Object* choice_member(Object* object, int32_t index)
 {
     Object* found = nullptr;
     int32_t at = 0;
-    each_member(*group_of(g_group_class, object), [&](Object* member) {
+    each_member(*group_of(osmark::built_in_classes().group, object), [&](Object* member) {
         if (at++ == index)
             found = member;
         return found == nullptr;
@@ -805,7 +803,7 @@ int32_t label_count(const char* const* labels)
 void make_choices(Class* cl, Object* object, const char* const* labels)
 {
     Choices& choices = *choices_of(cl, object);
-    Group& group = *group_of(g_group_class, object);
+    Group& group = *group_of(osmark::built_in_classes().group, object);
     dispose_members(group);
     choices.count = 0;
     choices.labels = labels;
@@ -827,7 +825,7 @@ void make_choices(Class* cl, Object* object, const char* const* labels)
             {GA_TextAttr, reinterpret_cast<uintptr_t>(gadget.gg_TextAttr)},
             {IA_Data, reinterpret_cast<uintptr_t>(labels[i])},
             {TagEnd, 0}};
-        Object* member = NewObjectA(g_label_button_class, nullptr, tags);
+        Object* member = NewObjectA(osmark::built_in_classes().label_button, nullptr, tags);
         if (member != nullptr) {
             gadget_of(member)->gg_Activation = GACT_GROUPMEMBER;
             MemberMsg add{OM_ADDMEMBER, member};
@@ -851,7 +849,7 @@ uintptr_t apply_choice_tags(Class* cl, Object* object, Msg* message)
         choices.spacing = static_cast<int32_t>(tag->ti_Data);
     }
     if (FindTagItem(GA_Disabled, tags) != nullptr || FindTagItem(GA_Hidden, tags) != nullptr) {
-        each_member(*group_of(g_group_class, object), [message](Object* member) {
+        each_member(*group_of(osmark::built_in_classes().group, object), [message](Object* member) {
             DoMethodA(member, message);
             return true;
         });
@@ -859,7 +857,7 @@ uintptr_t apply_choice_tags(Class* cl, Object* object, Msg* message)
     if (const TagItem* tag = FindTagItem(GA_LabelPlace, tags);
         tag != nullptr && (tag->ti_Data & 0x23u) != 0) {
         choices.placement = static_cast<uint32_t>(tag->ti_Data);
-        each_member(*group_of(g_group_class, object), [message](Object* member) {
+        each_member(*group_of(osmark::built_in_classes().group, object), [message](Object* member) {
             DoMethodA(member, message);
             return true;
         });
@@ -937,7 +935,7 @@ uintptr_t dispatch_mx(Class* cl, Object* object, Msg* message)
         const auto* hit = reinterpret_cast<gpHitTest*>(message);
         int32_t index = 0;
         int32_t chosen = -1;
-        each_member(*group_of(g_group_class, object), [&](Object* member) {
+        each_member(*group_of(osmark::built_in_classes().group, object), [&](Object* member) {
             if (contains(member, hit->gpht_X, hit->gpht_Y))
                 chosen = index;
             ++index;
@@ -955,7 +953,7 @@ uintptr_t dispatch_mx(Class* cl, Object* object, Msg* message)
     case GM_POINTERTEST:
         if (choices_of(cl, object)->count == 0)
             return 0;
-        return pointer_across_members(*group_of(g_group_class, object),
+        return pointer_across_members(*group_of(osmark::built_in_classes().group, object),
                                       reinterpret_cast<gpPointerTest*>(message));
     default:
         return DoSuperMethodA(cl, object, message);
@@ -968,8 +966,8 @@ namespace osmark {
 
 void SetupLabelButtonGClass() noexcept
 {
-    g_label_button_class = setup_public_class("labelbuttongclass", "gadgetclass",
-                                              sizeof(LabelButton), dispatch_label_button);
+    osmark::built_in_classes().label_button = setup_public_class(
+        "labelbuttongclass", "gadgetclass", sizeof(LabelButton), dispatch_label_button);
 }
 
 void SetupCheckGClass() noexcept
@@ -979,7 +977,8 @@ void SetupCheckGClass() noexcept
 
 void SetupGroupGClass() noexcept
 {
-    g_group_class = setup_public_class("groupgclass", "gadgetclass", sizeof(Group), dispatch_group);
+    osmark::built_in_classes().group =
+        setup_public_class("groupgclass", "gadgetclass", sizeof(Group), dispatch_group);
 }
 
 void SetupMXGClass() noexcept
@@ -992,9 +991,9 @@ void SetupMXGClass() noexcept
 extern "C" OSMARK_TESTING_API void osmark_testing_label_button_parts(Object* button,
                                                                      Object** parts) noexcept
 {
-    if (button == nullptr || parts == nullptr || g_label_button_class == nullptr)
+    if (button == nullptr || parts == nullptr || osmark::built_in_classes().label_button == nullptr)
         return;
-    const LabelButton& own = *label_button(g_label_button_class, button);
+    const LabelButton& own = *label_button(osmark::built_in_classes().label_button, button);
     parts[0] = own.frame;
     parts[1] = own.hit;
     parts[2] = own.label;

@@ -1,6 +1,7 @@
 // "cyclegclass": a button that shows one of its labels, steps through them on a click
 // and drops down a popup list of all of them on a press beside its glyph.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/gadget_classes_internal.h"
@@ -43,11 +44,20 @@ constexpr uint32_t kSubtractClip = 5;
 constexpr uintptr_t kClosed = 0;
 constexpr uintptr_t kPicked = 1;
 
-// The press state that all cycle gadgets share: only one is pressed at a time.
+// The press that all cycle gadgets share: only one is pressed at a time. GUI thread only
+// (gui/gui_thread.h), where the input comes.
 constexpr int32_t kReleased = 0;
 constexpr int32_t kPressedInside = 1;
 constexpr int32_t kPressedOutside = -1;
-int32_t g_press_state = kReleased;
+struct CyclePress {
+    int32_t state = kReleased;
+};
+
+CyclePress& cycle_press()
+{
+    constinit static CyclePress press{};
+    return press;
+}
 
 struct CycleData {
     uint32_t flags;
@@ -67,8 +77,6 @@ struct CycleData {
     uintptr_t popup_state;
 };
 
-constinit Class* g_cycle_class = nullptr;
-
 // A label picked in the drop-down arrives as the active index.
 constexpr TagItem kPickedMap[] = {{LISTGA_Clicked, CYCLEGA_Active}, {TagEnd, 0}};
 
@@ -83,7 +91,7 @@ using osmark::gadget_of;
 
 CycleData& cycle_data(Object* object)
 {
-    return *static_cast<CycleData*>(INST_DATA(g_cycle_class, object));
+    return *static_cast<CycleData*>(INST_DATA(osmark::built_in_classes().cycle, object));
 }
 
 bool is_dropped_down(const CycleData& data)
@@ -473,7 +481,7 @@ uintptr_t release_cycle(Object* object, gpInput& message)
     g.gg_Flags &= ~GFLG_SELECTED;
     render(object, message.gpi_Context);
     g.gg_Activation &= ~GACT_ACTIVEGADGET;
-    g_press_state = kReleased;
+    cycle_press().state = kReleased;
     return answer;
 }
 
@@ -490,7 +498,7 @@ uintptr_t press_cycle(Object* object, gpInput& message)
         if (over_gadget(object, context, message.gpi_X, message.gpi_Y)) {
             gadget_of(data.popup)->gg_Flags |= GFLG_SELECTED;
             render(data.popup, context);
-            g_press_state = kPressedInside;
+            cycle_press().state = kPressedInside;
         }
         data.popup_room = g.gg_Width;
     } else if (look == kLook20) {
@@ -510,12 +518,13 @@ uintptr_t press_cycle(Object* object, gpInput& message)
     g.gg_Activation |= GACT_ACTIVEGADGET;
     g.gg_Flags |= GFLG_SELECTED;
     render(object, context);
-    g_press_state = kPressedInside;
+    cycle_press().state = kPressedInside;
     return GMR_MEACTIVE;
 }
 
 uintptr_t handle_input(Object* object, gpInput& message)
 {
+    CyclePress& press = cycle_press();
     CycleData& data = cycle_data(object);
     IDCMPMsg* input = message.gpi_IEvent;
     if (message.MethodID == GM_GOACTIVE)
@@ -530,7 +539,7 @@ uintptr_t handle_input(Object* object, gpInput& message)
         if (message.gpi_Termination != nullptr)
             *message.gpi_Termination = data.active;
         close_drop_down(object, message.gpi_Context);
-        g_press_state = kReleased;
+        press.state = kReleased;
         return verified(object, GMR_NOREUSE);
     }
     if (is_dropped_down(data)) {
@@ -543,24 +552,24 @@ uintptr_t handle_input(Object* object, gpInput& message)
         // next input.
         if (is_dropped_down(data))
             close_drop_down(object, message.gpi_Context);
-        g_press_state = kReleased;
+        press.state = kReleased;
         return answer;
     }
     if (input->im_Class == IDCMP_MouseButton && input->im_Code == MOUSECODE_LEFTUP)
         return release_cycle(object, message);
     if (input->im_Class == IDCMP_MouseButton && input->im_Code == MOUSECODE_LEFTDOWN)
         return press_cycle(object, message);
-    if (input->im_Class == IDCMP_MouseMoved && g_press_state != kReleased) {
+    if (input->im_Class == IDCMP_MouseMoved && press.state != kReleased) {
         Gadget& g = *gadget_of(object);
         const bool over = over_gadget(object, message.gpi_Context, message.gpi_X, message.gpi_Y);
-        if (!over && g_press_state == kPressedInside) {
+        if (!over && press.state == kPressedInside) {
             g.gg_Flags &= ~GFLG_SELECTED;
             render(object, message.gpi_Context);
-            g_press_state = kPressedOutside;
-        } else if (over && g_press_state == kPressedOutside) {
+            press.state = kPressedOutside;
+        } else if (over && press.state == kPressedOutside) {
             g.gg_Flags |= GFLG_SELECTED;
             render(object, message.gpi_Context);
-            g_press_state = kPressedInside;
+            press.state = kPressedInside;
         }
     }
     return GMR_MEACTIVE;
@@ -702,7 +711,7 @@ namespace osmark {
 
 void SetupCycleGClass() noexcept
 {
-    g_cycle_class =
+    osmark::built_in_classes().cycle =
         setup_public_class("cyclegclass", "buttongclass", sizeof(CycleData), dispatch_cycle);
 }
 

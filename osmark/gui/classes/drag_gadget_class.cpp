@@ -2,6 +2,7 @@
 // the moves drag a box within the limits (shown as an outline, a drag window or not at
 // all), and the release moves the gadget where the box was left.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/gadget_classes_internal.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constinit Class* g_drag_class = nullptr;
-
 constexpr int32_t kOutlinePattern = 8;
 constexpr uint32_t kShowWithoutActivation = 0x80000001u;
 constexpr uint32_t kHide = 2;
@@ -29,7 +28,8 @@ constexpr int32_t kFourWayPointer = -14;
 constexpr int32_t kWestEastPointer = -7;
 constexpr int32_t kNorthSouthPointer = -5;
 
-// What one drag keeps from press to release; one drag runs at a time.
+// What one drag keeps from press to release; one drag runs at a time. GUI thread only
+// (gui/gui_thread.h), where the drag's input comes.
 struct DragState {
     int32_t grab_x = 0;
     int32_t grab_y = 0;
@@ -40,13 +40,17 @@ struct DragState {
     // The drag window shows the gadget; false when it could not be opened.
     bool window_shown = false;
 };
-constinit DragState g_drag{};
+DragState& gadget_drag()
+{
+    constinit static DragState state{};
+    return state;
+}
 
 using osmark::gadget_of;
 
 DragGadgetData* drag_data(Object* object)
 {
-    return static_cast<DragGadgetData*>(INST_DATA(g_drag_class, object));
+    return static_cast<DragGadgetData*>(INST_DATA(osmark::built_in_classes().drag, object));
 }
 
 Window* window_of(const GadgetContext* context)
@@ -113,7 +117,7 @@ void outline(const DragGadgetData& data, const GadgetContext* context, const Rec
         return;
     const osmark::HiddenPointer hidden;
     SetAfPt(port, GetImage(kOutlinePattern));
-    data.dgd_DrawFunc(port, old_box, new_box, &g_drag.limits);
+    data.dgd_DrawFunc(port, old_box, new_box, &gadget_drag().limits);
     SetAfPt(port, nullptr);
 }
 
@@ -223,24 +227,26 @@ void notify_place(Object* object, const GadgetContext* context, int32_t left, in
 // drag window hides.
 void end_feedback(Gadget* gadget, DragGadgetData& data, const GadgetContext* context)
 {
+    DragState& drag = gadget_drag();
     if (data.dgd_Dragging == 0)
         return;
-    if (data.dgd_DragMode == DRAGMODE_WINDOW && g_drag.window_shown) {
+    if (data.dgd_DragMode == DRAGMODE_WINDOW && drag.window_shown) {
         gadget->gg_GadgetRender = data.dgd_SavedRender;
         if (data.dgd_SavedRender != nullptr)
             gadget->gg_Flags |= GFLG_GADGIMAGE;
         data.dgd_SavedRender = nullptr;
         if (data.dgd_DragWindow != nullptr)
             WindowVisibleState(data.dgd_DragWindow, kHide);
-        g_drag.window_shown = false;
+        drag.window_shown = false;
     }
     if (data.dgd_DragMode == DRAGMODE_OUTLINE)
-        outline(data, context, nullptr, &g_drag.box);
+        outline(data, context, nullptr, &drag.box);
     data.dgd_Dragging = 0;
 }
 
 uintptr_t press_drag(Object* object, const gpInput& message)
 {
+    DragState& drag = gadget_drag();
     Gadget* gadget = gadget_of(object);
     DragGadgetData& data = *drag_data(object);
     const GadgetContext* context = message.gpi_Context;
@@ -248,28 +254,28 @@ uintptr_t press_drag(Object* object, const gpInput& message)
     const auto y = static_cast<int32_t>(message.gpi_Y);
     gadget->gg_Activation |= GACT_ACTIVEGADGET;
     gadget->gg_Flags |= GFLG_SELECTED;
-    g_drag.limits =
+    drag.limits =
         RectangleBox{data.dgd_LeftEdge == -1 ? 0 : data.dgd_LeftEdge,
                      data.dgd_TopEdge == -1 ? 0 : data.dgd_TopEdge,
                      data.dgd_RightEdge == -1 ? client_width(context) : data.dgd_RightEdge,
                      data.dgd_BottomEdge == -1 ? client_height(context) : data.dgd_BottomEdge};
-    g_drag.last_x = x;
-    g_drag.last_y = y;
-    g_drag.box = drag_box(gadget, data, context, 0, 0);
-    g_drag.grab_x = x - gadget->gg_LeftEdge;
-    g_drag.grab_y = y - gadget->gg_TopEdge;
-    const bool fits = gadget->gg_Width <= g_drag.limits.x1 - g_drag.limits.x0 &&
-                      gadget->gg_Height <= g_drag.limits.y1 - g_drag.limits.y0;
+    drag.last_x = x;
+    drag.last_y = y;
+    drag.box = drag_box(gadget, data, context, 0, 0);
+    drag.grab_x = x - gadget->gg_LeftEdge;
+    drag.grab_y = y - gadget->gg_TopEdge;
+    const bool fits = gadget->gg_Width <= drag.limits.x1 - drag.limits.x0 &&
+                      gadget->gg_Height <= drag.limits.y1 - drag.limits.y0;
     if (!fits)
         return GMR_MEACTIVE;
     switch (data.dgd_DragMode) {
     case DRAGMODE_WINDOW:
         // Without its window the drag goes on unseen.
-        g_drag.window_shown = show_drag_window(gadget, data, context,
-                                               screen_point(context, g_drag.box.x0, g_drag.box.y0));
+        drag.window_shown = show_drag_window(gadget, data, context,
+                                             screen_point(context, drag.box.x0, drag.box.y0));
         break;
     case DRAGMODE_OUTLINE:
-        outline(data, context, &g_drag.box, nullptr);
+        outline(data, context, &drag.box, nullptr);
         break;
     default:
         break;
@@ -298,6 +304,7 @@ bool clamp_axis(int32_t wanted, int32_t at, int32_t box_start, int32_t size, int
 
 uintptr_t move(Object* object, const gpInput& message)
 {
+    DragState& drag = gadget_drag();
     Gadget* gadget = gadget_of(object);
     DragGadgetData& data = *drag_data(object);
     if (data.dgd_Dragging == 0)
@@ -307,16 +314,16 @@ uintptr_t move(Object* object, const gpInput& message)
     const auto y = static_cast<int32_t>(message.gpi_Y);
     const int32_t left = gadget->gg_LeftEdge;
     const int32_t top = gadget->gg_TopEdge;
-    const int32_t cx = x - g_drag.grab_x;
-    const int32_t cy = y - g_drag.grab_y;
+    const int32_t cx = x - drag.grab_x;
+    const int32_t cy = y - drag.grab_y;
     int32_t dx = cx - left;
     int32_t dy = cy - top;
-    const int32_t box_left = g_drag.box.x0 - data.dgd_LeftOffset;
-    const int32_t box_top = g_drag.box.y0 - data.dgd_TopOffset;
-    const RectangleBox& limits = g_drag.limits;
+    const int32_t box_left = drag.box.x0 - data.dgd_LeftOffset;
+    const int32_t box_top = drag.box.y0 - data.dgd_TopOffset;
+    const RectangleBox& limits = drag.limits;
     switch (data.dgd_Freedom) {
     case DRAGFREE_BOTH: {
-        if (x == g_drag.last_x && y == g_drag.last_y)
+        if (x == drag.last_x && y == drag.last_y)
             return GMR_MEACTIVE;
         // A box held at a side edge may still slide along it; held in a corner it stays.
         bool at_side = false;
@@ -341,30 +348,30 @@ uintptr_t move(Object* object, const gpInput& message)
         break;
     }
     case DRAGFREE_HORIZ:
-        if (x == g_drag.last_x ||
+        if (x == drag.last_x ||
             !clamp_axis(cx, left, box_left, gadget->gg_Width, limits.x0, limits.x1, dx))
             return GMR_MEACTIVE;
         break;
     case DRAGFREE_VERT:
-        if (y == g_drag.last_y ||
+        if (y == drag.last_y ||
             !clamp_axis(cy, top, box_top, gadget->gg_Height, limits.y0, limits.y1, dy))
             return GMR_MEACTIVE;
         break;
     default:
         return GMR_MEACTIVE;
     }
-    const RectangleBox old_box = g_drag.box;
-    g_drag.box = drag_box(gadget, data, context, dx, dy);
-    if (data.dgd_DragMode == DRAGMODE_WINDOW && g_drag.window_shown &&
+    const RectangleBox old_box = drag.box;
+    drag.box = drag_box(gadget, data, context, dx, dy);
+    if (data.dgd_DragMode == DRAGMODE_WINDOW && drag.window_shown &&
         data.dgd_DragWindow != nullptr) {
-        const POINT at = screen_point(context, g_drag.box.x0, g_drag.box.y0);
+        const POINT at = screen_point(context, drag.box.x0, drag.box.y0);
         MoveWindow_(data.dgd_DragWindow, at.x, at.y);
     } else if (data.dgd_DragMode == DRAGMODE_OUTLINE) {
-        outline(data, context, &old_box, &g_drag.box);
+        outline(data, context, &old_box, &drag.box);
     }
-    g_drag.last_x = x;
-    g_drag.last_y = y;
-    notify_place(object, context, g_drag.box.x0, g_drag.box.y0, UPDATE_INTERIM);
+    drag.last_x = x;
+    drag.last_y = y;
+    notify_place(object, context, drag.box.x0, drag.box.y0, UPDATE_INTERIM);
     return GMR_MEACTIVE;
 }
 
@@ -398,9 +405,9 @@ uintptr_t release_drag(Object* object, const gpInput& message)
     int32_t left = gadget->gg_LeftEdge;
     int32_t top = gadget->gg_TopEdge;
     if ((data.dgd_Freedom & DRAGFREE_HORIZ) != 0)
-        left = g_drag.box.x0 - data.dgd_LeftOffset;
+        left = gadget_drag().box.x0 - data.dgd_LeftOffset;
     if ((data.dgd_Freedom & DRAGFREE_VERT) != 0)
-        top = g_drag.box.y0 - data.dgd_TopOffset;
+        top = gadget_drag().box.y0 - data.dgd_TopOffset;
     if (left == gadget->gg_LeftEdge && top == gadget->gg_TopEdge)
         return answer;
     refresh_area(gadget, context);
@@ -604,7 +611,7 @@ namespace osmark {
 
 void SetupDragGClass() noexcept
 {
-    g_drag_class =
+    osmark::built_in_classes().drag =
         setup_public_class("draggclass", "frbuttonclass", sizeof(DragGadgetData), dispatch_drag);
 }
 

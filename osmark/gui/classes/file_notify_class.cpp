@@ -1,6 +1,7 @@
 // "filenotifyclass": watches folders for changes, and waits on the caller's thread until
 // one of them changes. Each watch is one block: its record, then a copy of its path.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 
@@ -26,8 +27,6 @@ struct FileNotifyData {
     Array* watches;
 };
 
-constinit Class* g_file_notify_class = nullptr;
-
 constexpr intptr_t kTimedOut = -1;
 constexpr intptr_t kNothingToWaitFor = -2;
 // The change bits of a watch's flags, above its subtree bit, are the platform's filter.
@@ -36,7 +35,7 @@ constexpr uint32_t kChangeShift = 1;
 
 FileNotifyData* file_notify_data(Object* object)
 {
-    return static_cast<FileNotifyData*>(INST_DATA(g_file_notify_class, object));
+    return static_cast<FileNotifyData*>(INST_DATA(osmark::built_in_classes().file_notify, object));
 }
 
 Watch* watch_at(const FileNotifyData* data, uint32_t index)
@@ -163,8 +162,8 @@ namespace osmark {
 
 void SetupFileNotifyClass() noexcept
 {
-    g_file_notify_class = setup_public_class("filenotifyclass", "notifyclass",
-                                             sizeof(FileNotifyData), dispatch_file_notify);
+    osmark::built_in_classes().file_notify = setup_public_class(
+        "filenotifyclass", "notifyclass", sizeof(FileNotifyData), dispatch_file_notify);
 }
 
 }

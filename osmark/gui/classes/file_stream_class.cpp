@@ -2,6 +2,7 @@
 // file call of the same meaning, so the handle's buffering, pushed-back bytes and
 // error codes are those of every other file.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/stream_classes_internal.h"
@@ -14,8 +15,6 @@ namespace {
 struct FileStreamData {
     FileHandle* handle; // owned while the stream is open, else NULL
 };
-
-constinit Class* g_file_stream_class = nullptr;
 
 constexpr char kHandlerText[] = "file stream handler";
 
@@ -215,8 +214,8 @@ namespace osmark {
 
 void SetupFileSClass() noexcept
 {
-    g_file_stream_class = setup_public_class("filesclass", "streamclass", sizeof(FileStreamData),
-                                             dispatch_file_stream);
+    osmark::built_in_classes().file_stream = setup_public_class(
+        "filesclass", "streamclass", sizeof(FileStreamData), dispatch_file_stream);
 }
 
 }

@@ -2,6 +2,7 @@
 // image's box in a state, with colour overrides of the frame's palette kept as runs of
 // palette entries. Also the seventeen frame images that the gadget classes share.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/frame_images.h"
@@ -412,17 +413,27 @@ uintptr_t dispatch_frame_image(Class* cl, Object* object, Msg* message)
     }
 }
 
-Class* g_frame_class = nullptr;
-std::array<Object*, kLookFrameCount> g_shared_frames{};
+// One frame image per look frame id, made by the class's set-up for every gadget to
+// share and disposed by its clean-up. GUI thread only (gui/gui_thread.h), like every
+// image.
+struct SharedFrames {
+    std::array<Object*, kLookFrameCount> images;
+};
+
+SharedFrames& shared_frames()
+{
+    constinit static SharedFrames frames{};
+    return frames;
+}
 
 void free_shared_frames() noexcept
 {
-    for (Object*& image : g_shared_frames) {
+    for (Object*& image : shared_frames().images) {
         DisposeObject(image);
         image = nullptr;
     }
     osmark::free_look_frame_sets();
-    g_frame_class = nullptr;
+    osmark::built_in_classes().frame_image = nullptr;
 }
 
 }
@@ -431,7 +442,8 @@ namespace osmark {
 
 Object* shared_frame_image(int32_t id) noexcept
 {
-    return id >= 0 && id < kLookFrameCount ? g_shared_frames[static_cast<size_t>(id)] : nullptr;
+    return id >= 0 && id < kLookFrameCount ? shared_frames().images[static_cast<size_t>(id)]
+                                           : nullptr;
 }
 
 void SetupFrameIClass() noexcept
@@ -440,11 +452,11 @@ void SetupFrameIClass() noexcept
                                    dispatch_frame_image);
     if (cl == nullptr)
         return;
-    g_frame_class = cl;
+    osmark::built_in_classes().frame_image = cl;
     make_look_frame_sets();
     for (int32_t id = 0; id < kLookFrameCount; ++id) {
         const TagItem tags[] = {{IA_FrameType, static_cast<uintptr_t>(id)}, {TagEnd, 0}};
-        g_shared_frames[static_cast<size_t>(id)] = NewObjectA(cl, nullptr, tags);
+        shared_frames().images[static_cast<size_t>(id)] = NewObjectA(cl, nullptr, tags);
     }
     add_class_clean_up(free_shared_frames);
 }
@@ -457,9 +469,10 @@ OSMARK_TESTING_API uint32_t osmark_testing_frame_palette_runs(Object* image, int
                                                               int32_t* counts,
                                                               uint32_t max) noexcept
 {
-    if (image == nullptr || g_frame_class == nullptr)
+    if (image == nullptr || osmark::built_in_classes().frame_image == nullptr)
         return 0;
-    const std::vector<PaletteRun>& runs = frame_instance(g_frame_class, image)->runs;
+    const std::vector<PaletteRun>& runs =
+        frame_instance(osmark::built_in_classes().frame_image, image)->runs;
     for (size_t i = 0; i < runs.size() && i < max; ++i) {
         firsts[i] = runs[i].first;
         counts[i] = static_cast<int32_t>(runs[i].colours.size());

@@ -3,6 +3,7 @@
 // record's attributes, passes its notifications to its interconnection target and hook,
 // and draws its renders as a boolean gadget is drawn.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/gadget_classes_internal.h"
@@ -19,8 +20,6 @@
 #include <cstring>
 
 namespace {
-
-constinit Class* g_gadget_class = nullptr;
 
 constexpr uint32_t kNewFlags = GFLG_GADGHNONE | GFLG_GADGETHELP;
 constexpr uint32_t kLabelKinds = GFLG_LABELSTRING | GFLG_LABELIMAGE;
@@ -482,15 +481,15 @@ bool gadget_contains(const Gadget* gadget, int32_t x, int32_t y)
 
 Class* gadget_class() noexcept
 {
-    return g_gadget_class;
+    return osmark::built_in_classes().gadget;
 }
 
 void SetupGadgetClass() noexcept
 {
-    g_gadget_class =
+    osmark::built_in_classes().gadget =
         setup_public_class("gadgetclass", "rootclass", sizeof(Gadget), dispatch_gadget);
-    if (g_gadget_class != nullptr)
-        g_gadget_class->cl_Flags |= CLF_GUI;
+    if (osmark::built_in_classes().gadget != nullptr)
+        osmark::built_in_classes().gadget->cl_Flags |= CLF_GUI;
 }
 
 }

@@ -8,6 +8,7 @@
 // A target may also dispose of the object that passes to it (or of the model whose
 // member does): every pass under way learns of that and leaves the object alone after.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/notify_classes_internal.h"
@@ -31,9 +32,6 @@ struct IcData {
 struct ModelData {
     List members;
 };
-
-constinit Class* g_ic_class = nullptr;
-constinit Class* g_model_class = nullptr;
 
 // An update as an interconnection object sends it: behind a marker and the sender, which
 // a receiver may look at to know an update of its own.
@@ -75,7 +73,7 @@ thread_local Pass* Pass::t_innermost = nullptr;
 
 IcData* ic_data(Object* object)
 {
-    return static_cast<IcData*>(INST_DATA(g_ic_class, object));
+    return static_cast<IcData*>(INST_DATA(osmark::built_in_classes().ic, object));
 }
 
 void apply_ic_tags(IcData* data, const TagItem* tags)
@@ -137,7 +135,7 @@ bool is_of_class(Object* object, const Class* cl)
 
 void pass_on(Object* object, const UpdateMsg* message)
 {
-    if (!is_of_class(object, g_ic_class))
+    if (!is_of_class(object, osmark::built_in_classes().ic))
         return;
     IcData* data = ic_data(object);
     if (data->target == nullptr || data->passing != 0)
@@ -265,12 +263,14 @@ namespace osmark {
 
 void SetupICClass() noexcept
 {
-    g_ic_class = setup_public_class("icclass", "rootclass", sizeof(IcData), dispatch_ic);
+    osmark::built_in_classes().ic =
+        setup_public_class("icclass", "rootclass", sizeof(IcData), dispatch_ic);
 }
 
 void SetupModelClass() noexcept
 {
-    g_model_class = setup_public_class("modelclass", "icclass", sizeof(ModelData), dispatch_model);
+    osmark::built_in_classes().model =
+        setup_public_class("modelclass", "icclass", sizeof(ModelData), dispatch_model);
 }
 
 }

@@ -1,6 +1,7 @@
 // "listgclass": the class set-up, the dispatcher and the entries of the list gadget:
 // insertion, removal, marks, click selection, sorting and the other list methods.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/list_gadget_attributes.h"
 #include "gui/classes/list_gadget_internal.h"
@@ -14,8 +15,6 @@
 #include <cstring>
 
 namespace {
-
-constinit Class* g_list_class = nullptr;
 
 using osmark::list::ListData;
 
@@ -372,21 +371,28 @@ uintptr_t redraw(Object* object, ListData& data, const lmRedraw& message)
     return 0;
 }
 
-// The sort's compare context: process-wide, so sorts do not nest.
+// The sort's compare context, which the compare function of QSort cannot be handed:
+// process-wide, so sorts do not nest. GUI thread only (gui/gui_thread.h), where list
+// gadgets run.
 struct SortContext {
     Object* object;
     ListData* data;
     int32_t data_column;
     uint32_t state;
 };
-constinit SortContext g_sort{};
+SortContext& list_sort()
+{
+    constinit static SortContext context{};
+    return context;
+}
 
 int32_t compare_entries(const void* a, const void* b)
 {
     const ListEntry* first = *static_cast<ListEntry* const*>(a);
     const ListEntry* second = *static_cast<ListEntry* const*>(b);
-    return g_sort.data->hooks.compare(g_sort.object, g_sort.data_column, g_sort.state,
-                                      first->le_Value, second->le_Value, g_sort.data->user_data);
+    const SortContext& sort = list_sort();
+    return sort.data->hooks.compare(sort.object, sort.data_column, sort.state, first->le_Value,
+                                    second->le_Value, sort.data->user_data);
 }
 
 uintptr_t sort(Object* object, ListData& data, const lmSort& message)
@@ -403,9 +409,9 @@ uintptr_t sort(Object* object, ListData& data, const lmSort& message)
         }
     }
     const auto state = static_cast<uint32_t>(message.lms_State) & LISTCOL_SORTMASK;
-    g_sort = SortContext{object, &data, data.cells[data.sort_position].lce_DataColumn, state};
+    list_sort() = SortContext{object, &data, data.cells[data.sort_position].lce_DataColumn, state};
     QSort(data.entries, data.entry_count, sizeof(ListEntry*), compare_entries);
-    g_sort = SortContext{};
+    list_sort() = SortContext{};
     ListColumn& record = data.columns[column];
     record.lc_Flags = (record.lc_Flags & ~LISTCOL_SORTMASK) | state;
     redraw_whole(object, data, message.lm_Context);
@@ -626,12 +632,12 @@ namespace osmark::list {
 
 ListData* list_data(Object* object)
 {
-    return static_cast<ListData*>(INST_DATA(g_list_class, object));
+    return static_cast<ListData*>(INST_DATA(osmark::built_in_classes().list, object));
 }
 
 Class* list_class() noexcept
 {
-    return g_list_class;
+    return osmark::built_in_classes().list;
 }
 
 int32_t visible_rows(Object* object, const ListData& data)
@@ -856,10 +862,10 @@ void SetupListGClass() noexcept
     Class* model = list::make_model_class();
     if (model == nullptr)
         return;
-    g_list_class =
+    osmark::built_in_classes().list =
         setup_public_class("listgclass", "gadgetclass", sizeof(list::ListData), dispatch_list);
-    if (g_list_class != nullptr)
-        g_list_class->cl_UserData = reinterpret_cast<uintptr_t>(model);
+    if (osmark::built_in_classes().list != nullptr)
+        osmark::built_in_classes().list->cl_UserData = reinterpret_cast<uintptr_t>(model);
 }
 
 }

@@ -41,7 +41,11 @@ struct PressState {
     bool popup_busy;
     Object* popup_owner;
 };
-constinit PressState g_press = {{}, false, false, nullptr};
+PressState& list_press()
+{
+    constinit static PressState press{{}, false, false, nullptr};
+    return press;
+}
 
 Gadget& gadget_to_change(Object* object)
 {
@@ -200,13 +204,13 @@ bool press_of(const ListData& list, const IDCMPMsg* input)
 bool title_box_contains(int32_t x, int32_t y)
 {
     // The box's edges belong to the title, as they do in the hit test.
-    return g_press.title_box.x0 <= x && x <= g_press.title_box.x1 && g_press.title_box.y0 <= y &&
-           y <= g_press.title_box.y1;
+    const RectangleBox& box = list_press().title_box;
+    return box.x0 <= x && x <= box.x1 && box.y0 <= y && y <= box.y1;
 }
 
 void draw_title_state(Object* object, ListData& list, GadgetContext* context, bool pressed)
 {
-    g_press.title_drawn_pressed = pressed;
+    list_press().title_drawn_pressed = pressed;
     draw_header(object, list, context, list.pressed_title, pressed);
 }
 
@@ -234,14 +238,14 @@ uintptr_t header_input(Object* object, ListData& list, gpInput* input)
             return GMR_NOREUSE;
         const ListGeometry g = list_geometry(object, list);
         const ListCell& cell = list.cells[index];
-        g_press.title_box = RectangleBox{cell.lce_Left, g.header_top, column_end(list, index),
-                                         g.header_top + list.header_height};
+        list_press().title_box = RectangleBox{cell.lce_Left, g.header_top, column_end(list, index),
+                                              g.header_top + list.header_height};
         draw_title_state(object, list, context, true);
         return GMR_MEACTIVE;
     }
     if (event->im_Class == IDCMP_MouseMoved) {
         const bool inside = title_box_contains(x, y);
-        if (inside != g_press.title_drawn_pressed)
+        if (inside != list_press().title_drawn_pressed)
             draw_title_state(object, list, context, inside);
         return GMR_MEACTIVE;
     }
@@ -405,6 +409,7 @@ bool popup_box(Object* object, ListData& list, RastPort* rp, const RectangleBox&
 // Shows the popup for the cell under the point; true when one is shown.
 bool try_popup(Object* object, ListData& list, GadgetContext* context, int32_t x, int32_t y)
 {
+    PressState& press = list_press();
     if (context == nullptr || context->gc_Window == nullptr || context->gc_RPort == nullptr)
         return false;
     const ListGeometry g = list_geometry(object, list);
@@ -416,9 +421,9 @@ bool try_popup(Object* object, ListData& list, GadgetContext* context, int32_t x
     if (list.popup != nullptr && list.popup_entry == cell.entry && list.popup_column == cell.column)
         return true;
     close_popup(object, list);
-    if (g_press.popup_busy)
+    if (press.popup_busy)
         return false;
-    g_press.popup_busy = true;
+    press.popup_busy = true;
     const int32_t row_top = g.entry_top + (cell.entry - list.top) * g.pitch;
     const ListCell& column = list.cells[cell.column];
     const RectangleBox full{column.lce_Left, row_top, column.lce_Right, row_top + list.row_height};
@@ -438,19 +443,20 @@ bool try_popup(Object* object, ListData& list, GadgetContext* context, int32_t x
         POINT corners[2] = {{box.x0, box.y0}, {box.x1, box.y1}};
         TranslateWindowPoints(context->gc_Window, nullptr, corners, 2);
         const RectangleBox screen{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-        if (g_press.popup_owner != nullptr && g_press.popup_owner != object)
-            close_popup(g_press.popup_owner, *list_data(g_press.popup_owner));
+        Object* owner = press.popup_owner;
+        if (owner != nullptr && owner != object)
+            close_popup(owner, *list_data(owner));
         list.popup = ObtainPopup(context->gc_Window, &screen, refresh_popup, object,
                                  reinterpret_cast<uintptr_t>(&list), nullptr);
         if (list.popup != nullptr) {
             list.popup_column = cell.column;
             list.popup_entry = cell.entry;
-            g_press.popup_owner = object;
+            press.popup_owner = object;
             ShowPopup(list.popup, 1);
             shown = true;
         }
     }
-    g_press.popup_busy = false;
+    press.popup_busy = false;
     return shown;
 }
 
@@ -609,7 +615,7 @@ uintptr_t go_inactive(Object* object, ListData& list, GadgetContext* context, ui
         answer = send_go_inactive(child, context, abort);
         gadget_to_change(child).gg_Activation &= ~GACT_ACTIVEGADGET;
     }
-    if (list.active_part == kActiveHeader && g_press.title_drawn_pressed)
+    if (list.active_part == kActiveHeader && list_press().title_drawn_pressed)
         draw_title_state(object, list, context, false);
     gadget_to_change(object).gg_Activation &= ~GACT_ACTIVEGADGET;
     list.flags &= ~(kResized | kResizedSpare);
@@ -729,8 +735,8 @@ uintptr_t erase_exclusion(Object* object, gpEraseExclusion* message)
 
 void close_popup(Object* object, ListData& list)
 {
-    if (object == g_press.popup_owner)
-        g_press.popup_owner = nullptr;
+    if (object == list_press().popup_owner)
+        list_press().popup_owner = nullptr;
     if (list.popup == nullptr)
         return;
     Window* popup = list.popup;

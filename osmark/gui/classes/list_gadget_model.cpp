@@ -4,6 +4,7 @@
 
 #include "gui/classes/list_gadget_model.h"
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/list_gadget_internal.h"
 #include "osmark/exit_list.h"
@@ -25,8 +26,6 @@ struct ModelWords {
     int32_t left = 0;
     uint32_t id = 0;
 };
-
-constinit Class* g_model_class = nullptr;
 
 ModelWords* words_of(Class* cl, Object* object)
 {
@@ -153,8 +152,9 @@ uintptr_t dispatch_model(Class* cl, Object* object, Msg* message)
 
 void free_model_class() noexcept
 {
-    if (g_model_class != nullptr && FreeClass(g_model_class) != 0)
-        g_model_class = nullptr;
+    if (osmark::built_in_classes().list_model != nullptr &&
+        FreeClass(osmark::built_in_classes().list_model) != 0)
+        osmark::built_in_classes().list_model = nullptr;
 }
 
 }
@@ -163,14 +163,15 @@ namespace osmark::list {
 
 Class* make_model_class() noexcept
 {
-    if (g_model_class != nullptr)
-        return g_model_class;
-    g_model_class = MakeClass(nullptr, "modelclass", nullptr, sizeof(ModelWords));
-    if (g_model_class == nullptr)
+    if (osmark::built_in_classes().list_model != nullptr)
+        return osmark::built_in_classes().list_model;
+    osmark::built_in_classes().list_model =
+        MakeClass(nullptr, "modelclass", nullptr, sizeof(ModelWords));
+    if (osmark::built_in_classes().list_model == nullptr)
         return nullptr;
-    g_model_class->cl_Dispatcher = dispatch_model;
+    osmark::built_in_classes().list_model->cl_Dispatcher = dispatch_model;
     AddExitProc(&LibraryExitList, free_model_class);
-    return g_model_class;
+    return osmark::built_in_classes().list_model;
 }
 
 }

@@ -36,24 +36,25 @@ namespace {
 constexpr uint32_t kSourceCopy = 0xCC0020;
 constexpr int32_t kClipIntersect = 2;
 
-// The maps of the children's notifications. The children keep pointers to them.
-TagItem g_left_arrow_map[] = {{GA_ID, LISTGA_ColumnLeft}, {TagEnd, 0}};
-TagItem g_up_arrow_map[] = {{GA_ID, LISTGA_LineUp}, {TagEnd, 0}};
-TagItem g_right_arrow_map[] = {{GA_ID, LISTGA_ColumnRight}, {TagEnd, 0}};
-TagItem g_down_arrow_map[] = {{GA_ID, LISTGA_LineDown}, {TagEnd, 0}};
-TagItem g_horizontal_map[] = {{PGA_Top, LISTGA_Left},
-                              {PGA_Visible, LISTGA_HorizVisible},
-                              {PGA_Total, LISTGA_HorizTotal},
-                              {TagEnd, 0}};
-TagItem g_vertical_map[] = {
+// The maps of the children's notifications. The children keep pointers to them and
+// only read them.
+constexpr TagItem kLeftArrowMap[] = {{GA_ID, LISTGA_ColumnLeft}, {TagEnd, 0}};
+constexpr TagItem kUpArrowMap[] = {{GA_ID, LISTGA_LineUp}, {TagEnd, 0}};
+constexpr TagItem kRightArrowMap[] = {{GA_ID, LISTGA_ColumnRight}, {TagEnd, 0}};
+constexpr TagItem kDownArrowMap[] = {{GA_ID, LISTGA_LineDown}, {TagEnd, 0}};
+constexpr TagItem kHorizontalMap[] = {{PGA_Top, LISTGA_Left},
+                                      {PGA_Visible, LISTGA_HorizVisible},
+                                      {PGA_Total, LISTGA_HorizTotal},
+                                      {TagEnd, 0}};
+constexpr TagItem kVerticalMap[] = {
     {PGA_Top, LISTGA_Top}, {PGA_Visible, LISTGA_Visible}, {PGA_Total, LISTGA_Total}, {TagEnd, 0}};
-TagItem g_to_horizontal_map[] = {{LISTGA_Left, PGA_Top},
-                                 {LISTGA_HorizVisible, PGA_Visible},
-                                 {LISTGA_HorizTotal, PGA_Total},
-                                 {TagEnd, 0}};
-TagItem g_to_vertical_map[] = {
+constexpr TagItem kToHorizontalMap[] = {{LISTGA_Left, PGA_Top},
+                                        {LISTGA_HorizVisible, PGA_Visible},
+                                        {LISTGA_HorizTotal, PGA_Total},
+                                        {TagEnd, 0}};
+constexpr TagItem kToVerticalMap[] = {
     {LISTGA_Top, PGA_Top}, {LISTGA_Visible, PGA_Visible}, {LISTGA_Total, PGA_Total}, {TagEnd, 0}};
-TagItem g_divider_map[] = {
+constexpr TagItem kDividerMap[] = {
     {GA_ID, TagIgnore}, {GA_Left, LISTGA_DragPos}, {GA_Top, TagIgnore}, {TagEnd, 0}};
 
 uintptr_t view_tag_word(int32_t value)
@@ -175,7 +176,7 @@ void scroller_part_boxes(Object* object, const ListData& list, PartBox (&boxes)[
     boxes[5] = {kVertScrollerId, v_x, v.track, size, v.track_length, false};
 }
 
-Object* make_arrow_button(ListData& list, uint32_t id, Object* image, TagItem* map)
+Object* make_arrow_button(ListData& list, uint32_t id, Object* image, const TagItem* map)
 {
     const TagItem tags[] = {{GA_ID, id},
                             {GA_Image, pointer_word(list.arrow_frame)},
@@ -189,7 +190,7 @@ Object* make_arrow_button(ListData& list, uint32_t id, Object* image, TagItem* m
     return make_object("frbuttonclass", tags);
 }
 
-Object* make_scroller(ListData& list, uint32_t id, uint32_t freedom, TagItem* map)
+Object* make_scroller(ListData& list, uint32_t id, uint32_t freedom, const TagItem* map)
 {
     const TagItem tags[] = {{GA_ID, id},
                             {PGA_Freedom, freedom},
@@ -206,7 +207,7 @@ Object* make_scroller(ListData& list, uint32_t id, uint32_t freedom, TagItem* ma
 }
 
 // An interconnection from the model to target, added to the model's members.
-bool connect_model(ListData& list, Object* target, TagItem* map)
+bool connect_model(ListData& list, Object* target, const TagItem* map)
 {
     const TagItem tags[] = {{ICNA_Target, pointer_word(target)},
                             {ICNA_Map, pointer_word(map)},
@@ -725,12 +726,12 @@ bool make_children(Class*, Object* object, ListData& list, GadgetContext*)
     struct Arrow {
         uint32_t id;
         uint32_t image;
-        TagItem* map;
+        const TagItem* map;
     };
-    const Arrow arrows[] = {{kLeftArrowId, 0, g_left_arrow_map},
-                            {kUpArrowId, 1, g_up_arrow_map},
-                            {kRightArrowId, 2, g_right_arrow_map},
-                            {kDownArrowId, 3, g_down_arrow_map}};
+    const Arrow arrows[] = {{kLeftArrowId, 0, kLeftArrowMap},
+                            {kUpArrowId, 1, kUpArrowMap},
+                            {kRightArrowId, 2, kRightArrowMap},
+                            {kDownArrowId, 3, kDownArrowMap}};
     for (const Arrow& arrow : arrows) {
         Object* button =
             make_arrow_button(list, arrow.id, list.arrow_images[arrow.image], arrow.map);
@@ -738,23 +739,23 @@ bool make_children(Class*, Object* object, ListData& list, GadgetContext*)
             return false;
         adopt_child(object, list, button, last);
     }
-    Object* horizontal = make_scroller(list, kHorizScrollerId, 2, g_horizontal_map);
+    Object* horizontal = make_scroller(list, kHorizScrollerId, 2, kHorizontalMap);
     if (horizontal == nullptr)
         return false;
     adopt_child(object, list, horizontal, last);
-    if (!connect_model(list, horizontal, g_to_horizontal_map))
+    if (!connect_model(list, horizontal, kToHorizontalMap))
         return false;
-    Object* vertical = make_scroller(list, kVertScrollerId, 4, g_vertical_map);
+    Object* vertical = make_scroller(list, kVertScrollerId, 4, kVerticalMap);
     if (vertical == nullptr)
         return false;
     adopt_child(object, list, vertical, last);
-    if (!connect_model(list, vertical, g_to_vertical_map))
+    if (!connect_model(list, vertical, kToVerticalMap))
         return false;
     const TagItem divider_tags[] = {{GA_ID, kDividerId},
                                     {DGA_Freedom, 2},
                                     {DGA_DragMode, 2},
                                     {ICNA_Target, pointer_word(object)},
-                                    {ICNA_Map, pointer_word(g_divider_map)},
+                                    {ICNA_Map, pointer_word(kDividerMap)},
                                     {OBJA_NoRequester, 1},
                                     {TagEnd, 0}};
     list.divider_gadget = make_object("draggclass", divider_tags);

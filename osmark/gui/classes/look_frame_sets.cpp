@@ -176,14 +176,25 @@ constexpr SetDescription kSets[kSetCount] = {
     {&kFlatSet, Colours::Selection},
 };
 
-Frame g_frames[kSetCount][kLookFrameCount];
-Colour g_palettes[kSetCount][kLookFrameCount][kMaxPalette];
-uint8_t* g_own_programs[kOwnProgramCount + 1];
-bool g_made = false;
+// The looks' frames with their palettes and the programs of their own that they draw
+// with, made together by the frame image class's set-up and freed by its clean-up. GUI
+// thread only (gui/gui_thread.h), like every image that draws with them.
+struct LookFrameSets {
+    Frame frames[kSetCount][kLookFrameCount];
+    Colour palettes[kSetCount][kLookFrameCount][kMaxPalette];
+    uint8_t* own_programs[kOwnProgramCount + 1];
+    bool made;
+};
+
+LookFrameSets& look_sets()
+{
+    constinit static LookFrameSets made{};
+    return made;
+}
 
 void make_palette(int set, int32_t id, const Frame& namesake, Frame& frame)
 {
-    Colour* palette = g_palettes[set][id];
+    Colour* palette = look_sets().palettes[set][id];
     const uint32_t count = std::min(namesake.fr_PaletteCount, kMaxPalette);
     std::copy_n(namesake.fr_Palette, count, palette);
     Colours colours = kSets[set].colours;
@@ -215,14 +226,14 @@ bool make_frame(int set, int32_t id)
     if (namesake == nullptr || namesake->fr_Palette == nullptr)
         return false;
     const LookFrame& description = (*kSets[set].frames)[static_cast<size_t>(id)];
-    Frame& frame = g_frames[set][id];
+    Frame& frame = look_sets().frames[set][id];
     std::memset(&frame, 0, sizeof frame);
     frame.fr_ID = static_cast<uint32_t>(id);
     frame.fr_Name = namesake->fr_Name;
     make_palette(set, id, *namesake, frame);
     for (int slot = 0; slot < FRAME_SLOTS; ++slot) {
         const int program = description.slots[static_cast<size_t>(slot)];
-        frame.fr_Programs[slot] = program > 0   ? g_own_programs[program]
+        frame.fr_Programs[slot] = program > 0   ? look_sets().own_programs[program]
                                   : program < 0 ? namesake->fr_Programs[-program - 1]
                                                 : nullptr;
     }
@@ -245,13 +256,14 @@ namespace osmark {
 
 bool make_look_frame_sets() noexcept
 {
-    if (g_made)
+    LookFrameSets& sets = look_sets();
+    if (sets.made)
         return true;
     try {
         for (int program = 1; program <= kOwnProgramCount; ++program) {
-            g_own_programs[program] =
+            sets.own_programs[program] =
                 graphics::compile_frame_text(own_program_text(program).c_str());
-            if (g_own_programs[program] == nullptr) {
+            if (sets.own_programs[program] == nullptr) {
                 free_look_frame_sets();
                 return false;
             }
@@ -268,14 +280,14 @@ bool make_look_frame_sets() noexcept
             }
         }
     }
-    g_made = true;
+    sets.made = true;
     return true;
 }
 
 void free_look_frame_sets() noexcept
 {
-    g_made = false;
-    for (uint8_t*& program : g_own_programs) {
+    look_sets().made = false;
+    for (uint8_t*& program : look_sets().own_programs) {
         FreeVec(program);
         program = nullptr;
     }
@@ -283,10 +295,10 @@ void free_look_frame_sets() noexcept
 
 Frame* look_frame(int32_t look, int32_t id) noexcept
 {
-    if (!g_made || id < 0 || id >= kLookFrameCount)
+    if (!look_sets().made || id < 0 || id >= kLookFrameCount)
         return nullptr;
     const int set = set_of(look == 11 ? 11 : GetBaseLook(look));
-    return set < 0 ? nullptr : &g_frames[set][id];
+    return set < 0 ? nullptr : &look_sets().frames[set][id];
 }
 
 Frame* look_11_fallback(int32_t look, int32_t id) noexcept

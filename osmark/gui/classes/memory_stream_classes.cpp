@@ -11,6 +11,7 @@
 // content size: every seek cuts it there, and a stream is opened at a start position cut
 // the same way.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/stream_classes_internal.h"
@@ -36,10 +37,6 @@ struct StreamWords {
 
 // Private method: answers the address of the StreamWords the object works on.
 constexpr uintptr_t kStreamWords = 0x7FFF0401;
-
-constinit Class* g_memory_stream_class = nullptr;
-constinit Class* g_string_stream_class = nullptr;
-constinit Class* g_expandable_stream_class = nullptr;
 
 constexpr char kMemoryHandlerText[] = "memory stream handler";
 constexpr char kStringHandlerText[] = "string stream handler";
@@ -471,25 +468,25 @@ namespace osmark {
 
 Class* memory_stream_class() noexcept
 {
-    return g_memory_stream_class;
+    return osmark::built_in_classes().memory_stream;
 }
 
 void SetupMemorySClass() noexcept
 {
-    g_memory_stream_class = setup_public_class("memorysclass", "streamclass", sizeof(StreamWords),
-                                               dispatch_memory_stream);
+    osmark::built_in_classes().memory_stream = setup_public_class(
+        "memorysclass", "streamclass", sizeof(StreamWords), dispatch_memory_stream);
 }
 
 void SetupStrSClass() noexcept
 {
-    g_string_stream_class =
+    osmark::built_in_classes().string_stream =
         setup_public_class("strsclass", "memorysclass", 0, dispatch_string_stream);
 }
 
 void SetupExpandableMemorySClass() noexcept
 {
-    g_expandable_stream_class = setup_public_class("expandablememorysclass", "memorysclass",
-                                                   sizeof(StreamWords), dispatch_expandable_stream);
+    osmark::built_in_classes().expandable_stream = setup_public_class(
+        "expandablememorysclass", "memorysclass", sizeof(StreamWords), dispatch_expandable_stream);
 }
 
 }

@@ -1,6 +1,7 @@
 // "notifyclass": calls a function with the attributes announced to it (OM_NOTIFY,
 // OM_UPDATE), through its map. Timers and folder watches build on it.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/notify_classes_internal.h"
@@ -16,11 +17,9 @@ struct NotifyData {
     uintptr_t value;
 };
 
-constinit Class* g_notify_class = nullptr;
-
 NotifyData* notify_data(Object* object)
 {
-    return static_cast<NotifyData*>(INST_DATA(g_notify_class, object));
+    return static_cast<NotifyData*>(INST_DATA(osmark::built_in_classes().notify, object));
 }
 
 void apply_tags(NotifyData* data, const TagItem* tags)
@@ -120,7 +119,7 @@ uintptr_t notify_value(Object* object)
 
 void SetupNotifyClass() noexcept
 {
-    g_notify_class =
+    osmark::built_in_classes().notify =
         setup_public_class("notifyclass", "rootclass", sizeof(NotifyData), dispatch_notify);
 }
 

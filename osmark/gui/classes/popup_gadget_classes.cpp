@@ -2,6 +2,7 @@
 // opens) and closes it again, and "popuplistgclass", a popup of a list gadget in a
 // borderless window of its own, the drop-down of the cycle gadget.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/gadget_classes_internal.h"
@@ -44,14 +45,11 @@ struct PopupData {
     Hook close_hook;
 };
 
-constinit Class* g_popup_class = nullptr;
-constinit Class* g_popup_list_class = nullptr;
-
 using osmark::gadget_of;
 
 PopupData& popup_of(Object* object)
 {
-    return *static_cast<PopupData*>(INST_DATA(g_popup_class, object));
+    return *static_cast<PopupData*>(INST_DATA(osmark::built_in_classes().popup, object));
 }
 
 using osmark::set_flag;
@@ -174,8 +172,8 @@ uintptr_t open_popup(Object* object, pmOpen* message)
     }
     data.flags |= kOpen;
     if ((data.flags & kToggle) == 0)
-        SetSuperAttrs(g_popup_class, object, GA_Disabled, 1);
-    SetSuperAttrs(g_popup_class, object, GA_Selected, 1);
+        SetSuperAttrs(osmark::built_in_classes().popup, object, GA_Disabled, 1);
+    SetSuperAttrs(osmark::built_in_classes().popup, object, GA_Selected, 1);
     refresh_box(object, context);
     if (menu != nullptr && context->gc_Window != nullptr) {
         const RectangleBox box = popup_box(object);
@@ -195,8 +193,8 @@ uintptr_t close_popup(Object* object, pmClose* message)
         if (answer == 0) {
             data.flags &= ~kOpen;
             if ((data.flags & kToggle) == 0)
-                SetSuperAttrs(g_popup_class, object, GA_Disabled, 0);
-            SetSuperAttrs(g_popup_class, object, GA_Selected, 0);
+                SetSuperAttrs(osmark::built_in_classes().popup, object, GA_Disabled, 0);
+            SetSuperAttrs(osmark::built_in_classes().popup, object, GA_Selected, 0);
             refresh_box(object, message->pm_Context);
         }
     }
@@ -319,7 +317,7 @@ constexpr Tag kButtonOnlyTags[] = {GA_Next,   GA_Previous, GA_Disabled, GA_Image
 
 PopupListData& list_of(Object* object)
 {
-    return *static_cast<PopupListData*>(INST_DATA(g_popup_list_class, object));
+    return *static_cast<PopupListData*>(INST_DATA(osmark::built_in_classes().popup_list, object));
 }
 
 bool is_button_only(Tag tag)
@@ -633,8 +631,8 @@ uintptr_t close_list_popup(Hook* /*hook*/, void* target, void* message)
     return 0;
 }
 
-constinit Hook g_open_list_hook = {{nullptr, nullptr}, &open_list_popup, nullptr, 0};
-constinit Hook g_close_list_hook = {{nullptr, nullptr}, &close_list_popup, nullptr, 0};
+constexpr Hook kOpenListHook = {{nullptr, nullptr}, &open_list_popup, nullptr, 0};
+constexpr Hook kCloseListHook = {{nullptr, nullptr}, &close_list_popup, nullptr, 0};
 
 // Input to the button while its popup window is open.
 uintptr_t input_while_open(Class* cl, Object* object, gpInput* message)
@@ -689,8 +687,8 @@ osmark::Parts build_popup_list(Object* created, PopupListData& data, TagItem* ta
     SetAttrs(data.list, nullptr, GA_Left, 0, GA_Top, 0, GA_Width, kParkedSize, GA_Height,
              kParkedSize, GA_Hidden, 1);
     PopupData& popup = popup_of(created);
-    popup.open_hook = g_open_list_hook;
-    popup.close_hook = g_close_list_hook;
+    popup.open_hook = kOpenListHook;
+    popup.close_hook = kCloseListHook;
     apply_list_tags(data, tags);
     return osmark::Parts::Made;
 }
@@ -753,14 +751,14 @@ namespace osmark {
 
 void SetupPopupGClass() noexcept
 {
-    g_popup_class =
+    osmark::built_in_classes().popup =
         setup_public_class("popupgclass", "frbuttonclass", sizeof(PopupData), dispatch_popup);
 }
 
 void SetupPopupListGClass() noexcept
 {
-    g_popup_list_class = setup_public_class("popuplistgclass", "popupgclass", sizeof(PopupListData),
-                                            dispatch_popup_list);
+    osmark::built_in_classes().popup_list = setup_public_class(
+        "popuplistgclass", "popupgclass", sizeof(PopupListData), dispatch_popup_list);
 }
 
 }

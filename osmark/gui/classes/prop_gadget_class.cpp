@@ -4,6 +4,7 @@
 // other. Pressing beside the knob pages, dragging moves it, a held button repeats the
 // page on timer ticks, and every change of the top is announced by notify.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/gadget_classes_internal.h"
@@ -44,8 +45,6 @@ constexpr int32_t kClipReplace = 3;
 constexpr uint32_t kCopySource = 0xCC0020;
 constexpr uint32_t kModeKnob = 2;
 
-Class* g_prop_class = nullptr;
-
 struct PropGadgetData {
     PropSpecial special;
     int32_t top;
@@ -64,19 +63,24 @@ struct PropGadgetData {
     RastPort* buffer_port;
 };
 
-// Only one gadget is active at a time, so one drag state serves them all.
+// The drag of a knob from press to release. Only one gadget is active at a time, so one
+// drag state serves them all. GUI thread only (gui/gui_thread.h), where the input comes.
 struct DragState {
     uint16_t grabbed;
     int32_t last_x;
     int32_t last_y;
 };
-DragState g_drag{};
+DragState& knob_drag()
+{
+    constinit static DragState state{};
+    return state;
+}
 
 using osmark::gadget_of;
 
 PropGadgetData& prop_data(Object* object)
 {
-    return *static_cast<PropGadgetData*>(INST_DATA(g_prop_class, object));
+    return *static_cast<PropGadgetData*>(INST_DATA(osmark::built_in_classes().prop, object));
 }
 
 bool is_horizontal(const PropSpecial& special)
@@ -826,13 +830,13 @@ void press(Object* object, const gpInput& input)
     PropSpecial& special = prop_data(object).special;
     // A drag whose release never came (its gadget was made inactive) must not go on in
     // this one.
-    g_drag.grabbed = 0;
+    knob_drag().grabbed = 0;
     if (page_beside_knob(object, along(special, input.gpi_X, input.gpi_Y), input.gpi_Context))
         return;
-    g_drag.last_x = static_cast<int32_t>(input.gpi_X);
-    g_drag.last_y = static_cast<int32_t>(input.gpi_Y);
+    knob_drag().last_x = static_cast<int32_t>(input.gpi_X);
+    knob_drag().last_y = static_cast<int32_t>(input.gpi_Y);
     special.Flags |= PROP_KNOBHIT;
-    g_drag.grabbed = 1;
+    knob_drag().grabbed = 1;
 }
 
 // The pot for the knob moved by distance pixels from its start; the remainder that
@@ -853,12 +857,13 @@ uint32_t dragged_pot(const PropSpecial& special, const Travel& knob, int32_t dis
 
 void drag(Object* object, const gpInput& input)
 {
+    DragState& drag = knob_drag();
     PropSpecial& special = prop_data(object).special;
-    if (g_drag.grabbed == 0 || free_body(special) == kFull)
+    if (drag.grabbed == 0 || free_body(special) == kFull)
         return;
     const bool horizontal = is_horizontal(special);
     const int32_t pointer = along(special, input.gpi_X, input.gpi_Y);
-    const int32_t last = horizontal ? g_drag.last_x : g_drag.last_y;
+    const int32_t last = horizontal ? drag.last_x : drag.last_y;
     const int32_t distance = pointer - last;
     if (distance == 0)
         return;
@@ -871,7 +876,7 @@ void drag(Object* object, const gpInput& input)
     notify_interim(object, input.gpi_Context);
     const Travel after = knob_travel(special);
     const int32_t kept = pointer - distance + (after.start - before.start);
-    (horizontal ? g_drag.last_x : g_drag.last_y) = kept;
+    (horizontal ? drag.last_x : drag.last_y) = kept;
 }
 
 uintptr_t release(Object* object, const gpInput& input)
@@ -884,7 +889,7 @@ uintptr_t release(Object* object, const gpInput& input)
     recompute(data);
     render(object, input.gpi_Context, kModeKnob);
     notify_final(object, input.gpi_Context);
-    g_drag.grabbed = 0;
+    knob_drag().grabbed = 0;
     if ((gadget.gg_Activation & GACT_RELVERIFY) == 0)
         return GMR_NOREUSE;
     if (input.gpi_Termination != nullptr)
@@ -1009,7 +1014,7 @@ namespace osmark {
 
 void SetupPropGClass() noexcept
 {
-    g_prop_class =
+    osmark::built_in_classes().prop =
         setup_public_class("propgclass", "gadgetclass", sizeof(PropGadgetData), dispatch_prop);
 }
 
@@ -1017,7 +1022,7 @@ void SetupPropGClass() noexcept
 
 extern "C" OSMARK_TESTING_API void osmark_testing_prop_knob_box(Object* prop, int32_t* box) noexcept
 {
-    if (prop == nullptr || box == nullptr || g_prop_class == nullptr)
+    if (prop == nullptr || box == nullptr || osmark::built_in_classes().prop == nullptr)
         return;
     const PropGadgetData& data = prop_data(prop);
     std::copy(std::begin(data.knob_box), std::end(data.knob_box), box);

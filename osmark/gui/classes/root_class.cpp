@@ -2,6 +2,7 @@
 // links them to lists and answers the attributes every object has; every other root
 // method it accepts and ignores.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_setups.h"
 #include "osmark/lists.h"
 #include "osmark/memory.h"
@@ -12,7 +13,6 @@
 namespace {
 
 // Static, so that it lives whatever becomes of the class table.
-constinit Class g_root_class = {};
 
 uintptr_t new_object(Class* true_class)
 {
@@ -106,15 +106,16 @@ namespace osmark {
 
 Class* root_class() noexcept
 {
-    return &g_root_class;
+    return &built_in_classes().root;
 }
 
 void SetupRootClass() noexcept
 {
-    g_root_class = Class{};
-    g_root_class.cl_Dispatcher = dispatch_root;
-    g_root_class.cl_ID = "rootclass";
-    (void)AddClass(&g_root_class); // the first class of an empty list: nothing can refuse it
+    Class& root = built_in_classes().root;
+    root = Class{};
+    root.cl_Dispatcher = dispatch_root;
+    root.cl_ID = "rootclass";
+    (void)AddClass(&root); // the first class of an empty list: nothing can refuse it
 }
 
 }

@@ -3,6 +3,7 @@
 // steps it one unit; the prop takes the scroller's id and target and so announces its
 // top for the scroller.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/prop_groups_internal.h"
@@ -54,8 +55,6 @@ constexpr TagItem kBackMap[] = {{GA_ID, GA_Decrement}, {TagEnd, 0}};
 constexpr Tag kForwarded[] = {PGA_Total, PGA_Visible, PGA_Top,  PGA_Freedom, GA_ID,
                               GA_Look,   ICNA_Target, ICNA_Map, TagEnd};
 
-Class* g_scroller_class = nullptr;
-
 struct ScrollerData {
     Object* forward_image;
     Object* back_image;
@@ -70,7 +69,7 @@ struct ScrollerData {
 
 ScrollerData& scroller_data(Object* object)
 {
-    return *static_cast<ScrollerData*>(INST_DATA(g_scroller_class, object));
+    return *static_cast<ScrollerData*>(INST_DATA(osmark::built_in_classes().scroller, object));
 }
 
 // ---- Parts -----------------------------------------------------------------------------
@@ -302,7 +301,7 @@ namespace osmark {
 
 void SetupScrollGClass() noexcept
 {
-    g_scroller_class =
+    osmark::built_in_classes().scroller =
         setup_public_class("scrollgclass", "groupgclass", sizeof(ScrollerData), dispatch_scroller);
 }
 

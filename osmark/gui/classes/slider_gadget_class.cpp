@@ -3,6 +3,7 @@
 // clamps whatever either part tells it and announces the result to both parts and to
 // the slider's own target.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/gadget_classes_internal.h"
@@ -62,8 +63,6 @@ constexpr Tag kModelTags[] = {SLIDERA_Min,  SLIDERA_Max, SLIDERA_Level, GA_Incre
                               GA_Decrement, PGA_Top,     PGA_Total,     PGA_Visible,
                               GA_ID,        ICNA_Target, ICNA_Map,      TagEnd};
 
-Class* g_slider_class = nullptr;
-
 using osmark::gadget_of;
 
 // ---- The model -------------------------------------------------------------------------
@@ -77,8 +76,9 @@ struct SliderModelData {
 
 Class* model_class()
 {
-    return g_slider_class != nullptr ? reinterpret_cast<Class*>(g_slider_class->cl_UserData)
-                                     : nullptr;
+    return osmark::built_in_classes().slider != nullptr
+               ? reinterpret_cast<Class*>(osmark::built_in_classes().slider->cl_UserData)
+               : nullptr;
 }
 
 SliderModelData& model_of(Class* cl, Object* object)
@@ -195,10 +195,10 @@ uintptr_t dispatch_model(Class* cl, Object* object, Msg* message)
 
 void free_model_class() noexcept
 {
-    if (g_slider_class == nullptr)
+    if (osmark::built_in_classes().slider == nullptr)
         return;
     FreeClass(model_class());
-    g_slider_class->cl_UserData = 0;
+    osmark::built_in_classes().slider->cl_UserData = 0;
 }
 
 // ---- The slider ------------------------------------------------------------------------
@@ -211,7 +211,7 @@ struct SliderData {
 
 SliderData& slider_data(Object* object)
 {
-    return *static_cast<SliderData*>(INST_DATA(g_slider_class, object));
+    return *static_cast<SliderData*>(INST_DATA(osmark::built_in_classes().slider, object));
 }
 
 int32_t number_width_of(const TagItem* tags)
@@ -269,7 +269,9 @@ bool build_slider_parts(Object* slider, const TagItem* tags)
 Object* member_with_id(Object* slider, uint32_t id)
 {
     uintptr_t members = 0;
-    if (DoSuperMethod(g_slider_class, slider, OM_GET, GA_Members, &members) == 0 || members == 0)
+    if (DoSuperMethod(osmark::built_in_classes().slider, slider, OM_GET, GA_Members, &members) ==
+            0 ||
+        members == 0)
         return nullptr;
     Node* cursor = reinterpret_cast<List*>(members)->lh_Head;
     while (Object* member = NextObject(&cursor)) {
@@ -446,15 +448,15 @@ namespace osmark {
 
 void SetupSliderGClass() noexcept
 {
-    g_slider_class =
+    osmark::built_in_classes().slider =
         setup_public_class("slidergclass", "groupgclass", sizeof(SliderData), dispatch_slider);
-    if (g_slider_class == nullptr)
+    if (osmark::built_in_classes().slider == nullptr)
         return;
     Class* model = MakeClass(nullptr, "modelclass", nullptr, sizeof(SliderModelData));
     if (model == nullptr)
         return;
     model->cl_Dispatcher = dispatch_model;
-    g_slider_class->cl_UserData = reinterpret_cast<uintptr_t>(model);
+    osmark::built_in_classes().slider->cl_UserData = reinterpret_cast<uintptr_t>(model);
     add_class_clean_up(free_model_class);
 }
 

@@ -3,6 +3,7 @@
 // object's own class, one character at a time, so that every subclass that can write
 // can also format. The other stream methods are its subclasses' to answer.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/stream_classes_internal.h"
@@ -15,8 +16,6 @@ struct StreamData {
     char* name; // an owned copy (AllocStr), NULL until one is given
     uintptr_t user_data;
 };
-
-constinit Class* g_stream_class = nullptr;
 
 constexpr char kHandlerText[] = "streamclass base stream handler";
 
@@ -157,7 +156,7 @@ namespace osmark {
 
 Class* stream_class() noexcept
 {
-    return g_stream_class;
+    return osmark::built_in_classes().stream;
 }
 
 char* copy_stream_name(const char* name) noexcept
@@ -167,7 +166,7 @@ char* copy_stream_name(const char* name) noexcept
 
 void adopt_stream_name(Object* object, char* copy) noexcept
 {
-    StreamData* data = stream_data(g_stream_class, object);
+    StreamData* data = stream_data(osmark::built_in_classes().stream, object);
     FreeStr(data->name);
     data->name = copy;
 }
@@ -186,7 +185,7 @@ void seek_to_position_tags(Object* object, const TagItem* tags, PositionTags whi
 
 void SetupStreamClass() noexcept
 {
-    g_stream_class =
+    osmark::built_in_classes().stream =
         setup_public_class("streamclass", "rootclass", sizeof(StreamData), dispatch_stream);
 }
 

@@ -3,6 +3,7 @@
 // edits it as it edits a plain string gadget; the class adds the number modes, drawing,
 // activation with undo, the value notifications and the right-click menu.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/gadget_classes_internal.h"
@@ -38,11 +39,20 @@ static_assert(sizeof(double) <= sizeof(uintptr_t), "get of a real writes it into
 
 namespace {
 
-constinit Class* g_string_class = nullptr;
-// The right-click menu, made again for every query.
-constinit Menu* g_context_menu = nullptr;
-// A press in an active field starts a selection by dragging until the release.
-constinit bool g_selecting = false;
+// What the string gadgets' input keeps, one for the process: the right-click menu, made
+// again for every query, and whether a press in the active field started a selection by
+// dragging, which lasts until the release. GUI thread only (gui/gui_thread.h), where the
+// input comes.
+struct StringGadgetInput {
+    Menu* context_menu;
+    bool selecting;
+};
+
+StringGadgetInput& string_gadget_input()
+{
+    constinit static StringGadgetInput input{nullptr, false};
+    return input;
+}
 
 constexpr int32_t kDefaultMaxChars = 128;
 // The StringSpecial counts its size in a 16-bit word, terminator included.
@@ -76,7 +86,7 @@ using osmark::gadget_of;
 
 StringGadgetData* string_data(Object* object)
 {
-    return static_cast<StringGadgetData*>(INST_DATA(g_string_class, object));
+    return static_cast<StringGadgetData*>(INST_DATA(osmark::built_in_classes().string, object));
 }
 
 bool is_read_only(const StringGadgetData& data)
@@ -792,16 +802,16 @@ uintptr_t handle_input(Object* object, const gpInput& message)
                 return (gadget->gg_Activation & GACT_RELVERIFY) != 0 ? GMR_REUSE | GMR_VERIFY
                                                                      : GMR_REUSE;
             }
-            g_selecting = true;
+            string_gadget_input().selecting = true;
             if (is_active(gadget))
                 EditStringGadget(window_of(message.gpi_Context), gadget, input, nullptr);
             return 0;
         }
         if (input->im_Code == MOUSECODE_LEFTUP)
-            g_selecting = false;
+            string_gadget_input().selecting = false;
         return 0;
     case IDCMP_MouseMoved:
-        if (g_selecting)
+        if (string_gadget_input().selecting)
             EditStringGadget(window_of(message.gpi_Context), gadget, input, nullptr);
         return 0;
     default:
@@ -855,7 +865,7 @@ uintptr_t go_inactive(Object* object, const gpGoInactive& message)
         return 0;
     DisplayCaret(0);
     gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
-    g_selecting = false;
+    string_gadget_input().selecting = false;
     if (has_undo(info) && (info.Modes & (STRMODE_INTEGER | STRMODE_REAL)) != 0) {
         info.BufferPos = 0;
         info.DispPos = 0;
@@ -871,8 +881,9 @@ uintptr_t go_inactive(Object* object, const gpGoInactive& message)
 
 Menu* build_context_menu(const StringSpecial& info)
 {
-    FreeMenu(g_context_menu);
-    g_context_menu = nullptr;
+    StringGadgetInput& input = string_gadget_input();
+    FreeMenu(input.context_menu);
+    input.context_menu = nullptr;
     const bool selected = info.Anchor != info.BufferPos;
     const bool all_selected =
         std::max(info.Anchor, info.BufferPos) - std::min(info.Anchor, info.BufferPos) >=
@@ -904,8 +915,8 @@ Menu* build_context_menu(const StringSpecial& info)
             entry.me_Shortcut = static_cast<unsigned char>(amp[1]);
     }
     entries[index].me_Type = MENUENTRY_END;
-    g_context_menu = CreateMenusA(MENUKIND_POPUP, entries, nullptr);
-    return g_context_menu;
+    input.context_menu = CreateMenusA(MENUKIND_POPUP, entries, nullptr);
+    return input.context_menu;
 }
 
 Menu* popup_menu(Object* object)
@@ -1079,7 +1090,8 @@ uintptr_t dispatch_string(Class* cl, Object* object, Msg* message)
     case GM_POPUPCLOSED: {
         const auto* closed = reinterpret_cast<gpPopupClosed*>(message);
         const auto* item = reinterpret_cast<const MenuItem*>(closed->gppc_Word);
-        if (item == nullptr || g_context_menu == nullptr || item->mi_Menu != g_context_menu)
+        if (item == nullptr || string_gadget_input().context_menu == nullptr ||
+            item->mi_Menu != string_gadget_input().context_menu)
             return DoSuperMethodA(cl, object, message);
         return run_command(object, closed->gppc_Context, item->mi_ID);
     }
@@ -1096,7 +1108,7 @@ namespace osmark {
 
 void SetupStrGClass() noexcept
 {
-    g_string_class =
+    osmark::built_in_classes().string =
         setup_public_class("strgclass", "gadgetclass", sizeof(StringGadgetData), dispatch_string);
 }
 

@@ -248,17 +248,28 @@ constexpr size_t kPatternCount = std::size(kSystemPatterns);
 constexpr int kPatternSize = 16;
 constexpr size_t kMaskRowBytes = 4;
 
-std::array<SystemImage, SYSTEM_IMAGE_COUNT> g_table{};
-bool g_filled = false;
-bool g_cleanup_registered = false;
-Frame g_frames[kFrameCount];
-uint8_t g_pattern_rows[kPatternCount][kPatternSize * kMaskRowBytes];
-// Static records without the allocators' tag: FreeBitMap leaves them alone.
-BitMap g_patterns[kPatternCount];
+// The system-image table with the frames and patterns it points to, filled on first use
+// and released at unload. The patterns are static records without the allocators' tag:
+// FreeBitMap leaves them alone. GUI thread only (gui/gui_thread.h), where the images
+// that use it draw.
+struct SystemImages {
+    std::array<SystemImage, SYSTEM_IMAGE_COUNT> table;
+    bool filled;
+    bool cleanup_registered;
+    Frame frames[kFrameCount];
+    uint8_t pattern_rows[kPatternCount][kPatternSize * kMaskRowBytes];
+    BitMap patterns[kPatternCount];
+};
+
+SystemImages& system_image_set()
+{
+    constinit static SystemImages filled{};
+    return filled;
+}
 
 void free_frame_programs()
 {
-    for (Frame& frame : g_frames) {
+    for (Frame& frame : system_image_set().frames) {
         for (uint8_t*& program : frame.fr_Programs) {
             FreeVec(program);
             program = nullptr;
@@ -268,7 +279,7 @@ void free_frame_programs()
 
 void clear_table()
 {
-    for (SystemImage& entry : g_table) {
+    for (SystemImage& entry : system_image_set().table) {
         entry = SystemImage{};
         for (osmark::SystemImageState& state : entry.states)
             state.transparent = ColourNone;
@@ -279,14 +290,14 @@ void release_system_images()
 {
     free_frame_programs();
     clear_table();
-    g_filled = false;
+    system_image_set().filled = false;
 }
 
 // At unload; a later fill registers it again.
 void unload_system_images()
 {
     release_system_images();
-    g_cleanup_registered = false;
+    system_image_set().cleanup_registered = false;
 }
 
 uint8_t* compile_symbol(Symbol symbol, bool disabled)
@@ -335,21 +346,22 @@ void make_pattern(BitMap& bitmap, uint8_t* rows, const SystemPattern& descriptio
 
 bool fill_table()
 {
+    SystemImages& images = system_image_set();
     clear_table();
     for (size_t i = 0; i < kFrameCount; ++i) {
-        if (!make_frame(g_frames[i], kSystemFrames[i]))
+        if (!make_frame(images.frames[i], kSystemFrames[i]))
             return false;
-        SystemImage& entry = g_table[static_cast<size_t>(kSystemFrames[i].which)];
+        SystemImage& entry = images.table[static_cast<size_t>(kSystemFrames[i].which)];
         entry.kind = SystemImageKind::Frame;
-        entry.frame = &g_frames[i];
+        entry.frame = &images.frames[i];
     }
     for (size_t i = 0; i < kPatternCount; ++i) {
-        make_pattern(g_patterns[i], g_pattern_rows[i], kSystemPatterns[i]);
-        SystemImage& entry = g_table[static_cast<size_t>(kSystemPatterns[i].which)];
+        make_pattern(images.patterns[i], images.pattern_rows[i], kSystemPatterns[i]);
+        SystemImage& entry = images.table[static_cast<size_t>(kSystemPatterns[i].which)];
         entry.kind = SystemImageKind::BitMaps;
-        entry.states[0] =
-            osmark::SystemImageState{&g_patterns[i], BitMapTransparentColour(&g_patterns[i]),
-                                     osmark::kSystemImagePattern, 0};
+        entry.states[0] = osmark::SystemImageState{&images.patterns[i],
+                                                   BitMapTransparentColour(&images.patterns[i]),
+                                                   osmark::kSystemImagePattern, 0};
     }
     return true;
 }
@@ -360,11 +372,12 @@ namespace osmark {
 
 void fill_system_images()
 {
-    if (g_filled)
+    SystemImages& images = system_image_set();
+    if (images.filled)
         return;
-    if (!g_cleanup_registered) {
+    if (!images.cleanup_registered) {
         AddExitProc(&LibraryExitList, unload_system_images);
-        g_cleanup_registered = true;
+        images.cleanup_registered = true;
     }
     bool filled = false;
     try {
@@ -376,12 +389,12 @@ void fill_system_images()
         release_system_images();
         return;
     }
-    g_filled = true;
+    images.filled = true;
 }
 
 const SystemImage& system_image(int32_t which)
 {
-    return g_table[static_cast<size_t>(which)];
+    return system_image_set().table[static_cast<size_t>(which)];
 }
 
 }

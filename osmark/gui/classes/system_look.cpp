@@ -7,7 +7,16 @@
 
 namespace {
 
-int32_t g_system_look = 0;
+// The look every gadget and frame draws with. GUI thread only (gui/gui_thread.h).
+struct SystemLook {
+    int32_t look;
+};
+
+SystemLook& system_look()
+{
+    constinit static SystemLook look{0};
+    return look;
+}
 
 }
 
@@ -16,15 +25,15 @@ extern "C" {
 OSMARK_API int32_t GetSystemLook(void) noexcept
 {
     OSMARK_GUI_THREAD_ONLY();
-    return g_system_look;
+    return system_look().look;
 }
 
 OSMARK_API void SetSystemLook(int32_t look) noexcept
 {
     OSMARK_GUI_THREAD_ONLY();
-    if (look == g_system_look)
+    if (look == system_look().look)
         return;
-    g_system_look = look;
+    system_look().look = look;
     BroadcastGadgetChange(GadgetChangeLook);
     RefreshAllWindows();
 }

@@ -5,6 +5,7 @@
 // so it is only changed and read atomically. The lock is made with the object: made on
 // first use, two threads taking it at once could each make one.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 
@@ -40,14 +41,12 @@ struct ThreadData {
     SectionSemaphore lock;
 };
 
-constinit Class* g_thread_class = nullptr;
-
 constexpr uint32_t kDayMilliseconds = 86400000;
 constexpr uintptr_t kWaitFailed = static_cast<uintptr_t>(-1);
 
 ThreadData* thread_data(Object* object)
 {
-    return static_cast<ThreadData*>(INST_DATA(g_thread_class, object));
+    return static_cast<ThreadData*>(INST_DATA(osmark::built_in_classes().thread, object));
 }
 
 std::atomic_ref<uint32_t> flags_of(ThreadData* data)
@@ -279,7 +278,7 @@ namespace osmark {
 
 void SetupThreadClass() noexcept
 {
-    g_thread_class =
+    osmark::built_in_classes().thread =
         setup_public_class("threadclass", "rootclass", sizeof(ThreadData), dispatch_thread);
 }
 

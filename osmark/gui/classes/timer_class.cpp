@@ -2,7 +2,12 @@
 // told it (OM_NOTIFY). Its platform timer is a thread timer of the thread that started
 // it, so the announcements come while that thread dispatches its messages. Every timer
 // object stands in one table, by which the timers' one callback finds them.
+//
+// Timers run on several threads, so the table is kept under a lock, and so is each
+// timer's platform timer word, which the callback of another thread reads; its own
+// thread writes that word only under the lock and reads it without.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/notify_classes_internal.h"
@@ -14,6 +19,7 @@
 #include "osmark/notify_classes.h"
 #include "platform/user_input.h"
 
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -29,44 +35,80 @@ struct TimerData {
     uint32_t interval = kDefaultInterval;
 };
 
-constinit Class* g_timer_class = nullptr;
-constinit Array* g_timers = nullptr;
+// The table of every timer object, made by the set-up and deleted at unload. Any thread
+// that makes, disposes or dispatches timers touches it, under the lock.
+struct TimerTable {
+    std::mutex lock;
+    Array* timers;
+};
+
+TimerTable& timer_table()
+{
+    constinit static TimerTable table{{}, nullptr};
+    return table;
+}
+
+bool in_timer_table(const Object* object)
+{
+    TimerTable& table = timer_table();
+    const std::lock_guard hold(table.lock);
+    return table.timers != nullptr &&
+           ArrayIndexOf(table.timers, reinterpret_cast<uintptr_t>(object)) >= 0;
+}
 
 TimerData* timer_data(Object* object)
 {
-    return static_cast<TimerData*>(INST_DATA(g_timer_class, object));
+    return static_cast<TimerData*>(INST_DATA(osmark::built_in_classes().timer, object));
+}
+
+void set_platform_timer(TimerData* data, UINT_PTR timer)
+{
+    const std::lock_guard hold(timer_table().lock);
+    data->timer = timer;
 }
 
 void stop_platform_timer(TimerData* data)
 {
-    if (data->timer != 0)
-        KillTimer(nullptr, data->timer);
-    data->timer = 0;
+    const UINT_PTR timer = data->timer;
+    set_platform_timer(data, 0);
+    if (timer != 0)
+        KillTimer(nullptr, timer);
+}
+
+// The timers whose platform timer is timer.
+std::vector<Object*> timers_due(UINT_PTR timer)
+{
+    std::vector<Object*> due;
+    TimerTable& table = timer_table();
+    const std::lock_guard hold(table.lock);
+    if (table.timers == nullptr)
+        return due;
+    for (uint32_t i = 0; i < ArrayGetCount(table.timers); ++i) {
+        auto* object = reinterpret_cast<Object*>(ArrayGet(table.timers, i));
+        if (timer_data(object)->timer == timer)
+            due.push_back(object);
+    }
+    return due;
 }
 
 void timer_fired(HWND /*window*/, UINT /*message*/, UINT_PTR timer, DWORD /*time*/)
 {
-    if (g_timers == nullptr)
-        return;
     // A notification may dispose of timers: the ones due are collected first, and each
-    // is told only while it is still in the table.
+    // is told only while it is still in the table. The lock is not held while one is
+    // told, since its notification may make or dispose of timers.
     std::vector<Object*> due;
     try {
-        for (uint32_t i = 0; i < ArrayGetCount(g_timers); ++i) {
-            auto* object = reinterpret_cast<Object*>(ArrayGet(g_timers, i));
-            if (timer_data(object)->timer == timer)
-                due.push_back(object);
-        }
+        due = timers_due(timer);
     } catch (const std::bad_alloc&) {
         return;
     }
     for (Object* object : due) {
-        if (ArrayIndexOf(g_timers, reinterpret_cast<uintptr_t>(object)) < 0)
+        if (!in_timer_table(object))
             continue;
         TagItem value[] = {{NTFA_Value, osmark::notify::notify_value(object)}, {TagEnd, 0}};
         UpdateMsg notify{OM_NOTIFY, value, nullptr, 0};
         DoMethodA(object, reinterpret_cast<Msg*>(&notify));
-        if (ArrayIndexOf(g_timers, reinterpret_cast<uintptr_t>(object)) < 0)
+        if (!in_timer_table(object))
             continue;
         TimerData* data = timer_data(object);
         if ((data->flags & kOneShot) != 0) {
@@ -108,34 +150,50 @@ void apply_timer_tags(TimerData* data, const TagItem* tags)
         return;
     }
     if (data->timer == 0)
-        data->timer = SetTimer(nullptr, 0, data->interval, timer_fired);
+        set_platform_timer(data, SetTimer(nullptr, 0, data->interval, timer_fired));
     data->flags &= ~kStopped;
 }
 
 void delete_timer_table()
 {
-    ArrayDelete(g_timers);
-    g_timers = nullptr;
+    TimerTable& table = timer_table();
+    const std::lock_guard hold(table.lock);
+    ArrayDelete(table.timers);
+    table.timers = nullptr;
+}
+
+bool add_to_timer_table(Object* object)
+{
+    TimerTable& table = timer_table();
+    const std::lock_guard hold(table.lock);
+    return table.timers != nullptr &&
+           ArrayAdd(table.timers, reinterpret_cast<uintptr_t>(object)) >= 0;
+}
+
+void remove_from_timer_table(Object* object)
+{
+    TimerTable& table = timer_table();
+    const std::lock_guard hold(table.lock);
+    if (table.timers != nullptr)
+        ArrayRemoveItem(table.timers, reinterpret_cast<uintptr_t>(object));
 }
 
 uintptr_t dispatch_timer(Class* cl, Object* object, Msg* message)
 {
     switch (message->MethodID) {
     case OM_NEW:
-        return osmark::new_instance<TimerData>(
-            cl, object, message, [](Object* created, TimerData& data, TagItem* tags) {
-                data.object = created;
-                // Not in the table, a timer would never be told that its time came.
-                if (g_timers == nullptr ||
-                    ArrayAdd(g_timers, reinterpret_cast<uintptr_t>(created)) < 0)
-                    return osmark::Parts::Missing;
-                apply_timer_tags(&data, tags);
-                return osmark::Parts::Made;
-            });
+        return osmark::new_instance<TimerData>(cl, object, message,
+                                               [](Object* created, TimerData& data, TagItem* tags) {
+                                                   data.object = created;
+                                                   // Not in the table, a timer would never be told that its time came.
+                                                   if (!add_to_timer_table(created))
+                                                       return osmark::Parts::Missing;
+                                                   apply_timer_tags(&data, tags);
+                                                   return osmark::Parts::Made;
+                                               });
     case OM_DISPOSE:
         stop_platform_timer(timer_data(object));
-        if (g_timers != nullptr)
-            ArrayRemoveItem(g_timers, reinterpret_cast<uintptr_t>(object));
+        remove_from_timer_table(object);
         return DoSuperMethodA(cl, object, message);
     case OM_SET:
         DoSuperMethodA(cl, object, message);
@@ -165,11 +223,16 @@ namespace osmark {
 
 void SetupTimerClass() noexcept
 {
-    g_timers = ArrayCreate();
-    if (g_timers == nullptr)
-        return;
+    // At start-up, before any other thread; the lock is taken all the same.
+    {
+        TimerTable& table = timer_table();
+        const std::lock_guard hold(table.lock);
+        table.timers = ArrayCreate();
+        if (table.timers == nullptr)
+            return;
+    }
     AddExitProc(&LibraryExitList, delete_timer_table);
-    g_timer_class =
+    osmark::built_in_classes().timer =
         setup_public_class("timerclass", "notifyclass", sizeof(TimerData), dispatch_timer);
 }
 

@@ -3,6 +3,7 @@
 // list row r is the r-th visible node. The list part always runs with the tree's hooks;
 // the caller's hooks are kept here and called from them.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/list_gadget_internal.h"
@@ -34,8 +35,6 @@ namespace {
 using osmark::list::ListData;
 using osmark::list::ListHooks;
 using Node = TreeGadgetNode;
-
-constinit Class* g_tree_class = nullptr;
 
 constexpr int16_t kIndentStep = 18;
 constexpr int16_t kTopLevelOffset = 18;
@@ -69,7 +68,7 @@ struct TreeData {
 
 TreeData* tree_data(Object* object)
 {
-    return static_cast<TreeData*>(INST_DATA(g_tree_class, object));
+    return static_cast<TreeData*>(INST_DATA(osmark::built_in_classes().tree, object));
 }
 
 TreeData* data_of_hook(uintptr_t user_data)
@@ -118,7 +117,7 @@ uintptr_t word(intptr_t value)
 
 uintptr_t list_method(Object* object, Msg* message)
 {
-    return DoSuperMethodA(g_tree_class, object, message);
+    return DoSuperMethodA(osmark::built_in_classes().tree, object, message);
 }
 template <typename Message>
 uintptr_t list_method(Object* object, Message& message)
@@ -689,17 +688,24 @@ uintptr_t index_method(const TreeData& data, const tmIndex& message)
 
 // ---- Sorting -------------------------------------------------------------------------------
 
-// The compare context of a sort: process-wide, so sorts do not nest.
+// The compare context of a sort, which the compare function of QSort cannot be handed:
+// process-wide, so sorts do not nest. GUI thread only (gui/gui_thread.h), where tree
+// gadgets run.
 struct SortContext {
     const TreeData* data;
     int32_t column;
     uint32_t state;
 };
-constinit SortContext g_sort{};
+SortContext& tree_sort()
+{
+    constinit static SortContext context{};
+    return context;
+}
 
 int32_t compare_sorted(const void* a, const void* b)
 {
-    return compare_nodes(*g_sort.data, g_sort.column, g_sort.state, *static_cast<Node* const*>(a),
+    const SortContext& sort = tree_sort();
+    return compare_nodes(*sort.data, sort.column, sort.state, *static_cast<Node* const*>(a),
                          *static_cast<Node* const*>(b));
 }
 
@@ -771,9 +777,9 @@ uintptr_t sort_method(Object* object, TreeData& data, const tmSort& message)
             list.entries[i]->le_Flags;
     if (count > 0)
         remove_rows(object, message.tm_Context, row, count);
-    g_sort = SortContext{&data, static_cast<int32_t>(message.tms_DataColumn), state};
+    tree_sort() = SortContext{&data, static_cast<int32_t>(message.tms_DataColumn), state};
     sort_siblings(data, parent, (state & TREESORT_DEEP) != 0);
-    g_sort = SortContext{};
+    tree_sort() = SortContext{};
     if (count > 0) {
         insert_rows(object, message.tm_Context, first_of(data, parent), row, count);
         for (int32_t i = row; i < row + count && i < list.entry_count; ++i) {
@@ -1297,7 +1303,8 @@ namespace osmark {
 
 void SetupTreeGClass() noexcept
 {
-    g_tree_class = setup_public_class("treegclass", "listgclass", sizeof(TreeData), dispatch_tree);
+    osmark::built_in_classes().tree =
+        setup_public_class("treegclass", "listgclass", sizeof(TreeData), dispatch_tree);
 }
 
 }

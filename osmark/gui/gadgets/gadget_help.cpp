@@ -15,11 +15,20 @@ namespace {
 constexpr uint32_t kHelpTime = 999;
 constexpr uint32_t kQuickHelpTime = 99;
 
-uint32_t g_help_time = kHelpTime;
-uint32_t g_quick_help_time = kQuickHelpTime;
-// The rest before the next help message: the help time until one was shown over a
-// gadget, then the quick help time.
-uint32_t g_delay = kHelpTime;
+// The help times as set, and the rest before the next help message: the help time
+// until one was shown over a gadget, then the quick help time. GUI thread only
+// (gui/gui_thread.h), where the window procedure and the setters run.
+struct HelpTimes {
+    uint32_t help;
+    uint32_t quick_help;
+    uint32_t delay;
+};
+
+HelpTimes& help_times()
+{
+    constinit static HelpTimes times{kHelpTime, kQuickHelpTime, kHelpTime};
+    return times;
+}
 
 bool in_help_group(const Window* window)
 {
@@ -85,11 +94,11 @@ bool rest_on(osmark::gadgets::HelpState& state, void* object, uint32_t now)
 // Due once the mouse has rested for the delay; the next delay follows.
 bool due_after_rest(osmark::gadgets::HelpState& state, uint32_t now, uint32_t next_delay)
 {
-    if (state.shown || now - state.time <= g_delay)
+    if (state.shown || now - state.time <= help_times().delay)
         return false;
     state.time = now;
     state.shown = true;
-    g_delay = next_delay;
+    help_times().delay = next_delay;
     return true;
 }
 
@@ -99,7 +108,8 @@ namespace osmark::gadgets {
 
 bool help_due(Window* window, uint32_t now, HelpState& state)
 {
-    if (window == nullptr || g_help_time == 0 || g_delay == 0)
+    HelpTimes& times = help_times();
+    if (window == nullptr || times.help == 0 || times.delay == 0)
         return false;
     POINT mouse{0, 0};
     GetCursorPos(&mouse);
@@ -110,7 +120,7 @@ bool help_due(Window* window, uint32_t now, HelpState& state)
             state = HelpState{nullptr, 0, false, now, nullptr};
             return false;
         }
-        return due_after_rest(state, now, g_help_time);
+        return due_after_rest(state, now, times.help);
     }
     POINT client = mouse;
     TranslateWindowPoints(nullptr, under, &client, 1);
@@ -122,11 +132,11 @@ bool help_due(Window* window, uint32_t now, HelpState& state)
     if (gadget == nullptr) {
         if (state.object != under)
             return rest_on(state, under, now);
-        return due_after_rest(state, now, g_help_time);
+        return due_after_rest(state, now, times.help);
     }
     if (state.object != gadget)
         return rest_on(state, gadget, now);
-    return due_after_rest(state, now, g_quick_help_time);
+    return due_after_rest(state, now, times.quick_help);
 }
 
 }
@@ -136,16 +146,16 @@ extern "C" {
 OSMARK_API uint32_t SetGadgetHelpTime(uint32_t milliseconds) noexcept
 {
     OSMARK_GUI_THREAD_ONLY();
-    const uint32_t previous = g_help_time;
-    g_help_time = milliseconds;
+    const uint32_t previous = help_times().help;
+    help_times().help = milliseconds;
     return previous;
 }
 
 OSMARK_API uint32_t SetGadgetQuickHelpTime(uint32_t milliseconds) noexcept
 {
     OSMARK_GUI_THREAD_ONLY();
-    const uint32_t previous = g_quick_help_time;
-    g_quick_help_time = milliseconds;
+    const uint32_t previous = help_times().quick_help;
+    help_times().quick_help = milliseconds;
     return previous;
 }
 

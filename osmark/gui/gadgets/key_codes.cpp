@@ -58,7 +58,18 @@ constexpr KeyRow kKeyRows[] = {
 };
 static_assert(sizeof kKeyRows / sizeof kKeyRows[0] == 87, "one row per key of the table");
 
-constinit Array* g_key_table = nullptr;
+// The key table: one KeyCodeRec block per row of kKeyRows that could be had. Made at
+// start-up, before any other thread, and freed at unload; read on the GUI thread
+// (gui/gui_thread.h) by the conversions, which check it.
+struct KeyTable {
+    Array* rows;
+};
+
+KeyTable& key_table()
+{
+    constinit static KeyTable table{nullptr};
+    return table;
+}
 
 constexpr uint32_t kShift = 0x3;
 constexpr uint32_t kControl = 0xC;
@@ -88,19 +99,21 @@ constexpr uint32_t pack_compact(const char* text, size_t length)
 
 void free_key_table()
 {
-    if (g_key_table == nullptr)
+    KeyTable& table = key_table();
+    if (table.rows == nullptr)
         return;
-    for (uint32_t i = 0; i < ArrayGetCount(g_key_table); ++i)
-        FreeVec(reinterpret_cast<void*>(ArrayGet(g_key_table, i)));
-    ArrayDelete(g_key_table);
-    g_key_table = nullptr;
+    for (uint32_t i = 0; i < ArrayGetCount(table.rows); ++i)
+        FreeVec(reinterpret_cast<void*>(ArrayGet(table.rows, i)));
+    ArrayDelete(table.rows);
+    table.rows = nullptr;
 }
 
 const KeyCodeRec* row_of_key(uint32_t key)
 {
-    const uint32_t count = g_key_table != nullptr ? ArrayGetCount(g_key_table) : 0;
+    KeyTable& table = key_table();
+    const uint32_t count = table.rows != nullptr ? ArrayGetCount(table.rows) : 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const auto* row = reinterpret_cast<const KeyCodeRec*>(ArrayGet(g_key_table, i));
+        const auto* row = reinterpret_cast<const KeyCodeRec*>(ArrayGet(table.rows, i));
         if (row->kc_KeyCode == key)
             return row;
     }
@@ -109,9 +122,10 @@ const KeyCodeRec* row_of_key(uint32_t key)
 
 const KeyCodeRec* row_of_compact(uint32_t compact)
 {
-    const uint32_t count = g_key_table != nullptr ? ArrayGetCount(g_key_table) : 0;
+    KeyTable& table = key_table();
+    const uint32_t count = table.rows != nullptr ? ArrayGetCount(table.rows) : 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const auto* row = reinterpret_cast<const KeyCodeRec*>(ArrayGet(g_key_table, i));
+        const auto* row = reinterpret_cast<const KeyCodeRec*>(ArrayGet(table.rows, i));
         if (row->kc_Compact == compact)
             return row;
     }
@@ -306,9 +320,10 @@ extern "C" {
 
 OSMARK_API void InitialiseKeyCodes(void) noexcept
 {
+    KeyTable& table = key_table();
     AddExitProc(&LibraryExitList, free_key_table);
-    g_key_table = ArrayCreate();
-    if (g_key_table == nullptr)
+    table.rows = ArrayCreate();
+    if (table.rows == nullptr)
         return;
     for (const KeyRow& source : kKeyRows) {
         auto* row = static_cast<KeyCodeRec*>(AllocVec(sizeof(KeyCodeRec)));
@@ -317,7 +332,7 @@ OSMARK_API void InitialiseKeyCodes(void) noexcept
             continue;
         *row = KeyCodeRec{source.key, source.variant, source.name,
                           pack_compact(source.compact, std::strlen(source.compact))};
-        if (ArrayAdd(g_key_table, reinterpret_cast<uintptr_t>(row)) < 0)
+        if (ArrayAdd(table.rows, reinterpret_cast<uintptr_t>(row)) < 0)
             FreeVec(row);
     }
 }

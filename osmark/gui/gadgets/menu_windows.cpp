@@ -11,7 +11,17 @@
 
 namespace {
 
-constinit POINT g_popup_start = {0, 0};
+// Where the last popup menu was asked for, in screen coordinates. GUI thread only
+// (gui/gui_thread.h), like every menu.
+struct PopupStart {
+    POINT point;
+};
+
+PopupStart& popup_start()
+{
+    constinit static PopupStart start{{0, 0}};
+    return start;
+}
 
 // How much taller a window of these flags is with a menu bar than without.
 int32_t menu_bar_height(uint32_t flags)
@@ -82,7 +92,7 @@ int32_t show_popup_menu(Window* window, Menu* menu, POINT point)
 
 void set_popup_start_point(POINT point)
 {
-    g_popup_start = point;
+    popup_start().point = point;
 }
 
 void* menu_item_of_shortcut(Menu* menu, uint32_t key, uint32_t character, uint32_t qualifiers)
@@ -216,7 +226,7 @@ OSMARK_API int32_t ShowPopupMenu(Window* window, Menu* menu, const POINT* point)
     TranslateWindowPoints(window, nullptr, &screen, 1);
     window->win_ShownPopupMenu = menu;
     window->win_Flags2 |= WFLG2_POPUPSHOWN;
-    g_popup_start = *point;
+    popup_start().point = *point;
     return TrackPopupMenu(menu->mu_Handle, TPM_RIGHTBUTTON, screen.x, screen.y, 0,
                           window->win_Handle, nullptr) != FALSE
                ? 1
@@ -240,7 +250,7 @@ OSMARK_API void PopupMenuStartPoint(POINT* point) noexcept
 {
     OSMARK_GUI_THREAD_ONLY();
     if (point != nullptr)
-        *point = g_popup_start;
+        *point = popup_start().point;
 }
 
 OSMARK_API void OnMenu(Window* window, uintptr_t id) noexcept

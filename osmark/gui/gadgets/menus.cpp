@@ -33,8 +33,19 @@ struct MenuBlock {
     Menu menu;
 };
 
-constinit List g_menus = {};
-constinit uint32_t g_next_command = 1;
+// Every menu made and not yet freed, newest first, and the command number the next
+// platform item takes (1 to 0xFFFF, round). GUI thread only (gui/gui_thread.h): the
+// menu calls check it.
+struct MenuList {
+    List menus;
+    uint32_t next_command;
+};
+
+MenuList& menu_list()
+{
+    constinit static MenuList list{{}, 1};
+    return list;
+}
 // The longest text a platform item is given, its shortcut's name included.
 constexpr size_t kLongestText = 255;
 
@@ -46,9 +57,10 @@ MenuBlock* block_of(const Menu* menu)
 
 bool is_allocated(const Menu* menu)
 {
-    if (menu == nullptr || g_menus.lh_Head == nullptr)
+    const List& menus = menu_list().menus;
+    if (menu == nullptr || menus.lh_Head == nullptr)
         return false;
-    for (Node* node = g_menus.lh_Head; node->ln_Succ != nullptr; node = node->ln_Succ) {
+    for (Node* node = menus.lh_Head; node->ln_Succ != nullptr; node = node->ln_Succ) {
         if (&reinterpret_cast<MenuBlock*>(node)->menu == menu)
             return true;
     }
@@ -58,8 +70,9 @@ bool is_allocated(const Menu* menu)
 // One process-wide 16-bit counter: 1 to 65535, then round again.
 uint32_t next_command()
 {
-    const uint32_t command = g_next_command;
-    g_next_command = g_next_command >= 0xFFFF ? 1 : g_next_command + 1;
+    uint32_t& next = menu_list().next_command;
+    const uint32_t command = next;
+    next = next >= 0xFFFF ? 1 : next + 1;
     return command;
 }
 
@@ -183,14 +196,15 @@ void remove_opening_item(Menu* menu, const Menu* submenu)
 
 void free_remaining_menus()
 {
-    if (g_menus.lh_Head == nullptr)
+    List& menus = menu_list().menus;
+    if (menus.lh_Head == nullptr)
         return;
-    const bool any = g_menus.lh_TailPred != reinterpret_cast<Node*>(&g_menus);
+    const bool any = menus.lh_TailPred != reinterpret_cast<Node*>(&menus);
     if (any && osmark::debug_flags() != 0)
         MessageBoxA(nullptr, "There are still allocated menus", "Information", MB_OK);
     // Freeing a menu frees its submenus, which leave the list: start again each time.
-    while (g_menus.lh_TailPred != reinterpret_cast<Node*>(&g_menus))
-        FreeMenu(&reinterpret_cast<MenuBlock*>(g_menus.lh_Head)->menu);
+    while (menus.lh_TailPred != reinterpret_cast<Node*>(&menus))
+        FreeMenu(&reinterpret_cast<MenuBlock*>(menus.lh_Head)->menu);
 }
 
 void set_native_state(const MenuItem& item)
@@ -379,14 +393,14 @@ extern "C" {
 
 OSMARK_API void InitialiseMenus(void) noexcept
 {
-    NewList(&g_menus);
+    NewList(&menu_list().menus);
     AddExitProc(&LibraryExitList, free_remaining_menus);
 }
 
 OSMARK_API Menu* AllocMenu(uint32_t kind) noexcept
 {
     OSMARK_GUI_THREAD_ONLY();
-    if (g_menus.lh_Head == nullptr)
+    if (menu_list().menus.lh_Head == nullptr)
         return nullptr;
     auto* block = static_cast<MenuBlock*>(AllocVec(sizeof(MenuBlock)));
     if (block == nullptr)
@@ -398,7 +412,7 @@ OSMARK_API Menu* AllocMenu(uint32_t kind) noexcept
         FreeVec(block);
         return nullptr;
     }
-    AddHead(&g_menus, &block->node);
+    AddHead(&menu_list().menus, &block->node);
     return &block->menu;
 }
 

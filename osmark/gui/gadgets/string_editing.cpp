@@ -53,13 +53,20 @@ struct EditText {
     uint32_t anchor = 0;
 };
 
-// The presses of the left button, for double and triple clicks.
+// The presses of the left button, for double and triple clicks: one sequence for the
+// process, as there is one pointer. GUI thread only (gui/gui_thread.h), where the input
+// comes.
 struct Clicks {
     uint32_t seconds = 0;
     uint32_t milliseconds = 0;
     uint32_t count = 0;
 };
-Clicks g_clicks;
+
+Clicks& left_clicks()
+{
+    constinit static Clicks clicks{};
+    return clicks;
+}
 
 // The work buffer of a gadget that has a hook but none of its own.
 std::vector<char>& spare_work_buffer()
@@ -513,12 +520,13 @@ bool inside(const Gadget* gadget, int32_t x, int32_t y)
 void mouse_press(Step& step, const IDCMPMsg& message)
 {
     EditText& text = step.text;
+    Clicks& clicks = left_clicks();
     const bool again =
-        g_clicks.count > 0 && DoubleClick(g_clicks.seconds, g_clicks.milliseconds,
-                                          message.im_Seconds, message.im_Milliseconds) != 0;
-    g_clicks = Clicks{message.im_Seconds, message.im_Milliseconds, again ? g_clicks.count + 1 : 1};
+        clicks.count > 0 && DoubleClick(clicks.seconds, clicks.milliseconds, message.im_Seconds,
+                                        message.im_Milliseconds) != 0;
+    clicks = Clicks{message.im_Seconds, message.im_Milliseconds, again ? clicks.count + 1 : 1};
     const uint32_t at = position_at(step, message.im_MouseX);
-    if (g_clicks.count == 2) {
+    if (clicks.count == 2) {
         uint32_t start = at;
         if (start < text.count && std::isspace(static_cast<unsigned char>(text.buffer[start])) != 0)
             start = word_start(text, start);
@@ -530,10 +538,10 @@ void mouse_press(Step& step, const IDCMPMsg& message)
         while (text.cursor < text.count &&
                std::isspace(static_cast<unsigned char>(text.buffer[text.cursor])) != 0)
             ++text.cursor;
-    } else if (g_clicks.count >= 3) {
+    } else if (clicks.count >= 3) {
         text.anchor = 0;
         text.cursor = text.count;
-        g_clicks.count = 0;
+        clicks.count = 0;
     } else {
         text.cursor = at;
         if (!step.hook)
@@ -546,7 +554,7 @@ void mouse_press(Step& step, const IDCMPMsg& message)
 void mouse_move(Step& step, const IDCMPMsg& message)
 {
     // A drag right after a double click keeps the word it selected.
-    if (g_clicks.count >= 2) {
+    if (left_clicks().count >= 2) {
         step.redraw = false;
         return;
     }

@@ -28,9 +28,19 @@ constexpr uint32_t kPatternRows[5][4] = {
     {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu},
 };
 
-// Static records without the allocators' tag, so FreeBitMap leaves them alone.
-uint8_t g_pattern_bits[5][kPatternSide * 4];
-BitMap g_patterns[5];
+// The dither patterns: static records without the allocators' tag, so FreeBitMap leaves
+// them alone, over bits of their own. Filled at start-up, before any other thread, and
+// only read after.
+struct DitherPatterns {
+    uint8_t bits[5][kPatternSide * 4];
+    BitMap masks[5];
+};
+
+DitherPatterns& dither_patterns()
+{
+    constinit static DitherPatterns patterns{};
+    return patterns;
+}
 
 void keep_patterns()
 {
@@ -88,7 +98,7 @@ void seam(RastPort* rp, const Layout& layout, int32_t line, int32_t first, Colou
 
 void fill_band(RastPort* rp, const Layout& layout, int32_t from, int32_t to, int pattern)
 {
-    SetAfPt(rp, &g_patterns[pattern]);
+    SetAfPt(rp, &dither_patterns().masks[pattern]);
     const RectangleBox box = band_box(layout, from, to);
     RectangleFill(rp, &box);
 }
@@ -209,14 +219,15 @@ extern "C" {
 
 OSMARK_API void InitialiseDitherPatterns(void) noexcept
 {
+    DitherPatterns& patterns = dither_patterns();
     for (int p = 0; p < 5; ++p) {
         for (int row = 0; row < kPatternSide; ++row) {
             const uint32_t bits = kPatternRows[p][row % 4];
             for (int byte = 0; byte < 4; ++byte)
-                g_pattern_bits[p][row * 4 + byte] = static_cast<uint8_t>(bits >> (24 - 8 * byte));
+                patterns.bits[p][row * 4 + byte] = static_cast<uint8_t>(bits >> (24 - 8 * byte));
         }
-        g_patterns[p] =
-            BitMap{BMF_MASK, kPatternSide, kPatternSide, g_pattern_bits[p], {0, 0, 0, 0}};
+        patterns.masks[p] =
+            BitMap{BMF_MASK, kPatternSide, kPatternSide, patterns.bits[p], {0, 0, 0, 0}};
     }
     AddExitProc(&LibraryExitList, keep_patterns);
 }
@@ -230,7 +241,7 @@ OSMARK_API void DitherRastPort(RastPort* rp, const RectangleBox* box, const Colo
         RectFill(rp, box, colours[0]);
         return;
     }
-    if (g_patterns[4].bm_Pixels == nullptr)
+    if (dither_patterns().masks[4].bm_Pixels == nullptr)
         InitialiseDitherPatterns();
     SavedPens saved{};
     GetBPenData(rp, &saved.b_pen);

@@ -50,16 +50,28 @@ struct ClipUnit {
     int32_t written;
 };
 
-bool g_started = false;
-std::vector<ClipFormat>* g_formats = nullptr;
-std::vector<ClipUnit>* g_units = nullptr;
-
 struct SystemClipboard {
     int32_t open_count = 0;
     bool emptied = false;
     Window* window = nullptr;
     Window* own_window = nullptr;
-} g_system;
+};
+
+// The clip formats and the private units open, made at start-up and deleted at unload,
+// and the desktop's clipboard while it is open. Used on the GUI thread, where the
+// editors and string gadgets that cut and paste run; nothing takes a lock.
+struct ClipState {
+    bool started;
+    std::vector<ClipFormat>* formats;
+    std::vector<ClipUnit>* units;
+    SystemClipboard system;
+};
+
+ClipState& clip_state()
+{
+    constinit static ClipState state{false, nullptr, nullptr, {}};
+    return state;
+}
 
 bool is_system(const char* unit)
 {
@@ -68,9 +80,9 @@ bool is_system(const char* unit)
 
 const ClipFormat* format_of(int32_t id)
 {
-    if (g_formats == nullptr)
+    if (clip_state().formats == nullptr)
         return nullptr;
-    for (const ClipFormat& format : *g_formats) {
+    for (const ClipFormat& format : *clip_state().formats) {
         if (format.id == id)
             return &format;
     }
@@ -79,9 +91,9 @@ const ClipFormat* format_of(int32_t id)
 
 ClipUnit* unit_named(const char* name)
 {
-    if (g_units == nullptr)
+    if (clip_state().units == nullptr)
         return nullptr;
-    for (ClipUnit& unit : *g_units) {
+    for (ClipUnit& unit : *clip_state().units) {
         if (StriCmp(unit.name.c_str(), name) == 0)
             return &unit;
     }
@@ -90,9 +102,9 @@ ClipUnit* unit_named(const char* name)
 
 ClipUnit* unit_with_id(int32_t id)
 {
-    if (g_units == nullptr)
+    if (clip_state().units == nullptr)
         return nullptr;
-    for (ClipUnit& unit : *g_units) {
+    for (ClipUnit& unit : *clip_state().units) {
         if (unit.id == id)
             return &unit;
     }
@@ -113,9 +125,10 @@ int32_t free_unit_id(size_t position)
 
 int32_t create_clip_unit(const char* name)
 {
+    ClipState& clips = clip_state();
     try {
-        if (g_units == nullptr)
-            g_units = new std::vector<ClipUnit>();
+        if (clips.units == nullptr)
+            clips.units = new std::vector<ClipUnit>();
         // Without the folder the unit still opens; its writes then fail and say so.
         (void)CreateDir(kClipFolder);
         char pattern[kPathSize];
@@ -123,8 +136,8 @@ int32_t create_clip_unit(const char* name)
         if (AddPart(pattern, name, sizeof pattern) == 0)
             return 0;
         std::string with_suffix = std::string(pattern) + ".*";
-        const int32_t id = free_unit_id(g_units->size());
-        g_units->push_back(ClipUnit{id, name, std::move(with_suffix), 1, 0});
+        const int32_t id = free_unit_id(clips.units->size());
+        clips.units->push_back(ClipUnit{id, name, std::move(with_suffix), 1, 0});
         return id;
     } catch (const std::bad_alloc&) {
         return 0;
@@ -209,15 +222,16 @@ void delete_unit_files(const ClipUnit& unit)
 
 void clean_up_clipboard()
 {
-    if (g_system.open_count > 0) {
-        g_system.open_count = 1;
+    ClipState& clips = clip_state();
+    if (clips.system.open_count > 0) {
+        clips.system.open_count = 1;
         CloseClip(kSystemUnit);
     }
-    delete g_units;
-    g_units = nullptr;
-    delete g_formats;
-    g_formats = nullptr;
-    g_started = false;
+    delete clips.units;
+    clips.units = nullptr;
+    delete clips.formats;
+    clips.formats = nullptr;
+    clips.started = false;
 }
 
 // A packed DIB on the clipboard: an info header of 40 bytes, whatever it says of planes.
@@ -365,6 +379,7 @@ extern "C" {
 
 OSMARK_API int32_t OpenClip(const char* unit) noexcept
 {
+    ClipState& clips = clip_state();
     if (!is_system(unit)) {
         if (ClipUnit* found = unit_named(unit); found != nullptr) {
             ++found->uses;
@@ -372,40 +387,41 @@ OSMARK_API int32_t OpenClip(const char* unit) noexcept
         }
         return create_clip_unit(unit);
     }
-    if (g_system.open_count == 0) {
+    if (clips.system.open_count == 0) {
         Window* window = GetFirstWindow();
         if (window == nullptr) {
-            g_system.own_window = OpenWindowTagList(nullptr);
-            window = g_system.own_window;
+            clips.system.own_window = OpenWindowTagList(nullptr);
+            window = clips.system.own_window;
         }
-        g_system.window = window;
+        clips.system.window = window;
         OpenClipboard(window != nullptr ? window->win_Handle : nullptr);
-        g_system.emptied = false;
+        clips.system.emptied = false;
     }
-    ++g_system.open_count;
+    ++clips.system.open_count;
     return kSystemUnit;
 }
 
 OSMARK_API void CloseClip(int32_t unit_id) noexcept
 {
+    ClipState& clips = clip_state();
     if (unit_id == kSystemUnit) {
-        if (g_system.open_count > 0 && --g_system.open_count == 0) {
+        if (clips.system.open_count > 0 && --clips.system.open_count == 0) {
             CloseClipboard();
-            if (g_system.own_window != nullptr) {
-                CloseWindow_(g_system.own_window);
-                g_system.own_window = nullptr;
+            if (clips.system.own_window != nullptr) {
+                CloseWindow_(clips.system.own_window);
+                clips.system.own_window = nullptr;
             }
-            g_system.window = nullptr;
+            clips.system.window = nullptr;
         }
         return;
     }
-    if (g_units == nullptr)
+    if (clips.units == nullptr)
         return;
-    for (auto unit = g_units->begin(); unit != g_units->end(); ++unit) {
+    for (auto unit = clips.units->begin(); unit != clips.units->end(); ++unit) {
         if (unit->id != unit_id)
             continue;
         if (--unit->uses < 1)
-            g_units->erase(unit);
+            clips.units->erase(unit);
         return;
     }
 }
@@ -444,9 +460,9 @@ OSMARK_API int32_t WriteClip(const char* unit, int32_t format, const void* data,
                 if (size > 0 && data != nullptr)
                     std::memcpy(memory, data, size);
                 GlobalUnlock(block);
-                if (!g_system.emptied) {
+                if (!clip_state().system.emptied) {
                     EmptyClipboard();
-                    g_system.emptied = true;
+                    clip_state().system.emptied = true;
                 }
                 if (SetClipboardData(clip_format->system_format, block) != nullptr)
                     result = 1;
@@ -611,7 +627,8 @@ OSMARK_API BitMap* ReadBitMapFromClip(const char* unit) noexcept
 
 OSMARK_API int32_t NewClipFormat(const char* name) noexcept
 {
-    if (name == nullptr || !g_started || g_formats == nullptr)
+    ClipState& clips = clip_state();
+    if (name == nullptr || !clips.started || clips.formats == nullptr)
         return -1;
     const UINT number = RegisterClipboardFormatA(name);
     if (number == 0)
@@ -619,7 +636,7 @@ OSMARK_API int32_t NewClipFormat(const char* name) noexcept
     if (format_of(static_cast<int32_t>(number)) != nullptr)
         return static_cast<int32_t>(number);
     try {
-        g_formats->push_back(ClipFormat{static_cast<int32_t>(number), number, name});
+        clips.formats->push_back(ClipFormat{static_cast<int32_t>(number), number, name});
         return static_cast<int32_t>(number);
     } catch (const std::bad_alloc&) {
         return -1;
@@ -628,17 +645,18 @@ OSMARK_API int32_t NewClipFormat(const char* name) noexcept
 
 OSMARK_API void InitialiseClipFormats(void) noexcept
 {
-    g_system = SystemClipboard{};
+    ClipState& clips = clip_state();
+    clips.system = SystemClipboard{};
     try {
-        g_formats = new std::vector<ClipFormat>{
+        clips.formats = new std::vector<ClipFormat>{
             {ClipFormatIFF, RegisterClipboardFormatA("Interchange File Format Clip"),
              "Interchange File Format Clip"},
             {ClipFormatText, CF_TEXT, "Text Format Clip"},
             {ClipFormatBitMap, CF_DIB, "BitMap Format Clip"}};
     } catch (const std::bad_alloc&) {
-        g_formats = nullptr;
+        clips.formats = nullptr;
     }
-    g_started = true;
+    clips.started = true;
     AddExitProc(&LibraryExitList, clean_up_clipboard);
 }
 }

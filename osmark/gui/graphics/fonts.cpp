@@ -18,7 +18,18 @@
 
 namespace {
 
-List* g_fonts = nullptr;
+// The open fonts, shared by name, size and style, and the system font among them. Used
+// on the GUI thread, where everything that draws text with them runs; nothing takes a
+// lock.
+struct OpenFonts {
+    List* list;
+};
+
+OpenFonts& open_fonts()
+{
+    constinit static OpenFonts fonts{nullptr};
+    return fonts;
+}
 
 void free_text_font(TextFont* font)
 {
@@ -30,12 +41,13 @@ void free_text_font(TextFont* font)
 
 void close_all_fonts()
 {
-    if (g_fonts == nullptr)
+    OpenFonts& fonts = open_fonts();
+    if (fonts.list == nullptr)
         return;
-    while (Node* node = RemHead(g_fonts))
+    while (Node* node = RemHead(fonts.list))
         free_text_font(reinterpret_cast<TextFont*>(node));
-    FreeVec(g_fonts);
-    g_fonts = nullptr;
+    FreeVec(fonts.list);
+    fonts.list = nullptr;
 }
 
 TextFont* new_text_font(HFONT handle)
@@ -45,7 +57,7 @@ TextFont* new_text_font(HFONT handle)
         return nullptr;
     std::memset(font, 0, sizeof(TextFont));
     font->tf_Font = handle;
-    AddTail(g_fonts, &font->tf_Node);
+    AddTail(open_fonts().list, &font->tf_Node);
     return font;
 }
 
@@ -97,10 +109,10 @@ bool fill_text_font(TextFont* font)
 
 bool make_font_list()
 {
-    if (g_fonts != nullptr)
+    if (open_fonts().list != nullptr)
         return true;
     InitialiseFonts();
-    return g_fonts != nullptr;
+    return open_fonts().list != nullptr;
 }
 
 bool same_name(const char* a, const char* b)
@@ -123,7 +135,7 @@ bool match_text_font(const TextAttr& attr, const TextFont& font)
 
 TextFont* find_open_font(const TextAttr& attr, int32_t escapement)
 {
-    for (Node* node = g_fonts->lh_Head; node->ln_Succ != nullptr; node = node->ln_Succ) {
+    for (Node* node = open_fonts().list->lh_Head; node->ln_Succ != nullptr; node = node->ln_Succ) {
         auto* font = reinterpret_cast<TextFont*>(node);
         if (node->ln_Type == NT_FONT && font->tf_Escapement == escapement &&
             match_text_font(attr, *font))
@@ -271,14 +283,14 @@ OSMARK_API uint8_t DecodeFontFamily(uint8_t pitch_and_family) noexcept
 
 OSMARK_API void InitialiseFonts(void) noexcept
 {
-    if (g_fonts != nullptr)
+    if (open_fonts().list != nullptr)
         return;
     auto* list = static_cast<List*>(AllocVec(sizeof(List)));
     if (list == nullptr)
         return;
     AddExitProc(&LibraryExitList, close_all_fonts);
     NewList(list);
-    g_fonts = list;
+    open_fonts().list = list;
     const Locale* locale = GetSystemLocale();
     const uint32_t platform_word = locale != nullptr ? locale->loc_Platform : 0;
     const int stock = platform_word == 1   ? DEFAULT_GUI_FONT
@@ -296,7 +308,7 @@ OSMARK_API TextFont* GetSystemFont(void) noexcept
 {
     if (!make_font_list())
         return nullptr;
-    for (Node* node = g_fonts->lh_Head; node->ln_Succ != nullptr; node = node->ln_Succ) {
+    for (Node* node = open_fonts().list->lh_Head; node->ln_Succ != nullptr; node = node->ln_Succ) {
         auto* font = reinterpret_cast<TextFont*>(node);
         if ((font->tf_Flags & TFF_SYSTEMFONT) != 0)
             return font;
@@ -306,9 +318,9 @@ OSMARK_API TextFont* GetSystemFont(void) noexcept
 
 OSMARK_API int32_t IsOpenFont(const TextFont* font) noexcept
 {
-    if (g_fonts == nullptr || font == nullptr)
+    if (open_fonts().list == nullptr || font == nullptr)
         return 0;
-    for (Node* node = g_fonts->lh_Head; node->ln_Succ != nullptr; node = node->ln_Succ) {
+    for (Node* node = open_fonts().list->lh_Head; node->ln_Succ != nullptr; node = node->ln_Succ) {
         if (reinterpret_cast<const TextFont*>(node) == font)
             return 1;
     }
@@ -341,7 +353,7 @@ OSMARK_API TextFont* OpenFont(const TextAttr* attr) noexcept
 
 OSMARK_API TextFont* OpenRotatedFont(const TextAttr* attr, int32_t escapement) noexcept
 {
-    if (g_fonts == nullptr)
+    if (open_fonts().list == nullptr)
         return nullptr;
     int64_t angle = escapement % 3600;
     if (angle < 0)

@@ -21,8 +21,6 @@
 namespace osmark::graphics {
 namespace {
 
-std::vector<Frame*>* g_catalogue = nullptr;
-
 // ---- Built-in frames ----------------------------------------------------------------
 
 constexpr uint32_t kPaletteSize = 20;
@@ -181,19 +179,30 @@ const BuiltIn kBuiltIns[] = {
 };
 constexpr size_t kBuiltInCount = std::size(kBuiltIns);
 
-// The static records of the built-in frames, each with a palette of its own (the
-// Button Frame With Black Border has one entry more).
-Frame g_built_in[kBuiltInCount];
-Colour g_built_in_palettes[kBuiltInCount][kPaletteSize + 1];
-uint8_t* g_compiled[kProgramCount];
+// The frame catalogue: the frames added, the static records of the built-in frames,
+// each with a palette of its own (the Button Frame With Black Border has one entry more),
+// and the compiled programs they draw with. Made at start-up and freed at unload; used on
+// the GUI thread, where everything that draws frames runs, and nothing takes a lock.
+struct FrameCatalogue {
+    std::vector<Frame*>* frames;
+    Frame built_in[kBuiltInCount];
+    Colour built_in_palettes[kBuiltInCount][kPaletteSize + 1];
+    uint8_t* compiled[kProgramCount];
+};
+
+FrameCatalogue& frame_catalogue()
+{
+    constinit static FrameCatalogue made{};
+    return made;
+}
 
 // ---- Catalogue ------------------------------------------------------------------------
 
 Frame* find_frame(uint32_t id)
 {
-    if (g_catalogue == nullptr)
+    if (frame_catalogue().frames == nullptr)
         return nullptr;
-    for (Frame* frame : *g_catalogue) {
+    for (Frame* frame : *frame_catalogue().frames) {
         if (frame != nullptr && frame->fr_ID == id)
             return frame;
     }
@@ -202,12 +211,13 @@ Frame* find_frame(uint32_t id)
 
 bool take_out(uint32_t id)
 {
-    if (g_catalogue == nullptr)
+    FrameCatalogue& catalogue = frame_catalogue();
+    if (catalogue.frames == nullptr)
         return false;
-    for (auto it = g_catalogue->begin(); it != g_catalogue->end(); ++it) {
+    for (auto it = catalogue.frames->begin(); it != catalogue.frames->end(); ++it) {
         Frame* frame = *it;
         if (frame != nullptr && frame->fr_ID == id) {
-            g_catalogue->erase(it);
+            catalogue.frames->erase(it);
             if ((frame->fr_Flags & FRAMEF_LOADED) != 0)
                 free_loaded_frame(frame);
             return true;
@@ -218,18 +228,19 @@ bool take_out(uint32_t id)
 
 void free_frame_catalogue()
 {
-    if (g_catalogue == nullptr)
+    FrameCatalogue& catalogue = frame_catalogue();
+    if (catalogue.frames == nullptr)
         return;
-    while (!g_catalogue->empty()) {
-        Frame* first = g_catalogue->front();
+    while (!catalogue.frames->empty()) {
+        Frame* first = catalogue.frames->front();
         if (first == nullptr)
-            g_catalogue->erase(g_catalogue->begin());
+            catalogue.frames->erase(catalogue.frames->begin());
         else
             take_out(first->fr_ID);
     }
-    delete g_catalogue;
-    g_catalogue = nullptr;
-    for (uint8_t*& program : g_compiled) {
+    delete catalogue.frames;
+    catalogue.frames = nullptr;
+    for (uint8_t*& program : catalogue.compiled) {
         FreeVec(program);
         program = nullptr;
     }
@@ -636,8 +647,8 @@ uint8_t* compile_frame_text(const char* text)
 const Frame* built_in_frame(uint32_t id)
 {
     for (size_t i = 0; i < kBuiltInCount; ++i) {
-        if (kBuiltIns[i].id == id && g_built_in[i].fr_Name != nullptr)
-            return &g_built_in[i];
+        if (kBuiltIns[i].id == id && frame_catalogue().built_in[i].fr_Name != nullptr)
+            return &frame_catalogue().built_in[i];
     }
     return nullptr;
 }
@@ -650,25 +661,25 @@ extern "C" {
 
 OSMARK_API void InitialiseFrames(void) noexcept
 {
-    if (g_catalogue != nullptr)
+    if (frame_catalogue().frames != nullptr)
         return;
     try {
-        g_catalogue = new std::vector<Frame*>;
+        frame_catalogue().frames = new std::vector<Frame*>;
     } catch (const std::bad_alloc&) {
         return;
     }
     AddExitProc(&LibraryExitList, free_frame_catalogue);
     try {
         for (int p = 0; p < kProgramCount; ++p)
-            g_compiled[p] = compile_frame_text(kPrograms[p]);
+            frame_catalogue().compiled[p] = compile_frame_text(kPrograms[p]);
     } catch (const std::bad_alloc&) {
         return;
     }
     for (size_t i = 0; i < kBuiltInCount; ++i) {
         const BuiltIn& built_in = kBuiltIns[i];
-        Frame& frame = g_built_in[i];
+        Frame& frame = frame_catalogue().built_in[i];
         std::memset(&frame, 0, sizeof frame);
-        Colour* palette = g_built_in_palettes[i];
+        Colour* palette = frame_catalogue().built_in_palettes[i];
         std::copy(std::begin(kStandardPalette), std::end(kStandardPalette), palette);
         uint32_t count = kPaletteSize;
         for (const PaletteChange& change : built_in.changes) {
@@ -683,7 +694,8 @@ OSMARK_API void InitialiseFrames(void) noexcept
         frame.fr_Palette = palette;
         for (int slot = 0; slot < FRAME_SLOTS; ++slot) {
             const int program = built_in.programs[static_cast<size_t>(slot)];
-            frame.fr_Programs[slot] = program > 0 ? g_compiled[program - 1] : nullptr;
+            frame.fr_Programs[slot] =
+                program > 0 ? frame_catalogue().compiled[program - 1] : nullptr;
         }
         std::fill(std::begin(frame.fr_Margins), std::end(frame.fr_Margins), built_in.margin);
         // Start-up has nobody to tell: a frame the catalogue cannot take is not found
@@ -699,17 +711,19 @@ OSMARK_API Frame* GetFrame(uint32_t id) noexcept
 
 OSMARK_API int32_t AddFrame(Frame* frame) noexcept
 {
-    if (frame == nullptr || g_catalogue == nullptr) {
+    FrameCatalogue& catalogue = frame_catalogue();
+    if (frame == nullptr || catalogue.frames == nullptr) {
         osmark::set_io_error(IoErrRequiredArgMissing);
         return 0;
     }
-    if (std::find(g_catalogue->begin(), g_catalogue->end(), frame) != g_catalogue->end()) {
+    if (std::find(catalogue.frames->begin(), catalogue.frames->end(), frame) !=
+        catalogue.frames->end()) {
         osmark::set_io_error(IoErrObjectExists);
         return 0;
     }
     take_out(frame->fr_ID);
     try {
-        g_catalogue->push_back(frame);
+        catalogue.frames->push_back(frame);
     } catch (const std::bad_alloc&) {
         osmark::set_io_error(IoErrNoMemory);
         return 0;
@@ -728,22 +742,23 @@ OSMARK_API int32_t RemoveFrame(uint32_t id) noexcept
 
 OSMARK_API int32_t WalkFrames(WalkFramesFunc callback, uint32_t data) noexcept
 {
+    FrameCatalogue& catalogue = frame_catalogue();
     if (callback == nullptr) {
         osmark::set_io_error(IoErrRequiredArgMissing);
         return -1;
     }
-    if (g_catalogue == nullptr)
+    if (catalogue.frames == nullptr)
         return -1;
     std::vector<Frame*> snapshot;
     try {
-        snapshot = *g_catalogue;
+        snapshot = *catalogue.frames;
     } catch (const std::bad_alloc&) {
         return -1;
     }
     for (Frame* frame : snapshot) {
         // Frames removed by an earlier callback are skipped.
-        if (frame == nullptr ||
-            std::find(g_catalogue->begin(), g_catalogue->end(), frame) == g_catalogue->end())
+        if (frame == nullptr || std::find(catalogue.frames->begin(), catalogue.frames->end(),
+                                          frame) == catalogue.frames->end())
             continue;
         if (const int32_t answer = callback(frame, data); answer != 0)
             return answer;

@@ -196,16 +196,18 @@ void op_mode_changed(RastPort* rp)
 
 void op_open(RastPort* rp, int32_t* accept)
 {
+    GdiCaches& caches = gdi_caches();
     HDC dc = dc_of(rp);
     OSPortData& data = port_data(rp);
-    data.pen_index = g_pens.obtain(PenEntry::key(rp->rp_APen, rp->rp_PenWidth, rp->rp_APenStyle));
-    if (HGDIOBJ pen = g_pens.object(data.pen_index); pen != nullptr)
+    data.pen_index =
+        caches.pens.obtain(PenEntry::key(rp->rp_APen, rp->rp_PenWidth, rp->rp_APenStyle));
+    if (HGDIOBJ pen = caches.pens.object(data.pen_index); pen != nullptr)
         rp->rp_SavedPen = SelectObject(dc, pen);
-    SetTextColor(dc, rgb(g_pens.colour_of(data.pen_index)));
-    data.brush_index = g_brushes.obtain(BrushEntry::key(ColourSystem(5), rp->rp_BPenStyle));
-    if (HGDIOBJ brush = g_brushes.object(data.brush_index); brush != nullptr)
+    SetTextColor(dc, rgb(caches.pens.colour_of(data.pen_index)));
+    data.brush_index = caches.brushes.obtain(BrushEntry::key(ColourSystem(5), rp->rp_BPenStyle));
+    if (HGDIOBJ brush = caches.brushes.object(data.brush_index); brush != nullptr)
         rp->rp_SavedBrush = SelectObject(dc, brush);
-    SetBkColor(dc, rgb(g_brushes.colour_of(data.brush_index)));
+    SetBkColor(dc, rgb(caches.brushes.colour_of(data.brush_index)));
     op_mode_changed(rp);
     if (rp->rp_Font != nullptr)
         rp->rp_SavedFont = SelectObject(dc, rp->rp_Font->tf_Font);
@@ -229,10 +231,10 @@ void op_close(RastPort* rp)
     OSPortData& data = port_data(rp);
     if (rp->rp_SavedPen != nullptr)
         SelectObject(dc, rp->rp_SavedPen);
-    g_pens.release(data.pen_index);
+    gdi_caches().pens.release(data.pen_index);
     if (rp->rp_SavedBrush != nullptr)
         SelectObject(dc, rp->rp_SavedBrush);
-    g_brushes.release(data.brush_index);
+    gdi_caches().brushes.release(data.brush_index);
     if (rp->rp_SavedFont != nullptr)
         SelectObject(dc, rp->rp_SavedFont);
     if (rp->rp_SavedBitMap != nullptr) {
@@ -247,32 +249,34 @@ void op_close(RastPort* rp)
 
 void op_pen_changed(RastPort* rp)
 {
+    GdiCaches& caches = gdi_caches();
     OSPortData& data = port_data(rp);
     const int32_t index =
-        g_pens.obtain(PenEntry::key(rp->rp_APen, rp->rp_PenWidth, rp->rp_APenStyle));
+        caches.pens.obtain(PenEntry::key(rp->rp_APen, rp->rp_PenWidth, rp->rp_APenStyle));
     if (index == data.pen_index) {
-        g_pens.release(index);
+        caches.pens.release(index);
         return;
     }
-    if (HGDIOBJ pen = g_pens.object(index); pen != nullptr)
+    if (HGDIOBJ pen = caches.pens.object(index); pen != nullptr)
         SelectObject(dc_of(rp), pen);
-    g_pens.release(data.pen_index);
-    SetTextColor(dc_of(rp), rgb(g_pens.colour_of(index)));
+    caches.pens.release(data.pen_index);
+    SetTextColor(dc_of(rp), rgb(caches.pens.colour_of(index)));
     data.pen_index = index;
 }
 
 void op_brush_changed(RastPort* rp)
 {
+    GdiCaches& caches = gdi_caches();
     OSPortData& data = port_data(rp);
-    const int32_t index = g_brushes.obtain(BrushEntry::key(rp->rp_BPen, rp->rp_BPenStyle));
+    const int32_t index = caches.brushes.obtain(BrushEntry::key(rp->rp_BPen, rp->rp_BPenStyle));
     if (index == data.brush_index) {
-        g_brushes.release(index);
+        caches.brushes.release(index);
         return;
     }
-    if (HGDIOBJ brush = g_brushes.object(index); brush != nullptr)
+    if (HGDIOBJ brush = caches.brushes.object(index); brush != nullptr)
         SelectObject(dc_of(rp), brush);
-    g_brushes.release(data.brush_index);
-    SetBkColor(dc_of(rp), rgb(g_brushes.colour_of(index)));
+    caches.brushes.release(data.brush_index);
+    SetBkColor(dc_of(rp), rgb(caches.brushes.colour_of(index)));
     data.brush_index = index;
 }
 
@@ -495,6 +499,7 @@ void op_arc(RastPort* rp, int32_t fill, int32_t x, int32_t y, int32_t width, int
 
 void op_fill_rectangle(RastPort* rp, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Colour colour)
 {
+    GdiCaches& caches = gdi_caches();
     HDC dc = dc_of(rp);
     // Only the part on the surface is filled: patterns keep their grid, and the width of
     // a far box stays a 32-bit value.
@@ -514,11 +519,11 @@ void op_fill_rectangle(RastPort* rp, int32_t x0, int32_t y0, int32_t x1, int32_t
         SetBPen(rp, b_pen);
         return;
     }
-    const int32_t index = g_brushes.obtain(BrushEntry::key(colour, 0));
+    const int32_t index = caches.brushes.obtain(BrushEntry::key(colour, 0));
     const RECT rect{x0, y0, x1, y1};
-    if (HGDIOBJ brush = g_brushes.object(index); brush != nullptr)
+    if (HGDIOBJ brush = caches.brushes.object(index); brush != nullptr)
         FillRect(dc, &rect, static_cast<HBRUSH>(brush));
-    g_brushes.release(index);
+    caches.brushes.release(index);
 }
 
 void op_flood(RastPort* rp, int32_t x, int32_t y, Colour colour, int32_t mode)
@@ -722,8 +727,8 @@ void select_cached(RastPort* rp, uintptr_t brushes)
     if (rp->rp_OSHandle == nullptr)
         return;
     const OSPortData& data = port_data(rp);
-    HGDIOBJ object =
-        brushes != 0 ? g_brushes.object(data.brush_index) : g_pens.object(data.pen_index);
+    HGDIOBJ object = brushes != 0 ? gdi_caches().brushes.object(data.brush_index)
+                                  : gdi_caches().pens.object(data.pen_index);
     if (object == nullptr)
         return;
     HGDIOBJ displaced = SelectObject(rp->rp_OSHandle, object);
@@ -735,23 +740,24 @@ void select_cached(RastPort* rp, uintptr_t brushes)
 
 uintptr_t os_handler_hook(Hook* /*hook*/, void* /*object*/, void* message)
 {
+    GdiCaches& caches = gdi_caches();
     switch (reinterpret_cast<uintptr_t>(message)) {
     case RPHM_FirstPort:
         init_pen_cache();
         init_brush_cache();
         break;
     case RPHM_Unload:
-        g_pens.free_all();
-        g_brushes.free_all();
+        caches.pens.free_all();
+        caches.brushes.free_all();
         break;
     case RPHM_RebuildPens:
         WalkRastPorts(&g_os_handler, reselect_saved, 0);
-        g_pens.delete_objects();
+        caches.pens.delete_objects();
         WalkRastPorts(&g_os_handler, select_cached, 0);
         break;
     case RPHM_RebuildBrushes:
         WalkRastPorts(&g_os_handler, reselect_saved, 1);
-        g_brushes.delete_objects();
+        caches.brushes.delete_objects();
         WalkRastPorts(&g_os_handler, select_cached, 1);
         break;
     default:

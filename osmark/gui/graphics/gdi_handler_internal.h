@@ -77,8 +77,14 @@ struct ObjectCache {
 using PenCache = ObjectCache<PenEntry>;
 using BrushCache = ObjectCache<BrushEntry>;
 
-extern PenCache g_pens;
-extern BrushCache g_brushes;
+// The pens and brushes that the ports of the platform's handler share, by colour and
+// style. GUI thread only (gui/gui_thread.h), where every port draws; nothing takes a
+// lock.
+struct GdiCaches {
+    PenCache pens;
+    BrushCache brushes;
+};
+GdiCaches& gdi_caches();
 void init_pen_cache();
 void init_brush_cache();
 

@@ -195,23 +195,28 @@ void BrushEntry::delete_object()
 template struct ObjectCache<PenEntry>;
 template struct ObjectCache<BrushEntry>;
 
-PenCache g_pens;
-BrushCache g_brushes;
+GdiCaches& gdi_caches()
+{
+    constinit static GdiCaches caches{};
+    return caches;
+}
 
 void init_pen_cache()
 {
-    if (g_pens.capacity != 0 || !g_pens.grow())
+    GdiCaches& caches = gdi_caches();
+    if (caches.pens.capacity != 0 || !caches.pens.grow())
         return;
     for (const Colour colour : kStandardPens)
-        g_pens.obtain(PenEntry::key(colour, 1, 0));
+        caches.pens.obtain(PenEntry::key(colour, 1, 0));
 }
 
 void init_brush_cache()
 {
-    if (g_brushes.capacity != 0 || !g_brushes.grow())
+    GdiCaches& caches = gdi_caches();
+    if (caches.brushes.capacity != 0 || !caches.brushes.grow())
         return;
     for (const Colour colour : kStandardBrushes)
-        g_brushes.obtain(BrushEntry::key(colour, 0));
+        caches.brushes.obtain(BrushEntry::key(colour, 0));
 }
 
 }

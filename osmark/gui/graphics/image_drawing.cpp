@@ -77,7 +77,16 @@ private:
     bool m_owned;
 };
 
-int32_t g_blt_term = 0;
+// The word SetBltTerm keeps for its callers. GUI thread only (gui/gui_thread.h).
+struct BltTerm {
+    int32_t value;
+};
+
+BltTerm& blt_term()
+{
+    constinit static BltTerm term{0};
+    return term;
+}
 
 uintptr_t fill_requester_back(Hook* /*hook*/, void* object, void* message)
 {
@@ -253,8 +262,8 @@ OSMARK_API int32_t GUITextLength(RastPort* rp, const GUIText* text) noexcept
 OSMARK_API int32_t SetBltTerm(int32_t value) noexcept
 {
     OSMARK_GUI_THREAD_ONLY();
-    const int32_t previous = g_blt_term;
-    g_blt_term = value;
+    const int32_t previous = blt_term().value;
+    blt_term().value = value;
     return previous;
 }
 }

@@ -33,13 +33,24 @@ struct HandlerNode {
     RastPortHandler* handler;
 };
 
-PortNode* g_ports = nullptr;       // newest first
-HandlerNode* g_handlers = nullptr; // newest first
-Window* g_default_window = nullptr;
+// Every port made and every handler added, newest first, and the hidden window of the
+// default port. Used on the GUI thread, where everything that draws into ports runs;
+// nothing takes a lock.
+struct PortLists {
+    PortNode* ports;
+    HandlerNode* handlers;
+    Window* default_window;
+};
+
+PortLists& port_lists()
+{
+    constinit static PortLists lists{nullptr, nullptr, nullptr};
+    return lists;
+}
 
 PortNode* node_of(RastPort* rp)
 {
-    for (PortNode* node = g_ports; node != nullptr; node = node->succ) {
+    for (PortNode* node = port_lists().ports; node != nullptr; node = node->succ) {
         if (node->port == rp)
             return node;
     }
@@ -83,7 +94,7 @@ Hook g_default_back_fill = {{nullptr, nullptr}, default_back_fill, nullptr, 0};
 
 bool handler_listed(const RastPortHandler* handler)
 {
-    for (HandlerNode* node = g_handlers; node != nullptr; node = node->succ) {
+    for (HandlerNode* node = port_lists().handlers; node != nullptr; node = node->succ) {
         if (node->handler == handler)
             return true;
     }
@@ -92,19 +103,20 @@ bool handler_listed(const RastPortHandler* handler)
 
 void clean_up_rast_ports()
 {
-    if (osmark::debug_flag_set(DebugRastPorts) && g_ports != nullptr) {
+    PortLists& lists = port_lists();
+    if (osmark::debug_flag_set(DebugRastPorts) && lists.ports != nullptr) {
         long count = 0;
-        for (PortNode* node = g_ports; node != nullptr; node = node->succ)
+        for (PortNode* node = lists.ports; node != nullptr; node = node->succ)
             ++count;
         char text[80];
         std::snprintf(text, sizeof text, "There are still %ld allocated RastPorts", count);
         MessageBoxA(nullptr, text, "Information", MB_OK);
     }
-    while (g_ports != nullptr)
-        FreeRastPort(g_ports->port);
-    while (g_handlers != nullptr) {
-        HandlerNode* node = g_handlers;
-        unlink(g_handlers, node);
+    while (lists.ports != nullptr)
+        FreeRastPort(lists.ports->port);
+    while (lists.handlers != nullptr) {
+        HandlerNode* node = lists.handlers;
+        unlink(lists.handlers, node);
         if (node->handler->rph_Hook != nullptr)
             CallHookA(node->handler->rph_Hook, node->handler,
                       reinterpret_cast<void*>(uintptr_t{RPHM_Unload}));
@@ -114,9 +126,10 @@ void clean_up_rast_ports()
 
 void close_default_rast_port()
 {
-    if (g_default_window != nullptr) {
-        CloseWindow_(g_default_window);
-        g_default_window = nullptr;
+    PortLists& lists = port_lists();
+    if (lists.default_window != nullptr) {
+        CloseWindow_(lists.default_window);
+        lists.default_window = nullptr;
     }
 }
 
@@ -160,6 +173,7 @@ extern "C" {
 
 OSMARK_API RastPort* AllocRastPort(RastPortHandler* handler, HDC os_handle, uint32_t extra) noexcept
 {
+    PortLists& lists = port_lists();
     if (handler == nullptr)
         return nullptr;
     if (handler == RastPortHandlerOSWindow)
@@ -169,11 +183,11 @@ OSMARK_API RastPort* AllocRastPort(RastPortHandler* handler, HDC os_handle, uint
         if (node == nullptr)
             return nullptr;
         node->handler = handler;
-        link_head(g_handlers, node);
+        link_head(lists.handlers, node);
         if (handler->rph_Hook != nullptr &&
             CallHookA(handler->rph_Hook, handler,
                       reinterpret_cast<void*>(uintptr_t{RPHM_FirstPort})) != 0) {
-            unlink(g_handlers, node);
+            unlink(lists.handlers, node);
             FreeVec(node);
             return nullptr;
         }
@@ -201,7 +215,7 @@ OSMARK_API RastPort* AllocRastPort(RastPortHandler* handler, HDC os_handle, uint
     if (rp->rp_Font != nullptr)
         ++rp->rp_Font->tf_UseCount;
     InstallRastPortHook(rp, 0);
-    link_head(g_ports, node);
+    link_head(lists.ports, node);
     if (rp->rp_Ops != nullptr && rp->rp_Ops->rpo_Open != nullptr) {
         int32_t accept = 1;
         rp->rp_Ops->rpo_Open(rp, &accept);
@@ -224,16 +238,17 @@ OSMARK_API void FreeRastPort(RastPort* rp) noexcept
     DisposeRegion(rp->rp_ClipRegion);
     rp->rp_ClipRegion = nullptr;
     if (PortNode* node = node_of(rp); node != nullptr) {
-        unlink(g_ports, node);
+        unlink(port_lists().ports, node);
         FreeVec(node);
     }
 }
 
 OSMARK_API RastPort* __GetRastPort(void) noexcept
 {
-    if (g_default_window == nullptr)
-        g_default_window = OpenWindowTagList(nullptr);
-    return g_default_window != nullptr ? g_default_window->win_RPort : nullptr;
+    PortLists& lists = port_lists();
+    if (lists.default_window == nullptr)
+        lists.default_window = OpenWindowTagList(nullptr);
+    return lists.default_window != nullptr ? lists.default_window->win_RPort : nullptr;
 }
 
 OSMARK_API HDC GetRPHandle(const RastPort* rp) noexcept
@@ -585,7 +600,7 @@ OSMARK_API void WalkRastPorts(RastPortHandler* handler, RastPortWalkFunc func,
 {
     if (func == nullptr)
         return;
-    for (PortNode* node = g_ports; node != nullptr;) {
+    for (PortNode* node = port_lists().ports; node != nullptr;) {
         PortNode* next = node->succ; // the function may free the port
         if (handler == nullptr || node->port->rp_Handler == handler)
             func(node->port, value);
@@ -595,7 +610,7 @@ OSMARK_API void WalkRastPorts(RastPortHandler* handler, RastPortWalkFunc func,
 
 OSMARK_API void RefreshRastPortPens(void) noexcept
 {
-    for (HandlerNode* node = g_handlers; node != nullptr; node = node->succ) {
+    for (HandlerNode* node = port_lists().handlers; node != nullptr; node = node->succ) {
         if (node->handler->rph_Hook == nullptr)
             continue;
         CallHookA(node->handler->rph_Hook, node->handler,
@@ -613,8 +628,8 @@ OSMARK_API void FlushRastPort(RastPort* rp) noexcept
 
 OSMARK_API void InitialiseRastPorts(void) noexcept
 {
-    g_ports = nullptr;
-    g_handlers = nullptr;
+    port_lists().ports = nullptr;
+    port_lists().handlers = nullptr;
     AddExitProc(&LibraryExitList, clean_up_rast_ports);
     __GetRastPort();
     AddExitProc(&LibraryExitList, close_default_rast_port);

@@ -21,7 +21,17 @@ using namespace osmark::graphics;
 constexpr int32_t kListGrowth = 50;
 constexpr int32_t kLevelGrowth = 5;
 
-Pool* g_region_pool = nullptr;
+// The pool every region's levels come from, made at start-up. Used on the GUI thread,
+// where everything that clips with regions runs; nothing takes a lock.
+struct RegionPool {
+    Pool* pool;
+};
+
+RegionPool& shared_region_pool()
+{
+    constinit static RegionPool pool{nullptr};
+    return pool;
+}
 
 bool is_empty(const RectangleBox& box)
 {
@@ -63,7 +73,7 @@ size_t list_bytes(int32_t capacity)
 RegionRectList* new_list(int32_t capacity)
 {
     auto* list = static_cast<RegionRectList*>(
-        AllocVecPooled(g_region_pool, static_cast<uint32_t>(list_bytes(capacity))));
+        AllocVecPooled(shared_region_pool().pool, static_cast<uint32_t>(list_bytes(capacity))));
     if (list != nullptr) {
         list->rrl_Count = 0;
         list->rrl_Capacity = capacity;
@@ -98,7 +108,7 @@ void store_rects(Region* region, const std::vector<RectangleBox>& rects)
         while (capacity < wanted)
             capacity += kListGrowth;
         if (RegionRectList* grown = new_list(capacity); grown != nullptr) {
-            FreeVecPooled(g_region_pool, list);
+            FreeVecPooled(shared_region_pool().pool, list);
             list = grown;
         }
     }
@@ -181,12 +191,12 @@ void combine_rects(std::vector<RectangleBox>& rects, const RectangleBox& box, in
 
 void clean_up_region_pool()
 {
-    if (g_region_pool == nullptr)
+    if (shared_region_pool().pool == nullptr)
         return;
-    if (osmark::debug_flag_set(DebugRegionPool) && CompactPool(g_region_pool) == 0)
+    if (osmark::debug_flag_set(DebugRegionPool) && CompactPool(shared_region_pool().pool) == 0)
         MessageBoxA(nullptr, "Region Pool is not emptied", "Information", MB_OK);
-    DeletePool(g_region_pool);
-    g_region_pool = nullptr;
+    DeletePool(shared_region_pool().pool);
+    shared_region_pool().pool = nullptr;
 }
 
 // Adds a level above the top: a copy of the top (or an empty level 0). False when no
@@ -196,12 +206,12 @@ bool push_level(Region* region)
     if (region->rg_LevelCapacity == 0 || region->rg_Top >= region->rg_LevelCapacity - 1) {
         const int32_t capacity = region->rg_LevelCapacity + kLevelGrowth;
         auto* levels = static_cast<RegionRectList**>(AllocVecPooled(
-            g_region_pool, static_cast<uint32_t>(capacity * sizeof(RegionRectList*))));
+            shared_region_pool().pool, static_cast<uint32_t>(capacity * sizeof(RegionRectList*))));
         if (levels != nullptr) {
             for (int32_t i = 0; i < capacity; ++i)
                 levels[i] =
                     i < region->rg_LevelCapacity ? region->rg_Levels[i] : new_list(kListGrowth);
-            FreeVecPooled(g_region_pool, region->rg_Levels);
+            FreeVecPooled(shared_region_pool().pool, region->rg_Levels);
             region->rg_Levels = levels;
             region->rg_LevelCapacity = capacity;
         }
@@ -220,7 +230,7 @@ bool push_level(Region* region)
         if (RegionRectList* copy = new_list(from->rrl_Capacity); copy != nullptr) {
             std::memcpy(copy, from, list_bytes(from->rrl_Count));
             copy->rrl_Capacity = from->rrl_Capacity;
-            FreeVecPooled(g_region_pool, to);
+            FreeVecPooled(shared_region_pool().pool, to);
             to = copy;
         }
     }
@@ -234,7 +244,7 @@ namespace osmark::graphics {
 
 Pool* region_pool()
 {
-    return g_region_pool;
+    return shared_region_pool().pool;
 }
 
 void recompute_bounds(Region* region)
@@ -329,9 +339,9 @@ OSMARK_API int32_t IntersectRectangle(RectangleBox* result, const RectangleBox* 
 
 OSMARK_API Region* NewRegion(void) noexcept
 {
-    if (g_region_pool == nullptr)
+    if (shared_region_pool().pool == nullptr)
         return nullptr;
-    auto* region = static_cast<Region*>(AllocVecPooled(g_region_pool, sizeof(Region)));
+    auto* region = static_cast<Region*>(AllocVecPooled(shared_region_pool().pool, sizeof(Region)));
     if (region == nullptr)
         return nullptr;
     std::memset(region, 0, sizeof(Region));
@@ -341,17 +351,17 @@ OSMARK_API Region* NewRegion(void) noexcept
 
 OSMARK_API void DisposeRegion(Region* region) noexcept
 {
-    if (region == nullptr || g_region_pool == nullptr)
+    if (region == nullptr || shared_region_pool().pool == nullptr)
         return;
     for (int32_t i = 0; i < region->rg_LevelCapacity; ++i)
-        FreeVecPooled(g_region_pool, region->rg_Levels[i]);
-    FreeVecPooled(g_region_pool, region->rg_Levels);
-    FreeVecPooled(g_region_pool, region);
+        FreeVecPooled(shared_region_pool().pool, region->rg_Levels[i]);
+    FreeVecPooled(shared_region_pool().pool, region->rg_Levels);
+    FreeVecPooled(shared_region_pool().pool, region);
 }
 
 OSMARK_API int32_t CombineRectRegion(Region* region, const RectangleBox* box, int32_t op) noexcept
 {
-    if (g_region_pool == nullptr || region == nullptr)
+    if (shared_region_pool().pool == nullptr || region == nullptr)
         return 0;
     if (box == nullptr)
         return bounds_not_empty(region) ? 1 : 0;
@@ -370,7 +380,7 @@ OSMARK_API int32_t CombineRectRegion(Region* region, const RectangleBox* box, in
 
 OSMARK_API int32_t PushRectRegion(Region* region, const RectangleBox* box, int32_t op) noexcept
 {
-    if (g_region_pool == nullptr || region == nullptr || box == nullptr)
+    if (shared_region_pool().pool == nullptr || region == nullptr || box == nullptr)
         return 0;
     if (!push_level(region))
         return 0;
@@ -380,7 +390,7 @@ OSMARK_API int32_t PushRectRegion(Region* region, const RectangleBox* box, int32
 OSMARK_API int32_t CombineRegionRegion(Region* destination, const Region* source,
                                        int32_t op) noexcept
 {
-    if (g_region_pool == nullptr || destination == nullptr)
+    if (shared_region_pool().pool == nullptr || destination == nullptr)
         return 0;
     const RegionRectList* from = top_list(source);
     if (from == nullptr)
@@ -417,7 +427,7 @@ OSMARK_API int32_t CombineRegionRegion(Region* destination, const Region* source
 
 OSMARK_API int32_t PushRegionRegion(Region* destination, const Region* source, int32_t op) noexcept
 {
-    if (g_region_pool == nullptr || destination == nullptr || source == nullptr)
+    if (shared_region_pool().pool == nullptr || destination == nullptr || source == nullptr)
         return 0;
     if (!push_level(destination))
         return 0;
@@ -426,7 +436,7 @@ OSMARK_API int32_t PushRegionRegion(Region* destination, const Region* source, i
 
 OSMARK_API int32_t PopRegion(Region* region) noexcept
 {
-    if (g_region_pool == nullptr || region == nullptr || region->rg_Top < 0)
+    if (shared_region_pool().pool == nullptr || region == nullptr || region->rg_Top < 0)
         return 0;
     if (RegionRectList* list = top_list(region); list != nullptr)
         list->rrl_Count = 0;
@@ -437,7 +447,7 @@ OSMARK_API int32_t PopRegion(Region* region) noexcept
 
 OSMARK_API void OffsetRegion(Region* region, int32_t dx, int32_t dy) noexcept
 {
-    RegionRectList* list = g_region_pool != nullptr ? top_list(region) : nullptr;
+    RegionRectList* list = shared_region_pool().pool != nullptr ? top_list(region) : nullptr;
     if (list == nullptr)
         return;
     for (int32_t i = 0; i < list->rrl_Count; ++i) {
@@ -449,7 +459,7 @@ OSMARK_API void OffsetRegion(Region* region, int32_t dx, int32_t dy) noexcept
 
 OSMARK_API int32_t PointInRegion(const Region* region, int32_t x, int32_t y) noexcept
 {
-    const RegionRectList* list = g_region_pool != nullptr ? top_list(region) : nullptr;
+    const RegionRectList* list = shared_region_pool().pool != nullptr ? top_list(region) : nullptr;
     if (list == nullptr)
         return 0;
     for (int32_t i = 0; i < list->rrl_Count; ++i) {
@@ -462,7 +472,7 @@ OSMARK_API int32_t PointInRegion(const Region* region, int32_t x, int32_t y) noe
 
 OSMARK_API void DrawRegion(RastPort* rp, const Region* region) noexcept
 {
-    const RegionRectList* list = g_region_pool != nullptr ? top_list(region) : nullptr;
+    const RegionRectList* list = shared_region_pool().pool != nullptr ? top_list(region) : nullptr;
     if (list == nullptr || rp == nullptr || rp->rp_Lock == 1 || rp->rp_APen == ColourNone ||
         list->rrl_Count == 0)
         return;
@@ -502,7 +512,7 @@ OSMARK_API void DrawRegion(RastPort* rp, const Region* region) noexcept
 
 OSMARK_API void AreaRegion(RastPort* rp, const Region* region) noexcept
 {
-    const RegionRectList* list = g_region_pool != nullptr ? top_list(region) : nullptr;
+    const RegionRectList* list = shared_region_pool().pool != nullptr ? top_list(region) : nullptr;
     if (list == nullptr || rp == nullptr || rp->rp_Lock == 1)
         return;
     if (rp->rp_BPen != ColourNone) {
@@ -515,8 +525,8 @@ OSMARK_API void AreaRegion(RastPort* rp, const Region* region) noexcept
 
 OSMARK_API void InitialiseRegionPool(void) noexcept
 {
-    g_region_pool = CreatePool(4096, 2048);
-    if (g_region_pool != nullptr)
+    shared_region_pool().pool = CreatePool(4096, 2048);
+    if (shared_region_pool().pool != nullptr)
         AddExitProc(&LibraryExitList, clean_up_region_pool);
 }
 }

@@ -23,17 +23,25 @@ namespace {
 
 constexpr size_t kRecordCount = 100;
 
-// Every record is on exactly one of the two lists; both are touched only under the
-// library lock.
-IDCMPMsg g_records[kRecordCount];
-List g_free;
-List g_pending;
-bool g_ready = false;
+// The queue. Every record is on exactly one of the two lists; the lists and the data
+// of the last message handed out (freed when the next one is taken, so that a caller can
+// read it until then) are touched only under the library lock (Forbid), since any thread
+// posts and takes messages. ready is set once, at start-up before any other thread, and
+// read without the lock.
+struct MessageQueue {
+    IDCMPMsg records[kRecordCount];
+    List free;
+    List pending;
+    bool ready;
+    TagItem* handed_tags;
+    void* handed_files;
+};
 
-// The data of the last message handed out, freed when the next one is taken: so that
-// a caller can read it until then.
-TagItem* g_handed_tags = nullptr;
-void* g_handed_files = nullptr;
+MessageQueue& message_queue()
+{
+    constinit static MessageQueue messages{};
+    return messages;
+}
 
 Node* node_of(IDCMPMsg* record)
 {
@@ -117,7 +125,8 @@ bool matches(const IDCMPMsg& record, const Window* window, uint32_t thread, uint
 IDCMPMsg* find_pending(const Window* window, uint32_t mask)
 {
     const uint32_t thread = GetCurrentThreadId();
-    for (Node* node = g_pending.lh_Head; node->ln_Succ != nullptr; node = node->ln_Succ) {
+    for (Node* node = message_queue().pending.lh_Head; node->ln_Succ != nullptr;
+         node = node->ln_Succ) {
         if (matches(*record_of(node), window, thread, mask))
             return record_of(node);
     }
@@ -126,10 +135,11 @@ IDCMPMsg* find_pending(const Window* window, uint32_t mask)
 
 void free_handed_data()
 {
-    FreeTagItems(g_handed_tags);
-    g_handed_tags = nullptr;
-    FreeVec(g_handed_files);
-    g_handed_files = nullptr;
+    MessageQueue& queue = message_queue();
+    FreeTagItems(queue.handed_tags);
+    queue.handed_tags = nullptr;
+    FreeVec(queue.handed_files);
+    queue.handed_files = nullptr;
 }
 
 // Steps 3 to 5 of taking a record: copy it out, keep its data for the caller until the
@@ -137,13 +147,14 @@ void free_handed_data()
 // lock.
 void hand_out(IDCMPMsg& record, IDCMPMsg* message)
 {
+    MessageQueue& queue = message_queue();
     if (message != nullptr)
         std::memcpy(message, &record, sizeof record);
     if (record.im_Address != 0) {
         if (record.im_Class == IDCMP_AttrNotify)
-            g_handed_tags = reinterpret_cast<TagItem*>(record.im_Address);
+            queue.handed_tags = reinterpret_cast<TagItem*>(record.im_Address);
         else if (record.im_Class == IDCMP_FilesDropped)
-            g_handed_files = file_list_block(record.im_Address);
+            queue.handed_files = file_list_block(record.im_Address);
     }
     const bool resized =
         record.im_Class == IDCMP_Resized ||
@@ -152,7 +163,7 @@ void hand_out(IDCMPMsg& record, IDCMPMsg* message)
         osmark::windows::lay_out_gadgets(record.im_Window, record.im_Window->win_FirstGadget, 0);
     record.im_Address = 0;
     Remove(node_of(&record));
-    AddHead(&g_free, node_of(&record));
+    AddHead(&queue.free, node_of(&record));
 }
 
 // Takes one platform message of the thread without waiting and dispatches it; false
@@ -176,9 +187,9 @@ void clean_up_msgs()
 {
     const ForbidScope lock;
     free_handed_data();
-    while (Node* node = RemHead(&g_pending)) {
+    while (Node* node = RemHead(&message_queue().pending)) {
         free_data(*record_of(node));
-        AddTail(&g_free, node);
+        AddTail(&message_queue().free, node);
     }
 }
 
@@ -253,16 +264,16 @@ Filtered filter_message(Window* window, IDCMPMsg* message)
 void drop_window_messages(const Window* window)
 {
     // Windows open before the queue is made (the library's own, at start-up).
-    if (!g_ready)
+    if (!message_queue().ready)
         return;
     const ForbidScope lock;
-    for (Node* node = g_pending.lh_Head; node->ln_Succ != nullptr;) {
+    for (Node* node = message_queue().pending.lh_Head; node->ln_Succ != nullptr;) {
         Node* next = node->ln_Succ;
         IDCMPMsg& record = *record_of(node);
         if (record.im_Window == window) {
             free_data(record);
             Remove(node);
-            AddHead(&g_free, node);
+            AddHead(&message_queue().free, node);
         }
         node = next;
     }
@@ -274,25 +285,27 @@ extern "C" {
 
 OSMARK_API void InitialiseMsgs(void) noexcept
 {
+    MessageQueue& queue = message_queue();
     {
         const ForbidScope lock;
-        NewList(&g_free);
-        NewList(&g_pending);
-        for (IDCMPMsg& record : g_records)
-            AddTail(&g_free, node_of(&record));
-        g_ready = true;
+        NewList(&queue.free);
+        NewList(&queue.pending);
+        for (IDCMPMsg& record : queue.records)
+            AddTail(&queue.free, node_of(&record));
+        queue.ready = true;
     }
     AddExitProc(&LibraryExitList, clean_up_msgs);
 }
 
 OSMARK_API void PutMsg(IDCMPMsg* message) noexcept
 {
-    if (message == nullptr || !g_ready)
+    MessageQueue& queue = message_queue();
+    if (message == nullptr || !queue.ready)
         return;
     const ForbidScope lock;
     message->im_Thread = GetCurrentThreadId();
     if (is_merged(message->im_Class)) {
-        for (Node* node = g_pending.lh_Head; node->ln_Succ != nullptr; node = node->ln_Succ) {
+        for (Node* node = queue.pending.lh_Head; node->ln_Succ != nullptr; node = node->ln_Succ) {
             IDCMPMsg& found = *record_of(node);
             if (found.im_Class != message->im_Class || found.im_Code != message->im_Code ||
                 found.im_Window != message->im_Window)
@@ -305,15 +318,15 @@ OSMARK_API void PutMsg(IDCMPMsg* message) noexcept
             return;
         }
     }
-    if (IsListEmpty(&g_free)) {
-        Node* oldest = RemHead(&g_pending);
+    if (IsListEmpty(&queue.free)) {
+        Node* oldest = RemHead(&queue.pending);
         free_data(*record_of(oldest));
-        AddTail(&g_free, oldest);
+        AddTail(&queue.free, oldest);
     }
-    IDCMPMsg& record = *record_of(RemHead(&g_free));
+    IDCMPMsg& record = *record_of(RemHead(&queue.free));
     copy_into(record, *message);
     copy_data(record);
-    AddTail(&g_pending, node_of(&record));
+    AddTail(&queue.pending, node_of(&record));
 }
 
 OSMARK_API void SendMsg(Window* window, IDCMPMsg* message) noexcept
@@ -333,7 +346,7 @@ OSMARK_API void SendMsg(Window* window, IDCMPMsg* message) noexcept
 
 OSMARK_API void GetMsg(IDCMPMsg* message, Window* window) noexcept
 {
-    if (!g_ready)
+    if (!message_queue().ready)
         return;
     {
         const ForbidScope lock;
@@ -361,7 +374,7 @@ OSMARK_API int32_t PeekMsg(IDCMPMsg* message, Window* window, uint32_t class_mas
                            int32_t remove) noexcept
 {
     osmark::count_gui_call(osmark::GuiCall::PeekMsg);
-    if (!g_ready)
+    if (!message_queue().ready)
         return 0;
     if (remove != 0) {
         const ForbidScope lock;
@@ -387,7 +400,7 @@ OSMARK_API int32_t PeekMsg(IDCMPMsg* message, Window* window, uint32_t class_mas
 
 OSMARK_API int32_t WaitMsg(Window* window, uint32_t class_mask, Hook* hook) noexcept
 {
-    if (!g_ready)
+    if (!message_queue().ready)
         return 0;
     for (;;) {
         if (hook != nullptr &&
@@ -406,10 +419,10 @@ OSMARK_API int32_t WaitMsg(Window* window, uint32_t class_mask, Hook* hook) noex
 
 OSMARK_API void WalkMsgs(WalkMsgsFunc function, void* data) noexcept
 {
-    if (function == nullptr || !g_ready)
+    if (function == nullptr || !message_queue().ready)
         return;
     const ForbidScope lock;
-    for (Node* node = g_pending.lh_Head; node->ln_Succ != nullptr;) {
+    for (Node* node = message_queue().pending.lh_Head; node->ln_Succ != nullptr;) {
         Node* next = node->ln_Succ;
         function(record_of(node), data);
         node = next;

@@ -40,11 +40,32 @@ struct OverlayState {
     bool shown;
 };
 
-constinit PointerEntry* g_pointers = nullptr;
-constinit HCURSOR g_default_arrow = nullptr;
-constinit Pointer* g_current = nullptr;
-constinit int32_t g_show_count = 0;
-constinit OverlayState g_overlay = {nullptr, -1, -1, false};
+// The registered pointers, the platform's arrow, the pointer shown and its overlay. GUI
+// thread only (gui/gui_thread.h): the pointer calls check it.
+struct PointerState {
+    PointerEntry* entries;
+    HCURSOR default_arrow;
+    Pointer* current;
+    OverlayState overlay;
+};
+
+PointerState& pointer_state()
+{
+    constinit static PointerState state{nullptr, nullptr, nullptr, {nullptr, -1, -1, false}};
+    return state;
+}
+
+// How often the pointer was hidden more than shown (below 0: hidden). Any thread may
+// show or hide it: kept under the library lock (Forbid).
+struct ShowCount {
+    int32_t count;
+};
+
+ShowCount& show_count()
+{
+    constinit static ShowCount count{0};
+    return count;
+}
 
 // Where a system pointer's cursor comes from.
 enum class Source : uint8_t {
@@ -101,7 +122,8 @@ constexpr uint32_t kRegistryBuffer = 512;
 // A copy of the default arrow, for a cursor that cannot be loaded.
 HCURSOR arrow_copy()
 {
-    return g_default_arrow != nullptr ? CopyIcon(g_default_arrow) : nullptr;
+    return pointer_state().default_arrow != nullptr ? CopyIcon(pointer_state().default_arrow)
+                                                    : nullptr;
 }
 
 HCURSOR load_cursor(Source source, uint32_t number)
@@ -150,56 +172,63 @@ Pointer* new_system_record()
 
 void free_all_pointers()
 {
+    PointerState& pointers = pointer_state();
     ApplyPointer(nullptr);
-    g_current = nullptr;
-    while (g_pointers != nullptr)
-        FreePointer(g_pointers->pe_Pointer);
-    if (g_default_arrow != nullptr)
-        DestroyCursor(g_default_arrow);
-    g_default_arrow = nullptr;
+    pointers.current = nullptr;
+    while (pointers.entries != nullptr)
+        FreePointer(pointers.entries->pe_Pointer);
+    if (pointers.default_arrow != nullptr)
+        DestroyCursor(pointers.default_arrow);
+    pointers.default_arrow = nullptr;
 }
 
 // ---- The overlay ----------------------------------------------------------------------
 
 bool overlay_can_show()
 {
-    return g_overlay.window != nullptr && IsWindowValid(g_overlay.window) != 0 &&
-           g_show_count >= 0 && g_current != nullptr && g_current->pt_Overlay != nullptr &&
-           g_overlay.window->win_OwnRPort != nullptr;
+    PointerState& pointers = pointer_state();
+    return pointers.overlay.window != nullptr && IsWindowValid(pointers.overlay.window) != 0 &&
+           show_count().count >= 0 && pointers.current != nullptr &&
+           pointers.current->pt_Overlay != nullptr &&
+           pointers.overlay.window->win_OwnRPort != nullptr;
 }
 
 void draw_overlay()
 {
-    const RectangleBox box{0, 0, g_overlay.window->win_ClientWidth,
-                           g_overlay.window->win_ClientHeight};
-    g_current->pt_Overlay(g_overlay.window->win_OwnRPort, g_overlay.x, g_overlay.y, &box);
+    PointerState& pointers = pointer_state();
+    const RectangleBox box{0, 0, pointers.overlay.window->win_ClientWidth,
+                           pointers.overlay.window->win_ClientHeight};
+    pointers.current->pt_Overlay(pointers.overlay.window->win_OwnRPort, pointers.overlay.x,
+                                 pointers.overlay.y, &box);
 }
 
 void show_overlay()
 {
-    if (g_overlay.shown || !overlay_can_show())
+    if (pointer_state().overlay.shown || !overlay_can_show())
         return;
     draw_overlay();
-    g_overlay.shown = true;
+    pointer_state().overlay.shown = true;
 }
 
 void hide_overlay()
 {
-    if (!g_overlay.shown)
+    PointerState& pointers = pointer_state();
+    if (!pointers.overlay.shown)
         return;
-    g_overlay.shown = false;
+    pointers.overlay.shown = false;
     // A window closed meanwhile took the picture with it.
-    if (g_overlay.window != nullptr && IsWindowValid(g_overlay.window) != 0 &&
-        g_current != nullptr && g_current->pt_Overlay != nullptr)
+    if (pointers.overlay.window != nullptr && IsWindowValid(pointers.overlay.window) != 0 &&
+        pointers.current != nullptr && pointers.current->pt_Overlay != nullptr)
         draw_overlay();
 }
 
 void forget_overlay_window()
 {
+    PointerState& pointers = pointer_state();
     hide_overlay();
-    g_overlay.window = nullptr;
-    g_overlay.x = -1;
-    g_overlay.y = -1;
+    pointers.overlay.window = nullptr;
+    pointers.overlay.x = -1;
+    pointers.overlay.y = -1;
 }
 
 // Monochrome cursors come as one mask of twice their height: the and-plane above the
@@ -277,22 +306,24 @@ void apply_pointer(Pointer* pointer)
 
 void move_pointer_overlay(Window* window, POINT point)
 {
-    if (window == g_overlay.window && point.x == g_overlay.x && point.y == g_overlay.y)
+    PointerState& pointers = pointer_state();
+    if (window == pointers.overlay.window && point.x == pointers.overlay.x &&
+        point.y == pointers.overlay.y)
         return;
     hide_overlay();
-    g_overlay.window = window;
-    g_overlay.x = point.x;
-    g_overlay.y = point.y;
+    pointers.overlay.window = window;
+    pointers.overlay.x = point.x;
+    pointers.overlay.y = point.y;
     show_overlay();
 }
 
 void check_pointer_overlay()
 {
-    Window* window = g_overlay.window;
+    Window* window = pointer_state().overlay.window;
     if (window == nullptr)
         return;
     if (IsWindowValid(window) == 0) {
-        g_overlay = OverlayState{nullptr, -1, -1, false};
+        pointer_state().overlay = OverlayState{nullptr, -1, -1, false};
         return;
     }
     POINT screen{};
@@ -314,8 +345,8 @@ extern "C" {
 OSMARK_API void InitialisePointers(void) noexcept
 {
     AddExitProc(&LibraryExitList, free_all_pointers);
-    g_default_arrow = LoadCursorW(nullptr, IDC_ARROW);
-    g_pointers = nullptr;
+    pointer_state().default_arrow = LoadCursorW(nullptr, IDC_ARROW);
+    pointer_state().entries = nullptr;
     osmark::register_pointer_resources();
     for (const SystemPointer& row : kSystemPointers) {
         Pointer* pointer = new_system_record();
@@ -372,15 +403,16 @@ OSMARK_API PointerEntry* AddPointer(int32_t id, Pointer* pointer) noexcept
     auto* entry = static_cast<PointerEntry*>(AllocVec(sizeof(PointerEntry)));
     if (entry == nullptr)
         return nullptr;
-    *entry = PointerEntry{g_pointers, id, pointer};
-    g_pointers = entry;
+    *entry = PointerEntry{pointer_state().entries, id, pointer};
+    pointer_state().entries = entry;
     return entry;
 }
 
 OSMARK_API Pointer* RemovePointer(int32_t id) noexcept
 {
     OSMARK_GUI_THREAD_ONLY();
-    for (PointerEntry** link = &g_pointers; *link != nullptr; link = &(*link)->pe_Next) {
+    for (PointerEntry** link = &pointer_state().entries; *link != nullptr;
+         link = &(*link)->pe_Next) {
         PointerEntry* entry = *link;
         if (entry->pe_ID != id)
             continue;
@@ -396,7 +428,8 @@ OSMARK_API Pointer* ObtainPointer(int32_t id) noexcept
 {
     OSMARK_GUI_THREAD_ONLY();
     Pointer* arrow = nullptr;
-    for (const PointerEntry* entry = g_pointers; entry != nullptr; entry = entry->pe_Next) {
+    for (const PointerEntry* entry = pointer_state().entries; entry != nullptr;
+         entry = entry->pe_Next) {
         if (entry->pe_ID == id)
             return entry->pe_Pointer;
         if (entry->pe_ID == POINTER_ARROW && arrow == nullptr)
@@ -442,10 +475,11 @@ OSMARK_API int32_t GetPointerData(const Pointer* pointer, PointerData* data) noe
 
 OSMARK_API void FreePointer(Pointer* pointer) noexcept
 {
+    PointerState& pointers = pointer_state();
     OSMARK_GUI_THREAD_ONLY();
     if (pointer == nullptr)
         return;
-    for (PointerEntry** link = &g_pointers; *link != nullptr;) {
+    for (PointerEntry** link = &pointers.entries; *link != nullptr;) {
         PointerEntry* entry = *link;
         if (entry->pe_Pointer != pointer) {
             link = &entry->pe_Next;
@@ -454,9 +488,9 @@ OSMARK_API void FreePointer(Pointer* pointer) noexcept
         *link = entry->pe_Next;
         FreeVec(entry);
     }
-    if (g_current == pointer) {
+    if (pointers.current == pointer) {
         hide_overlay();
-        g_current = nullptr;
+        pointers.current = nullptr;
     }
     if ((pointer->pt_Flags & POINTERF_OWNCURSOR) != 0 && pointer->pt_Cursor != nullptr)
         DestroyCursor(pointer->pt_Cursor);
@@ -474,27 +508,28 @@ OSMARK_API void ApplyPointer(Pointer* pointer) noexcept
     hide_overlay();
     // A pointer without a cursor hides the platform's.
     SetCursor(pointer->pt_Cursor);
-    g_current = pointer;
+    pointer_state().current = pointer;
     show_overlay();
 }
 
 OSMARK_API int32_t ShowPointer(int32_t show) noexcept
 {
     Forbid();
+    int32_t& shown = show_count().count;
     if (show == 0) {
-        if (g_show_count == 0) {
+        if (shown == 0) {
             ShowCursor(FALSE);
             hide_overlay();
         }
-        --g_show_count;
+        --shown;
     } else {
-        ++g_show_count;
-        if (g_show_count == 0) {
+        ++shown;
+        if (shown == 0) {
             ShowCursor(TRUE);
             show_overlay();
         }
     }
-    const int32_t count = g_show_count;
+    const int32_t count = shown;
     Permit();
     return count;
 }

@@ -20,11 +20,21 @@ struct PopupRec {
     Window* window;
 };
 
-constinit PopupRec* g_popups = nullptr;
+// The open popups, newest first. GUI thread only (gui/gui_thread.h): the popup calls
+// check it.
+struct PopupList {
+    PopupRec* head;
+};
+
+PopupList& popup_list()
+{
+    constinit static PopupList list{nullptr};
+    return list;
+}
 
 PopupRec** link_of(const Window* window)
 {
-    for (PopupRec** link = &g_popups; *link != nullptr; link = &(*link)->next) {
+    for (PopupRec** link = &popup_list().head; *link != nullptr; link = &(*link)->next) {
         if ((*link)->window == window)
             return link;
     }
@@ -33,8 +43,8 @@ PopupRec** link_of(const Window* window)
 
 void release_all_popups()
 {
-    while (g_popups != nullptr)
-        ReleasePopup(g_popups->window);
+    while (popup_list().head != nullptr)
+        ReleasePopup(popup_list().head->window);
 }
 
 // The popup's mouse point (lParam) in the owner's client coordinates.
@@ -107,7 +117,7 @@ extern "C" {
 OSMARK_API void InitialisePopups(void) noexcept
 {
     OSMARK_GUI_THREAD_ONLY();
-    g_popups = nullptr;
+    popup_list().head = nullptr;
     // Without the class ObtainPopup fails when it opens a popup, and says so there.
     (void)CreateWindowClass(POPUP_CLASS, POPUP_CLASS_STYLE, nullptr, nullptr, nullptr,
                             popup_procedure);
@@ -148,8 +158,8 @@ OSMARK_API Window* ObtainPopup(Window* owner, const RectangleBox* box, WindowRef
     }
     window->win_Flags |= WFLG_NOACTIVATE | WFLG_FOLLOWOWNER;
     window->win_UserData = user_data;
-    *record = PopupRec{g_popups, window};
-    g_popups = record;
+    *record = PopupRec{popup_list().head, window};
+    popup_list().head = record;
     return window;
 }
 

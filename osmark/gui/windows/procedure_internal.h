@@ -10,7 +10,8 @@
 
 namespace osmark::windows {
 
-// The state the procedure keeps between messages.
+// The state the procedure keeps between messages. GUI thread only (gui/gui_thread.h),
+// where the window procedure runs.
 struct ProcedureState {
     Window* ticking = nullptr;     // the window whose timer 1 ticks every 20 ms
     Window* under_mouse = nullptr; // the last window that got a pointer update

@@ -14,8 +14,20 @@
 namespace osmark::windows {
 namespace {
 
-Window* g_open = nullptr;
-Window* g_stale = nullptr;
+// The heads of the two lists of windows, linked through win_Next: the open windows, and
+// the closed ones whose records are kept until their platform window is gone. GUI thread
+// only (gui/gui_thread.h): every window call checks it; CloseWindow_ changes them under
+// the library lock besides.
+struct WindowLists {
+    Window* open;
+    Window* stale;
+};
+
+WindowLists& window_lists()
+{
+    constinit static WindowLists lists{nullptr, nullptr};
+    return lists;
+}
 
 bool passes(const Window* window, uint32_t flags)
 {
@@ -54,12 +66,12 @@ UINT child_point_flags(uint32_t flags)
 
 Window*& open_list()
 {
-    return g_open;
+    return window_lists().open;
 }
 
 Window*& stale_list()
 {
-    return g_stale;
+    return window_lists().stale;
 }
 
 bool is_on_list(const Window* head, const Window* window)

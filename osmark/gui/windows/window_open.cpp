@@ -33,8 +33,17 @@ namespace {
 
 using namespace osmark::windows;
 
-// The names of the platform classes registered through CreateWindowClass.
-std::vector<std::string>* g_classes = nullptr;
+// The names of the platform classes registered through CreateWindowClass, made with the
+// first and deleted at unload. GUI thread only (gui/gui_thread.h), like every window.
+struct WindowClassNames {
+    std::vector<std::string>* names;
+};
+
+WindowClassNames& window_class_names()
+{
+    constinit static WindowClassNames names{nullptr};
+    return names;
+}
 
 // What the tags ask for beyond the record's own fields.
 struct OpenRequest {
@@ -329,9 +338,9 @@ void keep_on_desktop(Window& window)
 
 bool is_registered(const char* name)
 {
-    if (g_classes == nullptr || name == nullptr)
+    if (window_class_names().names == nullptr || name == nullptr)
         return false;
-    return std::any_of(g_classes->begin(), g_classes->end(),
+    return std::any_of(window_class_names().names->begin(), window_class_names().names->end(),
                        [&](const std::string& known) { return StriCmp(known.c_str(), name) == 0; });
 }
 
@@ -497,8 +506,8 @@ void clean_up_windows()
         CloseWindow_(window);
     while (Window* window = stale_list())
         CloseWindow_(window);
-    delete g_classes;
-    g_classes = nullptr;
+    delete window_class_names().names;
+    window_class_names().names = nullptr;
 }
 
 // An icon of the program's module by id: an icon resource, else a bitmap resource made
@@ -720,11 +729,11 @@ OSMARK_API int32_t CreateWindowClass(const char* name, uint32_t class_style, HBR
         record.lpszClassName = class_name.c_str();
         if (RegisterClassExW(&record) == 0)
             return 0;
-        const bool first = g_classes == nullptr;
+        const bool first = window_class_names().names == nullptr;
         try {
             if (first)
-                g_classes = new std::vector<std::string>;
-            g_classes->emplace_back(name);
+                window_class_names().names = new std::vector<std::string>;
+            window_class_names().names->emplace_back(name);
         } catch (const std::bad_alloc&) {
             // A class that the list does not know could never be registered again.
             UnregisterClassW(class_name.c_str(), Instance);

@@ -21,8 +21,6 @@
 namespace osmark::windows {
 namespace {
 
-ProcedureState g_state;
-
 // The notification-area icon's callback message.
 constexpr UINT kTrayCallback = 0x401;
 
@@ -99,10 +97,11 @@ LRESULT on_size(Window* window, LPARAM lparam, const Moment& moment)
 
 void start_ticking(Window* window)
 {
-    if (g_state.ticking != nullptr && IsWindowValid(g_state.ticking) != 0)
-        KillTimer(g_state.ticking->win_Handle, kTickTimer);
+    ProcedureState& state = procedure_state();
+    if (state.ticking != nullptr && IsWindowValid(state.ticking) != 0)
+        KillTimer(state.ticking->win_Handle, kTickTimer);
     SetTimer(window->win_Handle, kTickTimer, kTickInterval, nullptr);
-    g_state.ticking = window;
+    state.ticking = window;
 }
 
 LRESULT on_activate(Window* window, const Native& native, const Moment& moment)
@@ -135,7 +134,7 @@ LRESULT on_activate(Window* window, const Native& native, const Moment& moment)
 LRESULT on_activate_app(Window* window, const Native& native, const Moment& moment)
 {
     if (native.wparam == FALSE &&
-        (g_state.ticking == nullptr || IsWindowValid(g_state.ticking) == 0)) {
+        (procedure_state().ticking == nullptr || IsWindowValid(procedure_state().ticking) == 0)) {
         Window* top = window;
         while (top->win_Owner != nullptr)
             top = top->win_Owner;
@@ -448,20 +447,22 @@ LRESULT on_tray(Window* window, const Native& native, const Moment& moment)
 
 ProcedureState& procedure_state()
 {
-    return g_state;
+    constinit static ProcedureState state{};
+    return state;
 }
 
 void forget_procedure_window(const Window* window)
 {
-    if (g_state.ticking == window) {
+    ProcedureState& state = procedure_state();
+    if (state.ticking == window) {
         if (window->win_Handle != nullptr)
             KillTimer(window->win_Handle, kTickTimer);
-        g_state.ticking = nullptr;
+        state.ticking = nullptr;
     }
-    if (g_state.under_mouse == window)
-        g_state.under_mouse = nullptr;
-    if (g_state.help.window == window) {
-        g_state.help = gadgets::HelpState{};
+    if (state.under_mouse == window)
+        state.under_mouse = nullptr;
+    if (state.help.window == window) {
+        state.help = gadgets::HelpState{};
     }
 }
 
@@ -518,9 +519,9 @@ LRESULT window_procedure(HWND handle, UINT message, WPARAM wparam, LPARAM lparam
     case WM_CREATE:
         return 0;
     case WM_DESTROY:
-        if (g_state.ticking == window) {
+        if (procedure_state().ticking == window) {
             KillTimer(handle, kTickTimer);
-            g_state.ticking = nullptr;
+            procedure_state().ticking = nullptr;
         }
         return 0;
     case WM_MOVE:

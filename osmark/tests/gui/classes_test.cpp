@@ -1,6 +1,8 @@
 #include "osmark/assigns.h"
 #include "osmark/bitmaps.h"
 #include "osmark/classes.h"
+#include "osmark/gadget_classes.h"
+#include "osmark/gui_services.h"
 #include "osmark/memory.h"
 #include "osmark/raster_ports.h"
 #include "osmark/testing.h"
@@ -894,6 +896,34 @@ TEST_F(ClassModules, ExpungeClassesLeavesOnlyRootclassWhateverIsAlive)
             return 16; // rootclass still makes objects
         DisposeObject(object);
         ExpungeClasses(); // a second clean-up finds nothing to do
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(ClassSetUp, RunningItAgainKeepsEveryClassAndTheObjectsMadeOfThem)
+{
+    // In a child: before, a second run left every built-in class's word NULL.
+    const int result = test_support::run_in_child([] {
+        Object* button = NewObject(nullptr, "frbuttonclass", GA_ID, 5, TagEnd);
+        Object* stream = NewObject(nullptr, "memorysclass", TagEnd);
+        if (button == nullptr || stream == nullptr)
+            return 10;
+
+        InitialiseClasses();
+
+        uintptr_t id = 0;
+        if (GetAttr(GA_ID, button, &id) == 0 || id != 5)
+            return 11;
+        Object* another = NewObject(nullptr, "frbuttonclass", GA_ID, 6, TagEnd);
+        if (another == nullptr)
+            return 12;
+        Class* root = ObtainClass("rootclass");
+        if (root == nullptr || (root->cl_Flags & CLF_PUBLIC) == 0)
+            return 13;
+        DisposeObject(another);
+        DisposeObject(stream);
+        DisposeObject(button);
         return 0;
     });
     EXPECT_EQ(result, 0);

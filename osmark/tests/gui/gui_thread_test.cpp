@@ -80,6 +80,8 @@ std::vector<Entry> harmless_calls(Object* button)
         {"DrawImage", [] { DrawImage(nullptr, nullptr, 0, 0); }},
         {"RemoveClass", [] { RemoveClass(nullptr); }},
         {"GetClassPath", [] { GetClassPath(); }},
+        // Set up already: a second run leaves the classes as they are.
+        {"InitialiseClasses", [] { InitialiseClasses(); }},
         {"DoMethodA",
          [button] {
              uintptr_t id = 0;

@@ -285,6 +285,39 @@ TEST_F(NotifyClasses, ANewIntervalKeepsAStoppedTimerStoppedAndRestartsARunningOn
     EXPECT_EQ(heard().size(), 2u);
 }
 
+TEST_F(NotifyClasses, TimersMadeAndDisposedOnTwoThreadsAtOnceKeepTheTableWhole)
+{
+    // Timers run on the thread that makes them, and every one stands in one table.
+    Class* timers = ObtainClass("timerclass");
+    ASSERT_NE(timers, nullptr);
+    std::atomic<int> not_made{0};
+    const auto churn = [timers, &not_made] {
+        std::vector<Object*> made;
+        for (int round = 0; round < 40; ++round) {
+            for (int i = 0; i < 25; ++i) {
+                Object* timer = NewObject(timers, nullptr, TMRA_Stopped, 1);
+                if (timer == nullptr)
+                    ++not_made;
+                else
+                    made.push_back(timer);
+            }
+            for (Object* timer : made)
+                DisposeObject(timer);
+            made.clear();
+        }
+    };
+    std::thread first(churn);
+    std::thread second(churn);
+    first.join();
+    second.join();
+    EXPECT_EQ(not_made.load(), 0);
+    // The table still tells this thread's timer.
+    const ObjectGuard timer{NewObject(nullptr, "timerclass", TMRA_Interval, 100, TMRA_OneShot, 1,
+                                      NTFA_Function, record, NTFA_FunctionData, 1)};
+    let_time_pass(100);
+    EXPECT_EQ(heard().size(), 1u);
+}
+
 // ---- Folder watches ------------------------------------------------------------------------
 
 intptr_t wait_for(Object* watcher, uintptr_t index)

@@ -15,9 +15,19 @@ namespace osmark::editor {
 
 namespace {
 
-constinit EditBreakTest g_break_test = nullptr;
-// Nesting of command lines, shared by every editor of the process.
-constinit int32_t g_depth = 0;
+// The command language's process-wide state: the test that breaks a running command
+// (set by the editor's set-up) and the nesting of command lines, shared by every editor.
+// GUI thread only (gui/gui_thread.h), where editors run their commands.
+struct CommandState {
+    EditBreakTest break_test;
+    int32_t depth;
+};
+
+CommandState& command_state()
+{
+    constinit static CommandState state{nullptr, 0};
+    return state;
+}
 
 constexpr int32_t kMaxDepth = 20;
 constexpr int32_t kTokenSize = 256; // 255 characters and the NUL
@@ -294,7 +304,7 @@ int32_t run_built_in(Object* object, EditData& data, const EditCommand& row, Tok
         data.pending_rest = string_of(tokens.rest(), std::strlen(tokens.rest()));
         tokens.skip_rest();
     }
-    if (g_depth == 1 && (row.flags & kCommandNoUndoGroup) == 0)
+    if (command_state().depth == 1 && (row.flags & kCommandNoUndoGroup) == 0)
         start_undo_group(data);
     call_handler(object, data, row, vector.data(), count);
     data.last_command = const_cast<char*>(row.name);
@@ -308,7 +318,7 @@ int32_t run_macro(Object* object, EditData& data, EditMacro& macro, Tokenizer& t
     vector[0] = macro.name;
     if (!read_arguments(data, tokens, blocks, vector.data(), macro.argument_count))
         return -1;
-    if (g_depth == 1)
+    if (command_state().depth == 1)
         start_undo_group(data);
     ArgumentScope scope(data, vector.data(), macro.argument_count);
     if (play_macro(object, data, macro) != 0)
@@ -325,7 +335,7 @@ int32_t run_tokens(Object* object, EditData& data, char* line)
     while (tokens.next(word)) {
         blocks.set_word(word);
         if (word.quoted) {
-            if (g_depth == 1)
+            if (command_state().depth == 1)
                 start_undo_group(data);
             if ((data.flags & kReadOnlyAtCursor) == 0)
                 type_text(object, data, word.text);
@@ -402,16 +412,17 @@ std::span<const EditCommand> language_commands() noexcept
 
 int32_t run_line(Object* object, EditData& data, char* line)
 {
+    CommandState& state = command_state();
     if (line == nullptr)
         return 0;
-    if (++g_depth > kMaxDepth) {
-        --g_depth;
+    if (++state.depth > kMaxDepth) {
+        --state.depth;
         return fail(data, "Recursion Too Deep!");
     }
-    if (g_depth == 1 && (data.flags & kMacroRecording) != 0 && (data.flags & kCommandLine) == 0)
+    if (state.depth == 1 && (data.flags & kMacroRecording) != 0 && (data.flags & kCommandLine) == 0)
         record_line(data, line);
     const int32_t result = run_tokens(object, data, line);
-    --g_depth;
+    --state.depth;
     return result;
 }
 
@@ -429,11 +440,11 @@ int32_t run_copy(Object* object, EditData& data, const char* line)
 
 void set_break_test(EditBreakTest test) noexcept
 {
-    g_break_test = test;
+    command_state().break_test = test;
 }
 
 bool break_requested(Object* object, EditData& data)
 {
-    return g_break_test != nullptr && g_break_test(object, data);
+    return command_state().break_test != nullptr && command_state().break_test(object, data);
 }
 }

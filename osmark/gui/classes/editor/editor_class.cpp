@@ -1,6 +1,7 @@
 // "editgclass": the class over the list gadget, its creation defaults, the list hooks
 // that keep and draw the lines, and the editor's own methods.
 
+#include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/editor/editor_internal.h"
@@ -24,8 +25,17 @@ using osmark::editor::EditData;
 using osmark::editor::EditLine;
 using osmark::editor::EditStyleRun;
 
-constinit Class* g_edit_class = nullptr;
-constinit int32_t g_clip_format = -1;
+// The editor's clipboard format, registered by its set-up (-1 without one). Written on
+// the GUI thread at start-up and read there.
+struct EditorClipboard {
+    int32_t format;
+};
+
+EditorClipboard& editor_clipboard()
+{
+    constinit static EditorClipboard clipboard{-1};
+    return clipboard;
+}
 
 // Creation defaults.
 constexpr int32_t kWorkCapacity = 256;
@@ -249,7 +259,7 @@ void dispose_editor(Object* object, EditData& data)
     osmark::editor::end_command_line(object, data);
     // The lines go with the list; their blocks are the pool's, so empty the list first.
     lmContext clear{LM_CLEAR, nullptr};
-    DoSuperMethodA(g_edit_class, object, reinterpret_cast<Msg*>(&clear));
+    DoSuperMethodA(osmark::built_in_classes().edit, object, reinterpret_cast<Msg*>(&clear));
     osmark::editor::unload_scanner(object, data);
     osmark::editor::free_undo(data);
     osmark::editor::free_language(data);
@@ -486,8 +496,9 @@ bool on_text(Object* object, Msg* message)
 
 void free_edit_class() noexcept
 {
-    if (g_edit_class != nullptr && FreeClass(g_edit_class) != 0)
-        g_edit_class = nullptr;
+    if (osmark::built_in_classes().edit != nullptr &&
+        FreeClass(osmark::built_in_classes().edit) != 0)
+        osmark::built_in_classes().edit = nullptr;
 }
 
 uintptr_t dispatch_editor(Class* cl, Object* object, Msg* message)
@@ -535,17 +546,17 @@ namespace osmark::editor {
 
 Class* edit_class() noexcept
 {
-    return g_edit_class;
+    return osmark::built_in_classes().edit;
 }
 
 EditData* edit_data(Object* object)
 {
-    return static_cast<EditData*>(INST_DATA(g_edit_class, object));
+    return static_cast<EditData*>(INST_DATA(osmark::built_in_classes().edit, object));
 }
 
 int32_t clip_format() noexcept
 {
-    return g_clip_format;
+    return editor_clipboard().format;
 }
 
 char* pool_string(EditData& data, const char* text, int32_t length)
@@ -608,9 +619,9 @@ void SetupEditGClass() noexcept
     if (cl == nullptr)
         return;
     cl->cl_Dispatcher = dispatch_editor;
-    g_edit_class = cl;
+    osmark::built_in_classes().edit = cl;
     AddExitProc(&LibraryExitList, free_edit_class);
-    g_clip_format = NewClipFormat("Tarvek editor text");
+    editor_clipboard().format = NewClipFormat("Tarvek editor text");
     editor::set_break_test(editor::escape_waiting);
 }
 

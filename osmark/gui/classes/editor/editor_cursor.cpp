@@ -19,9 +19,18 @@ namespace osmark::editor {
 
 namespace {
 
-// The home and end cycles count presses in a row, process-wide.
-constinit int32_t g_home_presses = 0;
-constinit int32_t g_end_presses = 0;
+// The home and end cycles: presses in a row, process-wide. GUI thread only
+// (gui/gui_thread.h), where the keys come.
+struct CyclePresses {
+    int32_t home = 0;
+    int32_t end = 0;
+};
+
+CyclePresses& cycle_presses()
+{
+    constinit static CyclePresses presses{};
+    return presses;
+}
 
 int32_t list_value(Object* object, uint32_t tag)
 {
@@ -289,12 +298,12 @@ int32_t cycle_press(Object* object, EditData& data, int32_t& presses, const char
 
 int32_t home(Object* object, EditData& data)
 {
-    return cycle_press(object, data, g_home_presses, "home", top_window, top, begin_line);
+    return cycle_press(object, data, cycle_presses().home, "home", top_window, top, begin_line);
 }
 
 int32_t end(Object* object, EditData& data)
 {
-    return cycle_press(object, data, g_end_presses, "end", bottom_window, bottom, end_line);
+    return cycle_press(object, data, cycle_presses().end, "end", bottom_window, bottom, end_line);
 }
 
 int32_t page_down(Object* object, EditData& data)

@@ -43,14 +43,23 @@ struct Clicks {
     int32_t y;
     uint32_t count;
 };
-constinit Clicks g_clicks{};
 
-// Mouse buttons held over the editor, as qualifier bits (the messages of some platforms
-// do not carry them).
-constinit uint32_t g_held_buttons = 0;
+// What the editors' input keeps between messages, one for the process: the clicks in a
+// row; the mouse buttons held over an editor, as qualifier bits (the messages of some
+// platforms do not carry them); and whether a raw key ran a binding, so that the
+// character the same press types is not typed as well. GUI thread only
+// (gui/gui_thread.h), where the input comes.
+struct InputState {
+    Clicks clicks;
+    uint32_t held_buttons;
+    bool key_ran;
+};
 
-// A raw key ran a binding: the character the same press types is not typed as well.
-constinit bool g_key_ran = false;
+InputState& input_state()
+{
+    constinit static InputState state{};
+    return state;
+}
 
 // Each group with either side set stands for the group, as the bindings name it ("s-" is
 // either shift).
@@ -135,27 +144,29 @@ void type_character(Object* object, EditData& data, GadgetContext* context, char
 
 bool near_last_click(const IDCMPMsg& event)
 {
-    return std::abs(event.im_MouseX - g_clicks.x) <= kClickReach &&
-           std::abs(event.im_MouseY - g_clicks.y) <= kClickReach;
+    const Clicks& clicks = input_state().clicks;
+    return std::abs(event.im_MouseX - clicks.x) <= kClickReach &&
+           std::abs(event.im_MouseY - clicks.y) <= kClickReach;
 }
 
 // The clicks in a row that a press makes (1 for a single press).
 uint32_t count_clicks(Object* object, const IDCMPMsg& event)
 {
-    const bool in_row = g_clicks.editor == object && g_clicks.button == event.im_Code &&
-                        g_clicks.count > 0 && near_last_click(event) &&
-                        DoubleClick(g_clicks.seconds, g_clicks.milliseconds, event.im_Seconds,
+    Clicks& clicks = input_state().clicks;
+    const bool in_row = clicks.editor == object && clicks.button == event.im_Code &&
+                        clicks.count > 0 && near_last_click(event) &&
+                        DoubleClick(clicks.seconds, clicks.milliseconds, event.im_Seconds,
                                     event.im_Milliseconds) != 0;
-    g_clicks = Clicks{object,
-                      event.im_Code,
-                      event.im_Seconds,
-                      event.im_Milliseconds,
-                      event.im_MouseX,
-                      event.im_MouseY,
-                      in_row ? g_clicks.count + 1 : 1};
-    if (g_clicks.count > kMaximumClicks)
-        g_clicks.count = 1;
-    return g_clicks.count;
+    clicks = Clicks{object,
+                    event.im_Code,
+                    event.im_Seconds,
+                    event.im_Milliseconds,
+                    event.im_MouseX,
+                    event.im_MouseY,
+                    in_row ? clicks.count + 1 : 1};
+    if (clicks.count > kMaximumClicks)
+        clicks.count = 1;
+    return clicks.count;
 }
 
 bool inside_text(const EditData& data, int32_t x, int32_t y)
@@ -180,7 +191,7 @@ void press(Object* object, EditData& data, GadgetContext* context, const IDCMPMs
         clicks_key = KEYCODE_MIDDLECLICKS;
         button = QUALIFIER_MIDDLEBUTTON;
     }
-    g_held_buttons |= button;
+    input_state().held_buttons |= button;
     const uint32_t qualifiers = event.im_Qualifier | button;
     const uint32_t clicks = count_clicks(object, event);
     const char* line = nullptr;
@@ -194,12 +205,13 @@ void press(Object* object, EditData& data, GadgetContext* context, const IDCMPMs
 
 void release(uint32_t code)
 {
+    InputState& input = input_state();
     if (code == MOUSECODE_LEFTUP)
-        g_held_buttons &= ~QUALIFIER_LEFTBUTTON;
+        input.held_buttons &= ~QUALIFIER_LEFTBUTTON;
     else if (code == MOUSECODE_RIGHTUP)
-        g_held_buttons &= ~QUALIFIER_RIGHTBUTTON;
+        input.held_buttons &= ~QUALIFIER_RIGHTBUTTON;
     else if (code == MOUSECODE_MIDDLEUP)
-        g_held_buttons &= ~QUALIFIER_MIDDLEBUTTON;
+        input.held_buttons &= ~QUALIFIER_MIDDLEBUTTON;
 }
 
 void wheel(Object* object, EditData& data, GadgetContext* context, const IDCMPMsg& event)
@@ -224,20 +236,20 @@ bool is_qualifier_key(uint32_t key)
 
 void key_press(Object* object, EditData& data, GadgetContext* context, const IDCMPMsg& event)
 {
-    g_key_ran = false;
+    input_state().key_ran = false;
     if (is_qualifier_key(event.im_Code))
         return;
     const char* line = bound_line(data, event.im_Code, event.im_Qualifier, true);
     if (line == nullptr)
         return;
-    g_key_ran = true;
+    input_state().key_ran = true;
     run_input_line(object, data, context, line);
 }
 
 void character(Object* object, EditData& data, GadgetContext* context, const IDCMPMsg& event)
 {
-    const bool typed_by_bound_key = g_key_ran;
-    g_key_ran = false;
+    const bool typed_by_bound_key = input_state().key_ran;
+    input_state().key_ran = false;
     // A key with control is bound as a raw key; its character is the raw key's.
     if (typed_by_bound_key || (event.im_Qualifier & QUALIFIER_CONTROL) != 0)
         return;
@@ -252,7 +264,7 @@ void character(Object* object, EditData& data, GadgetContext* context, const IDC
 
 void mouse_move(Object* object, EditData& data, GadgetContext* context, const IDCMPMsg& event)
 {
-    const uint32_t buttons = g_held_buttons | (event.im_Qualifier & kButtons);
+    const uint32_t buttons = input_state().held_buttons | (event.im_Qualifier & kButtons);
     if (buttons == 0)
         return;
     if (const char* line =
@@ -310,7 +322,7 @@ uintptr_t editor_input(Object* object, EditData& data, Msg* message)
         // press on the text while the command line is open is the command line's own.
         if (message->MethodID == GM_HANDLEINPUT &&
             !inside_text(data, event->im_MouseX, event->im_MouseY)) {
-            g_held_buttons = 0;
+            input_state().held_buttons = 0;
             return GMR_REUSE;
         }
         press(object, data, context, *event);
