@@ -353,41 +353,41 @@ void EntityWriter::write(const ItemRec& item) noexcept
         return;
     if (!is_item_type(item.it_Header.ih_ItemType))
         return;
-    switch (item_type(item.it_Header.ih_ItemType)) {
-    case DXFItemInsert:
+    switch (item_kind(item.it_Header.ih_ItemType)) {
+    case ItemKind::Insert:
         insert(item);
         break;
-    case DXFItemPoint:
+    case ItemKind::Point:
         prefix(item, "POINT", "AcDbPoint");
         common(item);
         write_point(m_handle, 10, item.it_Point.pt_Point);
         break;
-    case DXFItemLine:
+    case ItemKind::Line:
         prefix(item, "LINE", "AcDbLine");
         common(item);
         write_point(m_handle, 10, item.it_Line.ln_Start);
         write_point(m_handle, 11, item.it_Line.ln_End);
         break;
-    case DXFItemArc:
+    case ItemKind::Arc:
         arc(item);
         break;
-    case DXFItemText:
+    case ItemKind::Text:
         text(item);
         break;
-    case DXFItemPolyline:
+    case ItemKind::Polyline:
         polyline(item);
         break;
-    case DXFItemEllipse:
+    case ItemKind::Ellipse:
         ellipse(item);
         break;
-    case DXFItemSpline:
+    case ItemKind::Spline:
         spline(item);
         break;
-    case DXFItem3DFace:
+    case ItemKind::Face:
         face(item);
         break;
-    case DXFItemRay:
-    case DXFItemXLine: {
+    case ItemKind::Ray:
+    case ItemKind::XLine: {
         const bool is_ray = item.it_Header.ih_ItemType == DXFItemRay;
         prefix(item, is_ray ? "RAY" : "XLINE", is_ray ? "AcDbRay" : "AcDbXline");
         common(item);
@@ -395,24 +395,10 @@ void EntityWriter::write(const ItemRec& item) noexcept
         write_point(m_handle, 11, item.it_Ray.ry_Direction);
         break;
     }
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::HeadOnly:
+    case ItemKind::Composite:
         // BLOCK, ENDBLK and the types kept by their head alone have no DXF form here.
         break;
     }
@@ -463,43 +449,29 @@ int64_t extra_entity_handles(DXFDrawingRec* drawing, const ItemRec& item) noexce
         return 0;
     if (!is_item_type(item.it_Header.ih_ItemType))
         return 0;
-    switch (item_type(item.it_Header.ih_ItemType)) {
-    case DXFItemPolyline:
+    switch (item_kind(item.it_Header.ih_ItemType)) {
+    case ItemKind::Polyline:
         return std::max(item.it_Polyline.pl_NumVertices, 0);
-    case DXFItemInsert: {
+    case ItemKind::Insert: {
         if (drawing == nullptr || is_plain_insert(item.it_Insert))
             return 0;
         int64_t placed = 0;
         StepDXFBlock(drawing, const_cast<ItemRec*>(&item), DXFWalkAll, count_placed_item, &placed);
         return placed;
     }
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemPoint:
-    case DXFItemLine:
-    case DXFItemArc:
-    case DXFItemText:
-    case DXFItemEllipse:
-    case DXFItemSpline:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Point:
+    case ItemKind::Line:
+    case ItemKind::Arc:
+    case ItemKind::Text:
+    case ItemKind::Ellipse:
+    case ItemKind::Spline:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     return 0;

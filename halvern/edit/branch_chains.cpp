@@ -164,8 +164,8 @@ bool DXFSameItemReversed(const ItemRec& candidate, const ItemRec& last, int32_t 
         return false;
     if (!is_item_type(type))
         return false;
-    switch (item_type(type)) {
-    case DXFItemLine: {
+    switch (item_kind(type)) {
+    case ItemKind::Line: {
         // Compared in either order, so the orientation does not matter.
         const LineRec& p = candidate.it_Line;
         const LineRec& q = last.it_Line;
@@ -174,7 +174,7 @@ bool DXFSameItemReversed(const ItemRec& candidate, const ItemRec& last, int32_t 
                (DXFSamePoint(&p.ln_Start, &q.ln_End) != 0 &&
                 DXFSamePoint(&p.ln_End, &q.ln_Start) != 0);
     }
-    case DXFItemArc: {
+    case ItemKind::Arc: {
         // Compared by their counter-clockwise angles, which reversing does not change.
         const ArcRec& p = candidate.it_Arc;
         const ArcRec& q = last.it_Arc;
@@ -184,37 +184,23 @@ bool DXFSameItemReversed(const ItemRec& candidate, const ItemRec& last, int32_t 
                is_equal(p.ar_Radius, q.ar_Radius) && is_equal(p_start, q_start) &&
                is_equal(p_end, q_end);
     }
-    case DXFItemPolyline:
+    case ItemKind::Polyline:
         // The candidate runs back over last when, turned the other way round from how it
         // would continue the chain, it is last vertex for vertex.
         return reverse == 0 ? same_polyline_reversed(candidate.it_Polyline, last.it_Polyline)
                             : same_polyline_vertices(candidate.it_Polyline, last.it_Polyline);
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemPoint:
-    case DXFItemText:
-    case DXFItemEllipse:
-    case DXFItemSpline:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Point:
+    case ItemKind::Text:
+    case ItemKind::Ellipse:
+    case ItemKind::Spline:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     return false;

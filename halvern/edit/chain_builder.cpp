@@ -21,42 +21,7 @@ namespace {
 // chains of their own before any other item could be appended to them.
 bool is_self_closing_type(int32_t type) noexcept
 {
-    if (!is_item_type(type))
-        return false;
-    switch (item_type(type)) {
-    case DXFItemArc:
-    case DXFItemPolyline:
-    case DXFItemEllipse:
-    case DXFItemSpline:
-        return true;
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemPoint:
-    case DXFItemLine:
-    case DXFItemText:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
-        break;
-    }
-    return false;
+    return has_item_traits(type, kSelfClosing);
 }
 
 // Which end of a candidate has no partner among the other free candidates.

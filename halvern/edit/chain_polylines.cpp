@@ -88,13 +88,13 @@ Added add_item_vertices(Vertices& vertices, const ItemRec& item) noexcept
 {
     if (!is_item_type(item.it_Header.ih_ItemType))
         return Added::NotHeld;
-    switch (item_type(item.it_Header.ih_ItemType)) {
-    case DXFItemLine:
+    switch (item_kind(item.it_Header.ih_ItemType)) {
+    case ItemKind::Line:
         return added(vertices.add(item.it_Line.ln_Start, 0.0, 0));
-    case DXFItemArc:
+    case ItemKind::Arc:
         return added(
             vertices.add(arc_point(item.it_Arc, item.it_Arc.ar_Start), BulgeFromArc(&item), 0));
-    case DXFItemPolyline: {
+    case ItemKind::Polyline: {
         const PolylineRec& polyline = item.it_Polyline;
         for (int32_t k = 0; k + 1 < polyline.pl_NumVertices; ++k) {
             const VertexRec& v = polyline.pl_Vertices[k];
@@ -103,32 +103,18 @@ Added add_item_vertices(Vertices& vertices, const ItemRec& item) noexcept
         }
         return Added::Yes;
     }
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemPoint:
-    case DXFItemText:
-    case DXFItemEllipse:
-    case DXFItemSpline:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Point:
+    case ItemKind::Text:
+    case ItemKind::Ellipse:
+    case ItemKind::Spline:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     return Added::NotHeld;

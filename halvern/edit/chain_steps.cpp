@@ -90,47 +90,33 @@ double item_length(const ItemRec& item) noexcept
 {
     if (!is_item_type(item.it_Header.ih_ItemType))
         return 0.0;
-    switch (item_type(item.it_Header.ih_ItemType)) {
-    case DXFItemLine:
+    switch (item_kind(item.it_Header.ih_ItemType)) {
+    case ItemKind::Line:
         return DXFPointDistance(&item.it_Line.ln_Start, &item.it_Line.ln_End);
-    case DXFItemArc:
+    case ItemKind::Arc:
         return DXFArcLength(item.it_Arc.ar_Radius, item.it_Arc.ar_Start, item.it_Arc.ar_End,
                             item.it_Arc.ar_Dir);
-    case DXFItemPolyline:
+    case ItemKind::Polyline:
         return polyline_length(item.it_Polyline);
-    case DXFItemEllipse: {
+    case ItemKind::Ellipse: {
         // Measured as an arc of the major axis' radius: enough to tell a real chain from
         // one that collapsed to a point.
         const EllipseRec& ellipse = item.it_Ellipse;
         const double radius = std::hypot(ellipse.el_MajorAxis.x, ellipse.el_MajorAxis.y);
         return DXFArcLength(radius, ellipse.el_Start, ellipse.el_End, ellipse.el_Dir);
     }
-    case DXFItemSpline:
+    case ItemKind::Spline:
         return spline_length(item.it_Spline);
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemPoint:
-    case DXFItemText:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Point:
+    case ItemKind::Text:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     return 0.0;
@@ -162,11 +148,11 @@ void DXFMoveItemEnd(ItemRec* item, const Point3DRec* point, int32_t which) noexc
         return;
     if (!is_item_type(item->it_Header.ih_ItemType))
         return;
-    switch (item_type(item->it_Header.ih_ItemType)) {
-    case DXFItemLine:
+    switch (item_kind(item->it_Header.ih_ItemType)) {
+    case ItemKind::Line:
         (which == kMoveItemStart ? item->it_Line.ln_Start : item->it_Line.ln_End) = *point;
         return;
-    case DXFItemPolyline: {
+    case ItemKind::Polyline: {
         PolylineRec& polyline = item->it_Polyline;
         if (polyline.pl_NumVertices <= 0)
             return;
@@ -174,35 +160,21 @@ void DXFMoveItemEnd(ItemRec* item, const Point3DRec* point, int32_t which) noexc
         polyline.pl_Vertices[index].vx_Point = *point;
         return;
     }
-    case DXFItemArc:
+    case ItemKind::Arc:
         move_arc_end(item->it_Arc, *point, which);
         return;
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemPoint:
-    case DXFItemText:
-    case DXFItemEllipse:
-    case DXFItemSpline:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Point:
+    case ItemKind::Text:
+    case ItemKind::Ellipse:
+    case ItemKind::Spline:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         return;
     }
 }

@@ -179,42 +179,7 @@ void compute_levels(DXFDrawingRec& drawing, DXFProgressRec& progress) noexcept
 // chains, and it chains only these types.
 bool is_chainable_type(int32_t type) noexcept
 {
-    if (!halvern::is_item_type(type))
-        return false;
-    switch (halvern::item_type(type)) {
-    case DXFItemLine:
-    case DXFItemArc:
-    case DXFItemPolyline:
-    case DXFItemEllipse:
-    case DXFItemSpline:
-        return true;
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemPoint:
-    case DXFItemText:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
-        break;
-    }
-    return false;
+    return halvern::has_item_traits(type, halvern::kChainable);
 }
 
 // Calls visit(address, bytes) for every stretch of memory that chaining can change, in

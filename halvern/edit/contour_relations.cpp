@@ -402,15 +402,15 @@ bool three_point_sample(const ItemRec& item, int32_t phase, Point3DRec& out) noe
 {
     if (!is_item_type(item.it_Header.ih_ItemType))
         return false;
-    switch (item_type(item.it_Header.ih_ItemType)) {
-    case DXFItemLine: {
+    switch (item_kind(item.it_Header.ih_ItemType)) {
+    case ItemKind::Line: {
         const LineRec& line = item.it_Line;
         out = phase == 0   ? line.ln_Start
               : phase == 1 ? middle(line.ln_Start, line.ln_End)
                            : line.ln_End;
         return true;
     }
-    case DXFItemArc: {
+    case ItemKind::Arc: {
         const ArcRec& arc = item.it_Arc;
         const double sweep = DXFArcSweep(arc.ar_Start, arc.ar_End, arc.ar_Dir);
         const double angle = phase == 0   ? arc.ar_Start
@@ -419,7 +419,7 @@ bool three_point_sample(const ItemRec& item, int32_t phase, Point3DRec& out) noe
         out = arc_point(arc, angle);
         return true;
     }
-    case DXFItemEllipse: {
+    case ItemKind::Ellipse: {
         const EllipseRec& ellipse = item.it_Ellipse;
         const double sweep = DXFArcSweep(ellipse.el_Start, ellipse.el_End, ellipse.el_Dir);
         const double t = phase == 0   ? ellipse.el_Start
@@ -428,32 +428,18 @@ bool three_point_sample(const ItemRec& item, int32_t phase, Point3DRec& out) noe
         out = ellipse_point(ellipse, t, EllipseHeight::Centre);
         return true;
     }
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemPoint:
-    case DXFItemText:
-    case DXFItemPolyline:
-    case DXFItemSpline:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Point:
+    case ItemKind::Text:
+    case ItemKind::Polyline:
+    case ItemKind::Spline:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     return false;
@@ -481,15 +467,15 @@ public:
     {
         if (!is_item_type(item.it_Header.ih_ItemType))
             return;
-        switch (item_type(item.it_Header.ih_ItemType)) {
-        case DXFItemLine:
+        switch (item_kind(item.it_Header.ih_ItemType)) {
+        case ItemKind::Line:
             fold(item.it_Line.ln_Start.x, item.it_Line.ln_Start.y);
             fold(item.it_Line.ln_End.x, item.it_Line.ln_End.y);
             return;
-        case DXFItemArc:
+        case ItemKind::Arc:
             fold_circle(item.it_Arc.ar_Centre, item.it_Arc.ar_Radius);
             return;
-        case DXFItemPolyline: {
+        case ItemKind::Polyline: {
             // The segments as the crossings see them.
             const PolylineRec& polyline = item.it_Polyline;
             const int32_t count = polyline_segment_count(polyline);
@@ -500,32 +486,18 @@ public:
             }
             return;
         }
-        case DXFItemBlock:
-        case DXFItemEndBlock:
-        case DXFItemInsert:
-        case DXFItemPoint:
-        case DXFItemText:
-        case DXFItemEllipse:
-        case DXFItemSpline:
-        case DXFItem3DFace:
-        case DXFItemSolid3D:
-        case DXFItemAttDef:
-        case DXFItemAttrib:
-        case DXFItemBody:
-        case DXFItemDimension:
-        case DXFItemLeader:
-        case DXFItemMLine:
-        case DXFItemMText:
-        case DXFItemOleFrame:
-        case DXFItemRay:
-        case DXFItemRegion:
-        case DXFItemShape:
-        case DXFItemSolid:
-        case DXFItemTolerance:
-        case DXFItemTrace:
-        case DXFItemViewport:
-        case DXFItemXLine:
-        case DXFItemComposite:
+        case ItemKind::Block:
+        case ItemKind::EndBlock:
+        case ItemKind::Insert:
+        case ItemKind::Point:
+        case ItemKind::Text:
+        case ItemKind::Ellipse:
+        case ItemKind::Spline:
+        case ItemKind::Face:
+        case ItemKind::HeadOnly:
+        case ItemKind::Ray:
+        case ItemKind::XLine:
+        case ItemKind::Composite:
             return; // no crossings
         }
     }
@@ -780,14 +752,14 @@ int32_t DXFItemSamplePoint(int32_t* part, const ItemRec* item, int32_t* phase,
         return 0;
     if (!is_item_type(item->it_Header.ih_ItemType))
         return 0;
-    switch (item_type(item->it_Header.ih_ItemType)) {
-    case DXFItemPoint:
+    switch (item_kind(item->it_Header.ih_ItemType)) {
+    case ItemKind::Point:
         if (*phase > 0)
             return 0;
         *out = item->it_Point.pt_Point;
         ++*phase;
         return 1;
-    case DXFItemSpline: {
+    case ItemKind::Spline: {
         const SplineRec& spline = item->it_Spline;
         if (*phase > 0 || spline.sp_NumPoints <= 0)
             return 0;
@@ -795,7 +767,7 @@ int32_t DXFItemSamplePoint(int32_t* part, const ItemRec* item, int32_t* phase,
         ++*phase;
         return 1;
     }
-    case DXFItemPolyline: {
+    case ItemKind::Polyline: {
         // part is the vertex reached; phase 0 gives the middle of the segment leading
         // to it, phase 1 the vertex itself. Vertex 0 has no segment before it.
         const PolylineRec& polyline = item->it_Polyline;
@@ -817,32 +789,18 @@ int32_t DXFItemSamplePoint(int32_t* part, const ItemRec* item, int32_t* phase,
         *phase = 0;
         return 1;
     }
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemLine:
-    case DXFItemArc:
-    case DXFItemText:
-    case DXFItemEllipse:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Line:
+    case ItemKind::Arc:
+    case ItemKind::Text:
+    case ItemKind::Ellipse:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     if (*phase > 2 || !three_point_sample(*item, *phase, *out))

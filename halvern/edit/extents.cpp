@@ -277,54 +277,40 @@ void DXFFoldItemExtents(ExtentsBox& box, const ItemRec& item) noexcept
 {
     if (!is_item_type(item.it_Header.ih_ItemType))
         return;
-    switch (item_type(item.it_Header.ih_ItemType)) {
-    case DXFItemPoint:
+    switch (item_kind(item.it_Header.ih_ItemType)) {
+    case ItemKind::Point:
         box.fold(item.it_Point.pt_Point);
         break;
-    case DXFItemLine:
+    case ItemKind::Line:
         box.fold(item.it_Line.ln_Start);
         box.fold(item.it_Line.ln_End);
         break;
-    case DXFItemText:
+    case ItemKind::Text:
         box.fold(item.it_Text.tx_Point);
         box.fold(item.it_Text.tx_Point2);
         break;
-    case DXFItemPolyline:
+    case ItemKind::Polyline:
         if (walk::stored_vertex_count(item) > 0)
             fold_corners(box, item.it_Polyline.pl_Min, item.it_Polyline.pl_Max);
         break;
-    case DXFItemSpline:
+    case ItemKind::Spline:
         if (walk::stored_point_count(item) > 0)
             fold_corners(box, item.it_Spline.sp_Min, item.it_Spline.sp_Max);
         break;
-    case DXFItemArc:
+    case ItemKind::Arc:
         fold_arc(box, item.it_Arc);
         break;
-    case DXFItemEllipse:
+    case ItemKind::Ellipse:
         fold_ellipse(box, item.it_Ellipse);
         break;
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         // INSERTs are expanded by the walk; the other types have no extent here.
         break;
     }
@@ -335,58 +321,44 @@ void DXFFoldPlacedItemExtents(ExtentsBox& box, const ItemRec& item,
 {
     if (!is_item_type(item.it_Header.ih_ItemType))
         return;
-    switch (item_type(item.it_Header.ih_ItemType)) {
-    case DXFItemPoint:
+    switch (item_kind(item.it_Header.ih_ItemType)) {
+    case ItemKind::Point:
         box.fold(walk::map_point(placement, item.it_Point.pt_Point));
         break;
-    case DXFItemLine:
+    case ItemKind::Line:
         box.fold(walk::map_point(placement, item.it_Line.ln_Start));
         box.fold(walk::map_point(placement, item.it_Line.ln_End));
         break;
-    case DXFItemText:
+    case ItemKind::Text:
         box.fold(walk::map_point(placement, item.it_Text.tx_Point));
         box.fold(walk::map_point(placement, item.it_Text.tx_Point2));
         break;
-    case DXFItemPolyline:
+    case ItemKind::Polyline:
         fold_placed_polyline(box, item, placement);
         break;
-    case DXFItemSpline: {
+    case ItemKind::Spline: {
         const int32_t count = walk::stored_point_count(item);
         for (int32_t i = 0; i < count; ++i)
             box.fold(walk::map_point(placement, item.it_Spline.sp_Points[i]));
         break;
     }
-    case DXFItemArc:
+    case ItemKind::Arc:
         fold_placed_arc(box, item.it_Arc, placement);
         break;
-    case DXFItemEllipse: {
+    case ItemKind::Ellipse: {
         EllipseRec image{};
         walk::place_ellipse(placement, item.it_Ellipse, image);
         fold_ellipse(box, image);
         break;
     }
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
 }

@@ -42,27 +42,27 @@ bool key_point(const ItemRec& item, Point3DRec& point) noexcept
 {
     if (!is_item_type(item.it_Header.ih_ItemType))
         return false;
-    switch (item_type(item.it_Header.ih_ItemType)) {
-    case DXFItemPoint:
+    switch (item_kind(item.it_Header.ih_ItemType)) {
+    case ItemKind::Point:
         point = item.it_Point.pt_Point;
         return true;
-    case DXFItemLine:
+    case ItemKind::Line:
         point = middle(item.it_Line.ln_Start, item.it_Line.ln_End);
         return true;
-    case DXFItemArc:
+    case ItemKind::Arc:
         point = item.it_Arc.ar_Centre;
         return true;
-    case DXFItemText:
+    case ItemKind::Text:
         point = item.it_Text.tx_Point;
         return true;
-    case DXFItemEllipse:
+    case ItemKind::Ellipse:
         point = item.it_Ellipse.el_Centre;
         return true;
-    case DXFItemRay:
-    case DXFItemXLine:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
         point = item.it_Ray.ry_Base;
         return true;
-    case DXFItemPolyline: {
+    case ItemKind::Polyline: {
         const PolylineRec& polyline = item.it_Polyline;
         const int32_t n = polyline.pl_NumVertices;
         point = n > 0
@@ -70,32 +70,18 @@ bool key_point(const ItemRec& item, Point3DRec& point) noexcept
                     : Point3DRec{};
         return true;
     }
-    case DXFItemSpline: {
+    case ItemKind::Spline: {
         const SplineRec& spline = item.it_Spline;
         const int32_t n = spline.sp_NumPoints;
         point = n > 0 ? middle(spline.sp_Points[0], spline.sp_Points[n - 1]) : Point3DRec{};
         return true;
     }
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Composite:
         break;
     }
     return false;

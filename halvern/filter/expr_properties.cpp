@@ -452,86 +452,58 @@ Found type_property(Access& access, DXFExprValue* string_out)
     ItemRec& item = *access.scanner.item();
     if (!is_item_type(item.it_Header.ih_ItemType))
         return Found::No;
-    switch (item_type(item.it_Header.ih_ItemType)) {
-    case DXFItemInsert:
+    switch (item_kind(item.it_Header.ih_ItemType)) {
+    case ItemKind::Insert:
         return insert_property(access, item, string_out);
-    case DXFItemText:
+    case ItemKind::Text:
         return text_property(access, item, string_out);
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemPoint:
-    case DXFItemLine:
-    case DXFItemArc:
-    case DXFItemPolyline:
-    case DXFItemEllipse:
-    case DXFItemSpline:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Point:
+    case ItemKind::Line:
+    case ItemKind::Arc:
+    case ItemKind::Polyline:
+    case ItemKind::Ellipse:
+    case ItemKind::Spline:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     if (string_out != nullptr && access.read == nullptr)
         return Found::No;
-    switch (item_type(item.it_Header.ih_ItemType)) {
-    case DXFItemPoint:
+    switch (item_kind(item.it_Header.ih_ItemType)) {
+    case ItemKind::Point:
         return point_fields(access, item.it_Point.pt_Point, "x1", "y1", "z1") ? Found::Yes
                                                                               : Found::No;
-    case DXFItemLine:
+    case ItemKind::Line:
         return point_fields(access, item.it_Line.ln_Start, "x1", "y1", "z1") ||
                        point_fields(access, item.it_Line.ln_End, "x2", "y2", "z2")
                    ? Found::Yes
                    : Found::No;
-    case DXFItemArc:
+    case ItemKind::Arc:
         return arc_property(access, item.it_Arc);
-    case DXFItemPolyline:
+    case ItemKind::Polyline:
         return start_end_fields(access, item) ? Found::Yes : Found::No;
-    case DXFItemEllipse:
+    case ItemKind::Ellipse:
         return ellipse_property(access, item);
-    case DXFItemSpline:
+    case ItemKind::Spline:
         return spline_property(access, item);
-    case DXFItemRay:
-    case DXFItemXLine:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
         return point_fields(access, item.it_Ray.ry_Base, "x1", "y1", "z1") ||
                        point_fields(access, item.it_Ray.ry_Direction, "dx1", "dy1", "dz1")
                    ? Found::Yes
                    : Found::No;
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemText:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Text:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Composite:
         break;
     }
     return Found::No;

@@ -83,42 +83,7 @@ void count_entity(DXFFilterContext& context, const char* name) noexcept
 
 bool FilterItemTypeTest(int32_t type) noexcept
 {
-    if (!is_item_type(type))
-        return false;
-    switch (item_type(type)) {
-    case DXFItemInsert:
-    case DXFItemPoint:
-    case DXFItemLine:
-    case DXFItemArc:
-    case DXFItemText:
-    case DXFItemPolyline:
-    case DXFItemEllipse:
-    case DXFItemSpline:
-    case DXFItemRay:
-    case DXFItemXLine:
-        return true;
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemComposite:
-        break;
-    }
-    return false;
+    return has_item_traits(type, kFiltered);
 }
 
 bool FilterRenameBlock(DXFFilterContext& context) noexcept
@@ -243,48 +208,34 @@ int32_t FilterCountItem(ItemRec* insert, ItemRec*, void* user) noexcept
     context.last_counted = walked;
     if (!is_item_type(walked->it_Header.ih_ItemType))
         return DXFStepContinue;
-    switch (item_type(walked->it_Header.ih_ItemType)) {
-    case DXFItemPoint:
+    switch (item_kind(walked->it_Header.ih_ItemType)) {
+    case ItemKind::Point:
         FilterCount(context, FilterCounter::Point);
         break;
-    case DXFItemLine:
+    case ItemKind::Line:
         FilterCount(context, FilterCounter::Line);
         break;
-    case DXFItemArc:
+    case ItemKind::Arc:
         FilterCount(context, FilterCounter::Arc);
         break;
-    case DXFItemPolyline:
+    case ItemKind::Polyline:
         FilterCount(context, FilterCounter::Polyline);
         break;
-    case DXFItemEllipse:
+    case ItemKind::Ellipse:
         FilterCount(context, FilterCounter::Ellipse);
         break;
-    case DXFItemSpline:
+    case ItemKind::Spline:
         FilterCount(context, FilterCounter::Spline);
         break;
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemText:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Text:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     return DXFStepContinue;

@@ -12,6 +12,8 @@
 #include "geometry/item_geometry_internal.h"
 #include "model/item_types.h"
 
+using halvern::ItemKind;
+
 namespace halvern {
 
 namespace {
@@ -229,15 +231,15 @@ int32_t item_crossings(AxisLine axis, double c, const ItemRec* item,
         return 0;
     if (!halvern::is_item_type(item->it_Header.ih_ItemType))
         return 0;
-    switch (halvern::item_type(item->it_Header.ih_ItemType)) {
-    case DXFItemLine:
+    switch (halvern::item_kind(item->it_Header.ih_ItemType)) {
+    case ItemKind::Line:
         return segment_crossings(axis, c, item->it_Line.ln_Start, item->it_Line.ln_End, buffer);
-    case DXFItemArc: {
+    case ItemKind::Arc: {
         const ArcRec& arc = item->it_Arc;
         return arc_crossings(axis, c, arc.ar_Centre, arc.ar_Radius, arc.ar_Start, arc.ar_End,
                              arc.ar_Dir, buffer);
     }
-    case DXFItemPolyline: {
+    case ItemKind::Polyline: {
         const PolylineRec& polyline = item->it_Polyline;
         int32_t found = 0;
         const int32_t count = polyline_segment_count(polyline);
@@ -249,32 +251,18 @@ int32_t item_crossings(AxisLine axis, double c, const ItemRec* item,
         }
         return found;
     }
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemPoint:
-    case DXFItemText:
-    case DXFItemEllipse:
-    case DXFItemSpline:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Point:
+    case ItemKind::Text:
+    case ItemKind::Ellipse:
+    case ItemKind::Spline:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     return 0;

@@ -11,6 +11,8 @@
 #include "geometry/item_geometry_internal.h"
 #include "model/item_types.h"
 
+using halvern::ItemKind;
+
 namespace halvern {
 
 namespace {
@@ -206,49 +208,35 @@ HALVERN_API int32_t DXFItemStart(const ItemRec* item, Point3DRec* out) noexcept
         return 0;
     if (!halvern::is_item_type(item->it_Header.ih_ItemType))
         return 0;
-    switch (halvern::item_type(item->it_Header.ih_ItemType)) {
-    case DXFItemPoint:
+    switch (halvern::item_kind(item->it_Header.ih_ItemType)) {
+    case ItemKind::Point:
         *out = item->it_Point.pt_Point;
         return 1;
-    case DXFItemLine:
+    case ItemKind::Line:
         *out = item->it_Line.ln_Start;
         return 1;
-    case DXFItemArc:
+    case ItemKind::Arc:
         *out = arc_point(item->it_Arc, item->it_Arc.ar_Start);
         return 1;
-    case DXFItemEllipse:
+    case ItemKind::Ellipse:
         *out = ellipse_point(item->it_Ellipse, item->it_Ellipse.el_Start, EllipseHeight::Centre);
         return 1;
-    case DXFItemPolyline:
+    case ItemKind::Polyline:
         if (item->it_Polyline.pl_NumVertices <= 0)
             return 0;
         *out = item->it_Polyline.pl_Vertices[0].vx_Point;
         return 1;
-    case DXFItemSpline:
+    case ItemKind::Spline:
         return spline_end_point(*item, true, *out);
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemText:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Text:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     return 0;
@@ -261,51 +249,37 @@ HALVERN_API int32_t DXFItemEnd(const ItemRec* item, Point3DRec* out) noexcept
         return 0;
     if (!halvern::is_item_type(item->it_Header.ih_ItemType))
         return 0;
-    switch (halvern::item_type(item->it_Header.ih_ItemType)) {
-    case DXFItemPoint:
+    switch (halvern::item_kind(item->it_Header.ih_ItemType)) {
+    case ItemKind::Point:
         *out = item->it_Point.pt_Point;
         return 1;
-    case DXFItemLine:
+    case ItemKind::Line:
         *out = item->it_Line.ln_End;
         return 1;
-    case DXFItemArc:
+    case ItemKind::Arc:
         *out = arc_point(item->it_Arc, item->it_Arc.ar_End);
         return 1;
-    case DXFItemEllipse:
+    case ItemKind::Ellipse:
         *out = ellipse_point(item->it_Ellipse, item->it_Ellipse.el_End, EllipseHeight::Centre);
         return 1;
-    case DXFItemPolyline: {
+    case ItemKind::Polyline: {
         const PolylineRec& polyline = item->it_Polyline;
         if (polyline.pl_NumVertices <= 0)
             return 0;
         *out = polyline.pl_Vertices[polyline.pl_NumVertices - 1].vx_Point;
         return 1;
     }
-    case DXFItemSpline:
+    case ItemKind::Spline:
         return spline_end_point(*item, false, *out);
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemText:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Text:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     return 0;
@@ -320,19 +294,19 @@ HALVERN_API int32_t DXFItemStartEndParameter(const ItemRec* item, double* start,
     std::pair<double, double> range{0.0, 0.0};
     if (!halvern::is_item_type(item->it_Header.ih_ItemType))
         return 0;
-    switch (halvern::item_type(item->it_Header.ih_ItemType)) {
-    case DXFItemPoint:
+    switch (halvern::item_kind(item->it_Header.ih_ItemType)) {
+    case ItemKind::Point:
         break;
-    case DXFItemLine:
+    case ItemKind::Line:
         range = {0.0, 1.0};
         break;
-    case DXFItemArc:
+    case ItemKind::Arc:
         range = angle_range(item->it_Arc.ar_Start, item->it_Arc.ar_End);
         break;
-    case DXFItemEllipse:
+    case ItemKind::Ellipse:
         range = angle_range(item->it_Ellipse.el_Start, item->it_Ellipse.el_End);
         break;
-    case DXFItemSpline: {
+    case ItemKind::Spline: {
         const SplineRec& spline = item->it_Spline;
         if (spline.sp_Knots == nullptr || spline.sp_NumKnots <= 0)
             return 0;
@@ -341,7 +315,7 @@ HALVERN_API int32_t DXFItemStartEndParameter(const ItemRec* item, double* start,
                     : std::pair{spline.sp_Knots[0], spline.sp_Knots[spline.sp_NumKnots - 1]};
         break;
     }
-    case DXFItemPolyline: {
+    case ItemKind::Polyline: {
         const PolylineRec& polyline = item->it_Polyline;
         double total = 0.0;
         const int32_t count = polyline_segment_count(polyline);
@@ -353,29 +327,15 @@ HALVERN_API int32_t DXFItemStartEndParameter(const ItemRec* item, double* start,
         range = {0.0, total};
         break;
     }
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemText:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Text:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         return 0;
     }
     *start = range.first;
@@ -390,50 +350,36 @@ HALVERN_API int32_t DXFItemEvaluate(const ItemRec* item, double t, Point3DRec* o
         return 0;
     if (!halvern::is_item_type(item->it_Header.ih_ItemType))
         return 0;
-    switch (halvern::item_type(item->it_Header.ih_ItemType)) {
-    case DXFItemPoint:
+    switch (halvern::item_kind(item->it_Header.ih_ItemType)) {
+    case ItemKind::Point:
         *out = item->it_Point.pt_Point;
         return 1;
-    case DXFItemLine: {
+    case ItemKind::Line: {
         const LineRec& line = item->it_Line;
         *out = Point3DRec{line.ln_Start.x + t * (line.ln_End.x - line.ln_Start.x),
                           line.ln_Start.y + t * (line.ln_End.y - line.ln_Start.y),
                           line.ln_Start.z + t * (line.ln_End.z - line.ln_Start.z)};
         return 1;
     }
-    case DXFItemArc:
+    case ItemKind::Arc:
         *out = arc_point(item->it_Arc, t);
         return 1;
-    case DXFItemEllipse:
+    case ItemKind::Ellipse:
         *out = ellipse_point(item->it_Ellipse, t, EllipseHeight::FollowAxis);
         return 1;
-    case DXFItemSpline:
+    case ItemKind::Spline:
         return evaluate_spline(*item, t, *out);
-    case DXFItemPolyline:
+    case ItemKind::Polyline:
         return evaluate_polyline(item->it_Polyline, t, *out);
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemText:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Text:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     return 0;
@@ -446,50 +392,36 @@ HALVERN_API int32_t DXFItemReverse(ItemRec* item) noexcept
         return 0;
     if (!halvern::is_item_type(item->it_Header.ih_ItemType))
         return 0;
-    switch (halvern::item_type(item->it_Header.ih_ItemType)) {
-    case DXFItemLine:
+    switch (halvern::item_kind(item->it_Header.ih_ItemType)) {
+    case ItemKind::Line:
         std::swap(item->it_Line.ln_Start, item->it_Line.ln_End);
         return 1;
-    case DXFItemArc:
+    case ItemKind::Arc:
         std::swap(item->it_Arc.ar_Start, item->it_Arc.ar_End);
         item->it_Arc.ar_Dir = -item->it_Arc.ar_Dir;
         return 1;
-    case DXFItemEllipse:
+    case ItemKind::Ellipse:
         // As for an arc: chaining reverses ellipses too, and the same-item test takes
         // exchanged parameters with the other direction for the same ellipse.
         std::swap(item->it_Ellipse.el_Start, item->it_Ellipse.el_End);
         item->it_Ellipse.el_Dir = -item->it_Ellipse.el_Dir;
         return 1;
-    case DXFItemPolyline:
+    case ItemKind::Polyline:
         reverse_polyline(item->it_Polyline);
         return 1;
-    case DXFItemSpline:
+    case ItemKind::Spline:
         reverse_spline(item->it_Spline);
         return 1;
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemPoint:
-    case DXFItemText:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Point:
+    case ItemKind::Text:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     return 0;
@@ -502,42 +434,28 @@ HALVERN_API int32_t DXFPointOnItem(const ItemRec* item, const Point3DRec* point)
         return 0;
     if (!halvern::is_item_type(item->it_Header.ih_ItemType))
         return 0;
-    switch (halvern::item_type(item->it_Header.ih_ItemType)) {
-    case DXFItemLine:
+    switch (halvern::item_kind(item->it_Header.ih_ItemType)) {
+    case ItemKind::Line:
         return DXFPointOnSegment(&item->it_Line.ln_Start, &item->it_Line.ln_End, point);
-    case DXFItemArc: {
+    case ItemKind::Arc: {
         const ArcRec& arc = item->it_Arc;
         return DXFPointOnArc(&arc.ar_Centre, arc.ar_Radius, arc.ar_Start, arc.ar_End, arc.ar_Dir,
                              point);
     }
-    case DXFItemPolyline:
+    case ItemKind::Polyline:
         return point_on_polyline(item->it_Polyline, *point) ? 1 : 0;
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemPoint:
-    case DXFItemText:
-    case DXFItemEllipse:
-    case DXFItemSpline:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Point:
+    case ItemKind::Text:
+    case ItemKind::Ellipse:
+    case ItemKind::Spline:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     return 0;

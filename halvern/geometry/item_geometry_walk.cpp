@@ -13,6 +13,8 @@
 #include "geometry/item_geometry_internal.h"
 #include "model/item_types.h"
 
+using halvern::ItemKind;
+
 namespace halvern {
 
 namespace {
@@ -136,41 +138,27 @@ HALVERN_API int32_t DXFItemArcLengthPoint(const ItemRec* item, double distance, 
         return 0;
     if (!halvern::is_item_type(item->it_Header.ih_ItemType))
         return 0;
-    switch (halvern::item_type(item->it_Header.ih_ItemType)) {
-    case DXFItemPoint:
+    switch (halvern::item_kind(item->it_Header.ih_ItemType)) {
+    case ItemKind::Point:
         *out = item->it_Point.pt_Point;
         return 1;
-    case DXFItemLine:
+    case ItemKind::Line:
         return line_length_point(item->it_Line, distance, fromStart, *out);
-    case DXFItemArc:
+    case ItemKind::Arc:
         return arc_length_point(item->it_Arc, distance, fromStart, *out);
-    case DXFItemPolyline:
+    case ItemKind::Polyline:
         return polyline_length_point(item->it_Polyline, distance, fromStart, *out);
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemText:
-    case DXFItemEllipse:
-    case DXFItemSpline:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Text:
+    case ItemKind::Ellipse:
+    case ItemKind::Spline:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     return 0;
@@ -185,15 +173,15 @@ HALVERN_API int32_t DXFItemNextBreak(const ItemRec* item, double step, int32_t f
         return 0;
     if (!halvern::is_item_type(item->it_Header.ih_ItemType))
         return 0;
-    switch (halvern::item_type(item->it_Header.ih_ItemType)) {
-    case DXFItemPoint:
+    switch (halvern::item_kind(item->it_Header.ih_ItemType)) {
+    case ItemKind::Point:
         *out = item->it_Point.pt_Point;
         if (length != nullptr)
             *length = 0.0;
         if (parameter != nullptr)
             *parameter = 0.0;
         return 1;
-    case DXFItemLine: {
+    case ItemKind::Line: {
         const LineRec& line = item->it_Line;
         *out = fromStart != 0 ? line.ln_End : line.ln_Start;
         if (length != nullptr)
@@ -202,8 +190,8 @@ HALVERN_API int32_t DXFItemNextBreak(const ItemRec* item, double step, int32_t f
             *parameter = fromStart != 0 ? 1.0 : 0.0;
         return 1;
     }
-    case DXFItemArc:
-    case DXFItemEllipse: {
+    case ItemKind::Arc:
+    case ItemKind::Ellipse: {
         double low = 0.0;
         double high = 0.0;
         DXFItemStartEndParameter(item, &low, &high);
@@ -213,34 +201,20 @@ HALVERN_API int32_t DXFItemNextBreak(const ItemRec* item, double step, int32_t f
                    : ellipse_point(item->it_Ellipse, reached, EllipseHeight::FollowAxis);
         return 1;
     }
-    case DXFItemPolyline:
+    case ItemKind::Polyline:
         return polyline_next_break(item->it_Polyline, step, fromStart, position, length, parameter,
                                    out);
-    case DXFItemSpline:
+    case ItemKind::Spline:
         return 1;
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemText:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Text:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     return 0;

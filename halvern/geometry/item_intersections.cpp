@@ -60,20 +60,20 @@ void for_each_curve(const ItemRec& item, Visit&& visit)
 {
     if (!is_item_type(item.it_Header.ih_ItemType))
         return;
-    switch (item_type(item.it_Header.ih_ItemType)) {
-    case DXFItemLine:
+    switch (item_kind(item.it_Header.ih_ItemType)) {
+    case ItemKind::Line:
         visit(segment_curve(item.it_Line.ln_Start, item.it_Line.ln_End));
         break;
-    case DXFItemArc:
+    case ItemKind::Arc:
         visit(arc_curve(item.it_Arc));
         break;
-    case DXFItemRay:
+    case ItemKind::Ray:
         visit(ray_curve(item.it_Ray, 0));
         break;
-    case DXFItemXLine:
+    case ItemKind::XLine:
         visit(ray_curve(item.it_Ray, 1));
         break;
-    case DXFItemPolyline: {
+    case ItemKind::Polyline: {
         const PolylineRec& polyline = item.it_Polyline;
         const int32_t count = polyline_segment_count(polyline);
         for (int32_t k = 1; k <= count; ++k) {
@@ -87,30 +87,16 @@ void for_each_curve(const ItemRec& item, Visit&& visit)
         }
         break;
     }
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemPoint:
-    case DXFItemText:
-    case DXFItemEllipse:
-    case DXFItemSpline:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Point:
+    case ItemKind::Text:
+    case ItemKind::Ellipse:
+    case ItemKind::Spline:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Composite:
         break;
     }
 }

@@ -15,6 +15,8 @@
 #include "model/item_types.h"
 #include "walk/walker_placement.h"
 
+using halvern::ItemKind;
+
 namespace {
 
 using halvern::kPi;
@@ -139,8 +141,8 @@ void translate_item(ItemRec& item, const Offset& offset, int32_t depth)
 {
     if (!halvern::is_item_type(item.it_Header.ih_ItemType))
         return;
-    switch (halvern::item_type(item.it_Header.ih_ItemType)) {
-    case DXFItemInsert: {
+    switch (halvern::item_kind(item.it_Header.ih_ItemType)) {
+    case ItemKind::Insert: {
         InsertRec& insert = item.it_Insert;
         const Offset own = in_insert_axes(insert, offset);
         if (insert.in_ArrayKind == kCircularArray) {
@@ -151,21 +153,21 @@ void translate_item(ItemRec& item, const Offset& offset, int32_t depth)
         }
         break;
     }
-    case DXFItemPoint:
+    case ItemKind::Point:
         move(item.it_Point.pt_Point, offset);
         break;
-    case DXFItemLine:
+    case ItemKind::Line:
         move(item.it_Line.ln_Start, offset);
         move(item.it_Line.ln_End, offset);
         break;
-    case DXFItemArc:
+    case ItemKind::Arc:
         move(item.it_Arc.ar_Centre, offset);
         break;
-    case DXFItemText:
+    case ItemKind::Text:
         move(item.it_Text.tx_Point, offset);
         move(item.it_Text.tx_Point2, offset);
         break;
-    case DXFItemPolyline: {
+    case ItemKind::Polyline: {
         PolylineRec& polyline = item.it_Polyline;
         const int32_t count = halvern::walk::stored_vertex_count(item);
         for (int32_t i = 0; i < count; ++i)
@@ -173,10 +175,10 @@ void translate_item(ItemRec& item, const Offset& offset, int32_t depth)
         move_corners(polyline.pl_Min, polyline.pl_Max, offset);
         break;
     }
-    case DXFItemEllipse:
+    case ItemKind::Ellipse:
         move(item.it_Ellipse.el_Centre, offset);
         break;
-    case DXFItemSpline: {
+    case ItemKind::Spline: {
         SplineRec& spline = item.it_Spline;
         const int32_t count = halvern::walk::stored_point_count(item);
         for (int32_t i = 0; i < count; ++i)
@@ -184,15 +186,15 @@ void translate_item(ItemRec& item, const Offset& offset, int32_t depth)
         move_corners(spline.sp_Min, spline.sp_Max, offset);
         break;
     }
-    case DXFItem3DFace:
+    case ItemKind::Face:
         for (Point3DRec& corner : item.it_Face.fc_Corners)
             move(corner, offset);
         break;
-    case DXFItemRay:
-    case DXFItemXLine:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
         move(item.it_Ray.ry_Base, offset);
         break;
-    case DXFItemComposite: {
+    case ItemKind::Composite: {
         if (depth >= kMaximumCompositeDepth)
             break;
         CompositeRec& composite = item.it_Composite;
@@ -205,23 +207,9 @@ void translate_item(ItemRec& item, const Offset& offset, int32_t depth)
             [&](Point3DRec& point) { move(point, offset); });
         break;
     }
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::HeadOnly:
         // BLOCK keeps its base point: its members are placed relative to it, and
         // moving it would move every insertion of the block.
         break;
@@ -233,13 +221,13 @@ void scale_item(ItemRec& item, double factor, int32_t depth)
     const double size = std::fabs(factor);
     if (!halvern::is_item_type(item.it_Header.ih_ItemType))
         return;
-    switch (halvern::item_type(item.it_Header.ih_ItemType)) {
-    case DXFItemBlock:
+    switch (halvern::item_kind(item.it_Header.ih_ItemType)) {
+    case ItemKind::Block:
         // The base is part of every placement of the block's members: scaled with
         // them, it keeps each placed member where the scaled drawing has it.
         scale(item.it_Block.bk_Base, factor);
         break;
-    case DXFItemInsert: {
+    case ItemKind::Insert: {
         InsertRec& insert = item.it_Insert;
         if (insert.in_ArrayKind == kCircularArray) {
             scale(insert.in_CircCentre, factor);
@@ -252,14 +240,14 @@ void scale_item(ItemRec& item, double factor, int32_t depth)
         }
         break;
     }
-    case DXFItemPoint:
+    case ItemKind::Point:
         scale(item.it_Point.pt_Point, factor);
         break;
-    case DXFItemLine:
+    case ItemKind::Line:
         scale(item.it_Line.ln_Start, factor);
         scale(item.it_Line.ln_End, factor);
         break;
-    case DXFItemArc: {
+    case ItemKind::Arc: {
         ArcRec& arc = item.it_Arc;
         scale(arc.ar_Centre, factor);
         arc.ar_Radius *= size;
@@ -269,7 +257,7 @@ void scale_item(ItemRec& item, double factor, int32_t depth)
         }
         break;
     }
-    case DXFItemText: {
+    case ItemKind::Text: {
         TextRec& text = item.it_Text;
         scale(text.tx_Point, factor);
         scale(text.tx_Point2, factor);
@@ -277,7 +265,7 @@ void scale_item(ItemRec& item, double factor, int32_t depth)
         text.tx_Rotation = half_turned(text.tx_Rotation, factor);
         break;
     }
-    case DXFItemPolyline: {
+    case ItemKind::Polyline: {
         PolylineRec& polyline = item.it_Polyline;
         const int32_t count = halvern::walk::stored_vertex_count(item);
         for (int32_t i = 0; i < count; ++i)
@@ -285,7 +273,7 @@ void scale_item(ItemRec& item, double factor, int32_t depth)
         scale_corners(polyline.pl_Min, polyline.pl_Max, factor);
         break;
     }
-    case DXFItemEllipse: {
+    case ItemKind::Ellipse: {
         // The minor axis follows the major one through the ratio.
         EllipseRec& ellipse = item.it_Ellipse;
         scale(ellipse.el_Centre, factor);
@@ -293,7 +281,7 @@ void scale_item(ItemRec& item, double factor, int32_t depth)
         ellipse.el_Angle = half_turned(ellipse.el_Angle, factor);
         break;
     }
-    case DXFItemSpline: {
+    case ItemKind::Spline: {
         SplineRec& spline = item.it_Spline;
         const int32_t count = halvern::walk::stored_point_count(item);
         for (int32_t i = 0; i < count; ++i)
@@ -305,17 +293,17 @@ void scale_item(ItemRec& item, double factor, int32_t depth)
         }
         break;
     }
-    case DXFItem3DFace:
+    case ItemKind::Face:
         for (Point3DRec& corner : item.it_Face.fc_Corners)
             scale(corner, factor);
         break;
-    case DXFItemRay:
-    case DXFItemXLine:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
         scale(item.it_Ray.ry_Base, factor);
         if (factor < 0.0)
             scale(item.it_Ray.ry_Direction, -1.0);
         break;
-    case DXFItemComposite: {
+    case ItemKind::Composite: {
         if (depth >= kMaximumCompositeDepth)
             break;
         CompositeRec& composite = item.it_Composite;
@@ -326,22 +314,8 @@ void scale_item(ItemRec& item, double factor, int32_t depth)
             [&](Point3DRec& point) { scale(point, factor); });
         break;
     }
-    case DXFItemEndBlock:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
+    case ItemKind::EndBlock:
+    case ItemKind::HeadOnly:
         break;
     }
 }

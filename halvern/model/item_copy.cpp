@@ -19,6 +19,8 @@
 #include "model/item_types.h"
 #include "osmark/memory.h"
 
+using halvern::ItemKind;
+
 namespace {
 
 using halvern::kItemHeadSize;
@@ -312,42 +314,28 @@ HALVERN_API ItemRec* CopyItem(const ItemRec* item, Pool* pool) noexcept
         return copy;
     if (!halvern::is_item_type(copy->it_Header.ih_ItemType))
         return copy;
-    switch (halvern::item_type(copy->it_Header.ih_ItemType)) {
-    case DXFItemText:
+    switch (halvern::item_kind(copy->it_Header.ih_ItemType)) {
+    case ItemKind::Text:
         fix_text(copy);
         break;
-    case DXFItemSpline:
+    case ItemKind::Spline:
         fix_spline(copy);
         break;
-    case DXFItemComposite:
+    case ItemKind::Composite:
         copy_composite(copy->it_Composite, item->it_Composite, pool);
         break;
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemPoint:
-    case DXFItemLine:
-    case DXFItemArc:
-    case DXFItemPolyline:
-    case DXFItemEllipse:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Point:
+    case ItemKind::Line:
+    case ItemKind::Arc:
+    case ItemKind::Polyline:
+    case ItemKind::Ellipse:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
         break;
     }
     return copy;

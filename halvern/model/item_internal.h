@@ -24,51 +24,7 @@ constexpr int64_t payload_size(int32_t type)
 {
     if (!is_item_type(type))
         return -1;
-    switch (item_type(type)) {
-    case DXFItemBlock:
-        return sizeof(BlockRec);
-    case DXFItemInsert:
-        return sizeof(InsertRec);
-    case DXFItemPoint:
-        return sizeof(PointRec);
-    case DXFItemLine:
-        return sizeof(LineRec);
-    case DXFItemArc:
-        return sizeof(ArcRec);
-    case DXFItemText:
-        return sizeof(TextRec);
-    case DXFItemPolyline:
-        return sizeof(PolylineRec);
-    case DXFItemEllipse:
-        return sizeof(EllipseRec);
-    case DXFItemSpline:
-        return sizeof(SplineRec);
-    case DXFItem3DFace:
-        return sizeof(FaceRec);
-    case DXFItemRay:
-    case DXFItemXLine:
-        return sizeof(RayRec);
-    case DXFItemComposite:
-        return sizeof(CompositeRec);
-    case DXFItemEndBlock:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-        return 0;
-    }
-    return -1;
+    return item_type_row(type).payload_size;
 }
 
 // Whether a new item's bytes past its payload record (vertices, points, text) are

@@ -1,16 +1,20 @@
-// The item types as the library's switches take them.
+// The item types: the one table of what each type is to the library, and the kinds the
+// library's switches take.
 //
-// Every behaviour that differs by item type comes either from a table of
-// edit/item_type_table.h or from a switch over DXFItemType that names every type and has
-// no default: the library compiles with -Wswitch-enum, so a type added to the
-// enumeration is a compile error at every place that must handle it. ih_ItemType is an
-// int32_t that a damaged item can set to anything: is_item_type() answers for it before
-// item_type() turns it into the enumeration.
+// A behaviour that is a yes or no or a constant per type is a column of kItemTypeRows.
+// Work that differs by type is a switch over ItemKind that names every kind and has no
+// default, or a table of edit/item_type_table.h: the library compiles with
+// -Wswitch-enum. A type added to DXFItemType fails is_last_item_type() below, then the
+// size of kItemTypeRows; its row gives it a kind, and a new kind is a compile error at
+// every switch that must handle it. ih_ItemType is an int32_t that a damaged item can
+// set to anything: is_item_type() answers for it before item_kind() or item_type() reads
+// the table or turns it into the enumeration.
 #ifndef HALVERN_MODEL_ITEM_TYPES_H
 #define HALVERN_MODEL_ITEM_TYPES_H
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "halvern/items.h"
 
@@ -75,6 +79,123 @@ constexpr bool is_last_item_type(DXFItemType type) noexcept
 
 static_assert(is_last_item_type(item_type(kLastItemType)),
               "kLastItemType must be the last member of DXFItemType");
+
+// What the library's switches tell apart. Every type with a payload record is a kind of
+// its own; the types kept by their head alone are one kind, which nothing reads,
+// changes, draws or writes beyond the head.
+enum class ItemKind : uint8_t {
+    Block,
+    EndBlock,
+    Insert,
+    Point,
+    Line,
+    Arc,
+    Text,
+    Polyline,
+    Ellipse,
+    Spline,
+    Face,
+    Ray,
+    XLine,
+    Composite,
+    HeadOnly
+};
+
+// The yes-or-no columns of a type's row.
+enum ItemTypeTrait : uint32_t {
+    // Drawn by the renderer and the viewer (and taken by picking).
+    kDrawn = 1,
+    // Counted, tested and rewritten by the filter: the drawn types and INSERT.
+    kFiltered = 2,
+    // Reversed and moved at its ends when chaining joins items into contours.
+    kChainable = 4,
+    // Able to close by itself, so that it is a chain of its own before anything else
+    // could be appended to it.
+    kSelfClosing = 8
+};
+
+struct ItemTypeRow {
+    DXFItemType type;
+    ItemKind kind;
+    // Bytes of the payload record behind the head; 0 for the types that carry only it.
+    int32_t payload_size;
+    uint32_t traits;
+};
+
+// A row per item type, in the order of DXFItemType.
+inline constexpr ItemTypeRow kItemTypeRows[] = {
+    {DXFItemBlock, ItemKind::Block, sizeof(BlockRec), 0},
+    {DXFItemEndBlock, ItemKind::EndBlock, 0, 0},
+    {DXFItemInsert, ItemKind::Insert, sizeof(InsertRec), kFiltered},
+    {DXFItemPoint, ItemKind::Point, sizeof(PointRec), kDrawn | kFiltered},
+    {DXFItemLine, ItemKind::Line, sizeof(LineRec), kDrawn | kFiltered | kChainable},
+    {DXFItemArc, ItemKind::Arc, sizeof(ArcRec), kDrawn | kFiltered | kChainable | kSelfClosing},
+    {DXFItemText, ItemKind::Text, sizeof(TextRec), kDrawn | kFiltered},
+    {DXFItemPolyline, ItemKind::Polyline, sizeof(PolylineRec),
+     kDrawn | kFiltered | kChainable | kSelfClosing},
+    {DXFItemEllipse, ItemKind::Ellipse, sizeof(EllipseRec),
+     kDrawn | kFiltered | kChainable | kSelfClosing},
+    {DXFItemSpline, ItemKind::Spline, sizeof(SplineRec),
+     kDrawn | kFiltered | kChainable | kSelfClosing},
+    {DXFItem3DFace, ItemKind::Face, sizeof(FaceRec), 0},
+    {DXFItemSolid3D, ItemKind::HeadOnly, 0, 0},
+    {DXFItemAttDef, ItemKind::HeadOnly, 0, 0},
+    {DXFItemAttrib, ItemKind::HeadOnly, 0, 0},
+    {DXFItemBody, ItemKind::HeadOnly, 0, 0},
+    {DXFItemDimension, ItemKind::HeadOnly, 0, 0},
+    {DXFItemLeader, ItemKind::HeadOnly, 0, 0},
+    {DXFItemMLine, ItemKind::HeadOnly, 0, 0},
+    {DXFItemMText, ItemKind::HeadOnly, 0, 0},
+    {DXFItemOleFrame, ItemKind::HeadOnly, 0, 0},
+    {DXFItemRay, ItemKind::Ray, sizeof(RayRec), kDrawn | kFiltered},
+    {DXFItemRegion, ItemKind::HeadOnly, 0, 0},
+    {DXFItemShape, ItemKind::HeadOnly, 0, 0},
+    {DXFItemSolid, ItemKind::HeadOnly, 0, 0},
+    {DXFItemTolerance, ItemKind::HeadOnly, 0, 0},
+    {DXFItemTrace, ItemKind::HeadOnly, 0, 0},
+    {DXFItemViewport, ItemKind::HeadOnly, 0, 0},
+    {DXFItemXLine, ItemKind::XLine, sizeof(RayRec), kDrawn | kFiltered},
+    {DXFItemComposite, ItemKind::Composite, sizeof(CompositeRec), 0},
+};
+
+// Whether the rows name every type once, in the order of the enumeration, and every
+// type of a payload has one.
+constexpr bool is_item_type_table_sound() noexcept
+{
+    if (std::size(kItemTypeRows) != kItemTypeCount)
+        return false;
+    for (std::size_t i = 0; i < kItemTypeCount; ++i) {
+        const ItemTypeRow& row = kItemTypeRows[i];
+        if (row.type != kFirstItemType + static_cast<int32_t>(i))
+            return false;
+        if ((row.kind == ItemKind::HeadOnly) !=
+            (row.payload_size == 0 && row.type != DXFItemEndBlock))
+            return false;
+    }
+    return true;
+}
+
+static_assert(is_item_type_table_sound(),
+              "kItemTypeRows must hold one row per member of DXFItemType, in its order");
+
+// The row of ih_ItemType; only for a value is_item_type() accepts.
+constexpr const ItemTypeRow& item_type_row(int32_t type) noexcept
+{
+    return kItemTypeRows[static_cast<std::size_t>(type - kFirstItemType)];
+}
+
+// The kind of ih_ItemType for a switch; only for a value is_item_type() accepts.
+constexpr ItemKind item_kind(int32_t type) noexcept
+{
+    return item_type_row(type).kind;
+}
+
+// Whether ih_ItemType is a type with all of traits; false for a value outside the
+// enumeration.
+constexpr bool has_item_traits(int32_t type, uint32_t traits) noexcept
+{
+    return is_item_type(type) && (item_type_row(type).traits & traits) == traits;
+}
 
 }
 

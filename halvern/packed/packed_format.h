@@ -62,44 +62,30 @@ constexpr size_t fixed_record_size(int32_t type)
 {
     if (!is_item_type(type))
         return 0;
-    switch (item_type(type)) {
-    case DXFItemBlock:
+    switch (item_kind(type)) {
+    case ItemKind::Block:
         return 24;
-    case DXFItemEndBlock:
+    case ItemKind::EndBlock:
         return 6;
-    case DXFItemInsert:
+    case ItemKind::Insert:
         return 70;
-    case DXFItemPoint:
+    case ItemKind::Point:
         return 22;
-    case DXFItemLine:
+    case ItemKind::Line:
         return 38;
-    case DXFItemArc:
+    case ItemKind::Arc:
         return 47;
-    case DXFItemText:
+    case ItemKind::Text:
         return 64;
-    case DXFItemEllipse:
+    case ItemKind::Ellipse:
         return 71;
-    case DXFItemPolyline:
-    case DXFItemSpline:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Polyline:
+    case ItemKind::Spline:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     return 0;

@@ -26,6 +26,8 @@
 #include "osmark/memory.h"
 #include "osmark/strings.h"
 
+using halvern::ItemKind;
+
 namespace {
 
 using halvern::packed::SectionKind;
@@ -241,39 +243,25 @@ bool is_item_record(const PackedFile& file, std::span<const uint8_t> record)
         return false;
     if (!halvern::is_item_type(type))
         return true;
-    switch (halvern::item_type(type)) {
-    case DXFItemBlock:
+    switch (halvern::item_kind(type)) {
+    case ItemKind::Block:
         return is_ordinal(file, u16_at(record, kBlockNameOffset));
-    case DXFItemInsert:
+    case ItemKind::Insert:
         return is_ordinal(file, u16_at(record, kInsertNameOffset));
-    case DXFItemText:
+    case ItemKind::Text:
         return is_ordinal(file, u16_at(record, kTextOrdinalOffset));
-    case DXFItemEndBlock:
-    case DXFItemPoint:
-    case DXFItemLine:
-    case DXFItemArc:
-    case DXFItemPolyline:
-    case DXFItemEllipse:
-    case DXFItemSpline:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::EndBlock:
+    case ItemKind::Point:
+    case ItemKind::Line:
+    case ItemKind::Arc:
+    case ItemKind::Polyline:
+    case ItemKind::Ellipse:
+    case ItemKind::Spline:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     return true;
@@ -508,8 +496,8 @@ int32_t Unpacker::unpack(std::span<const uint8_t> record, ItemBufferRec& target)
     int32_t result = 0;
     if (!halvern::is_item_type(type))
         return halvern::make_error(IoErrObjectInvalid);
-    switch (halvern::item_type(type)) {
-    case DXFItemBlock: {
+    switch (halvern::item_kind(type)) {
+    case ItemKind::Block: {
         const char* name = m_file.strings[reader.u16()];
         item->it_Block.bk_Base = Point3DRec{reader.f64(), reader.f64(), 0.0};
         if (AddItem(&m_drawing, &target, item) == 0)
@@ -518,19 +506,19 @@ int32_t Unpacker::unpack(std::span<const uint8_t> record, ItemBufferRec& target)
             return halvern::make_error(IoErrNoMemory);
         return 0;
     }
-    case DXFItemEndBlock:
+    case ItemKind::EndBlock:
         break;
-    case DXFItemInsert:
+    case ItemKind::Insert:
         result = unpack_insert(*item, reader);
         break;
-    case DXFItemPoint:
+    case ItemKind::Point:
         item->it_Point.pt_Point = Point3DRec{reader.f64(), reader.f64(), 0.0};
         break;
-    case DXFItemLine:
+    case ItemKind::Line:
         item->it_Line.ln_Start = Point3DRec{reader.f64(), reader.f64(), 0.0};
         item->it_Line.ln_End = Point3DRec{reader.f64(), reader.f64(), 0.0};
         break;
-    case DXFItemArc: {
+    case ItemKind::Arc: {
         ArcRec& arc = item->it_Arc;
         arc.ar_Centre = Point3DRec{reader.f64(), reader.f64(), 0.0};
         arc.ar_Radius = reader.f64();
@@ -539,7 +527,7 @@ int32_t Unpacker::unpack(std::span<const uint8_t> record, ItemBufferRec& target)
         arc.ar_Dir = reader.u8() == packed::kCounterClockwise ? 1 : -1;
         break;
     }
-    case DXFItemText: {
+    case ItemKind::Text: {
         TextRec& record_text = item->it_Text;
         record_text.tx_Flags = reader.u32();
         record_text.tx_Flags2 = reader.u32();
@@ -551,7 +539,7 @@ int32_t Unpacker::unpack(std::span<const uint8_t> record, ItemBufferRec& target)
         std::memcpy(record_text.tx_Text, text, static_cast<size_t>(extra));
         break;
     }
-    case DXFItemPolyline: {
+    case ItemKind::Polyline: {
         PolylineRec& polyline = item->it_Polyline;
         polyline.pl_Flags = reader.u32();
         reader.skip(2);
@@ -565,7 +553,7 @@ int32_t Unpacker::unpack(std::span<const uint8_t> record, ItemBufferRec& target)
                                     &polyline.pl_Max);
         break;
     }
-    case DXFItemEllipse: {
+    case ItemKind::Ellipse: {
         EllipseRec& ellipse = item->it_Ellipse;
         ellipse.el_Centre = Point3DRec{reader.f64(), reader.f64(), 0.0};
         ellipse.el_MajorAxis = Point3DRec{reader.f64(), reader.f64(), 0.0};
@@ -576,26 +564,12 @@ int32_t Unpacker::unpack(std::span<const uint8_t> record, ItemBufferRec& target)
         ellipse.el_Dir = reader.u8() == packed::kCounterClockwise ? 1 : -1;
         break;
     }
-    case DXFItemSpline:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Spline:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         return halvern::make_error(IoErrObjectInvalid);
     }
     if (result != 0)

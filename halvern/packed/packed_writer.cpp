@@ -22,6 +22,8 @@
 #include "osmark/files.h"
 #include "osmark/strings.h"
 
+using halvern::ItemKind;
+
 namespace {
 
 using halvern::packed::ByteWriter;
@@ -241,8 +243,8 @@ int32_t PackedWriter::pack_item(const ItemRec& item, int32_t index, Section& sec
     out.u8(static_cast<uint8_t>(head.ih_LineType));
 
     int32_t result = 0;
-    switch (halvern::item_type(type)) {
-    case DXFItemBlock: {
+    switch (halvern::item_kind(type)) {
+    case ItemKind::Block: {
         // A block without a name would be read back under whatever name ordinal 0 has.
         const char* name = block_name_of(index);
         uint16_t ordinal = 0;
@@ -253,22 +255,22 @@ int32_t PackedWriter::pack_item(const ItemRec& item, int32_t index, Section& sec
         out.f64(item.it_Block.bk_Base.y);
         break;
     }
-    case DXFItemEndBlock:
+    case ItemKind::EndBlock:
         break;
-    case DXFItemInsert:
+    case ItemKind::Insert:
         result = pack_insert(item, out);
         break;
-    case DXFItemPoint:
+    case ItemKind::Point:
         out.f64(item.it_Point.pt_Point.x);
         out.f64(item.it_Point.pt_Point.y);
         break;
-    case DXFItemLine:
+    case ItemKind::Line:
         out.f64(item.it_Line.ln_Start.x);
         out.f64(item.it_Line.ln_Start.y);
         out.f64(item.it_Line.ln_End.x);
         out.f64(item.it_Line.ln_End.y);
         break;
-    case DXFItemArc: {
+    case ItemKind::Arc: {
         const ArcRec& arc = item.it_Arc;
         out.f64(arc.ar_Centre.x);
         out.f64(arc.ar_Centre.y);
@@ -278,7 +280,7 @@ int32_t PackedWriter::pack_item(const ItemRec& item, int32_t index, Section& sec
         out.u8(arc.ar_Dir < 0 ? packed::kClockwise : packed::kCounterClockwise);
         break;
     }
-    case DXFItemText: {
+    case ItemKind::Text: {
         const TextRec& text = item.it_Text;
         uint16_t ordinal = 0;
         if (!is_near(text.tx_Oblique, 0.0) || text.tx_Text == nullptr)
@@ -296,10 +298,10 @@ int32_t PackedWriter::pack_item(const ItemRec& item, int32_t index, Section& sec
         out.u16(ordinal);
         break;
     }
-    case DXFItemPolyline:
+    case ItemKind::Polyline:
         result = pack_polyline(item, out);
         break;
-    case DXFItemEllipse: {
+    case ItemKind::Ellipse: {
         const EllipseRec& ellipse = item.it_Ellipse;
         out.f64(ellipse.el_Centre.x);
         out.f64(ellipse.el_Centre.y);
@@ -312,26 +314,12 @@ int32_t PackedWriter::pack_item(const ItemRec& item, int32_t index, Section& sec
         out.u8(ellipse.el_Dir < 0 ? packed::kClockwise : packed::kCounterClockwise);
         break;
     }
-    case DXFItemSpline:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Spline:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         result = halvern::make_error(IoErrObjectInvalid);
         break;
     }

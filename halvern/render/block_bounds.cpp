@@ -68,47 +68,33 @@ public:
         const DXFMatrixRec& placement = frame.bs_Placement;
         if (!is_item_type(member.it_Header.ih_ItemType))
             return WalkResult::Continue;
-        switch (item_type(member.it_Header.ih_ItemType)) {
-        case DXFItemEndBlock:
+        switch (item_kind(member.it_Header.ih_ItemType)) {
+        case ItemKind::EndBlock:
             // A nested insertion's label is drawn at its own place, at any size.
             if (insert != nullptr && insert->it_Insert.in_Label != nullptr &&
                 frame.bs_Insert != m_outermost)
                 return unbounded();
             return WalkResult::Continue;
-        case DXFItemRay:
-        case DXFItemXLine:
+        case ItemKind::Ray:
+        case ItemKind::XLine:
             return unbounded();
-        case DXFItemSpline:
+        case ItemKind::Spline:
             if (!is_within_control_points(member))
                 return unbounded();
             break;
-        case DXFItemText:
+        case ItemKind::Text:
             fold_text(member, placement);
             return WalkResult::Continue;
-        case DXFItemBlock:
-        case DXFItemInsert:
-        case DXFItemPoint:
-        case DXFItemLine:
-        case DXFItemArc:
-        case DXFItemPolyline:
-        case DXFItemEllipse:
-        case DXFItem3DFace:
-        case DXFItemSolid3D:
-        case DXFItemAttDef:
-        case DXFItemAttrib:
-        case DXFItemBody:
-        case DXFItemDimension:
-        case DXFItemLeader:
-        case DXFItemMLine:
-        case DXFItemMText:
-        case DXFItemOleFrame:
-        case DXFItemRegion:
-        case DXFItemShape:
-        case DXFItemSolid:
-        case DXFItemTolerance:
-        case DXFItemTrace:
-        case DXFItemViewport:
-        case DXFItemComposite:
+        case ItemKind::Block:
+        case ItemKind::Insert:
+        case ItemKind::Point:
+        case ItemKind::Line:
+        case ItemKind::Arc:
+        case ItemKind::Polyline:
+        case ItemKind::Ellipse:
+        case ItemKind::Face:
+        case ItemKind::HeadOnly:
+        case ItemKind::Composite:
             break;
         }
         DXFFoldPlacedItemExtents(m_box, member, placement);

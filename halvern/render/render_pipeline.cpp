@@ -54,42 +54,7 @@ constexpr uint32_t kContourOpen = 1;
 
 bool is_drawn_type(int32_t type)
 {
-    if (!is_item_type(type))
-        return false;
-    switch (item_type(type)) {
-    case DXFItemPoint:
-    case DXFItemLine:
-    case DXFItemArc:
-    case DXFItemText:
-    case DXFItemPolyline:
-    case DXFItemEllipse:
-    case DXFItemSpline:
-    case DXFItemRay:
-    case DXFItemXLine:
-        return true;
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemComposite:
-        break;
-    }
-    return false;
+    return has_item_traits(type, kDrawn);
 }
 
 // Closed items are the ones a fill pass fills: whole circles and ellipses, polylines
@@ -98,47 +63,33 @@ bool is_closed(const ItemRec& item)
 {
     if (!is_item_type(item.it_Header.ih_ItemType))
         return false;
-    switch (item_type(item.it_Header.ih_ItemType)) {
-    case DXFItemArc: {
+    switch (item_kind(item.it_Header.ih_ItemType)) {
+    case ItemKind::Arc: {
         const ArcRec& arc = item.it_Arc;
         return is_equal(DXFArcSweep(arc.ar_Start, arc.ar_End, arc.ar_Dir), kTwoPi);
     }
-    case DXFItemEllipse: {
+    case ItemKind::Ellipse: {
         const EllipseRec& ellipse = item.it_Ellipse;
         return is_equal(DXFArcSweep(ellipse.el_Start, ellipse.el_End, ellipse.el_Dir), kTwoPi);
     }
-    case DXFItemPolyline:
+    case ItemKind::Polyline:
         return (item.it_Polyline.pl_Flags & kPolylineClosed) != 0;
-    case DXFItemSpline: {
+    case ItemKind::Spline: {
         const int32_t count = walk::stored_point_count(item);
         const Point3DRec* points = item.it_Spline.sp_Points;
         return count >= 2 && DXFSamePoint(&points[0], &points[count - 1]) != 0;
     }
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItemPoint:
-    case DXFItemLine:
-    case DXFItemText:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRay:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemXLine:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Point:
+    case ItemKind::Line:
+    case ItemKind::Text:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
         break;
     }
     return false;
@@ -639,8 +590,8 @@ void Renderer::draw_item(ItemRec& item, ItemRec* insert, const DXFMatrixRec* pla
 {
     if (!is_item_type(item.it_Header.ih_ItemType))
         return;
-    switch (item_type(item.it_Header.ih_ItemType)) {
-    case DXFItemPoint: {
+    switch (item_kind(item.it_Header.ih_ItemType)) {
+    case ItemKind::Point: {
         Point3DRec point = item.it_Point.pt_Point;
         if (placement != nullptr)
             point = walk::map_point(*placement, point);
@@ -648,7 +599,7 @@ void Renderer::draw_item(ItemRec& item, ItemRec* insert, const DXFMatrixRec* pla
         DrawClippedLine(point.x, point.y, point.x, point.y, 1, &m_drawing);
         break;
     }
-    case DXFItemLine: {
+    case ItemKind::Line: {
         Point3DRec start = item.it_Line.ln_Start;
         Point3DRec end = item.it_Line.ln_End;
         if (placement != nullptr) {
@@ -659,11 +610,11 @@ void Renderer::draw_item(ItemRec& item, ItemRec* insert, const DXFMatrixRec* pla
         DrawClippedLine(start.x, start.y, end.x, end.y, 1, &m_drawing);
         break;
     }
-    case DXFItemArc:
+    case ItemKind::Arc:
         before_primitive();
         draw_arc(item.it_Arc, placement, 1, false);
         break;
-    case DXFItemEllipse:
+    case ItemKind::Ellipse:
         before_primitive();
         if (placement != nullptr) {
             EllipseRec placed{};
@@ -673,43 +624,29 @@ void Renderer::draw_item(ItemRec& item, ItemRec* insert, const DXFMatrixRec* pla
             draw_ellipse(item.it_Ellipse);
         }
         break;
-    case DXFItemText:
+    case ItemKind::Text:
         before_primitive();
         draw_text(item, placement);
         break;
-    case DXFItemPolyline:
+    case ItemKind::Polyline:
         // Marks after every segment.
         draw_polyline(item, insert, placement);
         break;
-    case DXFItemSpline:
+    case ItemKind::Spline:
         before_primitive();
         draw_spline(item, placement);
         break;
-    case DXFItemRay:
-    case DXFItemXLine:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
         before_primitive();
         draw_ray(item, placement);
         break;
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemComposite:
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Face:
+    case ItemKind::HeadOnly:
+    case ItemKind::Composite:
         return;
     }
     after_primitive(item, insert);

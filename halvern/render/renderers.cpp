@@ -3,6 +3,7 @@
 
 #include "halvern/render.h"
 
+#include "model/item_types.h"
 #include "render/render_pipeline.h"
 
 using halvern::render::make_draw_transform;
@@ -67,5 +68,10 @@ HALVERN_API void DrawDXFBlockFilled(HDC hdc, DXFDrawingRec* drawing, RectangleRe
 {
     render_block(hdc, drawing, viewPort, name, make_draw_transform(offset, scale, angle),
                  Passes::FillThenOutline);
+}
+
+HALVERN_API int32_t DXFIsDrawnItemType(int32_t type) noexcept
+{
+    return halvern::has_item_traits(type, halvern::kDrawn) ? 1 : 0;
 }
 }

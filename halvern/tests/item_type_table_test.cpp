@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "test_support/drawing_fixture.h"
@@ -13,6 +14,7 @@
 #include "halvern/edits.h"
 #include "halvern/item_geometry.h"
 #include "halvern/item_intersections.h"
+#include "halvern/render.h"
 #include "halvern/transform.h"
 
 namespace item_type_table_tests {
@@ -66,6 +68,21 @@ static_assert(!lists_every_item_type_once<Operation>(
               "a value past the enumeration");
 
 #undef MIDDLE_TYPES
+
+// The viewer asks which types are drawn to tell a drawing of nothing drawable: every type
+// of the enumeration and the values around it.
+TEST(ItemTypeTables, DrawnTypesAreTheOnesTheRenderersDraw)
+{
+    const std::set<int32_t> drawn = {DXFItemPoint,  DXFItemLine,     DXFItemArc,
+                                     DXFItemText,   DXFItemPolyline, DXFItemEllipse,
+                                     DXFItemSpline, DXFItemRay,      DXFItemXLine};
+    for (int32_t type = -1; type <= DXFItemComposite + 2; ++type) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(DXFIsDrawnItemType(type), drawn.count(type) != 0 ? 1 : 0);
+    }
+    EXPECT_EQ(DXFIsDrawnItemType(std::numeric_limits<int32_t>::min()), 0);
+    EXPECT_EQ(DXFIsDrawnItemType(std::numeric_limits<int32_t>::max()), 0);
+}
 
 // A damaged item's type can be any value: the exported operations answer as for a type
 // they do not handle and leave the item alone.

@@ -19,6 +19,8 @@
 #include "walk/walker_placement.h"
 #include "osmark/memory.h"
 
+using halvern::ItemKind;
+
 namespace {
 
 using halvern::walk::WalkResult;
@@ -68,60 +70,46 @@ public:
         // as they are.
         if (!halvern::is_item_type(member.it_Header.ih_ItemType))
             return report(insert, member, member);
-        switch (halvern::item_type(member.it_Header.ih_ItemType)) {
-        case DXFItemPoint:
+        switch (halvern::item_kind(member.it_Header.ih_ItemType)) {
+        case ItemKind::Point:
             start_template(member, DXFItemPoint, sizeof(PointRec));
             m_template.it_Point = member.it_Point;
             m_template.it_Point.pt_Point =
                 halvern::walk::map_point(placement, member.it_Point.pt_Point);
             return report(insert, m_template, member);
-        case DXFItemLine:
+        case ItemKind::Line:
             start_template(member, DXFItemLine, sizeof(LineRec));
             m_template.it_Line.ln_Start =
                 halvern::walk::map_point(placement, member.it_Line.ln_Start);
             m_template.it_Line.ln_End = halvern::walk::map_point(placement, member.it_Line.ln_End);
             return report(insert, m_template, member);
-        case DXFItemArc:
+        case ItemKind::Arc:
             start_template(member, DXFItemArc, sizeof(ArcRec));
             halvern::walk::place_arc(placement, member.it_Arc, m_template);
             return report(insert, m_template, member);
-        case DXFItemEllipse:
+        case ItemKind::Ellipse:
             start_template(member, DXFItemEllipse, sizeof(EllipseRec));
             halvern::walk::place_ellipse(placement, member.it_Ellipse, m_template.it_Ellipse);
             return report(insert, m_template, member);
-        case DXFItemRay:
-        case DXFItemXLine:
+        case ItemKind::Ray:
+        case ItemKind::XLine:
             start_template(member, member.it_Header.ih_ItemType, sizeof(RayRec));
             place_ray(placement, member.it_Ray, m_template.it_Ray);
             return report(insert, m_template, member);
-        case DXFItemText:
+        case ItemKind::Text:
             return report_text(insert, member, placement);
-        case DXFItemSpline:
+        case ItemKind::Spline:
             return report_spline(insert, member, placement);
-        case DXFItemPolyline:
+        case ItemKind::Polyline:
             if (m_mode == DXFWalkWholePolylines && halvern::walk::is_similarity(placement))
                 return report_whole_polyline(insert, member, placement);
             return split_polyline(insert, member, &placement);
-        case DXFItemBlock:
-        case DXFItemEndBlock:
-        case DXFItemInsert:
-        case DXFItem3DFace:
-        case DXFItemSolid3D:
-        case DXFItemAttDef:
-        case DXFItemAttrib:
-        case DXFItemBody:
-        case DXFItemDimension:
-        case DXFItemLeader:
-        case DXFItemMLine:
-        case DXFItemMText:
-        case DXFItemOleFrame:
-        case DXFItemRegion:
-        case DXFItemShape:
-        case DXFItemSolid:
-        case DXFItemTolerance:
-        case DXFItemTrace:
-        case DXFItemViewport:
-        case DXFItemComposite:
+        case ItemKind::Block:
+        case ItemKind::EndBlock:
+        case ItemKind::Insert:
+        case ItemKind::Face:
+        case ItemKind::HeadOnly:
+        case ItemKind::Composite:
             break;
         }
         return report(insert, member, member);

@@ -37,9 +37,11 @@ bool places_block(int32_t kind)
     return kind == QXElementArray || kind == QXElementCircularArray || kind == QXElementPlacement;
 }
 
+// A part's block keeps its points, lines, arcs and texts; the walker has expanded its
+// inserts and split its polylines into lines and arcs already.
 bool is_copied_type(int32_t type)
 {
-    return type >= DXFItemPoint && type <= DXFItemText;
+    return type == DXFItemPoint || type == DXFItemLine || type == DXFItemArc || type == DXFItemText;
 }
 
 // A geometry record set up for one part and released with it.

@@ -14,6 +14,7 @@
 #include "halvern/dxf_reader.h"
 #include "halvern/extents.h"
 #include "halvern/iges.h"
+#include "halvern/render.h"
 #include "halvern/transform.h"
 #include "halvern/walkers.h"
 #include "osmark/errors.h"
@@ -76,48 +77,6 @@ bool has_items(const DXFDrawingRec& drawing)
     return drawing.dxf_ItemBuffer.ib_N > 0 || drawing.dxf_BlockItemBuffer.ib_N > 0;
 }
 
-// The item types the renderer draws. Every other kind (dimensions, 3D faces, solids,
-// the composites of trimmed surfaces, ...) is kept in the drawing but never drawn.
-bool is_drawn_type(int32_t type)
-{
-    if (type < DXFItemBlock || type > DXFItemComposite)
-        return false;
-    switch (static_cast<DXFItemType>(type)) {
-    case DXFItemPoint:
-    case DXFItemLine:
-    case DXFItemArc:
-    case DXFItemText:
-    case DXFItemPolyline:
-    case DXFItemEllipse:
-    case DXFItemSpline:
-    case DXFItemRay:
-    case DXFItemXLine:
-        return true;
-    case DXFItemBlock:
-    case DXFItemEndBlock:
-    case DXFItemInsert:
-    case DXFItem3DFace:
-    case DXFItemSolid3D:
-    case DXFItemAttDef:
-    case DXFItemAttrib:
-    case DXFItemBody:
-    case DXFItemDimension:
-    case DXFItemLeader:
-    case DXFItemMLine:
-    case DXFItemMText:
-    case DXFItemOleFrame:
-    case DXFItemRegion:
-    case DXFItemShape:
-    case DXFItemSolid:
-    case DXFItemTolerance:
-    case DXFItemTrace:
-    case DXFItemViewport:
-    case DXFItemComposite:
-        break;
-    }
-    return false;
-}
-
 // Seen as the renderer sees it: not hidden itself, its layer on and its type shown.
 bool is_shown(const DXFDrawingRec& drawing, const ItemRec& item)
 {
@@ -136,7 +95,7 @@ bool is_shown(const DXFDrawingRec& drawing, const ItemRec& item)
 
 int32_t stop_at_drawn_member(ItemRec*, ItemRec* item, void* user)
 {
-    if (!is_drawn_type(item->it_Header.ih_ItemType))
+    if (DXFIsDrawnItemType(item->it_Header.ih_ItemType) == 0)
         return DXFStepContinue;
     *static_cast<bool*>(user) = true;
     return DXFStepStop;
@@ -164,7 +123,7 @@ bool draws_anything(DXFDrawingRec& drawing)
         }
         if (!is_shown(drawing, *item))
             continue;
-        if (is_drawn_type(type))
+        if (DXFIsDrawnItemType(type) != 0)
             return true;
         if (type == DXFItemInsert) {
             bool found = false;

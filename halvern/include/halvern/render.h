@@ -67,6 +67,12 @@ HALVERN_API void DrawDXFBlockFilled(HDC hdc, DXFDrawingRec* drawing, RectangleRe
                                     const char* name, Point3DRec* offset, Point3DRec* scale,
                                     double angle) HALVERN_NOEXCEPT;
 
+/* 1 when the renderers draw items of the item type (ih_ItemType): POINT, LINE, ARC, TEXT,
+ * POLYLINE, ELLIPSE, SPLINE, RAY and XLINE; 0 for every other type, whose items are kept
+ * but never drawn, and for a value that is no item type. An INSERT is drawn through the
+ * items of its block. */
+HALVERN_API int32_t DXFIsDrawnItemType(int32_t type) HALVERN_NOEXCEPT;
+
 HALVERN_END_DECLS
 
 #endif
