@@ -470,24 +470,67 @@ DeviceContext::DeviceContext(Target target)
     }
 }
 
+namespace {
+
+// Sets the mask's bytes of the region's pixels to the value.
+void mark_region(uint8_t* top, ptrdiff_t stride, const QRegion& region, uint8_t value)
+{
+    for (const QRect& rect : region) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            std::memset(top + y * stride + rect.left(), value, static_cast<size_t>(rect.width()));
+    }
+}
+
+int64_t area_of(const QRegion& region)
+{
+    int64_t area = 0;
+    for (const QRect& rect : region)
+        area += int64_t{rect.width()} * rect.height();
+    return area;
+}
+
+}
+
 void DeviceContext::take_surface(const Surface& surface)
 {
     m_surface = surface;
     m_surface.clip = nullptr;
-    m_clip_mask.clear();
     if (!m_clip.has_value() || surface.is_empty())
         return;
+    const QRegion wanted = *m_clip & QRegion(0, 0, surface.width, surface.height);
     // The mask has the pixels' layout; with a negative stride its top row lies last.
     const ptrdiff_t stride = surface.stride;
     const size_t row_span = static_cast<size_t>(stride < 0 ? -stride : stride);
-    m_clip_mask.assign(row_span * static_cast<size_t>(surface.height), 0);
-    uint8_t* top =
-        m_clip_mask.data() + (stride < 0 ? row_span * static_cast<size_t>(surface.height - 1) : 0);
-    for (const QRect& rect : *m_clip& QRegion(0, 0, surface.width, surface.height)) {
-        for (int y = rect.top(); y <= rect.bottom(); ++y)
-            std::memset(top + y * stride + rect.left(), 1, static_cast<size_t>(rect.width()));
+    const size_t size = row_span * static_cast<size_t>(surface.height);
+    const auto fits = [&](const ClipMask& mask) {
+        return mask.bytes.size() == size && mask.width == surface.width &&
+               mask.height == surface.height && mask.stride == stride;
+    };
+    const auto top_of = [&](ClipMask& mask) {
+        return mask.bytes.data() + (stride < 0 ? size - row_span : 0);
+    };
+    // A mask of the region, else the least recently used one made over: changed in the
+    // pixels that differ, or afresh when that would be more than all of them.
+    ClipMask* chosen = nullptr;
+    for (ClipMask& mask : m_clip_masks)
+        if (fits(mask) && mask.region == wanted)
+            chosen = &mask;
+    if (chosen == nullptr) {
+        chosen = m_clip_masks[0].used <= m_clip_masks[1].used ? &m_clip_masks[0] : &m_clip_masks[1];
+        if (fits(*chosen) && static_cast<uint64_t>(area_of(chosen->region.xored(wanted))) <= size) {
+            mark_region(top_of(*chosen), stride, chosen->region - wanted, 0);
+            mark_region(top_of(*chosen), stride, wanted - chosen->region, 1);
+        } else {
+            chosen->bytes.assign(size, 0);
+            chosen->width = surface.width;
+            chosen->height = surface.height;
+            chosen->stride = stride;
+            mark_region(top_of(*chosen), stride, wanted, 1);
+        }
+        chosen->region = wanted;
     }
-    m_surface.clip = top;
+    chosen->used = ++m_clip_clock;
+    m_surface.clip = top_of(*chosen);
 }
 
 void DeviceContext::set_clip(std::optional<QRegion> clip)
@@ -522,7 +565,8 @@ void DeviceContext::release_selections()
     m_bitmap = nullptr;
     if (m_target == Target::Memory) {
         m_surface = Surface{};
-        m_clip_mask.clear();
+        for (ClipMask& mask : m_clip_masks)
+            mask = ClipMask{};
     }
 }
 

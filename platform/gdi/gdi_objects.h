@@ -309,7 +309,20 @@ private:
     Surface m_surface;
     HGDIOBJ m_own_bitmap = nullptr;
     std::optional<QRegion> m_clip;
-    std::vector<uint8_t> m_clip_mask;
+    // A byte a pixel, 1 inside the region, laid out as the pixels of a surface of the
+    // size and stride. Two are kept: painters switch between a clip and that clip cut to
+    // a rectangle (ExtTextOutW, a cell), so one stays as the first and the other follows
+    // the rectangles by the pixels that change, instead of a whole surface each time.
+    struct ClipMask {
+        std::vector<uint8_t> bytes;
+        QRegion region;
+        int width = 0;
+        int height = 0;
+        ptrdiff_t stride = 0;
+        uint64_t used = 0;
+    };
+    ClipMask m_clip_masks[2];
+    uint64_t m_clip_clock = 0;
     // Sets the surface and puts the clip mask over it.
     void take_surface(const Surface& surface);
     struct SavedState {

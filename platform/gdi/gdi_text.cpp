@@ -70,15 +70,27 @@ private:
         // data goes with that thread: they are drawn again on that thread only.
         uint64_t shaped_on = 0;
         ShapedText glyphs;
+        // When the text was last asked for: the least recent of its set makes way.
+        uint64_t used = 0;
     };
-    static constexpr size_t kMeasured = 64;
-    Measured& entry_for(std::string_view text)
+    // One paint of a list view measures every caption it shows and, as it wraps them,
+    // each of their characters: a hundred texts and more. With one entry to a set, the
+    // texts that fell on one entry put each other out on every paint, and how many did
+    // depended on the captions' hashes; four to a set keep them.
+    static constexpr size_t kSets = 64;
+    static constexpr size_t kWays = 4;
+    Measured* set_of(std::string_view text)
     {
-        return m_measured[std::hash<std::string_view>{}(text) % kMeasured];
+        return m_measured[std::hash<std::string_view>{}(text) % kSets];
     }
+    // The text's entry, or nullptr; under m_lock.
+    Measured* find(std::string_view text);
+    // The text's entry, else the emptied one that makes way for it; under m_lock.
+    Measured& take(std::string_view text);
 
     std::mutex m_lock;
-    Measured m_measured[kMeasured];
+    uint64_t m_clock = 0;
+    Measured m_measured[kSets][kWays];
 };
 
 namespace {
@@ -321,23 +333,48 @@ uint64_t thread_serial()
 
 }
 
+FontRealization::Measured* FontRealization::find(std::string_view text)
+{
+    Measured* set = set_of(text);
+    for (size_t way = 0; way < kWays; ++way) {
+        if (set[way].known && set[way].text == text) {
+            set[way].used = ++m_clock;
+            return &set[way];
+        }
+    }
+    return nullptr;
+}
+
+FontRealization::Measured& FontRealization::take(std::string_view text)
+{
+    if (Measured* found = find(text))
+        return *found;
+    Measured* set = set_of(text);
+    Measured* oldest = &set[0];
+    for (size_t way = 1; way < kWays; ++way)
+        if (set[way].used < oldest->used)
+            oldest = &set[way];
+    oldest->known = false;
+    oldest->shaped = false;
+    oldest->glyphs = ShapedText{};
+    oldest->text.assign(text);
+    oldest->used = ++m_clock;
+    return *oldest;
+}
+
 int FontRealization::advance(const char* text, int count)
 {
     if (count <= 0)
         return 0;
     const std::string_view key(text, static_cast<size_t>(count));
-    Measured& entry = entry_for(key);
     {
         const std::lock_guard guard(m_lock);
-        if (entry.known && entry.text == key)
-            return entry.width;
+        if (const Measured* found = find(key))
+            return found->width;
     }
     const int width = metrics.horizontalAdvance(text_of(text, count));
     const std::lock_guard guard(m_lock);
-    entry.known = false;
-    entry.shaped = false;
-    entry.glyphs = ShapedText{};
-    entry.text.assign(key);
+    Measured& entry = take(key);
     entry.width = width;
     entry.known = true;
     return width;
@@ -369,12 +406,12 @@ bool FontRealization::shape(const char* text, int count, ShapedText& shaped)
     // drawGlyphRun puts underlines and strike-outs elsewhere than drawText does.
     if (font.underline() || font.strikeOut() || !shapes_like_draw_text(key))
         return false;
-    Measured& entry = entry_for(key);
     const uint64_t thread = thread_serial();
     {
         const std::lock_guard guard(m_lock);
-        if (entry.known && entry.text == key && entry.shaped && entry.shaped_on == thread) {
-            shaped = entry.glyphs;
+        const Measured* found = find(key);
+        if (found != nullptr && found->shaped && found->shaped_on == thread) {
+            shaped = found->glyphs;
             return true;
         }
     }
@@ -387,10 +424,11 @@ bool FontRealization::shape(const char* text, int count, ShapedText& shaped)
     const std::lock_guard guard(m_lock);
     // Kept only beside the text's advance; a text drawn without being measured first
     // does not push another out.
-    if (entry.known && entry.text == key && (!entry.shaped || entry.shaped_on != thread)) {
-        entry.glyphs = shaped;
-        entry.shaped = true;
-        entry.shaped_on = thread;
+    Measured* found = find(key);
+    if (found != nullptr && (!found->shaped || found->shaped_on != thread)) {
+        found->glyphs = shaped;
+        found->shaped = true;
+        found->shaped_on = thread;
     }
     return true;
 }

@@ -726,6 +726,90 @@ TEST(DeviceContexts, DrawOnTheBitmapSelectedNow)
     EXPECT_TRUE(DeleteObject(second));
 }
 
+// A DC keeps what it made of its last clips and makes them over as the clip changes:
+// after any series of clips it draws as a fresh DC given only the last of them, and a
+// bitmap of other sides and rows the other way up is clipped as its own.
+TEST(DeviceContexts, DrawsWithinTheClipItWasGivenLast)
+{
+    constexpr int kWidth = 48;
+    constexpr int kHeight = 32;
+    using Step = void (*)(HDC);
+    // A list view's paint: the header band cut off, then a cell within, back, the next.
+    const struct {
+        const char* name;
+        Step step;
+    } steps[] = {
+        {"band cut off", [](HDC dc) { ExcludeClipRect(dc, 0, 0, kWidth, 8); }},
+        {"a cell", [](HDC dc) { IntersectClipRect(dc, 4, 10, 20, 16); }},
+        {"no clip", [](HDC dc) { SelectClipRgn(dc, nullptr); }},
+        {"band again", [](HDC dc) { ExcludeClipRect(dc, 0, 0, kWidth, 8); }},
+        {"the next cell", [](HDC dc) { IntersectClipRect(dc, 18, 14, 40, 22); }},
+        {"no clip again", [](HDC dc) { SelectClipRgn(dc, nullptr); }},
+        {"band again", [](HDC dc) { ExcludeClipRect(dc, 0, 0, kWidth, 8); }},
+        {"a cell over the edge", [](HDC dc) { IntersectClipRect(dc, 30, 20, 90, 90); }},
+        {"a hole", [](HDC dc) { ExcludeClipRect(dc, 34, 24, 38, 28); }},
+        {"no clip at last", [](HDC dc) { SelectClipRgn(dc, nullptr); }},
+        {"the left half", [](HDC dc) { IntersectClipRect(dc, 0, 0, kWidth / 2, kHeight); }},
+        {"the right half",
+         [](HDC dc) {
+             SelectClipRgn(dc, nullptr);
+             IntersectClipRect(dc, kWidth / 2, 0, kWidth, kHeight);
+         }},
+        {"nothing", [](HDC dc) { IntersectClipRect(dc, 0, 0, 0, 0); }},
+    };
+    const auto fill = [](HDC dc, const RECT& rect, COLORREF colour) {
+        HBRUSH brush = CreateSolidBrush(colour);
+        HGDIOBJ old_brush = SelectObject(dc, brush);
+        PatBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, PATCOPY);
+        SelectObject(dc, old_brush);
+        DeleteObject(brush);
+    };
+    // The kept DC's clip given to a fresh DC at once, and drawn on once.
+    const auto check = [&](const MemorySurface& kept) {
+        MemorySurface fresh(kept.width(), kept.height());
+        const RECT whole{0, 0, kept.width(), kept.height()};
+        fill(fresh.dc(), whole, RGB(255, 255, 255));
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        const int clipped = GetClipRgn(kept.dc(), region);
+        ASSERT_NE(clipped, -1);
+        SelectClipRgn(fresh.dc(), clipped == 1 ? region : nullptr);
+        DeleteObject(region);
+        fill(fresh.dc(), whole, RGB(0, 0, 255));
+        EXPECT_EQ(kept.snapshot(), fresh.snapshot());
+    };
+    MemorySurface surface(kWidth, kHeight);
+    const RECT whole{0, 0, kWidth, kHeight};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].name);
+        SaveDC(surface.dc());
+        SelectClipRgn(surface.dc(), nullptr);
+        fill(surface.dc(), whole, RGB(255, 255, 255));
+        RestoreDC(surface.dc(), -1);
+        steps[i].step(surface.dc());
+        fill(surface.dc(), whole, RGB(0, 0, 255));
+        check(surface);
+    }
+    // A bottom-up bitmap of other sides in the same DC: the clip is made for it.
+    SelectClipRgn(surface.dc(), nullptr);
+    ExcludeClipRect(surface.dc(), 0, 0, kWidth, 8);
+    BITMAPINFO info = dib_info(kHeight, kWidth);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    HGDIOBJ old = SelectObject(surface.dc(), bitmap);
+    SelectClipRgn(surface.dc(), nullptr);
+    ExcludeClipRect(surface.dc(), 0, 0, kWidth, 8);
+    fill(surface.dc(), RECT{0, 0, kHeight, kWidth}, RGB(0, 0, 255));
+    // Rows bottom-up: the first row in memory is the lowest.
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    for (int y = 0; y < kWidth; ++y) {
+        const uint32_t expected = y < 8 ? 0u : 0x0000FFu;
+        ASSERT_EQ(pixels[(kWidth - 1 - y) * kHeight + 3], expected) << y;
+    }
+    SelectObject(surface.dc(), old);
+    DeleteObject(bitmap);
+}
+
 }
 
 }
