@@ -467,6 +467,18 @@ private:
     bool dispatch_input(fw::TMessage& message);
     bool button_state_set() const;
     void button_down_message(fw::TMessage& message, TLqCommonMouseButton button);
+    // A press in the client area, in window and view coordinates.
+    struct MousePress {
+        TLqCommonMouseButton button;
+        TLqCommonKeyStates keys;
+        fw::TPoint window_point;
+        fw::TPoint view_point;
+    };
+    // True when the press fell on the group's expand button or check box and was taken.
+    bool press_group_part(const MousePress& press, TLqGroup* group, TLqGroupHitTestInfoSet hit);
+    void press_item(const MousePress& press, TLqItem* item, TLqItemHitTestInfoSet hit);
+    // The press's selection rules on an item it selects, within the caller's batch.
+    void press_to_select(const MousePress& press, TLqItem* item);
     void button_up_message(fw::TMessage& message, TLqCommonMouseButton button);
     void mouse_move_input(fw::TMessage& message);
     void start_pending_drag(fw::TMessage& message, TLqCommonKeyStates keys, fw::TPoint view_point);

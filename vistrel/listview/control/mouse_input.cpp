@@ -335,107 +335,19 @@ void TCustomLqListview::button_down_message(TMessage& message, TLqCommonMouseBut
 
 void TCustomLqListview::HandleMouseDown(TLqCommonMouseButton button, const TWMMouse& message)
 {
-    const TLqCommonKeyStates keys = NativeToKeyStates(message.Keys);
     const TPoint window_point{message.XPos, message.YPos};
-    const TPoint P = ViewPoint(window_point);
-    const bool ctrl = keys.Contains(cksControl);
-    const bool shift = keys.Contains(cksShift);
-    const bool button_down = any_button(keys);
+    const MousePress press{button, NativeToKeyStates(message.Keys), window_point,
+                           ViewPoint(window_point)};
     m_gesture->ClearPath();
 
     TLqGroupHitTestInfoSet group_hit;
-    TLqGroup* group = GroupHitTest(P, group_hit);
-    if (group != nullptr) {
-        if (IsExpandButtonHit(group_hit) && button == cmbLeft) {
-            bool allow = true;
-            if (group->Expanded())
-                DoGroupCollapsing(group, allow);
-            else
-                DoGroupExpanding(group, allow);
-            if (!allow)
-                return;
-            UpdateLock lock(this);
-            m_states.Include(ebcsGroupExpandPending);
-            group->SetExpanded(!group->Expanded());
-            TLqItem* focused = m_selection->FocusedItem();
-            if (!group->Expanded() && focused != nullptr && focused->OwnerGroup() == group) {
-                TLqItem* next = m_groups->NextVisibleItem(focused);
-                while (next != nullptr && !next->Enabled())
-                    next = m_groups->NextVisibleItem(next);
-                m_selection->SetFocusedItem(next);
-            }
+    if (TLqGroup* group = GroupHitTest(press.view_point, group_hit)) {
+        if (press_group_part(press, group, group_hit))
             return;
-        }
-        if (group_hit.Contains(egtOnCheckbox) && button == cmbLeft) {
-            m_states.Include(ebcsCheckboxClickPending);
-            m_hot_track->SetHotCheckObject(nullptr);
-            m_check_manager->SetPendingCheck(group);
-            return;
-        }
         if (group->Expanded()) {
             TLqItemHitTestInfoSet item_hit;
-            TLqItem* item = ItemHitTest(P, group, item_hit);
-            if (item != nullptr) {
-                bool do_default = true;
-                DoItemMouseDown(item, button, do_default);
-                if (!do_default)
-                    return;
-                if (item_hit.Contains(ehtOnCheck) && button == cmbLeft) {
-                    m_states.Include(ebcsCheckboxClickPending);
-                    m_hot_track->SetHotCheckObject(nullptr);
-                    m_check_manager->SetPendingCheck(item);
-                    return;
-                }
-                TLqSelectionManager* selection = m_selection.get();
-                if (!selection->Enabled()) {
-                    if (selection->UseFocusRect() && item->SelectionHitPt(P, eshtClickSelect))
-                        selection->SetFocusedItem(item);
-                    return;
-                }
-                const bool editing = m_edit_manager->Editing();
-                SelectionBatch batch(selection, SelectionBatch::Order::Nested);
-                if (!item->SelectionHitPt(P, eshtClickSelect)) {
-                    if (m_drag_rect->MouseButton().Contains(button) && button_state_set() &&
-                        !editing)
-                        BeginDragPending(item, window_point, true, false, keys);
-                    return;
-                }
-                if (button_down && selection->MouseButton().Contains(button)) {
-                    const bool auto_edit = button == cmbLeft && selection->Count() == 1 &&
-                                           selection->FocusedItem() == item &&
-                                           item->EditAreaHitPt(P) && item->Selected() && Focused();
-                    if (selection->MultiSelect()) {
-                        if (!item->Selected() && !ctrl && !shift)
-                            selection->ClearAll();
-                        if (!item->Focused() && !ctrl)
-                            selection->SetFocusedItem(item);
-                        if (shift)
-                            selection->SelectRange(selection->AnchorItem(), item,
-                                                   selection->RectSelect(), !ctrl);
-                        else
-                            selection->SetAnchorItem(item);
-                    } else {
-                        if (!item->Focused())
-                            selection->SetFocusedItem(item);
-                        selection->SetAnchorItem(item);
-                        selection->ClearAll();
-                    }
-                    if (!ctrl)
-                        item->SetSelected(true);
-                    if ((m_drag_rect->MouseButton().Contains(button) ||
-                         m_drag_manager->MouseButton().Contains(button)) &&
-                        button_state_set())
-                        BeginDragPending(item, window_point, true,
-                                         item->SelectionHitPt(P, eshtDragSelect), keys);
-                    if (auto_edit) {
-                        m_edit_manager->SetAutoEditStartClickPt(P);
-                        m_edit_manager->StartAutoEditTimer();
-                    }
-                    return;
-                }
-                if (m_drag_manager->MouseButton().Contains(button) && button_state_set() &&
-                    !editing)
-                    BeginDragPending(item, window_point, false, true, keys);
+            if (TLqItem* item = ItemHitTest(press.view_point, group, item_hit)) {
+                press_item(press, item, item_hit);
                 return;
             }
         }
@@ -443,7 +355,113 @@ void TCustomLqListview::HandleMouseDown(TLqCommonMouseButton button, const TWMMo
     // Empty space.
     if (m_drag_rect->MouseButton().Contains(button) && button_state_set() &&
         !m_edit_manager->Editing())
-        BeginDragPending(nullptr, window_point, true, false, keys);
+        BeginDragPending(nullptr, window_point, true, false, press.keys);
+}
+
+bool TCustomLqListview::press_group_part(const MousePress& press, TLqGroup* group,
+                                         TLqGroupHitTestInfoSet hit)
+{
+    if (press.button != cmbLeft)
+        return false;
+    if (IsExpandButtonHit(hit)) {
+        bool allow = true;
+        if (group->Expanded())
+            DoGroupCollapsing(group, allow);
+        else
+            DoGroupExpanding(group, allow);
+        if (!allow)
+            return true;
+        UpdateLock lock(this);
+        m_states.Include(ebcsGroupExpandPending);
+        group->SetExpanded(!group->Expanded());
+        TLqItem* focused = m_selection->FocusedItem();
+        if (!group->Expanded() && focused != nullptr && focused->OwnerGroup() == group) {
+            TLqItem* next = m_groups->NextVisibleItem(focused);
+            while (next != nullptr && !next->Enabled())
+                next = m_groups->NextVisibleItem(next);
+            m_selection->SetFocusedItem(next);
+        }
+        return true;
+    }
+    if (hit.Contains(egtOnCheckbox)) {
+        m_states.Include(ebcsCheckboxClickPending);
+        m_hot_track->SetHotCheckObject(nullptr);
+        m_check_manager->SetPendingCheck(group);
+        return true;
+    }
+    return false;
+}
+
+void TCustomLqListview::press_item(const MousePress& press, TLqItem* item,
+                                   TLqItemHitTestInfoSet hit)
+{
+    const TLqCommonMouseButton button = press.button;
+    bool do_default = true;
+    DoItemMouseDown(item, button, do_default);
+    if (!do_default)
+        return;
+    if (hit.Contains(ehtOnCheck) && button == cmbLeft) {
+        m_states.Include(ebcsCheckboxClickPending);
+        m_hot_track->SetHotCheckObject(nullptr);
+        m_check_manager->SetPendingCheck(item);
+        return;
+    }
+    TLqSelectionManager* selection = m_selection.get();
+    if (!selection->Enabled()) {
+        if (selection->UseFocusRect() && item->SelectionHitPt(press.view_point, eshtClickSelect))
+            selection->SetFocusedItem(item);
+        return;
+    }
+    const bool editing = m_edit_manager->Editing();
+    SelectionBatch batch(selection, SelectionBatch::Order::Nested);
+    if (!item->SelectionHitPt(press.view_point, eshtClickSelect)) {
+        if (m_drag_rect->MouseButton().Contains(button) && button_state_set() && !editing)
+            BeginDragPending(item, press.window_point, true, false, press.keys);
+        return;
+    }
+    if (any_button(press.keys) && selection->MouseButton().Contains(button)) {
+        press_to_select(press, item);
+        return;
+    }
+    if (m_drag_manager->MouseButton().Contains(button) && button_state_set() && !editing)
+        BeginDragPending(item, press.window_point, false, true, press.keys);
+}
+
+void TCustomLqListview::press_to_select(const MousePress& press, TLqItem* item)
+{
+    TLqSelectionManager* selection = m_selection.get();
+    const TPoint P = press.view_point;
+    const bool ctrl = press.keys.Contains(cksControl);
+    const bool shift = press.keys.Contains(cksShift);
+    const bool auto_edit = press.button == cmbLeft && selection->Count() == 1 &&
+                           selection->FocusedItem() == item && item->EditAreaHitPt(P) &&
+                           item->Selected() && Focused();
+    if (selection->MultiSelect()) {
+        if (!item->Selected() && !ctrl && !shift)
+            selection->ClearAll();
+        if (!item->Focused() && !ctrl)
+            selection->SetFocusedItem(item);
+        if (shift)
+            selection->SelectRange(selection->AnchorItem(), item, selection->RectSelect(), !ctrl);
+        else
+            selection->SetAnchorItem(item);
+    } else {
+        if (!item->Focused())
+            selection->SetFocusedItem(item);
+        selection->SetAnchorItem(item);
+        selection->ClearAll();
+    }
+    if (!ctrl)
+        item->SetSelected(true);
+    if ((m_drag_rect->MouseButton().Contains(press.button) ||
+         m_drag_manager->MouseButton().Contains(press.button)) &&
+        button_state_set())
+        BeginDragPending(item, press.window_point, true, item->SelectionHitPt(P, eshtDragSelect),
+                         press.keys);
+    if (auto_edit) {
+        m_edit_manager->SetAutoEditStartClickPt(P);
+        m_edit_manager->StartAutoEditTimer();
+    }
 }
 
 // ---- Move ------------------------------------------------------------------------------------
