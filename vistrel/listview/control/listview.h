@@ -465,6 +465,12 @@ private:
 
     // Input (mouse_input.cpp, keyboard.cpp): true when the message was handled there.
     bool dispatch_input(fw::TMessage& message);
+    void double_click_message(fw::TMessage& message);
+    void kill_focus_message(fw::TMessage& message);
+    void mouse_activate_message(fw::TMessage& message);
+    void scroll_message(fw::TMessage& message);
+    void destroy_message(fw::TMessage& message);
+    void thread_call_back_message(fw::TMessage& message);
     bool button_state_set() const;
     void button_down_message(fw::TMessage& message, TLqCommonMouseButton button);
     // A press in the client area, in window and view coordinates.

@@ -188,16 +188,9 @@ bool TCustomLqListview::dispatch_input(TMessage& message)
         return true;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDBLCLK: {
-        if (message.Msg == WM_LBUTTONDBLCLK)
-            m_edit_manager->EndEdit();
-        TLqCommonCanvasControl::Dispatch(message);
-        const TLqCommonMouseButton button = message.Msg == WM_LBUTTONDBLCLK   ? cmbLeft
-                                            : message.Msg == WM_RBUTTONDBLCLK ? cmbRight
-                                                                              : cmbMiddle;
-        HandleDblClick(button, TWMMouse::From(message));
+    case WM_MBUTTONDBLCLK:
+        double_click_message(message);
         return true;
-    }
     case WM_MOUSEMOVE:
         mouse_move_input(message);
         return true;
@@ -231,33 +224,14 @@ bool TCustomLqListview::dispatch_input(TMessage& message)
         SafeInvalidateRect(nullptr, true);
         return true;
     case WM_KILLFOCUS:
-        TLqCommonCanvasControl::Dispatch(message);
-        if (m_hot_track->OnlyFocused())
-            m_hot_track->SetHotObject(TPoint{}, nullptr);
-        SafeInvalidateRect(nullptr, true);
-        ClearDragStates();
+        kill_focus_message(message);
         return true;
     case WM_MOUSEACTIVATE:
-        TLqCommonCanvasControl::Dispatch(message);
-        if (m_edit_manager->Editing()) {
-            message.Result = MA_NOACTIVATE;
-        } else {
-            TakeFocus();
-            message.Result = MA_ACTIVATE;
-        }
+        mouse_activate_message(message);
         return true;
     case WM_HSCROLL:
     case WM_VSCROLL:
-        TLqCommonCanvasControl::Dispatch(message);
-        if (LOWORD(message.WParam) == SB_ENDSCROLL)
-            m_states.Exclude(ebcsScrolling);
-        else
-            m_states.Include(ebcsScrolling);
-        if (message.Msg == WM_HSCROLL)
-            m_scrollbars->WMHScroll(message);
-        else
-            m_scrollbars->WMVScroll(message);
-        SafeInvalidateRect(nullptr, false);
+        scroll_message(message);
         return true;
     case WM_SIZE:
         m_header->HandleMessage(message);
@@ -271,11 +245,7 @@ bool TCustomLqListview::dispatch_input(TMessage& message)
         TLqCommonCanvasControl::Dispatch(message);
         return true;
     case WM_DESTROY:
-        m_edit_manager->EndEdit();
-        LqAccessibleRelease(this);
-        m_drag_manager->SetRegistered(false);
-        m_header->DragManager()->SetRegistered(false);
-        TLqCommonCanvasControl::Dispatch(message);
+        destroy_message(message);
         return true;
     case WM_WINDOWPOSCHANGING:
         window_pos_changing_message(message);
@@ -289,16 +259,74 @@ bool TCustomLqListview::dispatch_input(TMessage& message)
     case kMsgEditMove:
         edit_move_message();
         return true;
-    case kMsgThreadCallBack: {
-        TWMThreadRequest request{message.Msg, static_cast<int>(message.WParam),
-                                 reinterpret_cast<TObject*>(message.LParam), 0};
-        DoThreadCallBack(request);
-        message.Result = request.Result;
+    case kMsgThreadCallBack:
+        thread_call_back_message(message);
         return true;
-    }
     default:
         return false;
     }
+}
+
+void TCustomLqListview::double_click_message(TMessage& message)
+{
+    if (message.Msg == WM_LBUTTONDBLCLK)
+        m_edit_manager->EndEdit();
+    TLqCommonCanvasControl::Dispatch(message);
+    const TLqCommonMouseButton button = message.Msg == WM_LBUTTONDBLCLK   ? cmbLeft
+                                        : message.Msg == WM_RBUTTONDBLCLK ? cmbRight
+                                                                          : cmbMiddle;
+    HandleDblClick(button, TWMMouse::From(message));
+}
+
+void TCustomLqListview::kill_focus_message(TMessage& message)
+{
+    TLqCommonCanvasControl::Dispatch(message);
+    if (m_hot_track->OnlyFocused())
+        m_hot_track->SetHotObject(TPoint{}, nullptr);
+    SafeInvalidateRect(nullptr, true);
+    ClearDragStates();
+}
+
+void TCustomLqListview::mouse_activate_message(TMessage& message)
+{
+    TLqCommonCanvasControl::Dispatch(message);
+    if (m_edit_manager->Editing()) {
+        message.Result = MA_NOACTIVATE;
+        return;
+    }
+    TakeFocus();
+    message.Result = MA_ACTIVATE;
+}
+
+void TCustomLqListview::scroll_message(TMessage& message)
+{
+    TLqCommonCanvasControl::Dispatch(message);
+    if (LOWORD(message.WParam) == SB_ENDSCROLL)
+        m_states.Exclude(ebcsScrolling);
+    else
+        m_states.Include(ebcsScrolling);
+    if (message.Msg == WM_HSCROLL)
+        m_scrollbars->WMHScroll(message);
+    else
+        m_scrollbars->WMVScroll(message);
+    SafeInvalidateRect(nullptr, false);
+}
+
+void TCustomLqListview::destroy_message(TMessage& message)
+{
+    m_edit_manager->EndEdit();
+    LqAccessibleRelease(this);
+    m_drag_manager->SetRegistered(false);
+    m_header->DragManager()->SetRegistered(false);
+    TLqCommonCanvasControl::Dispatch(message);
+}
+
+void TCustomLqListview::thread_call_back_message(TMessage& message)
+{
+    TWMThreadRequest request{message.Msg, static_cast<int>(message.WParam),
+                             reinterpret_cast<TObject*>(message.LParam), 0};
+    DoThreadCallBack(request);
+    message.Result = request.Result;
 }
 
 // ---- Press -----------------------------------------------------------------------------------
