@@ -62,7 +62,7 @@ readonly listview_layers=(model layout painting input accessibility control)
 # Sources that still include a higher layer, until their calls upward go through such
 # interfaces: the list only shrinks.
 readonly listview_reaching_up=(
-  model/columns.cpp model/groups.cpp model/items.cpp model/persistent.cpp model/sorting.cpp
+  model/columns.cpp model/groups.cpp model/items.cpp
   layout/cell_sizes.cpp layout/grid_layout.cpp layout/navigation.cpp layout/scrollbars.cpp
   layout/view_styles.cpp
   painting/alpha_blender.cpp painting/background.cpp painting/check_hot_track.cpp

@@ -1185,13 +1185,6 @@ void LqAccessibleGetObject(TCustomLqListview* listview, TMessage& message)
                                             : 0;
 }
 
-void LqAccessibleDisconnect(const TInterfacePtr<IUnknown>& manager)
-{
-    if (const TInterfacePtr<ILqAccessibleDisconnect> disconnect =
-            Supports<ILqAccessibleDisconnect>(manager.get()))
-        disconnect->DisconnectFromObject();
-}
-
 namespace {
 
 template <typename Object>

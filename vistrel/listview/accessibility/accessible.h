@@ -16,6 +16,7 @@
 #define VISTREL_LISTVIEW_ACCESSIBILITY_ACCESSIBLE_H
 
 #include "framework/classes.h"
+#include "listview/model/accessible_link.h"
 #include "platform/accessibility.h"
 
 #include <functional>
@@ -28,14 +29,6 @@ class TLqColumn;
 class TLqGroup;
 class TLqHeader;
 class TLqItem;
-
-// The managers' private disconnect interface.
-class ILqAccessibleDisconnect : public virtual fw::IUnknown {
-public:
-    static constexpr fw::TGUID IID = fw::TGUID::Parse("{D1F3F352-A96E-47F6-A731-AF688A6B74BE}");
-    // The manager lets go of its object: from now on it answers as disconnected.
-    virtual void DisconnectFromObject() = 0;
-};
 
 // The control's manager, and the base of the others. Each constructor checks the kind of
 // object it is made for and raises EAssertionFailed "<class>.Create not a <kind> type"
@@ -244,9 +237,6 @@ void LqAccessibleRelease(TCustomLqListview* listview);
 void LqAccessibleObjectMade(TLqGroup* group);
 void LqAccessibleObjectMade(TLqItem* item);
 void LqAccessibleObjectMade(TLqColumn* column);
-// Tells a manager (through its disconnect interface) to let go of its object; nothing
-// for an empty one.
-void LqAccessibleDisconnect(const fw::TInterfacePtr<fw::IUnknown>& manager);
 
 }
 

@@ -1,8 +1,8 @@
 // The windowed base of the list-view control: an update lock that tells the end of an
 // update, a control canvas and a non-client canvas, the classic border, painting of
 // WM_PAINT through a 32-bit back buffer, and mouse enter and exit notification from a
-// 50 ms pointer poll. TLqCanvasStore keeps a canvas's pen, brush and font around a
-// painting step.
+// 50 ms pointer poll. TLqCanvasStore, which keeps a canvas's pen, brush and font around a
+// painting step, is in listview/common/canvas_store.h.
 //
 // Visual themes are never in use on this platform (UseThemes answers no), so the theme
 // manager opens nothing, the themed border and client-area paths stay unused and the
@@ -11,6 +11,7 @@
 #define VISTREL_LISTVIEW_CONTROL_CANVAS_CONTROL_H
 
 #include "framework/controls.h"
+#include "listview/common/canvas_store.h"
 
 #include <functional>
 #include <memory>
@@ -113,21 +114,6 @@ private:
     std::unique_ptr<TLqCommonThemeManager> m_themes;
     bool m_themed = true;
     int m_update_count = 0;
-};
-
-// Saves a canvas's pen, brush and font and puts them back.
-class TLqCanvasStore {
-public:
-    TLqCanvasStore();
-    ~TLqCanvasStore();
-
-    void StoreCanvasState(fw::TCanvas* canvas);
-    void RestoreCanvasState(fw::TCanvas* canvas);
-
-private:
-    std::unique_ptr<fw::TBrush> m_brush;
-    std::unique_ptr<fw::TFont> m_font;
-    std::unique_ptr<fw::TPen> m_pen;
 };
 
 }

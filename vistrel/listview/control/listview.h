@@ -17,6 +17,7 @@
 
 #include "listview/control/canvas_control.h"
 #include "listview/input/hint_host.h"
+#include "listview/model/model_host.h"
 #include "listview/model/events.h"
 
 #include <memory>
@@ -54,7 +55,8 @@ struct TLqHintInfoRec;
 
 class TCustomLqListview : public TLqCommonCanvasControl,
                           public TLqListviewEvents,
-                          public ILqHintHost {
+                          public ILqHintHost,
+                          public ILqModelHost {
 public:
     // The control's own double-click event, not the framework's.
     using TLqListviewEvents::OnDblClick;
@@ -88,7 +90,7 @@ public:
     TLqCheckManager* CheckManager() const { return m_check_manager.get(); }
     TLqSelectionManager* Selection() const { return m_selection.get(); }
     void SetSelection(TLqSelectionManager* selection);
-    TLqGroups* Groups() const { return m_groups.get(); }
+    TLqGroups* Groups() const override { return m_groups.get(); }
     TLqHeader* Header() const { return m_header.get(); }
     TLqEditManager* EditManager() const { return m_edit_manager.get(); }
     TLqGlobalImageManager* GlobalImages() const { return m_global_images.get(); }
@@ -105,7 +107,7 @@ public:
     fw::TCanvas* ScratchCanvas();
 
     // ---- Properties (properties.cpp)
-    bool AllowHiddenCheckedItems() const { return m_allow_invisible_checked_items; }
+    bool AllowHiddenCheckedItems() const override { return m_allow_invisible_checked_items; }
     void SetAllowHiddenCheckedItems(bool value) { m_allow_invisible_checked_items = value; }
     uint8_t DisabledBlendAlpha() const { return m_disabled_blend_alpha; }
     void SetDisabledBlendAlpha(uint8_t value) { m_disabled_blend_alpha = value; }
@@ -115,10 +117,10 @@ public:
     void SetHintAlignment(fw::TAlignment value) { m_hint_alignment = value; }
     TLqHintType HintType() const;
     void SetHintType(TLqHintType value);
-    fw::TCustomImageList* ImagesExLarge() const { return m_images_ex_large; }
+    fw::TCustomImageList* ImagesExLarge() const override { return m_images_ex_large; }
     fw::TCustomImageList* ImagesGroup() const { return m_images_group; }
-    fw::TCustomImageList* ImagesLarge() const { return m_images_large; }
-    fw::TCustomImageList* ImagesSmall() const { return m_images_small; }
+    fw::TCustomImageList* ImagesLarge() const override { return m_images_large; }
+    fw::TCustomImageList* ImagesSmall() const override { return m_images_small; }
     fw::TCustomImageList* ImagesState() const { return m_images_state; }
     void SetImagesExLarge(fw::TCustomImageList* list) { set_images(m_images_ex_large, list); }
     void SetImagesGroup(fw::TCustomImageList* list) { set_images(m_images_group, list); }
@@ -128,7 +130,18 @@ public:
     fw::TPopupMenu* PopupMenuHeader() const { return m_popup_menu_header; }
     void SetPopupMenuHeader(fw::TPopupMenu* menu) { m_popup_menu_header = menu; }
     bool ShowGroupMargins() const { return m_show_group_margins; }
-    void SetShowGroupMargins(bool value);
+    void SetShowGroupMargins(bool value) override;
+    // What the model asks of its control (properties.cpp).
+    TCustomLqListview* HostListview() override { return this; }
+    TLqColumn* HostFocusedColumn() const override;
+    void HoldUpdates() override { BeginUpdate(); }
+    void ReleaseUpdates(bool invalidate) override { EndUpdate(invalidate); }
+    void ScrollToOrigin() override;
+    void InvalidateViewRect(const fw::TRect& view_rect, bool immediate_update) override;
+    void NotifyObjectStateChange() override;
+    void HostForgetObject(TLqCollectionItem* object) override;
+    bool AsksGroupCompare() const override;
+    bool AsksItemCompare() const override;
     bool ShowImages() const { return m_show_images; }
     void SetShowImages(bool value);
     bool ShowInactive() const { return m_show_inactive; }
@@ -180,8 +193,8 @@ public:
     virtual void LoadFromStream(fw::TStream* S);
     virtual void SaveToStream(fw::TStream* S);
     // The read of saved state under way, which the lists read join; nullptr: none.
-    TLqStreamLoad* StreamLoad() const { return m_stream_load; }
-    void SetStreamLoad(TLqStreamLoad* load) { m_stream_load = load; }
+    TLqStreamLoad* StreamLoad() const override { return m_stream_load; }
+    void SetStreamLoad(TLqStreamLoad* load) override { m_stream_load = load; }
     void LoadFromFile(const QString& file_name, uint16_t mode);
     void SaveToFile(const QString& file_name, uint16_t mode);
     virtual bool AllowDragImage() { return true; }
@@ -233,10 +246,10 @@ public:
 
     // ---- Dispatchers, in their virtual order (dispatchers.cpp)
     virtual void DoAfterPaint(fw::TCanvas* canvas, const fw::TRect& clip_rect);
-    virtual void DoAutoGroupGetKey(TLqItem* item, int column_index, TLqGroups* groups,
-                                   uint32_t& key);
-    virtual void DoAutoSortGroupCreate(TLqItem* item, int column_index, TLqGroups* groups,
-                                       TLqGroup*& group, bool& do_default_action);
+    void DoAutoGroupGetKey(TLqItem* item, int column_index, TLqGroups* groups,
+                           uint32_t& key) override;
+    void DoAutoSortGroupCreate(TLqItem* item, int column_index, TLqGroups* groups, TLqGroup*& group,
+                               bool& do_default_action) override;
     virtual void DoClipboardCopy(bool& handled);
     virtual void DoClipboardCut(bool& mark_as_cut, bool& handled);
     virtual void DoClipboardPaste(bool& handled);
@@ -295,7 +308,7 @@ public:
     virtual void DoGroupClick(TLqGroup* group, TLqCommonKeyStates keys, TLqGroupHitTestInfoSet hit);
     virtual void DoGroupCollapse(TLqGroup* group);
     virtual void DoGroupCollapsing(TLqGroup* group, bool& allow);
-    virtual int DoGroupCompare(TLqColumn* column, TLqGroup* group1, TLqGroup* group2);
+    int DoGroupCompare(TLqColumn* column, TLqGroup* group1, TLqGroup* group2) override;
     virtual void DoGroupContextMenu(const TLqHitInfoGroup& hit_info, const fw::TPoint& window_point,
                                     fw::TPopupMenu*& menu, bool& handled);
     virtual void DoGroupCustomView(TLqGroup* group, TLqListStyle style, TLqViewGroupClass& view);
@@ -343,7 +356,7 @@ public:
     virtual void DoItemCheckChanging(TLqItem* item, bool& allow);
     virtual void DoItemClick(TLqItem* item, TLqCommonKeyStates keys,
                              TLqItemHitTestInfoSet hit_info);
-    virtual int DoItemCompare(TLqColumn* column, TLqGroup* group, TLqItem* item1, TLqItem* item2);
+    int DoItemCompare(TLqColumn* column, TLqGroup* group, TLqItem* item1, TLqItem* item2) override;
     virtual void DoItemContextMenu(const TLqHitInfoItem& hit_info, const fw::TPoint& window_point,
                                    fw::TPopupMenu*& menu, bool& handled);
     virtual void DoItemCreateEditor(TLqItem* item, ILqCellEditor*& editor);
@@ -420,8 +433,8 @@ public:
     virtual void DoResize(int delta_x, int delta_y);
     virtual void DoScroll(int delta_x, int delta_y);
     virtual void DoScrollEnd(TLqScrollDirection direction);
-    virtual void DoSortBegin();
-    virtual void DoSortEnd();
+    void DoSortBegin() override;
+    void DoSortEnd() override;
     virtual void DoThreadCallBack(TWMThreadRequest& message);
     virtual void DoViewChange();
     // Not virtual.
@@ -458,6 +471,8 @@ protected:
     void Notification(fw::TComponent* component, fw::TOperation operation) override;
 
 private:
+    // Whether the class is the control itself, whose dispatchers compare by default.
+    bool compares_by_default() const;
     void set_images(fw::TCustomImageList*& field, fw::TCustomImageList* list);
     void group_font_changed(fw::TObject* sender);
     void header_font_changed(fw::TObject* sender);

@@ -17,9 +17,11 @@
 #include "listview/painting/layout.h"
 #include "platform/clipboard.h"
 #include "platform/com.h"
+#include "platform/drag_and_accessibility.h"
 #include "platform/user_input.h"
 
 #include <mutex>
+#include <typeinfo>
 
 using namespace fw;
 
@@ -41,6 +43,67 @@ void TCustomLqListview::set_images(TCustomImageList*& field, TCustomImageList* l
         return;
     field = list;
     SafeInvalidateRect(nullptr, false);
+}
+
+TLqColumn* TCustomLqListview::HostFocusedColumn() const
+{
+    return Selection()->FocusedColumn();
+}
+
+ILqModelHost* LqModelHost(TCustomLqListview* listview)
+{
+    return listview;
+}
+
+void TCustomLqListview::ScrollToOrigin()
+{
+    if (HandleAllocated() && Scrollbars() != nullptr) {
+        Scrollbars()->SetOffsetX(0);
+        Scrollbars()->SetOffsetY(0);
+    }
+}
+
+void TCustomLqListview::InvalidateViewRect(const TRect& view_rect, bool immediate_update)
+{
+    if (UpdateCount() > 0)
+        return;
+    TRect r = Scrollbars()->MapViewRectToWindowRect(view_rect);
+    r = LqIntersect(r, ClientRect());
+    if (!r.IsEmpty())
+        SafeInvalidateRect(&r, immediate_update);
+}
+
+void TCustomLqListview::NotifyObjectStateChange()
+{
+    if (HandleAllocated())
+        NotifyWinEvent(EVENT_OBJECT_STATECHANGE, Handle(), OBJID_CLIENT, CHILDID_SELF);
+}
+
+void TCustomLqListview::HostForgetObject(TLqCollectionItem* object)
+{
+    if (TLqHotTrackManager* hot_track = HotTrack())
+        hot_track->ForgetObject(object);
+    // A press on the object's check box may still wait for its release.
+    if (TLqCheckManager* checks = CheckManager())
+        checks->ForgetObject(object);
+}
+
+// Without a handler the control's own dispatchers answer with the default comparison, and
+// the sorters compare by it directly; a class derived from the control may answer
+// otherwise in its dispatchers, so it is always asked.
+bool TCustomLqListview::compares_by_default() const
+{
+    return typeid(*this) == typeid(TLqListview) || typeid(*this) == typeid(TCustomLqListview);
+}
+
+bool TCustomLqListview::AsksGroupCompare() const
+{
+    return !compares_by_default() || OnGroupCompare;
+}
+
+bool TCustomLqListview::AsksItemCompare() const
+{
+    return !compares_by_default() || OnItemCompare;
 }
 
 void TCustomLqListview::SetShowGroupMargins(bool value)

@@ -1,13 +1,9 @@
 #include "listview/model/persistent.h"
 
-#include "listview/accessibility/accessible.h"
-#include "listview/control/canvas_control.h"
-#include "listview/control/listview.h"
-#include "listview/control/managers.h"
+#include "listview/common/canvas_store.h"
+#include "listview/model/accessible_link.h"
 #include "listview/model/groups.h"
 #include "listview/model/stream_io.h"
-#include "listview/painting/layout.h"
-#include "platform/drag_and_accessibility.h"
 #include "platform/files.h"
 
 #include <mutex>
@@ -69,6 +65,13 @@ ULONG TLqInterfacedPersistent::Release()
     if (count == 0)
         Free(this);
     return count;
+}
+
+void LqAccessibleDisconnect(const TInterfacePtr<IUnknown>& manager)
+{
+    if (const TInterfacePtr<ILqAccessibleDisconnect> disconnect =
+            Supports<ILqAccessibleDisconnect>(manager.get()))
+        disconnect->DisconnectFromObject();
 }
 
 // ---- TWideFileStream --------------------------------------------------------------------
@@ -228,9 +231,9 @@ void TLqCollection::Exchange(int index1, int index2)
 
 void TLqCollection::ReIndexItems(bool force)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqModelHost* host = ModelHost();
     const bool disabled =
-        owner != nullptr && owner->Groups() != nullptr && owner->Groups()->ReIndexDisable();
+        host != nullptr && host->Groups() != nullptr && host->Groups()->ReIndexDisable();
     if (!force && disabled)
         return;
     for (int i = 0; i < m_list.Count(); ++i)
@@ -297,14 +300,14 @@ TLqCollectionItem* TLqCollection::PrevVisible(TLqCollectionItem* column) const
 
 void TLqCollection::BeginUpdate(bool)
 {
-    if (OwnerListview() != nullptr)
-        OwnerListview()->BeginUpdate();
+    if (ILqModelHost* host = ModelHost())
+        host->HoldUpdates();
 }
 
 void TLqCollection::EndUpdate(bool invalidate)
 {
-    if (OwnerListview() != nullptr)
-        OwnerListview()->EndUpdate(invalidate);
+    if (ILqModelHost* host = ModelHost())
+        host->ReleaseUpdates(invalidate);
 }
 
 void TLqCollection::Clear(bool free_items)
@@ -318,11 +321,8 @@ void TLqCollection::Clear(bool free_items)
         {
             self->m_list.Clear();
             self->m_visible_list.Clear();
-            TCustomLqListview* owner = self->OwnerListview();
-            if (owner != nullptr && owner->HandleAllocated() && owner->Scrollbars() != nullptr) {
-                owner->Scrollbars()->SetOffsetX(0);
-                owner->Scrollbars()->SetOffsetY(0);
-            }
+            if (ILqModelHost* host = self->ModelHost())
+                host->ScrollToOrigin();
             self->EndUpdate(true);
         }
     } finish{this};
@@ -358,7 +358,7 @@ void TLqCollection::WriteItems(TStream* stream)
 
 void TLqCollection::ReadItems(TStream* stream)
 {
-    TLqStreamLoad load(OwnerListview());
+    TLqStreamLoad load(ModelHost());
     const int list = load.Begin(this);
     int version = stream_io::ReadInt32(stream);
     // Every object takes at least its 2-byte state.
@@ -411,21 +411,21 @@ TLqItemKind LqItemKindOf(TLqCollectionItemClass item_class)
     return found != item_kinds().end() ? found->second : TLqItemKind::Unknown;
 }
 
-TLqStreamLoad::TLqStreamLoad(TCustomLqListview* owner) : m_owner(owner)
+TLqStreamLoad::TLqStreamLoad(ILqModelHost* host) : m_host(host)
 {
-    if (m_owner == nullptr)
+    if (m_host == nullptr)
         return;
-    m_outer = m_owner->StreamLoad();
+    m_outer = m_host->StreamLoad();
     if (m_outer == nullptr)
-        m_owner->SetStreamLoad(this);
+        m_host->SetStreamLoad(this);
 }
 
 TLqStreamLoad::~TLqStreamLoad()
 {
     if (m_outer != nullptr)
         return;
-    if (m_owner != nullptr && m_owner->StreamLoad() == this)
-        m_owner->SetStreamLoad(nullptr);
+    if (m_host != nullptr && m_host->StreamLoad() == this)
+        m_host->SetStreamLoad(nullptr);
     // What was not put in place never showed: it goes without the notifications of its
     // states, only its Freeing is raised. A group's items go before the group.
     for (auto list = m_lists.rbegin(); list != m_lists.rend(); ++list)
@@ -476,8 +476,8 @@ void TLqStreamLoad::Commit()
         return;
     // From here on the objects are the control's: a handler that fails below leaves
     // what is in place, and the destructor frees only what is not.
-    if (m_owner != nullptr)
-        m_owner->SetStreamLoad(nullptr);
+    if (m_host != nullptr)
+        m_host->SetStreamLoad(nullptr);
     for (List& list : m_lists) {
         TLqCollection* collection = list.collection;
         collection->Clear(true);
@@ -511,7 +511,7 @@ TLqCollectionItem::TLqCollectionItem(TLqCollection* collection)
 TLqCollectionItem::~TLqCollectionItem()
 {
     if (m_owns_paint_info && m_paint_info != nullptr)
-        Free(m_paint_info);
+        LqFreePaintInfo(m_paint_info);
 }
 
 void TLqCollectionItem::base_destruction()
@@ -521,13 +521,8 @@ void TLqCollectionItem::base_destruction()
     LqAccessibleDisconnect(m_accessible);
     m_accessible.reset();
     SetDataInf(nullptr);
-    if (TCustomLqListview* owner = OwnerListview()) {
-        if (TLqHotTrackManager* hot_track = owner->HotTrack())
-            hot_track->ForgetObject(this);
-        // A press on the object's check box may still wait for its release.
-        if (TLqCheckManager* checks = owner->CheckManager())
-            checks->ForgetObject(this);
-    }
+    if (ILqModelHost* host = ModelHost())
+        host->HostForgetObject(this);
     Freeing();
 }
 
@@ -586,29 +581,24 @@ bool TLqCollectionItem::AllowDrag(TPoint)
 
 TCustomImageList* TLqCollectionItem::GetDefaultImageList(TLqImageSize size) const
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr)
+    ILqModelHost* host = ModelHost();
+    if (host == nullptr)
         return nullptr;
     switch (size) {
     case eisSmall:
-        return owner->ImagesSmall();
+        return host->ImagesSmall();
     case eisLarge:
-        return owner->ImagesLarge();
+        return host->ImagesLarge();
     case eisExtraLarge:
-        return owner->ImagesExLarge();
+        return host->ImagesExLarge();
     }
     return nullptr;
 }
 
 void TLqCollectionItem::Invalidate(bool immediate_update)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr || owner->UpdateCount() > 0)
-        return;
-    TRect r = owner->Scrollbars()->MapViewRectToWindowRect(m_display_rect);
-    r = LqIntersect(r, owner->ClientRect());
-    if (!r.IsEmpty())
-        owner->SafeInvalidateRect(&r, immediate_update);
+    if (ILqModelHost* host = ModelHost())
+        host->InvalidateViewRect(m_display_rect, immediate_update);
 }
 
 void TLqCollectionItem::MakeVisible(TLqMakeVisiblePos)
@@ -625,9 +615,8 @@ void TLqCollectionItem::set_plain(TLqStorageObjectState state, bool value)
 
 void TLqCollectionItem::notify_state_change()
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner != nullptr && owner->HandleAllocated())
-        NotifyWinEvent(EVENT_OBJECT_STATECHANGE, owner->Handle(), OBJID_CLIENT, CHILDID_SELF);
+    if (ILqModelHost* host = ModelHost())
+        host->NotifyObjectStateChange();
 }
 
 void TLqCollectionItem::SetBold(bool value)
@@ -738,8 +727,8 @@ void TLqCollectionItem::SetVisible(bool value)
     }
     SetFocused(false);
     SetSelected(false);
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr || !owner->AllowHiddenCheckedItems())
+    ILqModelHost* host = ModelHost();
+    if (host == nullptr || !host->AllowHiddenCheckedItems())
         SetChecked(false);
     set_bit(esosVisible, false);
     LosingVisibility();
@@ -822,9 +811,9 @@ void TLqCollectionItem::LoadFromStream(TStream* S, int& version)
         version = 2;
     }
     const uint16_t state = stream_io::ReadUInt16(S);
-    TCustomLqListview* owner = OwnerListview();
-    if (owner != nullptr && owner->StreamLoad() != nullptr)
-        owner->StreamLoad()->KeepState(this, state);
+    ILqModelHost* host = ModelHost();
+    if (host != nullptr && host->StreamLoad() != nullptr)
+        host->StreamLoad()->KeepState(this, state);
     else
         SetStoredState(state);
 }

@@ -13,6 +13,7 @@
 
 #include "framework/classes.h"
 #include "listview/model/lq_types.h"
+#include "listview/model/model_host.h"
 
 #include <QtCore/QString>
 
@@ -42,6 +43,8 @@ public:
     explicit TLqOwnedPersistent(TCustomLqListview* owner) : m_owner_listview(owner) {}
 
     TCustomLqListview* OwnerListview() const { return m_owner_listview; }
+    // What the model asks of the owner (nullptr without one).
+    ILqModelHost* ModelHost() const { return LqModelHost(m_owner_listview); }
     virtual void LoadFromStream(fw::TStream* S, int version);
     virtual void SaveToStream(fw::TStream* S, int version);
 
@@ -151,7 +154,7 @@ TLqItemKind LqItemKindOf(TLqCollectionItemClass item_class);
 // control (a group's items inside the groups, the columns after the groups) joins it.
 class TLqStreamLoad {
 public:
-    explicit TLqStreamLoad(TCustomLqListview* owner);
+    explicit TLqStreamLoad(ILqModelHost* host);
     ~TLqStreamLoad();
     TLqStreamLoad(const TLqStreamLoad&) = delete;
     TLqStreamLoad& operator=(const TLqStreamLoad&) = delete;
@@ -175,7 +178,7 @@ private:
     };
     TLqStreamLoad& target() { return m_outer != nullptr ? *m_outer : *this; }
 
-    TCustomLqListview* m_owner;
+    ILqModelHost* m_host;
     TLqStreamLoad* m_outer = nullptr;
     std::vector<List> m_lists;
     std::vector<std::pair<TLqCollectionItem*, uint16_t>> m_states;
@@ -261,6 +264,10 @@ private:
     TLqCollectionItemClass m_item_class;
 };
 
+// Frees paint information that an object owns; defined with the paint information, so
+// that the model needs none of painting's headers.
+void LqFreePaintInfo(TLqPaintInfoBasic* info);
+
 class TLqCollectionItem : public TLqPersistent, public ILqItemLink {
 public:
     explicit TLqCollectionItem(TLqCollection* collection);
@@ -280,6 +287,7 @@ public:
     TLqCollection* Collection() const { return m_collection; }
     void SetCollection(TLqCollection* collection) { m_collection = collection; }
     TCustomLqListview* OwnerListview() const;
+    ILqModelHost* ModelHost() const { return LqModelHost(OwnerListview()); }
     fw::TObject* Data() const { return m_data; }
     virtual void SetData(fw::TObject* data) { m_data = data; }
     const fw::TInterfacePtr<fw::IUnknown>& DataInf() const { return m_data_inf; }

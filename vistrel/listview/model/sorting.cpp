@@ -1,16 +1,12 @@
 #include "listview/model/sorting.h"
 
 #include "listview/common/text_routines.h"
-#include "listview/control/listview.h"
-#include "listview/control/scoped_locks.h"
-#include "listview/input/selection.h"
 #include "listview/model/columns.h"
 #include "listview/model/data_interfaces.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
 
 #include <algorithm>
-#include <typeinfo>
 #include <utility>
 
 using namespace fw;
@@ -589,8 +585,9 @@ uint32_t first_character_key(const QString& caption)
 
 // ---- TLqSortManager ---------------------------------------------------------------------------
 
-TLqSortManager::TLqSortManager(TCustomLqListview* owner)
-    : TLqOwnedPersistent(owner), m_sorter(std::make_unique<TLqMergeSort>(this))
+TLqSortManager::TLqSortManager(ILqModelHost* host)
+    : TLqOwnedPersistent(host != nullptr ? host->HostListview() : nullptr),
+      m_sorter(std::make_unique<TLqMergeSort>(this)), m_host(host)
 {
 }
 
@@ -621,8 +618,8 @@ void TLqSortManager::SetAutoSort(bool value)
         return;
     m_auto_sort = value;
     // Reading the focused column focuses the header's first one when none is.
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->Selection()->FocusedColumn();
+    if (m_host != nullptr)
+        m_host->HostFocusedColumn();
     if (value)
         SortAll(false);
 }
@@ -631,15 +628,15 @@ void TLqSortManager::SetAutoRegroup(bool value)
 {
     if (value == m_auto_regroup)
         return;
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr) {
+    ILqModelHost* host = m_host;
+    if (host == nullptr) {
         m_auto_regroup = value;
         return;
     }
-    UpdateLock lock(owner);
-    owner->SetShowGroupMargins(value);
+    HostUpdateLock lock(host);
+    host->SetShowGroupMargins(value);
     m_auto_regroup = value;
-    ReGroup(owner->Selection()->FocusedColumn());
+    ReGroup(host->HostFocusedColumn());
 }
 
 void TLqSortManager::BeginUpdate()
@@ -657,35 +654,32 @@ void TLqSortManager::EndUpdate()
 
 void TLqSortManager::SortAll(bool force)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (m_sorter == nullptr || owner == nullptr)
+    ILqModelHost* host = m_host;
+    if (m_sorter == nullptr || host == nullptr)
         return;
     if ((m_update_count.load() != 0 || m_lockout_sort) && !force)
         return;
-    owner->DoSortBegin();
+    host->DoSortBegin();
     try {
-        TLqGroups* groups = owner->Groups();
-        // Without a handler the control's own dispatchers answer with the default
-        // comparison; the sorters then compare by it directly instead of calling through
-        // them for every pair. A control of a derived class may answer otherwise, so it
-        // always gets its dispatchers.
-        const bool own_dispatchers =
-            typeid(*owner) == typeid(TLqListview) || typeid(*owner) == typeid(TCustomLqListview);
+        TLqGroups* groups = host->Groups();
+        // Where the host does not ask to compare, its dispatchers would answer with the
+        // default comparison: the sorters then compare by it directly instead of calling
+        // through them for every pair.
         TLqDoGroupCompare group_compare;
-        if (!own_dispatchers || owner->OnGroupCompare)
-            group_compare = [owner](TLqColumn* column, TLqGroup* group1, TLqGroup* group2) {
-                return owner->DoGroupCompare(column, group1, group2);
+        if (host->AsksGroupCompare())
+            group_compare = [host](TLqColumn* column, TLqGroup* group1, TLqGroup* group2) {
+                return host->DoGroupCompare(column, group1, group2);
             };
         TLqDoItemCompare item_compare;
-        if (!own_dispatchers || owner->OnItemCompare)
-            item_compare = [owner](TLqColumn* column, TLqGroup* group, TLqItem* item1,
-                                   TLqItem* item2) {
-                return owner->DoItemCompare(column, group, item1, item2);
+        if (host->AsksItemCompare())
+            item_compare = [host](TLqColumn* column, TLqGroup* group, TLqItem* item1,
+                                  TLqItem* item2) {
+                return host->DoItemCompare(column, group, item1, item2);
             };
         m_sorter->Sort(nullptr, groups, 0, groups->Count() - 1, group_compare, nullptr,
                        all_compare_themselves(groups));
         groups->ReIndexItems(false);
-        TLqColumn* column = owner->Selection()->FocusedColumn();
+        TLqColumn* column = host->HostFocusedColumn();
         for (int i = 0; i < groups->Count(); ++i) {
             TLqItems* items = groups->Groups(i)->Items();
             m_sorter->Sort(column, items, 0, items->Count() - 1, nullptr, item_compare,
@@ -699,18 +693,18 @@ void TLqSortManager::SortAll(bool force)
             for (int i = 0; i < groups->Count(); ++i)
                 groups->Groups(i)->Items()->ReIndexItems(false);
     } catch (...) {
-        owner->DoSortEnd();
+        host->DoSortEnd();
         throw;
     }
-    owner->DoSortEnd();
+    host->DoSortEnd();
 }
 
 void TLqSortManager::ReGroup(TLqColumn* column)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr)
+    ILqModelHost* host = m_host;
+    if (host == nullptr)
         return;
-    UpdateLock lock(owner);
+    HostUpdateLock lock(host);
     try {
         regroup(column);
     } catch (...) {
@@ -723,8 +717,8 @@ void TLqSortManager::ReGroup(TLqColumn* column)
 
 void TLqSortManager::regroup(TLqColumn* column)
 {
-    TCustomLqListview* owner = OwnerListview();
-    TLqGroups* groups = owner->Groups();
+    ILqModelHost* host = m_host;
+    TLqGroups* groups = host->Groups();
     const int column_index = column != nullptr ? column->Index() : 0;
 
     // Every key is asked before any item leaves its group, so that a handler that raises
@@ -738,7 +732,7 @@ void TLqSortManager::regroup(TLqColumn* column)
             uint32_t key = 0;
             if (m_auto_regroup) {
                 key = 0xFFFF;
-                owner->DoAutoGroupGetKey(item, column_index, groups, key);
+                host->DoAutoGroupGetKey(item, column_index, groups, key);
                 if (key == 0xFFFF)
                     key = first_character_key(item->Caption());
                 else
@@ -771,7 +765,7 @@ void TLqSortManager::regroup(TLqColumn* column)
                 group = groups->Groups(g);
         if (group == nullptr) {
             bool do_default = true;
-            owner->DoAutoSortGroupCreate(entry.Item, column_index, groups, group, do_default);
+            host->DoAutoSortGroupCreate(entry.Item, column_index, groups, group, do_default);
             if (group == nullptr)
                 group = groups->Add(nullptr);
             if (do_default && entry.Key != 0)
@@ -787,7 +781,7 @@ void TLqSortManager::regroup(TLqColumn* column)
 
 void TLqSortManager::place_unplaced_items()
 {
-    TLqGroups* groups = OwnerListview()->Groups();
+    TLqGroups* groups = m_host->Groups();
     for (; m_placed < m_sort_list.size(); ++m_placed) {
         TLqGroup* group =
             groups->Count() > 0 ? groups->Groups(groups->Count() - 1) : groups->Add(nullptr);

@@ -7,6 +7,7 @@
 #define VISTREL_LISTVIEW_MODEL_SORTING_H
 
 #include "framework/classes.h"
+#include "listview/model/model_host.h"
 #include "listview/model/persistent.h"
 
 #include <atomic>
@@ -39,7 +40,8 @@ using TGroupSortInfoArray = std::vector<TGroupSortInfoRec>;
 
 class TLqSortManager : public TLqOwnedPersistent {
 public:
-    explicit TLqSortManager(TCustomLqListview* owner);
+    // The host is the control that owns the manager (nullptr: none, and nothing sorts).
+    explicit TLqSortManager(ILqModelHost* host);
     ~TLqSortManager() override;
 
     TLqSortAlgorithm Algorithm() const { return m_algorithm; }
@@ -86,6 +88,7 @@ private:
     size_t m_placed = 0;
     std::unique_ptr<TLqSorter> m_sorter;
     std::atomic<int> m_update_count{0};
+    ILqModelHost* m_host;
 };
 
 // Reorders the slots min .. max (both inclusive) of a collection, writing the list's

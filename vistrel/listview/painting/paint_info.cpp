@@ -12,6 +12,11 @@ namespace vistrel::listview {
 
 // ---- TLqPaintInfoBasic -----------------------------------------------------------------------
 
+void LqFreePaintInfo(TLqPaintInfoBasic* info)
+{
+    Free(info);
+}
+
 void TLqPaintInfoBasic::Assign(TPersistent* source)
 {
     auto* other = dynamic_cast<TLqPaintInfoBasic*>(source);
