@@ -31,7 +31,8 @@ HWND full_hd_window()
         window_class.cbSize = sizeof window_class;
         window_class.lpfnWndProc = quiet_procedure;
         window_class.lpszClassName = u"BenchWindow";
-        RegisterClassExW(&window_class);
+        // Made once per process; without the class the window below is not made either.
+        (void)RegisterClassExW(&window_class);
         HWND made = CreateWindowExW(0, u"BenchWindow", u"bench", WS_POPUP | WS_VISIBLE, 0, 0,
                                     kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
         UpdateWindow(made);

@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const char* text : kText)
         ed::insert_line(editor, editor_data, index++, text);
     ed::load_work_line(editor, editor_data);
-    ed::store_variable(editor_data, editor_data.variables, "f", script.c_str());
+    // Without the variable (no memory) the script still runs; it reads f as empty.
+    (void)ed::store_variable(editor_data, editor_data.variables, "f", script.c_str());
     ed::set_break_test(stop_after_turns);
 
     size_t start = 0;

@@ -58,7 +58,7 @@ const std::string& folder()
     const std::string& path = FuzzFolder("path_names");
     static const bool made = [&path] {
         for (const char* name : {"/Dir", "/Dir/Sub", "/dir", "/a b", "/A.B"})
-            CreateDirectoryA((path + name).c_str(), nullptr);
+            (void)CreateDirectoryA((path + name).c_str(), nullptr); // may be there already
         for (const char* name : {"/Dir/Sub/File.TXT", "/Dir/sub", "/a b/c.d", "/x"})
             WriteFuzzFile(path + name, "x", 1);
         return true;

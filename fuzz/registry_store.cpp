@@ -50,7 +50,8 @@ void read_every_value(const char* key_name)
         if (status == ERROR_NO_MORE_ITEMS)
             break;
         if (status == ERROR_SUCCESS)
-            RegQueryValueExA(key, name, nullptr, &type, data, &data_size);
+            (void)RegQueryValueExA(key, name, nullptr, &type, data,
+                                   &data_size); // any answer will do
     }
     RegCloseKey(key);
 }
@@ -73,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, key_name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                         nullptr) == ERROR_SUCCESS) {
-        RegSetValueExA(key, "fuzz", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+        // A store that cannot be written is as much a case as one that can.
+        (void)RegSetValueExA(key, "fuzz", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
         RegCloseKey(key);
     }
     read_every_value(key_name);

@@ -118,7 +118,8 @@ int32_t THandleStream::Write(const void* buffer, int32_t count)
     DWORD done = 0;
     if (count <= 0)
         return 0;
-    WriteFile(m_handle, buffer, static_cast<DWORD>(count), &done, nullptr);
+    // A failed write still counts the bytes that went out; the short count tells the caller.
+    (void)WriteFile(m_handle, buffer, static_cast<DWORD>(count), &done, nullptr);
     return static_cast<int32_t>(done);
 }
 

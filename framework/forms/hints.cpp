@@ -66,8 +66,9 @@ void TApplication::start_hint_timer(int milliseconds, int purpose)
     if (m_hint_timer_window == nullptr)
         return;
     m_hint_timer_purpose = purpose;
-    SetTimer(m_hint_timer_window, kHintTimer, static_cast<UINT>(std::max(10, milliseconds)),
-             nullptr);
+    // Without the timer the hint is only not shown; nothing waits on it.
+    (void)SetTimer(m_hint_timer_window, kHintTimer, static_cast<UINT>(std::max(10, milliseconds)),
+                   nullptr);
 }
 
 void TApplication::stop_hint_timer()

@@ -135,7 +135,7 @@ std::optional<IniLines> read_lines(const QString& file_name)
     throw EIniFileException(QStringLiteral("Unable to write to %1").arg(file_name));
 }
 
-bool write_all(HANDLE file, const std::string& bytes)
+[[nodiscard]] bool write_all(HANDLE file, const std::string& bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {

@@ -189,7 +189,8 @@ protected:
                               ExtraBytes extra_bytes) const noexcept;
     // Appends a vertex, growing the list by doubling rather than step by step; false
     // when it found no room.
-    bool append_vertex(double x, double y, double z, double bulge, uint32_t flags) noexcept;
+    [[nodiscard]] bool append_vertex(double x, double y, double z, double bulge,
+                                     uint32_t flags) noexcept;
 
 private:
     DXFDrawingRec* m_drawing;
@@ -397,7 +398,7 @@ void mtext_shown_text(std::string_view raw, std::string& shown);
 // false, reading nothing, when no keyword matches. Memory that
 // runs out on the way is noted with the source's fail().
 template <typename Source>
-bool read_named_entity(EntityReader<Source>& reader, const char* name);
+[[nodiscard]] bool read_named_entity(EntityReader<Source>& reader, const char* name);
 
 }
 

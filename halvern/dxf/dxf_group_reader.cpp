@@ -199,7 +199,7 @@ const uint8_t* next_line(const uint8_t* stop, const uint8_t* end)
 // Reads one line (without its LF, CR or CR LF) into buffer, keeping at most size - 1
 // bytes of it: the rest of a longer line is read and dropped. Returns the length kept,
 // or -1 when the file ends before the line's first byte.
-int32_t read_line(FileHandle* fh, char* buffer, int32_t size)
+[[nodiscard]] int32_t read_line(FileHandle* fh, char* buffer, int32_t size)
 {
     const int32_t room = size - 1;
     int32_t length = 0;
@@ -492,7 +492,7 @@ inline const char* find_nul(const char* text, size_t scan)
 // Reads bytes up to and including a NUL into value, which holds size bytes: a string
 // of at most size - 1 characters. Its length, or -1 when the file ends first or no NUL
 // comes within size bytes; value is terminated in every case.
-int32_t read_string(FileHandle* fh, char* value, int32_t size)
+[[nodiscard]] int32_t read_string(FileHandle* fh, char* value, int32_t size)
 {
     int32_t length = 0;
     while (length < size) {
@@ -530,7 +530,7 @@ int32_t read_string(FileHandle* fh, char* value, int32_t size)
     return true;
 }
 
-bool read_exact(FileHandle* fh, uint8_t* bytes, int32_t count)
+[[nodiscard]] bool read_exact(FileHandle* fh, uint8_t* bytes, int32_t count)
 {
     int32_t available = 0;
     const uint8_t* start = FileBufferPeek(fh, &available);
@@ -577,7 +577,7 @@ void store_integer64(char* value, int32_t size, int64_t integer)
 // A binary chunk: a length byte and that many bytes, given to the caller as the hex
 // text that ASCII files hold (two upper-case digits a byte). false when the file ends
 // first.
-bool read_chunk(FileHandle* fh, char* value, int32_t size)
+[[nodiscard]] bool read_chunk(FileHandle* fh, char* value, int32_t size)
 {
     uint8_t length = 0;
     uint8_t bytes[UINT8_MAX];
@@ -607,7 +607,7 @@ static_assert(sizeof(kBinarySentinel) == kSentinelSize);
 // of a value and takes its bytes for groups.
 [[gnu::cold]] void end_groups(FileHandle* fh)
 {
-    halvern::make_error(IoErrObjectInvalid);
+    (void)halvern::make_error(IoErrObjectInvalid); // traced; the reader sees the end
     FileBufferEnd(fh);
 }
 
@@ -666,7 +666,7 @@ bool DXFGroupStream::end() noexcept
 {
     // The end of the file ends the groups as they should end; a read error is a failure.
     if ((m_stream.fh_Flags & FileFlagError) != 0)
-        make_error(IoErrBadIO);
+        (void)make_error(IoErrBadIO); // traced; the stream's error flag tells the caller
     m_ended = true;
     m_code = 0;
     m_form = Form::Text;
@@ -1037,8 +1037,8 @@ bool DXFGroupStream::is(int32_t code, const char* text_value) noexcept
 
 namespace {
 
-int32_t read_one_group(FileHandle* stream, int32_t encoding, int32_t* code, char* value,
-                       int32_t size, int32_t* ok)
+[[nodiscard]] int32_t read_one_group(FileHandle* stream, int32_t encoding, int32_t* code,
+                                     char* value, int32_t size, int32_t* ok)
 {
     if (ok != nullptr)
         *ok = 0;

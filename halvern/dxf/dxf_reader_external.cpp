@@ -104,7 +104,7 @@ int32_t host_layer(CopyContext& context, int32_t index)
     return host;
 }
 
-int32_t copy_into_host(ItemRec*, ItemRec* item, void* user)
+[[nodiscard]] int32_t copy_into_host(ItemRec*, ItemRec* item, void* user)
 {
     auto& context = *static_cast<CopyContext*>(user);
     const int32_t type = item->it_Header.ih_ItemType;
@@ -129,8 +129,8 @@ int32_t copy_into_host(ItemRec*, ItemRec* item, void* user)
 }
 
 // The nested read of an external file that passed the tests: its code.
-int32_t load_external_block(const char* path, DXFDrawingRec* drawing,
-                            const DXFReadContext& referrer)
+[[nodiscard]] int32_t load_external_block(const char* path, DXFDrawingRec* drawing,
+                                          const DXFReadContext& referrer)
 {
     // A reference back to a file still being read would read it again without end: it
     // fails as a file that cannot be found does.

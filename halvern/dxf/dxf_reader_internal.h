@@ -75,7 +75,7 @@ public:
 
     // Detects the encoding, reads the sections and resolves the INSERTs. 0, or -1 when
     // an item could not be created or added.
-    int32_t read() noexcept;
+    [[nodiscard]] int32_t read() noexcept;
 
 private:
     // Whether a section goes on to the INSERT resolution or ends the whole read at
@@ -127,7 +127,7 @@ private:
     TableEnd read_layer_table() noexcept;
     Flow read_blocks() noexcept;
     BlockEnd read_block() noexcept;
-    bool add_end_block() noexcept;
+    [[nodiscard]] bool add_end_block() noexcept;
     Flow read_entities() noexcept;
     void resolve_inserts() noexcept;
     void show_layout_without_model() noexcept;

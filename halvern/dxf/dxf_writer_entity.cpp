@@ -174,7 +174,7 @@ struct ExplodeContext {
 
 // Writes every item the walk reports, already placed; BLOCK and ENDBLK write nothing
 // and nested INSERTs arrive expanded. A failed file ends the walk.
-int32_t write_placed_item(ItemRec*, ItemRec* item, void* user) noexcept
+[[nodiscard]] int32_t write_placed_item(ItemRec*, ItemRec* item, void* user) noexcept
 {
     auto& context = *static_cast<ExplodeContext*>(user);
     if (has_failed(*context.handle))

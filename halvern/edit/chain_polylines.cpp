@@ -63,7 +63,7 @@ bool is_full_circle_arc(const ItemRec& item) noexcept
 }
 
 // Two half circles through the points right and left of the centre.
-bool add_circle_vertices(Vertices& vertices, const ArcRec& arc) noexcept
+[[nodiscard]] bool add_circle_vertices(Vertices& vertices, const ArcRec& arc) noexcept
 {
     const Point3DRec& c = arc.ar_Centre;
     return vertices.add(Point3DRec{c.x + arc.ar_Radius, c.y, c.z}, 1.0, 0) &&

@@ -28,7 +28,7 @@ namespace {
 // grows with the square of the contours.
 constexpr int32_t kContourTableGrowth = 20;
 
-bool grow_contour_table(ContourTableRec& table) noexcept
+[[nodiscard]] bool grow_contour_table(ContourTableRec& table) noexcept
 {
     if (table.ct_Max < 0 || table.ct_Max > INT32_MAX - kContourTableGrowth)
         return false;

@@ -252,8 +252,8 @@ int32_t crossings(const Segment& p, const Segment& q, Point3DRec& one, Point3DRe
 
 // The fillet of the radius between the incoming segment p and the outgoing q that meet
 // at corner, turning counter-clockwise (turn 1) or clockwise (-1); false when none fits.
-bool make_fillet(const Segment& p, const Segment& q, const Point3DRec& corner, int32_t turn,
-                 double radius, Fillet& fillet) noexcept
+[[nodiscard]] bool make_fillet(const Segment& p, const Segment& q, const Point3DRec& corner,
+                               int32_t turn, double radius, Fillet& fillet) noexcept
 {
     Segment moved_p{};
     Segment moved_q{};

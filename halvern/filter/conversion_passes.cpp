@@ -156,8 +156,8 @@ bool has_spline_fitted_vertices(DXFFilterContext& context) noexcept
 // One vertex per VERTEX sub-entity, each from its own groups 10, 20, 30 and 42. A
 // spline-fit polyline carries the control points of its frame among the vertices of its
 // curve: the curve is the fitted vertices, so the frame's points are left out.
-bool read_polyline_vertices(DXFFilterContext& context, PolylineProgress& progress,
-                            bool skip_frame_points) noexcept
+[[nodiscard]] bool read_polyline_vertices(DXFFilterContext& context, PolylineProgress& progress,
+                                          bool skip_frame_points) noexcept
 {
     VertexListRec& list = context.vertices;
     const uint32_t count = PagedArrayGetCount(context.groups);
@@ -208,7 +208,8 @@ bool read_polyline_vertices(DXFFilterContext& context, PolylineProgress& progres
 
 // Vertex k of an LWPOLYLINE: the k-th 10 and 20, the first 30 from its 10 on, and a 42
 // between its 10 and 20 and the next vertex's (after the last vertex, any later 42).
-bool read_lwpolyline_vertices(DXFFilterContext& context, PolylineProgress& progress) noexcept
+[[nodiscard]] bool read_lwpolyline_vertices(DXFFilterContext& context,
+                                            PolylineProgress& progress) noexcept
 {
     const uint32_t count = PagedArrayGetCount(context.groups);
     std::vector<uint32_t> xs;
@@ -269,7 +270,8 @@ void write_straight_run(DXFFilterContext& context) noexcept
     run.vl_N = 0;
 }
 
-bool add_vertex(DXFFilterContext& context, VertexListRec& list, const VertexRec& vertex) noexcept
+[[nodiscard]] bool add_vertex(DXFFilterContext& context, VertexListRec& list,
+                              const VertexRec& vertex) noexcept
 {
     return FilterAppendVertex(context, list, vertex.vx_Point, vertex.vx_Bulge, vertex.vx_Flags);
 }

@@ -148,7 +148,8 @@ int32_t DXFExprScanner::operator_token(int c, int32_t start)
     // The forms whose second character may follow.
     const auto pair = [&](int second, int32_t single, int32_t twice) {
         if (read() == second) {
-            append(second);
+            if (!append(second))
+                return finish(DXFTokenNone, start);
             return finish(twice, start);
         }
         unread();

@@ -69,7 +69,7 @@ public:
 private:
     int read() noexcept;
     void unread() noexcept;
-    bool append(int character);
+    [[nodiscard]] bool append(int character);
     int32_t finish(int32_t type, int32_t start) noexcept;
     int32_t operator_token(int character, int32_t start);
     int32_t number(int first, int32_t start);

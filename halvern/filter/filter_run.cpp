@@ -57,7 +57,7 @@ void remove_file(const char* name) noexcept
 // name becomes the expanded path, which removing the file at the end takes as it is (no
 // assign to expand then). 1 made, 0 it exists, -1 another failure (the code left for
 // IoErr).
-int32_t create_exclusively(char* name, size_t size)
+[[nodiscard]] int32_t create_exclusively(char* name, size_t size)
 {
     char* expanded = AllocExpandedPath(name);
     if (expanded == nullptr)

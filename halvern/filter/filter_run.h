@@ -23,20 +23,20 @@ public:
     FilterRun& operator=(const FilterRun&) = delete;
 
     // Runs the whole chain; FilterDXF's result.
-    int32_t run(const char* input, const char* output, const TagItem* tags);
+    [[nodiscard]] int32_t run(const char* input, const char* output, const TagItem* tags);
 
     DXFFilterContext& context() noexcept { return m_context; }
 
     // Reads the current file into the context's drawing (its previous contents freed);
     // ReadDXF's result.
-    int32_t read_current();
+    [[nodiscard]] int32_t read_current();
     // An ordinary pass: the current file through step (with the context as user data)
     // into the scratch file, which then becomes the current file. 0, the stop value, or
     // a negative code (-12 when the scratch file cannot be opened, the write error).
-    int32_t stream_pass(DXFGroupCallback step, DXFFilterPass pass);
+    [[nodiscard]] int32_t stream_pass(DXFGroupCallback step, DXFFilterPass pass);
     // Writes the context's drawing to the scratch file with WriteDXF, which then becomes
     // the current file; 0 or the writer's code.
-    int32_t write_drawing();
+    [[nodiscard]] int32_t write_drawing();
     // Frees the context's drawing; it can be read into again.
     void free_drawing() noexcept;
     // Reads the current file, lets body (0 or a failure) work on the drawing, frees the
@@ -44,7 +44,7 @@ public:
     // (memory, the file system) the run ends, since skipping the step would leave it out
     // of a result that passed for good.
     template <typename Body>
-    int32_t with_current_drawing(Body body)
+    [[nodiscard]] int32_t with_current_drawing(Body body)
     {
         const int32_t read = read_current();
         const int32_t result = read == 0 ? body() : FilterFailure(read);
@@ -57,19 +57,19 @@ public:
 private:
     // ReadDXF into the context's drawing; IoErrNoMemory also when the reader passed over
     // memory that failed.
-    int32_t read_whole(const char* path);
-    int32_t set_up(const TagItem* tags);
-    int32_t make_temp_name(int32_t index);
-    int32_t convert_input(const char* input);
-    int32_t find_contours_for_rules();
-    int32_t first_pass();
-    int32_t modify_pass();
-    int32_t snap_step();
-    int32_t scale_step();
-    int32_t translate_step();
-    int32_t final_write_step();
-    int32_t pass_into(const char* source, int32_t destination, DXFGroupCallback step,
-                      DXFFilterPass pass);
+    [[nodiscard]] int32_t read_whole(const char* path);
+    [[nodiscard]] int32_t set_up(const TagItem* tags);
+    [[nodiscard]] int32_t make_temp_name(int32_t index);
+    [[nodiscard]] int32_t convert_input(const char* input);
+    [[nodiscard]] int32_t find_contours_for_rules();
+    [[nodiscard]] int32_t first_pass();
+    [[nodiscard]] int32_t modify_pass();
+    [[nodiscard]] int32_t snap_step();
+    [[nodiscard]] int32_t scale_step();
+    [[nodiscard]] int32_t translate_step();
+    [[nodiscard]] int32_t final_write_step();
+    [[nodiscard]] int32_t pass_into(const char* source, int32_t destination, DXFGroupCallback step,
+                                    DXFFilterPass pass);
     void exchange() noexcept;
     const char* current() const noexcept;
 

@@ -43,7 +43,7 @@ int32_t group_count(DXFFilterContext& context, int32_t code) noexcept
     return std::clamp(count, int32_t{INT16_MIN}, int32_t{INT16_MAX});
 }
 
-int32_t write_placed_item(ItemRec* insert, ItemRec* item, void* user) noexcept
+[[nodiscard]] int32_t write_placed_item(ItemRec* insert, ItemRec* item, void* user) noexcept
 {
     auto& context = *static_cast<DXFFilterContext*>(user);
     if (insert != nullptr && item != nullptr)
@@ -106,7 +106,7 @@ struct TopInserts {
 
 // Every top-level INSERT that places something, once, in drawing order: the INSERT of
 // the outermost expansion frame.
-int32_t collect_top_insert(ItemRec* insert, ItemRec* item, void* user) noexcept
+[[nodiscard]] int32_t collect_top_insert(ItemRec* insert, ItemRec* item, void* user) noexcept
 {
     auto& top = *static_cast<TopInserts*>(user);
     const DXFBlockStackFrame* stack = top.drawing.dxf_BlockStack;
@@ -131,7 +131,7 @@ struct BlockCopy {
     bool failed = false;
 };
 
-int32_t copy_placed_item(ItemRec*, ItemRec* item, void* user) noexcept
+[[nodiscard]] int32_t copy_placed_item(ItemRec*, ItemRec* item, void* user) noexcept
 {
     auto& copy = *static_cast<BlockCopy*>(user);
     const int32_t type = item->it_Header.ih_ItemType;

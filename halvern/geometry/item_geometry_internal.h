@@ -113,7 +113,7 @@ inline bool is_straight(const SegmentEnds& ends) noexcept
 // segment, the ARC of CreateBulgeArc (always counter-clockwise; for a negative bulge it
 // runs from second back to first). false when the arc cannot be made (a bulge that is
 // not a number); segment's type is then 0.
-bool make_segment_item(const SegmentEnds& ends, ItemRec& segment) noexcept;
+[[nodiscard]] bool make_segment_item(const SegmentEnds& ends, ItemRec& segment) noexcept;
 
 // The span of a segment record in polyline parameters: 1 for a LINE, the angle range of
 // an ARC.

@@ -280,7 +280,8 @@ int32_t IGESAddItem(Reader& reader, ItemRec* item, ItemBufferRec* target) noexce
 
 namespace {
 
-int32_t convert_entity(Reader& reader, const Request& request, TextBuffer& text) noexcept
+[[nodiscard]] int32_t convert_entity(Reader& reader, const Request& request,
+                                     TextBuffer& text) noexcept
 {
     if (request.depth > kMaxDepth || is_on_chain(reader, request.index))
         return 0;

@@ -19,7 +19,7 @@ namespace halvern::iges {
 namespace {
 
 // Appends a made item; -1 when it could not be made or added.
-int32_t append(Reader& reader, ItemRec* item, ItemBufferRec* target)
+[[nodiscard]] int32_t append(Reader& reader, ItemRec* item, ItemBufferRec* target)
 {
     if (item == nullptr || IGESAddItem(reader, item, target) == 0)
         return make_error(IoErrNoMemory);
@@ -55,7 +55,8 @@ DXFMatrixRec placement_of(const Matrix& matrix)
 // Appends the image of a circle or ellipse of a tilted plane: an ELLIPSE, or, for a
 // plane seen edge on, the straight stretch that an ellipse of no width would not draw,
 // as a polyline from its start through the turning points of its sweep to its end.
-int32_t append_ellipse_image(Reader& reader, const Entry& entry, const EllipseRec& image)
+[[nodiscard]] int32_t append_ellipse_image(Reader& reader, const Entry& entry,
+                                           const EllipseRec& image)
 {
     const Point3DRec& major = image.el_MajorAxis;
     const double major_length = std::hypot(major.x, major.y);
@@ -100,7 +101,8 @@ int32_t append_ellipse_image(Reader& reader, const Entry& entry, const EllipseRe
 // Appends an arc of the definition plane as the matrix shows it: an ARC, mapped point
 // by point, while the matrix keeps the plane; else the exact image of the arc, an
 // ellipse or, edge on, a stretch.
-int32_t append_arc(Reader& reader, const Entry& entry, const Matrix& matrix, ArcRec arc) noexcept
+[[nodiscard]] int32_t append_arc(Reader& reader, const Entry& entry, const Matrix& matrix,
+                                 ArcRec arc) noexcept
 {
     if (matrix.present && !keeps_plane(matrix)) {
         ItemRec image{};
@@ -401,8 +403,8 @@ struct Cubic {
 
 // The segment from set to the start of the next one: a LINE when it is straight,
 // else the ARC through its ends and its middle. 0, or -1 when it cannot be added.
-int32_t add_segment(Reader& reader, const Entry& entry, const Matrix& matrix, const double* set,
-                    const double* next)
+[[nodiscard]] int32_t add_segment(Reader& reader, const Entry& entry, const Matrix& matrix,
+                                  const double* set, const double* next)
 {
     const Cubic x{set[1], set[2], set[3], set[4]};
     const Cubic y{set[5], set[6], set[7], set[8]};

@@ -39,10 +39,10 @@ public:
     TextBuffer& operator=(const TextBuffer&) = delete;
 
     // A new empty block of capacity bytes; false when memory fails.
-    bool allocate(uint32_t capacity) noexcept;
+    [[nodiscard]] bool allocate(uint32_t capacity) noexcept;
     // Makes room for length bytes of text plus the NUL, moving the text into a block
     // larger by at least kTextStep; false when memory fails (the text stays).
-    bool reserve(size_t length) noexcept;
+    [[nodiscard]] bool reserve(size_t length) noexcept;
     char* data() const noexcept { return m_data; }
     size_t capacity() const noexcept { return m_capacity; }
 
@@ -212,7 +212,7 @@ int32_t IGESReadMatrix(Reader& reader, const Entry& entry, Matrix& matrix) noexc
 // Converts the entry named by pointer into target, as a member of entry. in_range
 // is false when the pointer names no stored entry (result 0) or no text buffer could
 // be had (result -1): the caller's loop or case then ends with that result.
-struct MemberResult {
+struct [[nodiscard]] MemberResult {
     bool in_range;
     int32_t result;
 };
@@ -229,31 +229,43 @@ int32_t IGESAddItem(Reader& reader, ItemRec* item, ItemBufferRec* target) noexce
 // ---- Conversion by entity type ------------------------------------------------------------
 // Each reads the entry's parameters after the type and returns 0, a negative code or 1.
 
-int32_t convert_arc(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
-int32_t convert_composite_curve(Reader& reader, const Entry& entry,
-                                Parameters& parameters) noexcept;
-int32_t convert_conic(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
-int32_t convert_copious_data(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
-int32_t convert_line(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
-int32_t convert_parametric_spline(Reader& reader, const Entry& entry,
+[[nodiscard]] int32_t convert_arc(Reader& reader, const Entry& entry,
                                   Parameters& parameters) noexcept;
-int32_t convert_point(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
-int32_t convert_bspline_curve(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
-int32_t convert_note(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
-int32_t convert_subfigure(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
-int32_t convert_instance(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
-
-int32_t convert_plane(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
-int32_t convert_ruled_surface(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
-int32_t convert_revolution(Reader& reader, const Entry& entry, Parameters& parameters) noexcept;
-int32_t convert_tabulated_cylinder(Reader& reader, const Entry& entry,
+[[nodiscard]] int32_t convert_composite_curve(Reader& reader, const Entry& entry,
+                                              Parameters& parameters) noexcept;
+[[nodiscard]] int32_t convert_conic(Reader& reader, const Entry& entry,
+                                    Parameters& parameters) noexcept;
+[[nodiscard]] int32_t convert_copious_data(Reader& reader, const Entry& entry,
+                                           Parameters& parameters) noexcept;
+[[nodiscard]] int32_t convert_line(Reader& reader, const Entry& entry,
                                    Parameters& parameters) noexcept;
-int32_t convert_bspline_surface(Reader& reader, const Entry& entry,
-                                Parameters& parameters) noexcept;
-int32_t convert_curve_on_surface(Reader& reader, const Entry& entry,
-                                 Parameters& parameters) noexcept;
-int32_t convert_trimmed_surface(Reader& reader, const Entry& entry,
-                                Parameters& parameters) noexcept;
+[[nodiscard]] int32_t convert_parametric_spline(Reader& reader, const Entry& entry,
+                                                Parameters& parameters) noexcept;
+[[nodiscard]] int32_t convert_point(Reader& reader, const Entry& entry,
+                                    Parameters& parameters) noexcept;
+[[nodiscard]] int32_t convert_bspline_curve(Reader& reader, const Entry& entry,
+                                            Parameters& parameters) noexcept;
+[[nodiscard]] int32_t convert_note(Reader& reader, const Entry& entry,
+                                   Parameters& parameters) noexcept;
+[[nodiscard]] int32_t convert_subfigure(Reader& reader, const Entry& entry,
+                                        Parameters& parameters) noexcept;
+[[nodiscard]] int32_t convert_instance(Reader& reader, const Entry& entry,
+                                       Parameters& parameters) noexcept;
+
+[[nodiscard]] int32_t convert_plane(Reader& reader, const Entry& entry,
+                                    Parameters& parameters) noexcept;
+[[nodiscard]] int32_t convert_ruled_surface(Reader& reader, const Entry& entry,
+                                            Parameters& parameters) noexcept;
+[[nodiscard]] int32_t convert_revolution(Reader& reader, const Entry& entry,
+                                         Parameters& parameters) noexcept;
+[[nodiscard]] int32_t convert_tabulated_cylinder(Reader& reader, const Entry& entry,
+                                                 Parameters& parameters) noexcept;
+[[nodiscard]] int32_t convert_bspline_surface(Reader& reader, const Entry& entry,
+                                              Parameters& parameters) noexcept;
+[[nodiscard]] int32_t convert_curve_on_surface(Reader& reader, const Entry& entry,
+                                               Parameters& parameters) noexcept;
+[[nodiscard]] int32_t convert_trimmed_surface(Reader& reader, const Entry& entry,
+                                              Parameters& parameters) noexcept;
 
 // Places an arc (centre, radius, angles, direction) by the matrix: the centre and
 // the end points are mapped, the angles re-derived from them, and the direction

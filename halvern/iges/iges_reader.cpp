@@ -144,8 +144,8 @@ void read_global_parameters(iges::Reader& reader, char* text, int32_t units)
 // Start and global sections. On success the global text is in global, position holds
 // the file position of the first record after the global section and head_lines the
 // records before it.
-int32_t read_head(FileHandle* stream, iges::TextBuffer& global, int32_t& position, int32_t& line,
-                  int32_t& head_lines)
+[[nodiscard]] int32_t read_head(FileHandle* stream, iges::TextBuffer& global, int32_t& position,
+                                int32_t& line, int32_t& head_lines)
 {
     Record record{};
     if (!next_record(stream, record, line))
@@ -177,7 +177,7 @@ int32_t read_head(FileHandle* stream, iges::TextBuffer& global, int32_t& positio
 }
 
 // Stores every D and P record up to the terminate record, whose counts it takes.
-int32_t store_records(FileHandle* stream, iges::Reader& reader)
+[[nodiscard]] int32_t store_records(FileHandle* stream, iges::Reader& reader)
 {
     Record record{};
     if (!next_record(stream, record, reader.line))
@@ -204,7 +204,8 @@ int32_t store_records(FileHandle* stream, iges::Reader& reader)
 }
 
 // Converts every directory entry in file order into the drawing's top-level items.
-int32_t convert_entries(FileHandle* stream, iges::Reader& reader, iges::TextBuffer& text)
+[[nodiscard]] int32_t convert_entries(FileHandle* stream, iges::Reader& reader,
+                                      iges::TextBuffer& text)
 {
     Record line1{};
     Record line2{};
@@ -239,7 +240,8 @@ void resolve_pending_inserts(iges::Reader& reader)
 }
 
 // The three passes over the file, with the reader set up.
-int32_t read_passes(FileHandle* stream, iges::Reader& reader, iges::TextBuffer& text, int32_t units)
+[[nodiscard]] int32_t read_passes(FileHandle* stream, iges::Reader& reader, iges::TextBuffer& text,
+                                  int32_t units)
 {
     int32_t records_start = 0;
     if (const int32_t result =
@@ -278,8 +280,8 @@ int32_t damage_line(const iges::Reader& reader, int32_t result)
     return static_cast<int32_t>(std::min<int64_t>(line, INT32_MAX));
 }
 
-int32_t read_stream(FileHandle* stream, DXFDrawingRec& drawing, int32_t units, int32_t top_level,
-                    IGESEntityCallback callback, void* user)
+[[nodiscard]] int32_t read_stream(FileHandle* stream, DXFDrawingRec& drawing, int32_t units,
+                                  int32_t top_level, IGESEntityCallback callback, void* user)
 {
     if (drawing.dxf_Pool == nullptr) {
         drawing.dxf_Pool = CreatePool(kPoolPuddle, kPoolThreshold);

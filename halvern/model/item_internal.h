@@ -47,8 +47,8 @@ ItemRec* init_item(void* memory, int64_t size, int32_t type, int32_t layer, int3
 // to never move. Alloc and Free take and return the blocks (AllocVec or a pool).
 // Returns false, with the table unchanged, when the array cannot be allocated.
 template <typename Entry, typename Alloc, typename Free>
-bool grow_pointer_array(Entry**& array, int32_t& capacity, int32_t count, int32_t step, Alloc alloc,
-                        Free release)
+[[nodiscard]] bool grow_pointer_array(Entry**& array, int32_t& capacity, int32_t count,
+                                      int32_t step, Alloc alloc, Free release)
 {
     if (step <= 0 || capacity < 0 || count < 0 || count > capacity)
         return false;
@@ -71,7 +71,8 @@ bool grow_pointer_array(Entry**& array, int32_t& capacity, int32_t count, int32_
 
 // grow_pointer_array with AllocVec and FreeVec.
 template <typename Entry>
-bool grow_pointer_array(Entry**& array, int32_t& capacity, int32_t count, int32_t step)
+[[nodiscard]] bool grow_pointer_array(Entry**& array, int32_t& capacity, int32_t count,
+                                      int32_t step)
 {
     return grow_pointer_array(
         array, capacity, count, step, [](uint32_t bytes) { return AllocVec(bytes); },

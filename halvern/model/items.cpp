@@ -65,7 +65,7 @@ int32_t growth_of(const ItemBufferRec& buffer)
 }
 
 // Makes room for one more item, the pointer array coming from pool when one is given.
-bool make_room(ItemBufferRec& buffer, Pool* pool)
+[[nodiscard]] bool make_room(ItemBufferRec& buffer, Pool* pool)
 {
     if (buffer.ib_N < buffer.ib_Max)
         return true;
@@ -84,7 +84,8 @@ void give_id(DXFDrawingRec* drawing, ItemRec* item)
         item->it_Header.ih_ID = GetUniqueDXFID(drawing);
 }
 
-int32_t append(DXFDrawingRec* drawing, ItemBufferRec* buffer, ItemRec* item, Pool* pool)
+[[nodiscard]] int32_t append(DXFDrawingRec* drawing, ItemBufferRec* buffer, ItemRec* item,
+                             Pool* pool)
 {
     if (!make_room(*buffer, pool))
         return 0;
@@ -102,7 +103,8 @@ int32_t index_in(const ItemBufferRec& buffer, const ItemRec* item)
     return -1;
 }
 
-bool insert_at(DXFDrawingRec* drawing, ItemBufferRec& buffer, int32_t index, ItemRec* item)
+[[nodiscard]] bool insert_at(DXFDrawingRec* drawing, ItemBufferRec& buffer, int32_t index,
+                             ItemRec* item)
 {
     if (!make_room(buffer, nullptr))
         return false;

@@ -20,7 +20,7 @@ thread_local Point3DRec g_zero_point{};
 // Grows the block to room for count points (count > pb_Max), keeping the points in use.
 // false, with the buffer unchanged, when memory fails or count is beyond what one block
 // can hold.
-bool grow(DXFPointBufferRec& buffer, int64_t count) noexcept
+[[nodiscard]] bool grow(DXFPointBufferRec& buffer, int64_t count) noexcept
 {
     constexpr int64_t kMostPoints = std::numeric_limits<uint32_t>::max() / sizeof(Point3DRec);
     if (count > std::numeric_limits<int32_t>::max() || count > kMostPoints)
@@ -94,8 +94,9 @@ HALVERN_API void DXFPointBufferSetCount(DXFPointBufferRec* buffer, uint32_t coun
 {
     if (buffer == nullptr)
         return;
+    // A buffer that cannot grow holds what fits; the count is held to it below.
     if (static_cast<int64_t>(count) > buffer->pb_Max)
-        grow(*buffer, int64_t{count} + 1);
+        (void)grow(*buffer, int64_t{count} + 1);
     const int32_t in_use = static_cast<int32_t>(std::min<int64_t>(count, buffer->pb_Max));
     // Points that come into use hold no earlier result: they start at (0, 0, 0).
     for (int32_t i = std::max(buffer->pb_N, 0); i < in_use; ++i)
@@ -110,7 +111,7 @@ HALVERN_API Point3DRec* DXFPointBufferAdd(DXFPointBufferRec* buffer,
         return nullptr;
     if (buffer->pb_N >= buffer->pb_Max) {
         buffer->pb_Size = std::max(buffer->pb_Size, kSmallestStep);
-        grow(*buffer, int64_t{buffer->pb_Max} + buffer->pb_Size);
+        (void)grow(*buffer, int64_t{buffer->pb_Max} + buffer->pb_Size); // room is looked at next
         if (buffer->pb_N >= buffer->pb_Max)
             return nullptr;
     }

@@ -76,7 +76,7 @@ private:
         int32_t index = -1; // -1: empty
     };
 
-    bool grow() noexcept;
+    [[nodiscard]] bool grow() noexcept;
 
     template <typename Entry>
     static const char* name_of(const Entry& entry) noexcept

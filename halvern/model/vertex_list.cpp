@@ -16,7 +16,7 @@ constexpr uint32_t kVertexGrowth = 100;
 
 // Moves the vertices into an array of capacity vertices; false when it cannot be
 // allocated (the list stays as it was).
-bool grow_to(VertexListRec& list, uint64_t capacity)
+[[nodiscard]] bool grow_to(VertexListRec& list, uint64_t capacity)
 {
     const uint64_t bytes = capacity * sizeof(VertexRec);
     if (bytes > 0xFFFFFFFFu)
@@ -82,7 +82,7 @@ bool VertexListAppend(VertexListRec& list, double x, double y, double z, double 
     // Past the largest array a doubling would ask for, the hundreds of
     // DXFVertexListAdd still get the last vertices in.
     if (list.vl_N >= list.vl_Max)
-        grow_to(list, std::max<uint64_t>(uint64_t{list.vl_Max} * 2, kVertexGrowth));
+        (void)grow_to(list, std::max<uint64_t>(uint64_t{list.vl_Max} * 2, kVertexGrowth));
     const uint32_t before = list.vl_N;
     DXFVertexListAdd(&list, x, y, z, bulge, flags);
     return list.vl_N > before;

@@ -174,7 +174,8 @@ bool are_table_names(const PackedFile& file, std::span<const uint16_t> names, bo
     return true;
 }
 
-bool parse_line_types(PackedFile& file, std::span<const uint8_t> bytes, uint32_t count)
+[[nodiscard]] bool parse_line_types(PackedFile& file, std::span<const uint8_t> bytes,
+                                    uint32_t count)
 {
     ByteCursor reader(bytes);
     std::vector<uint16_t> names;
@@ -192,7 +193,7 @@ bool parse_line_types(PackedFile& file, std::span<const uint8_t> bytes, uint32_t
     return file.line_types.size() == count && are_table_names(file, names, true);
 }
 
-bool parse_layers(PackedFile& file, std::span<const uint8_t> bytes, uint32_t count)
+[[nodiscard]] bool parse_layers(PackedFile& file, std::span<const uint8_t> bytes, uint32_t count)
 {
     if (bytes.size() != uint64_t{count} * packed::kLayerRecordSize)
         return false;
@@ -267,8 +268,8 @@ bool is_item_record(const PackedFile& file, std::span<const uint8_t> record)
     return true;
 }
 
-bool parse_items(const PackedFile& file, std::span<const uint8_t> bytes, uint32_t count,
-                 std::vector<std::span<const uint8_t>>& records)
+[[nodiscard]] bool parse_items(const PackedFile& file, std::span<const uint8_t> bytes,
+                               uint32_t count, std::vector<std::span<const uint8_t>>& records)
 {
     size_t offset = 0;
     while (offset < bytes.size()) {
@@ -287,7 +288,7 @@ bool parse_items(const PackedFile& file, std::span<const uint8_t> bytes, uint32_
 }
 
 // Loads and checks the whole file; 0, -25 or -1.
-int32_t load(FileHandle* stream, PackedFile& file)
+[[nodiscard]] int32_t load(FileHandle* stream, PackedFile& file)
 {
     uint8_t head[packed::kFileHeadSize];
     if (Read(stream, head, sizeof head) != static_cast<int32_t>(sizeof head))
@@ -590,7 +591,7 @@ void Unpacker::resolve_pending_inserts()
     }
 }
 
-int32_t read_packed(FileHandle* stream, DXFDrawingRec& drawing)
+[[nodiscard]] int32_t read_packed(FileHandle* stream, DXFDrawingRec& drawing)
 {
     PackedFile file;
     if (const int32_t result = load(stream, file); result != 0)

@@ -376,7 +376,7 @@ int32_t PackedWriter::pack_polyline(const ItemRec& item, ByteWriter& out)
 }
 
 // Writes all bytes; false when the file takes fewer.
-bool write_all(FileHandle* file, const std::vector<uint8_t>& bytes)
+[[nodiscard]] bool write_all(FileHandle* file, const std::vector<uint8_t>& bytes)
 {
     size_t written = 0;
     while (written < bytes.size()) {

@@ -146,8 +146,8 @@ private:
     DXFDrawingRec m_copy;
 };
 
-int32_t attach_label(WorkingCopy& work, BlockIdentifierRec& identifier, HDC hdc, const char* text,
-                     Point2DRec position) noexcept
+[[nodiscard]] int32_t attach_label(WorkingCopy& work, BlockIdentifierRec& identifier, HDC hdc,
+                                   const char* text, Point2DRec position) noexcept
 {
     identifier.bi_Label = AllocStr(0, text);
     if (identifier.bi_Label == nullptr)

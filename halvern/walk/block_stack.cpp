@@ -119,7 +119,7 @@ void inherit_attributes(const DXFDrawingRec& drawing, DXFBlockStackFrame& frame,
     frame.bs_Colour = colour;
 }
 
-bool begin_rectangular(DXFBlockStackFrame& frame)
+[[nodiscard]] bool begin_rectangular(DXFBlockStackFrame& frame)
 {
     const InsertRec& insert = insert_of(frame);
     if (insert.in_Rows <= 0 || insert.in_Columns <= 0)
@@ -138,7 +138,7 @@ bool begin_rectangular(DXFBlockStackFrame& frame)
     return true;
 }
 
-bool begin_circular(DXFBlockStackFrame& frame)
+[[nodiscard]] bool begin_circular(DXFBlockStackFrame& frame)
 {
     const InsertRec& insert = insert_of(frame);
     if (insert.in_CircCount <= 0)

@@ -70,8 +70,8 @@ private:
 // Sets frame up for one INSERT and its first placement. false, with nothing to walk,
 // when in_BlockIndex names no BLOCK item of dxf_BlockItemBuffer or the array has no
 // cell.
-bool begin_level(const DXFDrawingRec& drawing, DXFBlockStackFrame& frame, ItemRec* insert,
-                 const Enclosing& enclosing) noexcept;
+[[nodiscard]] bool begin_level(const DXFDrawingRec& drawing, DXFBlockStackFrame& frame,
+                               ItemRec* insert, const Enclosing& enclosing) noexcept;
 // Moves frame to its next placement (and bs_Index back to the BLOCK item); false when
 // its placements are done.
 bool next_placement(DXFBlockStackFrame& frame) noexcept;

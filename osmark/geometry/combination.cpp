@@ -117,8 +117,9 @@ bool split_and_sort(Profile& work, const Profile& other, const PieceRule& rule,
             ProfileEntityRec piece = e;
             ProfileEntityChangeEndPoint(&piece, 1, &from);
             ProfileEntityChangeEndPoint(&piece, 0, &to);
+            // The run's MemoryWatch answers an append that memory failed.
             if (keeps(piece))
-                append_entity(work, piece);
+                (void)append_entity(work, piece);
         };
         ProfileEntityRec remainder = e;
         Point2DRec previous = start;
@@ -301,7 +302,7 @@ Profiles* combine_crossing(const Profile& a, const Profile& b, const Rules& rule
     return ProfileContour(kept.get(), nullptr, kept->accuracy, 1);
 }
 
-bool append_copy(Profiles* list, const Profile* profile) noexcept
+[[nodiscard]] bool append_copy(Profiles* list, const Profile* profile) noexcept
 {
     Profile* copy = ProfileCopy(profile);
     if (copy != nullptr && ProfilesInsert(list, -1, copy))
@@ -329,8 +330,9 @@ int32_t nesting(Profile& a, Profile& b, int32_t extents_relation) noexcept
     return ExtentsApart;
 }
 
-void take_shortcut(Profiles* list, const Profile* a, const Profile* b, int32_t operation,
-                   int32_t relation) noexcept
+// false when a copy could not be listed.
+[[nodiscard]] bool take_shortcut(Profiles* list, const Profile* a, const Profile* b,
+                                 int32_t operation, int32_t relation) noexcept
 {
     const Profile* first = nullptr;
     const Profile* second = nullptr;
@@ -358,10 +360,8 @@ void take_shortcut(Profiles* list, const Profile* a, const Profile* b, int32_t o
     default: // intersection of profiles apart, difference of a profile inside another
         break;
     }
-    if (first != nullptr)
-        append_copy(list, first);
-    if (second != nullptr)
-        append_copy(list, second);
+    return (first == nullptr || append_copy(list, first)) &&
+           (second == nullptr || append_copy(list, second));
 }
 
 }
@@ -394,8 +394,10 @@ OSMARK_API Profiles* ProfileCombine(Profile* a, Profile* b, int32_t operation) n
         list = combine_crossing(*a, *b, rules_for(operation, dir_a, dir_b, a, b));
     } else {
         list = ProfilesCreate();
-        if (list != nullptr)
-            take_shortcut(list, a, b, operation, nesting(*a, *b, relation));
+        if (list != nullptr && !take_shortcut(list, a, b, operation, nesting(*a, *b, relation))) {
+            ProfilesDelete(list);
+            list = nullptr;
+        }
     }
     if (list != nullptr) {
         for (uint32_t i = 0, count = ProfilesCount(list); i < count; ++i)

@@ -89,7 +89,7 @@ public:
     bool near(const Rectangle2DRec& box, uint32_t first, std::vector<uint32_t>& out) const noexcept;
 
 private:
-    bool fill(const Profile& profile, bool pass_over_none);
+    [[nodiscard]] bool fill(const Profile& profile, bool pass_over_none);
     // The columns x0 to x1 and rows y0 to y1 of the cells the box covers, clamped to the
     // grid.
     void cell_range(const Rectangle2DRec& box, uint32_t& x0, uint32_t& x1, uint32_t& y0,

@@ -844,8 +844,9 @@ struct Offsetter {
         const ProfileEntityRec second_line = line_entity(m, corner.b);
         if (!mitre_line_is_free(first_line, placed) || !mitre_line_is_free(second_line, placed))
             return k + 1;
-        append_entity(placed, first_line);
-        append_entity(placed, second_line);
+        // The run's MemoryWatch answers an append that memory failed.
+        (void)append_entity(placed, first_line);
+        (void)append_entity(placed, second_line);
         const Arc2DRec arc = arc_of(join_arc.entity);
         const Point2DRec centre = midpoint(corner.p, m);
         const Point2DRec n = midpoint(corner.a, m);
@@ -934,8 +935,9 @@ struct Offsetter {
         profile->id = source.id;
         profile->accuracy = source.accuracy;
         for (const OffsetRecord& record : records) {
+            // The run's MemoryWatch answers an append that memory failed.
             if (record.real())
-                append_entity(*profile, record.entity);
+                (void)append_entity(*profile, record.entity);
         }
         if (!ProfilesInsert(result, -1, profile))
             ProfileDelete(profile);

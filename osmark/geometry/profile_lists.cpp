@@ -18,7 +18,7 @@ T* item_at(const Array* array, uint32_t index) noexcept
 
 // Inserts at the index (-1 appends) and answers whether the array took the item: an
 // array that cannot grow leaves it with the caller, who still owns it.
-int32_t insert_item(Array* array, int32_t index, const void* item) noexcept
+[[nodiscard]] int32_t insert_item(Array* array, int32_t index, const void* item) noexcept
 {
     if (array == nullptr || item == nullptr)
         return 0;

@@ -37,7 +37,7 @@ inline ProfileEntityRec* entity_at(const Profile& profile, uint32_t index) noexc
 }
 
 // Appends a copy and clears the cache; false when the store cannot take it.
-bool append_entity(Profile& profile, const ProfileEntityRec& entity) noexcept;
+[[nodiscard]] bool append_entity(Profile& profile, const ProfileEntityRec& entity) noexcept;
 // Removes every entity and clears the cache; the store keeps its pages.
 void clear_entities(Profile& profile) noexcept;
 

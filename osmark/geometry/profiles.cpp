@@ -195,7 +195,8 @@ OSMARK_API void ProfileAdd(Profile* profile, const ProfileEntityRec* entity) noe
 {
     if (profile == nullptr || entity == nullptr || entity->type > EntityTypeArc)
         return;
-    append_entity(*profile, *entity);
+    // The export answers nothing; an append that memory failed leaves IoErrNoMemory.
+    (void)append_entity(*profile, *entity);
 }
 
 OSMARK_API void ProfileAddLine(Profile* profile, double x1, double y1, double x2, double y2,
@@ -210,7 +211,8 @@ OSMARK_API void ProfileAddLine(Profile* profile, double x1, double y1, double x2
     line.d3 = x2;
     line.d4 = y2;
     line.user = user;
-    append_entity(*profile, line);
+    // The export answers nothing; an append that memory failed leaves IoErrNoMemory.
+    (void)append_entity(*profile, line);
 }
 
 OSMARK_API void ProfileAddArc(Profile* profile, double centre_x, double centre_y, double radius,
@@ -228,7 +230,8 @@ OSMARK_API void ProfileAddArc(Profile* profile, double centre_x, double centre_y
     arc.d5 = end_angle;
     arc.direction = direction_sign(direction);
     arc.user = user;
-    append_entity(*profile, arc);
+    // The export answers nothing; an append that memory failed leaves IoErrNoMemory.
+    (void)append_entity(*profile, arc);
 }
 
 OSMARK_API void ProfileRemove(Profile* profile, uint32_t index) noexcept

@@ -146,8 +146,8 @@ HANDLE open_folder(const platform::TranslatedPath& path, const OpenRequest& requ
 
 // Opens the file by the disposition; sets `created` when this call made it. -1 with
 // the last error set on failure.
-int open_by_disposition(const platform::TranslatedPath& path, const OpenRequest& request,
-                        bool& created)
+[[nodiscard]] int open_by_disposition(const platform::TranslatedPath& path,
+                                      const OpenRequest& request, bool& created)
 {
     const char* native = path.native.c_str();
     const int flags = open_flags(request.access);

@@ -71,7 +71,7 @@ bool current_directory(std::string& directory)
     return true;
 }
 
-bool write_all(int descriptor, const char* bytes, size_t count)
+[[nodiscard]] bool write_all(int descriptor, const char* bytes, size_t count)
 {
     while (count > 0) {
         const ssize_t written = write(descriptor, bytes, count);
@@ -86,7 +86,7 @@ bool write_all(int descriptor, const char* bytes, size_t count)
     return true;
 }
 
-bool copy_data(int from, int to)
+[[nodiscard]] bool copy_data(int from, int to)
 {
     std::vector<char> buffer(65536);
     for (;;) {
@@ -104,7 +104,8 @@ bool copy_data(int from, int to)
 }
 
 // CopyFileA's work on translated paths.
-BOOL copy_file(const TranslatedPath& source, const TranslatedPath& target, bool fail_if_exists)
+[[nodiscard]] BOOL copy_file(const TranslatedPath& source, const TranslatedPath& target,
+                             bool fail_if_exists)
 {
     const platform::UniqueFd input(open(source.native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!input.is_open())
@@ -160,7 +161,7 @@ BOOL copy_file(const TranslatedPath& source, const TranslatedPath& target, bool 
 
 // Rename that refuses to replace; where the file system cannot say so itself, the
 // target is tested first.
-int rename_without_replacing(const char* from, const char* to)
+[[nodiscard]] int rename_without_replacing(const char* from, const char* to)
 {
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
         return 0;
@@ -174,7 +175,7 @@ int rename_without_replacing(const char* from, const char* to)
     return rename(from, to);
 }
 
-BOOL move_file(LPCSTR existing_name, LPCSTR new_name, DWORD flags)
+[[nodiscard]] BOOL move_file(LPCSTR existing_name, LPCSTR new_name, DWORD flags)
 {
     TranslatedPath source;
     if (!platform::translate_path(existing_name, source))

@@ -33,7 +33,7 @@ public:
 
     // Registers an open of the file with the (mapped) access and the share mode. False
     // with ERROR_SHARING_VIOLATION on a conflict (or ERROR_NOT_ENOUGH_MEMORY).
-    bool acquire(FileIdentity identity, DWORD access, DWORD share_mode);
+    [[nodiscard]] bool acquire(FileIdentity identity, DWORD access, DWORD share_mode);
 
 private:
     void release();

@@ -288,7 +288,7 @@ public:
     // arc direction and stretch mode. A kept object counts as selected, so that it
     // cannot be deleted while it waits to be selected again.
     // The new level (1 for the first), or 0 when memory fails.
-    int save_state() noexcept;
+    [[nodiscard]] int save_state() noexcept;
     // Puts back the state of the level (negative: counted back from the last saved,
     // -1 the last) and drops it and every later one; false for a level not saved.
     bool restore_state(int level) noexcept;

@@ -13,7 +13,7 @@ DWORD make_win32_error(DWORD code, platform::SourceSite where) noexcept
     return code;
 }
 
-LONG make_win32_status(LONG code, platform::SourceSite where) noexcept
+[[nodiscard]] LONG make_win32_status(LONG code, platform::SourceSite where) noexcept
 {
     ErrorTrace::record(code, where);
     return code;

@@ -23,7 +23,7 @@ make_win32_error_from_errno(platform::SourceSite where = platform::SourceSite::c
 
 // For calls that return their error instead of leaving it (the registry, WNet): records
 // the site and returns code; the thread's last error is not touched.
-[[gnu::cold]] LONG
+[[nodiscard, gnu::cold]] LONG
 make_win32_status(LONG code, platform::SourceSite where = platform::SourceSite::current()) noexcept;
 
 // Platform's own trace: its switch and the thread's last error site, for tests.

@@ -284,9 +284,10 @@ struct ChildHandles {
     }
 };
 
-BOOL create_process(LPCSTR application_name, LPSTR command_line, DWORD creation_flags,
-                    LPVOID environment, LPCSTR current_directory, const STARTUPINFOA& startup_info,
-                    PROCESS_INFORMATION& information)
+[[nodiscard]] BOOL create_process(LPCSTR application_name, LPSTR command_line, DWORD creation_flags,
+                                  LPVOID environment, LPCSTR current_directory,
+                                  const STARTUPINFOA& startup_info,
+                                  PROCESS_INFORMATION& information)
 {
     std::vector<std::string> arguments =
         platform::split_command_line(command_line != nullptr ? command_line : "");

@@ -26,6 +26,12 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 // reader never fails (what does not parse is passed over), so it is never returned.
 constexpr LSTATUS kStoreDamaged = 1015;
 
+// Traces damage in a store file; the code is never returned, since the reader goes on.
+void trace_damage(platform::SourceSite where = platform::SourceSite::current()) noexcept
+{
+    (void)platform::make_win32_status(kStoreDamaged, where);
+}
+
 char fold(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -179,7 +185,7 @@ std::optional<std::string> read_file(const std::string& path)
     }
 }
 
-bool write_all(int descriptor, std::string_view text)
+[[nodiscard]] bool write_all(int descriptor, std::string_view text)
 {
     while (!text.empty()) {
         const ssize_t count = write(descriptor, text.data(), text.size());
@@ -317,12 +323,12 @@ Store parse_store(std::string_view text)
 {
     Store store;
     if (text.size() > kMaxStoreFileSize) {
-        platform::make_win32_status(kStoreDamaged);
+        trace_damage();
         return store;
     }
     const size_t first_end = text.find('\n');
     if (text.substr(0, first_end) != kFormatLine) {
-        platform::make_win32_status(kStoreDamaged);
+        trace_damage();
         return store;
     }
     text.remove_prefix(first_end == std::string_view::npos ? text.size() : first_end + 1);
@@ -335,7 +341,7 @@ Store parse_store(std::string_view text)
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (!split_tokens(line, tokens)) {
-            platform::make_win32_status(kStoreDamaged);
+            trace_damage();
             continue;
         }
         if (tokens[0] == "key" && tokens.size() == 2) {
@@ -347,19 +353,19 @@ Store parse_store(std::string_view text)
                 current_key = normalise_path(*path);
                 store.ensure(current_key);
             } else {
-                platform::make_win32_status(kStoreDamaged);
+                trace_damage();
             }
             continue;
         }
         if (tokens[0] != "value" || tokens.size() != 4 || !in_key) {
-            platform::make_win32_status(kStoreDamaged);
+            trace_damage();
             continue;
         }
         std::optional<std::string> name = parse_name(tokens[1]);
         const std::optional<DWORD> type = parse_type(tokens[2]);
         std::optional<std::vector<uint8_t>> data = parse_data(tokens[3]);
         if (!name || !type || !data) {
-            platform::make_win32_status(kStoreDamaged);
+            trace_damage();
             continue;
         }
         store.find(current_key)->set_value(*name, *type, std::move(*data));

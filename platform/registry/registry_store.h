@@ -100,7 +100,7 @@ public:
 private:
     UniqueFd m_descriptor;
 };
-bool write_store(Hive hive, const Store& store);
+[[nodiscard]] bool write_store(Hive hive, const Store& store);
 
 template <typename Change>
 LSTATUS update_store(Hive hive, Change&& change)

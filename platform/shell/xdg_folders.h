@@ -15,7 +15,7 @@ std::optional<std::string> xdg_config_home();
 
 // Makes the folder and every missing level above it (mode 0700 for new levels, as
 // the XDG rules ask). False when a level cannot be made or is not a folder.
-bool make_folders(const std::string& folder);
+[[nodiscard]] bool make_folders(const std::string& folder);
 
 }
 

@@ -134,7 +134,7 @@ BOOL SemaphoreObject::release(LONG count, LONG* previous)
     return TRUE;
 }
 
-bool initialise_named_semaphore(NamedHeader& header, const void* context)
+[[nodiscard]] bool initialise_named_semaphore(NamedHeader& header, const void* context)
 {
     const auto& counts = *static_cast<const Counts*>(context);
     header.maximum_count = counts.maximum;

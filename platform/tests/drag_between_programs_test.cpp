@@ -7,6 +7,7 @@
 #include "platform/clipboard.h"
 #include "platform/com.h"
 #include "platform/drag_and_accessibility.h"
+#include "platform/kernel.h"
 #include "platform/qt.h"
 #include "platform/user_input.h"
 #include "platform/user_messages.h"
@@ -98,7 +99,9 @@ protected:
         window_class.cbSize = sizeof window_class;
         window_class.lpfnWndProc = source_procedure;
         window_class.lpszClassName = u"DragBetweenPrograms";
-        RegisterClassExW(&window_class);
+        if (RegisterClassExW(&window_class) == 0) {
+            ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+        }
         m_window =
             CreateWindowExW(0, u"DragBetweenPrograms", u"drag", WS_POPUP | WS_VISIBLE,
                             kOurWindow.left, kOurWindow.top, kOurWindow.right - kOurWindow.left,

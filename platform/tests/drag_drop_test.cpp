@@ -488,13 +488,13 @@ TEST_F(HeadlessDrag, RefusesWhatItCannotRun)
         HRESULT& m_inner;
     } nesting(*this, inner);
     RevokeDragDrop(m_a);
-    RegisterDragDrop(m_a, &nesting);
+    EXPECT_EQ(RegisterDragDrop(m_a, &nesting), S_OK);
     move_to(250, 50);
     release_at(250, 50);
     EXPECT_EQ(drag(), DRAGDROP_S_CANCEL);
     EXPECT_EQ(inner, E_UNEXPECTED);
     RevokeDragDrop(m_a);
-    RegisterDragDrop(m_a, &m_target_a);
+    EXPECT_EQ(RegisterDragDrop(m_a, &m_target_a), S_OK);
 }
 
 }

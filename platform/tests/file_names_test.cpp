@@ -36,8 +36,10 @@ std::string read_through_platform(const std::string& name)
         return "<error " + std::to_string(GetLastError()) + ">";
     char buffer[64];
     DWORD done = 0;
-    ReadFile(file, buffer, sizeof buffer, &done, nullptr);
+    const BOOL read = ReadFile(file, buffer, sizeof buffer, &done, nullptr);
     CloseHandle(file);
+    if (!read)
+        return "<error " + std::to_string(GetLastError()) + ">";
     return std::string(buffer, done);
 }
 

@@ -43,7 +43,7 @@ std::string build_line(const std::vector<std::string>& arguments)
 struct Pipe {
     HANDLE read = nullptr;
     HANDLE write = nullptr;
-    Pipe() { CreatePipe(&read, &write, nullptr, 0); }
+    Pipe() { EXPECT_TRUE(CreatePipe(&read, &write, nullptr, 0)); }
     ~Pipe()
     {
         close_read();

@@ -314,7 +314,9 @@ TEST_F(Registry, ConcurrentWritersLoseNoValue)
             return;
         for (int i = 0; i < kWrites; ++i) {
             const std::string name = prefix + std::to_string(i);
-            RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2);
+            EXPECT_EQ(
+                RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2),
+                ERROR_SUCCESS);
         }
         RegCloseKey(key);
     };

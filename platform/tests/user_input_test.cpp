@@ -86,7 +86,9 @@ TEST_F(WindowTest, CursorsAndSetCursor)
     window_class.lpfnWndProc = user_test::recording_procedure;
     window_class.hCursor = hand;
     window_class.lpszClassName = u"HandWindow";
-    RegisterClassExW(&window_class);
+    if (RegisterClassExW(&window_class) == 0) {
+        ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+    }
     HWND parent = make_window(WS_POPUP, RECT{0, 0, 50, 50});
     HWND child = make_window(WS_CHILD, RECT{0, 0, 20, 20}, parent, u"HandWindow");
     SetCursor(nullptr);

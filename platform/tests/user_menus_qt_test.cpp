@@ -29,11 +29,11 @@ HMENU two_title_bar()
     HMENU bar = CreateMenu();
     HMENU file = CreatePopupMenu();
     HMENU edit = CreatePopupMenu();
-    AppendMenuW(file, MF_STRING, 10, text(u"Open"));
-    AppendMenuW(edit, MF_STRING, 20, text(u"Undo"));
-    AppendMenuW(edit, MF_STRING | MF_GRAYED, 21, text(u"Redo"));
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), text(u"File"));
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), text(u"Edit"));
+    EXPECT_TRUE(AppendMenuW(file, MF_STRING, 10, text(u"Open")));
+    EXPECT_TRUE(AppendMenuW(edit, MF_STRING, 20, text(u"Undo")));
+    EXPECT_TRUE(AppendMenuW(edit, MF_STRING | MF_GRAYED, 21, text(u"Redo")));
+    EXPECT_TRUE(AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), text(u"File")));
+    EXPECT_TRUE(AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), text(u"Edit")));
     return bar;
 }
 
@@ -79,8 +79,8 @@ TEST_F(QtMenus, APopupMenuIsAQtMenuThatAnswersTheItemChosen)
     HWND window = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{20, 20, 320, 220});
     pump();
     HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, MF_STRING, 7, text(u"Seven"));
-    AppendMenuW(menu, MF_STRING, 8, text(u"Eight"));
+    EXPECT_TRUE(AppendMenuW(menu, MF_STRING, 7, text(u"Seven")));
+    EXPECT_TRUE(AppendMenuW(menu, MF_STRING, 8, text(u"Eight")));
     QTimer::singleShot(0, [] {
         if (auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             open->setActiveAction(open->actions()[1]);

@@ -51,12 +51,13 @@ struct FileMenu {
     HMENU recent = CreatePopupMenu();
     FileMenu()
     {
-        AppendMenuW(recent, MF_STRING, 20, text(u"One"));
-        AppendMenuW(recent, MF_STRING | MF_CHECKED, 21, text(u"Two"));
-        AppendMenuW(menu, MF_STRING, 10, text(u"&Open\tCtrl-o"));
-        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(recent), text(u"Recent"));
-        AppendMenuW(menu, MF_STRING | MF_GRAYED, 12, text(u"Quit"));
+        EXPECT_TRUE(AppendMenuW(recent, MF_STRING, 20, text(u"One")));
+        EXPECT_TRUE(AppendMenuW(recent, MF_STRING | MF_CHECKED, 21, text(u"Two")));
+        EXPECT_TRUE(AppendMenuW(menu, MF_STRING, 10, text(u"&Open\tCtrl-o")));
+        EXPECT_TRUE(AppendMenuW(menu, MF_SEPARATOR, 0, nullptr));
+        EXPECT_TRUE(
+            AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(recent), text(u"Recent")));
+        EXPECT_TRUE(AppendMenuW(menu, MF_STRING | MF_GRAYED, 12, text(u"Quit")));
     }
     ~FileMenu() { DestroyMenu(menu); }
 };
@@ -154,7 +155,7 @@ TEST(Menus, DeletingAnItemOrAMenuDestroysItsSubmenus)
     EXPECT_FALSE(DeleteMenu(file.menu, 21, MF_BYCOMMAND));
     HMENU outer = CreateMenu();
     HMENU inner = CreatePopupMenu();
-    AppendMenuW(outer, MF_POPUP, reinterpret_cast<UINT_PTR>(inner), text(u"Inner"));
+    EXPECT_TRUE(AppendMenuW(outer, MF_POPUP, reinterpret_cast<UINT_PTR>(inner), text(u"Inner")));
     ASSERT_TRUE(DestroyMenu(outer));
     EXPECT_FALSE(IsMenu(inner));
     EXPECT_FALSE(DestroyMenu(outer));
@@ -169,7 +170,7 @@ TEST_F(MenuWindows, AMenuBarTakesItsStripFromTheClientArea)
     RECT before{};
     GetClientRect(window, &before);
     HMENU bar = CreateMenu();
-    AppendMenuW(bar, MF_STRING, 1, text(u"File"));
+    EXPECT_TRUE(AppendMenuW(bar, MF_STRING, 1, text(u"File")));
     ASSERT_TRUE(SetMenu(window, bar));
     EXPECT_EQ(GetMenu(window), bar);
     RECT with{};

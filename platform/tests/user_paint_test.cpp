@@ -37,7 +37,7 @@ TEST_F(PaintTest, InvalidateThenUpdateSendsOnePaintWithTheRectangle)
     std::vector<std::string> events;
     recorder().handlers[{window, WM_PAINT}] = [&](HWND w, UINT, WPARAM, LPARAM) {
         PAINTSTRUCT paint{};
-        BeginPaint(w, &paint);
+        EXPECT_NE(BeginPaint(w, &paint), nullptr);
         events.push_back("drawn");
         painted.push_back(paint.rcPaint);
         EndPaint(w, &paint);
@@ -170,7 +170,7 @@ TEST_F(PaintTest, HiddenWindowsAreNotPaintedAndShowingPaintsThemWhole)
     std::vector<RECT> painted;
     recorder().handlers[{window, WM_PAINT}] = [&](HWND w, UINT, WPARAM, LPARAM) {
         PAINTSTRUCT paint{};
-        BeginPaint(w, &paint);
+        EXPECT_NE(BeginPaint(w, &paint), nullptr);
         painted.push_back(paint.rcPaint);
         EndPaint(w, &paint);
         return LRESULT{0};
@@ -199,7 +199,9 @@ TEST_F(PaintTest, TheClassBackgroundErasesAndWindowDcsDieWithTheWindow)
     window_class.hbrBackground =
         reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
     window_class.lpszClassName = u"FacedWindow";
-    RegisterClassExW(&window_class);
+    if (RegisterClassExW(&window_class) == 0) {
+        ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+    }
     HWND window = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 12, 12}, nullptr, u"FacedWindow");
     pump();
     const COLORREF face = GetSysColor(COLOR_BTNFACE);

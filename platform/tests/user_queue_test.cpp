@@ -51,7 +51,7 @@ TEST_F(WindowTest, RetrievalOrderIsPostedThenQuitThenPaintThenTimer)
     HWND window = make_window(WS_POPUP | WS_VISIBLE, RECT{0, 0, 20, 20});
     pump(); // the first paint
     platform::test::AdvanceClock(0);
-    SetTimer(window, 1, 10, nullptr);
+    ASSERT_NE(SetTimer(window, 1, 10, nullptr), 0u);
     platform::test::AdvanceClock(10);
     InvalidateRect(window, nullptr, FALSE);
     PostMessageW(window, WM_USER, 0, 0);

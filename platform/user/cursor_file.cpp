@@ -44,7 +44,7 @@ size_t stride_of(int width, int bits)
     return ((static_cast<size_t>(width) * static_cast<size_t>(bits) + 31) / 32) * 4;
 }
 
-bool read_header(ByteCursor& cursor, Header& header)
+[[nodiscard]] bool read_header(ByteCursor& cursor, Header& header)
 {
     header.header_size = cursor.u32();
     const int32_t width = cursor.i32();

@@ -77,7 +77,8 @@ uint32_t read_pixel(const Surface& surface, int x, int y)
 // Adds the bitmap's whole images; `transparent` says which mask pixels (from the mask
 // bitmap, or the image itself with `from_image`) leave a pixel undrawn.
 template <typename Transparent>
-int add_images(ImageList& list, const Bitmap& image, const Bitmap* mask, Transparent&& transparent)
+[[nodiscard]] int add_images(ImageList& list, const Bitmap& image, const Bitmap* mask,
+                             Transparent&& transparent)
 {
     const Surface source = image.surface();
     if (source.is_empty())

@@ -211,7 +211,8 @@ void fill_circular(InsertRec& insert, const ElementView& element)
 }
 
 // A placement of a block the drawing does not know (yet) makes no item.
-int32_t insert_item(DXFDrawingRec& drawing, ItemBufferRec& buffer, const ElementView& element)
+[[nodiscard]] int32_t insert_item(DXFDrawingRec& drawing, ItemBufferRec& buffer,
+                                  const ElementView& element)
 {
     const std::string_view text = element.text(kPlaceNameOffset, kNameFieldLength);
     char name[kNameFieldLength + 1];

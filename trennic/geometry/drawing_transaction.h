@@ -21,7 +21,7 @@ public:
     DrawingTransaction& operator=(const DrawingTransaction&) = delete;
 
     // Gives the drawing a pool when it has none; 0 or -1.
-    int32_t make_pool();
+    [[nodiscard]] int32_t make_pool();
     // Keeps every change.
     void commit() { m_committed = true; }
 

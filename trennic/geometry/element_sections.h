@@ -30,13 +30,13 @@ using ElementBytes = std::span<const uint8_t>;
 // to 1024, or a record that is not deleted and too short for the fields of its kind
 // (or shorter than the 24 bytes of the head that every record needs); -25 for a
 // marker other than 0x55AA55AA.
-int32_t read_element_section(platform::ByteCursor& reader, ElementLayout layout,
-                             std::vector<ElementBytes>& records);
+[[nodiscard]] int32_t read_element_section(platform::ByteCursor& reader, ElementLayout layout,
+                                           std::vector<ElementBytes>& records);
 
 // The records alone, from the first length word on, checked as read_element_section
 // checks them.
-int32_t read_element_records(platform::ByteCursor& reader, ElementLayout layout,
-                             std::vector<ElementBytes>& records);
+[[nodiscard]] int32_t read_element_records(platform::ByteCursor& reader, ElementLayout layout,
+                                           std::vector<ElementBytes>& records);
 
 // A record in the current layout with state 15 read as 2; false (nothing written)
 // when it is deleted.
@@ -58,13 +58,16 @@ ItemRec* add_block_bracket(DXFDrawingRec& drawing, int32_t type);
 // other record inside a bracket becomes an item of the block and records outside a
 // bracket are ignored; a block still open at the end is closed. With build_drawing
 // false only the tooling is marked. 0 or -1.
-int32_t apply_block_section(DXFDrawingRec& drawing, std::span<const ElementBytes> records,
-                            ElementLayout layout, bool build_drawing, const ToolingTarget* tooling);
+[[nodiscard]] int32_t apply_block_section(DXFDrawingRec& drawing,
+                                          std::span<const ElementBytes> records,
+                                          ElementLayout layout, bool build_drawing,
+                                          const ToolingTarget* tooling);
 
 // The part's elements: each record becomes an item of dxf_ItemBuffer. 0 or -1.
-int32_t apply_element_section(DXFDrawingRec& drawing, std::span<const ElementBytes> records,
-                              ElementLayout layout, bool build_drawing,
-                              const ToolingTarget* tooling);
+[[nodiscard]] int32_t apply_element_section(DXFDrawingRec& drawing,
+                                            std::span<const ElementBytes> records,
+                                            ElementLayout layout, bool build_drawing,
+                                            const ToolingTarget* tooling);
 
 }
 

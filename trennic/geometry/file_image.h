@@ -20,7 +20,7 @@ FileHandle* open_for_reading(const char* name, int32_t& error);
 
 // The whole file called name, closed again. 0, or open_for_reading's error (may throw
 // std::bad_alloc).
-int32_t read_file_image(const char* name, std::vector<uint8_t>& image);
+[[nodiscard]] int32_t read_file_image(const char* name, std::vector<uint8_t>& image);
 
 }
 

@@ -53,17 +53,17 @@ constexpr uint64_t kLongRecordLength = 81;
 // Reads the first header at the reader's position into version (the maintenance level
 // 0 below major version 14). 0; -24 when it is short, -25 for a format id that
 // CheckFormatID refuses, -32 when its file-kind word is not file_kind.
-int32_t read_geometry_header(platform::ByteCursor& reader, uint32_t file_kind,
-                             FileVersion& version);
+[[nodiscard]] int32_t read_geometry_header(platform::ByteCursor& reader, uint32_t file_kind,
+                                           FileVersion& version);
 
 // Steps over a section of records of one length: its marker (-24 short, -25 other than
 // 0x55AA55AA), its count (-24 short) and that many records, every one of which must be
 // there (-24).
-int32_t skip_record_section(platform::ByteCursor& reader, uint64_t record_length);
+[[nodiscard]] int32_t skip_record_section(platform::ByteCursor& reader, uint64_t record_length);
 
 // Reads and checks the whole image; the views in file point into it. 0, -24, -25 or
 // -32 as QX_LoadGeometryInfoFP gives them (trennic/geometry.h).
-int32_t read_part_file(std::span<const uint8_t> image, PartFile& file);
+[[nodiscard]] int32_t read_part_file(std::span<const uint8_t> image, PartFile& file);
 
 }
 

@@ -90,7 +90,7 @@ void commit(QXGeometryRec& geometry, const PartFile& file, StagedPart& staged, u
     geometry.kz_Machines = staged.machines.release(geometry.kz_NumMachines);
 }
 
-int32_t load(std::span<const uint8_t> image, QXGeometryRec& geometry, uint32_t flags)
+[[nodiscard]] int32_t load(std::span<const uint8_t> image, QXGeometryRec& geometry, uint32_t flags)
 {
     PartFile file;
     if (const int32_t result = read_part_file(image, file); result != 0)

@@ -28,7 +28,7 @@ constexpr size_t kToleranceOffset = 85;
 
 constexpr uint64_t kSectionBRecordLength = 60;
 
-int32_t read_material(platform::ByteCursor& reader, PartFile& file)
+[[nodiscard]] int32_t read_material(platform::ByteCursor& reader, PartFile& file)
 {
     const auto header = reader.take(kMaterialHeaderLength);
     if (!reader.ok())
@@ -49,7 +49,8 @@ int32_t read_material(platform::ByteCursor& reader, PartFile& file)
 }
 
 // A section's marker and count: 0, -24 or -25.
-int32_t read_section_head(platform::ByteCursor& reader, bool may_be_section_a, uint32_t& count)
+[[nodiscard]] int32_t read_section_head(platform::ByteCursor& reader, bool may_be_section_a,
+                                        uint32_t& count)
 {
     const uint32_t marker = reader.u32();
     if (!reader.ok())
@@ -60,7 +61,7 @@ int32_t read_section_head(platform::ByteCursor& reader, bool may_be_section_a, u
     return reader.ok() ? 0 : make_error(IoErrBadIO);
 }
 
-int32_t read_layer_definitions(platform::ByteCursor& reader, PartFile& file)
+[[nodiscard]] int32_t read_layer_definitions(platform::ByteCursor& reader, PartFile& file)
 {
     uint32_t count = 0;
     if (const int32_t result = read_section_head(reader, true, count); result != 0)

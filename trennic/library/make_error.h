@@ -14,7 +14,7 @@ namespace trennic {
 // While error tracing is on (TARVEK_TRACE_ERRORS, see platform/internal/error_trace.h)
 // the call site is kept as the thread's last error site and printed to standard error.
 // Out of line and cold: a breakpoint here stops at every failure.
-[[gnu::cold]] int32_t
+[[nodiscard, gnu::cold]] int32_t
 make_error(int32_t code, platform::SourceSite where = platform::SourceSite::current()) noexcept;
 
 // Trennic's own trace: its switch and the thread's last error site, for tests.

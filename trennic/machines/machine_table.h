@@ -35,15 +35,15 @@ public:
     QXMachineRec* release(int32_t& count) noexcept;
 
     // A deep copy of a table in the record's layout; false when memory fails.
-    bool copy_from(const QXMachineRec* machines, int32_t count);
+    [[nodiscard]] bool copy_from(const QXMachineRec* machines, int32_t count);
     // The machines of the definitions of layer kinds 16 to 21: one per distinct machine
     // name (without regard to case) in order of first appearance, each with one layer
     // per such definition, in definition order. No definition of those kinds gives an
     // empty table without a block. false when memory fails.
-    bool build(std::span<const QXLayerDefRec> definitions);
+    [[nodiscard]] bool build(std::span<const QXLayerDefRec> definitions);
     // Appends a machine with six default layers (AddMachine); its index, or -1 when
     // memory fails (the table unchanged).
-    int32_t add(const char* name) noexcept;
+    [[nodiscard]] int32_t add(const char* name) noexcept;
 
     int32_t find(const char* name) const noexcept
     {

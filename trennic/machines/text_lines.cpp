@@ -105,7 +105,7 @@ enum class MachineLine {
 };
 
 // "<key><anything>=<name>|<values>"; 0 or -1.
-int32_t apply_machine_line(char* rest, MachineLine kind, MachineTable& machines)
+[[nodiscard]] int32_t apply_machine_line(char* rest, MachineLine kind, MachineTable& machines)
 {
     char* equals = std::strchr(rest, '=');
     if (equals == nullptr)
@@ -134,7 +134,8 @@ int32_t apply_machine_line(char* rest, MachineLine kind, MachineTable& machines)
     return 0;
 }
 
-int32_t apply_line(char* line, MachineTable& machines, QXCommonCutNestDataRec& common_cut)
+[[nodiscard]] int32_t apply_line(char* line, MachineTable& machines,
+                                 QXCommonCutNestDataRec& common_cut)
 {
     if (starts_with_key(line, kCurrentMachineKey)) {
         const int32_t index = machine_index(machines, after_key(line, kCurrentMachineKey));

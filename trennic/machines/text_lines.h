@@ -18,8 +18,8 @@ namespace trennic {
 // without the bar behind the name, change nothing. A line that names a machine the
 // table lacks adds it first (six default layers). 0, or -1 when a machine cannot be
 // added (the lines before it applied).
-int32_t apply_text_lines(std::span<const uint8_t> text, MachineTable& machines,
-                         QXCommonCutNestDataRec& common_cut);
+[[nodiscard]] int32_t apply_text_lines(std::span<const uint8_t> text, MachineTable& machines,
+                                       QXCommonCutNestDataRec& common_cut);
 
 }
 

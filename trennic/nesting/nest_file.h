@@ -28,7 +28,7 @@ struct NestFile {
 
 // Reads and checks the whole image; the views in file point into it. 0, -24, -25 or
 // -32 as QX_LoadNesting gives them (trennic/nesting.h).
-int32_t read_nest_file(std::span<const uint8_t> image, NestFile& file);
+[[nodiscard]] int32_t read_nest_file(std::span<const uint8_t> image, NestFile& file);
 
 }
 

@@ -60,8 +60,9 @@ bool is_measurable(DXFDrawingRec& drawing, int32_t first)
 }
 
 // Each placed part: its part's block when it needs one, then its INSERT. 0 or -1.
-int32_t apply_placed_parts(DXFDrawingRec& drawing, std::span<const ElementBytes> records,
-                           ElementLayout layout, QXPartPathCallback callback)
+[[nodiscard]] int32_t apply_placed_parts(DXFDrawingRec& drawing,
+                                         std::span<const ElementBytes> records,
+                                         ElementLayout layout, QXPartPathCallback callback)
 {
     QXElementRec record;
     for (const ElementBytes bytes : records) {
@@ -89,8 +90,8 @@ void show_nest_layers(DXFDrawingRec& drawing)
     }
 }
 
-int32_t load_nest(std::span<const uint8_t> image, QXGeometryRec& geometry,
-                  QXPartPathCallback callback)
+[[nodiscard]] int32_t load_nest(std::span<const uint8_t> image, QXGeometryRec& geometry,
+                                QXPartPathCallback callback)
 {
     NestFile file;
     if (const int32_t result = read_nest_file(image, file); result != 0)

@@ -83,7 +83,7 @@ private:
 };
 
 // Adds a LINE or ARC on "SHEET". 0 or -1.
-int32_t add_sheet_item(DXFDrawingRec& drawing, ItemRec* item)
+[[nodiscard]] int32_t add_sheet_item(DXFDrawingRec& drawing, ItemRec* item)
 {
     if (item == nullptr)
         return make_error(IoErrNoMemory);
@@ -103,7 +103,8 @@ ItemRec* create_sheet_item(DXFDrawingRec& drawing, int32_t type)
     return CreateItem(type, 0, layer, kSheetColour, 0, drawing.dxf_Pool);
 }
 
-int32_t add_sheet_line(DXFDrawingRec& drawing, double x1, double y1, double x2, double y2)
+[[nodiscard]] int32_t add_sheet_line(DXFDrawingRec& drawing, double x1, double y1, double x2,
+                                     double y2)
 {
     ItemRec* item = create_sheet_item(drawing, DXFItemLine);
     if (item != nullptr) {
@@ -113,7 +114,7 @@ int32_t add_sheet_line(DXFDrawingRec& drawing, double x1, double y1, double x2, 
     return add_sheet_item(drawing, item);
 }
 
-int32_t add_outline_line(DXFDrawingRec& drawing, OutlineValues& values)
+[[nodiscard]] int32_t add_outline_line(DXFDrawingRec& drawing, OutlineValues& values)
 {
     const double x1 = values.real();
     const double y1 = values.real();
@@ -122,7 +123,7 @@ int32_t add_outline_line(DXFDrawingRec& drawing, OutlineValues& values)
     return values.ok() ? add_sheet_line(drawing, x1, y1, x2, y2) : 0;
 }
 
-int32_t add_outline_arc(DXFDrawingRec& drawing, OutlineValues& values)
+[[nodiscard]] int32_t add_outline_arc(DXFDrawingRec& drawing, OutlineValues& values)
 {
     const double x = values.real();
     const double y = values.real();
@@ -145,7 +146,7 @@ int32_t add_outline_arc(DXFDrawingRec& drawing, OutlineValues& values)
 }
 
 // "sht_dd1[<n>]=<letter><separator><values>"; key points at the key. 0 or -1.
-int32_t add_outline_element(DXFDrawingRec& drawing, const char* line, const char* key)
+[[nodiscard]] int32_t add_outline_element(DXFDrawingRec& drawing, const char* line, const char* key)
 {
     const char* end = line + std::strlen(line);
     const char* equals = std::strchr(key, '=');
@@ -166,7 +167,7 @@ int32_t add_outline_element(DXFDrawingRec& drawing, const char* line, const char
     }
 }
 
-int32_t apply_line(DXFDrawingRec& drawing, const char* line, Sheet& sheet)
+[[nodiscard]] int32_t apply_line(DXFDrawingRec& drawing, const char* line, Sheet& sheet)
 {
     // Sheet keys are found at the line's first "c" only: a line whose first "c" is part
     // of another word says nothing of the sheet, whatever follows.

@@ -24,7 +24,7 @@ namespace trennic {
 // letters add nothing, nor does a line that ends before its last value.
 //
 // 0, or -1 when memory fails.
-int32_t apply_sheet_lines(DXFDrawingRec& drawing, std::span<const uint8_t> text);
+[[nodiscard]] int32_t apply_sheet_lines(DXFDrawingRec& drawing, std::span<const uint8_t> text);
 
 }
 

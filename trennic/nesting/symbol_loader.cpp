@@ -25,7 +25,8 @@ constexpr size_t kFormatIdOffset = 0;
 constexpr size_t kKindOffset = 4;
 
 // The header, the marker and the records (the current layout: symbols have no version).
-int32_t read_symbol_file(std::span<const uint8_t> image, std::vector<ElementBytes>& records)
+[[nodiscard]] int32_t read_symbol_file(std::span<const uint8_t> image,
+                                       std::vector<ElementBytes>& records)
 {
     platform::ByteCursor reader(image);
     const auto header = reader.take(kGeometryHeaderLength);
@@ -43,7 +44,7 @@ int32_t read_symbol_file(std::span<const uint8_t> image, std::vector<ElementByte
     return read_element_records(reader, ElementLayout::Current, records);
 }
 
-int32_t load_symbol(std::span<const uint8_t> image, QXGeometryRec& geometry)
+[[nodiscard]] int32_t load_symbol(std::span<const uint8_t> image, QXGeometryRec& geometry)
 {
     std::vector<ElementBytes> records;
     if (const int32_t result = read_symbol_file(image, records); result != 0)

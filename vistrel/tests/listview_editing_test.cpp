@@ -16,6 +16,7 @@
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
 #include "platform/gdi.h"
+#include "platform/kernel.h"
 #include "platform/qt.h"
 #include "platform/system_metrics.h"
 #include "platform/user_input.h"
@@ -375,7 +376,9 @@ TEST_F(EditTest, AClickOnATitleKeepsTheEditAndOneOnAFrameEndsIt)
     frame_class.cbSize = sizeof frame_class;
     frame_class.lpfnWndProc = frame_procedure;
     frame_class.lpszClassName = u"EditTestFrame";
-    RegisterClassExW(&frame_class);
+    if (RegisterClassExW(&frame_class) == 0) {
+        ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+    }
     HWND frame = CreateWindowExW(0, u"EditTestFrame", u"frame", WS_POPUP, 500, 0, 100, 100, nullptr,
                                  nullptr, nullptr, nullptr);
     ASSERT_NE(frame, nullptr);

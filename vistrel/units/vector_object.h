@@ -199,7 +199,7 @@ private:
     };
 
     // Clear(false) and a fresh drawing record; false without a geometry record.
-    bool prepare_load();
+    [[nodiscard]] bool prepare_load();
     // What every successful load of a drawing file does.
     void finish_load(TVectorTypes type, TqxUnitsType units, bool build_blocks);
     // After finish_load: true when the drawing draws anything (or the file is damaged,

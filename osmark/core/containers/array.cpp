@@ -39,7 +39,7 @@ bool in_range(const Array* array, uint32_t index)
     return true;
 }
 
-bool set_capacity(Array* array, uint32_t capacity)
+[[nodiscard]] bool set_capacity(Array* array, uint32_t capacity)
 {
     if (capacity == array->ar_Capacity)
         return true;
@@ -63,7 +63,7 @@ bool set_capacity(Array* array, uint32_t capacity)
 }
 
 // Grows by whole growth steps until count + 1 < capacity.
-bool expand(Array* array)
+[[nodiscard]] bool expand(Array* array)
 {
     const uint64_t needed = uint64_t{array->ar_Count} + 2;
     if (needed <= array->ar_Capacity)

@@ -58,7 +58,7 @@ GraphNode* find_node(const Graph* graph, const void* key)
 }
 
 // A node that is not linked into the graph yet; 0, or the code of the failure.
-int32_t make_node(Graph* graph, const void* key, GraphNode** made)
+[[nodiscard]] int32_t make_node(Graph* graph, const void* key, GraphNode** made)
 {
     auto* node = static_cast<GraphNode*>(AllocVec(sizeof(GraphNode)));
     if (node == nullptr)
@@ -102,7 +102,7 @@ void append_node(Graph* graph, GraphNode* node)
 }
 
 // The node of key, made and linked when missing; 0, or the code of the failure.
-int32_t find_or_make_node(Graph* graph, const void* key, GraphNode** found)
+[[nodiscard]] int32_t find_or_make_node(Graph* graph, const void* key, GraphNode** found)
 {
     *found = find_node(graph, key);
     if (*found != nullptr)

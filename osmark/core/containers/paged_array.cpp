@@ -85,7 +85,7 @@ void* slot(const PagedArray* array, uint32_t index)
     return static_cast<std::byte*>(array->pa_Pages[page_of(array, index)]) + offset;
 }
 
-bool grow_page_table(PagedArray* array, uint32_t page)
+[[nodiscard]] bool grow_page_table(PagedArray* array, uint32_t page)
 {
     const uint64_t old_size = array->pa_PageTableSize;
     uint64_t size = std::max(uint64_t{page} + 1, old_size + array->pa_PageTableGrowth);
@@ -106,7 +106,7 @@ bool grow_page_table(PagedArray* array, uint32_t page)
 }
 
 // Covers the page of index with the table and allocates every page up to it.
-bool set_capacity(PagedArray* array, uint32_t index)
+[[nodiscard]] bool set_capacity(PagedArray* array, uint32_t index)
 {
     const uint32_t page = page_of(array, index);
     if (page >= array->pa_PageTableSize && !grow_page_table(array, page))
@@ -143,7 +143,7 @@ void* get(PagedArray* array, uint32_t index)
     return cover(array, index) ? slot(array, index) : nullptr;
 }
 
-bool put(PagedArray* array, uint32_t index, const void* record)
+[[nodiscard]] bool put(PagedArray* array, uint32_t index, const void* record)
 {
     void* destination = get(array, index);
     if (destination == nullptr)
@@ -154,7 +154,7 @@ bool put(PagedArray* array, uint32_t index, const void* record)
     return true;
 }
 
-bool expand(PagedArray* array)
+[[nodiscard]] bool expand(PagedArray* array)
 {
     if (array->pa_Count < array->pa_Capacity)
         return true;
@@ -168,11 +168,11 @@ bool expand(PagedArray* array)
     return set_capacity(array, static_cast<uint32_t>(index));
 }
 
-int32_t add(PagedArray* array, const void* record)
+[[nodiscard]] int32_t add(PagedArray* array, const void* record)
 {
     // A failed growth may still have made room (the table grew, or the first pages
     // came before the one that failed); the put below decides.
-    expand(array);
+    (void)expand(array);
     if (array->pa_Count >= array->pa_Capacity)
         return -1;
     if (!put(array, array->pa_Count, record))
@@ -235,8 +235,9 @@ OSMARK_API void* PagedArrayGet(PagedArray* array, uint32_t index) noexcept
 
 OSMARK_API void PagedArrayPut(PagedArray* array, uint32_t index, const void* record) noexcept
 {
+    // The export answers nothing; a failed put leaves its code for IoErr.
     if (present(array))
-        put(array, index, record);
+        (void)put(array, index, record);
 }
 
 OSMARK_API int32_t PagedArrayAdd(PagedArray* array, const void* record) noexcept
@@ -251,8 +252,9 @@ OSMARK_API int32_t PagedArrayInsert(PagedArray* array, uint32_t index, const voi
     const uint32_t count = array->pa_Count;
     if (index >= count)
         return add(array, record);
-    // Room for one more first, so that a failure leaves every record where it was.
-    expand(array);
+    // Room for one more first, so that a failure leaves every record where it was; a
+    // failed growth may still have made room, which the capacity tells.
+    (void)expand(array);
     if (count >= array->pa_Capacity || !cover(array, count))
         return -1;
     for (uint32_t at = count; at > index; --at)

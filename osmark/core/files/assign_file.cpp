@@ -76,8 +76,9 @@ void write_base_folder(const char* folder)
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kEnvKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                         nullptr, &key, nullptr) != ERROR_SUCCESS)
         return;
-    RegSetValueExA(key, kBasePathValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder),
-                   static_cast<DWORD>(std::strlen(folder) + 1));
+    // Unremembered, the folder is only looked for again at the next start.
+    (void)RegSetValueExA(key, kBasePathValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder),
+                         static_cast<DWORD>(std::strlen(folder) + 1));
     RegCloseKey(key);
 }
 

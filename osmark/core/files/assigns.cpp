@@ -149,7 +149,7 @@ void free_list(List*& list)
 
 // Expands text into buffer[0..size); returns the bytes the whole expansion needs
 // (terminator included) or 0 when assigns nest too deeply. The caller reads the lists.
-int32_t expand(const char* text, char* buffer, int32_t size, int depth)
+[[nodiscard]] int32_t expand(const char* text, char* buffer, int32_t size, int depth)
 {
     if (depth > kMaxAssignDepth) {
         osmark::set_io_error(IoErrSystemLimit);
@@ -198,7 +198,7 @@ int32_t expand(const char* text, char* buffer, int32_t size, int depth)
     return size - room;
 }
 
-int32_t expand_path(const char* path, char* buffer, int32_t size)
+[[nodiscard]] int32_t expand_path(const char* path, char* buffer, int32_t size)
 {
     try {
         if (buffer == nullptr)

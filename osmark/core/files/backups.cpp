@@ -56,7 +56,7 @@ osmark::ExpandedPathOwner existing_file(const char* path)
     return expanded;
 }
 
-int32_t copy_over(const char* from, const char* to)
+[[nodiscard]] int32_t copy_over(const char* from, const char* to)
 {
     if (CopyFileA(from, to, FALSE))
         return 1;

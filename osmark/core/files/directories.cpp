@@ -26,7 +26,7 @@ bool is_existing_dir(const char* path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool make_level(const std::string& path)
+[[nodiscard]] bool make_level(const std::string& path)
 {
     return is_existing_dir(path.c_str()) || CreateDirectoryA(path.c_str(), nullptr);
 }
@@ -49,7 +49,7 @@ size_t first_level(const std::string& path)
     return start;
 }
 
-int32_t create_dir(const char* path)
+[[nodiscard]] int32_t create_dir(const char* path)
 {
     const osmark::ExpandedPathOwner expanded = osmark::expand_path(path);
     if (!expanded)

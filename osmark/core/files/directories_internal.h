@@ -26,7 +26,7 @@ struct SearchState {
 SearchState* allocate_search();
 // Starts the search of an expanded pattern on a state from allocate_search; false
 // with the platform's error number, the state then still idle.
-bool begin_search(SearchState* state, const char* expanded_pattern, DWORD& error);
+[[nodiscard]] bool begin_search(SearchState* state, const char* expanded_pattern, DWORD& error);
 // Moves to the next entry; false with the platform's error number.
 bool next_search_entry(SearchState* state, DWORD& error);
 // Closes the search (when one runs) and frees the state. NULL is ignored.

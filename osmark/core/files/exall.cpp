@@ -42,7 +42,7 @@ void store(uint8_t* entry, size_t offset, const Value& value)
 
 // Starts the search of the directory's entries on a new state kept in the control;
 // false with the error stored (the control is then idle again).
-bool start_listing(const char* path, ExAllControl* control)
+[[nodiscard]] bool start_listing(const char* path, ExAllControl* control)
 {
     osmark::SearchState* state = osmark::allocate_search();
     if (state == nullptr)

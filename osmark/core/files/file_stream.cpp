@@ -51,7 +51,7 @@ void drop_buffer(FileHandle* fh)
 // Writes bytes through the write operation until all are taken. A failure, or an
 // operation that takes nothing and would make this loop forever, sets the sticky
 // error flag.
-bool write_all(FileHandle* fh, const uint8_t* bytes, int32_t count)
+[[nodiscard]] bool write_all(FileHandle* fh, const uint8_t* bytes, int32_t count)
 {
     while (count > 0) {
         int32_t done = 0;
@@ -72,14 +72,14 @@ int32_t held_bytes(const FileHandle* fh)
 }
 
 // Writes out what the buffer holds and makes it empty again.
-bool write_out_held(FileHandle* fh)
+[[nodiscard]] bool write_out_held(FileHandle* fh)
 {
     const int32_t held = held_bytes(fh);
     fh->fh_Position = fh->fh_Buffer;
     return write_all(fh, fh->fh_Buffer, held);
 }
 
-int32_t put_line_buffered(FileHandle* fh, int32_t character)
+[[nodiscard]] int32_t put_line_buffered(FileHandle* fh, int32_t character)
 {
     *fh->fh_Position++ = static_cast<uint8_t>(character);
     const int32_t held = held_bytes(fh);
@@ -93,14 +93,14 @@ int32_t put_line_buffered(FileHandle* fh, int32_t character)
     return character & 0xFF;
 }
 
-int32_t put_unbuffered(FileHandle* fh, int32_t character)
+[[nodiscard]] int32_t put_unbuffered(FileHandle* fh, int32_t character)
 {
     const uint8_t byte = static_cast<uint8_t>(character);
     fh->fh_Count = 0;
     return write_all(fh, &byte, 1) ? byte : -1;
 }
 
-int32_t put_fully_buffered(FileHandle* fh, int32_t character)
+[[nodiscard]] int32_t put_fully_buffered(FileHandle* fh, int32_t character)
 {
     const bool written = write_out_held(fh);
     fh->fh_Count = fh->fh_BufferSize;

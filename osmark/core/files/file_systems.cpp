@@ -454,7 +454,7 @@ FileSystemVolume* volume_to_fill(List* list, const char* name)
     return volume;
 }
 
-bool fill_volume_info(FileSystemVolume* volume, const VolumeInfo& info)
+[[nodiscard]] bool fill_volume_info(FileSystemVolume* volume, const VolumeInfo& info)
 {
     volume->fsv_Kind |= kind_of_drive_type(info.drive_type);
     if (!info.read)
@@ -499,7 +499,7 @@ bool finish_volume(List* list, FileSystemVolume* volume, bool filled)
     return true;
 }
 
-bool add_drive_volume(FileSystem* file_system, const char* drive_root)
+[[nodiscard]] bool add_drive_volume(FileSystem* file_system, const char* drive_root)
 {
     std::string root = normalised(drive_root);
     if (root.empty() || !is_separator(root.back()))
@@ -534,7 +534,7 @@ bool list_drives(FileSystem* file_system)
     return true;
 }
 
-bool add_assign_volume(FileSystem* file_system, const char* name, const char* path)
+[[nodiscard]] bool add_assign_volume(FileSystem* file_system, const char* name, const char* path)
 {
     if (name == nullptr || path == nullptr || name[0] == '\0' || path[0] == '\0')
         return true;
@@ -573,7 +573,8 @@ bool list_assigns(FileSystem* file_system)
 int32_t list_network(FileSystem* file_system, NETRESOURCEA* container, List* target, int depth);
 
 // Adds one resource of the network to the list; 0, or the listing's failure.
-int32_t add_network_volume(FileSystem* file_system, List* target, NETRESOURCEA& resource, int depth)
+[[nodiscard]] int32_t add_network_volume(FileSystem* file_system, List* target,
+                                         NETRESOURCEA& resource, int depth)
 {
     if (resource.lpRemoteName == nullptr)
         return 0;
@@ -713,7 +714,7 @@ FileSystemNode* node_at(const PathInTree& located)
     return node;
 }
 
-bool expand_along(FileSystem* file_system, const char* path, Entries entries)
+[[nodiscard]] bool expand_along(FileSystem* file_system, const char* path, Entries entries)
 {
     PathInTree located;
     if (!locate(file_system, path, located, LastSeparator::Keep))
@@ -821,9 +822,10 @@ OSMARK_API FileSystem* CreateFileSystem(FileSystem* file_system, const char* pat
             return nullptr;
         if ((what & ~FileSystemFoldersOnly) != 0)
             refresh(tree, nullptr, what & ~FileSystemFoldersOnly);
+        // A path that leads nowhere in the tree leaves it as it is; the tree is answered.
         if (path != nullptr)
-            expand_along(tree, path,
-                         (what & FileSystemFoldersOnly) ? Entries::FoldersOnly : Entries::All);
+            (void)expand_along(
+                tree, path, (what & FileSystemFoldersOnly) ? Entries::FoldersOnly : Entries::All);
         return tree;
     } catch (const std::bad_alloc&) {
         osmark::set_io_error(IoErrNoMemory);

@@ -59,7 +59,8 @@ uintptr_t as_word(HANDLE handle)
 
 // --- Operating-system operations -------------------------------------------------
 
-int32_t read_os_file(uintptr_t system_handle, void* buffer, int32_t count, int32_t* done)
+[[nodiscard]] int32_t read_os_file(uintptr_t system_handle, void* buffer, int32_t count,
+                                   int32_t* done)
 {
     DWORD moved = 0;
     if (!ReadFile(as_handle(system_handle), buffer, static_cast<DWORD>(count), &moved, nullptr)) {
@@ -71,7 +72,8 @@ int32_t read_os_file(uintptr_t system_handle, void* buffer, int32_t count, int32
     return 1;
 }
 
-int32_t write_os_file(uintptr_t system_handle, const void* buffer, int32_t count, int32_t* done)
+[[nodiscard]] int32_t write_os_file(uintptr_t system_handle, const void* buffer, int32_t count,
+                                    int32_t* done)
 {
     DWORD moved = 0;
     if (!WriteFile(as_handle(system_handle), buffer, static_cast<DWORD>(count), &moved, nullptr)) {
@@ -111,13 +113,13 @@ int32_t close_os_file(uintptr_t system_handle)
 
 // --- The null device ----------------------------------------------------------------
 
-int32_t read_nil_file(uintptr_t, void*, int32_t, int32_t* done)
+[[nodiscard]] int32_t read_nil_file(uintptr_t, void*, int32_t, int32_t* done)
 {
     *done = 0;
     return 1;
 }
 
-int32_t write_nil_file(uintptr_t, const void*, int32_t count, int32_t* done)
+[[nodiscard]] int32_t write_nil_file(uintptr_t, const void*, int32_t count, int32_t* done)
 {
     *done = count;
     return 1;
@@ -170,7 +172,7 @@ void clear_state(FileHandle* fh)
     fh->fh_Name = nullptr;
 }
 
-bool extend_file_table()
+[[nodiscard]] bool extend_file_table()
 {
     if (g_extended_table != nullptr)
         return true;
@@ -190,7 +192,7 @@ bool is_claimed(uint32_t index)
 
 // The record at index of the table, claimed for the caller: true when it was free.
 // Called with the lock held.
-bool claim(uint32_t index, FileHandle* record)
+[[nodiscard]] bool claim(uint32_t index, FileHandle* record)
 {
     if (is_claimed(index) || osmark::is_busy(record))
         return false;

@@ -22,13 +22,13 @@ int32_t close_memory_stream(uintptr_t)
     return 1;
 }
 
-int32_t read_memory_stream(uintptr_t, void*, int32_t, int32_t* done)
+[[nodiscard]] int32_t read_memory_stream(uintptr_t, void*, int32_t, int32_t* done)
 {
     *done = 0;
     return 0;
 }
 
-int32_t write_memory_stream(uintptr_t, const void*, int32_t, int32_t* done)
+[[nodiscard]] int32_t write_memory_stream(uintptr_t, const void*, int32_t, int32_t* done)
 {
     *done = 0;
     return 0;

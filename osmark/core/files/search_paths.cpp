@@ -22,7 +22,7 @@ constexpr uint32_t kPathSize = 512;
 
 // One attempt: the element joined with the name. A join that does not fit the path
 // buffer is not tried: a cut path would name some other file.
-bool try_search_path(std::string_view element, const char* name, char* result)
+[[nodiscard]] bool try_search_path(std::string_view element, const char* name, char* result)
 {
     if (element.empty()) {
         // The name on its own, as it stands (a join would take the root off "/x").
@@ -46,8 +46,8 @@ bool try_search_path(std::string_view element, const char* name, char* result)
 }
 
 // The name with the default extension first, when it has no '.' of its own.
-bool try_search_name(std::string_view element, const char* name, const char* default_ext,
-                     char* result)
+[[nodiscard]] bool try_search_name(std::string_view element, const char* name,
+                                   const char* default_ext, char* result)
 {
     if (std::strchr(name, '.') == nullptr && default_ext != nullptr && default_ext[0] != '\0') {
         char* with_ext = ChangeFileExt(name, default_ext);

@@ -71,7 +71,7 @@ void set_system_error()
 
 // The creator's total size, checked: the magic must be there, the size must hold the
 // header, and the mapping must really be that large.
-bool read_total_size(HANDLE mapping, void* view, uint32_t& total)
+[[nodiscard]] bool read_total_size(HANDLE mapping, void* view, uint32_t& total)
 {
     std::memcpy(&total, bytes_of(view) + kTotalSizeOffset, sizeof total);
     if (std::memcmp(bytes_of(view) + kMagicOffset, kMagic, sizeof kMagic) != 0 ||
@@ -86,7 +86,7 @@ bool read_total_size(HANDLE mapping, void* view, uint32_t& total)
 
 // Maps the named block into the record, creating it when nobody has it; false with
 // the error code left.
-bool map_block(SharedBlock* block, const char* name, uint32_t size)
+[[nodiscard]] bool map_block(SharedBlock* block, const char* name, uint32_t size)
 {
     bool created = false;
     block->sb_Mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, name);

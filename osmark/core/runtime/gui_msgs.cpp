@@ -131,7 +131,7 @@ uint32_t insertion_index(int32_t id)
     return static_cast<uint32_t>(place - begin);
 }
 
-bool add_entry(int32_t id, char* text)
+[[nodiscard]] bool add_entry(int32_t id, char* text)
 {
     auto* entry = static_cast<CatalogueEntry*>(AllocVec(sizeof(CatalogueEntry)));
     if (entry == nullptr)
@@ -245,7 +245,7 @@ bool is_space_or_tab(char c)
 
 // A line "<digits and blanks>:<text>" gives the number at its start and the text
 // after the colon; any other line gives nothing.
-bool parse_message_line(const char* line, int64_t& number, const char*& text)
+[[nodiscard]] bool parse_message_line(const char* line, int64_t& number, const char*& text)
 {
     if (line[0] < '0' || line[0] > '9')
         return false;

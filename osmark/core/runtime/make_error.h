@@ -15,7 +15,7 @@
 namespace osmark {
 
 // Returns code unchanged, for failures that are results: `return make_error(IoErrBadPattern);`.
-[[gnu::cold]] IoErrCode
+[[nodiscard, gnu::cold]] IoErrCode
 make_error(IoErrCode code, platform::SourceSite where = platform::SourceSite::current()) noexcept;
 
 // For failures that leave their code for IoErr: stores code with SetIoErr.

@@ -107,7 +107,7 @@ enum class ReadMode {
 void trace_damaged_line(std::string_view line)
 {
     if (line.find_first_not_of(" \t\r\n") != std::string_view::npos)
-        osmark::make_error(IoErrObjectInvalid);
+        (void)osmark::make_error(IoErrObjectInvalid);
 }
 
 // Reads the answer of one mode; nothing when a value was not found (the default

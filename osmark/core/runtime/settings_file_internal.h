@@ -16,7 +16,7 @@ std::optional<std::string> locate(const char* name);
 
 // The next line without its line end, whole whatever its length (FGets hands a long
 // line over in pieces, which are joined again here); false at end of file.
-bool read_line(FileHandle* fh, std::string& line);
+[[nodiscard]] bool read_line(FileHandle* fh, std::string& line);
 
 // The section name of a header line ('[' first and a ']' somewhere), else nothing.
 std::optional<std::string_view> header_name(std::string_view line);

@@ -188,8 +188,8 @@ void rewrite(FileHandle* backup, const char* section, const char* key, const cha
     }
 }
 
-int32_t create_file(const std::string& path, const char* section, const char* key,
-                    const char* value)
+[[nodiscard]] int32_t create_file(const std::string& path, const char* section, const char* key,
+                                  const char* value)
 {
     Output out;
     out.header(section);

@@ -45,7 +45,7 @@ struct ParsedVersion {
 
 // The scan for the version number: at each run of white space after the name's
 // first character, one 'V' may follow; a digit there starts the number.
-bool parse_version(const char* text, ParsedVersion& parsed)
+[[nodiscard]] bool parse_version(const char* text, ParsedVersion& parsed)
 {
     if (text == nullptr || std::strncmp(text, kVersionTag, kVersionTagLength) != 0)
         return false;

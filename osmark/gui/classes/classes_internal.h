@@ -9,7 +9,7 @@ namespace osmark {
 
 // Makes the class table and the public list; false when memory runs out. Nothing
 // when they exist already.
-bool create_class_registries() noexcept;
+[[nodiscard]] bool create_class_registries() noexcept;
 
 // True from create_class_registries until ExpungeClasses deletes them.
 bool class_registries_made() noexcept;

@@ -453,7 +453,8 @@ void SetupFrameIClass() noexcept
     if (cl == nullptr)
         return;
     osmark::built_in_classes().frame_image = cl;
-    make_look_frame_sets();
+    // Without memory for the looks' frames the class is set up all the same, as before.
+    (void)make_look_frame_sets();
     for (int32_t id = 0; id < kLookFrameCount; ++id) {
         const TagItem tags[] = {{IA_FrameType, static_cast<uintptr_t>(id)}, {TagEnd, 0}};
         shared_frames().images[static_cast<size_t>(id)] = NewObjectA(cl, nullptr, tags);

@@ -16,7 +16,7 @@ constexpr int32_t kLookFrameCount = 17;
 
 // Makes the frames of the looks 10, 11, 20, 30 and 40; false when short of memory (the
 // sets are then left unmade). free_look_frame_sets undoes it.
-bool make_look_frame_sets() noexcept;
+[[nodiscard]] bool make_look_frame_sets() noexcept;
 void free_look_frame_sets() noexcept;
 
 // The frame that a look draws for a frame id: look 11 has a set of its own, the other

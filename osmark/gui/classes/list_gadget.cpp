@@ -59,7 +59,7 @@ intptr_t resolve_active(const ListData& data, intptr_t entry)
     return entry == -1 ? osmark::list::active_entry(data) : entry;
 }
 
-bool grow_entries(ListData& data)
+[[nodiscard]] bool grow_entries(ListData& data)
 {
     const int64_t capacity = int64_t{data.entry_capacity} + kGrowth;
     const int64_t bytes = capacity * int64_t{sizeof(ListEntry*)};

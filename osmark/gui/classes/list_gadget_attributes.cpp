@@ -725,7 +725,7 @@ uintptr_t apply_set(Class* cl, Object* object, UpdateMsg* message, bool* whole =
 
 // ---- Creation ---------------------------------------------------------------------------------
 
-bool make_parts(Class* cl, ListData& data, const TagItem* tags)
+[[nodiscard]] bool make_parts(Class* cl, ListData& data, const TagItem* tags)
 {
     data.border_frame = NewObject(nullptr, "frameiclass", IA_FrameType,
                                   GetTagData(LISTGA_FrameType, 12, tags), IA_EdgesOnly, 1);

@@ -15,7 +15,7 @@ uintptr_t get_list(Class* cl, Object* object, GetAttrMsg* message);
 
 // Reads a column format: false when the cells cannot be allocated (the list is then
 // left without columns). The column positions are not recomputed.
-bool parse_format(Object* object, ListData& data, const char* format);
+[[nodiscard]] bool parse_format(Object* object, ListData& data, const char* format);
 // Applies a column widths text ("100,0,30").
 void apply_column_widths(ListData& data, const char* text);
 // The column widths text: valid until the next call.

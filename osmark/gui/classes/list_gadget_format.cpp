@@ -201,7 +201,7 @@ int32_t count_specifications(const char* format)
 }
 
 // New cells and column records in one pool block (the cells first), with the defaults.
-bool allocate_columns(Object* object, ListData& data, int32_t count)
+[[nodiscard]] bool allocate_columns(Object* object, ListData& data, int32_t count)
 {
     if (data.cells != nullptr)
         FreeVecPooled(data.pool, data.cells);

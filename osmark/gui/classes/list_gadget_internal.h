@@ -244,7 +244,7 @@ void cell_destruct(Object*, Pool*, uintptr_t, uintptr_t);
 
 // Makes the child gadgets, images and interconnections and wires them to the model;
 // false when one cannot be made (the caller disposes of the half-made list).
-bool make_children(Class* cl, Object* object, ListData& data, GadgetContext* context);
+[[nodiscard]] bool make_children(Class* cl, Object* object, ListData& data, GadgetContext* context);
 // The layout (gadget method 6 and the sets that change the layout).
 void lay_out(Object* object, ListData& data, GadgetContext* context);
 // Recomputes the cells' left and right edges and the first column from the left offset.

@@ -207,7 +207,7 @@ Object* make_scroller(ListData& list, uint32_t id, uint32_t freedom, const TagIt
 }
 
 // An interconnection from the model to target, added to the model's members.
-bool connect_model(ListData& list, Object* target, const TagItem* map)
+[[nodiscard]] bool connect_model(ListData& list, Object* target, const TagItem* map)
 {
     const TagItem tags[] = {{ICNA_Target, pointer_word(target)},
                             {ICNA_Map, pointer_word(map)},

@@ -220,7 +220,7 @@ void make_palette(int set, int32_t id, const Frame& namesake, Frame& frame)
     frame.fr_Palette = palette;
 }
 
-bool make_frame(int set, int32_t id)
+[[nodiscard]] bool make_frame(int set, int32_t id)
 {
     const Frame* namesake = osmark::graphics::built_in_frame(static_cast<uint32_t>(id));
     if (namesake == nullptr || namesake->fr_Palette == nullptr)

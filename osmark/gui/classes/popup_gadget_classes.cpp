@@ -496,7 +496,7 @@ uintptr_t popup_window_message(Window* window, IDCMPMsg* message)
     return 0;
 }
 
-bool open_window(Object* object, PopupListData& data, Window* owner)
+[[nodiscard]] bool open_window(Object* object, PopupListData& data, Window* owner)
 {
     Gadget* list_gadget = gadget_of(data.list);
     const TagItem tags[] = {{WA_SizeGadget, 0},

@@ -237,7 +237,7 @@ void add_to(Object* owner, Object* member)
     DoMethodA(owner, reinterpret_cast<Msg*>(&add));
 }
 
-bool build_slider_parts(Object* slider, const TagItem* tags)
+[[nodiscard]] bool build_slider_parts(Object* slider, const TagItem* tags)
 {
     SliderData& data = slider_data(slider);
     Gadget& gadget = *gadget_of(slider);

@@ -41,7 +41,7 @@ inline int32_t send_seek(Object* object, int32_t offset, int32_t mode) noexcept
     return static_cast<int32_t>(DoMethodA(object, reinterpret_cast<Msg*>(&message)));
 }
 
-inline int32_t send_read(Object* object, void* buffer, int32_t length) noexcept
+[[nodiscard]] inline int32_t send_read(Object* object, void* buffer, int32_t length) noexcept
 {
     StreamIOMsg message = {SM_READ, buffer, length};
     return static_cast<int32_t>(DoMethodA(object, reinterpret_cast<Msg*>(&message)));

@@ -631,7 +631,7 @@ Change apply_string_tags(Object* object, const TagItem* tags, bool update)
 
 // ---- Creation ---------------------------------------------------------------------------
 
-bool fill_new(Object* object, const TagItem* tags)
+[[nodiscard]] bool fill_new(Object* object, const TagItem* tags)
 {
     Gadget* gadget = gadget_of(object);
     StringGadgetData& data = *string_data(object);

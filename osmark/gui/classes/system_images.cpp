@@ -318,7 +318,7 @@ uint8_t* compile_symbol(Symbol symbol, bool disabled)
     return osmark::graphics::compile_frame_program(records);
 }
 
-bool make_frame(Frame& frame, const SystemFrame& description)
+[[nodiscard]] bool make_frame(Frame& frame, const SystemFrame& description)
 {
     std::memset(&frame, 0, sizeof frame);
     frame.fr_ID = kSystemFrameId;
@@ -344,7 +344,7 @@ void make_pattern(BitMap& bitmap, uint8_t* rows, const SystemPattern& descriptio
     bitmap = BitMap{BMF_MASK, kPatternSize, kPatternSize, rows, {0, 0, 0, 0}};
 }
 
-bool fill_table()
+[[nodiscard]] bool fill_table()
 {
     SystemImages& images = system_image_set();
     clear_table();

@@ -1047,7 +1047,7 @@ Func resolved(uintptr_t value, Func text, Func cell)
 }
 
 // Takes a hook attribute into the caller's hooks; false for another tag.
-bool store_hook(ListHooks& hooks, Tag tag, uintptr_t value)
+[[nodiscard]] bool store_hook(ListHooks& hooks, Tag tag, uintptr_t value)
 {
     using namespace osmark::list;
     switch (tag) {

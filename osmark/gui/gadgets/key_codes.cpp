@@ -268,7 +268,7 @@ void put_key(Writer& out, uint32_t key, uint32_t qualifiers, uint32_t mode)
 
 // The qualifier prefixes of a text up to its first hyphen; false when a character adds
 // nothing or no hyphen ends them. *key_text is then what follows the hyphen.
-bool read_prefixes(const char* text, uint32_t& qualifiers, const char*& key_text)
+[[nodiscard]] bool read_prefixes(const char* text, uint32_t& qualifiers, const char*& key_text)
 {
     uint32_t found = 0;
     int side = 0; // 0 none, 1 left, 2 right

@@ -112,7 +112,7 @@ std::string platform_text(const MenuItem& item, bool with_shortcut)
 
 // Appends the item's platform entry: a picture, a separator or its text; opening a
 // submenu when it has one. False when the platform refuses.
-bool add_platform_item(Menu* menu, MenuItem& item, bool picture, bool with_shortcut)
+[[nodiscard]] bool add_platform_item(Menu* menu, MenuItem& item, bool picture, bool with_shortcut)
 {
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;
@@ -269,7 +269,7 @@ Menu* build_nested(Build& build)
     return nullptr;
 }
 
-bool build_strip(Menu* strip, Build& build)
+[[nodiscard]] bool build_strip(Menu* strip, Build& build)
 {
     Menu* current = nullptr;
     const MenuEntry* title = nullptr;

@@ -36,14 +36,14 @@ struct DibInfo {
     RGBQUAD colours[256];
 };
 
-bool read_exactly(FileHandle* file, void* buffer, uint32_t size)
+[[nodiscard]] bool read_exactly(FileHandle* file, void* buffer, uint32_t size)
 {
     return size == 0 || FRead(file, buffer, size, 1) == 1;
 }
 
 // The file header and the DIB header after it: false when either is cut short, is not
 // a BMP header or is refused.
-bool read_headers(FileHandle* file, uint32_t& data_offset, platform::DibHeader& dib)
+[[nodiscard]] bool read_headers(FileHandle* file, uint32_t& data_offset, platform::DibHeader& dib)
 {
     uint8_t file_header[kFileHeaderSize];
     if (!read_exactly(file, file_header, kFileHeaderSize) || file_header[0] != 'B' ||

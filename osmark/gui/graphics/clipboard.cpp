@@ -78,6 +78,16 @@ bool is_system(const char* unit)
     return unit == nullptr || unit[0] == '\0';
 }
 
+void close_own_window()
+{
+    SystemClipboard& system = clip_state().system;
+    if (system.own_window != nullptr) {
+        CloseWindow_(system.own_window);
+        system.own_window = nullptr;
+    }
+    system.window = nullptr;
+}
+
 const ClipFormat* format_of(int32_t id)
 {
     if (clip_state().formats == nullptr)
@@ -123,7 +133,7 @@ int32_t free_unit_id(size_t position)
     return id;
 }
 
-int32_t create_clip_unit(const char* name)
+[[nodiscard]] int32_t create_clip_unit(const char* name)
 {
     ClipState& clips = clip_state();
     try {
@@ -393,8 +403,12 @@ OSMARK_API int32_t OpenClip(const char* unit) noexcept
             clips.system.own_window = OpenWindowTagList(nullptr);
             window = clips.system.own_window;
         }
+        // While another window holds the clipboard, its content is not ours to change.
+        if (!OpenClipboard(window != nullptr ? window->win_Handle : nullptr)) {
+            close_own_window();
+            return 0;
+        }
         clips.system.window = window;
-        OpenClipboard(window != nullptr ? window->win_Handle : nullptr);
         clips.system.emptied = false;
     }
     ++clips.system.open_count;
@@ -407,11 +421,7 @@ OSMARK_API void CloseClip(int32_t unit_id) noexcept
     if (unit_id == kSystemUnit) {
         if (clips.system.open_count > 0 && --clips.system.open_count == 0) {
             CloseClipboard();
-            if (clips.system.own_window != nullptr) {
-                CloseWindow_(clips.system.own_window);
-                clips.system.own_window = nullptr;
-            }
-            clips.system.window = nullptr;
+            close_own_window();
         }
         return;
     }

@@ -62,7 +62,7 @@ TextFont* new_text_font(HFONT handle)
 }
 
 // Fills the record from its platform font; false when the metrics cannot be read.
-bool fill_text_font(TextFont* font)
+[[nodiscard]] bool fill_text_font(TextFont* font)
 {
     HDC dc = CreateCompatibleDC(nullptr);
     if (dc == nullptr)
@@ -107,7 +107,7 @@ bool fill_text_font(TextFont* font)
     return measured;
 }
 
-bool make_font_list()
+[[nodiscard]] bool make_font_list()
 {
     if (open_fonts().list != nullptr)
         return true;
@@ -299,7 +299,8 @@ OSMARK_API void InitialiseFonts(void) noexcept
     TextFont* font = new_text_font(static_cast<HFONT>(GetStockObject(stock)));
     if (font == nullptr)
         return;
-    fill_text_font(font);
+    // Unmeasured, the system font is still the one to fall back on, with the record's defaults.
+    (void)fill_text_font(font);
     font->tf_Node.ln_Type = NT_FONT;
     font->tf_Flags |= TFF_SYSTEMFONT;
 }

@@ -62,7 +62,7 @@ struct ObjectCache {
     int32_t capacity = 0;
     int32_t count = 0;
 
-    bool grow();
+    [[nodiscard]] bool grow();
     // The index of an entry with the key (a new use), or of the nearest colour when
     // the table is full and cannot grow; -1 for an empty cache.
     int32_t obtain(const Entry& key);

@@ -201,7 +201,7 @@ void clean_up_region_pool()
 
 // Adds a level above the top: a copy of the top (or an empty level 0). False when no
 // slot can be had.
-bool push_level(Region* region)
+[[nodiscard]] bool push_level(Region* region)
 {
     if (region->rg_LevelCapacity == 0 || region->rg_Top >= region->rg_LevelCapacity - 1) {
         const int32_t capacity = region->rg_LevelCapacity + kLevelGrowth;

@@ -246,8 +246,8 @@ void register_pointer_resources() noexcept
         uint8_t xor_plane[kStride * kSide] = {};
         resource.draw().planes(and_plane, xor_plane);
         // A resource that cannot be registered loads as the arrow.
-        platform_register_cursor(Instance, resource.id, resource.hot_x, resource.hot_y, kSide,
-                                 kSide, and_plane, xor_plane);
+        (void)platform_register_cursor(Instance, resource.id, resource.hot_x, resource.hot_y, kSide,
+                                       kSide, and_plane, xor_plane);
     }
 }
 

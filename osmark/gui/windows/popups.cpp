@@ -58,7 +58,8 @@ LPARAM point_for_owner(const Window* popup, const Window* owner, LPARAM lparam)
 LRESULT paint(Window* window, HWND handle)
 {
     PAINTSTRUCT painting{};
-    BeginPaint(handle, &painting);
+    // Only the damage box is wanted; a paint that cannot begin leaves it empty.
+    (void)BeginPaint(handle, &painting);
     EndPaint(handle, &painting);
     window->win_DamageLeft = painting.rcPaint.left;
     window->win_DamageTop = painting.rcPaint.top;

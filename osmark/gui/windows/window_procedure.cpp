@@ -100,8 +100,9 @@ void start_ticking(Window* window)
     ProcedureState& state = procedure_state();
     if (state.ticking != nullptr && IsWindowValid(state.ticking) != 0)
         KillTimer(state.ticking->win_Handle, kTickTimer);
-    SetTimer(window->win_Handle, kTickTimer, kTickInterval, nullptr);
-    state.ticking = window;
+    // A window that could not have the timer is no ticking one, so a later activation tries again.
+    state.ticking =
+        SetTimer(window->win_Handle, kTickTimer, kTickInterval, nullptr) != 0 ? window : nullptr;
 }
 
 LRESULT on_activate(Window* window, const Native& native, const Moment& moment)
@@ -185,7 +186,8 @@ LRESULT on_paint(Window* window, const Moment& moment)
         return 0;
     }
     PAINTSTRUCT paint{};
-    BeginPaint(window->win_Handle, &paint);
+    // Only the damage box is wanted; a paint that cannot begin leaves it empty.
+    (void)BeginPaint(window->win_Handle, &paint);
     EndPaint(window->win_Handle, &paint);
     window->win_DamageLeft = paint.rcPaint.left;
     window->win_DamageTop = paint.rcPaint.top;

@@ -193,8 +193,10 @@ protected:
         ASSERT_EQ(RegCreateKeyExA(root, "Software\\Osmark\\Env", 0, nullptr, 0, KEY_WRITE, nullptr,
                                   &key, nullptr),
                   ERROR_SUCCESS);
-        RegSetValueExA(key, "basepath", 0, type, reinterpret_cast<const BYTE*>(path.c_str()),
-                       static_cast<DWORD>(path.size() + 1));
+        EXPECT_EQ(RegSetValueExA(key, "basepath", 0, type,
+                                 reinterpret_cast<const BYTE*>(path.c_str()),
+                                 static_cast<DWORD>(path.size() + 1)),
+                  ERROR_SUCCESS);
         RegCloseKey(key);
         setenv("XDG_CONFIG_HOME", old.c_str(), 1);
     }

@@ -184,12 +184,15 @@ TEST(GetVersionFromRegistry, FindsVersionPastValuesTooBigForItsBuffers)
                               KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     const std::string big(600, '9');
-    RegSetValueExA(key, "Big", 0, REG_SZ, reinterpret_cast<const BYTE*>(big.c_str()),
-                   static_cast<DWORD>(big.size() + 1));
+    EXPECT_EQ(RegSetValueExA(key, "Big", 0, REG_SZ, reinterpret_cast<const BYTE*>(big.c_str()),
+                             static_cast<DWORD>(big.size() + 1)),
+              ERROR_SUCCESS);
     const char unterminated[] = {'7', '7'};
-    RegSetValueExA(key, "Other", 0, REG_BINARY, reinterpret_cast<const BYTE*>(unterminated),
-                   sizeof unterminated);
-    RegSetValueExA(key, "version", 0, REG_SZ, reinterpret_cast<const BYTE*>("2.5"), 4);
+    EXPECT_EQ(RegSetValueExA(key, "Other", 0, REG_BINARY,
+                             reinterpret_cast<const BYTE*>(unterminated), sizeof unterminated),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "version", 0, REG_SZ, reinterpret_cast<const BYTE*>("2.5"), 4),
+              ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_DOUBLE_EQ(GetVersionFromRegistry("Software\\TarvekTest\\Versions"), 2.5);
     EXPECT_DOUBLE_EQ(GetVersionFromRegistry("Software\\TarvekTest\\Missing"), 0.0);
@@ -198,7 +201,9 @@ TEST(GetVersionFromRegistry, FindsVersionPastValuesTooBigForItsBuffers)
                               KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     const char raw[] = {'3', '.', '5'};
-    RegSetValueExA(key, "VERSION", 0, REG_BINARY, reinterpret_cast<const BYTE*>(raw), sizeof raw);
+    EXPECT_EQ(RegSetValueExA(key, "VERSION", 0, REG_BINARY, reinterpret_cast<const BYTE*>(raw),
+                             sizeof raw),
+              ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_DOUBLE_EQ(GetVersionFromRegistry("Software\\TarvekTest\\Raw"), 3.5)
         << "data without NUL ends";

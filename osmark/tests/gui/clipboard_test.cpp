@@ -133,6 +133,20 @@ TEST(Clipboard, OpenCountsNestAndTheOwnWindowCloses)
     EXPECT_EQ(ClipHasFormat(nullptr, ClipFormatIFF), 0);
 }
 
+// While another window holds the desktop's clipboard, opening it fails: a write would
+// change the holder's content, and closing would end the holder's session.
+TEST(Clipboard, AClipboardHeldByAnotherWindowIsNotOpened)
+{
+    const auto holder = reinterpret_cast<HWND>(0x99);
+    ASSERT_TRUE(OpenClipboard(holder));
+    EXPECT_EQ(OpenClip(nullptr), 0);
+    EXPECT_EQ(WriteTextToClip(nullptr, "taken"), 0);
+    EXPECT_FALSE(OpenClipboard(nullptr)); // still the holder's
+    EXPECT_TRUE(CloseClipboard());
+    EXPECT_NE(WriteTextToClip(nullptr, "free"), 0);
+    EXPECT_EQ(read_text(nullptr), "free");
+}
+
 TEST(Clipboard, PrivateUnitsKeepOneFilePerFormat)
 {
     ClearClip("notes");

@@ -44,9 +44,9 @@ typedef OLECHAR* BSTR;
 
 /* A copy of the NUL-terminated text (NULL for NULL or when memory runs out). */
 extern "C" {
-PLATFORM_API BSTR SysAllocString(const OLECHAR* text) noexcept;
+PLATFORM_MUST_CHECK PLATFORM_API BSTR SysAllocString(const OLECHAR* text) noexcept;
 /* A copy of length characters (NUL characters included); text NULL leaves them 0. */
-PLATFORM_API BSTR SysAllocStringLen(const OLECHAR* text, UINT length) noexcept;
+PLATFORM_MUST_CHECK PLATFORM_API BSTR SysAllocStringLen(const OLECHAR* text, UINT length) noexcept;
 /* Nothing for NULL. */
 PLATFORM_API void SysFreeString(BSTR text) noexcept;
 /* The characters, without the NUL; 0 for NULL. */
@@ -198,8 +198,8 @@ extern "C" {
  * *object; the token is used up (its own reference released). E_INVALIDARG for a token
  * that is not one (0, negative, claimed, given up) or a NULL object, E_NOINTERFACE
  * (with the token used up) when the object lacks the interface. */
-PLATFORM_API HRESULT ObjectFromLresult(LRESULT result, REFIID iid, WPARAM wparam,
-                                       void** object) noexcept;
+PLATFORM_MUST_CHECK PLATFORM_API HRESULT ObjectFromLresult(LRESULT result, REFIID iid,
+                                                           WPARAM wparam, void** object) noexcept;
 
 /*
  * An object of the window, with its interface iid (counted) in *object:
@@ -211,8 +211,9 @@ PLATFORM_API HRESULT ObjectFromLresult(LRESULT result, REFIID iid, WPARAM wparam
  *    answers no object).
  * E_INVALIDARG for a window that does not exist or a NULL object.
  */
-PLATFORM_API HRESULT AccessibleObjectFromWindow(HWND window, DWORD object_id, REFIID iid,
-                                                void** object) noexcept;
+PLATFORM_MUST_CHECK PLATFORM_API HRESULT AccessibleObjectFromWindow(HWND window, DWORD object_id,
+                                                                    REFIID iid,
+                                                                    void** object) noexcept;
 }
 
 #endif

@@ -40,8 +40,8 @@ PLATFORM_BEGIN_DECLS
  * ERROR_NOT_ENOUGH_MEMORY or the system's error when it cannot be watched. Close it
  * with FindCloseChangeNotification.
  */
-PLATFORM_API HANDLE FindFirstChangeNotificationA(LPCSTR path, BOOL watch_subtree,
-                                                 DWORD filter) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HANDLE
+FindFirstChangeNotificationA(LPCSTR path, BOOL watch_subtree, DWORD filter) PLATFORM_NOEXCEPT;
 /* Re-arms a notification that was signalled. FALSE with ERROR_INVALID_HANDLE for a
  * handle that is no notification. */
 PLATFORM_API BOOL FindNextChangeNotification(HANDLE notification) PLATFORM_NOEXCEPT;

@@ -31,10 +31,10 @@ typedef HANDLE HGLOBAL;
 
 /* A block of the size (0 allowed); NULL with ERROR_NOT_ENOUGH_MEMORY. The flags are
  * kept; GMEM_ZEROINIT clears it. */
-PLATFORM_API HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) PLATFORM_NOEXCEPT;
 /* The block's memory (counts a lock); NULL with ERROR_INVALID_HANDLE for an unknown
  * block. */
-PLATFORM_API LPVOID GlobalLock(HGLOBAL block) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API LPVOID GlobalLock(HGLOBAL block) PLATFORM_NOEXCEPT;
 /* TRUE while locks remain. */
 PLATFORM_API BOOL GlobalUnlock(HGLOBAL block) PLATFORM_NOEXCEPT;
 PLATFORM_API SIZE_T GlobalSize(HGLOBAL block) PLATFORM_NOEXCEPT;
@@ -58,23 +58,24 @@ typedef struct _DROPFILES {
 } DROPFILES;
 
 /* FALSE with ERROR_ACCESS_DENIED while another window has the clipboard open. */
-PLATFORM_API BOOL OpenClipboard(HWND owner) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL OpenClipboard(HWND owner) PLATFORM_NOEXCEPT;
 PLATFORM_API BOOL CloseClipboard(void) PLATFORM_NOEXCEPT;
 /* Needs the clipboard open. */
 PLATFORM_API BOOL EmptyClipboard(void) PLATFORM_NOEXCEPT;
 /* Hands the block over (the clipboard frees it); the block, or NULL when the clipboard
  * is not open. */
-PLATFORM_API HANDLE SetClipboardData(UINT format, HANDLE data) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HANDLE SetClipboardData(UINT format,
+                                                         HANDLE data) PLATFORM_NOEXCEPT;
 /* A block that the clipboard owns (do not free it), or NULL. Needs the clipboard open.
  * CF_TEXT that another program offers ends in a zero inside the block. */
 PLATFORM_API HANDLE GetClipboardData(UINT format) PLATFORM_NOEXCEPT;
 PLATFORM_API BOOL IsClipboardFormatAvailable(UINT format) PLATFORM_NOEXCEPT;
 /* The same number for the same name (any case), from 0xC000 to 0xFFFF; 0 for NULL or
  * an empty name, and for a new name once every number is taken. */
-PLATFORM_API UINT RegisterClipboardFormatA(LPCSTR name) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API UINT RegisterClipboardFormatA(LPCSTR name) PLATFORM_NOEXCEPT;
 /* The same for a UTF-16 name: the number that RegisterClipboardFormatA gives its UTF-8
  * form. */
-PLATFORM_API UINT RegisterClipboardFormatW(LPCWSTR name) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API UINT RegisterClipboardFormatW(LPCWSTR name) PLATFORM_NOEXCEPT;
 
 PLATFORM_END_DECLS
 

@@ -24,8 +24,8 @@ namespace platform {
  * on failure (no work, or an id that is not a running closure timer of this thread).
  * The closure must not throw; it may kill or restart its own timer.
  */
-PLATFORM_API UINT_PTR SetClosureTimer(UINT_PTR id, UINT elapse,
-                                      std::function<void()> work) noexcept;
+PLATFORM_MUST_CHECK PLATFORM_API UINT_PTR SetClosureTimer(UINT_PTR id, UINT elapse,
+                                                          std::function<void()> work) noexcept;
 /* Stops the timer and frees its closure. FALSE when this thread has no such timer. */
 PLATFORM_API BOOL KillClosureTimer(UINT_PTR id) noexcept;
 

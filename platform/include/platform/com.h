@@ -204,7 +204,7 @@ PLATFORM_API void ReleaseStgMedium(STGMEDIUM* medium) noexcept;
 /* The task allocator: blocks that one side allocates and the other frees. NULL when the
  * memory cannot be had; CoTaskMemFree (NULL) does nothing. */
 extern "C" {
-PLATFORM_API void* CoTaskMemAlloc(SIZE_T bytes) noexcept;
+PLATFORM_MUST_CHECK PLATFORM_API void* CoTaskMemAlloc(SIZE_T bytes) noexcept;
 PLATFORM_API void CoTaskMemFree(void* block) noexcept;
 }
 
@@ -287,7 +287,8 @@ public:
 
 /* A new advise holder in *holder (one reference); E_OUTOFMEMORY, E_INVALIDARG for NULL. */
 extern "C" {
-PLATFORM_API HRESULT CreateDataAdviseHolder(IDataAdviseHolder** holder) noexcept;
+PLATFORM_MUST_CHECK PLATFORM_API HRESULT
+CreateDataAdviseHolder(IDataAdviseHolder** holder) noexcept;
 }
 
 /* ---- Drag and drop -------------------------------------------------------------------------- */
@@ -374,8 +375,9 @@ PLATFORM_API void OleUninitialize() noexcept;
  * CLSID_DragDropHelper exists here (in-process); others give REGDB_E_CLASSNOTREG, an
  * interface it lacks E_NOINTERFACE; *object is NULL on failure. */
 extern "C" {
-PLATFORM_API HRESULT CoCreateInstance(REFCLSID class_id, IUnknown* outer, DWORD context, REFIID iid,
-                                      void** object) noexcept;
+PLATFORM_MUST_CHECK PLATFORM_API HRESULT CoCreateInstance(REFCLSID class_id, IUnknown* outer,
+                                                          DWORD context, REFIID iid,
+                                                          void** object) noexcept;
 }
 
 #endif

@@ -77,12 +77,14 @@ typedef struct GUID GUID;
 /* S_OK, DRAGDROP_E_INVALIDHWND for a window that does not exist, E_INVALIDARG for a
  * NULL target, DRAGDROP_E_ALREADYREGISTERED for a window registered already. The
  * target is referenced (AddRef) until RevokeDragDrop or until the window is destroyed. */
-PLATFORM_API HRESULT RegisterDragDrop(HWND window, IDropTarget* target) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HRESULT RegisterDragDrop(HWND window,
+                                                          IDropTarget* target) PLATFORM_NOEXCEPT;
 /* S_OK (the target is released), or DRAGDROP_E_NOTREGISTERED. */
 PLATFORM_API HRESULT RevokeDragDrop(HWND window) PLATFORM_NOEXCEPT;
 /* See above. */
-PLATFORM_API HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowed,
-                                LPDWORD effect) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HRESULT DoDragDrop(IDataObject* data, IDropSource* source,
+                                                    DWORD allowed,
+                                                    LPDWORD effect) PLATFORM_NOEXCEPT;
 
 #define OBJID_WINDOW 0
 #define OBJID_CLIENT (-4)

@@ -23,7 +23,7 @@ typedef CHAR* LPCH;
  * process's order, then one more NUL. NULL when memory runs out. Release it with
  * FreeEnvironmentStringsA.
  */
-PLATFORM_API LPCH GetEnvironmentStrings(void) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API LPCH GetEnvironmentStrings(void) PLATFORM_NOEXCEPT;
 PLATFORM_API BOOL FreeEnvironmentStringsA(LPCH block) PLATFORM_NOEXCEPT;
 
 /*
@@ -35,8 +35,8 @@ PLATFORM_API BOOL FreeEnvironmentStringsA(LPCH block) PLATFORM_NOEXCEPT;
  * destination with a size above 0; 0 with ERROR_INSUFFICIENT_BUFFER for a result
  * beyond 32767 characters. Source and destination may be the same buffer.
  */
-PLATFORM_API DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination,
-                                             DWORD size) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination,
+                                                                 DWORD size) PLATFORM_NOEXCEPT;
 
 PLATFORM_END_DECLS
 

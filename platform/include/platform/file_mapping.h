@@ -47,14 +47,16 @@ PLATFORM_BEGIN_DECLS
  * failure with the last error (ERROR_INVALID_PARAMETER for size 0 or an unknown
  * protection, ERROR_INVALID_HANDLE when the name belongs to another kind of object).
  */
-PLATFORM_API HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect,
-                                       DWORD maximum_size_high, DWORD maximum_size_low,
-                                       LPCSTR name) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HANDLE CreateFileMappingA(HANDLE file,
+                                                           LPSECURITY_ATTRIBUTES attributes,
+                                                           DWORD protect, DWORD maximum_size_high,
+                                                           DWORD maximum_size_low,
+                                                           LPCSTR name) PLATFORM_NOEXCEPT;
 
 /* Opens the named mapping; NULL with ERROR_FILE_NOT_FOUND when no mapping of that name
  * exists. */
-PLATFORM_API HANDLE OpenFileMappingA(DWORD desired_access, BOOL inherit_handle,
-                                     LPCSTR name) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HANDLE OpenFileMappingA(DWORD desired_access, BOOL inherit_handle,
+                                                         LPCSTR name) PLATFORM_NOEXCEPT;
 
 /*
  * Maps bytes (0: everything from the offset to the end) of the mapping, starting at
@@ -63,8 +65,9 @@ PLATFORM_API HANDLE OpenFileMappingA(DWORD desired_access, BOOL inherit_handle,
  * error: ERROR_INVALID_PARAMETER for a bad offset, ERROR_ACCESS_DENIED for a range
  * past the mapping's end or write access to a read-only mapping.
  */
-PLATFORM_API LPVOID MapViewOfFile(HANDLE mapping, DWORD desired_access, DWORD offset_high,
-                                  DWORD offset_low, SIZE_T bytes) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API LPVOID MapViewOfFile(HANDLE mapping, DWORD desired_access,
+                                                      DWORD offset_high, DWORD offset_low,
+                                                      SIZE_T bytes) PLATFORM_NOEXCEPT;
 
 /* Unmaps the view that begins at address; FALSE with ERROR_INVALID_ADDRESS when no view
  * begins there. */

@@ -201,10 +201,9 @@ typedef OVERLAPPED* LPOVERLAPPED;
  * Returns INVALID_HANDLE_VALUE with the last error on failure; ERROR_ACCESS_DENIED
  * for write access to a read-only file or a folder opened as a file.
  */
-PLATFORM_API HANDLE CreateFileA(LPCSTR name, DWORD desired_access, DWORD share_mode,
-                                LPSECURITY_ATTRIBUTES security_attributes,
-                                DWORD creation_disposition, DWORD flags_and_attributes,
-                                HANDLE template_file) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HANDLE CreateFileA(
+    LPCSTR name, DWORD desired_access, DWORD share_mode, LPSECURITY_ATTRIBUTES security_attributes,
+    DWORD creation_disposition, DWORD flags_and_attributes, HANDLE template_file) PLATFORM_NOEXCEPT;
 
 /* ---- Reading, writing and the file position -------------------------------------- */
 
@@ -215,15 +214,17 @@ PLATFORM_API HANDLE CreateFileA(LPCSTR name, DWORD desired_access, DWORD share_m
  * ERROR_BROKEN_PIPE once every write end is closed and it is empty. ERROR_ACCESS_DENIED
  * without read access.
  */
-PLATFORM_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read, LPDWORD bytes_read,
-                           LPOVERLAPPED overlapped) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read,
+                                               LPDWORD bytes_read,
+                                               LPOVERLAPPED overlapped) PLATFORM_NOEXCEPT;
 /*
  * Writes every byte (or fails: *bytes_written then holds what went out). Writing into
  * a pipe whose read ends are all closed fails with ERROR_NO_DATA (the process gets no
  * signal). ERROR_ACCESS_DENIED without write access.
  */
-PLATFORM_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write,
-                            LPDWORD bytes_written, LPOVERLAPPED overlapped) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write,
+                                                LPDWORD bytes_written,
+                                                LPOVERLAPPED overlapped) PLATFORM_NOEXCEPT;
 
 #define FILE_BEGIN 0u
 #define FILE_CURRENT 1u
@@ -243,20 +244,22 @@ PLATFORM_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write,
  */
 PLATFORM_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distance_high,
                                   DWORD method) PLATFORM_NOEXCEPT;
-PLATFORM_API BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER new_position,
-                                   DWORD method) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance,
+                                                       PLARGE_INTEGER new_position,
+                                                       DWORD method) PLATFORM_NOEXCEPT;
 
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
 /* Size of a file (0 for a folder); ERROR_INVALID_FUNCTION for a pipe or console.
  * GetFileSize returns INVALID_FILE_SIZE on failure, and sets the last error to 0 on
  * success. */
 PLATFORM_API DWORD GetFileSize(HANDLE file, LPDWORD size_high) PLATFORM_NOEXCEPT;
-PLATFORM_API BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL GetFileSizeEx(HANDLE file,
+                                                    PLARGE_INTEGER size) PLATFORM_NOEXCEPT;
 
 /* Writes the file's data to its disk; needs write access. TRUE for pipes and consoles. */
-PLATFORM_API BOOL FlushFileBuffers(HANDLE file) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL FlushFileBuffers(HANDLE file) PLATFORM_NOEXCEPT;
 /* Cuts or extends the file to the current position; needs write access. */
-PLATFORM_API BOOL SetEndOfFile(HANDLE file) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL SetEndOfFile(HANDLE file) PLATFORM_NOEXCEPT;
 
 #define FILE_TYPE_UNKNOWN 0x0000u
 #define FILE_TYPE_DISK 0x0001u
@@ -271,9 +274,9 @@ PLATFORM_API DWORD GetFileType(HANDLE file) PLATFORM_NOEXCEPT;
  * a NULL time, or one of 0 or 0xFFFFFFFF:0xFFFFFFFF, leaves that time as it is. */
 PLATFORM_API BOOL GetFileTime(HANDLE file, LPFILETIME creation_time, LPFILETIME last_access_time,
                               LPFILETIME last_write_time) PLATFORM_NOEXCEPT;
-PLATFORM_API BOOL SetFileTime(HANDLE file, const FILETIME* creation_time,
-                              const FILETIME* last_access_time,
-                              const FILETIME* last_write_time) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL
+SetFileTime(HANDLE file, const FILETIME* creation_time, const FILETIME* last_access_time,
+            const FILETIME* last_write_time) PLATFORM_NOEXCEPT;
 
 /* ---- Copies of handles ----------------------------------------------------------- */
 
@@ -289,9 +292,10 @@ PLATFORM_API HANDLE GetCurrentProcess(void) PLATFORM_NOEXCEPT;
  * desired_access asks. With DUPLICATE_CLOSE_SOURCE the source handle is closed (also
  * when target is NULL, which only closes it).
  */
-PLATFORM_API BOOL DuplicateHandle(HANDLE source_process, HANDLE source, HANDLE target_process,
-                                  HANDLE* target, DWORD desired_access, BOOL inherit_handle,
-                                  DWORD options) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL DuplicateHandle(HANDLE source_process, HANDLE source,
+                                                      HANDLE target_process, HANDLE* target,
+                                                      DWORD desired_access, BOOL inherit_handle,
+                                                      DWORD options) PLATFORM_NOEXCEPT;
 
 /* ---- Standard handles and consoles ----------------------------------------------- */
 
@@ -333,8 +337,9 @@ PLATFORM_API BOOL GetConsoleMode(HANDLE console, LPDWORD mode) PLATFORM_NOEXCEPT
  * An anonymous pipe: bytes written into *write_pipe are read from *read_pipe.
  * size is a hint (the system's pipe buffer is at least 4096 bytes).
  */
-PLATFORM_API BOOL CreatePipe(HANDLE* read_pipe, HANDLE* write_pipe,
-                             LPSECURITY_ATTRIBUTES pipe_attributes, DWORD size) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL CreatePipe(HANDLE* read_pipe, HANDLE* write_pipe,
+                                                 LPSECURITY_ATTRIBUTES pipe_attributes,
+                                                 DWORD size) PLATFORM_NOEXCEPT;
 
 #define PIPE_ACCESS_INBOUND 0x00000001u
 #define PIPE_ACCESS_OUTBOUND 0x00000002u
@@ -360,10 +365,10 @@ PLATFORM_API BOOL CreatePipe(HANDLE* read_pipe, HANDLE* write_pipe,
  * ERROR_NOT_SUPPORTED; buffer sizes and the time-out are hints. A name that does not
  * start with "\\.\pipe\" gives ERROR_INVALID_NAME.
  */
-PLATFORM_API HANDLE CreateNamedPipeA(LPCSTR name, DWORD open_mode, DWORD pipe_mode,
-                                     DWORD max_instances, DWORD out_buffer_size,
-                                     DWORD in_buffer_size, DWORD default_time_out,
-                                     LPSECURITY_ATTRIBUTES security_attributes) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HANDLE
+CreateNamedPipeA(LPCSTR name, DWORD open_mode, DWORD pipe_mode, DWORD max_instances,
+                 DWORD out_buffer_size, DWORD in_buffer_size, DWORD default_time_out,
+                 LPSECURITY_ATTRIBUTES security_attributes) PLATFORM_NOEXCEPT;
 
 /* ---- Files and folders by name --------------------------------------------------- */
 
@@ -381,21 +386,23 @@ PLATFORM_API BOOL DeleteFileA(LPCSTR name) PLATFORM_NOEXCEPT;
  * (copied, then deleted), else ERROR_NOT_SAME_DEVICE.
  * MoveFileA is MoveFileExA with MOVEFILE_COPY_ALLOWED.
  */
-PLATFORM_API BOOL MoveFileA(LPCSTR existing_name, LPCSTR new_name) PLATFORM_NOEXCEPT;
-PLATFORM_API BOOL MoveFileExA(LPCSTR existing_name, LPCSTR new_name, DWORD flags) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL MoveFileA(LPCSTR existing_name,
+                                                LPCSTR new_name) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL MoveFileExA(LPCSTR existing_name, LPCSTR new_name,
+                                                  DWORD flags) PLATFORM_NOEXCEPT;
 
 /*
  * Copies a file's data, read-only bit and last-write time. With fail_if_exists an
  * existing target fails with ERROR_FILE_EXISTS; a read-only target or a folder gives
  * ERROR_ACCESS_DENIED; a file copied onto itself ERROR_SHARING_VIOLATION.
  */
-PLATFORM_API BOOL CopyFileA(LPCSTR existing_name, LPCSTR new_name,
-                            BOOL fail_if_exists) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL CopyFileA(LPCSTR existing_name, LPCSTR new_name,
+                                                BOOL fail_if_exists) PLATFORM_NOEXCEPT;
 
 /* ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND when the folder above
  * does not. */
-PLATFORM_API BOOL CreateDirectoryA(LPCSTR name,
-                                   LPSECURITY_ATTRIBUTES security_attributes) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL
+CreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES security_attributes) PLATFORM_NOEXCEPT;
 /* ERROR_DIR_NOT_EMPTY for a folder with entries, ERROR_DIRECTORY for a file. */
 PLATFORM_API BOOL RemoveDirectoryA(LPCSTR name) PLATFORM_NOEXCEPT;
 
@@ -405,7 +412,7 @@ PLATFORM_API BOOL RemoveDirectoryA(LPCSTR name) PLATFORM_NOEXCEPT;
  * writes nothing. 0 on failure.
  */
 PLATFORM_API DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) PLATFORM_NOEXCEPT;
-PLATFORM_API BOOL SetCurrentDirectoryA(LPCSTR name) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL SetCurrentDirectoryA(LPCSTR name) PLATFORM_NOEXCEPT;
 
 /*
  * The full path of a name, made in the text (current directory, separators, drive
@@ -427,14 +434,15 @@ PLATFORM_API DWORD GetTempPathA(DWORD size, LPSTR buffer) PLATFORM_NOEXCEPT;
  * Returns the number used, or 0 on failure (ERROR_FILENAME_EXCED_RANGE when the name
  * would not fit in MAX_PATH bytes; ERROR_FILE_EXISTS when every number is taken).
  */
-PLATFORM_API UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique,
-                                   LPSTR buffer) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique,
+                                                       LPSTR buffer) PLATFORM_NOEXCEPT;
 
 /* INVALID_FILE_ATTRIBUTES with the last error on failure. */
 PLATFORM_API DWORD GetFileAttributesA(LPCSTR name) PLATFORM_NOEXCEPT;
 /* Only FILE_ATTRIBUTE_READONLY has an effect: it takes every write permission away;
  * without it the owner's write permission is given back. */
-PLATFORM_API BOOL SetFileAttributesA(LPCSTR name, DWORD attributes) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL SetFileAttributesA(LPCSTR name,
+                                                         DWORD attributes) PLATFORM_NOEXCEPT;
 
 typedef enum GET_FILEEX_INFO_LEVELS {
     GetFileExInfoStandard = 0
@@ -480,7 +488,8 @@ typedef WIN32_FIND_DATAA* LPWIN32_FIND_DATAA;
  * *data; INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND when nothing matches,
  * ERROR_PATH_NOT_FOUND when the folder does not exist.
  */
-PLATFORM_API HANDLE FindFirstFileA(LPCSTR name, LPWIN32_FIND_DATAA data) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HANDLE FindFirstFileA(LPCSTR name,
+                                                       LPWIN32_FIND_DATAA data) PLATFORM_NOEXCEPT;
 /* The next entry; FALSE with ERROR_NO_MORE_FILES after the last. */
 PLATFORM_API BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data) PLATFORM_NOEXCEPT;
 /* Ends a scan. ERROR_INVALID_HANDLE for a handle that is not a search's. */

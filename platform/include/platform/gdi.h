@@ -171,7 +171,8 @@ typedef struct tagLOGPEN {
 } LOGPEN, *LPLOGPEN;
 
 /* NULL with ERROR_INVALID_PARAMETER for an unknown style or a negative width. */
-PLATFORM_API HPEN CreatePen(int style, int width, COLORREF colour) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HPEN CreatePen(int style, int width,
+                                                COLORREF colour) PLATFORM_NOEXCEPT;
 
 /* Brushes. */
 #define BS_SOLID 0
@@ -192,10 +193,11 @@ typedef struct tagLOGBRUSH {
     ULONG_PTR lbHatch;
 } LOGBRUSH, *LPLOGBRUSH;
 
-PLATFORM_API HBRUSH CreateSolidBrush(COLORREF colour) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HBRUSH CreateSolidBrush(COLORREF colour) PLATFORM_NOEXCEPT;
 /* BS_SOLID, BS_NULL and BS_HATCHED (the six HS_ styles; the gaps of a hatch show the
  * background colour in OPAQUE mode). NULL with ERROR_INVALID_PARAMETER otherwise. */
-PLATFORM_API HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HBRUSH CreateBrushIndirect(const LOGBRUSH* brush)
+    PLATFORM_NOEXCEPT;
 
 /* Fonts. */
 #define LF_FACESIZE 32
@@ -271,7 +273,7 @@ typedef struct tagLOGFONTA {
  * included, draws every pixel in the text colour or not at all, so that drawings stay
  * exact. NULL with ERROR_INVALID_PARAMETER for a NULL record.
  */
-PLATFORM_API HFONT CreateFontIndirectA(const LOGFONTA* font) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HFONT CreateFontIndirectA(const LOGFONTA* font) PLATFORM_NOEXCEPT;
 
 /* Bitmaps. */
 #define BI_RGB 0
@@ -325,18 +327,21 @@ typedef struct tagBITMAPINFO {
  * 0, below 0 (width) or above 65536, or more than 1 GiB of pixels, and with
  * ERROR_NOT_ENOUGH_MEMORY when the memory cannot be had; *bits is then NULL.
  */
-PLATFORM_API HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
-                                      HANDLE section, DWORD offset) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info,
+                                                          UINT usage, void** bits, HANDLE section,
+                                                          DWORD offset) PLATFORM_NOEXCEPT;
 
 /* Regions. */
 /* A rectangle, right and bottom exclusive; corners in any order. */
-PLATFORM_API HRGN CreateRectRgn(int left, int top, int right, int bottom) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HRGN CreateRectRgn(int left, int top, int right,
+                                                    int bottom) PLATFORM_NOEXCEPT;
 /* The pixels that RoundRect(left, top, right, bottom, corner_width, corner_height)
  * covers with a one-pixel pen, outline and fill; corners in any order. NULL with
  * ERROR_INVALID_PARAMETER for a box above 65536 pixels on a side or outside the range
  * of curves. */
-PLATFORM_API HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int corner_width,
-                                     int corner_height) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HRGN CreateRoundRectRgn(int left, int top, int right, int bottom,
+                                                         int corner_width,
+                                                         int corner_height) PLATFORM_NOEXCEPT;
 /* TRUE when some pixel of the rectangle lies in the region. */
 PLATFORM_API BOOL RectInRegion(HRGN region, const RECT* rect) PLATFORM_NOEXCEPT;
 
@@ -363,7 +368,7 @@ PLATFORM_API int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) PLATFORM_NO
  * SYSTEM_FONT, black text on a white OPAQUE background, R2_COPYPEN, TA_TOP|TA_LEFT,
  * current position (0, 0). The DC argument may be NULL or any DC.
  */
-PLATFORM_API HDC CreateCompatibleDC(HDC dc) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HDC CreateCompatibleDC(HDC dc) PLATFORM_NOEXCEPT;
 /* Frees the DC; its selected objects stay (a DC's own surface goes with it). */
 PLATFORM_API BOOL DeleteDC(HDC dc) PLATFORM_NOEXCEPT;
 
@@ -387,7 +392,7 @@ PLATFORM_API HGDIOBJ GetCurrentObject(HDC dc, UINT type) PLATFORM_NOEXCEPT;
  * saved: -1 is the last) and drops that level and every later one; FALSE with
  * ERROR_INVALID_PARAMETER for 0 or a level that is not saved.
  */
-PLATFORM_API int SaveDC(HDC dc) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API int SaveDC(HDC dc) PLATFORM_NOEXCEPT;
 PLATFORM_API BOOL RestoreDC(HDC dc, int level) PLATFORM_NOEXCEPT;
 
 /* Raster operations of pens and brushes: result from pen P and destination D. */
@@ -730,7 +735,7 @@ PLATFORM_API BOOL EndPath(HDC dc) PLATFORM_NOEXCEPT;
 PLATFORM_API BOOL CloseFigure(HDC dc) PLATFORM_NOEXCEPT;
 PLATFORM_API BOOL StrokeAndFillPath(HDC dc) PLATFORM_NOEXCEPT;
 /* The pixels inside the path as a region (device coordinates); NULL on failure. */
-PLATFORM_API HRGN PathToRegion(HDC dc) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HRGN PathToRegion(HDC dc) PLATFORM_NOEXCEPT;
 
 /* ---- Blits ------------------------------------------------------------------------------ */
 
@@ -795,11 +800,13 @@ PLATFORM_API int GetStretchBltMode(HDC dc) PLATFORM_NOEXCEPT;
 /* A monochrome bitmap (planes 1, bits 1: rows of whole 16-bit words as on Win32, the
  * most significant bit first; 1 is white) or a 32-bit one; bits may be NULL (cleared).
  * NULL with ERROR_INVALID_PARAMETER for other formats or sizes out of range. */
-PLATFORM_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel,
-                                  const void* bits) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HBITMAP CreateBitmap(int width, int height, UINT planes,
+                                                      UINT bits_per_pixel,
+                                                      const void* bits) PLATFORM_NOEXCEPT;
 /* A bitmap like the DC's: monochrome for a memory DC holding a monochrome bitmap, else
  * 32-bit. */
-PLATFORM_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HBITMAP CreateCompatibleBitmap(HDC dc, int width,
+                                                                int height) PLATFORM_NOEXCEPT;
 
 /*
  * DIBs given by the caller: 1, 4 and 8 bits with a colour table (biClrUsed entries, or

@@ -23,8 +23,9 @@ PLATFORM_BEGIN_DECLS
  * DC takes no bitmap. NULL with ERROR_INVALID_PARAMETER for NULL pixels, a size of 0,
  * below 0 or above 65536 on an axis, a bad stride or unknown flags.
  */
-PLATFORM_API HDC platform_create_dc_for_pixels(void* pixels, int width, int height,
-                                               ptrdiff_t stride, DWORD flags) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HDC platform_create_dc_for_pixels(void* pixels, int width,
+                                                                   int height, ptrdiff_t stride,
+                                                                   DWORD flags) PLATFORM_NOEXCEPT;
 
 /*
  * Test support (exported by builds with tests only, as are the calls below): a memory DC
@@ -36,7 +37,8 @@ PLATFORM_API HDC platform_create_dc_for_pixels(void* pixels, int width, int heig
  * either axis it has none: it then draws nothing but keeps every other state; sizes as
  * for CreateDIBSection). Freed with DeleteDC, which frees the surface too.
  */
-PLATFORM_API HDC platform_create_recording_dc(int width, int height) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HDC platform_create_recording_dc(int width,
+                                                                  int height) PLATFORM_NOEXCEPT;
 
 /*
  * Copies the log (lines ending in '\n') into the buffer: at most size - 1 bytes and a

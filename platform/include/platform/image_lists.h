@@ -52,8 +52,9 @@ PLATFORM_DECLARE_HANDLE(HIMAGELIST);
 /* A list of images of width by height pixels (both 1 to 65536) with room for initial
  * images, growing as needed (grow is a hint). The colour flags are taken and ignored,
  * ILC_MASK keeps masks; other flags are refused. NULL with ERROR_INVALID_PARAMETER. */
-PLATFORM_API HIMAGELIST ImageList_Create(int width, int height, UINT flags, int initial,
-                                         int grow) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HIMAGELIST ImageList_Create(int width, int height, UINT flags,
+                                                             int initial,
+                                                             int grow) PLATFORM_NOEXCEPT;
 /* FALSE for an unknown list. */
 PLATFORM_API BOOL ImageList_Destroy(HIMAGELIST list) PLATFORM_NOEXCEPT;
 
@@ -65,11 +66,12 @@ PLATFORM_API BOOL ImageList_Destroy(HIMAGELIST list) PLATFORM_NOEXCEPT;
  * transparent; without one every pixel is drawn. The index of the first new image; -1
  * for an unknown list or bitmap or a bitmap narrower than one image.
  */
-PLATFORM_API int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API int ImageList_Add(HIMAGELIST list, HBITMAP image,
+                                                   HBITMAP mask) PLATFORM_NOEXCEPT;
 /* As ImageList_Add, the mask made of the pixels of the colour (they become transparent
  * and black in the image). A list without masks takes the image as it is. */
-PLATFORM_API int ImageList_AddMasked(HIMAGELIST list, HBITMAP image,
-                                     COLORREF mask_colour) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API int ImageList_AddMasked(HIMAGELIST list, HBITMAP image,
+                                                         COLORREF mask_colour) PLATFORM_NOEXCEPT;
 
 /* The number of images; 0 for an unknown list. */
 PLATFORM_API int ImageList_GetImageCount(HIMAGELIST list) PLATFORM_NOEXCEPT;

@@ -66,10 +66,11 @@ PLATFORM_API DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) 
 /* The process heap. Blocks are not cleared unless HEAP_ZERO_MEMORY is given. */
 #define HEAP_ZERO_MEMORY 0x00000008u
 PLATFORM_API HANDLE GetProcessHeap(void) PLATFORM_NOEXCEPT;
-PLATFORM_API LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API LPVOID HeapAlloc(HANDLE heap, DWORD flags,
+                                                  SIZE_T bytes) PLATFORM_NOEXCEPT;
 /* On failure returns NULL and leaves the old block valid. */
-PLATFORM_API LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block,
-                                SIZE_T bytes) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block,
+                                                    SIZE_T bytes) PLATFORM_NOEXCEPT;
 PLATFORM_API BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID block) PLATFORM_NOEXCEPT;
 
 /*

@@ -42,7 +42,7 @@ typedef void (*FARPROC)(void);
  * exists, ERROR_BAD_EXE_FORMAT when one exists but cannot be loaded,
  * ERROR_INVALID_PARAMETER for a NULL or empty name.
  */
-PLATFORM_API HMODULE LoadLibraryA(LPCSTR name) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HMODULE LoadLibraryA(LPCSTR name) PLATFORM_NOEXCEPT;
 
 /*
  * The address of the named entry point defined by the module itself (NULL: by the

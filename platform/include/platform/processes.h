@@ -104,12 +104,11 @@ typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
  * that the child could not enter, ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED (also for a file that is not executable),
  * ERROR_BAD_EXE_FORMAT, or the system's error.
  */
-PLATFORM_API BOOL CreateProcessA(LPCSTR application_name, LPSTR command_line,
-                                 LPSECURITY_ATTRIBUTES process_attributes,
-                                 LPSECURITY_ATTRIBUTES thread_attributes, BOOL inherit_handles,
-                                 DWORD creation_flags, LPVOID environment, LPCSTR current_directory,
-                                 LPSTARTUPINFOA startup_info,
-                                 LPPROCESS_INFORMATION process_information) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL CreateProcessA(
+    LPCSTR application_name, LPSTR command_line, LPSECURITY_ATTRIBUTES process_attributes,
+    LPSECURITY_ATTRIBUTES thread_attributes, BOOL inherit_handles, DWORD creation_flags,
+    LPVOID environment, LPCSTR current_directory, LPSTARTUPINFOA startup_info,
+    LPPROCESS_INFORMATION process_information) PLATFORM_NOEXCEPT;
 
 /* Priority classes: accepted, not used (every program runs at the caller's priority). */
 #define NORMAL_PRIORITY_CLASS 0x00000020u
@@ -146,12 +145,11 @@ typedef STARTUPINFOW* LPSTARTUPINFOW;
  * into UTF-8, the platform's 8-bit strings). The environment block is the 8-bit one
  * of CreateProcessA, or NULL. Results and errors as CreateProcessA's.
  */
-PLATFORM_API BOOL CreateProcessW(LPCWSTR application_name, LPWSTR command_line,
-                                 LPSECURITY_ATTRIBUTES process_attributes,
-                                 LPSECURITY_ATTRIBUTES thread_attributes, BOOL inherit_handles,
-                                 DWORD creation_flags, LPVOID environment,
-                                 LPCWSTR current_directory, LPSTARTUPINFOW startup_info,
-                                 LPPROCESS_INFORMATION process_information) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL CreateProcessW(
+    LPCWSTR application_name, LPWSTR command_line, LPSECURITY_ATTRIBUTES process_attributes,
+    LPSECURITY_ATTRIBUTES thread_attributes, BOOL inherit_handles, DWORD creation_flags,
+    LPVOID environment, LPCWSTR current_directory, LPSTARTUPINFOW startup_info,
+    LPPROCESS_INFORMATION process_information) PLATFORM_NOEXCEPT;
 
 /*
  * The exit code of an ended process, or STILL_ACTIVE while it runs (also for

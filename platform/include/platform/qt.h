@@ -60,7 +60,7 @@ PLATFORM_API bool HostWidget(HWND window, QWidget* widget) noexcept;
 /* A DC that draws into the image's pixels (32 bits per pixel: RGB32, ARGB32 or
  * ARGB32_Premultiplied; the top byte is written 0xFF). The image must keep its pixels in
  * place until DeleteDC. NULL for another format or an empty image. */
-PLATFORM_API HDC CreateImageDC(QImage* image) noexcept;
+PLATFORM_MUST_CHECK PLATFORM_API HDC CreateImageDC(QImage* image) noexcept;
 /* The pixels of a top-down 32-bit DIB section as a QImage (RGB32) that shares them; it
  * lives as long as the bitmap. NULL for another bitmap (bottom-up DIBs included). */
 PLATFORM_API QImage* BitmapImage(HBITMAP bitmap) noexcept;

@@ -134,18 +134,19 @@ typedef LONG LSTATUS;
  * asked for; options must be 0. ERROR_FILE_NOT_FOUND when the key does not exist.
  * Close the handle with RegCloseKey.
  */
-PLATFORM_API LSTATUS RegOpenKeyExA(HKEY root, LPCSTR sub_key, DWORD options, REGSAM access,
-                                   PHKEY result) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API LSTATUS RegOpenKeyExA(HKEY root, LPCSTR sub_key, DWORD options,
+                                                       REGSAM access,
+                                                       PHKEY result) PLATFORM_NOEXCEPT;
 
 /*
  * Opens root\sub_key, creating it and every missing key above it; the disposition
  * (when not NULL) tells which. Class, options and security attributes are accepted
  * and not kept. ERROR_CANTWRITE when the store cannot be written.
  */
-PLATFORM_API LSTATUS RegCreateKeyExA(HKEY root, LPCSTR sub_key, DWORD reserved, LPSTR key_class,
-                                     DWORD options, REGSAM access,
-                                     const SECURITY_ATTRIBUTES* security_attributes, PHKEY result,
-                                     LPDWORD disposition) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API LSTATUS
+RegCreateKeyExA(HKEY root, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options,
+                REGSAM access, const SECURITY_ATTRIBUTES* security_attributes, PHKEY result,
+                LPDWORD disposition) PLATFORM_NOEXCEPT;
 
 /* Closes a handle from RegOpenKeyExA or RegCreateKeyExA; closing a root does nothing. */
 PLATFORM_API LSTATUS RegCloseKey(HKEY key) PLATFORM_NOEXCEPT;
@@ -156,13 +157,16 @@ PLATFORM_API LSTATUS RegCloseKey(HKEY key) PLATFORM_NOEXCEPT;
  * *size = the size needed, data untouched. *size is set to the bytes stored on
  * success. reserved must be NULL. ERROR_FILE_NOT_FOUND for a missing value.
  */
-PLATFORM_API LSTATUS RegQueryValueExA(HKEY key, LPCSTR value_name, LPDWORD reserved, LPDWORD type,
-                                      BYTE* data, LPDWORD size) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API LSTATUS RegQueryValueExA(HKEY key, LPCSTR value_name,
+                                                          LPDWORD reserved, LPDWORD type,
+                                                          BYTE* data,
+                                                          LPDWORD size) PLATFORM_NOEXCEPT;
 
 /* Creates or replaces a value with size bytes of data (data may be NULL only for
  * size 0). */
-PLATFORM_API LSTATUS RegSetValueExA(HKEY key, LPCSTR value_name, DWORD reserved, DWORD type,
-                                    const BYTE* data, DWORD size) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API LSTATUS RegSetValueExA(HKEY key, LPCSTR value_name, DWORD reserved,
+                                                        DWORD type, const BYTE* data,
+                                                        DWORD size) PLATFORM_NOEXCEPT;
 
 /*
  * The value at index (0 first, in the order the values were made): its name into
@@ -171,9 +175,10 @@ PLATFORM_API LSTATUS RegSetValueExA(HKEY key, LPCSTR value_name, DWORD reserved,
  * size). ERROR_NO_MORE_ITEMS past the last value; ERROR_MORE_DATA when the name or the
  * data does not fit (*size then tells the data size needed).
  */
-PLATFORM_API LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD name_size,
-                                   LPDWORD reserved, LPDWORD type, BYTE* data,
-                                   LPDWORD size) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name,
+                                                       LPDWORD name_size, LPDWORD reserved,
+                                                       LPDWORD type, BYTE* data,
+                                                       LPDWORD size) PLATFORM_NOEXCEPT;
 
 PLATFORM_END_DECLS
 

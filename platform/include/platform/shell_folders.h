@@ -32,8 +32,8 @@ PLATFORM_BEGIN_DECLS
  * made, or a path of MAX_PATH characters or more (path is then left empty). The owner
  * window is not used.
  */
-PLATFORM_API BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl,
-                                          BOOL create) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl,
+                                                              BOOL create) PLATFORM_NOEXCEPT;
 
 /* Flags of SHGetFolderPathW: the folder as it is now, or as it was first set up (the
  * same here). */
@@ -47,8 +47,9 @@ PLATFORM_API BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl,
  * cannot be had or made, or one of MAX_PATH characters or more; E_INVALIDARG for a
  * NULL path. The owner window, the token and the flags are not used.
  */
-PLATFORM_API HRESULT SHGetFolderPathW(HWND owner, int csidl, HANDLE token, DWORD flags,
-                                      LPWSTR path) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HRESULT SHGetFolderPathW(HWND owner, int csidl, HANDLE token,
+                                                          DWORD flags,
+                                                          LPWSTR path) PLATFORM_NOEXCEPT;
 
 /*
  * The Windows folder. Copies it with its NUL when it fits in size characters and

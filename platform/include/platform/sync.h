@@ -66,8 +66,9 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
  * ERROR_INVALID_HANDLE when the name belongs to an object of another kind,
  * ERROR_FILENAME_EXCED_RANGE for a name too long, or the system's error.
  */
-PLATFORM_API HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES attributes, LONG initial_count,
-                                     LONG maximum_count, LPCSTR name) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES attributes,
+                                                         LONG initial_count, LONG maximum_count,
+                                                         LPCSTR name) PLATFORM_NOEXCEPT;
 
 /*
  * Raises the count by release_count (> 0); *previous_count (when not NULL) receives

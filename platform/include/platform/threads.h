@@ -45,17 +45,20 @@ typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID parameter);
  * are accepted and left to the system. NULL on failure with the last error:
  * ERROR_INVALID_PARAMETER for a NULL routine, ERROR_NOT_ENOUGH_MEMORY, or the system's.
  */
-PLATFORM_API HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stack_size,
-                                 LPTHREAD_START_ROUTINE routine, LPVOID parameter, DWORD flags,
-                                 LPDWORD thread_id) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes,
+                                                     SIZE_T stack_size,
+                                                     LPTHREAD_START_ROUTINE routine,
+                                                     LPVOID parameter, DWORD flags,
+                                                     LPDWORD thread_id) PLATFORM_NOEXCEPT;
 
 /* The C runtime's start of a thread: CreateThread's, with errno set as well on failure
  * (EINVAL for a NULL start or flags other than 0 and CREATE_SUSPENDED, ENOMEM) and the
  * handle answered as a number, 0 on failure. */
 typedef unsigned (*PLATFORM_THREAD_START)(void* argument);
-PLATFORM_API uintptr_t _beginthreadex(void* security, unsigned stack_size,
-                                      PLATFORM_THREAD_START start, void* argument,
-                                      unsigned init_flags, unsigned* thread_id) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API uintptr_t _beginthreadex(void* security, unsigned stack_size,
+                                                          PLATFORM_THREAD_START start,
+                                                          void* argument, unsigned init_flags,
+                                                          unsigned* thread_id) PLATFORM_NOEXCEPT;
 
 /* Lowers the suspend count of a thread that has not started by one; at 0 it starts.
  * Returns the count before (0: the thread was running or has ended, nothing changed), or
@@ -83,8 +86,9 @@ PLATFORM_API DWORD GetThreadId(HANDLE thread) PLATFORM_NOEXCEPT;
  * through and is then reset. The name is not supported (only unnamed events are made:
  * a name fails with ERROR_NOT_SUPPORTED). NULL on failure with the last error.
  */
-PLATFORM_API HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manual_reset,
-                                 BOOL initial_state, LPCWSTR name) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes,
+                                                     BOOL manual_reset, BOOL initial_state,
+                                                     LPCWSTR name) PLATFORM_NOEXCEPT;
 /* FALSE with ERROR_INVALID_HANDLE for a handle that is no event. */
 PLATFORM_API BOOL SetEvent(HANDLE event) PLATFORM_NOEXCEPT;
 PLATFORM_API BOOL ResetEvent(HANDLE event) PLATFORM_NOEXCEPT;

@@ -23,7 +23,8 @@ PLATFORM_BEGIN_DECLS
 /* A solid caret (bitmap NULL) of the size for the window, hidden; the caret that
  * existed goes. FALSE with ERROR_INVALID_WINDOW_HANDLE for a window that does not
  * exist. */
-PLATFORM_API BOOL CreateCaret(HWND window, HBITMAP bitmap, int width, int height) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL CreateCaret(HWND window, HBITMAP bitmap, int width,
+                                                  int height) PLATFORM_NOEXCEPT;
 PLATFORM_API BOOL DestroyCaret(void) PLATFORM_NOEXCEPT;
 /* Show and hide count: the caret shows once ShowCaret has undone every HideCaret and the
  * creation's. FALSE for another window than the caret's (NULL: any). */
@@ -40,11 +41,13 @@ PLATFORM_API void Sleep(DWORD milliseconds) PLATFORM_NOEXCEPT;
 /* A copy of the bitmap that the module registered under the id (a 32-bit or monochrome
  * bitmap); NULL with ERROR_RESOURCE_NAME_NOT_FOUND when there is none. name is an id
  * made with MAKEINTRESOURCEA. */
-PLATFORM_API HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HBITMAP LoadBitmapA(HINSTANCE module,
+                                                     LPCSTR name) PLATFORM_NOEXCEPT;
 /* What a module's resources hold: the DIB (header, table, rows) as the bitmap of the id.
  * FALSE when it cannot be read (see SetDIBits). */
-PLATFORM_API BOOL platform_register_bitmap(HINSTANCE module, UINT id, const BITMAPINFO* info,
-                                           const void* bits) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL platform_register_bitmap(HINSTANCE module, UINT id,
+                                                               const BITMAPINFO* info,
+                                                               const void* bits) PLATFORM_NOEXCEPT;
 
 #ifdef __cplusplus
 #define MAKEINTRESOURCEA(i) (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))

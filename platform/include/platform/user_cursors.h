@@ -39,19 +39,20 @@ PLATFORM_BEGIN_DECLS
  * ERROR_INVALID_PARAMETER for a NULL plane or a size out of range. Free it with
  * DestroyCursor.
  */
-PLATFORM_API HCURSOR CreateCursor(HINSTANCE instance, int hot_x, int hot_y, int width, int height,
-                                  const void* and_plane, const void* xor_plane) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HCURSOR CreateCursor(HINSTANCE instance, int hot_x, int hot_y,
+                                                      int width, int height, const void* and_plane,
+                                                      const void* xor_plane) PLATFORM_NOEXCEPT;
 /* A cursor from a cursor file (".cur"; a Win32 or Linux path, UTF-8). NULL with
  * ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND for a file that is not there, and with
  * ERROR_INVALID_DATA for one that is no cursor file that can be read. Free it with
  * DestroyCursor. */
-PLATFORM_API HCURSOR LoadCursorFromFileA(LPCSTR path) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HCURSOR LoadCursorFromFileA(LPCSTR path) PLATFORM_NOEXCEPT;
 /* Frees a cursor of CreateCursor, LoadCursorFromFileA or CopyIcon; TRUE for the shared
  * ones, which stay. FALSE with ERROR_INVALID_CURSOR_HANDLE for anything else. */
 PLATFORM_API BOOL DestroyCursor(HCURSOR cursor) PLATFORM_NOEXCEPT;
 /* A new cursor or icon like the one given (free it with DestroyCursor or DestroyIcon);
  * NULL with ERROR_INVALID_CURSOR_HANDLE for a handle that is neither. */
-PLATFORM_API HICON CopyIcon(HICON icon) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HICON CopyIcon(HICON icon) PLATFORM_NOEXCEPT;
 /*
  * The hot spot and pictures of a cursor or icon as new bitmaps that the caller deletes:
  * a monochrome cursor has hbmColor NULL and an hbmMask of twice its height (the and-
@@ -70,9 +71,9 @@ PLATFORM_API int ShowCursor(BOOL show) PLATFORM_NOEXCEPT;
  * CreateCursor takes them. LoadCursorW(module, MAKEINTRESOURCEW(id)) then finds it (the
  * system's cursor ids excepted). FALSE with ERROR_INVALID_PARAMETER as CreateCursor.
  */
-PLATFORM_API BOOL platform_register_cursor(HINSTANCE module, UINT id, int hot_x, int hot_y,
-                                           int width, int height, const void* and_plane,
-                                           const void* xor_plane) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL
+platform_register_cursor(HINSTANCE module, UINT id, int hot_x, int hot_y, int width, int height,
+                         const void* and_plane, const void* xor_plane) PLATFORM_NOEXCEPT;
 
 PLATFORM_END_DECLS
 

@@ -42,7 +42,7 @@ typedef struct _ICONINFO {
  * bitmaps that do not exist or whose sizes differ, with ERROR_NOT_ENOUGH_MEMORY when
  * the pixels cannot be copied. Free it with DestroyIcon.
  */
-PLATFORM_API HICON CreateIconIndirect(PICONINFO info) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HICON CreateIconIndirect(PICONINFO info) PLATFORM_NOEXCEPT;
 /* Frees an icon of CreateIconIndirect; TRUE for the shared icons of LoadIconW, which
  * stay. FALSE with ERROR_INVALID_ICON_HANDLE for anything else. */
 PLATFORM_API BOOL DestroyIcon(HICON icon) PLATFORM_NOEXCEPT;

@@ -181,8 +181,8 @@ typedef void (*TIMERPROC)(HWND window, UINT message, UINT_PTR id, DWORD time);
  * thread timer is made and its id returned (`id` is then ignored). 0 with
  * ERROR_INVALID_WINDOW_HANDLE for a window that does not exist.
  */
-PLATFORM_API UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse,
-                               TIMERPROC procedure) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse,
+                                                   TIMERPROC procedure) PLATFORM_NOEXCEPT;
 /* Stops the timer; a WM_TIMER of it is not retrieved afterwards. FALSE for no timer. */
 PLATFORM_API BOOL KillTimer(HWND window, UINT_PTR id) PLATFORM_NOEXCEPT;
 

@@ -106,8 +106,8 @@ typedef const MENUITEMINFOW* LPCMENUITEMINFOW;
 
 /* Empty menus, to be freed with DestroyMenu (unless a window or a menu holds them);
  * NULL with ERROR_NOT_ENOUGH_MEMORY. */
-PLATFORM_API HMENU CreateMenu(void) PLATFORM_NOEXCEPT;
-PLATFORM_API HMENU CreatePopupMenu(void) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HMENU CreateMenu(void) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HMENU CreatePopupMenu(void) PLATFORM_NOEXCEPT;
 /* Frees the menu and every submenu its items open; a window showing it loses its menu
  * bar. FALSE with ERROR_INVALID_MENU_HANDLE for a handle that is no menu. */
 PLATFORM_API BOOL DestroyMenu(HMENU menu) PLATFORM_NOEXCEPT;
@@ -116,11 +116,12 @@ PLATFORM_API BOOL IsMenu(HMENU menu) PLATFORM_NOEXCEPT;
 /* Adds an item at the end: MF_STRING (item the text), MF_SEPARATOR, MF_BITMAP (item the
  * bitmap's handle), with MF_POPUP (id the submenu), MF_GRAYED or MF_DISABLED and
  * MF_CHECKED. */
-PLATFORM_API BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR item) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id,
+                                                  LPCWSTR item) PLATFORM_NOEXCEPT;
 /* Adds an item before the item given (by id, or by position: a position at or past the
  * end appends). FALSE with ERROR_INVALID_PARAMETER for a NULL or short record. */
-PLATFORM_API BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL by_position,
-                                  LPCMENUITEMINFOW info) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL by_position,
+                                                      LPCMENUITEMINFOW info) PLATFORM_NOEXCEPT;
 /* Change or read what fMask names of an item; FALSE with ERROR_MENU_ITEM_NOT_FOUND for
  * an item that is not there. Reading a text copies at most cch - 1 characters and a
  * terminator (none for cch 0) and sets cch to the text's length. */

@@ -295,7 +295,8 @@ PLATFORM_API void PostQuitMessage(int exit_code) PLATFORM_NOEXCEPT;
  * message numbers (both 0: all). Returns 0 for WM_QUIT, -1 for a window filter that
  * names no window of the thread, otherwise nonzero.
  */
-PLATFORM_API BOOL GetMessageW(LPMSG message, HWND window, UINT first, UINT last) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL GetMessageW(LPMSG message, HWND window, UINT first,
+                                                  UINT last) PLATFORM_NOEXCEPT;
 
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001

@@ -81,14 +81,14 @@ PLATFORM_API BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region,
  * the DC) when an erase is pending. What the DC draws outside the update region is
  * undone by EndPaint. NULL when the window does not exist.
  */
-PLATFORM_API HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) PLATFORM_NOEXCEPT;
 PLATFORM_API BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) PLATFORM_NOEXCEPT;
 
 /* A DC over the client area (GetDC) or the whole window (GetWindowDC), until
  * ReleaseDC. NULL stands for the screen: a DC for measuring that draws nothing. A
  * window's DCs become invalid when it is destroyed. */
-PLATFORM_API HDC GetDC(HWND window) PLATFORM_NOEXCEPT;
-PLATFORM_API HDC GetWindowDC(HWND window) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HDC GetDC(HWND window) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HDC GetWindowDC(HWND window) PLATFORM_NOEXCEPT;
 /* 1 when released, 0 for a DC that is not the window's. */
 PLATFORM_API int ReleaseDC(HWND window, HDC dc) PLATFORM_NOEXCEPT;
 /* The window of a window DC, or NULL. */
@@ -200,8 +200,8 @@ PLATFORM_API int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect,
  * ERROR_INVALID_PARAMETER for another image type or a size out of range,
  * ERROR_INVALID_HANDLE for no bitmap.
  */
-PLATFORM_API HANDLE CopyImage(HANDLE image, UINT type, int width, int height,
-                              UINT flags) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HANDLE CopyImage(HANDLE image, UINT type, int width, int height,
+                                                  UINT flags) PLATFORM_NOEXCEPT;
 
 PLATFORM_API BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom) PLATFORM_NOEXCEPT;
 PLATFORM_API BOOL SetRectEmpty(LPRECT rect) PLATFORM_NOEXCEPT;

@@ -138,7 +138,8 @@ typedef struct tagWNDCLASSEXW {
  * ERROR_INVALID_PARAMETER for a bad record (cbSize, no name or procedure, negative or
  * above 40 extra bytes).
  */
-PLATFORM_API ATOM RegisterClassExW(const WNDCLASSEXW* window_class) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API ATOM RegisterClassExW(const WNDCLASSEXW* window_class)
+    PLATFORM_NOEXCEPT;
 /* FALSE with ERROR_CLASS_DOES_NOT_EXIST or ERROR_CLASS_HAS_WINDOWS. */
 PLATFORM_API BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE instance) PLATFORM_NOEXCEPT;
 /* The class record (lpszClassName points at the caller's name); FALSE with
@@ -186,10 +187,11 @@ typedef struct tagCREATESTRUCTW {
  * ERROR_CLASS_DOES_NOT_EXIST, ERROR_INVALID_WINDOW_HANDLE (bad parent) or
  * ERROR_TLW_WITH_WSCHILD (a child without a parent).
  */
-PLATFORM_API HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name,
-                                  DWORD style, int x, int y, int width, int height, HWND parent,
-                                  HMENU menu, HINSTANCE instance,
-                                  LPVOID parameter) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name,
+                                                      LPCWSTR window_name, DWORD style, int x,
+                                                      int y, int width, int height, HWND parent,
+                                                      HMENU menu, HINSTANCE instance,
+                                                      LPVOID parameter) PLATFORM_NOEXCEPT;
 
 /*
  * Destroys the window, the windows it owns and its children: hides it, sends

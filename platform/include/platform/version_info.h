@@ -52,8 +52,9 @@ PLATFORM_API DWORD GetFileVersionInfoSizeW(LPCWSTR file_name, LPDWORD handle) PL
 
 /* Copies the version information into data (length bytes, at least the size above).
  * FALSE with the last error as above, or ERROR_INSUFFICIENT_BUFFER. */
-PLATFORM_API BOOL GetFileVersionInfoW(LPCWSTR file_name, DWORD handle, DWORD length,
-                                      LPVOID data) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API BOOL GetFileVersionInfoW(LPCWSTR file_name, DWORD handle,
+                                                          DWORD length,
+                                                          LPVOID data) PLATFORM_NOEXCEPT;
 
 /* For sub_block "\": *buffer points at the VS_FIXEDFILEINFO inside block, *length is its
  * size. FALSE for any other sub-block (there are no string tables) or a block that

@@ -116,8 +116,9 @@ typedef NETRESOURCEA* LPNETRESOURCEA;
  * scripted network it finds none. The handle is ended with WNetCloseEnum. Returns 0
  * or an error number (ERROR_INVALID_PARAMETER for an unknown scope or a NULL out
  * pointer; a scripted container may refuse with its own error). */
-PLATFORM_API DWORD WNetOpenEnumA(DWORD scope, DWORD type, DWORD usage, LPNETRESOURCEA resource,
-                                 HANDLE* enumeration) PLATFORM_NOEXCEPT;
+PLATFORM_MUST_CHECK PLATFORM_API DWORD WNetOpenEnumA(DWORD scope, DWORD type, DWORD usage,
+                                                     LPNETRESOURCEA resource,
+                                                     HANDLE* enumeration) PLATFORM_NOEXCEPT;
 /* Hands out up to *count resources (0xFFFFFFFF: as many as fit) into buffer of
  * *buffer_size bytes: the records from its start, their texts from its end. 0 with
  * *count set; ERROR_MORE_DATA with *buffer_size the size needed when not even one

@@ -208,7 +208,7 @@ constexpr osmark::editor::EditStyle kDefaultStyles[osmark::editor::kStyleCount] 
     {ColourSystem(18), ColourSystem(15), nullptr}, // -4 marked lines
 };
 
-bool make_parts(EditData& data)
+[[nodiscard]] bool make_parts(EditData& data)
 {
     data.pool = CreatePool(4096, 1024);
     if (data.pool == nullptr)

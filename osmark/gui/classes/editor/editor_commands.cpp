@@ -292,7 +292,7 @@ std::span<const EditCommand> text_commands() noexcept
     return kTextCommands;
 }
 
-bool build_command_index(EditData& data)
+[[nodiscard]] bool build_command_index(EditData& data)
 {
     std::vector<const EditCommand*> rows;
     for (const auto& source : {cursor_commands(), text_commands(), selection_commands(),

@@ -262,12 +262,12 @@ void replace_range(Object* object, EditData& data, int32_t start, const char* te
 void fill_range(Object* object, EditData& data, int32_t start, int32_t end, char character);
 // Puts one character at a column (overwrite or insert; virtual space filled with spaces).
 // 0 when it was dropped on a full line that cannot grow, else 1.
-int32_t put_character(Object* object, EditData& data, int32_t column, char character,
-                      bool overwrite);
+[[nodiscard]] int32_t put_character(Object* object, EditData& data, int32_t column, char character,
+                                    bool overwrite);
 // Types text at the cursor (-1: up to the NUL): tabs move, backspaces rub out.
 void type_text(Object* object, EditData& data, const char* text, int32_t length = -1);
 // Grows the work buffer to hold at least size bytes; false when it cannot.
-bool grow_work(EditData& data, int32_t size);
+[[nodiscard]] bool grow_work(EditData& data, int32_t size);
 // Rebuilds a line's runs (one default run without a scanner) and its width.
 void scan_line(Object* object, EditData& data, EditLine& record);
 // Rescans the work record and sets the work width.
@@ -443,13 +443,13 @@ void key_string(uint32_t key, uint32_t qualifiers, bool raw, char* buffer);
 // The key string that a key name describes; false when the name describes no key.
 bool key_name_string(const char* name, char* buffer);
 // Methods 105 and 106: 0, or -1 for a name that describes no key (or no memory).
-int32_t bind_key(EditData& data, const char* name, const char* command_line);
+[[nodiscard]] int32_t bind_key(EditData& data, const char* name, const char* command_line);
 int32_t unbind_key(EditData& data, const char* name);
 // The command line bound to a key string, or NULL.
 const char* key_binding(EditData& data, const char* key);
 // Files the default bindings (at creation); false when memory ran out before every one
 // was filed.
-bool bind_default_keys(EditData& data);
+[[nodiscard]] bool bind_default_keys(EditData& data);
 // `up` and `down` in command-line mode: the previous or next history entry into the
 // command line.
 void history_step(Object* object, EditData& data, bool older);

@@ -42,7 +42,8 @@ char* string_of(const char* text, size_t length);
 const EditLine& cursor_text(EditData& data);
 // Stores a variable into a sorted array (replacing one of the same name); false when
 // memory runs out.
-bool store_variable(EditData& data, Array* variables, const char* name, const char* value);
+[[nodiscard]] bool store_variable(EditData& data, Array* variables, const char* name,
+                                  const char* value);
 // Removes a variable of the name; false when there is none.
 bool remove_variable(EditData& data, Array* variables, const char* name);
 // Removes and frees every variable of the array (the array stays).

@@ -60,8 +60,9 @@ int32_t measure(TextFont* font, const char* text, int32_t length)
 // it to length + count + kGrowth when needed; the count that fits.
 int32_t open_gap(EditData& data, int32_t column, int32_t count)
 {
+    // A buffer that cannot grow takes what fits.
     if (data.work_length + count >= data.work_capacity)
-        grow_work(data, data.work_length + count + kGrowth);
+        (void)grow_work(data, data.work_length + count + kGrowth);
     count = std::min(count, data.work_capacity - data.work_length - 1);
     if (count <= 0)
         return 0;
@@ -258,8 +259,9 @@ void fill_range(Object* object, EditData& data, int32_t start, int32_t end, char
 {
     if (end <= start)
         return;
+    // A buffer that cannot grow takes what fits (insert_text opens what gap it can).
     if (end + 1 >= data.work_capacity)
-        grow_work(data, end + kGrowth);
+        (void)grow_work(data, end + kGrowth);
     const std::string copies(static_cast<size_t>(end - start), character);
     insert_text(object, data, start, copies.c_str(), end - start);
 }
@@ -270,7 +272,7 @@ int32_t put_character(Object* object, EditData& data, int32_t column, char chara
     if (column < 0)
         return 0;
     if (data.work_length >= data.work_capacity - 1)
-        grow_work(data, data.work_capacity + kGrowth);
+        (void)grow_work(data, data.work_capacity + kGrowth); // the capacity is looked at next
     if (data.work_length >= data.work_capacity - 1)
         return 0;
     if (column < data.work_length) {

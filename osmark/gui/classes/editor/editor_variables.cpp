@@ -200,7 +200,7 @@ EditMacro* make_macro(EditData& data, const char* name, int32_t argument_count)
     return macro;
 }
 
-bool append_line(EditMacro& macro, const char* line)
+[[nodiscard]] bool append_line(EditMacro& macro, const char* line)
 {
     char* copy = copy_string(line);
     if (copy == nullptr)
@@ -375,16 +375,19 @@ int32_t play_macro(Object* object, EditData& data, EditMacro& macro)
 {
     if (macro.recording != 0)
         return fail(data, "Cannot replay a macro which is currently being recorded");
-    const bool was_playing = (data.flags & kMacroPlaying) != 0;
-    data.flags |= kMacroPlaying;
-    // arg0 holds the macro's name, arg1 .. its arguments.
+    // arg0 holds the macro's name, arg1 .. its arguments; a macro missing one is not played.
     char name[] = "arg0";
     const int32_t count = data.argument_count;
     for (int32_t i = count; i >= 0; --i) {
         name[3] = static_cast<char>('0' + i);
-        store_variable(data, macro.variables, name,
-                       data.arguments != nullptr ? data.arguments[i] : "");
+        if (!store_variable(data, macro.variables, name,
+                            data.arguments != nullptr ? data.arguments[i] : "")) {
+            clear_variables(data, macro.variables);
+            return fail(data, "No Memory!");
+        }
     }
+    const bool was_playing = (data.flags & kMacroPlaying) != 0;
+    data.flags |= kMacroPlaying;
     Array* const saved_variables = data.macro_variables;
     data.macro_variables = macro.variables;
     ++macro.use_count;
@@ -419,8 +422,8 @@ int32_t play_macro(Object* object, EditData& data, EditMacro& macro)
 void record_line(EditData& data, const char* line)
 {
     EditMacro* macro = find_macro(data, kRecordedMacro);
-    if (macro != nullptr)
-        append_line(*macro, line);
+    if (macro != nullptr && !append_line(*macro, line))
+        (void)fail(data, "No Memory!");
 }
 
 int32_t set_macro_command(Object*, EditData& data)

@@ -160,7 +160,8 @@ void swap_return_in(EditData& data)
         data.saved_return = pool_string(data, bound->command);
         file_binding(data, key, kRunCommandLine);
     } else {
-        bind_key(data, kReturnName, kRunCommandLine);
+        // Without memory for the binding the line opens all the same; Return then only types.
+        (void)bind_key(data, kReturnName, kRunCommandLine);
     }
 }
 

@@ -64,7 +64,7 @@ bool is_scanner_name(const char* name)
 
 // Loads the scanner of that name and lets it open; false when any step fails (nothing
 // stays loaded then).
-bool load_scanner(Object* object, EditData& data, const char* name)
+[[nodiscard]] bool load_scanner(Object* object, EditData& data, const char* name)
 {
     if (!is_scanner_name(name))
         return false;
@@ -243,7 +243,7 @@ int32_t close_scanner(Object* object, EditData& data)
     return 0;
 }
 
-int32_t open_scanner(Object* object, EditData& data)
+[[nodiscard]] int32_t open_scanner(Object* object, EditData& data)
 {
     if (data.scanner != nullptr)
         close_scanner(object, data);
@@ -256,7 +256,7 @@ int32_t open_scanner(Object* object, EditData& data)
     return 0;
 }
 
-int32_t setup_scanner(Object* object, EditData& data)
+[[nodiscard]] int32_t setup_scanner(Object* object, EditData& data)
 {
     if (data.scanner != nullptr)
         entry<EditSetupScannerFunc>(data, kSetupScanner)(object, &data);

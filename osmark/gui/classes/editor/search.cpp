@@ -147,7 +147,8 @@ void select_match(Object* object, EditData& data, const Match& match, int32_t le
 
 // Replaces the match in its line; the replacement is recorded for undo and marks the
 // text modified as every other edit does. False when the line cannot hold it.
-bool replace_match(Object* object, EditData& data, const Match& match, int32_t pattern_length)
+[[nodiscard]] bool replace_match(Object* object, EditData& data, const Match& match,
+                                 int32_t pattern_length)
 {
     go_to(object, data, match.line, match.start);
     if (data.cursor_line != match.line)

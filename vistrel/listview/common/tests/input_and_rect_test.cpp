@@ -1,6 +1,7 @@
 #include "listview/common/input_conversions.h"
 #include "listview/common/rect_routines.h"
 
+#include "platform/kernel.h"
 #include "platform/qt.h"
 #include "platform/system_metrics.h"
 #include "platform/user_input.h"
@@ -121,7 +122,8 @@ protected:
         window_class.cbSize = sizeof window_class;
         window_class.lpfnWndProc = DefWindowProcW;
         window_class.lpszClassName = u"ListviewCommonDragTest";
-        RegisterClassExW(&window_class);
+        EXPECT_TRUE(RegisterClassExW(&window_class) != 0 ||
+                    GetLastError() == static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
         m_window = CreateWindowExW(0, u"ListviewCommonDragTest", u"", WS_OVERLAPPED, 100, 100, 200,
                                    200, nullptr, nullptr, nullptr, nullptr);
         MSG message{};
