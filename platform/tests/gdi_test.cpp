@@ -781,7 +781,7 @@ TEST(DeviceContexts, DrawsWithinTheClipItWasGivenLast)
     const RECT whole{0, 0, kWidth, kHeight};
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(steps[i].name);
-        SaveDC(surface.dc());
+        ASSERT_NE(SaveDC(surface.dc()), 0);
         SelectClipRgn(surface.dc(), nullptr);
         fill(surface.dc(), whole, RGB(255, 255, 255));
         RestoreDC(surface.dc(), -1);
