@@ -63,11 +63,6 @@ readonly listview_layers=(model layout painting input accessibility control)
 # interfaces: the list only shrinks.
 readonly listview_reaching_up=(
   model/columns.cpp model/groups.cpp model/items.cpp
-  layout/cell_sizes.cpp layout/grid_layout.cpp layout/navigation.cpp layout/scrollbars.cpp
-  layout/view_styles.cpp
-  painting/alpha_blender.cpp painting/background.cpp painting/check_hot_track.cpp
-  painting/column_view.cpp painting/group_view.cpp painting/item_view.cpp
-  painting/item_view_paint.cpp painting/item_view_styles.cpp painting/paint_info.cpp
   input/drag_managers.cpp input/in_place_editing.cpp
   input/incremental_search.cpp input/ole_drag.cpp input/selection.cpp
   accessibility/accessible.cpp

@@ -17,8 +17,9 @@
 
 #include "listview/control/canvas_control.h"
 #include "listview/input/hint_host.h"
-#include "listview/model/model_host.h"
 #include "listview/model/events.h"
+#include "listview/model/model_host.h"
+#include "listview/painting/paint_host.h"
 
 #include <memory>
 
@@ -56,7 +57,8 @@ struct TLqHintInfoRec;
 class TCustomLqListview : public TLqCommonCanvasControl,
                           public TLqListviewEvents,
                           public ILqHintHost,
-                          public ILqModelHost {
+                          public ILqModelHost,
+                          public ILqPaintHost {
 public:
     // The control's own double-click event, not the framework's.
     using TLqListviewEvents::OnDblClick;
@@ -73,45 +75,45 @@ public:
     const fw::TInterfacePtr<fw::IUnknown>& Accessible() const { return m_accessible; }
     void SetAccessible(fw::TInterfacePtr<fw::IUnknown> value) { m_accessible = std::move(value); }
     TLqGestureManager* Gesture() const { return m_gesture.get(); }
-    fw::TFont* GroupFont() const { return m_group_font.get(); }
+    fw::TFont* GroupFont() const override { return m_group_font.get(); }
     virtual TLqPaintInfoColumn* GetPaintInfoColumn() const;
-    virtual TLqPaintInfoGroup* GetPaintInfoGroup() const;
-    virtual TLqPaintInfoItem* GetPaintInfoItem() const;
+    TLqPaintInfoGroup* GetPaintInfoGroup() const override;
+    TLqPaintInfoItem* GetPaintInfoItem() const override;
     // Takes the object over and frees the one held before.
     virtual void SetPaintInfoColumn(TLqPaintInfoColumn* info);
     virtual void SetPaintInfoGroup(TLqPaintInfoGroup* info);
     virtual void SetPaintInfoItem(TLqPaintInfoItem* info);
-    TLqHotTrackManager* HotTrack() const { return m_hot_track.get(); }
+    TLqHotTrackManager* HotTrack() const override { return m_hot_track.get(); }
     TLqBackgroundManager* BackGround() const { return m_background.get(); }
     void SetBackGround(TLqBackgroundManager* manager);
-    TLqScrollbarManager* Scrollbars() const { return m_scrollbars.get(); }
+    TLqScrollbarManager* Scrollbars() const override { return m_scrollbars.get(); }
     TLqDragRectManager* DragRect() const { return m_drag_rect.get(); }
     TLqOLEDragManager* DragManager() const { return m_drag_manager.get(); }
-    TLqCheckManager* CheckManager() const { return m_check_manager.get(); }
+    TLqCheckManager* CheckManager() const override { return m_check_manager.get(); }
     TLqSelectionManager* Selection() const { return m_selection.get(); }
     void SetSelection(TLqSelectionManager* selection);
     TLqGroups* Groups() const override { return m_groups.get(); }
     TLqHeader* Header() const { return m_header.get(); }
     TLqEditManager* EditManager() const { return m_edit_manager.get(); }
-    TLqGlobalImageManager* GlobalImages() const { return m_global_images.get(); }
+    TLqGlobalImageManager* GlobalImages() const override { return m_global_images.get(); }
     TLqHintInfo* HintInfo() const override { return m_hint_info.get(); }
-    TLqCellSizes* CellSizes() const { return m_cell_sizes.get(); }
+    TLqCellSizes* CellSizes() const override { return m_cell_sizes.get(); }
     TLqSortManager* Sort() const { return m_sort.get(); }
-    fw::TBitmap* GroupCollapseButton() const { return m_group_collapse_button.get(); }
-    fw::TBitmap* GroupExpandButton() const { return m_group_expand_button.get(); }
+    fw::TBitmap* GroupCollapseButton() const override { return m_group_collapse_button.get(); }
+    fw::TBitmap* GroupExpandButton() const override { return m_group_expand_button.get(); }
     void SetGroupCollapseButton(fw::TBitmap* bitmap);
     void SetGroupExpandButton(fw::TBitmap* bitmap);
-    TLqGlobalItems* Items() const { return m_items.get(); }
+    TLqGlobalItems* Items() const override { return m_items.get(); }
     TLqIncrementalSearchManager* IncrementalSearch() const { return m_incremental_search.get(); }
     // The scratch canvas while the window exists, else none.
-    fw::TCanvas* ScratchCanvas();
+    fw::TCanvas* ScratchCanvas() override;
 
     // ---- Properties (properties.cpp)
     bool AllowHiddenCheckedItems() const override { return m_allow_invisible_checked_items; }
     void SetAllowHiddenCheckedItems(bool value) { m_allow_invisible_checked_items = value; }
-    uint8_t DisabledBlendAlpha() const { return m_disabled_blend_alpha; }
+    uint8_t DisabledBlendAlpha() const override { return m_disabled_blend_alpha; }
     void SetDisabledBlendAlpha(uint8_t value) { m_disabled_blend_alpha = value; }
-    fw::TColor DisabledBlendColor() const { return m_disabled_blend_color; }
+    fw::TColor DisabledBlendColor() const override { return m_disabled_blend_color; }
     void SetDisabledBlendColor(fw::TColor value) { m_disabled_blend_color = value; }
     fw::TAlignment HintAlignment() const override { return m_hint_alignment; }
     void SetHintAlignment(fw::TAlignment value) { m_hint_alignment = value; }
@@ -129,7 +131,7 @@ public:
     void SetImagesState(fw::TCustomImageList* list) { set_images(m_images_state, list); }
     fw::TPopupMenu* PopupMenuHeader() const { return m_popup_menu_header; }
     void SetPopupMenuHeader(fw::TPopupMenu* menu) { m_popup_menu_header = menu; }
-    bool ShowGroupMargins() const { return m_show_group_margins; }
+    bool ShowGroupMargins() const override { return m_show_group_margins; }
     void SetShowGroupMargins(bool value) override;
     // What the model asks of its control (properties.cpp).
     TCustomLqListview* HostListview() override { return this; }
@@ -142,14 +144,42 @@ public:
     void HostForgetObject(TLqCollectionItem* object) override;
     bool AsksGroupCompare() const override;
     bool AsksItemCompare() const override;
-    bool ShowImages() const { return m_show_images; }
+    // What the layout and painting ask of their control (properties.cpp).
+    fw::TCustomControl* HostControl() override { return this; }
+    bool UpdatesHeld() const override { return UpdateCount() > 0; }
+    void InvalidateClient(bool immediate_update) override
+    {
+        SafeInvalidateRect(nullptr, immediate_update);
+    }
+    TLqColumns* HeaderColumns() const override;
+    fw::TRect HeaderViewRect() const override;
+    int HeaderViewWidth() const override;
+    TLqItem* FocusedItem() const override;
+    void SetFocusedItem(TLqItem* item) override;
+    int SelectedCount() const override;
+    bool ResizeGroupOnFocus() const override;
+    fw::TCanvas* ControlCanvas() override { return Canvas(); }
+    bool ItemDragUnderway() const override;
+    TLqItem* DragItem() const override;
+    bool EditRunsOn(const TLqItem* item) const override;
+    TLqColumn* EditColumn() const override;
+    TLqColumn* HeaderFirstVisibleColumn() const override;
+    int HeaderPositionCount() const override;
+    TLqColumn* HeaderColumnAtPosition(int position) const override;
+    void LoadItemCaptionFont(TLqItem* item, fw::TCanvas* canvas) override;
+    void PlaceGroupCaption(TLqGroup* group, int& icon_right, int& caption_indent) override;
+    const TLqSelectionAppearance* SelectionAppearance() const override;
+    bool GroupSelections() const override;
+    fw::TFont* HeaderFont() const override;
+    fw::TCustomImageList* HeaderImages() const override;
+    bool ShowImages() const override { return m_show_images; }
     void SetShowImages(bool value);
-    bool ShowInactive() const { return m_show_inactive; }
+    bool ShowInactive() const override { return m_show_inactive; }
     void SetShowInactive(bool value);
-    TLqControlStates States() const { return m_states; }
+    TLqControlStates States() const override { return m_states; }
     void IncludeState(TLqControlState state) { m_states.Include(state); }
     void ExcludeState(TLqControlState state) { m_states.Exclude(state); }
-    TLqListStyle View() const { return m_view; }
+    TLqListStyle View() const override { return m_view; }
     virtual void SetView(TLqListStyle value);
     TLqDefaultWheelScroll WheelMouseDefaultScroll() const { return m_wheel_mouse_default_scroll; }
     void SetWheelMouseDefaultScroll(TLqDefaultWheelScroll value)
@@ -161,17 +191,17 @@ public:
     {
         m_wheel_mouse_scroll_modifier_enabled = value;
     }
-    bool Destroying() const { return ComponentState().Contains(fw::csDestroying); }
+    bool Destroying() const override { return ComponentState().Contains(fw::csDestroying); }
 
     // ---- Views and geometry (properties.cpp)
-    bool IsThumbnailView() const;
-    bool IsVertView() const;
+    bool IsThumbnailView() const override;
+    bool IsVertView() const override;
     bool ScrollHeaderHorz() const;
     bool HeaderInView() const;
     // The header's height in the view: its height when it takes part and is visible.
-    int HeaderHeightInView() const;
+    int HeaderHeightInView() const override;
     virtual bool IsGrouped() const;
-    fw::TRect ClientInViewportCoords() const;
+    fw::TRect ClientInViewportCoords() const override;
     TLqItem* TopItem() const;
     // The small-icon, list and grid views' cells follow their captions from now on.
     void AutoFitAllCellCaptions(bool visible_only);
@@ -180,7 +210,7 @@ public:
     // With reset_clip the canvas's clip region is removed first; then the header band
     // (client rows 0 .. header height in view - 1) is cut out of it, so that nothing
     // drawn afterwards reaches the header. The window origin is left as it was.
-    void ClipHeader(fw::TCanvas* canvas, bool reset_clip);
+    void ClipHeader(fw::TCanvas* canvas, bool reset_clip) override;
 
     // ---- Operations (operations.cpp)
     void ClearCutMarks();
@@ -281,7 +311,7 @@ public:
     virtual void DoColumnImageDrawIsCustom(TLqColumn* column, bool& is_custom);
     virtual void DoColumnInitialize(TLqColumn* column);
     virtual void DoColumnLoadFromStream(TLqColumn* column, fw::TStream* S, int version);
-    virtual void DoColumnPaintText(TLqColumn* column, fw::TCanvas* canvas);
+    void DoColumnPaintText(TLqColumn* column, fw::TCanvas* canvas) override;
     virtual void DoColumnSaveToStream(TLqColumn* column, fw::TStream* S, int version);
     virtual void DoColumnSelectionChanged(TLqColumn* column);
     virtual void DoColumnSelectionChanging(TLqColumn* column, bool& allow);
@@ -329,7 +359,7 @@ public:
     virtual void DoGroupInitialize(TLqGroup* group);
     virtual void DoGroupHotTrack(TLqGroup* group, TLqHotTrackState state, const fw::TPoint& pos);
     virtual void DoGroupLoadFromStream(TLqGroup* group, fw::TStream* S, int version);
-    virtual void DoGroupPaintText(TLqGroup* group, fw::TCanvas* canvas);
+    void DoGroupPaintText(TLqGroup* group, fw::TCanvas* canvas) override;
     virtual void DoGroupSaveToStream(TLqGroup* group, fw::TStream* S, int version);
     virtual void DoGroupSelectionChanged(TLqGroup* group);
     virtual void DoGroupSelectionChanging(TLqGroup* group, bool& allow);
@@ -364,7 +394,7 @@ public:
     virtual void DoItemDblClick(TLqCommonMouseButton button, const fw::TPoint& pos,
                                 const TLqHitInfoItem& hit_info);
     virtual void DoItemEditAccepted(TLqItem* item);
-    virtual void DoItemEditBegin(TLqItem* item, int& column, bool& allow);
+    void DoItemEditBegin(TLqItem* item, int& column, bool& allow) override;
     virtual void DoItemEdited(TLqItem* item, QVariant& new_value, bool& accept);
     virtual void DoItemEditEnd(TLqItem* item);
     virtual void DoItemGetEditMenu(ILqCellEditor* editor, fw::TPopupMenu*& menu);
@@ -391,7 +421,7 @@ public:
     virtual void DoItemLoadFromStream(TLqItem* item, fw::TStream* S, int version);
     virtual void DoItemMouseDown(TLqItem* item, TLqCommonMouseButton button, bool& do_default);
     virtual void DoItemMouseUp(TLqItem* item, TLqCommonMouseButton button, bool& do_default);
-    virtual void DoItemPaintText(TLqItem* item, int position, fw::TCanvas* canvas);
+    void DoItemPaintText(TLqItem* item, int position, fw::TCanvas* canvas) override;
     virtual void DoItemSaveToStream(TLqItem* item, fw::TStream* S, int version);
     virtual void DoItemSelectionChanged(TLqItem* item);
     virtual void DoItemSelectionChanging(TLqItem* item, bool& allow);
@@ -426,13 +456,13 @@ public:
     virtual void DoOLEGetCustomFormats(int direction, std::vector<FORMATETC>& formats);
     virtual void DoOLEGetData(const FORMATETC& format_in, STGMEDIUM& medium, bool& handled);
     virtual void DoOLEGetDataObject(IDataObject*& data_object);
-    virtual void DoPaintBkGnd(fw::TCanvas* canvas, const fw::TRect& window_rect,
-                              TLqAlphaBlender* blender, bool& do_default);
+    void DoPaintBkGnd(fw::TCanvas* canvas, const fw::TRect& window_rect, TLqAlphaBlender* blender,
+                      bool& do_default) override;
     virtual void DoPaintHeaderBkGnd(fw::TCanvas* canvas, const fw::TRect& rect, bool& handled);
     virtual void DoOLEQueryData(const FORMATETC& format_in, bool& format_available, bool& handled);
     virtual void DoResize(int delta_x, int delta_y);
-    virtual void DoScroll(int delta_x, int delta_y);
-    virtual void DoScrollEnd(TLqScrollDirection direction);
+    void DoScroll(int delta_x, int delta_y) override;
+    void DoScrollEnd(TLqScrollDirection direction) override;
     void DoSortBegin() override;
     void DoSortEnd() override;
     virtual void DoThreadCallBack(TWMThreadRequest& message);

@@ -55,6 +55,120 @@ ILqModelHost* LqModelHost(TCustomLqListview* listview)
     return listview;
 }
 
+ILqLayoutHost* LqLayoutHost(TCustomLqListview* listview)
+{
+    return listview;
+}
+
+ILqPaintHost* LqPaintHost(TCustomLqListview* listview)
+{
+    return listview;
+}
+
+TLqColumns* TCustomLqListview::HeaderColumns() const
+{
+    return Header()->Columns();
+}
+
+TRect TCustomLqListview::HeaderViewRect() const
+{
+    return Header()->ViewRect();
+}
+
+int TCustomLqListview::HeaderViewWidth() const
+{
+    return Header()->ViewWidth();
+}
+
+TLqItem* TCustomLqListview::FocusedItem() const
+{
+    return Selection()->FocusedItem();
+}
+
+void TCustomLqListview::SetFocusedItem(TLqItem* item)
+{
+    Selection()->SetFocusedItem(item);
+}
+
+int TCustomLqListview::SelectedCount() const
+{
+    return Selection()->Count();
+}
+
+bool TCustomLqListview::ResizeGroupOnFocus() const
+{
+    return Selection()->ResizeGroupOnFocus();
+}
+
+const TLqSelectionAppearance* TCustomLqListview::SelectionAppearance() const
+{
+    return Selection();
+}
+
+bool TCustomLqListview::GroupSelections() const
+{
+    return Selection()->GroupSelections();
+}
+
+void TCustomLqListview::LoadItemCaptionFont(TLqItem* item, TCanvas* canvas)
+{
+    item->View()->LoadTextFont(item, 0, canvas, true);
+}
+
+void TCustomLqListview::PlaceGroupCaption(TLqGroup* group, int& icon_right, int& caption_indent)
+{
+    TLqRectArrayObject rects;
+    group->View()->GroupRectArray(group, egmeTop, group->BoundsRectTopMargin(), rects);
+    icon_right = rects.IconRect.Right;
+    caption_indent = group->PaintInfo()->CaptionIndent();
+}
+
+TFont* TCustomLqListview::HeaderFont() const
+{
+    return Header()->Font();
+}
+
+TCustomImageList* TCustomLqListview::HeaderImages() const
+{
+    return Header()->Images();
+}
+
+bool TCustomLqListview::ItemDragUnderway() const
+{
+    return DragManager()->Dragging() || DragManager()->DragItem() != nullptr;
+}
+
+TLqItem* TCustomLqListview::DragItem() const
+{
+    return DragManager()->DragItem();
+}
+
+bool TCustomLqListview::EditRunsOn(const TLqItem* item) const
+{
+    const TLqEditManager* edit = EditManager();
+    return edit != nullptr && edit->Editing() && edit->EditItem() == item;
+}
+
+TLqColumn* TCustomLqListview::EditColumn() const
+{
+    return EditManager()->EditColumn();
+}
+
+TLqColumn* TCustomLqListview::HeaderFirstVisibleColumn() const
+{
+    return Header()->FirstVisibleColumn();
+}
+
+int TCustomLqListview::HeaderPositionCount() const
+{
+    return Header() != nullptr ? Header()->Positions()->Count() : 0;
+}
+
+TLqColumn* TCustomLqListview::HeaderColumnAtPosition(int position) const
+{
+    return Header() != nullptr ? Header()->ColumnByPosition(position) : nullptr;
+}
+
 void TCustomLqListview::ScrollToOrigin()
 {
     if (HandleAllocated() && Scrollbars() != nullptr) {

@@ -12,12 +12,6 @@ using namespace fw;
 
 namespace vistrel::listview {
 
-void TLqSelectionGroupList::DecRef()
-{
-    if (--m_ref_count == 0)
-        delete this;
-}
-
 TLqSelectionManager::TLqSelectionManager(TCustomLqListview* owner) : TLqOwnedPersistent(owner)
 {
 }

@@ -1,6 +1,5 @@
 #include "listview/layout/cell_sizes.h"
 
-#include "listview/control/listview.h"
 #include "listview/layout/view_styles.h"
 #include "listview/model/groups.h"
 #include "listview/model/stream_io.h"
@@ -34,10 +33,10 @@ ScreenDpi screen_dpi()
     return dpi;
 }
 
-void rebuild_groups(TCustomLqListview* owner)
+void rebuild_groups(ILqModelHost* host)
 {
-    if (owner != nullptr && owner->Groups() != nullptr)
-        owner->Groups()->Rebuild(false);
+    if (host != nullptr && host->Groups() != nullptr)
+        host->Groups()->Rebuild(false);
 }
 
 void read_int(TStream* stream, int& value)
@@ -124,7 +123,7 @@ void TLqCellSize::SetSize(int width, int height)
     }
     m_width = width;
     m_height = height;
-    rebuild_groups(OwnerListview());
+    rebuild_groups(ModelHost());
 }
 
 void TLqCellSize::SetAutoSizeCaption(bool value)
@@ -136,7 +135,7 @@ void TLqCellSize::SetAutoSizeCaption(bool value)
         m_auto_size_width = m_width;
         m_auto_size_height = m_height;
     }
-    rebuild_groups(OwnerListview());
+    rebuild_groups(ModelHost());
 }
 
 void TLqCellSize::Assign(TPersistent* source)

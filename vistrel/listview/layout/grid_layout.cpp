@@ -2,14 +2,13 @@
 
 #include "framework/graphics.h"
 #include "framework/sysutils.h"
-#include "listview/control/listview.h"
-#include "listview/control/managers.h"
-#include "listview/input/selection.h"
 #include "listview/layout/cell_sizes.h"
+#include "listview/layout/layout_host.h"
+#include "listview/layout/scrollbars.h"
 #include "listview/layout/view_styles.h"
+#include "listview/model/columns.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
-#include "listview/painting/layout.h"
 #include "platform/system_metrics.h"
 #include "platform/user_paint.h"
 
@@ -43,20 +42,20 @@ private:
 
 // The header's columns as the column grids read them. The header lays its columns out
 // from left to right; their rectangles are the columns' view rectangles.
-int column_count(TCustomLqListview* owner)
+int column_count(const ILqLayoutHost* host)
 {
-    return owner != nullptr ? owner->Header()->Columns()->Count() : 0;
+    return host != nullptr ? host->HeaderColumns()->Count() : 0;
 }
 
-TRect column_rect(TCustomLqListview* owner, int index)
+TRect column_rect(const ILqLayoutHost* host, int index)
 {
-    return owner->Header()->Columns()->Items(index)->ViewRect();
+    return host->HeaderColumns()->Items(index)->ViewRect();
 }
 
 // The right edge of the last column in display order; 0 without columns.
-int header_view_width(TCustomLqListview* owner)
+int header_view_width(const ILqLayoutHost* host)
 {
-    return owner->Header()->ViewWidth();
+    return host->HeaderViewWidth();
 }
 
 void refuse_invisible(TLqItem* item)
@@ -134,7 +133,7 @@ std::unique_ptr<TLqGridGroup> LqCreateGrid(TLqGridGroupClass grid_class, TCustom
     // A class record without a factory makes the view's own grid.
     TLqGridGroupClass maker = grid_class;
     if (maker == nullptr || maker->Create == nullptr)
-        maker = LqDefaultGridClass(owner != nullptr ? owner->View() : elsIcon);
+        maker = LqDefaultGridClass(owner != nullptr ? LqLayoutHost(owner)->View() : elsIcon);
     std::unique_ptr<TLqGridGroup> grid(maker->Create(owner, owner_group));
     grid->m_class = grid_class != nullptr ? grid_class : maker;
     return grid;
@@ -191,7 +190,7 @@ int TLqGridGroup::margin_bottom() const
 
 TLqCellSize* TLqGridGroup::CellSize() const
 {
-    return OwnerListview()->CellSizes()->ForView(m_view_style);
+    return LqLayoutHost(OwnerListview())->CellSizes()->ForView(m_view_style);
 }
 
 void TLqGridGroup::SetCellSize(TLqCellSize* value)
@@ -231,8 +230,9 @@ void TLqGridGroup::AutoSizeCells()
     TCanvas* canvas = screen.canvas();
     TLqRectArrayObject rects;
     longest->ItemRectArray(nullptr, canvas, rects);
-    canvas->Font()->Assign(OwnerListview()->Font());
-    longest->View()->LoadTextFont(longest, 0, canvas, true);
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
+    canvas->Font()->Assign(host->HostControl()->Font());
+    host->LoadItemCaptionFont(longest, canvas);
     const int caption_width = canvas->TextWidth(longest->Caption());
     cell->SetAutoSizeWidth(rects.CheckRect.Width() + rects.IconRect.Width() +
                            rects.StateRect.Width() + caption_width + 18);
@@ -263,11 +263,12 @@ constexpr int kPrefetchDistance = 24;
 
 void TLqGridGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_index)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
     TLqGroup* group = m_owner_group;
     const auto [cell_width, cell_height, left, top, right, bottom] = measure_flow();
-    const bool vert_bar = owner->Scrollbars()->VertBarVisible();
-    int view_width = owner->ClientWidth() - (vert_bar ? 1 : GetSystemMetrics(SM_CYVSCROLL) + 1);
+    const bool vert_bar = host->Scrollbars()->VertBarVisible();
+    int view_width =
+        host->HostControl()->ClientWidth() - (vert_bar ? 1 : GetSystemMetrics(SM_CYVSCROLL) + 1);
     view_width = std::max(view_width, cell_width + left + right);
 
     reset_group(group, TRect{0, TopOffset(), view_width, TopOffset()});
@@ -316,9 +317,9 @@ void TLqGridGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_index)
         }
     } else {
         unplace_items(group);
-        TLqItem* focused_item = owner->Selection()->FocusedItem();
+        TLqItem* focused_item = host->FocusedItem();
         if (group->Visible() && focused_item != nullptr && focused_item->OwnerGroup() == group)
-            owner->Selection()->SetFocusedItem(OwnerGroups()->NextVisibleItem(focused_item));
+            host->SetFocusedItem(OwnerGroups()->NextVisibleItem(focused_item));
     }
     TRect rect = group->ViewRect();
     if (group->Visible()) {
@@ -330,11 +331,11 @@ void TLqGridGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_index)
         if (group->Expanded())
             rect.Bottom += 2 * TopItemOffset();
     } else {
-        for (int i = 0; i < group->ItemCount() && owner->Selection()->Count() > 0; ++i)
+        for (int i = 0; i < group->ItemCount() && host->SelectedCount() > 0; ++i)
             group->Item(i)->SetSelected(false);
-        TLqItem* focused_item = owner->Selection()->FocusedItem();
+        TLqItem* focused_item = host->FocusedItem();
         if (focused_item != nullptr && focused_item->OwnerGroup() == group)
-            owner->Selection()->SetFocusedItem(nullptr);
+            host->SetFocusedItem(nullptr);
     }
     if (group->VisibleCount() == 0)
         set_counts(0, 0);
@@ -343,10 +344,10 @@ void TLqGridGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_index)
     group->SetViewRect(rect);
 
     // The focused item's whole caption may run below its cell: the group grows to hold it.
-    if (focused != nullptr && owner->ScratchCanvas() != nullptr &&
-        (owner->Selection()->ResizeGroupOnFocus() || OwnerGroups()->LastGroup() == group)) {
+    if (focused != nullptr && host->ScratchCanvas() != nullptr &&
+        (host->ResizeGroupOnFocus() || OwnerGroups()->LastGroup() == group)) {
         TLqRectArrayObject rects;
-        focused->ItemRectArray(nullptr, owner->ScratchCanvas(), rects);
+        focused->ItemRectArray(nullptr, host->ScratchCanvas(), rects);
         if (rect.Bottom - bottom < rects.FullTextRect.Bottom) {
             rect.Bottom += rects.FullTextRect.Bottom - focused->ViewRect().Bottom;
             group->SetViewRect(rect);
@@ -358,12 +359,12 @@ void TLqGridGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_index)
 
 void TLqGridListGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_index)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
     TLqGroup* group = OwnerGroup();
     const auto [cell_width, cell_height, left, top, right, bottom] = measure_flow();
     const int group_left = prev_group != nullptr ? prev_group->ViewRect().Right : 0;
-    int height =
-        owner->ClientHeight() - GetSystemMetrics(SM_CXHSCROLL) - owner->HeaderHeightInView();
+    int height = host->HostControl()->ClientHeight() - GetSystemMetrics(SM_CXHSCROLL) -
+                 host->HeaderHeightInView();
     height = std::max(height, bottom + top + cell_height);
 
     reset_group(group, TRect{group_left, 0, group_left, height});
@@ -404,19 +405,19 @@ void TLqGridListGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_inde
     }
     if (group->Visible() && group->VisibleCount() == 0) {
         // An empty or collapsed group is as wide as its caption.
-        TCanvas* canvas = owner->ScratchCanvas();
+        TCanvas* canvas = host->ScratchCanvas();
         int caption_width = 0;
         if (canvas != nullptr) {
-            canvas->Font()->Assign(owner->GroupFont());
+            canvas->Font()->Assign(host->GroupFont());
             caption_width = canvas->TextWidth(group->Caption());
         }
-        TLqRectArrayObject rects;
-        const TRect margin = group->BoundsRectTopMargin();
-        group->View()->GroupRectArray(group, egmeTop, margin, rects);
+        int icon_right = 0;
+        int caption_indent = 0;
+        host->PlaceGroupCaption(group, icon_right, caption_indent);
         set_counts(0, 0);
         TRect rect = group->ViewRect();
-        rect.Right = left + right + std::max(rects.IconRect.Right, rect.Left) +
-                     group->PaintInfo()->CaptionIndent() + caption_width;
+        rect.Right =
+            left + right + std::max(icon_right, rect.Left) + caption_indent + caption_width;
         group->SetViewRect(rect);
     }
 }
@@ -565,9 +566,9 @@ std::optional<TLqItem*> TLqGridGroup::FirstItemInRectByCells(const TRect& viewpo
 
 std::optional<TLqItem*> TLqGridGroup::first_row_in_rect(const TRect& viewport_rect) const
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
     TLqGroup* group = m_owner_group;
-    if (owner == nullptr)
+    if (host == nullptr)
         return std::nullopt;
     const int count = group->VisibleCount();
     if (count == 0 || viewport_rect.IsEmpty())
@@ -591,7 +592,7 @@ std::optional<TLqItem*> TLqGridGroup::first_row_in_rect(const TRect& viewport_re
         return std::nullopt;
     // Every row spans the header: when the first row down in the rectangle misses it
     // sideways, so do all.
-    TRect row = owner->Header()->ViewRect();
+    TRect row = host->HeaderViewRect();
     row.Top = item->ViewRect().Top;
     row.Bottom = item->ViewRect().Bottom;
     return LqIntersects(row, viewport_rect) ? item : nullptr;
@@ -623,7 +624,7 @@ TLqItem* TLqGridGroup::step_across_groups(TLqItem* item, TLqAdjacentCellDir dire
 
 TLqItem* TLqGridGroup::page_search(TLqItem* item, bool down)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
     TLqGroups* groups = OwnerGroups();
     const int cell_width = CellSize()->SafeWidth();
     const int cell_height = CellSize()->SafeHeight();
@@ -632,14 +633,14 @@ TLqItem* TLqGridGroup::page_search(TLqItem* item, bool down)
     const TRect view = groups->ViewRect();
     TPoint probe;
     if (down) {
-        probe = TPoint{cell.Left, cell.Top + owner->ClientHeight()};
+        probe = TPoint{cell.Left, cell.Top + host->HostControl()->ClientHeight()};
         if (TLqItem* last = groups->LastVisibleItem()) {
             TLqRectArrayObject rects;
-            last->ItemRectArray(nullptr, owner->ScratchCanvas(), rects);
+            last->ItemRectArray(nullptr, host->ScratchCanvas(), rects);
             probe.Y = std::min(probe.Y, rects.LabelRect.Bottom - 1);
         }
     } else {
-        probe = TPoint{cell.Right - 1, cell.Bottom - owner->ClientHeight()};
+        probe = TPoint{cell.Right - 1, cell.Bottom - host->HostControl()->ClientHeight()};
         if (TLqGroup* first = groups->FirstVisibleGroup())
             probe.Y = std::max(probe.Y, first->ViewRect().Top + TopItemOffset());
     }
@@ -678,15 +679,15 @@ TLqItem* TLqGridGroup::AdjacentItem(TLqItem* item, TLqAdjacentCellDir direction)
 
 void TLqGridReportGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_index)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
     TLqGroup* group = OwnerGroup();
     AutoSizeCells();
     const int cell_height = CellSize()->SafeHeight();
     const int top = prev_group != nullptr ? prev_group->ViewRect().Bottom : 2;
-    const int view_width = header_view_width(owner);
+    const int view_width = header_view_width(host);
     reset_group(group, TRect{0, top, view_width, top});
     const int item_left = margin_left();
-    const int item_right = column_count(owner) > 0 ? view_width - margin_right() : 0;
+    const int item_right = column_count(host) > 0 ? view_width - margin_right() : 0;
     const bool last_group = OwnerGroups()->LastGroup() == group;
     unplace_items(group);
     if (group->Visible()) {
@@ -734,11 +735,11 @@ TLqItem* TLqGridReportGroup::AdjacentItem(TLqItem* item, TLqAdjacentCellDir dire
 
 TLqItem* TLqGridReportGroup::page_item(TLqItem* item, bool down)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
     TLqGroups* groups = OwnerGroups();
     const int cell_height = CellSize()->SafeHeight();
-    const TRect client = owner->ClientInViewportCoords();
-    const int client_height = owner->ClientHeight();
+    const TRect client = host->ClientInViewportCoords();
+    const int client_height = host->HostControl()->ClientHeight();
     const TRect& cell = item->ViewRect();
     // Rows start at the items' left edge; at x 0 a left margin would hide every row.
     const int x = std::max(0, static_cast<int>(cell.Left));
@@ -770,13 +771,13 @@ TLqItem* TLqGridReportGroup::page_item(TLqItem* item, bool down)
 
 void TLqGridGridGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_index)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
     TLqGroup* group = OwnerGroup();
     AutoSizeCells();
     const int cell_height = CellSize()->SafeHeight();
     const int top = prev_group != nullptr ? prev_group->ViewRect().Bottom : 0;
-    const int view_width = header_view_width(owner);
-    const int columns = column_count(owner);
+    const int view_width = header_view_width(host);
+    const int columns = column_count(host);
     const int left = margin_left();
     reset_group(group, TRect{0, top, view_width, top});
     unplace_items(group);
@@ -791,7 +792,7 @@ void TLqGridGridGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_inde
                     place_item(group, item, next_visible_item_index);
                     // Without columns every item takes a row of its own, of no width.
                     const TRect header_cell =
-                        columns > 0 ? column_rect(owner, column) : TRect{0, 0, 0, 0};
+                        columns > 0 ? column_rect(host, column) : TRect{0, 0, 0, 0};
                     r = TRect{left + header_cell.Left, y, left + header_cell.Right,
                               y + cell_height};
                     if (++column >= columns) {

@@ -1,9 +1,8 @@
 // Walks over the groups and their items, and the rectangle and point queries.
-#include "listview/control/listview.h"
-#include "listview/control/managers.h"
+#include "listview/layout/grid_layout.h"
+#include "listview/layout/layout_host.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
-#include "listview/painting/layout.h"
 
 using namespace fw;
 
@@ -171,8 +170,8 @@ bool TLqGroups::has_kind(TLqItem* item, Kind kind) const
         // The column starts at 0; the handler's answer for it is not used.
         int column = 0;
         bool allow = true;
-        if (OwnerListview() != nullptr)
-            OwnerListview()->DoItemEditBegin(item, column, allow);
+        if (ILqLayoutHost* host = LqLayoutHost(OwnerListview()))
+            host->DoItemEditBegin(item, column, allow);
         return allow;
     }
     }
@@ -253,9 +252,9 @@ TLqGroup* TLqGroups::NextGroupInRect(TLqGroup* group, const TRect& viewport_rect
 
 TRect TLqGroups::item_test_rect(TLqItem* item) const
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner != nullptr && owner->View() == elsReport) {
-        TRect row = owner->Header()->ViewRect();
+    const ILqLayoutHost* host = LqLayoutHost(OwnerListview());
+    if (host != nullptr && host->View() == elsReport) {
+        TRect row = host->HeaderViewRect();
         row.Top = item->ViewRect().Top;
         row.Bottom = item->ViewRect().Bottom;
         return row;
@@ -279,10 +278,9 @@ TLqItem* TLqGroups::first_item_in_group_rect(TLqGroup* group, const TRect& viewp
 {
     // The grid's cells or rows give the item at once while the layout is the one they
     // came from and of the view whose test rectangle (item_test_rect) the grid knows.
-    TCustomLqListview* owner = OwnerListview();
+    const ILqLayoutHost* host = LqLayoutHost(OwnerListview());
     TLqGridGroup* grid = group->current_grid();
-    if (m_layout_current && grid != nullptr && owner != nullptr &&
-        grid->ViewStyle() == owner->View())
+    if (m_layout_current && grid != nullptr && host != nullptr && grid->ViewStyle() == host->View())
         if (const std::optional<TLqItem*> found = grid->FirstItemInRectByCells(viewport_rect))
             return *found;
     for (int i = 0; i < group->ItemCount(); ++i) {
@@ -297,9 +295,9 @@ TLqItem* TLqGroups::NextItemInRect(TLqItem* item, const TRect& viewport_rect) co
 {
     if (item == nullptr || item->OwnerGroup() == nullptr)
         return nullptr;
-    TCustomLqListview* owner = OwnerListview();
-    const bool report = owner != nullptr && owner->View() == elsReport;
-    const bool vertical = owner == nullptr || owner->IsVertView();
+    const ILqLayoutHost* host = LqLayoutHost(OwnerListview());
+    const bool report = host != nullptr && host->View() == elsReport;
+    const bool vertical = host == nullptr || host->IsVertView();
     TLqGroup* group = item->OwnerGroup();
     int position = item->Index() + 1;
     while (group != nullptr) {

@@ -1,7 +1,7 @@
 #include "listview/layout/scrollbars.h"
 
-#include "listview/control/listview.h"
 #include "listview/layout/cell_sizes.h"
+#include "listview/layout/layout_host.h"
 #include "listview/model/groups.h"
 #include "platform/scroll_bars.h"
 #include "platform/system_metrics.h"
@@ -42,8 +42,8 @@ void TLqScrollbarManager::SetHorzEnabled(bool value)
         return;
     m_horz_enabled = value;
     ReCalculateScrollbars(true, false);
-    if (OwnerListview() != nullptr)
-        OwnerListview()->SafeInvalidateRect(nullptr, false);
+    if (ILqLayoutHost* host = LqLayoutHost(OwnerListview()))
+        host->InvalidateClient(false);
 }
 
 void TLqScrollbarManager::SetVertEnabled(bool value)
@@ -52,60 +52,64 @@ void TLqScrollbarManager::SetVertEnabled(bool value)
         return;
     m_vert_enabled = value;
     ReCalculateScrollbars(true, false);
-    if (OwnerListview() != nullptr)
-        OwnerListview()->SafeInvalidateRect(nullptr, false);
+    if (ILqLayoutHost* host = LqLayoutHost(OwnerListview()))
+        host->InvalidateClient(false);
 }
 
 bool TLqScrollbarManager::HorzBarVisible() const
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr || !owner->HandleAllocated())
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
+    if (host == nullptr || !host->HostControl()->HandleAllocated())
         return false;
-    return (GetWindowLongPtrW(owner->Handle(), GWL_STYLE) & WS_HSCROLL) != 0;
+    return (GetWindowLongPtrW(host->HostControl()->Handle(), GWL_STYLE) & WS_HSCROLL) != 0;
 }
 
 bool TLqScrollbarManager::VertBarVisible() const
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr || !owner->HandleAllocated())
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
+    if (host == nullptr || !host->HostControl()->HandleAllocated())
         return false;
-    return (GetWindowLongPtrW(owner->Handle(), GWL_STYLE) & WS_VSCROLL) != 0;
+    return (GetWindowLongPtrW(host->HostControl()->Handle(), GWL_STYLE) & WS_VSCROLL) != 0;
 }
 
 int TLqScrollbarManager::Line() const
 {
-    TCustomLqListview* owner = OwnerListview();
-    return owner != nullptr && owner->Groups() != nullptr ? owner->Groups()->CellHeight() : 0;
+    ILqModelHost* host = ModelHost();
+    return host != nullptr && host->Groups() != nullptr ? host->Groups()->CellHeight() : 0;
 }
 
 bool TLqScrollbarManager::horizontal_view() const
 {
-    return OwnerListview() != nullptr && !OwnerListview()->IsVertView();
+    const ILqLayoutHost* host = LqLayoutHost(OwnerListview());
+    return host != nullptr && !host->IsVertView();
 }
 
 int TLqScrollbarManager::header_height() const
 {
-    return OwnerListview() != nullptr ? OwnerListview()->HeaderHeightInView() : 0;
+    const ILqLayoutHost* host = LqLayoutHost(OwnerListview());
+    return host != nullptr ? host->HeaderHeightInView() : 0;
 }
 
 int TLqScrollbarManager::client_width() const
 {
-    return OwnerListview() != nullptr ? OwnerListview()->ClientWidth() : 0;
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
+    return host != nullptr ? host->HostControl()->ClientWidth() : 0;
 }
 
 int TLqScrollbarManager::client_height() const
 {
-    return OwnerListview() != nullptr ? OwnerListview()->ClientHeight() : 0;
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
+    return host != nullptr ? host->HostControl()->ClientHeight() : 0;
 }
 
 int TLqScrollbarManager::SnapWidth() const
 {
     // The cell of the view shown: snapping the film strip to the list view's cell would
     // pull every one-cell step of the wheel back to where it started.
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr)
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
+    if (host == nullptr)
         return 1;
-    return owner->CellSizes()->ForView(owner->View())->SafeWidth();
+    return host->CellSizes()->ForView(host->View())->SafeWidth();
 }
 
 int TLqScrollbarManager::MaxOffsetX() const
@@ -169,7 +173,8 @@ TRect TLqScrollbarManager::MapViewRectToWindowRect(const TRect& viewport_rect,
 
 TRect TLqScrollbarManager::ViewableViewportRect() const
 {
-    const TRect client = OwnerListview() != nullptr ? OwnerListview()->ClientRect() : TRect{};
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
+    const TRect client = host != nullptr ? host->HostControl()->ClientRect() : TRect{};
     return MapWindowRectToViewRect(client, true);
 }
 
@@ -206,9 +211,9 @@ void TLqScrollbarManager::Scroll(int delta_x, int delta_y)
     m_offset_x = new_x;
     m_offset_y = new_y;
     ReCalculateScrollbars(true, true);
-    if (TCustomLqListview* owner = OwnerListview()) {
-        owner->DoScroll(old_x - m_offset_x, old_y - m_offset_y);
-        owner->SafeInvalidateRect(nullptr, false);
+    if (ILqLayoutHost* host = LqLayoutHost(OwnerListview())) {
+        host->DoScroll(old_x - m_offset_x, old_y - m_offset_y);
+        host->InvalidateClient(false);
     }
 }
 
@@ -226,7 +231,7 @@ void TLqScrollbarManager::SetOffsetY(int value)
 
 void TLqScrollbarManager::SetViewRect(const TRect& view_rect, bool invalidate_window)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
     bool invalidate = invalidate_window;
     if (view_rect != m_view_rect) {
         const bool horz_before = HorzBarVisible();
@@ -236,23 +241,24 @@ void TLqScrollbarManager::SetViewRect(const TRect& view_rect, bool invalidate_wi
         if ((horz_before && !HorzBarVisible()) || (vert_before && !VertBarVisible()))
             invalidate = true;
     }
-    if (invalidate && owner != nullptr)
-        owner->SafeInvalidateRect(nullptr, false);
+    if (invalidate && host != nullptr)
+        host->InvalidateClient(false);
 }
 
 void TLqScrollbarManager::ReCalculateScrollbars(bool redraw, bool force)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (m_rebuilding || owner == nullptr || !owner->HandleAllocated() || owner->Destroying())
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
+    if (m_rebuilding || host == nullptr || !host->HostControl()->HandleAllocated() ||
+        host->Destroying())
         return;
-    if (owner->UpdateCount() > 0 && !force)
+    if (host->UpdatesHeld() && !force)
         return;
     m_rebuilding = true;
     bool horz_was_hidden = false;
     bool vert_was_hidden = false;
     struct Done {
         TLqScrollbarManager* self;
-        TCustomLqListview* owner;
+        ILqLayoutHost* host;
         bool& horz_was_hidden;
         bool& vert_was_hidden;
         ~Done()
@@ -261,18 +267,19 @@ void TLqScrollbarManager::ReCalculateScrollbars(bool redraw, bool force)
             // A bar that has come up needs its frame drawn.
             if ((horz_was_hidden && self->HorzBarVisible()) ||
                 (vert_was_hidden && self->VertBarVisible()))
-                RedrawWindow(owner->Handle(), nullptr, nullptr,
+                RedrawWindow(host->HostControl()->Handle(), nullptr, nullptr,
                              RDW_FRAME | RDW_INVALIDATE | RDW_ERASENOW);
         }
-    } done{this, owner, horz_was_hidden, vert_was_hidden};
+    } done{this, host, horz_was_hidden, vert_was_hidden};
 
     ValidateOffsets(m_offset_x, m_offset_y);
-    const HWND window = owner->Handle();
+    TCustomControl* control = host->HostControl();
+    const HWND window = control->Handle();
     const int header = header_height();
-    const bool horz_needed =
-        owner->ClientWidth() < ViewWidth() - 1 && owner->Height() > GetSystemMetrics(SM_CYHSCROLL);
-    const bool vert_needed = owner->ClientHeight() < ViewHeight() + header - 1 &&
-                             owner->Width() > GetSystemMetrics(SM_CYVSCROLL);
+    const bool horz_needed = control->ClientWidth() < ViewWidth() - 1 &&
+                             control->Height() > GetSystemMetrics(SM_CYHSCROLL);
+    const bool vert_needed = control->ClientHeight() < ViewHeight() + header - 1 &&
+                             control->Width() > GetSystemMetrics(SM_CYVSCROLL);
     horz_was_hidden = !HorzBarVisible();
     vert_was_hidden = !VertBarVisible();
 
@@ -294,15 +301,15 @@ void TLqScrollbarManager::ReCalculateScrollbars(bool redraw, bool force)
         ShowScrollBar(window, SB_VERT, FALSE);
     }
     // The client area changed size: lay the groups out for it.
-    if (switched && owner->Groups() != nullptr)
-        owner->Groups()->Rebuild(force);
+    if (switched && ModelHost()->Groups() != nullptr)
+        ModelHost()->Groups()->Rebuild(force);
 
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     if (m_vert_enabled && VertBarVisible()) {
         info.nMax = ViewHeight() + header - 1;
-        info.nPage = static_cast<UINT>(std::max(0, owner->ClientHeight()));
+        info.nPage = static_cast<UINT>(std::max(0, control->ClientHeight()));
         info.nPos = std::abs(m_offset_y);
     }
     SetScrollInfo(window, SB_VERT, &info, redraw);
@@ -311,7 +318,7 @@ void TLqScrollbarManager::ReCalculateScrollbars(bool redraw, bool force)
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     if (m_horz_enabled && HorzBarVisible()) {
         info.nMax = ViewWidth() - 1;
-        info.nPage = static_cast<UINT>(std::max(0, owner->ClientWidth()));
+        info.nPage = static_cast<UINT>(std::max(0, control->ClientWidth()));
         info.nPos = std::abs(m_offset_x);
     }
     SetScrollInfo(window, SB_HORZ, &info, redraw);
@@ -322,20 +329,20 @@ void TLqScrollbarManager::ReCalculateScrollbars(bool redraw, bool force)
 
 int TLqScrollbarManager::track_position(int bar) const
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
     info.fMask = SIF_TRACKPOS;
-    if (owner == nullptr || !owner->HandleAllocated() ||
-        !GetScrollInfo(owner->Handle(), bar, &info))
+    if (host == nullptr || !host->HostControl()->HandleAllocated() ||
+        !GetScrollInfo(host->HostControl()->Handle(), bar, &info))
         return 0;
     return info.nTrackPos;
 }
 
 void TLqScrollbarManager::WMVScroll(TMessage& message)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr) {
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
+    if (host == nullptr) {
         m_offset_y = 0;
         return;
     }
@@ -365,7 +372,7 @@ void TLqScrollbarManager::WMVScroll(TMessage& message)
         delta = ViewHeight() - m_offset_y;
         break;
     case SB_ENDSCROLL:
-        owner->DoScrollEnd(esdVertical);
+        host->DoScrollEnd(esdVertical);
         break;
     default:
         break;
@@ -375,20 +382,21 @@ void TLqScrollbarManager::WMVScroll(TMessage& message)
 
 void TLqScrollbarManager::WMHScroll(TMessage& message)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr) {
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
+    if (host == nullptr) {
         m_offset_x = 0;
         return;
     }
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
     info.fMask = SIF_POS | SIF_TRACKPOS;
-    if (!owner->HandleAllocated() || !GetScrollInfo(owner->Handle(), SB_HORZ, &info))
+    if (!host->HostControl()->HandleAllocated() ||
+        !GetScrollInfo(host->HostControl()->Handle(), SB_HORZ, &info))
         info = SCROLLINFO{};
     const int code = LoWord(message.WParam);
     int delta = 0;
     if (code == SB_ENDSCROLL) {
-        owner->DoScrollEnd(esdHorizontal);
+        host->DoScrollEnd(esdHorizontal);
     } else if (!horizontal_view() || !m_snap_horz_view) {
         switch (code) {
         case SB_LINELEFT:
@@ -513,12 +521,12 @@ bool TLqGestureManager::GestureOnRelease() const
 {
     if (!m_enabled || m_path.isEmpty())
         return false;
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr)
+    ILqLayoutHost* host = LqLayoutHost(OwnerListview());
+    if (host == nullptr)
         return true;
     const TLqControlStates busy{ebcsDragging, ebcsDragSelecting, ebcsCheckboxClickPending,
                                 ebcsGroupExpandPending};
-    return (owner->States() * busy).Empty();
+    return (host->States() * busy).Empty();
 }
 
 }

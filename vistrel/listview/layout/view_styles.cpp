@@ -1,7 +1,6 @@
 #include "listview/layout/view_styles.h"
 
 #include "listview/layout/cell_sizes.h"
-#include "listview/painting/item_view.h"
 
 #include <array>
 
@@ -21,7 +20,6 @@ constexpr std::array<LqViewStyleRow, kLqListStyleCount> kRows{{
      .make_cell_size = &make<TLqCellSizeIcon>,
      .layout = eglVert,
      .grid = &TLqGridIconGroup::Class,
-     .item_view = &TLqViewIconItem::ClassInfo,
      .image_size = eisLarge,
      .drop_marker = dmdVert,
      .overlapped_focus = true,
@@ -31,7 +29,6 @@ constexpr std::array<LqViewStyleRow, kLqListStyleCount> kRows{{
      .make_cell_size = &make<TLqCellSizeSmallIcon>,
      .layout = eglVert,
      .grid = &TLqGridSmallIconGroup::Class,
-     .item_view = &TLqViewSmallIconItem::ClassInfo,
      .image_size = eisSmall,
      .drop_marker = dmdHorz,
      .overlapped_focus = false,
@@ -41,7 +38,6 @@ constexpr std::array<LqViewStyleRow, kLqListStyleCount> kRows{{
      .make_cell_size = &make<TLqCellSizeList>,
      .layout = eglHorz,
      .grid = &TLqGridListGroup::Class,
-     .item_view = &TLqViewListItem::ClassInfo,
      .image_size = eisSmall,
      .drop_marker = dmdHorz,
      .overlapped_focus = false,
@@ -51,7 +47,6 @@ constexpr std::array<LqViewStyleRow, kLqListStyleCount> kRows{{
      .make_cell_size = &make<TLqCellSizeReport>,
      .layout = eglGrid,
      .grid = &TLqGridReportGroup::Class,
-     .item_view = &TLqViewReportItem::ClassInfo,
      .image_size = eisSmall,
      .drop_marker = dmdHorz,
      .overlapped_focus = false,
@@ -61,7 +56,6 @@ constexpr std::array<LqViewStyleRow, kLqListStyleCount> kRows{{
      .make_cell_size = &make<TLqCellSizeThumbnail>,
      .layout = eglVert,
      .grid = &TLqGridThumbnailGroup::Class,
-     .item_view = &TLqViewThumbnailItem::ClassInfo,
      .image_size = eisExtraLarge,
      .drop_marker = dmdVert,
      .overlapped_focus = true,
@@ -71,7 +65,6 @@ constexpr std::array<LqViewStyleRow, kLqListStyleCount> kRows{{
      .make_cell_size = &make<TLqCellSizeTile>,
      .layout = eglVert,
      .grid = &TLqGridTileGroup::Class,
-     .item_view = &TLqViewTileItem::ClassInfo,
      .image_size = eisExtraLarge,
      .drop_marker = dmdVert,
      .overlapped_focus = false,
@@ -81,7 +74,6 @@ constexpr std::array<LqViewStyleRow, kLqListStyleCount> kRows{{
      .make_cell_size = &make<TLqCellSizeFilmStrip>,
      .layout = eglHorz,
      .grid = &TLqGridFilmStripGroup::Class,
-     .item_view = &TLqViewFilmStripItem::ClassInfo,
      .image_size = eisExtraLarge,
      .drop_marker = dmdVert,
      .overlapped_focus = true,
@@ -91,7 +83,6 @@ constexpr std::array<LqViewStyleRow, kLqListStyleCount> kRows{{
      .make_cell_size = &make<TLqCellGrid>,
      .layout = eglGrid,
      .grid = &TLqGridGridGroup::Class,
-     .item_view = &TLqViewGridItem::ClassInfo,
      .image_size = eisSmall,
      .drop_marker = dmdHorz,
      .overlapped_focus = false,
@@ -116,25 +107,10 @@ const LqViewStyleRow* LqViewStyleOf(TLqListStyle style)
     return index < kRows.size() ? &kRows[index] : nullptr;
 }
 
-const LqViewStyleRow* LqViewStyleOfClass(TLqViewItemClass view_class)
-{
-    for (; view_class != nullptr; view_class = view_class->Parent)
-        for (const LqViewStyleRow& row : kRows)
-            if (row.item_view() == view_class)
-                return &row;
-    return nullptr;
-}
-
 TLqGridGroupClass LqDefaultGridClass(TLqListStyle style)
 {
     const LqViewStyleRow* row = LqViewStyleOf(style);
     return row != nullptr ? row->grid : &TLqGridIconGroup::Class;
-}
-
-TLqViewItemClass LqDefaultItemViewClass(TLqListStyle style)
-{
-    const LqViewStyleRow* row = LqViewStyleOf(style);
-    return row != nullptr ? row->item_view() : TLqViewItem::ClassInfo();
 }
 
 }

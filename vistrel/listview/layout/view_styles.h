@@ -1,7 +1,8 @@
 // What each view style is made of, in one table: the class of its cell size, the layout
-// and grid class of its groups, the class of its item views, and the answers its item view gives alike with
-// the other styles (image size, insert-mark direction, overlapping focus, what a full-cell
-// selection does). A style's cell size is the control's CellSizes()->ForView(style).
+// and grid class of its groups, and the answers its item view gives alike with the other
+// styles (image size, insert-mark direction, overlapping focus, what a full-cell
+// selection does). A style's cell size is the control's CellSizes()->ForView(style). The
+// class of a style's item views is painting's (LqDefaultItemViewClass, item_view.h).
 #ifndef VISTREL_LISTVIEW_LAYOUT_VIEW_STYLES_H
 #define VISTREL_LISTVIEW_LAYOUT_VIEW_STYLES_H
 
@@ -21,7 +22,6 @@ struct LqViewStyleRow {
     std::unique_ptr<TLqCellSize> (*make_cell_size)(TCustomLqListview* owner);
     TLqGridLayout layout;
     TLqGridGroupClass grid;
-    TLqViewItemClass (*item_view)();
     // The image list size the item view draws from.
     TLqImageSize image_size;
     TLqInsertMarkerDir drop_marker;
@@ -37,9 +37,6 @@ struct LqViewStyleRow {
 
 // The row of a view style; nullptr outside the styles.
 const LqViewStyleRow* LqViewStyleOf(TLqListStyle style);
-// The row whose item view class is the class or one of its parents; nullptr for the base
-// view and classes of none of the styles.
-const LqViewStyleRow* LqViewStyleOfClass(TLqViewItemClass view_class);
 
 }
 

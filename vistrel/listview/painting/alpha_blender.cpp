@@ -2,9 +2,9 @@
 
 #include "framework/graphics.h"
 #include "listview/common/blending.h"
-#include "listview/control/listview.h"
-#include "listview/input/selection.h"
 #include "listview/layout/scrollbars.h"
+#include "listview/painting/paint_host.h"
+#include "listview/painting/selection_appearance.h"
 #include "platform/gdi.h"
 
 #include <algorithm>
@@ -53,11 +53,12 @@ void TLqAlphaBlender::BasicBlend(TCustomLqListview* listview, TCanvas* canvas,
         return;
     TRect window_rect;
     if (use_scroll_postion) {
-        const TLqScrollbarManager* scrollbars = listview->Scrollbars();
+        const TLqScrollbarManager* scrollbars = LqPaintHost(listview)->Scrollbars();
         const TRect shown = scrollbars->MapWindowRectToViewRect(TRect{0, 0, width, height}, true);
         window_rect = scrollbars->MapViewRectToWindowRect(LqIntersect(viewport_rect, shown), true);
     } else {
-        window_rect = LqIntersect(viewport_rect, listview->ClientRect());
+        window_rect =
+            LqIntersect(viewport_rect, LqPaintHost(listview)->HostControl()->ClientRect());
     }
     if (window_rect.IsEmpty())
         return;
@@ -103,18 +104,19 @@ void TLqAlphaBlender::GetBlendParams(TCustomLqListview* listview, TLqCollectionI
     do_blend = false;
     if (listview == nullptr)
         return;
-    const TLqSelectionManager* selection = listview->Selection();
-    const bool focused = listview->Focused();
+    ILqPaintHost* host = LqPaintHost(listview);
+    const TLqSelectionAppearance* selection = host->SelectionAppearance();
+    const bool focused = host->HostControl()->Focused();
     const bool enabled = obj == nullptr || obj->Enabled();
     if (!focused) {
-        blend_alpha = listview->DisabledBlendAlpha();
+        blend_alpha = host->DisabledBlendAlpha();
         blend_color = selection->InactiveColor();
     } else if (enabled) {
         blend_alpha = selection->BlendAlphaImage();
         blend_color = selection->Color();
     } else {
-        blend_alpha = listview->DisabledBlendAlpha();
-        blend_color = listview->DisabledBlendColor();
+        blend_alpha = host->DisabledBlendAlpha();
+        blend_color = host->DisabledBlendColor();
     }
     do_blend = obj != nullptr && (obj->Selected() || obj->Hilighted() || (!enabled && focused));
 }

@@ -3,9 +3,9 @@
 #include "framework/sysutils.h"
 #include "listview/common/blending.h"
 #include "listview/common/text_routines.h"
-#include "listview/control/listview.h"
-#include "listview/control/scoped_locks.h"
+#include "listview/common/canvas_lock.h"
 #include "listview/model/items.h"
+#include "listview/painting/paint_host.h"
 #include "platform/gdi.h"
 #include "platform/user_windows.h"
 
@@ -152,8 +152,8 @@ void TLqBackgroundManager::SetTransparent(bool value)
 
 void TLqBackgroundManager::invalidate()
 {
-    if (OwnerListview() != nullptr)
-        OwnerListview()->SafeInvalidateRect(nullptr, false);
+    if (ILqPaintHost* host = LqPaintHost(OwnerListview()))
+        host->InvalidateClient(false);
 }
 
 void TLqBackgroundManager::bitmap_changed()
@@ -174,18 +174,18 @@ void TLqBackgroundManager::bitmap_changed()
 
 void TLqBackgroundManager::PaintTo(TCanvas* canvas, const TRect& rect, bool paint_default)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr || canvas == nullptr)
+    ILqPaintHost* host = LqPaintHost(OwnerListview());
+    if (host == nullptr || canvas == nullptr)
         return;
     bool do_default = true;
-    owner->DoPaintBkGnd(canvas, rect, m_alpha_blender.get(), do_default);
+    host->DoPaintBkGnd(canvas, rect, m_alpha_blender.get(), do_default);
     if (!do_default)
         return;
     if (!m_image->Empty() && m_enabled) {
         paint_image(canvas, rect);
     } else if (paint_default) {
         canvas->Brush()->SetStyle(bsSolid);
-        canvas->Brush()->SetColor(owner->Color());
+        canvas->Brush()->SetColor(host->HostControl()->Color());
         canvas->FillRect(rect);
     }
     paint_caption(canvas, rect);
@@ -203,7 +203,8 @@ std::unique_ptr<TBitmap> TLqBackgroundManager::tinted_copy() const
         auto copy = std::make_unique<TBitmap>();
         copy->Assign(m_image.get());
         copy->SetPixelFormat(pf32bit);
-        const int colour = static_cast<int>(ColorToRGB(OwnerListview()->Color()));
+        const int colour =
+            static_cast<int>(ColorToRGB(LqPaintHost(OwnerListview())->HostControl()->Color()));
         const TRect whole{0, 0, width, height};
         if (m_blend_mode == cbmConstantAlphaAndColor)
             BlendBitmaps(nullptr, copy->Canvas()->Handle(), whole, Point(0, 0), m_blend_mode,
@@ -221,7 +222,7 @@ std::unique_ptr<TBitmap> TLqBackgroundManager::tinted_copy() const
 void TLqBackgroundManager::paint_image(TCanvas* canvas, const TRect& rect)
 {
     canvas->Brush()->SetStyle(bsSolid);
-    canvas->Brush()->SetColor(OwnerListview()->Color());
+    canvas->Brush()->SetColor(LqPaintHost(OwnerListview())->HostControl()->Color());
     canvas->FillRect(rect);
     const std::unique_ptr<TBitmap> tinted = tinted_copy();
     TBitmap* bitmap = tinted != nullptr ? tinted.get() : m_image.get();
@@ -244,8 +245,9 @@ void TLqBackgroundManager::paint_tiles(TCanvas* canvas, const TRect& rect, TBitm
                       rect.Bottom + height};
     OriginShift shift(canvas->Handle(), first_tile_origin(m_offset_x, width),
                       first_tile_origin(m_offset_y, height));
-    const int columns = OwnerListview()->ClientWidth() / width + 2;
-    const int rows = OwnerListview()->ClientHeight() / height + 2;
+    const TCustomControl* control = LqPaintHost(OwnerListview())->HostControl();
+    const int columns = control->ClientWidth() / width + 2;
+    const int rows = control->ClientHeight() / height + 2;
     TRect tile{0, 0, width, height};
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
@@ -269,17 +271,18 @@ void TLqBackgroundManager::paint_tile(TCanvas* canvas, const TRect& tile, TBitma
 
 void TLqBackgroundManager::paint_caption(TCanvas* canvas, const TRect& rect) const
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* host = LqPaintHost(OwnerListview());
     if (!m_caption_show || m_caption.isEmpty())
         return;
-    if (m_caption_show_only_when_empty && owner->Items()->Count() > 0)
+    if (m_caption_show_only_when_empty && host->Items()->Count() > 0)
         return;
-    const TRect client = owner->ClientRect();
+    TCustomControl* control = host->HostControl();
+    const TRect client = control->ClientRect();
     if (!LqIntersects(client, rect))
         return;
-    TRect text{client.Left + 8, client.Top + 8 + owner->HeaderHeightInView(), client.Right - 8,
+    TRect text{client.Left + 8, client.Top + 8 + host->HeaderHeightInView(), client.Right - 8,
                client.Bottom - 8};
-    canvas->SetFont(owner->Font());
+    canvas->SetFont(control->Font());
     const TBrushStyle brush_style = canvas->Brush()->Style();
     canvas->Brush()->SetStyle(bsClear);
     DrawTextWithFlags(
@@ -293,18 +296,19 @@ void TLqBackgroundManager::paint_caption(TCanvas* canvas, const TRect& rect) con
 
 void TLqBackgroundManager::WMWindowPosChanging(TMessage& message)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (!m_offset_track || owner == nullptr)
+    ILqPaintHost* host = LqPaintHost(OwnerListview());
+    if (!m_offset_track || host == nullptr)
         return;
+    TCustomControl* control = host->HostControl();
     const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
     if (pos == nullptr || (pos->flags & SWP_NOSIZE) != 0)
         return;
     // The framework stores the new bounds before it moves the window: the window's own
     // rectangle still holds the size the change starts from.
-    int width = owner->Width();
-    int height = owner->Height();
+    int width = control->Width();
+    int height = control->Height();
     RECT window{};
-    if (owner->HandleAllocated() && GetWindowRect(owner->Handle(), &window)) {
+    if (control->HandleAllocated() && GetWindowRect(control->Handle(), &window)) {
         width = window.right - window.left;
         height = window.bottom - window.top;
     }

@@ -1,10 +1,8 @@
 #include "listview/painting/check_hot_track.h"
 
-#include "listview/control/listview.h"
-#include "listview/control/managers.h"
-#include "listview/control/scoped_locks.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
+#include "listview/painting/paint_host.h"
 #include "platform/user_input.h"
 #include "platform/user_windows.h"
 
@@ -104,7 +102,7 @@ void TLqCheckManager::ForgetObject(const TLqCollectionItem* object)
 
 void TLqCheckManager::CheckAll()
 {
-    TLqGroups* groups = OwnerListview()->Groups();
+    TLqGroups* groups = ModelHost()->Groups();
     for (int i = 0; i < groups->Count(); ++i)
         check_group(groups->Groups(i), true);
 }
@@ -117,9 +115,9 @@ void TLqCheckManager::CheckAllInGroup(TLqGroup* group)
 
 void TLqCheckManager::UnCheckAll()
 {
-    TCustomLqListview* owner = OwnerListview();
-    UpdateLock lock(owner);
-    TLqGroups* groups = owner->Groups();
+    ILqModelHost* host = ModelHost();
+    HostUpdateLock lock(host);
+    TLqGroups* groups = host->Groups();
     for (int i = 0; i < groups->Count(); ++i)
         check_group(groups->Groups(i), false);
 }
@@ -128,13 +126,13 @@ void TLqCheckManager::UnCheckAllInGroup(TLqGroup* group)
 {
     if (group == nullptr)
         return;
-    UpdateLock lock(OwnerListview());
+    HostUpdateLock lock(ModelHost());
     check_group(group, false);
 }
 
 TLqItem* TLqCheckManager::First() const
 {
-    TLqGroups* groups = OwnerListview()->Groups();
+    TLqGroups* groups = ModelHost()->Groups();
     for (int i = 0; i < groups->Count(); ++i)
         if (TLqItem* item = checked_from(groups->Groups(i), 0))
             return item;
@@ -162,7 +160,7 @@ TLqItem* TLqCheckManager::Next(TLqItem* item) const
         return nullptr;
     if (TLqItem* next = NextInGroup(item))
         return next;
-    TLqGroups* groups = OwnerListview()->Groups();
+    TLqGroups* groups = ModelHost()->Groups();
     const int group_index = groups->List().IndexOf(item->OwnerGroup());
     if (group_index < 0)
         return nullptr;
@@ -178,7 +176,7 @@ std::vector<TLqItem*> TLqCheckManager::CheckedToArray() const
     // without being counted.
     std::vector<TLqItem*> items;
     items.reserve(static_cast<size_t>(std::max(m_count, 0)));
-    TLqGroups* groups = OwnerListview()->Groups();
+    TLqGroups* groups = ModelHost()->Groups();
     for (int g = 0; g < groups->Count(); ++g) {
         TLqGroup* group = groups->Groups(g);
         for (TLqItem* item = checked_from(group, 0); item != nullptr;
@@ -190,8 +188,8 @@ std::vector<TLqItem*> TLqCheckManager::CheckedToArray() const
 
 void TLqCheckManager::DeleteChecked()
 {
-    TCustomLqListview* owner = OwnerListview();
-    UpdateLock lock(owner);
+    ILqModelHost* host = ModelHost();
+    HostUpdateLock lock(host);
     const std::vector<TLqItem*> doomed = CheckedToArray();
     if (doomed.empty())
         return;
@@ -201,7 +199,7 @@ void TLqCheckManager::DeleteChecked()
     for (TLqItem* item : doomed)
         if (const int index = position_in_list(item); index >= 0)
             item->OwnerItems()->SetItems(index, nullptr);
-    TLqGroups* groups = owner->Groups();
+    TLqGroups* groups = host->Groups();
     for (int g = 0; g < groups->Count(); ++g) {
         TLqItems* items = groups->Groups(g)->Items();
         items->List().Pack();
@@ -226,8 +224,8 @@ void TLqCheckManager::DeleteChecked()
 
 void TLqHotTrackManager::invalidate_control()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->SafeInvalidateRect(nullptr, false);
+    if (ILqPaintHost* host = LqPaintHost(OwnerListview()))
+        host->InvalidateClient(false);
 }
 
 void TLqHotTrackManager::SetColor(TColor value)
@@ -302,11 +300,11 @@ void TLqHotTrackManager::SetHotObject(TPoint point, TLqCollectionItem* object)
 {
     if (object == m_pending_object)
         return;
-    TCustomLqListview* owner = OwnerListview();
-    if (m_enabled && owner != nullptr && owner->HandleAllocated() &&
-        !owner->DragManager()->Dragging() && owner->DragManager()->DragItem() == nullptr) {
+    ILqPaintHost* host = LqPaintHost(OwnerListview());
+    if (m_enabled && host != nullptr && host->HostControl()->HandleAllocated() &&
+        !host->ItemDragUnderway()) {
         const CaptureSetAside capture;
-        owner->SetCursor(object != nullptr ? m_cursor : crDefault);
+        host->HostControl()->SetCursor(object != nullptr ? m_cursor : crDefault);
     }
     // The field changes first, so that the repaints of both objects see the new one hot.
     TLqCollectionItem* old = std::exchange(m_pending_object, object);

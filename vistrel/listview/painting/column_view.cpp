@@ -1,11 +1,12 @@
 #include "listview/painting/column_view.h"
 
+#include "listview/common/canvas_store.h"
 #include "listview/common/text_routines.h"
-#include "listview/control/canvas_control.h"
-#include "listview/control/listview.h"
-#include "listview/control/managers.h"
+#include "listview/model/columns.h"
 #include "listview/painting/alpha_blender.h"
 #include "listview/painting/item_view_support.h"
+#include "listview/painting/paint_host.h"
+#include "listview/painting/paint_info.h"
 #include "platform/gdi.h"
 #include "platform/image_lists.h"
 #include "platform/user_paint.h"
@@ -91,11 +92,11 @@ void TLqViewColumn::CalculateTextRect(TLqColumn* column, TControlCanvas* canvas,
         return;
     std::unique_ptr<TControlCanvas> temporary;
     if (canvas == nullptr) {
-        TCustomLqListview* owner = OwnerListview();
-        if (owner == nullptr || !owner->HandleAllocated())
+        ILqPaintHost* host = LqPaintHost(OwnerListview());
+        if (host == nullptr || !host->HostControl()->HandleAllocated())
             return;
         temporary = std::make_unique<TControlCanvas>();
-        temporary->SetControl(owner);
+        temporary->SetControl(host->HostControl());
         canvas = temporary.get();
     }
     TLqPaintInfoColumn* info = paint_info_of(column);
@@ -122,7 +123,7 @@ void TLqViewColumn::ItemRectArray(TLqColumn* column, TLqRectArrayObject& rect_ar
     TLqRectArrayObject& r = rect_array;
     r = TLqRectArrayObject{};
     TLqPaintInfoColumn* info = paint_info_of(column);
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* host = LqPaintHost(OwnerListview());
 
     int image_w = 0;
     int image_h = 0;
@@ -174,7 +175,7 @@ void TLqViewColumn::ItemRectArray(TLqColumn* column, TLqRectArrayObject& rect_ar
         }
     }
 
-    TBitmap* glyph = owner != nullptr ? owner->GlobalImages()->ColumnSortUp() : nullptr;
+    TBitmap* glyph = host != nullptr ? host->GlobalImages()->ColumnSortUp() : nullptr;
     if (column->SortDirection() != esdNone && glyph != nullptr) {
         const int glyph_w = glyph->Width();
         const int top = bounds.Top + (bounds_h - glyph->Height()) / 2;
@@ -213,7 +214,7 @@ void TLqViewColumn::ItemRectArray(TLqColumn* column, TLqRectArrayObject& rect_ar
         const int lines = info->CaptionLines();
         r.TextRects.assign(static_cast<size_t>(std::max(lines, 0)) + 1, TRect{});
         r.TextRects[0] = text;
-        if (TCanvas* canvas = owner != nullptr ? owner->ScratchCanvas() : nullptr) {
+        if (TCanvas* canvas = host != nullptr ? host->ScratchCanvas() : nullptr) {
             LoadTextFont(column, canvas);
             DrawTextWithFlags(canvas->Handle(), column->Caption(), r.TextRects[0],
                               dtfCalcRect | dtfCalcRectKeepWidth | dtfTop |
@@ -259,9 +260,9 @@ void TLqViewColumn::LoadTextFont(TLqColumn* column, TCanvas* canvas)
 {
     if (column == nullptr || canvas == nullptr)
         return;
-    TCustomLqListview* owner = OwnerListview();
-    if (owner != nullptr)
-        canvas->SetFont(owner->Header()->Font());
+    ILqPaintHost* host = LqPaintHost(OwnerListview());
+    if (host != nullptr)
+        canvas->SetFont(host->HeaderFont());
     if (column->Bold())
         canvas->Font()->SetStyle(canvas->Font()->Style().Include(fsBold));
 }
@@ -432,12 +433,12 @@ TLqImageSize TLqViewColumn::PaintImageSize(TLqColumn*, TLqHeaderType)
 void TLqViewColumn::PaintSortGlyph(TLqColumn* column, TCanvas* canvas, TLqHeaderType,
                                    const TLqRectArrayObject& rect_array)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr || column->SortDirection() == esdNone)
+    ILqPaintHost* host = LqPaintHost(OwnerListview());
+    if (host == nullptr || column->SortDirection() == esdNone)
         return;
     TBitmap* glyph = column->SortDirection() == esdAscending
-                         ? owner->GlobalImages()->ColumnSortUp()
-                         : owner->GlobalImages()->ColumnSortDown();
+                         ? host->GlobalImages()->ColumnSortUp()
+                         : host->GlobalImages()->ColumnSortDown();
     canvas->Draw(rect_array.SortRect.Left, rect_array.SortRect.Top, glyph);
 }
 
@@ -451,8 +452,8 @@ void TLqViewColumn::PaintText(TLqColumn* column, TCanvas* canvas, TLqHeaderType,
     if (lines_to_draw == 1)
         flags |= dtfSingleLine;
     LoadTextFont(column, canvas);
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnPaintText(column, canvas);
+    if (ILqPaintHost* host = LqPaintHost(OwnerListview()))
+        host->DoColumnPaintText(column, canvas);
     TRect text = rect_array.TextRects[0];
     DrawTextWithFlags(canvas->Handle(), column->Caption(), text, flags,
                       paint_info_of(column)->CaptionLines());
@@ -460,8 +461,8 @@ void TLqViewColumn::PaintText(TLqColumn* column, TCanvas* canvas, TLqHeaderType,
 
 void TLqViewColumn::ReSizeRectArray(TLqRectArrayObjectArray& rect_array)
 {
-    TCustomLqListview* owner = OwnerListview();
-    const int columns = owner != nullptr ? owner->Header()->Columns()->Count() : 0;
+    ILqPaintHost* host = LqPaintHost(OwnerListview());
+    const int columns = host != nullptr ? host->HeaderColumns()->Count() : 0;
     rect_array.resize(static_cast<size_t>(columns));
     if (rect_array.empty())
         rect_array.resize(1);
@@ -469,8 +470,8 @@ void TLqViewColumn::ReSizeRectArray(TLqRectArrayObjectArray& rect_array)
 
 TCustomImageList* TLqViewColumn::GetImageList(TLqColumn*)
 {
-    TCustomLqListview* owner = OwnerListview();
-    return owner != nullptr ? owner->Header()->Images() : nullptr;
+    ILqPaintHost* host = LqPaintHost(OwnerListview());
+    return host != nullptr ? host->HeaderImages() : nullptr;
 }
 
 void TLqViewColumn::GetImageSize(TLqColumn* column, int& image_w, int& image_h)

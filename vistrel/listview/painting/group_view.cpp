@@ -1,14 +1,15 @@
 #include "listview/painting/group_view.h"
 
+#include "listview/common/canvas_store.h"
 #include "listview/common/check_bound_manager.h"
 #include "listview/common/common_units.h"
 #include "listview/common/drawing.h"
 #include "listview/common/text_routines.h"
-#include "listview/control/canvas_control.h"
-#include "listview/control/listview.h"
-#include "listview/control/managers.h"
+#include "listview/layout/rect_array.h"
 #include "listview/model/groups.h"
 #include "listview/painting/alpha_blender.h"
+#include "listview/painting/paint_host.h"
+#include "listview/painting/paint_info.h"
 #include "platform/gdi.h"
 #include "platform/system_metrics.h"
 
@@ -102,20 +103,22 @@ TLqViewGroupClass LqDefaultGroupViewClass()
 
 TBitmap* LqGroupExpandImage(TCustomLqListview* owner)
 {
-    if (owner == nullptr)
+    const ILqPaintHost* host = LqPaintHost(owner);
+    if (host == nullptr)
         return nullptr;
-    if (!owner->GroupExpandButton()->Empty())
-        return owner->GroupExpandButton();
-    return owner->GlobalImages()->GroupExpandButton();
+    if (!host->GroupExpandButton()->Empty())
+        return host->GroupExpandButton();
+    return host->GlobalImages()->GroupExpandButton();
 }
 
 TBitmap* LqGroupCollapseImage(TCustomLqListview* owner)
 {
-    if (owner == nullptr)
+    const ILqPaintHost* host = LqPaintHost(owner);
+    if (host == nullptr)
         return nullptr;
-    if (!owner->GroupCollapseButton()->Empty())
-        return owner->GroupCollapseButton();
-    return owner->GlobalImages()->GroupCollapseButton();
+    if (!host->GroupCollapseButton()->Empty())
+        return host->GroupCollapseButton();
+    return host->GlobalImages()->GroupCollapseButton();
 }
 
 // ---- Hit tests -------------------------------------------------------------------------------
@@ -254,7 +257,7 @@ void TLqViewGroup::margin_rect_array(TLqGroup* group, TLqGroupMarginEdge edge,
 {
     rects.GroupRect = obj_rect;
     TLqPaintInfoGroup* info = group->PaintInfo();
-    TCustomLqListview* owner = group->OwnerListview();
+    ILqPaintHost* host = LqPaintHost(group->OwnerListview());
     const MarginContent content = margin_content(group, edge);
     const TRect& area = rects.GroupRect;
     const int band = band_space(info);
@@ -275,8 +278,8 @@ void TLqViewGroup::margin_rect_array(TLqGroup* group, TLqGroupMarginEdge edge,
     rects.LabelRect = TRect{rects.IconRect.Right + info->CaptionIndent(),
                             rects.ExpandButtonRect.Top, area.Right, rects.ExpandButtonRect.Bottom};
     TSize extent{0, 0};
-    if (owner != nullptr && owner->HandleAllocated()) {
-        TCanvas* canvas = owner->Canvas();
+    if (host != nullptr && host->HostControl()->HandleAllocated()) {
+        TCanvas* canvas = host->ControlCanvas();
         LoadTextFont(group, canvas);
         extent = TextExtentInFont(content.caption, canvas->Font());
     }
@@ -289,15 +292,15 @@ void TLqViewGroup::place_controls(TLqGroup* group, TLqGroupMarginEdge edge, cons
                                   TLqRectArrayObject& rects)
 {
     TLqPaintInfoGroup* info = group->PaintInfo();
-    TCustomLqListview* owner = group->OwnerListview();
+    ILqPaintHost* host = LqPaintHost(group->OwnerListview());
     const bool top_margin = edge == egmeTop;
     const TRect& area = rects.GroupRect;
     const int band = band_space(info);
     int expand_w = 0;
     int expand_h = 0;
     GetExpandImageSize(group, expand_w, expand_h);
-    if (owner != nullptr && owner->HandleAllocated()) {
-        const int dpi = GetDeviceCaps(owner->Canvas()->Handle(), LOGPIXELSX);
+    if (host != nullptr && host->HostControl()->HandleAllocated()) {
+        const int dpi = GetDeviceCaps(host->ControlCanvas()->Handle(), LOGPIXELSX);
         expand_w += static_cast<int>(std::lround(dpi / 96.0));
     }
     if (top_margin && info->Expandable()) {
@@ -331,16 +334,16 @@ void TLqViewGroup::LoadTextFont(TLqGroup* group, TCanvas* canvas)
 {
     if (canvas == nullptr)
         return;
-    TCustomLqListview* owner = group->OwnerListview();
-    if (owner == nullptr)
+    ILqPaintHost* host = LqPaintHost(group->OwnerListview());
+    if (host == nullptr)
         return;
-    canvas->SetFont(owner->GroupFont());
+    canvas->SetFont(host->GroupFont());
     canvas->Brush()->SetStyle(bsClear);
-    if (group->Focused() && owner->Focused())
+    if (group->Focused() && host->HostControl()->Focused())
         canvas->Font()->SetColor(clHighlightText);
     if (group->Bold())
         canvas->Font()->SetStyle(canvas->Font()->Style().Include(fsBold));
-    owner->DoGroupPaintText(group, canvas);
+    host->DoGroupPaintText(group, canvas);
 }
 
 void TLqViewGroup::Paint(TLqGroup* group, TLqGroupMarginEdge edge, const TRect& obj_rect,
@@ -393,8 +396,9 @@ void TLqViewGroup::PaintCheckBox(TLqGroup* group, TCanvas* canvas, const TLqRect
     if (type == ectNone || type == ectNoneWithSpace)
         return;
     TCustomLqListview* owner = group->OwnerListview();
-    const bool pressed = group->CheckPending() && owner != nullptr &&
-                         owner->States().Contains(ebcsCheckboxClickPending);
+    const ILqPaintHost* host = LqPaintHost(owner);
+    const bool pressed = group->CheckPending() && host != nullptr &&
+                         host->States().Contains(ebcsCheckboxClickPending);
     TLqOwnedPersistentView::PaintCheckBox(
         type, owner, info->CheckSize(), group, group->CheckPending(), group->CheckHovering(),
         info->CheckFlat(), pressed, group->Checked(), group->Enabled(), rects.CheckRect, canvas);
@@ -415,9 +419,9 @@ void TLqViewGroup::PaintFocusRect(TLqGroup* group, TCanvas* canvas, TLqGroupMarg
 {
     if (edge != egmeForeground || !group->Focused() || rects.GroupRect.IsEmpty())
         return;
-    TCustomLqListview* owner = group->OwnerListview();
+    ILqPaintHost* host = LqPaintHost(group->OwnerListview());
     canvas->Brush()->SetStyle(bsSolid);
-    canvas->Brush()->SetColor(owner != nullptr ? owner->Color() : clWindow);
+    canvas->Brush()->SetColor(host != nullptr ? host->HostControl()->Color() : clWindow);
     canvas->Font()->SetColor(clBlack);
     canvas->DrawFocusRect(inflated(rects.GroupRect, -4));
 }

@@ -6,17 +6,18 @@
 #include "listview/common/drawing.h"
 #include "listview/common/rect_routines.h"
 #include "listview/common/text_routines.h"
-#include "listview/control/listview.h"
-#include "listview/control/managers.h"
-#include "listview/input/selection.h"
 #include "listview/layout/view_styles.h"
 #include "listview/model/columns.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
+#include "listview/painting/check_hot_track.h"
 #include "listview/painting/item_view_support.h"
-#include "listview/painting/layout.h"
+#include "listview/painting/paint_host.h"
+#include "listview/painting/paint_info.h"
+#include "listview/painting/selection_appearance.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -61,7 +62,7 @@ DrawTextFlags VAlignmentFlag(TLqCommonVAlignment alignment)
     return dtfTop;
 }
 
-TCanvas* MeasureCanvas(TCustomLqListview* owner, TCanvas* canvas)
+TCanvas* MeasureCanvas(ILqPaintHost* owner, TCanvas* canvas)
 {
     if (canvas != nullptr)
         return canvas;
@@ -85,26 +86,26 @@ int TextHeight(TCanvas* canvas)
     return metrics.tmHeight;
 }
 
-SelectionExtent SelectionExtentOf(const TLqSelectionManager* selection)
+SelectionExtent SelectionExtentOf(const TLqSelectionAppearance* selection)
 {
     if (selection->FullCellPaint())
         return SelectionExtent::Cell;
     return selection->FullItemPaint() ? SelectionExtent::CaptionAndImage : SelectionExtent::Caption;
 }
 
-TRect FirstColumnSpan(TCustomLqListview* owner, TRect r)
+TRect FirstColumnSpan(ILqPaintHost* owner, TRect r)
 {
     if (owner->View() == elsReport)
-        if (TLqColumn* first = owner->Header()->FirstVisibleColumn()) {
+        if (TLqColumn* first = owner->HeaderFirstVisibleColumn()) {
             r.Left = ColumnDisplayRect(first).Left;
             r.Right = r.Left + ColumnWidth(first);
         }
     return r;
 }
 
-TRect FocusedArea(TCustomLqListview* owner, TLqItem* item, const TLqRectArrayObject& rects)
+TRect FocusedArea(ILqPaintHost* owner, TLqItem* item, const TLqRectArrayObject& rects)
 {
-    switch (SelectionExtentOf(owner->Selection())) {
+    switch (SelectionExtentOf(owner->SelectionAppearance())) {
     case SelectionExtent::Cell:
         return FirstColumnSpan(owner, LqUnion(item->ViewRect(), rects.FullFocusSelRect));
     case SelectionExtent::CaptionAndImage:
@@ -115,28 +116,27 @@ TRect FocusedArea(TCustomLqListview* owner, TLqItem* item, const TLqRectArrayObj
     return rects.FullFocusSelRect;
 }
 
-bool ControlFocused(TCustomLqListview* owner)
+bool ControlFocused(ILqPaintHost* owner)
 {
-    return owner != nullptr && owner->Focused();
+    return owner != nullptr && owner->HostControl()->Focused();
 }
 
-bool PopupMode(TCustomLqListview* owner)
+bool PopupMode(ILqPaintHost* owner)
 {
-    return owner != nullptr && owner->Selection()->PopupMode();
+    return owner != nullptr && owner->SelectionAppearance()->PopupMode();
 }
 
-bool EditingItem(TCustomLqListview* owner, TLqItem* item)
+bool EditingItem(ILqPaintHost* owner, TLqItem* item)
 {
-    const TLqEditManager* edit = owner->EditManager();
-    return edit != nullptr && edit->Editing() && edit->EditItem() == item;
+    return owner->EditRunsOn(item);
 }
 
-bool EditingCaption(TCustomLqListview* owner, TLqItem* item, TLqColumn* column)
+bool EditingCaption(ILqPaintHost* owner, TLqItem* item, TLqColumn* column)
 {
     if (!EditingItem(owner, item))
         return false;
     // A report row shows its other cells as they are.
-    return owner->View() != elsReport || owner->EditManager()->EditColumn() == column;
+    return owner->View() != elsReport || owner->EditColumn() == column;
 }
 
 int ColumnIndex(TLqColumn* column)
@@ -170,14 +170,14 @@ int ColumnWidth(TLqColumn* column)
     return column != nullptr ? column->Width() : 0;
 }
 
-int PositionedColumnCount(TLqHeader* header)
+int PositionedColumnCount(const ILqPaintHost* owner)
 {
-    return header != nullptr ? header->Positions()->Count() : 0;
+    return owner != nullptr ? owner->HeaderPositionCount() : 0;
 }
 
-TLqColumn* ColumnAtPosition(TLqHeader* header, int position)
+TLqColumn* ColumnAtPosition(const ILqPaintHost* owner, int position)
 {
-    return header != nullptr ? header->ColumnByPosition(position) : nullptr;
+    return owner != nullptr ? owner->HeaderColumnAtPosition(position) : nullptr;
 }
 
 }
@@ -193,10 +193,10 @@ TLqViewItem* make_view(TLqGroup* owner_group)
 const TLqViewItemClassInfo kViewItemClass{"TLqViewItem", nullptr, &make_view<TLqViewItem>};
 
 // A full-cell selection keeps 2 pixels clear of the cell's edge in the views that say so.
-void shrink_when_full_cell(const LqViewStyleRow* style, TCustomLqListview* owner, TRect& r)
+void shrink_when_full_cell(const LqViewStyleRow* style, ILqPaintHost* owner, TRect& r)
 {
     if (style != nullptr && style->shrinks_full_cell && owner != nullptr &&
-        owner->Selection()->FullCellPaint())
+        owner->SelectionAppearance()->FullCellPaint())
         r = Shrink(r, 2);
 }
 
@@ -228,10 +228,40 @@ bool LqViewItemClassInheritsFrom(TLqViewItemClass cls, TLqViewItemClass base)
 
 // ---- TLqViewItem ---------------------------------------------------------------------------
 
+namespace {
+
+// The item view class of each view style, in TLqListStyle order.
+constexpr std::array<TLqViewItemClass (*)(), kLqListStyleCount> kStyleItemViews{
+    &TLqViewIconItem::ClassInfo,      &TLqViewSmallIconItem::ClassInfo, &TLqViewListItem::ClassInfo,
+    &TLqViewReportItem::ClassInfo,    &TLqViewThumbnailItem::ClassInfo, &TLqViewTileItem::ClassInfo,
+    &TLqViewFilmStripItem::ClassInfo, &TLqViewGridItem::ClassInfo,
+};
+static_assert(elsIcon == 0 && elsSmallIcon == 1 && elsList == 2 && elsReport == 3 &&
+              elsThumbnail == 4 && elsTile == 5 && elsFilmStrip == 6 && elsGrid == 7);
+
+// The style row of the view class or of its nearest parent that is a style's item view;
+// nullptr for the base view and classes of none of the styles.
+const LqViewStyleRow* style_row_of_view_class(TLqViewItemClass view_class)
+{
+    for (; view_class != nullptr; view_class = view_class->Parent)
+        for (size_t i = 0; i < kStyleItemViews.size(); ++i)
+            if (kStyleItemViews[i]() == view_class)
+                return LqViewStyleOf(static_cast<TLqListStyle>(i));
+    return nullptr;
+}
+
+}
+
+TLqViewItemClass LqDefaultItemViewClass(TLqListStyle style)
+{
+    const auto index = static_cast<size_t>(style);
+    return index < kStyleItemViews.size() ? kStyleItemViews[index]() : TLqViewItem::ClassInfo();
+}
+
 const LqViewStyleRow* TLqViewItem::style()
 {
     if (!m_style_known) {
-        m_style = LqViewStyleOfClass(ClassType());
+        m_style = style_row_of_view_class(ClassType());
         m_style_known = true;
     }
     return m_style;
@@ -254,12 +284,12 @@ bool TLqViewItem::PaintStateImage()
 
 void TLqViewItem::AfterFocusRectCalc(TLqItem*, TLqColumn*, const QString&, TRect& local_focus_rect)
 {
-    shrink_when_full_cell(style(), OwnerListview(), local_focus_rect);
+    shrink_when_full_cell(style(), LqPaintHost(OwnerListview()), local_focus_rect);
 }
 
 void TLqViewItem::AfterSelRectCalc(TLqItem*, TLqColumn*, const QString&, TRect& local_sel_rect)
 {
-    shrink_when_full_cell(style(), OwnerListview(), local_sel_rect);
+    shrink_when_full_cell(style(), LqPaintHost(OwnerListview()), local_sel_rect);
 }
 
 TLqInsertMarkerDir TLqViewItem::DropMarkerDir()
@@ -276,11 +306,10 @@ bool TLqViewItem::EditAreaHitPt(TLqItem* item, TPoint viewport_point)
 
 bool TLqViewItem::hit_rects(TLqItem* item, HitColumn column, TLqRectArrayObject& rects)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
     if (item == nullptr || owner == nullptr || !item->Enabled())
         return false;
-    ItemRectArray(item,
-                  column == HitColumn::First ? owner->Header()->FirstVisibleColumn() : nullptr,
+    ItemRectArray(item, column == HitColumn::First ? owner->HeaderFirstVisibleColumn() : nullptr,
                   owner->ScratchCanvas(), QString(), rects);
     return true;
 }
@@ -292,7 +321,7 @@ TRect TLqViewItem::ExpandIconR(TLqItem*, const TLqRectArrayObject& rects, TLqSel
 
 TRect TLqViewItem::ExpandTextR(TLqItem* item, const TLqRectArrayObject& rects, TLqSelectHitType)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
     if (item->Focused() && (ControlFocused(owner) || PopupMode(owner)))
         return rects.FullTextRect;
     return rects.TextRect;
@@ -323,7 +352,7 @@ void TLqViewItem::GetImageSize(TLqItem* item, TLqColumn* column, int& image_w, i
 {
     image_w = 0;
     image_h = 0;
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
     if (item == nullptr || owner == nullptr || !owner->ShowImages())
         return;
     const int column_index = ColumnIndex(column);
@@ -351,7 +380,7 @@ TCustomImageList* TLqViewItem::GetStateImageList(TLqColumn* column, TLqItem* ite
 TRect TLqViewItem::ItemRect(TLqItem* item, TLqColumn* column, TLqCellRectType rect_type)
 {
     TLqRectArrayObject rects;
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
     ItemRectArray(item, column, owner != nullptr ? owner->ScratchCanvas() : nullptr, QString(),
                   rects);
     return LqRectOfType(rects, rect_type);
@@ -383,16 +412,16 @@ void TLqViewItem::lay_out_rects(TLqItem* item, TLqColumn*, TCanvas*, const TLqPa
 
 void TLqViewItem::LoadTextFont(TLqItem* item, int position, TCanvas* canvas, bool hilightable)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
     if (item == nullptr || owner == nullptr || canvas == nullptr)
         return;
     TFont* font = canvas->Font();
-    font->Assign(owner->Font());
+    font->Assign(owner->HostControl()->Font());
     canvas->Brush()->SetStyle(bsClear);
     if (owner->ShowInactive()) {
         font->SetColor(clGrayText);
     } else {
-        TLqSelectionManager* selection = owner->Selection();
+        const TLqSelectionAppearance* selection = owner->SelectionAppearance();
         if (hilightable)
             font->SetColor(ControlFocused(owner) || selection->PopupMode() || item->Hilighted()
                                ? selection->TextColor()
@@ -418,7 +447,7 @@ bool TLqViewItem::OverlappedFocus()
 void TLqViewItem::Paint(TLqItem* item, TLqColumn* column, TCanvas* canvas,
                         const TRect& viewport_clip_rect, bool force_selection_rect_draw)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
     if (item == nullptr || owner == nullptr || canvas == nullptr || !item->Visible())
         return;
     CanvasStateScope keep(CanvasStore(), canvas);
@@ -446,7 +475,7 @@ void TLqViewItem::Paint(TLqItem* item, TLqColumn* column, TCanvas* canvas,
     if (!EditingCaption(owner, item, column)) {
         TLqRectArrayObject step = rects;
         PaintText(item, column, caption, step, canvas, PaintTextLineCount(item, column));
-        if (owner->Selection()->UseFocusRect()) {
+        if (owner->SelectionAppearance()->UseFocusRect()) {
             step = rects;
             PaintFocusRect(item, column, caption, step, canvas);
         }
@@ -481,7 +510,7 @@ void TLqViewItem::PaintBefore(TLqItem* item, TLqColumn*, const QString&, TCanvas
 void TLqViewItem::PaintCheckBox(TLqItem* item, TLqColumn* column, const TLqRectArrayObject& rects,
                                 TCanvas* canvas)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
     if (owner == nullptr)
         return;
     TLqPaintInfoItem* info = item->PaintInfo();
@@ -491,22 +520,22 @@ void TLqViewItem::PaintCheckBox(TLqItem* item, TLqColumn* column, const TLqRectA
     if (column != nullptr && ColumnIndex(column) >= 1)
         return;
     const bool pressed = owner->CheckManager()->PendingObject() == item;
-    PaintCheckBox(type, owner, info->CheckSize(), item, item->CheckPending(), item->CheckHovering(),
-                  info->CheckFlat(), pressed, item->Checked(), item->Enabled(), rects.CheckRect,
-                  canvas);
+    PaintCheckBox(type, OwnerListview(), info->CheckSize(), item, item->CheckPending(),
+                  item->CheckHovering(), info->CheckFlat(), pressed, item->Checked(),
+                  item->Enabled(), rects.CheckRect, canvas);
 }
 
 void TLqViewItem::PaintFocusRect(TLqItem* item, TLqColumn* column, const QString& caption,
                                  const TLqRectArrayObject& rects, TCanvas* canvas)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
     if (FullRowSelect())
         return;
     if (!item->Focused() || !ControlFocused(owner) || ColumnIndex(column) >= 1)
         return;
     TRect r = FocusedArea(owner, item, rects);
     AfterFocusRectCalc(item, column, caption, r);
-    canvas->Brush()->SetColor(owner->Color());
+    canvas->Brush()->SetColor(owner->HostControl()->Color());
     canvas->Font()->SetColor(clBlack);
     canvas->DrawFocusRect(r);
 }
@@ -535,13 +564,12 @@ TLqCommonVAlignment TLqViewItem::PaintTextVAlignment(TLqItem*, TLqColumn*)
 void TLqViewItem::PaintText(TLqItem* item, TLqColumn* column, const QString& caption,
                             const TLqRectArrayObject& rects, TCanvas* canvas, int lines_to_draw)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
     if (rects.TextRect.IsEmpty())
         return;
     const int column_index = ColumnIndex(column);
-    const bool hilightable =
-        (item->Selected() || item->Hilighted()) &&
-        (column_index == 0 || FullRowSelect() || owner->Selection()->GroupSelections());
+    const bool hilightable = (item->Selected() || item->Hilighted()) &&
+                             (column_index == 0 || FullRowSelect() || owner->GroupSelections());
     LoadTextFont(item, column_index, canvas, hilightable);
     DrawTextFlags flags = dtfEndEllipsis | AlignmentFlag(PaintTextAlignment(item, column)) |
                           VAlignmentFlag(PaintTextVAlignment(item, column));
@@ -568,8 +596,8 @@ int TLqViewItem::PtInRect(TLqItem* item, TLqColumn*, TPoint pt)
 
 void TLqViewItem::ReSizeRectArray(TLqRectArrayObjectArray& rect_array)
 {
-    TCustomLqListview* owner = OwnerListview();
-    const int columns = owner != nullptr ? PositionedColumnCount(owner->Header()) : 0;
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
+    const int columns = owner != nullptr ? PositionedColumnCount(owner) : 0;
     if (columns > 0)
         rect_array.resize(static_cast<size_t>(columns));
     else if (rect_array.empty())
@@ -598,15 +626,15 @@ bool TLqViewItem::SelectionHitPt(TLqItem* item, TPoint viewport_point, TLqSelect
 void TLqViewItem::CalculateTextRect(TLqItem* item, TLqColumn* column, TRect& text_r,
                                     TCanvas* canvas)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
     if (item == nullptr || owner == nullptr)
         return;
     std::unique_ptr<TControlCanvas> own;
     if (canvas == nullptr) {
-        if (!owner->HandleAllocated())
+        if (!owner->HostControl()->HandleAllocated())
             return;
         own = std::make_unique<TControlCanvas>();
-        own->SetControl(owner);
+        own->SetControl(owner->HostControl());
         canvas = own.get();
     }
     canvas->Lock();

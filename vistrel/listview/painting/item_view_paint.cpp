@@ -5,15 +5,16 @@
 #include "listview/common/blending.h"
 #include "listview/common/drawing.h"
 #include "listview/common/rect_routines.h"
-#include "listview/control/listview.h"
-#include "listview/control/managers.h"
-#include "listview/input/selection.h"
+#include "listview/layout/scrollbars.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
+#include "listview/model/selection_group.h"
 #include "listview/painting/alpha_blender.h"
 #include "listview/painting/item_view.h"
 #include "listview/painting/item_view_support.h"
-#include "listview/painting/layout.h"
+#include "listview/painting/paint_host.h"
+#include "listview/painting/paint_info.h"
+#include "listview/painting/selection_appearance.h"
 #include "platform/image_lists.h"
 
 #include <algorithm>
@@ -111,19 +112,16 @@ void mix_gradient(TBitmap* bitmap, TColor top, TColor bottom, bool blur)
 // Active (the control has the input focus, the item is hilighted while the control shows
 // itself active, or the selection is in popup mode): the selection's colours, the outline
 // silver for the focused item when a focus frame follows; else the inactive colours.
-SelectionColours selection_colours(TCustomLqListview* owner, TLqItem* item)
+SelectionColours selection_colours(ILqPaintHost* owner, TLqItem* item)
 {
-    TLqSelectionManager* selection = owner->Selection();
+    const TLqSelectionAppearance* selection = owner->SelectionAppearance();
     const bool active = ControlFocused(owner) || (item->Hilighted() && !owner->ShowInactive()) ||
                         selection->PopupMode();
     if (!active)
-        return SelectionColours{selection->InactiveTextColor(),
-                                selection->InactiveBorderColor(),
-                                selection->InactiveColor(),
-                                selection->InactiveColor(),
-                                owner->Color(),
-                                selection->InactiveColor()};
-    const bool focus_frame = selection->FocusedItem() == item && selection->UseFocusRect();
+        return SelectionColours{selection->InactiveTextColor(), selection->InactiveBorderColor(),
+                                selection->InactiveColor(),     selection->InactiveColor(),
+                                owner->HostControl()->Color(),  selection->InactiveColor()};
+    const bool focus_frame = owner->FocusedItem() == item && selection->UseFocusRect();
     return SelectionColours{selection->TextColor(),
                             focus_frame ? TColor(0xC0C0C0) : selection->BorderColor(),
                             selection->Color(),
@@ -142,7 +140,7 @@ enum class SelectionRoad {
     Solid
 };
 
-SelectionRoad selection_road(const TLqSelectionManager* selection)
+SelectionRoad selection_road(const TLqSelectionAppearance* selection)
 {
     if (selection->Gradient() && !selection->AlphaBlend())
         return SelectionRoad::GradientRows;
@@ -156,10 +154,10 @@ SelectionRoad selection_road(const TLqSelectionManager* selection)
 // Where an item's selection background lies, in view coordinates: the run of a selection
 // group, a full row, the focused item's full caption, or the normal caption, each as far
 // as the selection's extent reaches.
-TRect selection_area(TCustomLqListview* owner, TLqViewItem* view, TLqItem* item,
+TRect selection_area(ILqPaintHost* owner, TLqViewItem* view, TLqItem* item,
                      const TLqRectArrayObject& rects, bool marked)
 {
-    TLqSelectionManager* selection = owner->Selection();
+    const TLqSelectionAppearance* selection = owner->SelectionAppearance();
     const SelectionExtent extent = SelectionExtentOf(selection);
     // A row starts at the caption unless the selection reaches over the image or cell.
     auto row_from = [&](TRect row, int caption_left) {
@@ -167,7 +165,7 @@ TRect selection_area(TCustomLqListview* owner, TLqViewItem* view, TLqItem* item,
             row.Left = caption_left;
         return row;
     };
-    if (selection->GroupSelections() && owner->View() == elsReport && marked) {
+    if (owner->GroupSelections() && owner->View() == elsReport && marked) {
         TLqSelectionGroupList* group = item->SelectionGroup();
         if (group == nullptr)
             return row_from(item->ViewRect(), rects.SelectionRect.Left);
@@ -199,28 +197,28 @@ struct SelectionPlaces {
     TRect view;
 };
 
-SelectionPlaces selection_places(TCustomLqListview* owner, const TRect& r)
+SelectionPlaces selection_places(ILqPaintHost* owner, const TRect& r)
 {
     TLqScrollbarManager* bars = owner->Scrollbars();
     TRect w = bars->MapViewRectToWindowRect(r);
     const int header_bottom = owner->HeaderHeightInView();
     if (w.Top < header_bottom)
         w.Top = std::min(header_bottom, w.Bottom);
-    w = LqIntersect(w, owner->ClientRect());
+    w = LqIntersect(w, owner->HostControl()->ClientRect());
     TRect c = bars->MapWindowRectToViewRect(w);
-    c.Right = std::min(c.Right + owner->Selection()->RoundRectRadius(), r.Right);
+    c.Right = std::min(c.Right + owner->SelectionAppearance()->RoundRectRadius(), r.Right);
     return SelectionPlaces{w, c};
 }
 
 // With rounded corners: the background under C is copied into a bitmap, outlined with
 // the pen in a rounded rectangle, mixed with the gradient or tinted, and copied back
 // through a rounded clip that keeps the header band out.
-void paint_blended_round_rect(TCustomLqListview* owner, TCanvas* canvas, const TRect& c,
+void paint_blended_round_rect(ILqPaintHost* owner, TCanvas* canvas, const TRect& c,
                               const SelectionColours& colours)
 {
     if (c.IsEmpty())
         return;
-    TLqSelectionManager* selection = owner->Selection();
+    const TLqSelectionAppearance* selection = owner->SelectionAppearance();
     const int radius = selection->RoundRectRadius();
     std::unique_ptr<TBitmap> bitmap = copy_background(canvas, c.Left, c.Top, c.Width(), c.Height());
     TCanvas* bits = bitmap->Canvas();
@@ -245,14 +243,14 @@ void paint_blended_round_rect(TCustomLqListview* owner, TCanvas* canvas, const T
 
 // With a gradient: the background under C mixed with the gradient, copied back at C's
 // top and the area's left edge.
-void paint_blended_gradient(TCustomLqListview* owner, TCanvas* canvas, const TRect& r,
-                            const TRect& c, const SelectionColours& colours)
+void paint_blended_gradient(ILqPaintHost* owner, TCanvas* canvas, const TRect& r, const TRect& c,
+                            const SelectionColours& colours)
 {
     if (c.IsEmpty())
         return;
     std::unique_ptr<TBitmap> bitmap = copy_background(canvas, c.Left, c.Top, c.Width(), c.Height());
     mix_gradient(bitmap.get(), colours.gradient_top, colours.gradient_bottom,
-                 owner->Selection()->BlurAlphaBkGnd());
+                 owner->SelectionAppearance()->BlurAlphaBkGnd());
     BitBlt(canvas->Handle(), r.Left, c.Top, c.Width(), c.Height(), bitmap->Canvas()->Handle(), 0, 0,
            SRCCOPY);
 }
@@ -263,10 +261,10 @@ void TLqViewItem::PaintSelectionRect(TLqItem* item, TLqColumn* column, const QSt
                                      const TLqRectArrayObject& rects, TCanvas* canvas, const TRect&,
                                      bool force_selection_rect_draw)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
     if (owner == nullptr)
         return;
-    TLqSelectionManager* selection = owner->Selection();
+    const TLqSelectionAppearance* selection = owner->SelectionAppearance();
     const bool marked =
         (item->Selected() || item->Hilighted()) && (column == nullptr || ColumnIndex(column) <= 0);
     if ((!marked || FullRowSelect()) && !force_selection_rect_draw)
@@ -332,7 +330,7 @@ void TLqViewItem::TestAndClipImage(TCanvas* canvas, const TLqRectArrayObject& re
     }
     const TRect clip = LqIntersect(image, rects.BoundsRect);
     IntersectClipRect(dc, clip.Left, clip.Top, clip.Right, clip.Bottom);
-    if (TCustomLqListview* owner = OwnerListview())
+    if (ILqPaintHost* owner = LqPaintHost(OwnerListview()))
         owner->ClipHeader(canvas, false);
 }
 
@@ -349,7 +347,7 @@ void TLqViewItem::TestAndUnClipImage(TCanvas* canvas, const TLqRectArrayObject& 
         return;
     }
     SelectClipRgn(dc, nullptr);
-    if (TCustomLqListview* owner = OwnerListview())
+    if (ILqPaintHost* owner = LqPaintHost(OwnerListview()))
         owner->ClipHeader(canvas, false);
 }
 
@@ -364,9 +362,9 @@ struct ImageStyle {
     COLORREF foreground;
 };
 
-ImageStyle image_style(TCustomLqListview* owner, TLqItem* item, TLqColumn* column, int overlay)
+ImageStyle image_style(ILqPaintHost* owner, TLqItem* item, TLqColumn* column, int overlay)
 {
-    TLqSelectionManager* selection = owner->Selection();
+    const TLqSelectionAppearance* selection = owner->SelectionAppearance();
     ImageStyle result{ILD_TRANSPARENT, CLR_NONE};
     const bool active = ControlFocused(owner) || selection->PopupMode();
     if (selection->BlendIcon() &&
@@ -422,7 +420,7 @@ void draw_image(TCustomImageList* list, int index, HDC dc, const TRect& target,
 void TLqViewItem::PaintImage(TLqItem* item, TLqColumn* column, const QString&,
                              const TLqRectArrayObject& rects, TLqImageSize, TCanvas* canvas)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
     if (owner == nullptr || !(owner->ShowImages() || owner->IsThumbnailView()))
         return;
     HRGN saved = nullptr;

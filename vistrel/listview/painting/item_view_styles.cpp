@@ -4,14 +4,14 @@
 
 #include "listview/common/rect_routines.h"
 #include "listview/common/text_routines.h"
-#include "listview/control/listview.h"
-#include "listview/control/managers.h"
-#include "listview/input/selection.h"
+#include "listview/model/columns.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
 #include "listview/painting/item_view.h"
 #include "listview/painting/item_view_support.h"
-#include "listview/painting/layout.h"
+#include "listview/painting/paint_host.h"
+#include "listview/painting/paint_info.h"
+#include "listview/painting/selection_appearance.h"
 
 #include <memory>
 
@@ -57,11 +57,11 @@ QString measured(const QString& caption)
 // has a window, else the one given is used.
 class MeasuringCanvas {
 public:
-    MeasuringCanvas(TCustomLqListview* owner, TCanvas* given)
+    MeasuringCanvas(ILqPaintHost* owner, TCanvas* given)
     {
-        if (owner != nullptr && owner->HandleAllocated()) {
+        if (owner != nullptr && owner->HostControl()->HandleAllocated()) {
             m_own = std::make_unique<TControlCanvas>();
-            m_own->SetControl(owner);
+            m_own->SetControl(owner->HostControl());
             m_canvas = m_own.get();
         } else {
             m_canvas = given;
@@ -155,7 +155,7 @@ void TLqViewIconItem::lay_out_rects(TLqItem* item, TLqColumn* column, TCanvas* c
         TRect{rects.CheckRect.Right, rects.IconRect.Bottom + 1, bounds.Right, bounds.Bottom};
     rects.TextRect = Shrink(rects.LabelRect, 2);
     rects.FullTextRect = rects.TextRect;
-    if (TCanvas* measure = MeasureCanvas(OwnerListview(), canvas))
+    if (TCanvas* measure = MeasureCanvas(LqPaintHost(OwnerListview()), canvas))
         measure_caption(
             *this, item, column, measure, measured(item->GetCaptions(ColumnIndex(column))),
             dtfCalcRect | dtfCalcRectKeepWidth | AlignmentFlag(taCenter) | VAlignmentFlag(cvaTop),
@@ -168,7 +168,7 @@ void TLqViewIconItem::lay_out_rects(TLqItem* item, TLqColumn* column, TCanvas* c
 
 int TLqViewIconItem::PaintTextLineCount(TLqItem* item, TLqColumn*)
 {
-    return item->Focused() && ControlFocused(OwnerListview()) ? -1 : 2;
+    return item->Focused() && ControlFocused(LqPaintHost(OwnerListview())) ? -1 : 2;
 }
 
 // ---- Small icon, list, report, grid ---------------------------------------------------------
@@ -199,12 +199,12 @@ TRect TLqViewSmallIconItem::ExpandTextR(TLqItem*, const TLqRectArrayObject& rect
 void TLqViewSmallIconItem::lay_out_rects(TLqItem* item, TLqColumn* column, TCanvas* canvas,
                                          const TLqPaintInfoItem& info, TLqRectArrayObject& rects)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
     const int column_index = ColumnIndex(column);
 
     TLqColumn* display_column = column;
-    if (display_column == nullptr && owner != nullptr && PositionedColumnCount(owner->Header()) > 0)
-        display_column = ColumnAtPosition(owner->Header(), 0);
+    if (display_column == nullptr && owner != nullptr && PositionedColumnCount(owner) > 0)
+        display_column = ColumnAtPosition(owner, 0);
     const TRect d = CalculateDisplayRect(item, display_column);
     rects.BoundsRect = d;
     rects.CheckRect =
@@ -259,7 +259,7 @@ void TLqViewSmallIconItem::place_caption(TLqItem* item, TLqColumn* column, TCanv
                                          TLqRectArrayObject& rects)
 {
     TSize extent{};
-    if (TCanvas* measure = MeasureCanvas(OwnerListview(), canvas)) {
+    if (TCanvas* measure = MeasureCanvas(LqPaintHost(OwnerListview()), canvas)) {
         LoadTextFont(item, ColumnPosition(column), measure, item->Selected());
         extent = TextExtentOnCanvas(measured(item->GetCaptions(ColumnIndex(column))), measure);
     }
@@ -313,7 +313,7 @@ bool TLqViewReportItem::AllowDrag(TLqItem* item, TPoint viewport_point)
         return true;
     if (!item->Selected())
         return false;
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
     TLqRectArrayObject rects;
     ItemRectArray(item, nullptr, owner != nullptr ? owner->ScratchCanvas() : nullptr, QString(),
                   rects);
@@ -329,13 +329,13 @@ TRect TLqViewReportItem::CalculateDisplayRect(TLqItem* item, TLqColumn* column)
     r.Left = span.Left;
     r.Right = span.Right;
     TLqGroup* group = item->OwnerGroup();
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
     if (group == nullptr || owner == nullptr)
         return r;
     const int position = ColumnPosition(column);
     if (position == 0)
         r.Left = group->MarginLeftSize();
-    if (position == PositionedColumnCount(owner->Header()) - 1)
+    if (position == PositionedColumnCount(owner) - 1)
         r.Right -= group->MarginRightSize();
     return r;
 }
@@ -344,8 +344,8 @@ TRect TLqViewReportItem::ExpandTextR(TLqItem* item, const TLqRectArrayObject& re
                                      TLqSelectHitType select_type)
 {
     TRect r = TLqViewSmallIconItem::ExpandTextR(item, rects, select_type);
-    TCustomLqListview* owner = OwnerListview();
-    if (FullRowSelect() && owner != nullptr && owner->DragManager()->DragItem() == nullptr) {
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
+    if (FullRowSelect() && owner != nullptr && owner->DragItem() == nullptr) {
         if (TLqGroup* group = item->OwnerGroup())
             r.Left = group->MarginLeftSize();
         r.Right = item->ViewRect().Right;
@@ -355,8 +355,8 @@ TRect TLqViewReportItem::ExpandTextR(TLqItem* item, const TLqRectArrayObject& re
 
 bool TLqViewReportItem::FullRowSelect()
 {
-    TCustomLqListview* owner = OwnerListview();
-    return owner != nullptr && owner->Selection()->FullRowSelect();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
+    return owner != nullptr && owner->SelectionAppearance()->FullRowSelect();
 }
 
 bool TLqViewReportItem::PaintStateImage()
@@ -399,7 +399,7 @@ TRect TLqViewThumbnailItem::ExpandTextR(TLqItem* item, const TLqRectArrayObject&
 void TLqViewThumbnailItem::lay_out_rects(TLqItem* item, TLqColumn* column, TCanvas* canvas,
                                          const TLqPaintInfoItem& info, TLqRectArrayObject& rects)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
     const bool hide_caption = owner != nullptr && owner->GetPaintInfoItem()->HideCaption();
     const bool has_box = info.CheckType() != ectNone;
     MeasuringCanvas measure(owner, canvas);
@@ -446,10 +446,10 @@ void TLqViewThumbnailItem::lay_out_rects(TLqItem* item, TLqColumn* column, TCanv
 void TLqViewThumbnailItem::PaintAfter(TLqItem* item, TLqColumn*, const QString&, TCanvas* canvas,
                                       const TLqRectArrayObject& rects)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
     if (owner == nullptr || !owner->GetPaintInfoItem()->ShowBorder())
         return;
-    TLqSelectionManager* selection = owner->Selection();
+    const TLqSelectionAppearance* selection = owner->SelectionAppearance();
     canvas->Brush()->SetStyle(bsSolid);
     if ((item->Selected() || item->Hilighted()) && !selection->Gradient()) {
         const bool active = ControlFocused(owner) || selection->PopupMode() || item->Hilighted();
@@ -464,7 +464,7 @@ void TLqViewThumbnailItem::PaintAfter(TLqItem* item, TLqColumn*, const QString&,
 
 int TLqViewThumbnailItem::PaintTextLineCount(TLqItem* item, TLqColumn*)
 {
-    return item->Focused() && ControlFocused(OwnerListview()) ? -1 : 2;
+    return item->Focused() && ControlFocused(LqPaintHost(OwnerListview())) ? -1 : 2;
 }
 
 TLqCommonVAlignment TLqViewThumbnailItem::PaintTextVAlignment(TLqItem*, TLqColumn*)
@@ -554,7 +554,7 @@ void TLqViewTileItem::place_detail_lines(TLqItem* item, TLqColumn* column, TCanv
     // not fit ends them.
     const TRect label = rects.LabelRect;
     const int count = item->DetailCount();
-    TCanvas* measure = MeasureCanvas(OwnerListview(), canvas);
+    TCanvas* measure = MeasureCanvas(LqPaintHost(OwnerListview()), canvas);
     const int line_count = PaintTextLineCount(item, column);
     std::vector<TRect> lines;
     for (int line = 0; line < count; ++line) {
@@ -603,7 +603,7 @@ void TLqViewTileItem::place_detail_lines(TLqItem* item, TLqColumn* column, TCanv
 void TLqViewTileItem::PaintText(TLqItem* item, TLqColumn* column, const QString&,
                                 const TLqRectArrayObject& rects, TCanvas* canvas, int)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqPaintHost* owner = LqPaintHost(OwnerListview());
     constexpr DrawTextFlags kFlags = dtfEndEllipsis | dtfTop | dtfLeft;
     const int line_count = PaintTextLineCount(item, column);
     owner->ClipHeader(canvas, false);

@@ -14,8 +14,8 @@ class TCanvas;
 
 namespace vistrel::listview {
 
-class TLqHeader;
-class TLqSelectionManager;
+class ILqPaintHost;
+class TLqSelectionAppearance;
 
 namespace item_view {
 
@@ -38,7 +38,7 @@ DrawTextFlags AlignmentFlag(fw::TAlignment alignment);
 DrawTextFlags VAlignmentFlag(TLqCommonVAlignment alignment);
 
 // The canvas given, else the control's own while it has a window, else none.
-fw::TCanvas* MeasureCanvas(TCustomLqListview* owner, fw::TCanvas* canvas);
+fw::TCanvas* MeasureCanvas(ILqPaintHost* owner, fw::TCanvas* canvas);
 // The check box of that size: (0, 0, width, height).
 fw::TRect CheckBoxBounds(int check_size);
 // The text height of the canvas's font (0 without a canvas).
@@ -51,21 +51,21 @@ enum class SelectionExtent {
     CaptionAndImage,
     Cell
 };
-SelectionExtent SelectionExtentOf(const TLqSelectionManager* selection);
+SelectionExtent SelectionExtentOf(const TLqSelectionAppearance* selection);
 // In the report view, the rectangle narrowed to the span of the header's first visible
 // column; elsewhere the rectangle.
-fw::TRect FirstColumnSpan(TCustomLqListview* owner, fw::TRect r);
+fw::TRect FirstColumnSpan(ILqPaintHost* owner, fw::TRect r);
 // Where the focused item is marked: the background of its full caption, reaching over
 // its image or its whole cell as far as the selection's extent says.
-fw::TRect FocusedArea(TCustomLqListview* owner, TLqItem* item, const TLqRectArrayObject& rects);
+fw::TRect FocusedArea(ILqPaintHost* owner, TLqItem* item, const TLqRectArrayObject& rects);
 
 // Whether the control has the input focus; whether it draws its selection as active.
-bool ControlFocused(TCustomLqListview* owner);
-bool PopupMode(TCustomLqListview* owner);
+bool ControlFocused(ILqPaintHost* owner);
+bool PopupMode(ILqPaintHost* owner);
 // Whether an edit runs on the item (its selection is not drawn then), and whether it
 // edits the caption the column shows (not drawn either).
-bool EditingItem(TCustomLqListview* owner, TLqItem* item);
-bool EditingCaption(TCustomLqListview* owner, TLqItem* item, TLqColumn* column);
+bool EditingItem(ILqPaintHost* owner, TLqItem* item);
+bool EditingCaption(ILqPaintHost* owner, TLqItem* item, TLqColumn* column);
 
 // What a view reads of a column: its index and position (0 without one), alignments,
 // display rectangle and width.
@@ -75,9 +75,10 @@ fw::TAlignment ColumnAlignment(TLqColumn* column);
 TLqCommonVAlignment ColumnVAlignment(TLqColumn* column);
 fw::TRect ColumnDisplayRect(TLqColumn* column);
 int ColumnWidth(TLqColumn* column);
-// The header's columns that have a position, and the one at a position (or nullptr).
-int PositionedColumnCount(TLqHeader* header);
-TLqColumn* ColumnAtPosition(TLqHeader* header, int position);
+// The header's columns that have a position, and the one at a position (or nullptr);
+// none without a control.
+int PositionedColumnCount(const ILqPaintHost* owner);
+TLqColumn* ColumnAtPosition(const ILqPaintHost* owner, int position);
 
 }
 

@@ -1,7 +1,7 @@
 #include "listview/painting/paint_info.h"
 
-#include "listview/control/listview.h"
 #include "listview/model/groups.h"
+#include "listview/painting/paint_host.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -39,23 +39,23 @@ void TLqPaintInfoBasic::Assign(TPersistent* source)
 
 void TLqPaintInfoBasic::Invalidate(bool immediate_update)
 {
-    if (OwnerListview() != nullptr)
-        OwnerListview()->SafeInvalidateRect(nullptr, immediate_update);
+    if (ILqPaintHost* host = LqPaintHost(OwnerListview()))
+        host->InvalidateClient(immediate_update);
 }
 
 void TLqPaintInfoBasic::invalidate_control()
 {
-    if (OwnerListview() != nullptr)
-        OwnerListview()->SafeInvalidateRect(nullptr, false);
+    if (ILqPaintHost* host = LqPaintHost(OwnerListview()))
+        host->InvalidateClient(false);
 }
 
 // ---- TLqPaintInfoBaseColumn ------------------------------------------------------------------
 
 void TLqPaintInfoBaseColumn::invalidate_header()
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner != nullptr && owner->UpdateCount() == 0)
-        owner->SafeInvalidateRect(nullptr, false);
+    ILqPaintHost* host = LqPaintHost(OwnerListview());
+    if (host != nullptr && !host->UpdatesHeld())
+        host->InvalidateClient(false);
 }
 
 // ---- Margins ---------------------------------------------------------------------------------
@@ -90,15 +90,16 @@ void TLqMargin::SetVisible(bool value)
 
 int TLqMargin::RuntimeSize() const
 {
-    const TCustomLqListview* owner = OwnerListview();
-    return m_visible && owner != nullptr && owner->ShowGroupMargins() ? m_size : 0;
+    const ILqPaintHost* host = LqPaintHost(OwnerListview());
+    return m_visible && host != nullptr && host->ShowGroupMargins() ? m_size : 0;
 }
 
 void TLqMargin::rebuild_groups()
 {
     // The paint informations are made before the control's groups.
-    if (OwnerListview() != nullptr && OwnerListview()->Groups() != nullptr)
-        OwnerListview()->Groups()->Rebuild(false);
+    ILqModelHost* host = ModelHost();
+    if (host != nullptr && host->Groups() != nullptr)
+        host->Groups()->Rebuild(false);
 }
 
 TCustomLqFooterMargin::TCustomLqFooterMargin(TCustomLqListview* owner) : TLqMargin(owner)
@@ -124,10 +125,10 @@ TLqPaintInfoBaseGroup* TCustomLqFooterMargin::EffectivePaintInfo() const
 {
     if (m_paint_info)
         return m_paint_info.get();
-    const TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr || owner->GetPaintInfoGroup() == nullptr)
+    const ILqPaintHost* host = LqPaintHost(OwnerListview());
+    if (host == nullptr || host->GetPaintInfoGroup() == nullptr)
         return nullptr;
-    TCustomLqFooterMargin* bottom = owner->GetPaintInfoGroup()->MarginBottom();
+    TCustomLqFooterMargin* bottom = host->GetPaintInfoGroup()->MarginBottom();
     return bottom != nullptr ? bottom->PaintInfo() : nullptr;
 }
 
@@ -144,8 +145,8 @@ void TCustomLqFooterMargin::SetImageIndex(int value)
     if (value == m_image_index)
         return;
     m_image_index = value;
-    if (OwnerListview() != nullptr)
-        OwnerListview()->SafeInvalidateRect(nullptr, false);
+    if (ILqPaintHost* host = LqPaintHost(OwnerListview()))
+        host->InvalidateClient(false);
 }
 
 void TCustomLqFooterMargin::SetImageOverlayIndex(int value)
@@ -153,8 +154,8 @@ void TCustomLqFooterMargin::SetImageOverlayIndex(int value)
     if (value == m_image_overlay_index)
         return;
     m_image_overlay_index = value;
-    if (OwnerListview() != nullptr)
-        OwnerListview()->SafeInvalidateRect(nullptr, false);
+    if (ILqPaintHost* host = LqPaintHost(OwnerListview()))
+        host->InvalidateClient(false);
 }
 
 namespace {
@@ -277,8 +278,9 @@ void TLqPaintInfoBaseGroup::SetExpandable(bool value)
 {
     if (value == m_expandable)
         return;
-    if (!value && OwnerListview() != nullptr && OwnerListview()->Groups() != nullptr)
-        OwnerListview()->Groups()->ExpandAll();
+    ILqModelHost* host = ModelHost();
+    if (!value && host != nullptr && host->Groups() != nullptr)
+        host->Groups()->ExpandAll();
     m_expandable = value;
     Invalidate(false);
 }
