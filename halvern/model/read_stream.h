@@ -1,5 +1,5 @@
-// A file opened for reading with the largest read buffer that memory allows: what every
-// file reader opens by name.
+// A file opened for reading with a read buffer of its own, as large as memory allows up
+// to 64 KB: what every file reader opens by name.
 #ifndef HALVERN_MODEL_READ_STREAM_H
 #define HALVERN_MODEL_READ_STREAM_H
 
@@ -14,9 +14,12 @@ namespace halvern {
 
 class ReadStream {
 public:
-    // The buffer is 512 KB, halved until it can be had, never below 1 KB: below that
-    // the stream's own buffer serves.
-    static constexpr uint32_t kLargestBuffer = 0x80000;
+    // The buffer is 64 KB, halved until it can be had, never below 1 KB: below that
+    // the stream's own buffer serves. A larger one reads no faster (a system call per
+    // 64 KB costs nothing measurable, and the buffer stays in the processor's cache),
+    // but every page of it is a first touch for a read in a fresh process: 512 KB made
+    // a first read of a 4 MB drawing a third slower.
+    static constexpr uint32_t kLargestBuffer = 0x10000;
     static constexpr uint32_t kSmallestBuffer = 1024;
 
     // Opens path for reading; an empty stream (is_open() false) when Open fails, with
