@@ -175,6 +175,22 @@ bool EntityState::set_table_entry(int32_t code, const char* text) noexcept
     return m_line_type != 0 || text[0] == '\0' || same_text(text, "BYBLOCK");
 }
 
+bool EntityState::set_layer(const char* raw) noexcept
+{
+    DXFNameMemo* memo = m_lookups.layer_memo;
+    if (memo == nullptr || m_drawing == nullptr)
+        return set_table_entry(8, name_text(raw));
+    const LayerTableRec* table = &m_drawing->dxf_LayerTable;
+    if (const int32_t noted = memo->find(table, raw); noted > 0) {
+        m_layer = noted;
+        return true;
+    }
+    const bool found = set_table_entry(8, name_text(raw));
+    if (found)
+        memo->note(table, raw, m_layer);
+    return found;
+}
+
 bool EntityState::is_extruded() const noexcept
 {
     return !is_zero(m_extrusion.z - 1.0);
@@ -393,9 +409,16 @@ void read_insert(EntityReader<Source>& reader)
     // A group list only refers to blocks the drawing knows.
     if (known < 0)
         return;
-    insert.in_BlockName = blocks.bib_Blocks[known]->bi_Name;
-    insert.in_BlockIndex = blocks.bib_Blocks[known]->bi_BlockData;
-    reader.add_new(DXFItemInsert, [&](ItemRec& item) { item.it_Insert = insert; });
+    const BlockIdentifierRec* block = blocks.bib_Blocks[known];
+    insert.in_BlockName = block->bi_Name;
+    insert.in_BlockIndex = block->bi_BlockData;
+    ItemRec* item = reader.create(DXFItemInsert, 0);
+    if (item == nullptr)
+        return;
+    item->it_Insert = insert;
+    // The reader resolves the block again once every block of the file is known.
+    if (reader.add(item) && reader.lookups().inserts != nullptr)
+        reader.lookups().inserts->note(item, block, insert.in_BlockIndex);
 }
 
 template <typename Source>

@@ -3,10 +3,12 @@
 #define HALVERN_MODEL_DXF_ENTITY_PARSER_H
 
 #include <cstdint>
+#include <vector>
 
 #include "halvern/drawing.h"
 #include "halvern/items.h"
 #include "dxf_group_reader.h"
+#include "dxf_name_memo.h"
 #include "model/table_name_index.h"
 #include "osmark/files.h"
 
@@ -14,6 +16,32 @@ namespace halvern {
 
 class DrawingRegion;
 class DXFTextDecoder;
+
+// The INSERT items that a read made, so that the reader resolves their blocks at the
+// end without looking at every item of the drawing. An INSERT that the parser made
+// comes with the block identifier it refers to and the block index it was given then:
+// when the identifier still holds that index at the end, the item is left alone (and
+// its memory untouched). complete turns false when one could not be noted (memory):
+// the reader then looks at every item, as it would without the list.
+struct DXFInsertItems {
+    struct Entry {
+        ItemRec* item;
+        // NULL for an INSERT that must be looked up by its name.
+        const BlockIdentifierRec* block;
+        int32_t block_index;
+    };
+    std::vector<Entry> entries;
+    bool complete = true;
+
+    void note(ItemRec* item, const BlockIdentifierRec* block, int32_t block_index) noexcept
+    {
+        try {
+            entries.push_back(Entry{item, block, block_index});
+        } catch (...) {
+            complete = false;
+        }
+    }
+};
 
 // The indexes that the entity parser found last for a layer name, a line-type name and
 // a block name. Entities on one layer or line type, and INSERTs of one block, follow
@@ -33,9 +61,15 @@ struct DXFEntityLookups {
     TableNameIndex* layer_names = nullptr;
     TableNameIndex* line_type_names = nullptr;
     TableNameIndex* block_names = nullptr;
+    // The layers of the names as the file spells them, which a reader of many entities
+    // keeps (see dxf_name_memo.h); NULL when there is none.
+    DXFNameMemo* layer_memo = nullptr;
     // How the file encodes its strings (its header's code page), which its texts and
     // names are read through; NULL reads them as a file that declares none.
     const DXFTextDecoder* text_decoder = nullptr;
+    // Where the INSERT items that the parser adds to a buffer are noted, with their
+    // blocks; NULL when nobody keeps them.
+    DXFInsertItems* inserts = nullptr;
 };
 
 // Reads the entity whose name the value buffer holds (its 0 group was just read) up to

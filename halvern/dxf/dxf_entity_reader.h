@@ -157,6 +157,9 @@ public:
     // colour 7, the colour such a layer has in the program that wrote the file. false
     // when the table had no room for a new name.
     bool set_table_entry(int32_t code, const char* text) noexcept;
+    // The layer (code 8) whose name raw is as the file spells it: set_table_entry of
+    // its decoded name, answered from the lookups' memo of names where it holds raw.
+    bool set_layer(const char* raw) noexcept;
     void set_colour(int32_t colour) noexcept { m_colour = colour; }
     // Group 67: 1 puts the entity into a layout (paper space), 0 into the model.
     void set_space(int32_t space) noexcept { m_space = space != 0 ? 1u : 0u; }
@@ -278,6 +281,9 @@ public:
     {
         switch (code()) {
         case 8:
+            if (!set_layer(text()))
+                fail();
+            return true;
         case 6:
             if (!set_table_entry(code(), name_text(text())))
                 fail();

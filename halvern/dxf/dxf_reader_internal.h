@@ -129,6 +129,8 @@ private:
     BlockEnd read_block() noexcept;
     [[nodiscard]] bool add_end_block() noexcept;
     Flow read_entities() noexcept;
+    // The INSERT items among the block items from first on (an external file's copies).
+    void note_inserts_from(int32_t first) noexcept;
     void resolve_inserts() noexcept;
     void show_layout_without_model() noexcept;
 
@@ -149,7 +151,13 @@ private:
     TableNameIndex m_layer_names;
     TableNameIndex m_line_type_names;
     TableNameIndex m_block_names;
+    DXFNameMemo m_layer_memo;
     DXFEntityLookups m_lookups;
+    // The INSERT items of this read, and the items the buffers held before it, which
+    // are all that resolve_inserts looks at.
+    DXFInsertItems m_inserts;
+    int32_t m_items_before;
+    int32_t m_block_items_before;
     DXFTextDecoder m_text;
     std::string m_name;
     char m_value[DXF_GROUP_VALUE_SIZE] = {};

@@ -179,13 +179,17 @@ DXFFileReader::DXFFileReader(FileHandle& stream, DXFDrawingRec& drawing, bool sh
       m_item_step(drawing.dxf_ItemBuffer.ib_Size),
       m_block_step(drawing.dxf_BlockItemBuffer.ib_Size),
       m_expected_items(expected_items(file_bytes)), m_region(region),
+      m_items_before(drawing.dxf_ItemBuffer.ib_N),
+      m_block_items_before(drawing.dxf_BlockItemBuffer.ib_N),
       m_groups(stream, DXFDetectBinary(&stream), m_value, DXF_GROUP_VALUE_SIZE,
                context.line_counter())
 {
     m_lookups.layer_names = &m_layer_names;
     m_lookups.line_type_names = &m_line_type_names;
     m_lookups.block_names = &m_block_names;
+    m_lookups.layer_memo = &m_layer_memo;
     m_lookups.text_decoder = &m_text;
+    m_lookups.inserts = &m_inserts;
 }
 
 DXFFileReader::~DXFFileReader()
@@ -309,6 +313,8 @@ void DXFFileReader::read_header() noexcept
             m_text.set_code_page(m_groups.text());
         }
     }
+    // A header behind the entities changes how the names read after it decode.
+    m_layer_memo.clear();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -559,7 +565,9 @@ DXFFileReader::BlockEnd DXFFileReader::read_block() noexcept
 
     const bool section_ends = is_zero("ENDSEC");
     if (path[0] != '\0' && external) {
+        const int32_t members = blocks.ib_N;
         const int32_t loaded = ReadDXFExternalBlock(path, &m_drawing, m_context);
+        note_inserts_from(members);
         if (loaded != 0 && m_show_warnings)
             show_warning(loaded, path);
     }
@@ -623,27 +631,46 @@ void DXFFileReader::show_layout_without_model() noexcept
 // ---------------------------------------------------------------------------------------
 // Block references
 
+void DXFFileReader::note_inserts_from(int32_t first) noexcept
+{
+    const ItemBufferRec& blocks = m_drawing.dxf_BlockItemBuffer;
+    for (int32_t i = std::max(first, 0); i < blocks.ib_N; ++i) {
+        ItemRec* item = blocks.ib_Items[i];
+        if (item != nullptr && item->it_Header.ih_ItemType == DXFItemInsert)
+            m_inserts.note(item, nullptr, 0);
+    }
+}
+
 void DXFFileReader::resolve_inserts() noexcept
 {
     BlockIdentifierBufferRec& identifiers = m_drawing.dxf_BlockIdentifierBuffer;
-    // The identifiers by name, once: a drawing of many blocks and many INSERTs would
-    // otherwise compare every name with every INSERT's. Names are unique in the buffer;
-    // without memory for the index each INSERT searches as IsBlockKnown does.
+    // The identifiers by name, made when an INSERT is first looked up by its name: a
+    // drawing of many blocks and many INSERTs would otherwise compare every name with
+    // every INSERT's. Names are unique in the buffer; without memory for the index each
+    // INSERT searches as IsBlockKnown does.
     std::unordered_map<std::string_view, const BlockIdentifierRec*> by_name;
-    bool indexed = false;
-    try {
-        by_name.reserve(static_cast<size_t>(std::max(identifiers.bib_N, 0)));
-        for (int32_t i = 0; i < identifiers.bib_N; ++i) {
-            const BlockIdentifierRec* identifier = identifiers.bib_Blocks[i];
-            if (identifier != nullptr && identifier->bi_Name != nullptr)
-                by_name.emplace(identifier->bi_Name, identifier);
+    enum class Index {
+        Unmade,
+        Made,
+        Failed
+    } index_state = Index::Unmade;
+    const auto make_index = [&] {
+        try {
+            by_name.reserve(static_cast<size_t>(std::max(identifiers.bib_N, 0)));
+            for (int32_t i = 0; i < identifiers.bib_N; ++i) {
+                const BlockIdentifierRec* identifier = identifiers.bib_Blocks[i];
+                if (identifier != nullptr && identifier->bi_Name != nullptr)
+                    by_name.emplace(identifier->bi_Name, identifier);
+            }
+            return Index::Made;
+        } catch (...) {
+            return Index::Failed;
         }
-        indexed = true;
-    } catch (...) {
-        indexed = false;
-    }
+    };
     const auto find = [&](const char* name, char*& found_name, int32_t& index) {
-        if (!indexed)
+        if (index_state == Index::Unmade)
+            index_state = make_index();
+        if (index_state == Index::Failed)
             return IsBlockKnown(&identifiers, name, &found_name, &index) != 0;
         const auto found = by_name.find(name);
         if (found == by_name.end())
@@ -652,21 +679,39 @@ void DXFFileReader::resolve_inserts() noexcept
         index = found->second->bi_BlockData;
         return true;
     };
-    for (ItemBufferRec* buffer : {&m_drawing.dxf_BlockItemBuffer, &m_drawing.dxf_ItemBuffer}) {
-        for (int32_t i = 0; i < buffer->ib_N; ++i) {
-            ItemRec* item = buffer->ib_Items[i];
-            if (item == nullptr || item->it_Header.ih_ItemType != DXFItemInsert)
-                continue;
-            InsertRec& insert = item->it_Insert;
-            char* name = nullptr;
-            int32_t index = -1;
-            if (insert.in_BlockName != nullptr && find(insert.in_BlockName, name, index)) {
-                insert.in_BlockName = name;
-                insert.in_BlockIndex = index;
-            } else {
-                insert.in_BlockIndex = -1;
-            }
+    const auto resolve = [&](ItemRec* item) {
+        if (item == nullptr || item->it_Header.ih_ItemType != DXFItemInsert)
+            return;
+        InsertRec& insert = item->it_Insert;
+        char* name = nullptr;
+        int32_t index = -1;
+        if (insert.in_BlockName != nullptr && find(insert.in_BlockName, name, index)) {
+            insert.in_BlockName = name;
+            insert.in_BlockIndex = index;
+        } else {
+            insert.in_BlockIndex = -1;
         }
+    };
+    // The items this read added are looked at through its list of INSERTs, which spares
+    // a large drawing a pass over all its items; those the buffers held before, and all
+    // of them when the list lost one, one by one.
+    const bool listed = m_inserts.complete;
+    const ItemBufferRec* buffers[] = {&m_drawing.dxf_BlockItemBuffer, &m_drawing.dxf_ItemBuffer};
+    const int32_t before[] = {m_block_items_before, m_items_before};
+    for (int32_t b = 0; b < 2; ++b) {
+        const int32_t end = listed ? std::min(before[b], buffers[b]->ib_N) : buffers[b]->ib_N;
+        for (int32_t i = 0; i < end; ++i)
+            resolve(buffers[b]->ib_Items[i]);
+    }
+    if (!listed)
+        return;
+    for (const DXFInsertItems::Entry& entry : m_inserts.entries) {
+        // The name found would be this identifier's own (names are unique, and the
+        // INSERT holds its name): only a block index changed since needs the item.
+        if (entry.block == nullptr)
+            resolve(entry.item);
+        else if (entry.block->bi_BlockData != entry.block_index)
+            entry.item->it_Insert.in_BlockIndex = entry.block->bi_BlockData;
     }
 }
 

@@ -622,6 +622,110 @@ TEST(DxfReader, LayerTableSetsColourLineTypeAndOff)
     }
 }
 
+TEST(DxfReader, EntitiesLandOnTheLayerOfTheirNameWhateverCameBefore)
+{
+    // Layer names as entities give them and the layer each must land on, met again and
+    // again in turn among many others: names that differ in case, in their middle only,
+    // by a character at the end, longer than any buffer (cut to the value buffer),
+    // spelt with an escape, and empty (the automatic layer).
+    const std::string long_name(70, 'L');
+    const std::string cut_name(DXF_GROUP_VALUE_SIZE + 200, 'C');
+    const std::string cut_layer = cut_name.substr(0, DXF_GROUP_VALUE_SIZE - 1);
+    std::vector<std::pair<std::string, std::string>> names = {
+        {"WALLS", "WALLS"},
+        {"walls", "walls"},
+        {"Walls", "Walls"},
+        {"WALLS-NEW", "WALLS-NEW"},
+        {"WALL", "WALL"},
+        {"ABCDEFGH-1-STUVWXYZ", "ABCDEFGH-1-STUVWXYZ"},
+        {"ABCDEFGH-2-STUVWXYZ", "ABCDEFGH-2-STUVWXYZ"},
+        {"", ""},
+        {long_name, long_name},
+        {long_name + "X", long_name + "X"},
+        {cut_name, cut_layer},
+        {cut_name + "D", cut_layer},
+        {"\\U+0041BC", "ABC"},
+        {"ABC", "ABC"},
+        {"0", "0"},
+    };
+    // More names than a drawing usually has layers.
+    for (int i = 0; i < 700; ++i)
+        names.push_back({"GEN-" + std::to_string(i), "GEN-" + std::to_string(i)});
+    std::vector<Group> entities;
+    std::vector<std::string> expected;
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            // Each round in another order, the same name twice in a row now and then.
+            const auto& [raw, layer] = names[(i * (round + 1) * 7) % names.size()];
+            const int repeats = i % 5 == 0 ? 2 : 1;
+            for (int r = 0; r < repeats; ++r) {
+                entities.push_back({0, "POINT"});
+                entities.push_back({8, raw});
+                expected.push_back(layer);
+            }
+        }
+    }
+    // The LAYER table defines some of them, in another case for one.
+    const std::vector<Group> groups = concat({
+        section("TABLES", {{0, "TABLE"},
+                           {2, "LAYER"},
+                           {0, "LAYER"},
+                           {2, "WALLS"},
+                           {62, "3"},
+                           {0, "LAYER"},
+                           {2, "GEN-5"},
+                           {0, "LAYER"},
+                           {2, "abc"},
+                           {0, "ENDTAB"}}),
+        section("ENTITIES", entities),
+        kEof,
+    });
+    Drawing drawing;
+    ASSERT_EQ(read_image(dxf_test::ascii(groups), drawing.get()), 0);
+    const ItemBufferRec& items = drawing->dxf_ItemBuffer;
+    const LayerTableRec& layers = drawing->dxf_LayerTable;
+    ASSERT_EQ(static_cast<size_t>(items.ib_N), expected.size());
+    for (int32_t i = 0; i < items.ib_N; ++i) {
+        const int32_t layer = items.ib_Items[i]->it_Header.ih_Layer;
+        ASSERT_TRUE(layer >= 0 && layer < layers.lt_N) << i;
+        EXPECT_EQ(std::string(layers.lt_Layers[layer]->ld_Name), expected[i]) << "entity " << i;
+    }
+    // Every name once in the table: none was made twice, and the defined layers keep
+    // their colour while undefined ones are white.
+    std::set<std::string> seen;
+    for (int32_t i = 0; i < layers.lt_N; ++i)
+        EXPECT_TRUE(seen.insert(layers.lt_Layers[i]->ld_Name).second)
+            << layers.lt_Layers[i]->ld_Name;
+    ASSERT_STREQ(layers.lt_Layers[1]->ld_Name, "WALLS");
+    EXPECT_EQ(layers.lt_Layers[1]->ld_Colour, 3u);
+    for (int32_t i = 2; i < layers.lt_N; ++i)
+        EXPECT_EQ(layers.lt_Layers[i]->ld_Colour, 7u) << layers.lt_Layers[i]->ld_Name;
+}
+
+TEST(DxfReader, AHeaderBehindTheEntitiesDecodesTheLayerNamesAfterIt)
+{
+    // The same bytes name another layer once the header declared another code page.
+    const std::vector<Group> entities = {{0, "POINT"}, {8, "\xC4X"}, {0, "POINT"}, {8, "\xC4X"}};
+    const std::vector<Group> groups = concat({
+        section("ENTITIES", entities),
+        section("HEADER", {{9, "$DWGCODEPAGE"}, {3, "ANSI_1251"}}),
+        section("ENTITIES", entities),
+        kEof,
+    });
+    Drawing drawing;
+    ASSERT_EQ(read_image(dxf_test::ascii(groups), drawing.get()), 0);
+    const ItemBufferRec& items = drawing->dxf_ItemBuffer;
+    const LayerTableRec& layers = drawing->dxf_LayerTable;
+    ASSERT_EQ(items.ib_N, 4);
+    const auto layer_of = [&](int32_t i) {
+        return std::string(layers.lt_Layers[items.ib_Items[i]->it_Header.ih_Layer]->ld_Name);
+    };
+    EXPECT_EQ(layer_of(0), "\xC3\x84X"); // A with diaeresis
+    EXPECT_EQ(layer_of(1), "\xC3\x84X");
+    EXPECT_EQ(layer_of(2), "\xD0\x94X"); // Cyrillic De
+    EXPECT_EQ(layer_of(3), "\xD0\x94X");
+}
+
 TEST(DxfReader, TablesEndWithTheirSectionOrTheFile)
 {
     const std::vector<Group> entities = section("ENTITIES", {{0, "POINT"}});
@@ -802,6 +906,44 @@ TEST(DxfReader, InsertsFindTheirBlocksWhereverTheyAreDefined)
     EXPECT_EQ(items.ib_Items[1]->it_Insert.in_BlockName, name);
     // An INSERT inside a block is resolved as well.
     EXPECT_EQ(drawing->dxf_BlockItemBuffer.ib_Items[3]->it_Insert.in_BlockIndex, 0);
+}
+
+TEST(DxfReader, InsertsTakeTheLastDefinitionOfTheirBlock)
+{
+    // Each INSERT is made while its block's first definition is the known one (or none
+    // is); the file defines the block again after them.
+    Drawing drawing;
+    const std::vector<Group> groups = concat({
+        section("BLOCKS", {{0, "BLOCK"},
+                           {2, "TWICE"},
+                           {0, "POINT"},
+                           {0, "ENDBLK"},
+                           {0, "BLOCK"},
+                           {2, "USER"},
+                           {0, "INSERT"},
+                           {2, "TWICE"},
+                           {0, "ENDBLK"}}),
+        section("ENTITIES", {{0, "INSERT"}, {2, "TWICE"}, {0, "INSERT"}, {2, "USER"}}),
+        section("BLOCKS", {{0, "BLOCK"}, {2, "TWICE"}, {0, "LINE"}, {0, "ENDBLK"}}),
+        section("ENTITIES", {{0, "INSERT"}, {2, "TWICE"}}),
+        kEof,
+    });
+    ASSERT_EQ(read_image(dxf_test::ascii(groups), drawing.get()), 0);
+    const ItemBufferRec& blocks = drawing->dxf_BlockItemBuffer;
+    const ItemBufferRec& items = drawing->dxf_ItemBuffer;
+    ASSERT_EQ(blocks.ib_N, 9);
+    ASSERT_EQ(items.ib_N, 3);
+    ASSERT_EQ(blocks.ib_Items[6]->it_Header.ih_ItemType, DXFItemBlock);
+    char* name = nullptr;
+    int32_t index = 0;
+    ASSERT_EQ(IsBlockKnown(&drawing->dxf_BlockIdentifierBuffer, "TWICE", &name, &index), 1);
+    EXPECT_EQ(index, 6);
+    for (const ItemRec* insert : {blocks.ib_Items[4], items.ib_Items[0], items.ib_Items[2]}) {
+        ASSERT_EQ(insert->it_Header.ih_ItemType, DXFItemInsert);
+        EXPECT_EQ(insert->it_Insert.in_BlockIndex, 6);
+        EXPECT_EQ(insert->it_Insert.in_BlockName, name);
+    }
+    EXPECT_EQ(items.ib_Items[1]->it_Insert.in_BlockIndex, 3);
 }
 
 TEST(DxfReader, AReadAppendsToTheDrawing)

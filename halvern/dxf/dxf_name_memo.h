@@ -1,0 +1,126 @@
+// The table indexes of names as a file spells them, for the reader of a drawing whose
+// entities name a layer each.
+//
+// Most entities of a drawing name another layer than the one before, so the last hit
+// rarely serves; the names index (table_name_index.h) then hashes the decoded name a
+// byte at a time and compares it with the entry it finds through two pointers. This
+// memo holds a short name's bytes beside its index, in one cache line, and answers
+// from the raw value itself, before the name is decoded.
+//
+// It only ever holds answers the table gave for the same bytes, and it is right only
+// while those stay the table's answers: while the entries of the table are neither
+// removed nor renamed (a read only adds them, and names are unique) and the file's
+// strings decode the same way (clear() when the header declares an encoding). It
+// notes no failure (index 0 for a name): a later look-up may find room.
+#ifndef HALVERN_MODEL_DXF_NAME_MEMO_H
+#define HALVERN_MODEL_DXF_NAME_MEMO_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace halvern {
+
+class DXFNameMemo {
+public:
+    // Names of more bytes than this are looked up in the table each time.
+    static constexpr size_t kLongest = 59;
+
+    // The index noted for raw in table, 0 when there is none.
+    int32_t find(const void* table, const char* raw) const noexcept
+    {
+        if (m_slots == nullptr || table != m_table)
+            return 0;
+        const size_t length = std::strlen(raw);
+        if (length > kLongest)
+            return 0;
+        const size_t first = slot_of(raw, length);
+        for (size_t probe = 0; probe < kProbes; ++probe) {
+            const Slot& slot = m_slots[(first + probe) & (kSlots - 1)];
+            if (slot.length == kEmpty)
+                return 0;
+            if (slot.length == length && std::memcmp(slot.name, raw, length) == 0)
+                return slot.index;
+        }
+        return 0;
+    }
+
+    // Notes that raw is at index (above 0) of table; a memo of another table forgets
+    // that one's names first. Without memory for the slots, or room near the name's
+    // own slot, nothing is noted.
+    void note(const void* table, const char* raw, int32_t index) noexcept
+    {
+        const size_t length = std::strlen(raw);
+        if (index <= 0 || length > kLongest)
+            return;
+        if (table != m_table)
+            clear();
+        if (m_slots == nullptr) {
+            m_slots.reset(new (std::nothrow) Slot[kSlots]);
+            if (m_slots == nullptr)
+                return;
+        }
+        m_table = table;
+        const size_t first = slot_of(raw, length);
+        for (size_t probe = 0; probe < kProbes; ++probe) {
+            Slot& slot = m_slots[(first + probe) & (kSlots - 1)];
+            if (slot.length == length && std::memcmp(slot.name, raw, length) == 0)
+                return;
+            if (slot.length != kEmpty)
+                continue;
+            slot.length = static_cast<uint8_t>(length);
+            std::memcpy(slot.name, raw, length);
+            slot.index = index;
+            return;
+        }
+    }
+
+    void clear() noexcept
+    {
+        m_slots.reset();
+        m_table = nullptr;
+    }
+
+private:
+    // Slots of names by hash value, a name in the first free one from its own on: a
+    // drawing of a few hundred layers finds each in a probe or two. Names that find no
+    // free one near their own are looked up in the table each time.
+    static constexpr size_t kSlots = 512;
+    static constexpr size_t kProbes = 8;
+    static constexpr uint8_t kEmpty = 0xFF; // no name is this long
+
+    struct alignas(64) Slot {
+        int32_t index = 0;
+        uint8_t length = kEmpty;
+        char name[kLongest];
+    };
+    static_assert(sizeof(Slot) == 64);
+
+    // From the length and the first and last eight bytes (all of a shorter name), which
+    // tell apart names that differ in a prefix or in a number at their end.
+    static size_t slot_of(const char* raw, size_t length) noexcept
+    {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        if (length >= 8) {
+            std::memcpy(&head, raw, 8);
+            std::memcpy(&tail, raw + length - 8, 8);
+        } else {
+            for (size_t i = 0; i < length; ++i)
+                head = head << 8 | static_cast<unsigned char>(raw[i]);
+        }
+        uint64_t hash = (head * 0x9E3779B97F4A7C15u) ^ (tail * 0xC2B2AE3D27D4EB4Fu) ^ length;
+        hash ^= hash >> 29;
+        hash *= 0xBF58476D1CE4E5B9u;
+        return static_cast<size_t>(hash >> 55) & (kSlots - 1);
+    }
+
+    std::unique_ptr<Slot[]> m_slots;
+    const void* m_table = nullptr;
+};
+
+}
+
+#endif
