@@ -6,9 +6,9 @@
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
 #include "listview/input/selection.h"
+#include "listview/layout/scrollbars.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
-#include "listview/painting/layout.h"
 
 #include <gtest/gtest.h>
 

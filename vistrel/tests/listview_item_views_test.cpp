@@ -8,10 +8,11 @@
 #include "listview/control/listview.h"
 #include "listview/control/managers.h"
 #include "listview/input/selection.h"
+#include "listview/layout/cell_sizes.h"
+#include "listview/layout/rect_array.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
 #include "listview/painting/item_view.h"
-#include "listview/painting/layout.h"
 #include "listview_test_images.h"
 #include "platform/user_input.h"
 

@@ -14,7 +14,6 @@
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
 #include "listview/painting/item_view.h"
-#include "listview/painting/layout.h"
 #include "platform/drag_and_accessibility.h"
 #include "platform/system_metrics.h"
 #include "platform/user_paint.h"

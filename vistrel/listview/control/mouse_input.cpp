@@ -7,9 +7,9 @@
 #include "listview/control/managers.h"
 #include "listview/control/scoped_locks.h"
 #include "listview/input/selection.h"
+#include "listview/layout/scrollbars.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
-#include "listview/painting/layout.h"
 #include "platform/scroll_bars.h"
 #include "platform/system_metrics.h"
 

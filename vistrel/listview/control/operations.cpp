@@ -14,7 +14,6 @@
 #include "listview/model/items.h"
 #include "listview/model/stream_io.h"
 #include "listview/painting/alpha_blender.h"
-#include "listview/painting/layout.h"
 #include "platform/clipboard.h"
 #include "platform/com.h"
 #include "platform/user_input.h"
