@@ -143,6 +143,51 @@ TEST_F(ItemViewsTest, EachStyleMakesItsOwnViewClassAndACustomClassReplacesIt)
     EXPECT_NE(dynamic_cast<TLqViewTileItem*>(item->View()), nullptr);
 }
 
+// A view class of the application's own, derived from Base, that changes nothing.
+template <typename Base>
+class DerivedView : public Base {
+public:
+    using Base::Base;
+    static TLqViewItemClass ClassInfo()
+    {
+        static const TLqViewItemClassInfo info{
+            "DerivedView", Base::ClassInfo(),
+            [](TLqGroup* group) -> TLqViewItem* { return new DerivedView(group); }};
+        return &info;
+    }
+    TLqViewItemClass ClassType() const override { return ClassInfo(); }
+};
+
+TEST_F(ItemViewsTest, AViewClassDerivedFromAStylesViewAnswersAsThatStyle)
+{
+    TLqItem* item = add(QStringLiteral("a"));
+    const struct {
+        TLqViewItemClass view;
+        TLqImageSize image_size;
+        TLqInsertMarkerDir marker;
+        bool overlapped_focus;
+    } cases[] = {
+        {DerivedView<TLqViewFilmStripItem>::ClassInfo(), eisExtraLarge, dmdVert, true},
+        {DerivedView<TLqViewReportItem>::ClassInfo(), eisSmall, dmdHorz, false},
+        {DerivedView<TLqViewIconItem>::ClassInfo(), eisLarge, dmdVert, true},
+        {DerivedView<TLqViewTileItem>::ClassInfo(), eisExtraLarge, dmdVert, false},
+        // A view of no style answers as none does.
+        {DerivedView<TLqViewItem>::ClassInfo(), eisSmall, dmdHorz, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view->Parent->Name);
+        lv->OnItemCustomView = [&c](TObject*, TLqItem*, TLqListStyle, TLqViewItemClass& view) {
+            view = c.view;
+        };
+        // Whatever the control's view, the class decides.
+        lv->SetView(lv->View() == elsList ? elsGrid : elsList);
+        ASSERT_EQ(item->View()->ClassType(), c.view);
+        EXPECT_EQ(item->View()->PaintImageSize(), c.image_size);
+        EXPECT_EQ(item->View()->DropMarkerDir(), c.marker);
+        EXPECT_EQ(item->View()->OverlappedFocus(), c.overlapped_focus);
+    }
+}
+
 }
 
 namespace {
