@@ -27,10 +27,13 @@ namespace halvern::entity {
 namespace {
 
 // The last text group of an entity, kept while its other groups pass through the
-// shared value buffer.
+// shared value buffer. Only its text is set: clearing the whole buffer for every entity
+// cost more than reading most of them.
 struct TextValue {
-    char text[DXF_GROUP_VALUE_SIZE] = "";
+    char text[DXF_GROUP_VALUE_SIZE];
     size_t length = 0;
+
+    TextValue() noexcept { text[0] = '\0'; }
 
     void take(const char* value)
     {
