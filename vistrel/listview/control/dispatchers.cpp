@@ -2,10 +2,15 @@
 // selection, check, visibility, size, focus, enable and collapse notifications stay
 // silent while the control is being destroyed.
 #include "listview/control/listview.h"
-#include "listview/control/managers.h"
+#include "listview/input/hints.h"
+#include "listview/input/in_place_editing.h"
+#include "listview/input/ole_drag.h"
+#include "listview/layout/rect_array.h"
+#include "listview/model/columns.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
 #include "listview/model/sorting.h"
+#include "listview/painting/check_hot_track.h"
 #include "platform/drag_and_accessibility.h"
 
 #include <cstring>

@@ -6,7 +6,6 @@
 #include "listview/accessibility/task_panel.h"
 #include "listview/common/input_conversions.h"
 #include "listview/control/header.h"
-#include "listview/control/managers.h"
 #include "listview/control/scoped_locks.h"
 #include "listview/input/selection.h"
 #include "listview/model/columns.h"

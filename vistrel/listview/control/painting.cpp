@@ -6,14 +6,20 @@
 
 #include "listview/control/listview.h"
 
-#include "listview/control/managers.h"
+#include "listview/control/header.h"
+#include "listview/input/drag_managers.h"
+#include "listview/input/ole_drag.h"
 #include "listview/input/selection.h"
+#include "listview/layout/rect_array.h"
+#include "listview/layout/scrollbars.h"
 #include "listview/model/columns.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
+#include "listview/painting/background.h"
 #include "listview/painting/group_view.h"
 #include "listview/painting/item_view.h"
 #include "listview/painting/item_view_support.h"
+#include "listview/painting/paint_info.h"
 #include "platform/gdi.h"
 
 using namespace fw;

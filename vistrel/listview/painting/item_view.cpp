@@ -1,6 +1,7 @@
 #include "listview/painting/item_view.h"
 
 #include "listview/common/blending.h"
+#include "listview/common/canvas_store.h"
 #include "listview/common/check_bound_manager.h"
 #include "listview/common/common_units.h"
 #include "listview/common/drawing.h"
