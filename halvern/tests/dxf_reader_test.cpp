@@ -1917,6 +1917,23 @@ TEST(DxfGroupNumbers, TextRealsAreWhatStrToDoubleGives)
         std::string("1\0 2", 4),
         "--1",
         "+-1",
+        // Forms read only as far as their decimal goes: Fortran exponents, hexadecimal,
+        // infinities and NaNs, a comma for a point.
+        "1.5D3",
+        "-2.25d-2",
+        "0x1A",
+        "0x1p3",
+        "inf",
+        "-INF",
+        "infinity",
+        "nan",
+        "-nan(0)",
+        "1,000.5",
+        "+.5",
+        "1.5e+3",
+        "1.5E",
+        "1.5e-",
+        " \t-1.25\t",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE("'" + text + "'");
