@@ -10,7 +10,8 @@
 #include "units/vector_catalogue.h"
 #include "units/vector_object.h"
 
-#include "listview/control/managers.h"
+#include "listview/control/header.h"
+#include "listview/input/in_place_editing.h"
 #include "listview/layout/cell_sizes.h"
 #include "listview/layout/scrollbars.h"
 #include "listview/painting/paint_info.h"

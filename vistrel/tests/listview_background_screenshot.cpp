@@ -9,7 +9,6 @@
 #include "framework/forms.h"
 #include "framework/sysutils.h"
 #include "listview/control/listview.h"
-#include "listview/control/managers.h"
 #include "listview/painting/background.h"
 #include "platform/qt.h"
 

@@ -7,7 +7,6 @@
 #include "framework/sysutils.h"
 #include "listview/control/header.h"
 #include "listview/control/listview.h"
-#include "listview/control/managers.h"
 #include "listview/input/selection.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
@@ -15,6 +14,7 @@
 #include "listview/painting/background.h"
 #include "platform/gdi.h"
 #include "platform/qt.h"
+#include "platform/user_input.h"
 #include "platform/user_paint.h"
 
 #include <QtGui/QImage>

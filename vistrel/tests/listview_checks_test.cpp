@@ -4,13 +4,13 @@
 // to the control's window.
 
 #include "listview/control/listview.h"
-#include "listview/control/managers.h"
 #include "listview/layout/rect_array.h"
 #include "listview/layout/scrollbars.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
 #include "listview/painting/check_hot_track.h"
 #include "listview/painting/item_view.h"
+#include "listview/painting/paint_info.h"
 #include "platform/gdi.h"
 #include "platform/qt.h"
 #include "platform/user_input.h"

@@ -5,8 +5,9 @@
 
 #include "framework/graphics.h"
 #include "listview/common/text_routines.h"
+#include "listview/control/header.h"
 #include "listview/control/listview.h"
-#include "listview/control/managers.h"
+#include "listview/layout/rect_array.h"
 #include "listview/model/columns.h"
 #include "listview/painting/column_view.h"
 #include "listview/painting/item_view_support.h"

@@ -4,11 +4,11 @@
 
 #include "framework/classes.h"
 #include "listview/control/listview.h"
-#include "listview/control/managers.h"
 #include "listview/input/selection.h"
 #include "listview/model/data_interfaces.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
+#include "listview/painting/check_hot_track.h"
 #include "test_support/temp_folder.h"
 
 #include <gtest/gtest.h>

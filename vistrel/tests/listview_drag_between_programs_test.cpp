@@ -6,7 +6,7 @@
 
 #include "framework/forms.h"
 #include "listview/control/listview.h"
-#include "listview/control/managers.h"
+#include "listview/input/ole_drag.h"
 #include "listview/layout/scrollbars.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"

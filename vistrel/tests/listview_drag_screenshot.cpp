@@ -11,7 +11,8 @@
 // 0 when every check holds.
 
 #include "listview/control/listview.h"
-#include "listview/control/managers.h"
+#include "listview/input/drag_managers.h"
+#include "listview/input/ole_drag.h"
 #include "listview/input/selection.h"
 #include "listview/layout/scrollbars.h"
 #include "listview/model/groups.h"

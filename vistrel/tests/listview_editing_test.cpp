@@ -7,7 +7,7 @@
 #include "listview/common/text_routines.h"
 #include "listview/control/header.h"
 #include "listview/control/listview.h"
-#include "listview/control/managers.h"
+#include "listview/input/drag_managers.h"
 #include "listview/input/in_place_editing.h"
 #include "listview/input/selection.h"
 #include "listview/layout/rect_array.h"

@@ -4,11 +4,11 @@
 
 #include "framework/classes.h"
 #include "listview/control/listview.h"
-#include "listview/control/managers.h"
 #include "listview/input/selection.h"
 #include "listview/layout/scrollbars.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
+#include "listview/painting/paint_info.h"
 
 #include <gtest/gtest.h>
 

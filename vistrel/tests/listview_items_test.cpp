@@ -3,10 +3,11 @@
 
 #include "framework/classes.h"
 #include "listview/control/listview.h"
-#include "listview/control/managers.h"
 #include "listview/input/selection.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
+#include "listview/painting/check_hot_track.h"
+#include "listview/painting/paint_info.h"
 
 #include <gtest/gtest.h>
 

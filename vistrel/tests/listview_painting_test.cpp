@@ -5,9 +5,12 @@
 
 #include "framework/classes.h"
 #include "listview/common/text_routines.h"
+#include "listview/control/header.h"
 #include "listview/control/listview.h"
-#include "listview/control/managers.h"
+#include "listview/input/ole_drag.h"
 #include "listview/input/selection.h"
+#include "listview/layout/rect_array.h"
+#include "listview/layout/scrollbars.h"
 #include "listview/model/columns.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"

@@ -4,7 +4,7 @@
 
 #include "framework/classes.h"
 #include "listview/control/listview.h"
-#include "listview/control/managers.h"
+#include "listview/input/drag_managers.h"
 #include "listview/input/selection.h"
 #include "listview/layout/scrollbars.h"
 #include "listview/model/groups.h"

@@ -5,8 +5,8 @@
 
 #include "framework/classes.h"
 #include "listview/common/text_routines.h"
+#include "listview/control/header.h"
 #include "listview/control/listview.h"
-#include "listview/control/managers.h"
 #include "listview/input/selection.h"
 #include "listview/model/columns.h"
 #include "listview/model/data_interfaces.h"

@@ -2,8 +2,8 @@
 // kind, and a stream refused part-way leaves the control as it was.
 
 #include "framework/classes.h"
+#include "listview/control/header.h"
 #include "listview/control/listview.h"
-#include "listview/control/managers.h"
 #include "listview/input/selection.h"
 #include "listview/model/columns.h"
 #include "listview/model/groups.h"
