@@ -147,7 +147,9 @@ HPEN TPen::Handle()
 void TPen::Assign(TPersistent* source)
 {
     if (auto* pen = dynamic_cast<TPen*>(source); pen != nullptr) {
-        if (pen == this)
+        // As the setters do, an equal pen is no change: its handle stays.
+        if (pen == this || (m_color == pen->m_color && m_width == pen->m_width &&
+                            m_style == pen->m_style && m_mode == pen->m_mode))
             return;
         m_color = pen->m_color;
         m_width = pen->m_width;
@@ -213,7 +215,7 @@ HBRUSH TBrush::Handle()
 void TBrush::Assign(TPersistent* source)
 {
     if (auto* brush = dynamic_cast<TBrush*>(source); brush != nullptr) {
-        if (brush == this)
+        if (brush == this || (m_color == brush->m_color && m_style == brush->m_style))
             return;
         m_color = brush->m_color;
         m_style = brush->m_style;
@@ -312,11 +314,19 @@ void TFont::Assign(TPersistent* source)
     if (auto* font = dynamic_cast<TFont*>(source); font != nullptr) {
         if (font == this)
             return;
+        // Painters assign a font per cell: an equal font is no change, and one that
+        // differs in its colour alone keeps its handle, as SetColor does.
+        const bool same_face =
+            m_name == font->m_name && m_height == font->m_height && m_style == font->m_style;
+        const bool same_colour = m_color == font->m_color;
         m_name = font->m_name;
         m_height = font->m_height;
         m_style = font->m_style;
         m_color = font->m_color;
-        Changed();
+        if (!same_face)
+            Changed();
+        else if (!same_colour)
+            TGraphicsObject::Changed();
         return;
     }
     TGraphicsObject::Assign(source);

@@ -107,6 +107,50 @@ TEST(GraphicsObjects, OnChangeFiresForRealChangesAndAssignCopies)
     EXPECT_THROW(font.Assign(&pen), EConvertError);
 }
 
+// Assign, like the setters, tells its listeners only of a change, and a font that takes
+// another colour alone keeps its GDI font.
+TEST(Canvas, AssigningAnEqualObjectIsNoChange)
+{
+    int changes = 0;
+    const auto count = [&](TObject*) { ++changes; };
+    TPen pen;
+    TPen red_pen;
+    red_pen.SetColor(clRed);
+    pen.OnChange = count;
+    pen.Assign(&red_pen);
+    pen.Assign(&red_pen);
+    EXPECT_EQ(changes, 1);
+
+    changes = 0;
+    TBrush brush;
+    TBrush clear_brush;
+    clear_brush.SetStyle(bsClear);
+    brush.OnChange = count;
+    brush.Assign(&clear_brush);
+    brush.Assign(&clear_brush);
+    EXPECT_EQ(changes, 1);
+
+    changes = 0;
+    TFont font;
+    TFont other;
+    font.OnChange = count;
+    font.Assign(&other);
+    EXPECT_EQ(changes, 0);
+    const HFONT handle = font.Handle();
+    other.SetColor(clNavy);
+    font.Assign(&other);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(font.Color(), clNavy);
+    EXPECT_EQ(font.Handle(), handle) << "the colour is the DC's, not the font's";
+    other.SetHeight(-20);
+    font.Assign(&other);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(font.Height(), -20);
+    LOGFONTA record{};
+    ASSERT_NE(GetObjectA(font.Handle(), sizeof record, &record), 0);
+    EXPECT_EQ(record.lfHeight, -20);
+}
+
 TEST(Canvas, HandleSelectsTheCurrentPenBrushAndFont)
 {
     TBitmap bitmap;

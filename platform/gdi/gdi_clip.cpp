@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <optional>
 
 using namespace platform::gdi;
 
@@ -34,6 +35,29 @@ QRegion combined(const QRegion& a, const QRegion& b, int mode)
     }
 }
 
+// a - b when that is one rectangle (empty for none), as it is when b cuts a band off an
+// edge of a, misses a or covers it; nothing when it is more.
+std::optional<QRect> difference_as_rect(const QRect& a, const QRect& b)
+{
+    if (!a.intersects(b))
+        return a;
+    if (b.contains(a))
+        return QRect();
+    if (b.left() <= a.left() && b.right() >= a.right()) {
+        if (b.top() <= a.top())
+            return QRect(QPoint(a.left(), b.bottom() + 1), a.bottomRight());
+        if (b.bottom() >= a.bottom())
+            return QRect(a.topLeft(), QPoint(a.right(), b.top() - 1));
+    }
+    if (b.top() <= a.top() && b.bottom() >= a.bottom()) {
+        if (b.left() <= a.left())
+            return QRect(QPoint(b.right() + 1, a.top()), a.bottomRight());
+        if (b.right() >= a.right())
+            return QRect(a.topLeft(), QPoint(b.left() - 1, a.bottom()));
+    }
+    return std::nullopt;
+}
+
 // Combines the logical rectangle into the DC's clip (the whole surface when it has
 // none).
 int clip_to_rect(HDC hdc, const char* name, int left, int top, int right, int bottom, int mode)
@@ -51,7 +75,6 @@ int clip_to_rect(HDC hdc, const char* name, int left, int top, int right, int bo
     }
     try {
         const Surface& surface = dc->read_surface();
-        const QRegion current = dc->clip().value_or(QRegion(0, 0, surface.width, surface.height));
         // QRegion keeps its rectangles in int: a box reaching past the 32-bit range is cut
         // to what a surface can ever hold.
         const auto limit = [](LONG value) {
@@ -60,6 +83,29 @@ int clip_to_rect(HDC hdc, const char* name, int left, int top, int right, int bo
         };
         const QRect rect(QPoint(limit(box.left), limit(box.top)),
                          QPoint(limit(box.right) - 1, limit(box.bottom) - 1));
+        const std::optional<QRegion>& clip = dc->clip();
+        // Painters cut the same band out again and again: a clip the rectangle leaves as
+        // it is stays, mask and all.
+        if (clip.has_value() &&
+            ((mode == RGN_DIFF && !clip->intersects(rect)) ||
+             (mode == RGN_AND && rect.isValid() && rect.contains(clip->boundingRect()))))
+            return kind_of_region(*clip);
+        const QRect whole(0, 0, surface.width, surface.height);
+        // A clip of one rectangle (the whole surface without one) combined with a
+        // rectangle is worked out on the rectangles, as painters do per cell.
+        if ((mode == RGN_AND || mode == RGN_DIFF) &&
+            (!clip.has_value() || clip->rectCount() <= 1)) {
+            const QRect first = clip.has_value() ? clip->boundingRect() : whole;
+            const std::optional<QRect> single = mode == RGN_AND
+                                                    ? (rect.isValid() ? first & rect : QRect())
+                                                    : difference_as_rect(first, rect);
+            if (single.has_value()) {
+                const QRegion result = single->isEmpty() ? QRegion() : QRegion(*single);
+                dc->set_clip(result);
+                return kind_of_region(result);
+            }
+        }
+        const QRegion current = clip.value_or(QRegion(whole));
         const QRegion result = combined(current, rect.isValid() ? QRegion(rect) : QRegion(), mode);
         dc->set_clip(result);
         return kind_of_region(result);

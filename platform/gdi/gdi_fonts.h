@@ -4,6 +4,7 @@
 
 #include "gdi/gdi_objects.h"
 
+#include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtGui/QFont>
 
@@ -17,6 +18,9 @@ const QFont* qt_font_of(DeviceContext& dc);
 QString installed_face(const QString& asked);
 // The text metrics of the font a record makes; false when Qt cannot provide it.
 bool text_metrics_for(const LOGFONTA& record, TEXTMETRICA& metrics);
+// TextOutA on the DC; with `cut` (device pixels), the text lands only within it as
+// well as within the DC's clip (ExtTextOutW's ETO_CLIPPED), the DC's clip as it was.
+BOOL text_out(DeviceContext& dc, int x, int y, LPCSTR text, int count, const QRect* cut) noexcept;
 
 }
 

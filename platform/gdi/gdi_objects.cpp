@@ -497,7 +497,8 @@ void DeviceContext::take_surface(const Surface& surface)
     m_surface.clip = nullptr;
     if (!m_clip.has_value() || surface.is_empty())
         return;
-    const QRegion wanted = *m_clip & QRegion(0, 0, surface.width, surface.height);
+    const QRect whole(0, 0, surface.width, surface.height);
+    const QRegion wanted = whole.contains(m_clip->boundingRect()) ? *m_clip : *m_clip & whole;
     // The mask has the pixels' layout; with a negative stride its top row lies last.
     const ptrdiff_t stride = surface.stride;
     const size_t row_span = static_cast<size_t>(stride < 0 ? -stride : stride);

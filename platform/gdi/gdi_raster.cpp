@@ -9,8 +9,13 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::gdi {
 namespace {
@@ -422,33 +427,94 @@ void composite_mask(const Surface& surface, const uint8_t* mask, ptrdiff_t mask_
     }
 }
 
+namespace {
+
+// (top * level + below * (255 - level) + 127) / 255 for the red and blue channels at
+// once, each in its 16-bit lane: the sums stay below 65,536, and (x + (x >> 8) + 1) >> 8
+// is x / 255 for every x up to 65,152. Level 0 gives `below`, 255 gives `top`.
+inline uint32_t mix_lanes(uint32_t top, uint32_t below, uint32_t level)
+{
+    const uint32_t sum = top * level + below * (255 - level) + 0x007F007Fu;
+    return ((sum + ((sum >> 8) & 0x00FF00FFu) + 0x00010001u) >> 8) & 0x00FF00FFu;
+}
+
+#if defined(__SSE2__)
+// Four pixels of blend_mask at once, each channel in a 16-bit lane, by the same sums.
+inline void blend_four(uint32_t* pixels, const uint8_t* coverage, const uint8_t* clip,
+                       uint32_t colour, uint32_t alpha)
+{
+    uint32_t levels = 0;
+    std::memcpy(&levels, coverage, sizeof levels);
+    // Most of a text's mask is the gaps between and around its glyphs.
+    if (levels == 0)
+        return;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    // Each pixel's level in all four of its bytes.
+    __m128i level = _mm_cvtsi32_si128(static_cast<int>(levels));
+    level = _mm_unpacklo_epi8(level, level);
+    level = _mm_unpacklo_epi16(level, level);
+    const __m128i top = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(127);
+    const __m128i one = _mm_set1_epi16(1);
+    const auto mix = [&](__m128i below_lanes, __m128i level_lanes) {
+        __m128i sum = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(top, level_lanes),
+                          _mm_mullo_epi16(below_lanes, _mm_sub_epi16(full, level_lanes))),
+            half);
+        sum = _mm_add_epi16(_mm_add_epi16(sum, _mm_srli_epi16(sum, 8)), one);
+        return _mm_srli_epi16(sum, 8);
+    };
+    const __m128i low = mix(_mm_unpacklo_epi8(below, zero), _mm_unpacklo_epi8(level, zero));
+    const __m128i high = mix(_mm_unpackhi_epi8(below, zero), _mm_unpackhi_epi8(level, zero));
+    const __m128i mixed =
+        _mm_or_si128(_mm_and_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(0x00FFFFFF)),
+                     _mm_set1_epi32(static_cast<int>(alpha)));
+    __m128i kept = _mm_cmpeq_epi32(level, zero);
+    if (clip != nullptr) {
+        uint32_t clips = 0;
+        std::memcpy(&clips, clip, sizeof clips);
+        __m128i inside = _mm_cvtsi32_si128(static_cast<int>(clips));
+        inside = _mm_unpacklo_epi8(inside, inside);
+        inside = _mm_unpacklo_epi16(inside, inside);
+        kept = _mm_or_si128(kept, _mm_cmpeq_epi32(inside, zero));
+    }
+    const __m128i result = _mm_or_si128(_mm_and_si128(kept, below), _mm_andnot_si128(kept, mixed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), result);
+}
+#endif
+
+}
+
 void blend_mask(const Surface& surface, const uint8_t* mask, ptrdiff_t mask_stride, int left,
                 int top, int width, int height, uint32_t colour)
 {
     if (surface.is_empty() || width <= 0 || height <= 0)
         return;
+    const uint32_t top_red_blue = colour & 0x00FF00FFu;
+    const uint32_t top_green = (colour >> 8) & 0xFFu;
+    const uint32_t alpha = surface.alpha;
     for (int r = 0; r < height; ++r) {
         uint32_t* row = surface.pixel(left, top + r);
         const uint8_t* coverage = mask + r * mask_stride;
-        for (int c = 0; c < width; ++c) {
+        const uint8_t* clip = surface.clip_row(left, top + r);
+        const auto put = [&](int c) {
             const uint32_t level = coverage[c];
-            if (level == 0)
-                continue;
-            if (level == 255) {
-                row[c] = (colour & kRgb) | surface.alpha;
-                continue;
-            }
+            if (level == 0 || (clip != nullptr && clip[c] == 0))
+                return;
             const uint32_t below = row[c];
-            uint32_t mixed = 0;
-            for (int shift = 0; shift <= 16; shift += 8) {
-                const uint32_t top_channel = (colour >> shift) & 0xFFu;
-                const uint32_t bottom_channel = (below >> shift) & 0xFFu;
-                const uint32_t channel =
-                    (top_channel * level + bottom_channel * (255 - level) + 127) / 255;
-                mixed |= channel << shift;
-            }
-            row[c] = mixed | surface.alpha;
-        }
+            const uint32_t red_blue = mix_lanes(top_red_blue, below & 0x00FF00FFu, level);
+            const uint32_t green = mix_lanes(top_green, (below >> 8) & 0xFFu, level);
+            row[c] = red_blue | (green << 8) | alpha;
+        };
+        int c = 0;
+#if defined(__SSE2__)
+        for (; c + 4 <= width; c += 4)
+            blend_four(row + c, coverage + c, clip != nullptr ? clip + c : nullptr, colour, alpha);
+#endif
+        for (; c < width; ++c)
+            put(c);
     }
 }
 }

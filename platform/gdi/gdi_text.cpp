@@ -5,6 +5,7 @@
 #include "gdi/gdi_shapes.h"
 #include "kernel/make_win32_error.h"
 #include "platform/gdi.h"
+#include "platform/internal/text_masks.h"
 #include "qt/qt_application.h"
 
 #include <QtGui/QFont>
@@ -22,10 +23,13 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::gdi {
 
@@ -34,6 +38,30 @@ namespace platform::gdi {
 struct ShapedText {
     QList<QGlyphRun> runs;
     qreal ascent = 0;
+};
+
+// A text's coverage, drawn once and cut to the pixels it covers. Glyphs drawn on whole
+// pixels cover the same bytes wherever they land, so a text drawn again is put on the
+// surface from these bytes without Qt. `left` and `top` place the mask's first byte
+// from the text's start on its baseline.
+// A smooth text blended over one colour: drawn again over the same plain background,
+// as a list's cells are, it is copied instead of blended.
+struct BlendedText {
+    uint32_t colour = 0;
+    uint32_t below = 0;
+    uint32_t alpha = 0;
+    std::vector<uint32_t> pixels; // the mask's width * height
+};
+
+struct GlyphMask {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> bytes; // width * height, row by row
+    // The last blend over a plain background; masks are shared between threads.
+    mutable std::mutex lock;
+    mutable std::shared_ptr<const BlendedText> blended;
 };
 
 struct FontRealization {
@@ -53,6 +81,10 @@ struct FontRealization {
     // would not give drawText's pixels: a text with line separators or control
     // characters, or an underlined or struck-out font.
     bool shape(const char* text, int count, ShapedText& shaped);
+    // The coverage of a text drawn unturned with its start on a whole pixel, kept with
+    // its advance once measured; NULL where the glyphs cannot be drawn apart from
+    // drawText (as for shape) or the text is too large to keep.
+    std::shared_ptr<const GlyphMask> mask(const char* text, int count);
 
     QFont font;
     QFontMetrics metrics;
@@ -70,6 +102,7 @@ private:
         // data goes with that thread: they are drawn again on that thread only.
         uint64_t shaped_on = 0;
         ShapedText glyphs;
+        std::shared_ptr<const GlyphMask> mask;
         // When the text was last asked for: the least recent of its set makes way.
         uint64_t used = 0;
     };
@@ -357,6 +390,7 @@ FontRealization::Measured& FontRealization::take(std::string_view text)
     oldest->known = false;
     oldest->shaped = false;
     oldest->glyphs = ShapedText{};
+    oldest->mask.reset();
     oldest->text.assign(text);
     oldest->used = ++m_clock;
     return *oldest;
@@ -431,6 +465,92 @@ bool FontRealization::shape(const char* text, int count, ShapedText& shaped)
         found->shaped_on = thread;
     }
     return true;
+}
+
+namespace {
+
+// Whether texts keep their coverage; the tests that compare both ways of drawing turn
+// it off.
+std::atomic<bool> g_keep_masks{true};
+
+// A kept mask beyond this many bytes would cost more memory than drawing it again costs
+// time: texts that large are few on a screen.
+constexpr size_t kMaxKeptMaskBytes = 16384;
+
+}
+
+std::shared_ptr<const GlyphMask> FontRealization::mask(const char* text, int count)
+{
+    if (count <= 0 || !g_keep_masks.load(std::memory_order_relaxed))
+        return nullptr;
+    const std::string_view key(text, static_cast<size_t>(count));
+    int width = 0;
+    {
+        const std::lock_guard guard(m_lock);
+        const Measured* found = find(key);
+        // Kept only beside the text's advance, as its glyphs are.
+        if (found == nullptr || !found->known)
+            return nullptr;
+        if (found->mask != nullptr)
+            return found->mask;
+        width = found->width;
+    }
+    ShapedText shaped;
+    if (!shape(text, count, shaped))
+        return nullptr;
+    // The box draw_text gives the glyphs, with the text's start at the origin.
+    const double margin = text_metrics.tmHeight + text_metrics.tmMaxCharWidth + 2;
+    const QRect box = QRectF(0, -text_metrics.tmAscent, width, text_metrics.tmHeight)
+                          .adjusted(-margin, -margin, margin, margin)
+                          .toAlignedRect();
+    if (box.width() > kScratchMaskSide || box.height() > kScratchMaskSide)
+        return nullptr;
+    QImage image(box.size(), QImage::Format_Alpha8);
+    if (image.isNull())
+        return nullptr;
+    image.fill(0);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::TextAntialiasing, antialiased);
+        painter.translate(-box.left(), -box.top());
+        painter.setFont(font);
+        painter.setPen(QColor(0, 0, 0, 255));
+        const QPointF origin(0, -shaped.ascent);
+        for (const QGlyphRun& run : shaped.runs)
+            painter.drawGlyphRun(origin, run);
+    }
+    // Cut to the bytes the glyphs covered.
+    int left = box.width(), right = -1, top = box.height(), bottom = -1;
+    for (int y = 0; y < box.height(); ++y) {
+        const uint8_t* row = image.constScanLine(y);
+        for (int x = 0; x < box.width(); ++x) {
+            if (row[x] == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = y;
+        }
+    }
+    auto made = std::make_shared<GlyphMask>();
+    if (right >= 0) {
+        made->left = box.left() + left;
+        made->top = box.top() + top;
+        made->width = right - left + 1;
+        made->height = bottom - top + 1;
+        made->bytes.resize(static_cast<size_t>(made->width) * static_cast<size_t>(made->height));
+        for (int y = 0; y < made->height; ++y)
+            std::memcpy(made->bytes.data() + static_cast<size_t>(y) * made->width,
+                        image.constScanLine(top + y) + left, static_cast<size_t>(made->width));
+    }
+    if (made->bytes.size() <= kMaxKeptMaskBytes) {
+        const std::lock_guard guard(m_lock);
+        Measured* found = find(key);
+        if (found != nullptr && found->mask == nullptr)
+            found->mask = made;
+    }
+    return made;
 }
 
 Font::Font(const LOGFONTA& record) : GdiObject(ObjectKind::Font), m_record(record)
@@ -554,33 +674,160 @@ bool check_text(LPCSTR text, int count)
     return true;
 }
 
-// Draws the text from its shaped glyphs where the font can keep them, else through
-// drawText: both give the same pixels, the glyphs without shaping the text again.
-// A text that misses the surface is not shaped at all.
-void draw_text(DeviceContext& dc, FontRealization& font, const QTransform& place,
-               const TextLayout& layout, const char* text, int count)
+// Puts the DC's clip back as it was.
+class ClipRestorer {
+public:
+    explicit ClipRestorer(DeviceContext& dc) : m_dc(dc), m_saved(dc.clip()) {}
+    ~ClipRestorer() { m_dc.set_clip(std::move(m_saved)); }
+    ClipRestorer(const ClipRestorer&) = delete;
+    ClipRestorer& operator=(const ClipRestorer&) = delete;
+
+private:
+    DeviceContext& m_dc;
+    std::optional<QRegion> m_saved;
+};
+
+// The text's cell in the background colour (OPAQUE mode).
+void paint_background(DeviceContext& dc, const QTransform& place, const QRectF& cell,
+                      const QRectF& bounds)
+{
+    const Surface& surface = dc.surface();
+    Paint background;
+    background.colour = surface.device_pixel(dc.background_colour);
+    paint_coverage(
+        surface, bounds,
+        [&](QPainter& painter) {
+            painter.setTransform(place, true);
+            painter.fillRect(cell, QColor(0, 0, 0, 255));
+        },
+        background, R2_COPYPEN, &dc.scratch_mask());
+}
+
+// Blends a smooth text's visible part (`first`, width by height bytes of the mask, onto
+// surface pixel (x, y)) by copying the mask's blend over the background, where every
+// pixel under it has the same value and the clip takes them all; false, nothing drawn,
+// otherwise.
+bool put_blended(const Surface& surface, const GlyphMask& mask, const uint8_t* first, int x, int y,
+                 int width, int height, uint32_t colour)
+{
+    // Larger texts are few and their blends would cost memory.
+    constexpr size_t kMaxBlendedPixels = 4096;
+    if (mask.bytes.size() > kMaxBlendedPixels)
+        return false;
+    const uint32_t below = *surface.pixel(x, y);
+    for (int r = 0; r < height; ++r) {
+        const uint32_t* row = surface.pixel(x, y + r);
+        uint32_t differ = 0;
+        for (int c = 0; c < width; ++c)
+            differ |= row[c] ^ below;
+        if (differ != 0)
+            return false;
+        const uint8_t* clip = surface.clip_row(x, y + r);
+        if (clip != nullptr && std::memchr(clip, 0, static_cast<size_t>(width)) != nullptr)
+            return false;
+    }
+    std::shared_ptr<const BlendedText> blended;
+    {
+        const std::lock_guard guard(mask.lock);
+        blended = mask.blended;
+    }
+    if (blended == nullptr || blended->colour != colour || blended->below != below ||
+        blended->alpha != surface.alpha) {
+        // The blend of the whole mask, by the same code as any other.
+        auto made = std::make_shared<BlendedText>();
+        made->colour = colour;
+        made->below = below;
+        made->alpha = surface.alpha;
+        made->pixels.assign(mask.bytes.size(), below);
+        Surface plain;
+        plain.top_row = made->pixels.data();
+        plain.stride = mask.width;
+        plain.width = mask.width;
+        plain.height = mask.height;
+        plain.alpha = surface.alpha;
+        blend_mask(plain, mask.bytes.data(), mask.width, 0, 0, mask.width, mask.height, colour);
+        const std::lock_guard guard(mask.lock);
+        mask.blended = made;
+        blended = std::move(made);
+    }
+    const ptrdiff_t offset = first - mask.bytes.data();
+    for (int r = 0; r < height; ++r)
+        std::memcpy(surface.pixel(x, y + r), blended->pixels.data() + offset + r * mask.width,
+                    static_cast<size_t>(width) * sizeof(uint32_t));
+    return true;
+}
+
+// Puts a kept mask on the surface with the text's start at (x, y), as paint_coverage
+// would put the coverage it drew there, within `cut` as well as the DC's clip.
+void put_mask(const Surface& surface, const GlyphMask& mask, int64_t x, int64_t y,
+              const Paint& paint, bool graded, const QRect& cut)
+{
+    const int64_t left = x + mask.left;
+    const int64_t top = y + mask.top;
+    const int64_t x0 = std::max<int64_t>({left, 0, cut.x()});
+    const int64_t y0 = std::max<int64_t>({top, 0, cut.y()});
+    const int64_t x1 =
+        std::min<int64_t>({left + mask.width, surface.width, int64_t{cut.x()} + cut.width()});
+    const int64_t y1 =
+        std::min<int64_t>({top + mask.height, surface.height, int64_t{cut.y()} + cut.height()});
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const uint8_t* first = mask.bytes.data() + (y0 - top) * mask.width + (x0 - left);
+    const auto width = static_cast<int>(x1 - x0);
+    const auto height = static_cast<int>(y1 - y0);
+    if (graded) {
+        if (!put_blended(surface, mask, first, static_cast<int>(x0), static_cast<int>(y0), width,
+                         height, paint.colour))
+            blend_mask(surface, first, mask.width, static_cast<int>(x0), static_cast<int>(y0),
+                       width, height, paint.colour);
+    } else
+        composite_mask(surface, first, mask.width, static_cast<int>(x0), static_cast<int>(y0),
+                       width, height, paint, R2_COPYPEN);
+}
+
+// Draws the text from its kept mask where it is unturned, else from its shaped glyphs
+// where the font can keep them, else through drawText: all give the same pixels, the
+// glyphs without shaping the text again and the mask without drawing them again. A text
+// that misses the surface is not shaped at all.
+//
+// With `cut` (device pixels), the text is drawn within it as well as within the DC's
+// clip: a kept mask is put on the pixels of both, every other way of drawing goes
+// through the DC's clip cut to it for the while.
+void draw_text(DeviceContext& dc, FontRealization& font, const QTransform& place, bool turned,
+               const TextLayout& layout, const char* text, int count, const QRect* cut)
 {
     const Surface& surface = dc.surface();
     if (surface.is_empty())
         return;
+    const QRect whole(0, 0, surface.width, surface.height);
     const TEXTMETRICA& tm = font.text_metrics;
     const QRectF cell(layout.left, layout.baseline - tm.tmAscent, layout.width, tm.tmHeight);
     // Italic and wide glyphs may reach past their cell.
     const double margin = tm.tmHeight + tm.tmMaxCharWidth;
     const QRectF bounds = place.mapRect(cell.adjusted(-margin, -margin, margin, margin));
-    if (dc.background_mode == OPAQUE && layout.width > 0) {
-        Paint background;
-        background.colour = surface.device_pixel(dc.background_colour);
-        paint_coverage(
-            surface, bounds,
-            [&](QPainter& painter) {
-                painter.setTransform(place, true);
-                painter.fillRect(cell, QColor(0, 0, 0, 255));
-            },
-            background, R2_COPYPEN, &dc.scratch_mask());
-    }
+    if ((bounds.adjusted(-2, -2, 2, 2) & QRectF(whole)).isEmpty())
+        return;
     Paint foreground;
     foreground.colour = surface.device_pixel(dc.text_colour);
+    // Unturned, the start lies on a whole pixel: the reference point and the layout's
+    // offsets are whole numbers. An opaque background under a cut is left to the clip.
+    if (!turned && (cut == nullptr || dc.background_mode != OPAQUE)) {
+        if (const std::shared_ptr<const GlyphMask> mask = font.mask(text, count)) {
+            if (dc.background_mode == OPAQUE && layout.width > 0)
+                paint_background(dc, place, cell, bounds);
+            put_mask(surface, *mask, std::llround(place.dx() + layout.left),
+                     std::llround(place.dy() + layout.baseline), foreground, font.antialiased,
+                     cut != nullptr ? *cut : whole);
+            return;
+        }
+    }
+    std::optional<ClipRestorer> restore;
+    if (cut != nullptr) {
+        restore.emplace(dc);
+        dc.set_clip(dc.clip().value_or(QRegion(whole)) & QRegion(*cut));
+    }
+    if (dc.background_mode == OPAQUE && layout.width > 0)
+        paint_background(dc, place, cell, bounds);
     paint_coverage(
         surface, bounds,
         [&](QPainter& painter) {
@@ -604,6 +851,61 @@ void draw_text(DeviceContext& dc, FontRealization& font, const QTransform& place
 
 }
 
+BOOL platform::gdi::text_out(DeviceContext& dc, int x, int y, LPCSTR text, int count,
+                             const QRect* cut) noexcept
+{
+    dc.record("TextOutA(%d, %d, \"%.*s\")", x, y, text != nullptr ? std::max(count, 0) : 0,
+              text != nullptr ? text : "");
+    if (!check_text(text, count))
+        return FALSE;
+    try {
+        FontRealization* font = dc_font(dc);
+        if (font == nullptr)
+            return FALSE;
+        const bool update_position = (dc.text_align & TA_UPDATECP) != 0;
+        const POINT origin = update_position ? dc.position : POINT{x, y};
+        // The text is placed on device pixels; the current position stays logical.
+        const int64_t device_x = dc.device_x(origin.x);
+        const int64_t device_y = dc.device_y(origin.y);
+        if (!is_curve_coordinate(origin.x) || !is_curve_coordinate(origin.y) ||
+            !is_curve_coordinate(device_x) || !is_curve_coordinate(device_y)) {
+            platform::make_win32_error(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        const TextLayout layout =
+            layout_text(dc.text_align, font->text_metrics, font->advance(text, count));
+        const double angle = dc.font().record().lfEscapement / 10.0;
+        QTransform place;
+        place.translate(static_cast<double>(device_x), static_cast<double>(device_y));
+        place.rotate(-angle);
+
+        if (dc.path_state == PathState::Open) {
+            QPainterPath glyphs;
+            glyphs.addText(QPointF(layout.left, layout.baseline), font->font, text_of(text, count));
+            dc.path.addPath(place.map(glyphs));
+            dc.figure_open = false;
+        } else {
+            draw_text(dc, *font, place, angle != 0, layout, text, count, cut);
+        }
+        if (update_position) {
+            const double radians = angle * kHalfTurnRadians / 180.0;
+            dc.position.x =
+                origin.x + static_cast<LONG>(std::lround(layout.advance * std::cos(radians)));
+            dc.position.y =
+                origin.y - static_cast<LONG>(std::lround(layout.advance * std::sin(radians)));
+        }
+        return TRUE;
+    } catch (const std::bad_alloc&) {
+        platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+}
+
+void platform::keep_text_masks(bool keep)
+{
+    gdi::g_keep_masks.store(keep, std::memory_order_relaxed);
+}
+
 using namespace platform::gdi;
 
 extern "C" {
@@ -613,51 +915,7 @@ PLATFORM_API BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count) noexce
     DeviceContext* dc = object_of_kind<DeviceContext>(hdc);
     if (dc == nullptr)
         return FALSE;
-    dc->record("TextOutA(%d, %d, \"%.*s\")", x, y, text != nullptr ? std::max(count, 0) : 0,
-               text != nullptr ? text : "");
-    if (!check_text(text, count))
-        return FALSE;
-    try {
-        FontRealization* font = dc_font(*dc);
-        if (font == nullptr)
-            return FALSE;
-        const bool update_position = (dc->text_align & TA_UPDATECP) != 0;
-        const POINT origin = update_position ? dc->position : POINT{x, y};
-        // The text is placed on device pixels; the current position stays logical.
-        const int64_t device_x = dc->device_x(origin.x);
-        const int64_t device_y = dc->device_y(origin.y);
-        if (!is_curve_coordinate(origin.x) || !is_curve_coordinate(origin.y) ||
-            !is_curve_coordinate(device_x) || !is_curve_coordinate(device_y)) {
-            platform::make_win32_error(ERROR_INVALID_PARAMETER);
-            return FALSE;
-        }
-        const TextLayout layout =
-            layout_text(dc->text_align, font->text_metrics, font->advance(text, count));
-        const double angle = dc->font().record().lfEscapement / 10.0;
-        QTransform place;
-        place.translate(static_cast<double>(device_x), static_cast<double>(device_y));
-        place.rotate(-angle);
-
-        if (dc->path_state == PathState::Open) {
-            QPainterPath glyphs;
-            glyphs.addText(QPointF(layout.left, layout.baseline), font->font, text_of(text, count));
-            dc->path.addPath(place.map(glyphs));
-            dc->figure_open = false;
-        } else {
-            draw_text(*dc, *font, place, layout, text, count);
-        }
-        if (update_position) {
-            const double radians = angle * kHalfTurnRadians / 180.0;
-            dc->position.x =
-                origin.x + static_cast<LONG>(std::lround(layout.advance * std::cos(radians)));
-            dc->position.y =
-                origin.y - static_cast<LONG>(std::lround(layout.advance * std::sin(radians)));
-        }
-        return TRUE;
-    } catch (const std::bad_alloc&) {
-        platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
-    }
+    return text_out(*dc, x, y, text, count, nullptr);
 }
 
 PLATFORM_API BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics) noexcept

@@ -1,40 +1,53 @@
 // Text calls that take UTF-16: they draw and measure the UTF-8 form through the
 // 8-bit calls, so that both kinds of text share one font engine.
 
+#include "gdi/gdi_fonts.h"
 #include "gdi/gdi_objects.h"
 #include "kernel/make_win32_error.h"
 #include "platform/gdi.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QRect>
 #include <QtCore/QString>
-#include <QtGui/QRegion>
 
 #include <algorithm>
 #include <cstdint>
 #include <new>
-#include <optional>
-#include <utility>
 
 using namespace platform::gdi;
 
 namespace {
 
-QByteArray utf8_of(LPCWSTR text, int count)
-{
-    return QString::fromUtf16(text, count).toUtf8();
-}
-
-// Puts the DC's clip back as it was when the text was drawn.
-class ClipRestorer {
+// The UTF-8 form of a UTF-16 text. A short text of plain ASCII, as nearly every
+// caption and name is, is copied byte for byte without Qt: painters measure each text
+// they draw several times.
+class Utf8Text {
 public:
-    explicit ClipRestorer(DeviceContext& dc) : m_dc(dc), m_saved(dc.clip()) {}
-    ~ClipRestorer() { m_dc.set_clip(std::move(m_saved)); }
-    ClipRestorer(const ClipRestorer&) = delete;
-    ClipRestorer& operator=(const ClipRestorer&) = delete;
+    Utf8Text(LPCWSTR text, int count)
+    {
+        if (count <= kShort &&
+            std::all_of(text, text + count, [](char16_t unit) { return unit < 0x80; })) {
+            std::copy(text, text + count, m_short);
+            m_data = m_short;
+            m_size = count;
+            return;
+        }
+        m_long = QString::fromUtf16(text, count).toUtf8();
+        m_data = m_long.constData();
+        m_size = static_cast<int>(m_long.size());
+    }
+    Utf8Text(const Utf8Text&) = delete;
+    Utf8Text& operator=(const Utf8Text&) = delete;
+
+    const char* data() const { return m_data; }
+    int size() const { return m_size; }
 
 private:
-    DeviceContext& m_dc;
-    std::optional<QRegion> m_saved;
+    static constexpr int kShort = 256;
+    char m_short[kShort];
+    QByteArray m_long;
+    const char* m_data = nullptr;
+    int m_size = 0;
 };
 
 BOOL fill_with_background(HDC dc, const RECT& rect)
@@ -63,8 +76,8 @@ PLATFORM_API BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE 
         return FALSE;
     }
     try {
-        const QByteArray bytes = utf8_of(text, count);
-        return GetTextExtentPoint32A(dc, bytes.constData(), static_cast<int>(bytes.size()), size);
+        const Utf8Text bytes(text, count);
+        return GetTextExtentPoint32A(dc, bytes.data(), bytes.size(), size);
     } catch (const std::bad_alloc&) {
         platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
@@ -111,12 +124,9 @@ PLATFORM_API BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* r
             return FALSE;
         if (count == 0)
             return TRUE;
-        const QByteArray bytes = utf8_of(text, static_cast<int>(count));
+        const Utf8Text bytes(text, static_cast<int>(count));
         if ((options & ETO_CLIPPED) == 0)
-            return TextOutA(hdc, x, y, bytes.constData(), static_cast<int>(bytes.size()));
-        const ClipRestorer restore(*dc);
-        const Surface& surface = dc->surface();
-        const QRegion current = dc->clip().value_or(QRegion(0, 0, surface.width, surface.height));
+            return TextOutA(hdc, x, y, bytes.data(), bytes.size());
         // A rectangle with its corners the wrong way round clips everything away.
         // The clip is in device coordinates, the rectangle in logical ones.
         RECT box = *rect;
@@ -128,8 +138,7 @@ PLATFORM_API BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* r
             box.left, box.top,
             static_cast<int>(std::clamp<int64_t>(int64_t{box.right} - box.left, 0, INT32_MAX)),
             static_cast<int>(std::clamp<int64_t>(int64_t{box.bottom} - box.top, 0, INT32_MAX)));
-        dc->set_clip(current & QRegion(cut));
-        return TextOutA(hdc, x, y, bytes.constData(), static_cast<int>(bytes.size()));
+        return text_out(*dc, x, y, bytes.data(), bytes.size(), &cut);
     } catch (const std::bad_alloc&) {
         platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;

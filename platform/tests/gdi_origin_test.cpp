@@ -285,6 +285,71 @@ TEST(ClipRectangles, ExcludeAndIntersectTakeLogicalRectangles)
     EXPECT_EQ(IntersectClipRect(dc, INT32_MIN + 10, 0, INT32_MIN + 20, 5), ERROR);
 }
 
+// A clip of one rectangle, or none, cut or narrowed by a rectangle comes out as the
+// regions combined by CombineRgn do: of the same kind, letting the same pixels through.
+TEST(ClipRectangles, ComeOutAsTheirRegionsCombine)
+{
+    constexpr int kWidth = 48;
+    constexpr int kHeight = 32;
+    constexpr RECT kNone{0, 0, 0, 0};
+    constexpr RECT kCell{4, 10, 30, 20};
+    const struct {
+        const char* name;
+        RECT start; // kNone: no clip
+        bool exclude;
+        RECT rect;
+    } cases[] = {
+        {"the top band", kNone, true, {0, 0, kWidth, 8}},
+        {"the bottom band", kNone, true, {-5, 20, kWidth + 5, 40}},
+        {"the left strip", kNone, true, {-1, -1, 10, kHeight}},
+        {"the right strip", kNone, true, {40, 0, 60, kHeight}},
+        {"a hole", kNone, true, {10, 10, 20, 20}},
+        {"all of it", kNone, true, {-1, -1, kWidth + 1, kHeight + 1}},
+        {"beside it", kNone, true, {kWidth + 2, 0, kWidth + 10, kHeight}},
+        {"nothing wide", kNone, true, {10, 10, 10, 20}},
+        {"a cell's top", kCell, true, {0, 0, kWidth, 12}},
+        {"a cell's right", kCell, true, {25, 0, kWidth, kHeight}},
+        {"a cell's corner", kCell, true, {0, 0, 10, 14}},
+        {"a cell", kNone, false, {4, 10, 30, 20}},
+        {"over the edge", kNone, false, {30, 20, 90, 90}},
+        {"a cell in a cell", kCell, false, {20, 0, 40, 15}},
+        {"a cell apart", kCell, false, {35, 22, 40, 30}},
+    };
+    const auto fill = [](HDC dc, COLORREF colour) {
+        HBRUSH brush = CreateSolidBrush(colour);
+        HGDIOBJ old = SelectObject(dc, brush);
+        PatBlt(dc, 0, 0, kWidth, kHeight, PATCOPY);
+        SelectObject(dc, old);
+        DeleteObject(brush);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool clipped = c.start.right > c.start.left;
+        MemorySurface kept(kWidth, kHeight);
+        fill(kept.dc(), RGB(255, 255, 255));
+        HRGN expected =
+            clipped ? CreateRectRgn(c.start.left, c.start.top, c.start.right, c.start.bottom)
+                    : CreateRectRgn(0, 0, kWidth, kHeight);
+        if (clipped)
+            SelectClipRgn(kept.dc(), expected);
+        HRGN rect = CreateRectRgn(c.rect.left, c.rect.top, c.rect.right, c.rect.bottom);
+        const int kind = CombineRgn(expected, expected, rect, c.exclude ? RGN_DIFF : RGN_AND);
+        DeleteObject(rect);
+        EXPECT_EQ(c.exclude ? ExcludeClipRect(kept.dc(), c.rect.left, c.rect.top, c.rect.right,
+                                              c.rect.bottom)
+                            : IntersectClipRect(kept.dc(), c.rect.left, c.rect.top, c.rect.right,
+                                                c.rect.bottom),
+                  kind);
+        fill(kept.dc(), RGB(0, 0, 255));
+        MemorySurface fresh(kWidth, kHeight);
+        fill(fresh.dc(), RGB(255, 255, 255));
+        SelectClipRgn(fresh.dc(), expected);
+        fill(fresh.dc(), RGB(0, 0, 255));
+        EXPECT_EQ(kept.snapshot(), fresh.snapshot());
+        DeleteObject(expected);
+    }
+}
+
 TEST(ClipRectangles, DrawTextKeepsToTheClip)
 {
     // A caption scrolled under an excluded header band must not show in it.

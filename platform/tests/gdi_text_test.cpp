@@ -201,6 +201,55 @@ TEST_F(TextTest, AntialiasingFollowsTheQualityAsked)
     }
 }
 
+// Smooth glyphs keep to the clip as plain ones do, whether a clip region or
+// ETO_CLIPPED's rectangle cuts the text through its glyphs.
+TEST_F(TextTest, AntialiasedTextKeepsToTheClip)
+{
+    LOGFONTA record{};
+    record.lfHeight = -20;
+    record.lfQuality = ANTIALIASED_QUALITY;
+    std::strncpy(record.lfFaceName, "Arial", LF_FACESIZE - 1);
+    use_font(CreateFontIndirectA(&record));
+    SetBkMode(dc(), TRANSPARENT);
+    const RECT keep{30, 20, 60, 34};
+    const std::wstring wide = L"Wgj_Wgj";
+    const std::u16string text(wide.begin(), wide.end());
+    const struct {
+        const char* name;
+        std::function<void()> draw;
+    } cases[] = {
+        {"clip region",
+         [&] {
+             IntersectClipRect(dc(), keep.left, keep.top, keep.right, keep.bottom);
+             TextOutA(dc(), 20, 15, "Wgj_Wgj", 7);
+         }},
+        {"ETO_CLIPPED",
+         [&] {
+             ExtTextOutW(dc(), 20, 15, ETO_CLIPPED, &keep, text.c_str(),
+                         static_cast<UINT>(text.size()), nullptr);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_surface.fill(kWhitePixel);
+        SelectClipRgn(dc(), nullptr);
+        c.draw();
+        SelectClipRgn(dc(), nullptr);
+        int inside = 0;
+        for (int y = 0; y < m_surface.height(); ++y) {
+            for (int x = 0; x < m_surface.width(); ++x) {
+                if (m_surface.at(x, y) == kWhitePixel)
+                    continue;
+                const bool kept =
+                    x >= keep.left && x < keep.right && y >= keep.top && y < keep.bottom;
+                EXPECT_TRUE(kept) << x << "," << y;
+                inside += kept ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inside, 20) << "the text shows within the clip";
+    }
+}
+
 TEST_F(TextTest, AlignmentPlacesTheReferencePoint)
 {
     use_font(make_font("Arial", -20));
