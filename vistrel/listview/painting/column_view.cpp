@@ -114,6 +114,155 @@ TRect TLqViewColumn::ItemRect(TLqColumn* column, TLqCellRectType rect_type)
     return LqRectOfType(rects, rect_type);
 }
 
+namespace {
+
+// The check box at the cell's left, centred in its height; without one, an empty
+// rectangle at the left edge that the image and label start after.
+void place_cell_check_box(TLqRectArrayObject& r, TLqPaintInfoColumn* info, const TRect& bounds)
+{
+    r.CheckRect = TRect{bounds.Left, bounds.Top, bounds.Left, bounds.Bottom};
+    if (info->CheckType() == ectNone)
+        return;
+    const TRect box = CheckBoxBounds(info->CheckSize());
+    r.CheckRect.Left += info->CheckIndent();
+    r.CheckRect.Top += (bounds.Height() - box.Height()) / 2;
+    r.CheckRect.Right = r.CheckRect.Left + box.Width();
+    r.CheckRect.Bottom = r.CheckRect.Top + box.Height();
+}
+
+// The image on the side the paint information names, the label taking the rest of the
+// cell after the check box.
+void place_cell_image_and_label(TLqRectArrayObject& r, TLqColumn* column, TLqPaintInfoColumn* info,
+                                const TRect& bounds, int image_w, int image_h)
+{
+    r.IconRect = TRect{r.CheckRect.Right, bounds.Top, r.CheckRect.Right, bounds.Bottom};
+    r.LabelRect = with_left(bounds, r.CheckRect.Right);
+    if (column->ImageIndex() < 0)
+        return;
+    const int centred_top = bounds.Top + (bounds.Height() - image_h) / 2;
+    switch (info->ImagePosition()) {
+    case ehpLeft: {
+        const int left = r.CheckRect.Right + info->ImageIndent();
+        r.IconRect = TRect{left, centred_top, left + image_w, centred_top + image_h};
+        r.LabelRect.Left = r.IconRect.Right + info->CaptionIndent();
+        break;
+    }
+    case ehpTop: {
+        const int top = bounds.Top + info->ImageIndent();
+        r.IconRect = TRect{bounds.Left, top, bounds.Right, top + image_h};
+        r.LabelRect.Top = r.IconRect.Bottom + info->CaptionIndent();
+        break;
+    }
+    case ehpRight: {
+        const int right = bounds.Right - info->ImageIndent();
+        r.IconRect = TRect{right - image_w, centred_top, right, centred_top + image_h};
+        r.LabelRect.Right = r.IconRect.Left - info->CaptionIndent();
+        break;
+    }
+    case ehpBottom: {
+        const int bottom = bounds.Bottom - info->ImageIndent();
+        r.IconRect = TRect{bounds.Left, bottom - image_h, bounds.Right, bottom};
+        r.LabelRect.Bottom = r.IconRect.Top - info->CaptionIndent();
+        break;
+    }
+    }
+}
+
+// Room for the sort glyph at the label's left or right end, taken from the label; an
+// empty rectangle at the label's start when the column is not sorted or has no glyph.
+void place_cell_sort_glyph(TLqRectArrayObject& r, TLqColumn* column, TLqPaintInfoColumn* info,
+                           const TRect& bounds, const TBitmap* glyph)
+{
+    if (column->SortDirection() == esdNone || glyph == nullptr) {
+        r.SortRect = TRect{r.LabelRect.Left, r.LabelRect.Top, r.LabelRect.Left, r.LabelRect.Bottom};
+        return;
+    }
+    const int glyph_w = glyph->Width();
+    const int top = bounds.Top + (bounds.Height() - glyph->Height()) / 2;
+    const int room = info->SortGlyphIndent() + glyph_w;
+    if (info->SortGlyphAlign() == esgaLeft) {
+        const int left = r.LabelRect.Left;
+        r.SortRect = TRect{left, top, left + glyph_w, top + glyph->Height()};
+        r.LabelRect.Left += room;
+    } else {
+        const int right = r.LabelRect.Right;
+        r.SortRect = TRect{right - glyph_w, top, right, top + glyph->Height()};
+        r.LabelRect.Right -= room;
+    }
+}
+
+// A square drop-down arrow at the right end, shown always or on the hot column, and
+// only when the label keeps room for some text beside it.
+void place_cell_drop_down_arrow(TLqRectArrayObject& r, TLqColumn* column, const TRect& bounds)
+{
+    const int bounds_h = bounds.Height();
+    r.DropDownArrow = TRect{bounds.Right, bounds.Top, bounds.Right, bounds.Bottom};
+    const TLqColumnDropDownButton* button = column->DropDownButton();
+    if (button != nullptr && button->Visible() && r.LabelRect.Width() > bounds_h + 10 &&
+        (button->AlwaysShow() || column->HotTracking())) {
+        r.LabelRect.Right -= bounds_h;
+        r.DropDownArrow.Left -= bounds_h;
+    }
+}
+
+// The caption's lines measured inside the label (on the canvas when there is one) and
+// moved down by the vertical alignment; then the sort glyph follows the measured text.
+void place_cell_caption(TLqRectArrayObject& r, TLqViewColumn& view, TLqColumn* column,
+                        TLqPaintInfoColumn* info, TCanvas* canvas)
+{
+    const TRect& label = r.LabelRect;
+    if (label.Right < label.Left || label.Bottom < label.Top) {
+        // Empty, but where the label starts, so that the sort glyph stays in the cell.
+        r.TextRect = TRect{label.Left, label.Top, label.Left, label.Top};
+        r.SortRect = LqOffset(r.SortRect, r.TextRect.Right - r.SortRect.Left, 0);
+        return;
+    }
+    TRect text = label;
+    if (column->Alignment() == taLeftJustify) {
+        text.Left += info->CaptionIndent();
+        text.Right -= 4;
+    } else if (column->Alignment() == taRightJustify) {
+        text.Right -= info->CaptionIndent();
+        text.Left += 4;
+    }
+    text = Shrink(text, 2);
+    const int lines = info->CaptionLines();
+    r.TextRects.assign(static_cast<size_t>(std::max(lines, 0)) + 1, TRect{});
+    r.TextRects[0] = text;
+    if (canvas != nullptr) {
+        view.LoadTextFont(column, canvas);
+        DrawTextWithFlags(canvas->Handle(), column->Caption(), r.TextRects[0],
+                          dtfCalcRect | dtfCalcRectKeepWidth | dtfTop |
+                              AlignmentFlag(column->Alignment()),
+                          lines);
+    }
+    // The first line is the measured caption, even when empty: it keeps the place
+    // where the sort glyph follows it.
+    r.TextRect = r.TextRects[0];
+    for (size_t i = 1; i < r.TextRects.size(); ++i)
+        if (!r.TextRects[i].IsEmpty())
+            r.TextRect = LqUnion(r.TextRect, r.TextRects[i]);
+    const int spare = label.Height() - r.TextRect.Height();
+    int text_down = 0;
+    int lines_down = 0;
+    if (info->VAlignment() == cvaBottom) {
+        text_down = spare;
+        lines_down = spare - 4;
+    } else if (info->VAlignment() == cvaCenter) {
+        text_down = spare / 2;
+        lines_down = (spare - 4) / 2;
+    }
+    r.TextRect = LqOffset(r.TextRect, 0, text_down);
+    for (TRect& line : r.TextRects)
+        line = LqOffset(line, 0, lines_down);
+    r.SortRect = LqOffset(r.SortRect, r.TextRect.Right - r.SortRect.Left, 0);
+}
+
+}
+
+// The parts are placed from the left in order: check box, image, then what is left of
+// the label shrinks for the sort glyph and the drop-down arrow before the caption is
+// measured in it.
 void TLqViewColumn::ItemRectArray(TLqColumn* column, TLqRectArrayObject& rect_array)
 {
     if (column == nullptr)
@@ -130,122 +279,12 @@ void TLqViewColumn::ItemRectArray(TLqColumn* column, TLqRectArrayObject& rect_ar
     GetImageSize(column, image_w, image_h);
 
     const TRect bounds = Shrink(column->ViewRect(), 2);
-    const int bounds_h = bounds.Height();
-    r.BoundsRect = bounds;
-    r.CheckRect = TRect{bounds.Left, bounds.Top, bounds.Left, bounds.Bottom};
-    r.DropDownArrow = TRect{bounds.Right, bounds.Top, bounds.Right, bounds.Bottom};
-
-    if (info->CheckType() != ectNone) {
-        const TRect box = CheckBoxBounds(info->CheckSize());
-        r.CheckRect.Left += info->CheckIndent();
-        r.CheckRect.Top += (bounds_h - box.Height()) / 2;
-        r.CheckRect.Right = r.CheckRect.Left + box.Width();
-        r.CheckRect.Bottom = r.CheckRect.Top + box.Height();
-    }
-
-    r.IconRect = TRect{r.CheckRect.Right, bounds.Top, r.CheckRect.Right, bounds.Bottom};
-    r.LabelRect = with_left(bounds, r.CheckRect.Right);
-    if (column->ImageIndex() >= 0) {
-        const int centred_top = bounds.Top + (bounds_h - image_h) / 2;
-        switch (info->ImagePosition()) {
-        case ehpLeft: {
-            const int left = r.CheckRect.Right + info->ImageIndent();
-            r.IconRect = TRect{left, centred_top, left + image_w, centred_top + image_h};
-            r.LabelRect.Left = r.IconRect.Right + info->CaptionIndent();
-            break;
-        }
-        case ehpTop: {
-            const int top = bounds.Top + info->ImageIndent();
-            r.IconRect = TRect{bounds.Left, top, bounds.Right, top + image_h};
-            r.LabelRect.Top = r.IconRect.Bottom + info->CaptionIndent();
-            break;
-        }
-        case ehpRight: {
-            const int right = bounds.Right - info->ImageIndent();
-            r.IconRect = TRect{right - image_w, centred_top, right, centred_top + image_h};
-            r.LabelRect.Right = r.IconRect.Left - info->CaptionIndent();
-            break;
-        }
-        case ehpBottom: {
-            const int bottom = bounds.Bottom - info->ImageIndent();
-            r.IconRect = TRect{bounds.Left, bottom - image_h, bounds.Right, bottom};
-            r.LabelRect.Bottom = r.IconRect.Top - info->CaptionIndent();
-            break;
-        }
-        }
-    }
-
-    TBitmap* glyph = host != nullptr ? host->GlobalImages()->ColumnSortUp() : nullptr;
-    if (column->SortDirection() != esdNone && glyph != nullptr) {
-        const int glyph_w = glyph->Width();
-        const int top = bounds.Top + (bounds_h - glyph->Height()) / 2;
-        const int room = info->SortGlyphIndent() + glyph_w;
-        if (info->SortGlyphAlign() == esgaLeft) {
-            const int left = r.LabelRect.Left;
-            r.SortRect = TRect{left, top, left + glyph_w, top + glyph->Height()};
-            r.LabelRect.Left += room;
-        } else {
-            const int right = r.LabelRect.Right;
-            r.SortRect = TRect{right - glyph_w, top, right, top + glyph->Height()};
-            r.LabelRect.Right -= room;
-        }
-    } else {
-        r.SortRect = TRect{r.LabelRect.Left, r.LabelRect.Top, r.LabelRect.Left, r.LabelRect.Bottom};
-    }
-
-    const TLqColumnDropDownButton* button = column->DropDownButton();
-    if (button != nullptr && button->Visible() && r.LabelRect.Width() > bounds_h + 10 &&
-        (button->AlwaysShow() || column->HotTracking())) {
-        r.LabelRect.Right -= bounds_h;
-        r.DropDownArrow.Left -= bounds_h;
-    }
-
-    const TRect& label = r.LabelRect;
-    if (label.Right >= label.Left && label.Bottom >= label.Top) {
-        TRect text = label;
-        if (column->Alignment() == taLeftJustify) {
-            text.Left += info->CaptionIndent();
-            text.Right -= 4;
-        } else if (column->Alignment() == taRightJustify) {
-            text.Right -= info->CaptionIndent();
-            text.Left += 4;
-        }
-        text = Shrink(text, 2);
-        const int lines = info->CaptionLines();
-        r.TextRects.assign(static_cast<size_t>(std::max(lines, 0)) + 1, TRect{});
-        r.TextRects[0] = text;
-        if (TCanvas* canvas = host != nullptr ? host->ScratchCanvas() : nullptr) {
-            LoadTextFont(column, canvas);
-            DrawTextWithFlags(canvas->Handle(), column->Caption(), r.TextRects[0],
-                              dtfCalcRect | dtfCalcRectKeepWidth | dtfTop |
-                                  AlignmentFlag(column->Alignment()),
-                              lines);
-        }
-        // The first line is the measured caption, even when empty: it keeps the place
-        // where the sort glyph follows it.
-        r.TextRect = r.TextRects[0];
-        for (size_t i = 1; i < r.TextRects.size(); ++i)
-            if (!r.TextRects[i].IsEmpty())
-                r.TextRect = LqUnion(r.TextRect, r.TextRects[i]);
-        const int spare = label.Height() - r.TextRect.Height();
-        int text_down = 0;
-        int lines_down = 0;
-        if (info->VAlignment() == cvaBottom) {
-            text_down = spare;
-            lines_down = spare - 4;
-        } else if (info->VAlignment() == cvaCenter) {
-            text_down = spare / 2;
-            lines_down = (spare - 4) / 2;
-        }
-        r.TextRect = LqOffset(r.TextRect, 0, text_down);
-        for (TRect& line : r.TextRects)
-            line = LqOffset(line, 0, lines_down);
-    } else {
-        // Empty, but where the label starts, so that the sort glyph stays in the cell.
-        r.TextRect = TRect{label.Left, label.Top, label.Left, label.Top};
-    }
-
-    r.SortRect = LqOffset(r.SortRect, r.TextRect.Right - r.SortRect.Left, 0);
+    place_cell_check_box(r, info, bounds);
+    place_cell_image_and_label(r, column, info, bounds, image_w, image_h);
+    place_cell_sort_glyph(r, column, info, bounds,
+                          host != nullptr ? host->GlobalImages()->ColumnSortUp() : nullptr);
+    place_cell_drop_down_arrow(r, column, bounds);
+    place_cell_caption(r, *this, column, info, host != nullptr ? host->ScratchCanvas() : nullptr);
 
     r.ClickSelectBoundsRect = bounds;
     r.DragSelectBoundsRect = bounds;
