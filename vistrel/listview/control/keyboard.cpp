@@ -73,23 +73,43 @@ bool TCustomLqListview::focus_first_if_none()
     return true;
 }
 
+namespace {
+
+// The keys that move the focus when the control navigates, and scroll the view when it
+// does not.
+bool is_navigation_key(WORD key)
+{
+    switch (key) {
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}
+
 void TCustomLqListview::HandleKeyDown(const TWMKey& message)
 {
     SelectionChangeBatch batch(m_selection.get());
-    const bool ctrl = KeyDataToShiftStates(message.KeyData).Contains(ssCtrl);
-    const bool navigate = m_selection->Enabled() || m_selection->UseFocusRect();
-    TLqScrollbarManager* bars = m_scrollbars.get();
-    // With navigation a key first focuses the first item; only later keys move.
-    auto move_to = [this](auto target_of) {
-        if (!focus_first_if_none())
-            MoveFocusTo(target_of(m_selection->FocusedItem()));
-    };
-    auto adjacent = [this, &move_to](TLqAdjacentCellDir direction) {
-        move_to([this, direction](TLqItem* focused) {
-            return m_groups->AdjacentItem(focused, direction);
-        });
-    };
-    switch (message.CharCode) {
+    const WORD key = message.CharCode;
+    if (KeyDataToShiftStates(message.KeyData).Contains(ssCtrl) && control_shortcut(key))
+        return;
+    if (is_navigation_key(key)) {
+        if (m_selection->Enabled() || m_selection->UseFocusRect())
+            navigate_by_key(key);
+        else
+            scroll_by_key(key);
+        return;
+    }
+    switch (key) {
     case VK_ESCAPE:
         ClearCutMarks();
         SafeInvalidateRect(nullptr, false);
@@ -101,105 +121,121 @@ void TCustomLqListview::HandleKeyDown(const TWMKey& message)
                 focused->SetChecked(!focused->Checked());
         }
         break;
-    case VK_PRIOR:
-        if (navigate)
-            adjacent(acdPageUp);
-        else
-            bars->SetOffsetY(bars->OffsetY() - ClientHeight());
-        break;
-    case VK_NEXT:
-        if (navigate)
-            adjacent(acdPageDown);
-        else
-            bars->SetOffsetY(bars->OffsetY() + ClientHeight());
-        break;
-    case VK_END:
-        if (navigate) {
-            move_to([this](TLqItem*) { return m_groups->LastVisibleItem(); });
-        } else {
-            bars->SetOffsetX(bars->MaxOffsetX());
-            bars->SetOffsetY(bars->MaxOffsetY());
-        }
-        break;
-    case VK_HOME:
-        if (navigate) {
-            move_to([this](TLqItem*) { return m_groups->FirstVisibleItem(); });
-        } else {
-            bars->SetOffsetX(0);
-            bars->SetOffsetY(0);
-        }
-        break;
-    case VK_LEFT:
-        if (navigate)
-            adjacent(acdLeft);
-        else
-            bars->SetOffsetX(bars->OffsetX() - 1);
-        break;
-    case VK_UP:
-        if (navigate)
-            adjacent(acdUp);
-        else
-            bars->SetOffsetY(bars->OffsetY() - 1);
-        break;
-    case VK_RIGHT:
-        if (navigate)
-            adjacent(acdRight);
-        else
-            bars->SetOffsetX(bars->OffsetX() + 1);
-        break;
-    case VK_DOWN:
-        if (navigate) {
-            move_to([this](TLqItem* focused) {
-                TLqItem* target = m_groups->AdjacentItem(focused, acdDown);
-                // A single unselected item: the key selects it.
-                if (target == nullptr && m_selection->Count() == 0 && m_groups->ItemCount() == 1) {
-                    m_selection->SetFocusedItem(nullptr);
-                    target = m_groups->FirstItem();
-                }
-                return target;
-            });
-        } else {
-            bars->SetOffsetY(bars->OffsetY() + 1);
-        }
-        break;
-    case 'A':
-        if (ctrl)
-            m_selection->SelectAll();
-        break;
-    case 'C':
-        if (ctrl) {
-            bool handled = false;
-            DoClipboardCopy(handled);
-            if (!handled)
-                CopyToClipboard();
-        }
-        break;
-    case 'V':
-        if (ctrl) {
-            bool handled = false;
-            DoClipboardPaste(handled);
-            if (!handled)
-                PasteFromClipboard();
-        }
-        break;
-    case 'X':
-        if (ctrl) {
-            bool mark_as_cut = true;
-            bool handled = false;
-            DoClipboardCut(mark_as_cut, handled);
-            if (!handled)
-                CutToClipboard();
-            else if (mark_as_cut)
-                MarkSelectedAsCut();
-        }
-        break;
-    case VK_ADD:
-        if (ctrl)
-            AutoFitAllCellCaptions(true);
-        break;
     case VK_F2:
         if (TLqItem* focused = m_selection->FocusedItem())
             m_edit_manager->BeginEdit(focused, nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TCustomLqListview::control_shortcut(WORD key)
+{
+    bool handled = false;
+    switch (key) {
+    case 'A':
+        m_selection->SelectAll();
+        return true;
+    case 'C':
+        DoClipboardCopy(handled);
+        if (!handled)
+            CopyToClipboard();
+        return true;
+    case 'V':
+        DoClipboardPaste(handled);
+        if (!handled)
+            PasteFromClipboard();
+        return true;
+    case 'X': {
+        bool mark_as_cut = true;
+        DoClipboardCut(mark_as_cut, handled);
+        if (!handled)
+            CutToClipboard();
+        else if (mark_as_cut)
+            MarkSelectedAsCut();
+        return true;
+    }
+    case VK_ADD:
+        AutoFitAllCellCaptions(true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TCustomLqListview::navigate_by_key(WORD key)
+{
+    // The first key only focuses the first item; later keys move from the focused one.
+    if (focus_first_if_none())
+        return;
+    TLqItem* focused = m_selection->FocusedItem();
+    TLqItem* target = nullptr;
+    switch (key) {
+    case VK_PRIOR:
+        target = m_groups->AdjacentItem(focused, acdPageUp);
+        break;
+    case VK_NEXT:
+        target = m_groups->AdjacentItem(focused, acdPageDown);
+        break;
+    case VK_END:
+        target = m_groups->LastVisibleItem();
+        break;
+    case VK_HOME:
+        target = m_groups->FirstVisibleItem();
+        break;
+    case VK_LEFT:
+        target = m_groups->AdjacentItem(focused, acdLeft);
+        break;
+    case VK_UP:
+        target = m_groups->AdjacentItem(focused, acdUp);
+        break;
+    case VK_RIGHT:
+        target = m_groups->AdjacentItem(focused, acdRight);
+        break;
+    case VK_DOWN:
+        target = m_groups->AdjacentItem(focused, acdDown);
+        // A single unselected item: the key selects it.
+        if (target == nullptr && m_selection->Count() == 0 && m_groups->ItemCount() == 1) {
+            m_selection->SetFocusedItem(nullptr);
+            target = m_groups->FirstItem();
+        }
+        break;
+    default:
+        break;
+    }
+    MoveFocusTo(target);
+}
+
+void TCustomLqListview::scroll_by_key(WORD key)
+{
+    TLqScrollbarManager* bars = m_scrollbars.get();
+    switch (key) {
+    case VK_PRIOR:
+        bars->SetOffsetY(bars->OffsetY() - ClientHeight());
+        break;
+    case VK_NEXT:
+        bars->SetOffsetY(bars->OffsetY() + ClientHeight());
+        break;
+    case VK_END:
+        bars->SetOffsetX(bars->MaxOffsetX());
+        bars->SetOffsetY(bars->MaxOffsetY());
+        break;
+    case VK_HOME:
+        bars->SetOffsetX(0);
+        bars->SetOffsetY(0);
+        break;
+    case VK_LEFT:
+        bars->SetOffsetX(bars->OffsetX() - 1);
+        break;
+    case VK_UP:
+        bars->SetOffsetY(bars->OffsetY() - 1);
+        break;
+    case VK_RIGHT:
+        bars->SetOffsetX(bars->OffsetX() + 1);
+        break;
+    case VK_DOWN:
+        bars->SetOffsetY(bars->OffsetY() + 1);
         break;
     default:
         break;

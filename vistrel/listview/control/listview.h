@@ -518,23 +518,34 @@ private:
     void thread_call_back_message(fw::TMessage& message);
     bool button_state_set() const;
     void button_down_message(fw::TMessage& message, TLqCommonMouseButton button);
-    // A press in the client area, in window and view coordinates.
+    // The part of the view under the pointer: the group and the item at a view point,
+    // each with what of it was hit (item none when no group). Press, move, release and
+    // double click find it once, here, and act on it.
+    struct PointerHit {
+        fw::TPoint view_point;
+        TLqGroup* group = nullptr;
+        TLqGroupHitTestInfoSet group_hit;
+        TLqItem* item = nullptr;
+        TLqItemHitTestInfoSet item_hit;
+    };
+    PointerHit pointer_hit(fw::TPoint view_point) const;
+    // A press in the client area, at a window point, on what lies under it.
     struct MousePress {
         TLqCommonMouseButton button;
         TLqCommonKeyStates keys;
         fw::TPoint window_point;
-        fw::TPoint view_point;
+        PointerHit at;
     };
     // True when the press fell on the group's expand button or check box and was taken.
-    bool press_group_part(const MousePress& press, TLqGroup* group, TLqGroupHitTestInfoSet hit);
-    void press_item(const MousePress& press, TLqItem* item, TLqItemHitTestInfoSet hit);
+    bool press_group_part(const MousePress& press);
+    void press_item(const MousePress& press);
     // The press's selection rules on an item it selects, within the caller's batch.
     void press_to_select(const MousePress& press, TLqItem* item);
     void button_up_message(fw::TMessage& message, TLqCommonMouseButton button);
     void mouse_move_input(fw::TMessage& message);
     void start_pending_drag(fw::TMessage& message, TLqCommonKeyStates keys, fw::TPoint view_point);
-    void hot_track(fw::TPoint client_pos, fw::TPoint view_point);
-    void check_click_released(fw::TPoint view_point);
+    void hot_track(fw::TPoint client_pos, const PointerHit& hit);
+    void check_click_released(const PointerHit& hit);
     void header_capture_mouse();
     void header_release_mouse();
     TLqColumn* column_at_x(int x) const;
@@ -550,6 +561,13 @@ private:
     void drag_message(fw::TMessage& message);
     // Keyboard (keyboard.cpp).
     bool focus_first_if_none();
+    // A key held with Ctrl: selecting all, the clipboard, fitting the cells' captions;
+    // false for a key that is no such shortcut.
+    bool control_shortcut(WORD key);
+    // The arrows, Home, End and the page keys: the focus moves (selecting by the held
+    // keys), or without navigation the view scrolls.
+    void navigate_by_key(WORD key);
+    void scroll_by_key(WORD key);
 
     // Owned objects, in the order of their creation.
     std::unique_ptr<TLqGestureManager> m_gesture;

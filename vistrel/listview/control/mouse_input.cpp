@@ -72,6 +72,16 @@ TLqItem* TCustomLqListview::ItemHitTest(TPoint viewport_point, TLqGroup* group,
     return item;
 }
 
+TCustomLqListview::PointerHit TCustomLqListview::pointer_hit(TPoint view_point) const
+{
+    PointerHit hit;
+    hit.view_point = view_point;
+    hit.group = GroupHitTest(view_point, hit.group_hit);
+    if (hit.group != nullptr)
+        hit.item = ItemHitTest(view_point, hit.group, hit.item_hit);
+    return hit;
+}
+
 bool TCustomLqListview::IsHeaderMouseMsg(TPoint client_pos, bool force)
 {
     const bool dragging = m_drag_rect->Dragging() || m_drag_manager->Dragging() ||
@@ -371,19 +381,15 @@ void TCustomLqListview::HandleMouseDown(TLqCommonMouseButton button, const TWMMo
 {
     const TPoint window_point{message.XPos, message.YPos};
     const MousePress press{button, NativeToKeyStates(message.Keys), window_point,
-                           ViewPoint(window_point)};
+                           pointer_hit(ViewPoint(window_point))};
     m_gesture->ClearPath();
 
-    TLqGroupHitTestInfoSet group_hit;
-    if (TLqGroup* group = GroupHitTest(press.view_point, group_hit)) {
-        if (press_group_part(press, group, group_hit))
+    if (TLqGroup* group = press.at.group) {
+        if (press_group_part(press))
             return;
-        if (group->Expanded()) {
-            TLqItemHitTestInfoSet item_hit;
-            if (TLqItem* item = ItemHitTest(press.view_point, group, item_hit)) {
-                press_item(press, item, item_hit);
-                return;
-            }
+        if (group->Expanded() && press.at.item != nullptr) {
+            press_item(press);
+            return;
         }
     }
     // Empty space.
@@ -392,9 +398,10 @@ void TCustomLqListview::HandleMouseDown(TLqCommonMouseButton button, const TWMMo
         BeginDragPending(nullptr, window_point, true, false, press.keys);
 }
 
-bool TCustomLqListview::press_group_part(const MousePress& press, TLqGroup* group,
-                                         TLqGroupHitTestInfoSet hit)
+bool TCustomLqListview::press_group_part(const MousePress& press)
 {
+    TLqGroup* group = press.at.group;
+    const TLqGroupHitTestInfoSet hit = press.at.group_hit;
     if (press.button != cmbLeft)
         return false;
     if (IsExpandButtonHit(hit)) {
@@ -426,9 +433,10 @@ bool TCustomLqListview::press_group_part(const MousePress& press, TLqGroup* grou
     return false;
 }
 
-void TCustomLqListview::press_item(const MousePress& press, TLqItem* item,
-                                   TLqItemHitTestInfoSet hit)
+void TCustomLqListview::press_item(const MousePress& press)
 {
+    TLqItem* item = press.at.item;
+    const TLqItemHitTestInfoSet hit = press.at.item_hit;
     const TLqCommonMouseButton button = press.button;
     bool do_default = true;
     DoItemMouseDown(item, button, do_default);
@@ -442,13 +450,13 @@ void TCustomLqListview::press_item(const MousePress& press, TLqItem* item,
     }
     TLqSelectionManager* selection = m_selection.get();
     if (!selection->Enabled()) {
-        if (selection->UseFocusRect() && item->SelectionHitPt(press.view_point, eshtClickSelect))
+        if (selection->UseFocusRect() && item->SelectionHitPt(press.at.view_point, eshtClickSelect))
             selection->SetFocusedItem(item);
         return;
     }
     const bool editing = m_edit_manager->Editing();
     SelectionBatch batch(selection, SelectionBatch::Order::Nested);
-    if (!item->SelectionHitPt(press.view_point, eshtClickSelect)) {
+    if (!item->SelectionHitPt(press.at.view_point, eshtClickSelect)) {
         if (m_drag_rect->MouseButton().Contains(button) && button_state_set() && !editing)
             BeginDragPending(item, press.window_point, true, false, press.keys);
         return;
@@ -464,7 +472,7 @@ void TCustomLqListview::press_item(const MousePress& press, TLqItem* item,
 void TCustomLqListview::press_to_select(const MousePress& press, TLqItem* item)
 {
     TLqSelectionManager* selection = m_selection.get();
-    const TPoint P = press.view_point;
+    const TPoint P = press.at.view_point;
     const bool ctrl = press.keys.Contains(cksControl);
     const bool shift = press.keys.Contains(cksShift);
     const bool auto_edit = press.button == cmbLeft && selection->Count() == 1 &&
@@ -532,7 +540,7 @@ void TCustomLqListview::mouse_move_input(TMessage& message)
                     start_pending_drag(message, keys, P);
             }
         } else {
-            hot_track(position, P);
+            hot_track(position, pointer_hit(P));
             TLqCommonCanvasControl::Dispatch(message);
         }
     }
@@ -558,7 +566,7 @@ void TCustomLqListview::start_pending_drag(TMessage& message, TLqCommonKeyStates
     }
     if (!m_states.Contains(ebcsDragPending))
         return;
-    TLqItem* item = m_groups->ItemByPoint(P);
+    TLqItem* item = pointer_hit(P).item;
     if (item == nullptr) {
         m_selection->ClearAll();
         m_states.Exclude(ebcsDragPending);
@@ -599,12 +607,12 @@ void TCustomLqListview::start_pending_drag(TMessage& message, TLqCommonKeyStates
     m_drag_manager->BeginDrag(position, keys);
 }
 
-void TCustomLqListview::hot_track(TPoint client_pos, TPoint P)
+void TCustomLqListview::hot_track(TPoint client_pos, const PointerHit& hit)
 {
     TLqCollectionItem* check_target = nullptr;
     TLqCollectionItem* hot_target = nullptr;
-    TLqGroupHitTestInfoSet group_hit;
-    TLqGroup* group = GroupHitTest(P, group_hit);
+    TLqGroup* group = hit.group;
+    const TLqGroupHitTestInfoSet group_hit = hit.group_hit;
     if (group != nullptr) {
         const TLqHotTrackRectGroups track = m_hot_track->GroupTrack();
         if (group_hit.Contains(egtOnCheckbox))
@@ -619,8 +627,8 @@ void TCustomLqListview::hot_track(TPoint client_pos, TPoint P)
             hot_target = group;
     }
     if (check_target == nullptr && hot_target == nullptr) {
-        TLqItemHitTestInfoSet item_hit;
-        TLqItem* item = ItemHitTest(P, group, item_hit);
+        TLqItem* item = hit.item;
+        const TLqItemHitTestInfoSet item_hit = hit.item_hit;
         if (item != nullptr) {
             const TLqHotTrackRectItems track = m_hot_track->ItemTrack();
             if (item_hit.Contains(ehtOnCheck))
@@ -729,8 +737,9 @@ void TCustomLqListview::HandleMouseUp(TLqCommonMouseButton button, const TWMMous
 
     if (!button_state_set() || m_states.Contains(ebcsGroupExpandPending))
         return;
+    const PointerHit hit = pointer_hit(P);
     if (m_states.Contains(ebcsCheckboxClickPending)) {
-        check_click_released(P);
+        check_click_released(hit);
         return;
     }
     if (m_states.Contains(ebcsDragSelecting)) {
@@ -744,15 +753,14 @@ void TCustomLqListview::HandleMouseUp(TLqCommonMouseButton button, const TWMMous
     }
     if (do_default_mouse_action)
         return;
-    TLqItemHitTestInfoSet item_hit;
-    TLqItem* item = ItemHitTest(P, nullptr, item_hit);
+    TLqItem* item = hit.item;
     TLqSelectionManager* selection = m_selection.get();
     if (item != nullptr) {
         bool do_default = true;
         DoItemMouseUp(item, button, do_default);
         if (!do_default)
             return;
-        DoItemClick(item, keys, item_hit);
+        DoItemClick(item, keys, hit.item_hit);
         if (!selection->MouseButton().Contains(button))
             return;
         if (!item->SelectionHitPt(P, eshtClickSelect)) {
@@ -769,28 +777,24 @@ void TCustomLqListview::HandleMouseUp(TLqCommonMouseButton button, const TWMMous
         }
         return;
     }
-    TLqGroupHitTestInfoSet group_hit;
-    if (TLqGroup* group = GroupHitTest(P, group_hit))
-        DoGroupClick(group, keys, group_hit);
+    if (hit.group != nullptr)
+        DoGroupClick(hit.group, keys, hit.group_hit);
     if (selection->MouseButton().Contains(button))
         selection->ClearAll();
 }
 
 // A check box toggles only when the release lies on the box that took the press: a
 // press on one box and a release on another toggles neither.
-void TCustomLqListview::check_click_released(TPoint P)
+void TCustomLqListview::check_click_released(const PointerHit& hit)
 {
     TLqCollectionItem* pending = m_check_manager->PendingObject();
-    TLqGroupHitTestInfoSet group_hit;
-    TLqGroup* group = GroupHitTest(P, group_hit);
+    TLqGroup* group = hit.group;
     if (pending != nullptr && pending == group) {
-        if (group_hit.Contains(egtOnCheckbox))
+        if (hit.group_hit.Contains(egtOnCheckbox))
             group->SetChecked(!group->Checked());
-    } else if (pending != nullptr && dynamic_cast<TLqItem*>(pending) != nullptr) {
-        TLqItemHitTestInfoSet item_hit;
-        TLqItem* item = ItemHitTest(P, group, item_hit);
-        if (item == pending && item_hit.Contains(ehtOnCheck))
-            item->SetChecked(!item->Checked());
+    } else if (pending != nullptr && pending == hit.item) {
+        if (hit.item_hit.Contains(ehtOnCheck))
+            hit.item->SetChecked(!hit.item->Checked());
     }
     if (pending != nullptr) {
         pending->SetCheckHovering(false);
@@ -825,18 +829,19 @@ void TCustomLqListview::HandleDblClick(TLqCommonMouseButton button, const TWMMou
         return;
     }
     DoDblClick(button, window_point, KeysToShiftState(message.Keys));
-    TLqItemHitTestInfoSet item_hit;
-    if (TLqItem* item = ItemHitTest(P, nullptr, item_hit)) {
+    // Found after the handler, which may have changed what lies under the pointer.
+    const PointerHit hit = pointer_hit(P);
+    if (TLqItem* item = hit.item) {
         if (item->SelectionHitPt(P, eshtClickSelect)) {
-            const TLqHitInfoItem hit{item, item->OwnerGroup(),
-                                     HeaderInView() ? column_at_x(P.X) : nullptr, item_hit};
-            DoItemDblClick(button, window_point, hit);
+            const TLqHitInfoItem item_info{item, item->OwnerGroup(),
+                                           HeaderInView() ? column_at_x(P.X) : nullptr,
+                                           hit.item_hit};
+            DoItemDblClick(button, window_point, item_info);
         }
         return;
     }
-    TLqGroupHitTestInfoSet group_hit;
-    if (TLqGroup* group = GroupHitTest(P, group_hit))
-        DoGroupDblClick(button, window_point, TLqHitInfoGroup{group, group_hit});
+    if (hit.group != nullptr)
+        DoGroupDblClick(button, window_point, TLqHitInfoGroup{hit.group, hit.group_hit});
 }
 
 }
