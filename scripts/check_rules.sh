@@ -63,9 +63,6 @@ readonly listview_layers=(model layout painting input accessibility control)
 # interfaces: the list only shrinks.
 readonly listview_reaching_up=(
   model/columns.cpp model/groups.cpp model/items.cpp
-  input/drag_managers.cpp input/in_place_editing.cpp
-  input/incremental_search.cpp input/ole_drag.cpp input/selection.cpp
-  accessibility/accessible.cpp
 )
 # One search for every include of a layer folder, sorted by layer after it: a search per
 # layer would cost as much again for each.

@@ -3,6 +3,7 @@
 
 #include "framework/classes.h"
 #include "listview/control/listview.h"
+#include "listview/input/drag_managers.h"
 #include "listview/input/selection.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"

@@ -5,15 +5,16 @@
 #include "listview/accessibility/accessible.h"
 
 #include "framework/sysutils.h"
-#include "listview/control/header.h"
-#include "listview/control/listview.h"
+#include "listview/accessibility/accessible_host.h"
 #include "listview/input/in_place_editing.h"
+#include "listview/input/input_host.h"
 #include "listview/input/ole_drag.h"
 #include "listview/input/selection.h"
 #include "listview/layout/scrollbars.h"
 #include "listview/model/columns.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
+#include "listview/model/model_host.h"
 #include "listview/painting/item_view.h"
 
 #include <algorithm>
@@ -111,11 +112,11 @@ LONG item_state(TLqItem* item)
     TCustomLqListview* lv = item->OwnerListview();
     if (item->Selected())
         state |= STATE_SYSTEM_SELECTED;
-    if (lv != nullptr && lv->Selection()->FocusedItem() == item)
+    if (lv != nullptr && LqInputHost(lv)->Selection()->FocusedItem() == item)
         state |= STATE_SYSTEM_FOCUSED;
     if (!item->Visible() || (item->OwnerGroup() != nullptr && !item->OwnerGroup()->Expanded()))
         state |= STATE_SYSTEM_INVISIBLE;
-    if (lv != nullptr && lv->DragManager()->DragItem() == item)
+    if (lv != nullptr && LqInputHost(lv)->DragManager()->DragItem() == item)
         state |= STATE_SYSTEM_HOTTRACKED;
     return state;
 }
@@ -128,7 +129,7 @@ LONG group_state(TLqGroup* group)
     return state;
 }
 
-LONG header_state(TLqHeader* header)
+LONG header_state(ILqAccessibleHeader* header)
 {
     if (header == nullptr)
         return 0;
@@ -154,8 +155,10 @@ HRESULT location_answer(TCustomLqListview* lv, const TRect& client, bool empty_f
 {
     if (empty_fails && client.IsEmpty())
         return DISP_E_MEMBERNOTFOUND;
-    const TPoint top_left = lv->ClientToScreen(TPoint{client.Left, client.Top});
-    const TPoint bottom_right = lv->ClientToScreen(TPoint{client.Right, client.Bottom});
+    const TPoint top_left =
+        LqInputHost(lv)->HostWindow()->ClientToScreen(TPoint{client.Left, client.Top});
+    const TPoint bottom_right =
+        LqInputHost(lv)->HostWindow()->ClientToScreen(TPoint{client.Right, client.Bottom});
     *left = top_left.X;
     *top = top_left.Y;
     *width = bottom_right.X - top_left.X;
@@ -167,9 +170,10 @@ HRESULT location_answer(TCustomLqListview* lv, const TRect& client, bool empty_f
 // header.
 TRect client_of_view_rect(TCustomLqListview* lv, const TRect& view)
 {
-    const TPoint top_left = lv->Scrollbars()->MapViewToWindow(TPoint{view.Left, view.Top}, true);
+    const TPoint top_left =
+        LqInputHost(lv)->Scrollbars()->MapViewToWindow(TPoint{view.Left, view.Top}, true);
     const TPoint bottom_right =
-        lv->Scrollbars()->MapViewToWindow(TPoint{view.Right, view.Bottom}, true);
+        LqInputHost(lv)->Scrollbars()->MapViewToWindow(TPoint{view.Right, view.Bottom}, true);
     return TRect{top_left.X, top_left.Y, bottom_right.X, bottom_right.Y};
 }
 
@@ -177,12 +181,12 @@ TRect client_of_view_rect(TCustomLqListview* lv, const TRect& view)
 // with the view.
 int header_shift(TCustomLqListview* lv)
 {
-    return lv->ScrollHeaderHorz() ? lv->Scrollbars()->OffsetX() : 0;
+    return LqInputHost(lv)->ScrollHeaderHorz() ? LqInputHost(lv)->Scrollbars()->OffsetX() : 0;
 }
 
 TRect client_of_column(TLqColumn* column)
 {
-    TLqHeader* header = column->OwnerHeader();
+    ILqAccessibleHeader* header = LqAccessibleHeader(column->OwnerHeader());
     TCustomLqListview* lv = column->OwnerListview();
     TRect rect = column->ViewRect();
     rect.Left -= header_shift(lv);
@@ -211,21 +215,22 @@ TInterfacePtr<IUnknown> make_manager(TObject* object)
 
 bool designing(TCustomLqListview* lv)
 {
-    return lv->ComponentState().Contains(csDesigning);
+    return LqInputHost(lv)->HostWindow()->ComponentState().Contains(csDesigning);
 }
 
 void build_tree(TCustomLqListview* lv)
 {
-    lv->SetAccessible(make_manager<TLqAccessibleManager>(lv));
-    TLqGroups* groups = lv->Groups();
+    LqAccessibleHost(lv)->SetAccessible(
+        make_manager<TLqAccessibleManager>(LqInputHost(lv)->HostWindow()));
+    TLqGroups* groups = LqModelHost(lv)->Groups();
     for (int g = 0; g < groups->Count(); ++g) {
         TLqGroup* group = groups->Groups(g);
         group->SetAccessible(make_manager<TLqGroupAccessibleManager>(group));
         for (int i = 0; i < group->ItemCount(); ++i)
             group->Item(i)->SetAccessible(make_manager<TLqItemAccessibleManager>(group->Item(i)));
     }
-    TLqHeader* header = lv->Header();
-    header->SetAccessible(make_manager<TLqHeaderAccessibleManager>(header));
+    ILqAccessibleHeader* header = LqAccessibleHost(lv)->AccessibleHeader();
+    header->SetAccessible(make_manager<TLqHeaderAccessibleManager>(header->HeaderObject()));
     TLqColumns* columns = header->Columns();
     for (int c = 0; c < columns->Count(); ++c)
         columns->Items(c)->SetAccessible(
@@ -237,7 +242,7 @@ void build_tree(TCustomLqListview* lv)
 // ---- TLqAccessibleManager: the control -----------------------------------------------------
 
 TLqAccessibleManager::TLqAccessibleManager(TObject* AnLqObject)
-    : m_object(checked(AnLqObject, dynamic_cast<TCustomLqListview*>(AnLqObject) != nullptr,
+    : m_object(checked(AnLqObject, dynamic_cast<ILqAccessibleHost*>(AnLqObject) != nullptr,
                        "TLqAccessibleManager.Create not a TCustomLqListview type"))
 {
 }
@@ -253,7 +258,8 @@ TLqAccessibleManager::~TLqAccessibleManager()
 
 TCustomLqListview* TLqAccessibleManager::listview() const
 {
-    return dynamic_cast<TCustomLqListview*>(m_object);
+    auto* host = dynamic_cast<ILqAccessibleHost*>(m_object);
+    return host != nullptr ? host->HostListview() : nullptr;
 }
 
 HRESULT TLqAccessibleManager::QueryInterface(const TGUID& iid, void** object)
@@ -306,10 +312,11 @@ HRESULT TLqAccessibleManager::get_accParent(IDispatch** parent)
     TCustomLqListview* lv = listview();
     if (lv == nullptr)
         return DISP_E_MEMBERNOTFOUND;
-    if (!lv->HandleAllocated())
+    if (!LqInputHost(lv)->HostWindow()->HandleAllocated())
         return S_FALSE;
-    return AccessibleObjectFromWindow(lv->Handle(), static_cast<DWORD>(OBJID_WINDOW),
-                                      IDispatch::IID, reinterpret_cast<void**>(parent));
+    return AccessibleObjectFromWindow(LqInputHost(lv)->HostWindow()->Handle(),
+                                      static_cast<DWORD>(OBJID_WINDOW), IDispatch::IID,
+                                      reinterpret_cast<void**>(parent));
 }
 
 HRESULT TLqAccessibleManager::get_accChildCount(LONG* count)
@@ -323,7 +330,7 @@ HRESULT TLqAccessibleManager::get_accChildCount(LONG* count)
 int TLqAccessibleManager::child_total() const
 {
     TCustomLqListview* lv = listview();
-    return lv != nullptr ? lv->Groups()->Count() + 1 : 0;
+    return lv != nullptr ? LqModelHost(lv)->Groups()->Count() + 1 : 0;
 }
 
 HRESULT TLqAccessibleManager::get_accChild(VARIANT, IDispatch** object)
@@ -339,8 +346,8 @@ HRESULT TLqAccessibleManager::get_accName(VARIANT child, BSTR* name)
     const LONG id = child_of(child);
     if (id == CHILDID_SELF)
         return text_answer(name, QString());
-    if (id >= 1 && id <= lv->Groups()->Count())
-        return text_answer(name, lv->Groups()->Groups(id - 1)->Caption());
+    if (id >= 1 && id <= LqModelHost(lv)->Groups()->Count())
+        return text_answer(name, LqModelHost(lv)->Groups()->Groups(id - 1)->Caption());
     return text_answer(name, QStringLiteral("LqHeader"));
 }
 
@@ -358,7 +365,7 @@ HRESULT TLqAccessibleManager::get_accRole(VARIANT child, VARIANT* role)
 {
     // Without the control every other number names the header.
     TCustomLqListview* lv = listview();
-    const int groups = lv != nullptr ? lv->Groups()->Count() : 0;
+    const int groups = lv != nullptr ? LqModelHost(lv)->Groups()->Count() : 0;
     const LONG id = child_of(child);
     if (id == CHILDID_SELF)
         return number_answer(role, ROLE_SYSTEM_LIST);
@@ -374,9 +381,9 @@ HRESULT TLqAccessibleManager::get_accState(VARIANT child, VARIANT* state)
     const LONG id = child_of(child);
     if (id == CHILDID_SELF)
         return number_answer(state, 0);
-    if (id >= 1 && id <= lv->Groups()->Count())
-        return number_answer(state, group_state(lv->Groups()->Groups(id - 1)));
-    return number_answer(state, header_state(lv->Header()));
+    if (id >= 1 && id <= LqModelHost(lv)->Groups()->Count())
+        return number_answer(state, group_state(LqModelHost(lv)->Groups()->Groups(id - 1)));
+    return number_answer(state, header_state(LqAccessibleHost(lv)->AccessibleHeader()));
 }
 
 HRESULT TLqAccessibleManager::get_accHelp(VARIANT, BSTR* help)
@@ -406,7 +413,7 @@ HRESULT focus_answer(TCustomLqListview* lv, VARIANT* child)
     VariantInit(child);
     if (lv == nullptr)
         return DISP_E_MEMBERNOTFOUND;
-    TLqItem* focused = lv->Selection()->FocusedItem();
+    TLqItem* focused = LqInputHost(lv)->Selection()->FocusedItem();
     if (focused == nullptr)
         return number_answer(child, CHILDID_SELF);
     object_answer(child, focused->Accessible(), CHILDID_SELF);
@@ -420,11 +427,11 @@ HRESULT selection_answer(TCustomLqListview* lv, VARIANT* children)
     VariantInit(children);
     if (lv == nullptr)
         return DISP_E_MEMBERNOTFOUND;
-    if (lv->Selection()->Count() == 0)
+    if (LqInputHost(lv)->Selection()->Count() == 0)
         return S_OK;
     try {
         std::vector<TInterfacePtr<IUnknown>> selection;
-        for (TLqItem* item : lv->Selection()->SelectedToArray()) {
+        for (TLqItem* item : LqInputHost(lv)->Selection()->SelectedToArray()) {
             if (item->Accessible())
                 selection.push_back(item->Accessible());
         }
@@ -472,11 +479,11 @@ HRESULT TLqAccessibleManager::accLocation(LONG* left, LONG* top, LONG* width, LO
     const LONG id = child_of(child);
     TRect rect;
     if (id == CHILDID_SELF)
-        rect = lv->ClientRect();
-    else if (id >= 1 && id <= lv->Groups()->Count())
-        rect = client_of_view_rect(lv, lv->Groups()->Groups(id - 1)->ViewRect());
+        rect = LqInputHost(lv)->HostWindow()->ClientRect();
+    else if (id >= 1 && id <= LqModelHost(lv)->Groups()->Count())
+        rect = client_of_view_rect(lv, LqModelHost(lv)->Groups()->Groups(id - 1)->ViewRect());
     else
-        rect = lv->Header()->DisplayRect();
+        rect = LqAccessibleHost(lv)->AccessibleHeader()->DisplayRect();
     return location_answer(lv, rect, true, left, top, width, height);
 }
 
@@ -494,18 +501,20 @@ HRESULT TLqAccessibleManager::accHitTest(LONG left, LONG top, VARIANT* child)
     TCustomLqListview* lv = listview();
     if (lv == nullptr)
         return number_answer(child, CHILDID_SELF);
-    const TPoint client = lv->ScreenToClient(TPoint{left, top});
-    if (lv->Header() != nullptr && lv->IsHeaderMouseMsg(client, true)) {
-        object_answer(child, lv->Header()->Accessible(), lv->Groups()->Count() + 1);
+    const TPoint client = LqInputHost(lv)->HostWindow()->ScreenToClient(TPoint{left, top});
+    if (LqAccessibleHost(lv)->AccessibleHeader() != nullptr &&
+        LqAccessibleHost(lv)->IsHeaderMouseMsg(client, true)) {
+        object_answer(child, LqAccessibleHost(lv)->AccessibleHeader()->Accessible(),
+                      LqModelHost(lv)->Groups()->Count() + 1);
         return S_OK;
     }
-    const TPoint view = lv->Scrollbars()->MapWindowToView(client, true);
-    TLqItem* item = lv->Groups()->ItemByPoint(view);
+    const TPoint view = LqInputHost(lv)->Scrollbars()->MapWindowToView(client, true);
+    TLqItem* item = LqModelHost(lv)->Groups()->ItemByPoint(view);
     if (item != nullptr && item->View()->SelectionHitPt(item, view, eshtClickSelect)) {
         object_answer(child, item->Accessible(), CHILDID_SELF);
         return S_OK;
     }
-    if (TLqGroup* group = lv->Groups()->GroupByPoint(view)) {
+    if (TLqGroup* group = LqModelHost(lv)->Groups()->GroupByPoint(view)) {
         object_answer(child, group->Accessible(), group->Index() + 1);
         return S_OK;
     }
@@ -538,16 +547,17 @@ HRESULT TLqAccessibleManager::Next(ULONG count, VARIANT* values, ULONG* fetched)
     TCustomLqListview* lv = listview();
     if (lv == nullptr)
         return S_FALSE;
-    const int groups = lv->Groups()->Count();
+    const int groups = LqModelHost(lv)->Groups()->Count();
     ULONG done = 0;
     while (done < count && m_enum_index < groups) {
-        object_answer(&values[done], lv->Groups()->Groups(m_enum_index)->Accessible(),
+        object_answer(&values[done], LqModelHost(lv)->Groups()->Groups(m_enum_index)->Accessible(),
                       m_enum_index + 1);
         ++done;
         ++m_enum_index;
     }
     if (done < count && m_enum_index == groups) {
-        object_answer(&values[done], lv->Header()->Accessible(), groups + 1);
+        object_answer(&values[done], LqAccessibleHost(lv)->AccessibleHeader()->Accessible(),
+                      groups + 1);
         ++done;
         ++m_enum_index;
     }
@@ -630,7 +640,7 @@ HRESULT TLqGroupAccessibleManager::get_accParent(IDispatch** parent)
     if (g == nullptr)
         return DISP_E_MEMBERNOTFOUND;
     TCustomLqListview* lv = g->OwnerListview();
-    *parent = lv != nullptr ? dispatch_of(lv->Accessible()) : nullptr;
+    *parent = lv != nullptr ? dispatch_of(LqAccessibleHost(lv)->Accessible()) : nullptr;
     return *parent != nullptr ? S_OK : S_FALSE;
 }
 
@@ -834,7 +844,8 @@ HRESULT TLqItemAccessibleManager::put_accName(VARIANT child, BSTR name)
     if (it == nullptr)
         return DISP_E_MEMBERNOTFOUND;
     TCustomLqListview* lv = it->OwnerListview();
-    if (child_of(child) != CHILDID_SELF || lv == nullptr || !lv->EditManager()->Enabled())
+    if (child_of(child) != CHILDID_SELF || lv == nullptr ||
+        !LqInputHost(lv)->EditManager()->Enabled())
         return S_FALSE;
     it->SetCaption(QString::fromUtf16(name, static_cast<qsizetype>(SysStringLen(name))));
     return S_OK;
@@ -869,7 +880,8 @@ HRESULT TLqItemAccessibleManager::Clone(IEnumVARIANT** copy)
 // ---- TLqHeaderAccessibleManager --------------------------------------------------------------
 
 TLqHeaderAccessibleManager::TLqHeaderAccessibleManager(TObject* AnLqObject)
-    : TLqAccessibleManager(checked(AnLqObject, dynamic_cast<TLqHeader*>(AnLqObject) != nullptr,
+    : TLqAccessibleManager(checked(AnLqObject,
+                                   dynamic_cast<ILqAccessibleHeader*>(AnLqObject) != nullptr,
                                    "TLqHeaderAccessibleManager.Create not a TLqHeader type"),
                            Checked{})
 {
@@ -880,14 +892,14 @@ TLqHeaderAccessibleManager::TLqHeaderAccessibleManager(TObject* AnLqObject, Chec
 {
 }
 
-TLqHeader* TLqHeaderAccessibleManager::header() const
+ILqAccessibleHeader* TLqHeaderAccessibleManager::header() const
 {
-    return dynamic_cast<TLqHeader*>(LqObject());
+    return dynamic_cast<ILqAccessibleHeader*>(LqObject());
 }
 
 int TLqHeaderAccessibleManager::child_total() const
 {
-    TLqHeader* h = header();
+    ILqAccessibleHeader* h = header();
     return h != nullptr ? h->Columns()->Count() : 0;
 }
 
@@ -896,10 +908,10 @@ HRESULT TLqHeaderAccessibleManager::get_accParent(IDispatch** parent)
     if (parent == nullptr)
         return E_INVALIDARG;
     *parent = nullptr;
-    TLqHeader* h = header();
-    if (h == nullptr || h->OwnerListview() == nullptr)
+    ILqAccessibleHeader* h = header();
+    if (h == nullptr || h->HeaderListview() == nullptr)
         return S_FALSE;
-    *parent = dispatch_of(h->OwnerListview()->Accessible());
+    *parent = dispatch_of(LqAccessibleHost(h->HeaderListview())->Accessible());
     return *parent != nullptr ? S_OK : S_FALSE;
 }
 
@@ -913,7 +925,7 @@ HRESULT TLqHeaderAccessibleManager::get_accChildCount(LONG* count)
 
 HRESULT TLqHeaderAccessibleManager::get_accName(VARIANT child, BSTR* name)
 {
-    TLqHeader* h = header();
+    ILqAccessibleHeader* h = header();
     if (h == nullptr)
         return not_found(name);
     const LONG id = child_of(child);
@@ -934,7 +946,7 @@ HRESULT TLqHeaderAccessibleManager::get_accRole(VARIANT child, VARIANT* role)
 
 HRESULT TLqHeaderAccessibleManager::get_accState(VARIANT child, VARIANT* state)
 {
-    TLqHeader* h = header();
+    ILqAccessibleHeader* h = header();
     if (h == nullptr)
         return not_found(state);
     const LONG id = child_of(child);
@@ -964,10 +976,10 @@ HRESULT TLqHeaderAccessibleManager::accLocation(LONG* left, LONG* top, LONG* wid
 {
     if (!clear_location(left, top, width, height))
         return E_INVALIDARG;
-    TLqHeader* h = header();
-    if (h == nullptr || h->OwnerListview() == nullptr || child_of(child) != CHILDID_SELF)
+    ILqAccessibleHeader* h = header();
+    if (h == nullptr || h->HeaderListview() == nullptr || child_of(child) != CHILDID_SELF)
         return DISP_E_MEMBERNOTFOUND;
-    return location_answer(h->OwnerListview(), h->DisplayRect(), false, left, top, width, height);
+    return location_answer(h->HeaderListview(), h->DisplayRect(), false, left, top, width, height);
 }
 
 HRESULT TLqHeaderAccessibleManager::accHitTest(LONG left, LONG top, VARIANT* child)
@@ -975,14 +987,14 @@ HRESULT TLqHeaderAccessibleManager::accHitTest(LONG left, LONG top, VARIANT* chi
     if (child == nullptr)
         return E_INVALIDARG;
     VariantInit(child);
-    TLqHeader* h = header();
-    if (h == nullptr || h->OwnerListview() == nullptr)
+    ILqAccessibleHeader* h = header();
+    if (h == nullptr || h->HeaderListview() == nullptr)
         return S_FALSE;
     if (!h->Visible())
         return number_answer(child, CHILDID_SELF);
-    TCustomLqListview* lv = h->OwnerListview();
+    TCustomLqListview* lv = h->HeaderListview();
     // The point in the header's own coordinates, as its mouse handling takes it.
-    TPoint point = lv->ScreenToClient(TPoint{left, top});
+    TPoint point = LqInputHost(lv)->HostWindow()->ScreenToClient(TPoint{left, top});
     point.X += header_shift(lv);
     TLqColumn* column = h->Columns()->ColumnByPoint(point);
     if (column == nullptr || !LqContains(column->ViewRect(), point))
@@ -993,7 +1005,7 @@ HRESULT TLqHeaderAccessibleManager::accHitTest(LONG left, LONG top, VARIANT* chi
 
 HRESULT TLqHeaderAccessibleManager::Next(ULONG count, VARIANT* values, ULONG* fetched)
 {
-    TLqHeader* h = header();
+    ILqAccessibleHeader* h = header();
     return next_of_list(count, values, fetched, child_total(),
                         [h](int index) -> const TInterfacePtr<IUnknown>& {
                             return h->Columns()->Items(index)->Accessible();
@@ -1023,7 +1035,8 @@ HRESULT TLqColumnAccessibleManager::get_accParent(IDispatch** parent)
     TLqColumn* c = column();
     if (c == nullptr)
         return DISP_E_MEMBERNOTFOUND;
-    *parent = c->OwnerHeader() != nullptr ? dispatch_of(c->OwnerHeader()->Accessible()) : nullptr;
+    ILqAccessibleHeader* header = LqAccessibleHeader(c->OwnerHeader());
+    *parent = header != nullptr ? dispatch_of(header->Accessible()) : nullptr;
     return *parent != nullptr ? S_OK : S_FALSE;
 }
 
@@ -1080,7 +1093,8 @@ HRESULT TLqColumnAccessibleManager::accHitTest(LONG, LONG, VARIANT* child)
         return E_INVALIDARG;
     VariantInit(child);
     TLqColumn* c = column();
-    if (c == nullptr || c->OwnerHeader() == nullptr || !c->OwnerHeader()->Visible())
+    if (c == nullptr || c->OwnerHeader() == nullptr ||
+        !LqAccessibleHeader(c->OwnerHeader())->Visible())
         return S_FALSE;
     return number_answer(child, CHILDID_SELF);
 }
@@ -1176,13 +1190,14 @@ HRESULT TLqAccessibleEnumVariantArray::Clone(IEnumVARIANT** copy)
 
 void LqAccessibleGetObject(TCustomLqListview* listview, TMessage& message)
 {
-    if (!listview->Accessible() && !designing(listview))
+    if (!LqAccessibleHost(listview)->Accessible() && !designing(listview))
         build_tree(listview);
     if (static_cast<LONG>(message.LParam) != OBJID_CLIENT)
         return;
-    message.Result = listview->Accessible() ? LresultFromObject(&IAccessible::IID, message.WParam,
-                                                                listview->Accessible().get())
-                                            : 0;
+    message.Result = LqAccessibleHost(listview)->Accessible()
+                         ? LresultFromObject(&IAccessible::IID, message.WParam,
+                                             LqAccessibleHost(listview)->Accessible().get())
+                         : 0;
 }
 
 namespace {
@@ -1198,9 +1213,9 @@ void let_go(Object* object)
 
 void LqAccessibleRelease(TCustomLqListview* listview)
 {
-    if (!listview->Accessible())
+    if (!LqAccessibleHost(listview)->Accessible())
         return;
-    TLqGroups* groups = listview->Groups();
+    TLqGroups* groups = LqModelHost(listview)->Groups();
     for (int g = 0; g < groups->Count(); ++g) {
         TLqGroup* group = groups->Groups(g);
         for (int i = 0; i < group->ItemCount(); ++i)
@@ -1208,31 +1223,31 @@ void LqAccessibleRelease(TCustomLqListview* listview)
         let_go(group);
     }
     // The header and its columns stay while the control lives: theirs must let go too.
-    TLqColumns* columns = listview->Header()->Columns();
+    TLqColumns* columns = LqAccessibleHost(listview)->AccessibleHeader()->Columns();
     for (int c = 0; c < columns->Count(); ++c)
         let_go(columns->Items(c));
-    let_go(listview->Header());
-    let_go(listview);
+    let_go(LqAccessibleHost(listview)->AccessibleHeader());
+    let_go(LqAccessibleHost(listview));
 }
 
 void LqAccessibleObjectMade(TLqGroup* group)
 {
     TCustomLqListview* lv = group->OwnerListview();
-    if (lv != nullptr && lv->Accessible() && !designing(lv))
+    if (lv != nullptr && LqAccessibleHost(lv)->Accessible() && !designing(lv))
         group->SetAccessible(make_manager<TLqGroupAccessibleManager>(group));
 }
 
 void LqAccessibleObjectMade(TLqItem* item)
 {
     TCustomLqListview* lv = item->OwnerListview();
-    if (lv != nullptr && lv->Accessible() && !designing(lv))
+    if (lv != nullptr && LqAccessibleHost(lv)->Accessible() && !designing(lv))
         item->SetAccessible(make_manager<TLqItemAccessibleManager>(item));
 }
 
 void LqAccessibleObjectMade(TLqColumn* column)
 {
     TCustomLqListview* lv = column->OwnerListview();
-    if (lv != nullptr && lv->Accessible() && !designing(lv))
+    if (lv != nullptr && LqAccessibleHost(lv)->Accessible() && !designing(lv))
         column->SetAccessible(make_manager<TLqColumnAccessibleManager>(column));
 }
 

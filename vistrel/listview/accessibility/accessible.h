@@ -24,10 +24,10 @@
 
 namespace vistrel::listview {
 
+class ILqAccessibleHeader;
 class TCustomLqListview;
 class TLqColumn;
 class TLqGroup;
-class TLqHeader;
 class TLqItem;
 
 // The control's manager, and the base of the others. Each constructor checks the kind of
@@ -180,7 +180,7 @@ protected:
     int child_total() const override;
 
 private:
-    TLqHeader* header() const;
+    ILqAccessibleHeader* header() const;
 };
 
 class TLqColumnAccessibleManager : public TLqHeaderAccessibleManager {

@@ -13,6 +13,8 @@
 
 #include "framework/classes.h"
 #include "framework/graphics.h"
+#include "listview/accessibility/accessible_host.h"
+#include "listview/input/input_host.h"
 #include "listview/model/columns.h"
 #include "listview/model/persistent.h"
 
@@ -45,22 +47,27 @@ using TLqHeaderStates = fw::TSet<TLqHeaderState>;
 // The screen cursor shown over a column's right border while it may be dragged.
 constexpr fw::TCursor kLqHeaderSplitCursor = 768;
 
-class TLqHeader : public TLqOwnedPersistent {
+class TLqHeader : public TLqOwnedPersistent, public ILqDragHeader, public ILqAccessibleHeader {
 public:
     explicit TLqHeader(TCustomLqListview* owner);
     ~TLqHeader() override;
 
     // ---- Properties
-    const fw::TInterfacePtr<fw::IUnknown>& Accessible() const { return m_accessible; }
-    void SetAccessible(fw::TInterfacePtr<fw::IUnknown> value) { m_accessible = std::move(value); }
+    const fw::TInterfacePtr<fw::IUnknown>& Accessible() const override { return m_accessible; }
+    void SetAccessible(fw::TInterfacePtr<fw::IUnknown> value) override
+    {
+        m_accessible = std::move(value);
+    }
+    fw::TObject* HeaderObject() override { return this; }
+    TCustomLqListview* HeaderListview() const override { return OwnerListview(); }
     bool AutoSizeHeight() const { return m_auto_size_height; }
     void SetAutoSizeHeight(bool value);
     int AutoSizeHeightMargin() const { return m_auto_size_height_margin; }
     // Stores max(value, 0).
     void SetAutoSizeHeightMargin(int value);
-    fw::TColor Color() const { return m_color; }
+    fw::TColor Color() const override { return m_color; }
     void SetColor(fw::TColor value);
-    TLqColumns* Columns() const { return m_columns.get(); }
+    TLqColumns* Columns() const override { return m_columns.get(); }
     // The drag manager's Enabled.
     bool Draggable() const;
     void SetDraggable(bool value);
@@ -75,7 +82,7 @@ public:
     void SetFont(fw::TFont* font);
     // With AutoSizeHeight the larger of the stored height and the font's text height
     // plus AutoSizeHeightMargin, else the stored height.
-    int Height() const;
+    int Height() const override;
     // Stores max(value, 0) and lays the groups out again.
     void SetHeight(int value);
     // Height while the view shows the header and it is visible, else 0: everything under
@@ -90,11 +97,11 @@ public:
     void SetSizeable(bool value) { m_sizeable = value; }
     bool StreamColumns() const { return m_stream_columns; }
     void SetStreamColumns(bool value) { m_stream_columns = value; }
-    bool Visible() const { return m_visible; }
+    bool Visible() const override { return m_visible; }
     void SetVisible(bool value);
 
     // The band in window coordinates: the client width by RuntimeHeight.
-    fw::TRect DisplayRect() const;
+    fw::TRect DisplayRect() const override;
     void SetDisplayRect(const fw::TRect& rect) { m_display_rect = rect; }
     // The union of the columns' rectangles, widened to the client width (Rebuild).
     const fw::TRect& ViewRect() const { return m_view_rect; }
@@ -153,7 +160,7 @@ public:
     void CaptureMouse();
     void ReleaseMouse();
     // Every state but a pending check-box click goes, and the mouse is released.
-    void ResetMouseState();
+    void ResetMouseState() override;
     // A click on the column: with AutoToggleSortGlyph it becomes the focused column and
     // steps its sort direction, the former focused column losing its own.
     void ClickColumn(TLqColumn* column);
@@ -181,7 +188,7 @@ public:
     virtual void Invalidate(bool immediate_update);
     virtual void InvalidateColumn(TLqColumn* column, bool immediate_update);
     // The band's background, then every column under the rectangle.
-    virtual void PaintTo(fw::TCanvas* canvas, const fw::TRect& rect);
+    void PaintTo(fw::TCanvas* canvas, const fw::TRect& rect) override;
     // Orders the columns by Position (closing gaps and ties), lists the visible ones and
     // lays them out from left to right. Unless forced, nothing while the control is
     // locked, loading or without a window.

@@ -15,8 +15,10 @@
 #ifndef VISTREL_LISTVIEW_CONTROL_LISTVIEW_H
 #define VISTREL_LISTVIEW_CONTROL_LISTVIEW_H
 
+#include "listview/accessibility/accessible_host.h"
 #include "listview/control/canvas_control.h"
 #include "listview/input/hint_host.h"
+#include "listview/input/input_host.h"
 #include "listview/model/events.h"
 #include "listview/model/model_host.h"
 #include "listview/painting/paint_host.h"
@@ -56,7 +58,9 @@ struct TLqHintInfoRec;
 
 class TCustomLqListview : public TLqCommonCanvasControl,
                           public TLqListviewEvents,
+                          public ILqAccessibleHost,
                           public ILqHintHost,
+                          public ILqInputHost,
                           public ILqModelHost,
                           public ILqPaintHost {
 public:
@@ -72,8 +76,11 @@ public:
     // ---- Owned objects (construction.cpp)
     // The control's accessible manager (accessible.h): made at the first WM_GETOBJECT,
     // given up at WM_DESTROY.
-    const fw::TInterfacePtr<fw::IUnknown>& Accessible() const { return m_accessible; }
-    void SetAccessible(fw::TInterfacePtr<fw::IUnknown> value) { m_accessible = std::move(value); }
+    const fw::TInterfacePtr<fw::IUnknown>& Accessible() const override { return m_accessible; }
+    void SetAccessible(fw::TInterfacePtr<fw::IUnknown> value) override
+    {
+        m_accessible = std::move(value);
+    }
     TLqGestureManager* Gesture() const { return m_gesture.get(); }
     fw::TFont* GroupFont() const override { return m_group_font.get(); }
     virtual TLqPaintInfoColumn* GetPaintInfoColumn() const;
@@ -87,14 +94,14 @@ public:
     TLqBackgroundManager* BackGround() const { return m_background.get(); }
     void SetBackGround(TLqBackgroundManager* manager);
     TLqScrollbarManager* Scrollbars() const override { return m_scrollbars.get(); }
-    TLqDragRectManager* DragRect() const { return m_drag_rect.get(); }
-    TLqOLEDragManager* DragManager() const { return m_drag_manager.get(); }
+    TLqDragRectManager* DragRect() const override { return m_drag_rect.get(); }
+    TLqOLEDragManager* DragManager() const override { return m_drag_manager.get(); }
     TLqCheckManager* CheckManager() const override { return m_check_manager.get(); }
-    TLqSelectionManager* Selection() const { return m_selection.get(); }
+    TLqSelectionManager* Selection() const override { return m_selection.get(); }
     void SetSelection(TLqSelectionManager* selection);
     TLqGroups* Groups() const override { return m_groups.get(); }
     TLqHeader* Header() const { return m_header.get(); }
-    TLqEditManager* EditManager() const { return m_edit_manager.get(); }
+    TLqEditManager* EditManager() const override { return m_edit_manager.get(); }
     TLqGlobalImageManager* GlobalImages() const override { return m_global_images.get(); }
     TLqHintInfo* HintInfo() const override { return m_hint_info.get(); }
     TLqCellSizes* CellSizes() const override { return m_cell_sizes.get(); }
@@ -173,12 +180,23 @@ public:
     fw::TFont* HeaderFont() const override;
     fw::TCustomImageList* HeaderImages() const override;
     bool ShowImages() const override { return m_show_images; }
+    // What the input managers ask of their control (properties.cpp).
+    fw::TCustomControl* HostWindow() override { return this; }
+    void RepaintClient(const fw::TRect* window_rect, bool immediate_update) override
+    {
+        SafeInvalidateRect(window_rect, immediate_update);
+    }
+    bool HostDrawsWithThemes() const override { return DrawWithThemes(); }
+    fw::TCanvas* HostCanvas() override { return Canvas(); }
+    TLqHeaderDragManager* HeaderDragManager() const override;
+    // What the accessible objects ask of their control (properties.cpp).
+    ILqAccessibleHeader* AccessibleHeader() const override;
     void SetShowImages(bool value);
     bool ShowInactive() const override { return m_show_inactive; }
     void SetShowInactive(bool value);
     TLqControlStates States() const override { return m_states; }
-    void IncludeState(TLqControlState state) { m_states.Include(state); }
-    void ExcludeState(TLqControlState state) { m_states.Exclude(state); }
+    void IncludeState(TLqControlState state) override { m_states.Include(state); }
+    void ExcludeState(TLqControlState state) override { m_states.Exclude(state); }
     TLqListStyle View() const override { return m_view; }
     virtual void SetView(TLqListStyle value);
     TLqDefaultWheelScroll WheelMouseDefaultScroll() const { return m_wheel_mouse_default_scroll; }
@@ -196,7 +214,7 @@ public:
     // ---- Views and geometry (properties.cpp)
     bool IsThumbnailView() const override;
     bool IsVertView() const override;
-    bool ScrollHeaderHorz() const;
+    bool ScrollHeaderHorz() const override;
     bool HeaderInView() const;
     // The header's height in the view: its height when it takes part and is visible.
     int HeaderHeightInView() const override;
@@ -227,26 +245,27 @@ public:
     void SetStreamLoad(TLqStreamLoad* load) override { m_stream_load = load; }
     void LoadFromFile(const QString& file_name, uint16_t mode);
     void SaveToFile(const QString& file_name, uint16_t mode);
-    virtual bool AllowDragImage() { return true; }
+    bool AllowDragImage() override { return true; }
     // The platform's drag loop with the data object and drop source (both held for the
     // loop) and the allowed effects; the effect of the drop in effect.
-    virtual HRESULT ExecuteDragDrop(IDataObject* data_object, IDropSource* drop_source,
-                                    TLqCommonDropEffects allowed, DWORD& effect);
+    HRESULT ExecuteDragDrop(IDataObject* data_object, IDropSource* drop_source,
+                            TLqCommonDropEffects allowed, DWORD& effect) override;
     // The control's drop target (IDropTarget), registered for its window by the drag
     // managers.
-    fw::IUnknown* DropTargetObject() const { return m_drop_target.get(); }
+    fw::IUnknown* DropTargetObject() const override { return m_drop_target.get(); }
     // The selected items as the control paints them, without background, header or
     // groups, into a canvas of the client area's size (window coordinates).
-    void PaintSelectedItemsTo(fw::TCanvas* canvas, const fw::TRect& client_rect);
+    void PaintSelectedItemsTo(fw::TCanvas* canvas, const fw::TRect& client_rect) override;
     virtual void TakeFocus();
     // The table of window messages (messages.cpp).
     void Dispatch(fw::TMessage& message) override;
 
     // ---- Mouse and keyboard input (mouse_input.cpp, keyboard.cpp; hints in messages.cpp)
     // A window point in view coordinates, the header accounted for.
-    fw::TPoint ViewPoint(fw::TPoint window_point) const;
+    fw::TPoint ViewPoint(fw::TPoint window_point) const override;
     // The group at the point, or none (hit information empty).
-    TLqGroup* GroupHitTest(fw::TPoint viewport_point, TLqGroupHitTestInfoSet& hit_info) const;
+    TLqGroup* GroupHitTest(fw::TPoint viewport_point,
+                           TLqGroupHitTestInfoSet& hit_info) const override;
     // The item at the point in the group (the group at the point when none is given),
     // or none.
     TLqItem* ItemHitTest(fw::TPoint viewport_point, TLqGroup* group,
@@ -257,10 +276,10 @@ public:
     }
     // Whether a mouse message at the client position belongs to the header; while a
     // drag runs only when forced.
-    bool IsHeaderMouseMsg(fw::TPoint client_pos, bool force);
+    bool IsHeaderMouseMsg(fw::TPoint client_pos, bool force) override;
     bool IsDragActive() const;
     void ClearMouseStates();
-    void ClearDragStates();
+    void ClearDragStates() override;
     void ClearPendingDrag();
     void BeginDragPending(TLqItem* hit_item, fw::TPoint window_point, bool try_drag_rect,
                           bool try_ole_drag, TLqCommonKeyStates keys);
@@ -334,7 +353,7 @@ public:
                                   TLqCommonKeyStates keys, const fw::TPoint& window_pt,
                                   TLqCommonDropEffects available, TLqCommonDropEffect& desired);
     virtual void DoMouseGesture(const QString& gesture, bool& do_default_mouse_action);
-    virtual void DoGetDragImage(fw::TBitmap* image, fw::TPoint& drag_start_pt, bool& handled);
+    void DoGetDragImage(fw::TBitmap* image, fw::TPoint& drag_start_pt, bool& handled) override;
     virtual void DoGroupClick(TLqGroup* group, TLqCommonKeyStates keys, TLqGroupHitTestInfoSet hit);
     virtual void DoGroupCollapse(TLqGroup* group);
     virtual void DoGroupCollapsing(TLqGroup* group, bool& allow);
@@ -379,9 +398,9 @@ public:
     virtual void DoHintPopup(TLqCollectionItem* target, TLqHintType type,
                              const fw::TPoint& mouse_pos, QString& text, int& hide_timeout,
                              int& reshow_timeout, bool& allow);
-    virtual void DoIncrementalSearch(TLqCollectionItem* item, const QString& search_buffer,
-                                     int& compare_result);
-    virtual void DoInsertMarkPosition(TLqInsertMark* mark, int& drop_range);
+    void DoIncrementalSearch(TLqCollectionItem* item, const QString& search_buffer,
+                             int& compare_result) override;
+    void DoInsertMarkPosition(TLqInsertMark* mark, int& drop_range) override;
     virtual void DoItemCheckChange(TLqItem* item);
     virtual void DoItemCheckChanging(TLqItem* item, bool& allow);
     virtual void DoItemClick(TLqItem* item, TLqCommonKeyStates keys,
@@ -389,22 +408,22 @@ public:
     int DoItemCompare(TLqColumn* column, TLqGroup* group, TLqItem* item1, TLqItem* item2) override;
     virtual void DoItemContextMenu(const TLqHitInfoItem& hit_info, const fw::TPoint& window_point,
                                    fw::TPopupMenu*& menu, bool& handled);
-    virtual void DoItemCreateEditor(TLqItem* item, ILqCellEditor*& editor);
+    void DoItemCreateEditor(TLqItem* item, ILqCellEditor*& editor) override;
     virtual void DoItemCustomView(TLqItem* item, TLqListStyle style, TLqViewItemClass& view);
     virtual void DoItemDblClick(TLqCommonMouseButton button, const fw::TPoint& pos,
                                 const TLqHitInfoItem& hit_info);
-    virtual void DoItemEditAccepted(TLqItem* item);
+    void DoItemEditAccepted(TLqItem* item) override;
     void DoItemEditBegin(TLqItem* item, int& column, bool& allow) override;
-    virtual void DoItemEdited(TLqItem* item, QVariant& new_value, bool& accept);
-    virtual void DoItemEditEnd(TLqItem* item);
-    virtual void DoItemGetEditMenu(ILqCellEditor* editor, fw::TPopupMenu*& menu);
+    void DoItemEdited(TLqItem* item, QVariant& new_value, bool& accept) override;
+    void DoItemEditEnd(TLqItem* item) override;
+    void DoItemGetEditMenu(ILqCellEditor* editor, fw::TPopupMenu*& menu) override;
     virtual void DoItemEnableChange(TLqItem* item);
     virtual void DoItemEnableChanging(TLqItem* item, bool& allow);
     virtual void DoItemFreeing(TLqItem* item);
     virtual void DoItemFocusChanged(TLqItem* item);
     virtual void DoItemFocusChanging(TLqItem* item, bool& allow);
     virtual void DoItemGetCaption(TLqItem* item, int column, QString& caption);
-    virtual void DoItemGetEditCaption(TLqItem* item, TLqColumn* column, QString& caption);
+    void DoItemGetEditCaption(TLqItem* item, TLqColumn* column, QString& caption) override;
     virtual void DoItemGetGroupKey(TLqItem* item, int column, uint32_t& key);
     virtual void DoItemGetImageIndex(TLqItem* item, int column, TLqImageKind kind,
                                      int& image_index);
@@ -425,7 +444,7 @@ public:
     virtual void DoItemSaveToStream(TLqItem* item, fw::TStream* S, int version);
     virtual void DoItemSelectionChanged(TLqItem* item);
     virtual void DoItemSelectionChanging(TLqItem* item, bool& allow);
-    virtual void DoItemSelectionsChanged();
+    void DoItemSelectionsChanged() override;
     virtual void DoItemSetCaption(TLqItem* item, int column, const QString& caption);
     virtual void DoItemSetGroupKey(TLqItem* item, int column, uint32_t key);
     virtual void DoItemSetImageIndex(TLqItem* item, int column, TLqImageKind kind, int image_index);
@@ -437,29 +456,29 @@ public:
     virtual void DoItemVisibilityChanged(TLqItem* item);
     virtual void DoItemVisibilityChanging(TLqItem* item, bool& allow);
     virtual void DoKeyAction(WORD& char_code, fw::TShiftState& shift, bool& do_default);
-    virtual void DoOLEDragEnd(IDataObject* data_object, TLqOLEDragResult result,
-                              TLqCommonDropEffects result_effect, TLqCommonKeyStates keys);
-    virtual void DoOLEDragStart(IDataObject* data_object, TLqCommonDropEffects& available,
-                                bool& allow_drag);
-    virtual void DoOLEQueryContineDrag(bool escape_key_pressed, TLqCommonKeyStates keys,
-                                       TLqOLEQueryDragResult& query_result);
-    virtual void DoOLEGiveFeedback(TLqCommonDropEffects effect, bool& use_default_cursors);
-    virtual void DoOLEDragEnter(IDataObject* data_object, TLqCommonKeyStates keys,
-                                const fw::TPoint& window_pt, TLqCommonDropEffects available,
-                                TLqCommonDropEffect& desired);
-    virtual void DoOLEDragOver(TLqCommonKeyStates keys, const fw::TPoint& window_pt,
-                               TLqCommonDropEffects available, TLqCommonDropEffect& desired);
-    virtual void DoOLEDragLeave();
-    virtual void DoOLEDragDrop(IDataObject* data_object, TLqCommonKeyStates keys,
-                               const fw::TPoint& window_pt, TLqCommonDropEffects available,
-                               TLqCommonDropEffect& desired, bool& handled);
-    virtual void DoOLEGetCustomFormats(int direction, std::vector<FORMATETC>& formats);
-    virtual void DoOLEGetData(const FORMATETC& format_in, STGMEDIUM& medium, bool& handled);
-    virtual void DoOLEGetDataObject(IDataObject*& data_object);
+    void DoOLEDragEnd(IDataObject* data_object, TLqOLEDragResult result,
+                      TLqCommonDropEffects result_effect, TLqCommonKeyStates keys) override;
+    void DoOLEDragStart(IDataObject* data_object, TLqCommonDropEffects& available,
+                        bool& allow_drag) override;
+    void DoOLEQueryContineDrag(bool escape_key_pressed, TLqCommonKeyStates keys,
+                               TLqOLEQueryDragResult& query_result) override;
+    void DoOLEGiveFeedback(TLqCommonDropEffects effect, bool& use_default_cursors) override;
+    void DoOLEDragEnter(IDataObject* data_object, TLqCommonKeyStates keys,
+                        const fw::TPoint& window_pt, TLqCommonDropEffects available,
+                        TLqCommonDropEffect& desired) override;
+    void DoOLEDragOver(TLqCommonKeyStates keys, const fw::TPoint& window_pt,
+                       TLqCommonDropEffects available, TLqCommonDropEffect& desired) override;
+    void DoOLEDragLeave() override;
+    void DoOLEDragDrop(IDataObject* data_object, TLqCommonKeyStates keys,
+                       const fw::TPoint& window_pt, TLqCommonDropEffects available,
+                       TLqCommonDropEffect& desired, bool& handled) override;
+    void DoOLEGetCustomFormats(int direction, std::vector<FORMATETC>& formats) override;
+    void DoOLEGetData(const FORMATETC& format_in, STGMEDIUM& medium, bool& handled) override;
+    void DoOLEGetDataObject(IDataObject*& data_object) override;
     void DoPaintBkGnd(fw::TCanvas* canvas, const fw::TRect& window_rect, TLqAlphaBlender* blender,
                       bool& do_default) override;
     virtual void DoPaintHeaderBkGnd(fw::TCanvas* canvas, const fw::TRect& rect, bool& handled);
-    virtual void DoOLEQueryData(const FORMATETC& format_in, bool& format_available, bool& handled);
+    void DoOLEQueryData(const FORMATETC& format_in, bool& format_available, bool& handled) override;
     virtual void DoResize(int delta_x, int delta_y);
     void DoScroll(int delta_x, int delta_y) override;
     void DoScrollEnd(TLqScrollDirection direction) override;
@@ -643,8 +662,6 @@ void InitializeListviewUnit();
 // The control's unit stop: frees the shared alpha blender and stops the thread's OLE. A program calls it before
 // the forms unit and the application go, never from a static destructor.
 void FinalizeListviewUnit();
-// The clipboard format "LqListview.Header", registered by the start-up (0 before).
-UINT LqHeaderClipboardFormat();
 // The common-controls version the control takes as the platform's.
 constexpr uint32_t kLqComCtl32Version = 0x00060000;
 

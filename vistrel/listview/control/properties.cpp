@@ -73,6 +73,21 @@ ILqPaintHost* LqPaintHost(TCustomLqListview* listview)
     return listview;
 }
 
+ILqInputHost* LqInputHost(TCustomLqListview* listview)
+{
+    return listview;
+}
+
+ILqAccessibleHost* LqAccessibleHost(TCustomLqListview* listview)
+{
+    return listview;
+}
+
+ILqAccessibleHeader* TCustomLqListview::AccessibleHeader() const
+{
+    return Header();
+}
+
 TLqColumns* TCustomLqListview::HeaderColumns() const
 {
     return Header()->Columns();
@@ -175,6 +190,11 @@ int TCustomLqListview::HeaderPositionCount() const
 TLqColumn* TCustomLqListview::HeaderColumnAtPosition(int position) const
 {
     return Header() != nullptr ? Header()->ColumnByPosition(position) : nullptr;
+}
+
+TLqHeaderDragManager* TCustomLqListview::HeaderDragManager() const
+{
+    return Header() != nullptr ? Header()->DragManager() : nullptr;
 }
 
 void TCustomLqListview::ScrollToOrigin()

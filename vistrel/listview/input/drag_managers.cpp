@@ -3,9 +3,7 @@
 #include "listview/common/blending.h"
 #include "listview/common/data_object.h"
 #include "listview/common/input_conversions.h"
-#include "listview/control/header.h"
-#include "listview/control/listview.h"
-#include "listview/control/managers.h"
+#include "listview/input/input_host.h"
 #include "listview/input/ole_drag.h"
 #include "listview/input/selection.h"
 #include "listview/layout/cell_sizes.h"
@@ -14,6 +12,7 @@
 #include "platform/clipboard.h"
 #include "platform/sync.h"
 #include "platform/timing.h"
+#include "platform/user_input.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -60,20 +59,18 @@ TRect united(const TRect& a, const TRect& b)
 }
 
 // The cursor in the control's client coordinates.
-TPoint cursor_in(TCustomLqListview* control)
+TPoint cursor_in(ILqInputHost* control)
 {
     POINT cursor{};
     GetCursorPos(&cursor);
-    return control->ScreenToClient(TPoint{cursor.x, cursor.y});
+    return control->HostWindow()->ScreenToClient(TPoint{cursor.x, cursor.y});
 }
 
 // The item drag and the column drag share the control's one registration: it stays
 // while either of them still wants it.
-bool registered_by_another(TCustomLqListview* owner, const TCustomLqDragManagerBase* manager)
+bool registered_by_another(ILqInputHost* owner, const TCustomLqDragManagerBase* manager)
 {
-    const TCustomLqDragManagerBase* managers[] = {
-        owner->DragManager(),
-        owner->Header() != nullptr ? owner->Header()->DragManager() : nullptr};
+    const TCustomLqDragManagerBase* managers[] = {owner->DragManager(), owner->HeaderDragManager()};
     for (const TCustomLqDragManagerBase* other : managers)
         if (other != nullptr && other != manager && other->Registered())
             return true;
@@ -148,34 +145,37 @@ void TCustomLqDragManagerBase::SetRegistered(bool value)
     // The window follows the value even when it is unchanged: a value set before the
     // window existed takes effect when the control sets it again at the window's making.
     m_registered = value;
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr || !owner->HandleAllocated())
+    ILqInputHost* owner = LqInputHost(OwnerListview());
+    if (owner == nullptr || !owner->HostWindow()->HandleAllocated())
         return;
+    const HWND window = owner->HostWindow()->Handle();
     if (value) {
         if (owner->States().Contains(ebcsOLERegistered))
             return;
         const TInterfacePtr<IDropTarget> target = Supports<IDropTarget>(owner->DropTargetObject());
-        if (target && SUCCEEDED(RegisterDragDrop(owner->Handle(), target.get())))
+        if (target && SUCCEEDED(RegisterDragDrop(window, target.get())))
             owner->IncludeState(ebcsOLERegistered);
     } else if (owner->States().Contains(ebcsOLERegistered) && !registered_by_another(owner, this)) {
-        RevokeDragDrop(owner->Handle());
+        RevokeDragDrop(window);
         owner->ExcludeState(ebcsOLERegistered);
     }
 }
 
 int TCustomLqDragManagerBase::client_width() const
 {
-    return OwnerListview() != nullptr ? OwnerListview()->ClientWidth() : 0;
+    return OwnerListview() != nullptr ? LqInputHost(OwnerListview())->HostWindow()->ClientWidth()
+                                      : 0;
 }
 
 int TCustomLqDragManagerBase::client_height() const
 {
-    return OwnerListview() != nullptr ? OwnerListview()->ClientHeight() : 0;
+    return OwnerListview() != nullptr ? LqInputHost(OwnerListview())->HostWindow()->ClientHeight()
+                                      : 0;
 }
 
 int TCustomLqDragManagerBase::header_height() const
 {
-    return OwnerListview() != nullptr ? OwnerListview()->HeaderHeightInView() : 0;
+    return OwnerListview() != nullptr ? LqInputHost(OwnerListview())->HeaderHeightInView() : 0;
 }
 
 void TCustomLqDragManagerBase::BeginDrag(TPoint WindowPoint, TLqCommonKeyStates KeyState)
@@ -260,9 +260,9 @@ void TCustomLqDragManagerBase::HandleTimer(TObject*)
 
 void TCustomLqDragManagerBase::DoAutoScroll()
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr || owner->Scrollbars() == nullptr || !owner->HandleAllocated() ||
-        !m_auto_scroll_delay_met)
+    ILqInputHost* owner = LqInputHost(OwnerListview());
+    if (owner == nullptr || owner->Scrollbars() == nullptr ||
+        !owner->HostWindow()->HandleAllocated() || !m_auto_scroll_delay_met)
         return;
     const TPoint point = cursor_in(owner);
     if (ScrollUp(point))
@@ -284,7 +284,7 @@ void TCustomLqDragManagerBase::DoAutoScroll()
 
 void TCustomLqDragManagerBase::AutoScrollWindow(int DeltaX, int DeltaY)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqInputHost* owner = LqInputHost(OwnerListview());
     if (owner == nullptr)
         return;
     DoBeforeAutoScroll();
@@ -295,11 +295,11 @@ void TCustomLqDragManagerBase::AutoScrollWindow(int DeltaX, int DeltaY)
     } scrolling{m_drag_state};
     owner->Scrollbars()->Scroll(DeltaX, DeltaY);
     UpdateAfterAutoScroll();
-    if (owner->HandleAllocated()) {
+    if (owner->HostWindow()->HandleAllocated()) {
         const TPoint point = cursor_in(owner);
-        owner->Perform(WM_MOUSEMOVE, 0,
-                       static_cast<LPARAM>(
-                           MAKELPARAM(static_cast<WORD>(point.X), static_cast<WORD>(point.Y))));
+        owner->HostWindow()->Perform(WM_MOUSEMOVE, 0,
+                                     static_cast<LPARAM>(MAKELPARAM(static_cast<WORD>(point.X),
+                                                                    static_cast<WORD>(point.Y))));
     }
     m_drag_state.Exclude(edmsAutoScrolling);
     DoAfterAutoScroll();
@@ -307,7 +307,7 @@ void TCustomLqDragManagerBase::AutoScrollWindow(int DeltaX, int DeltaY)
 
 void TCustomLqDragManagerBase::WMKeyDown(TMessage& Msg)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqInputHost* owner = LqInputHost(OwnerListview());
     if (owner == nullptr)
         return;
     TLqScrollbarManager* bars = owner->Scrollbars();
@@ -382,23 +382,23 @@ TRect TLqDragRectManager::SelectionRect() const
 
 TRect TLqDragRectManager::SelRectInWindowCoords() const
 {
-    TLqScrollbarManager* bars = OwnerListview()->Scrollbars();
+    TLqScrollbarManager* bars = LqInputHost(OwnerListview())->Scrollbars();
     return normalized(bars->MapViewToWindow(m_anchor_point, true),
                       bars->MapViewToWindow(m_drag_point, true));
 }
 
 TRect TLqDragRectManager::window_rect_clipped(const TRect& view_rect) const
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqInputHost* owner = LqInputHost(OwnerListview());
     return intersected(owner->Scrollbars()->MapViewRectToWindowRect(view_rect, true),
-                       owner->ClientRect());
+                       owner->HostWindow()->ClientRect());
 }
 
 bool TLqDragRectManager::InitializeDrag(TPoint WindowPoint, TLqCommonKeyStates KeyState)
 {
     if (!Enabled() || !pressed_one_of(KeyState, MouseButton()))
         return false;
-    m_anchor_point = OwnerListview()->ViewPoint(WindowPoint);
+    m_anchor_point = LqInputHost(OwnerListview())->ViewPoint(WindowPoint);
     m_drag_point = m_anchor_point;
     return true;
 }
@@ -411,18 +411,18 @@ void TLqDragRectManager::DoBeginDrag(TPoint, TLqCommonKeyStates)
 void TLqDragRectManager::DoDragEnter(IDataObject*, TCanvas*, TPoint WindowPoint, TLqCommonKeyStates,
                                      TLqCommonDropEffect&)
 {
-    m_drag_point = OwnerListview()->ViewPoint(WindowPoint);
+    m_drag_point = LqInputHost(OwnerListview())->ViewPoint(WindowPoint);
 }
 
 void TLqDragRectManager::DoBeforeAutoScroll()
 {
-    TLqScrollbarManager* bars = OwnerListview()->Scrollbars();
+    TLqScrollbarManager* bars = LqInputHost(OwnerListview())->Scrollbars();
     m_old_offsets = TPoint{bars->OffsetX(), bars->OffsetY()};
 }
 
 void TLqDragRectManager::UpdateAfterAutoScroll()
 {
-    TLqScrollbarManager* bars = OwnerListview()->Scrollbars();
+    TLqScrollbarManager* bars = LqInputHost(OwnerListview())->Scrollbars();
     m_drag_point.X += bars->OffsetX() - m_old_offsets.X;
     m_drag_point.Y += bars->OffsetY() - m_old_offsets.Y;
 }
@@ -430,7 +430,7 @@ void TLqDragRectManager::UpdateAfterAutoScroll()
 void TLqDragRectManager::DoDrag(TCanvas*, TPoint WindowPoint, TLqCommonKeyStates KeyState,
                                 TLqCommonDropEffect&)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqInputHost* owner = LqInputHost(OwnerListview());
     // The selection follows the rectangle up to the previous step; it catches up on the
     // next one.
     owner->Selection()->TrackDragRect(KeyState);
@@ -441,21 +441,22 @@ void TLqDragRectManager::DoDrag(TCanvas*, TPoint WindowPoint, TLqCommonKeyStates
     if (!AutoScrolling())
         DoAutoScroll();
     if (owner->Selection()->FullRowSelect())
-        owner->SafeInvalidateRect(nullptr, true);
+        owner->RepaintClient(nullptr, true);
     else
-        owner->SafeInvalidateRect(&area, true);
+        owner->RepaintClient(&area, true);
 }
 
 void TLqDragRectManager::DoDragEnd(TCanvas*, TPoint, TLqCommonKeyStates)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqInputHost* owner = LqInputHost(OwnerListview());
     if (owner->Selection()->FullRowSelect()) {
-        owner->SafeInvalidateRect(nullptr, true);
+        owner->RepaintClient(nullptr, true);
     } else {
         // The frame lies on the rectangle's edges: the last rectangle as painted.
-        const TRect last = united(window_rect_clipped(SelectionRect()),
-                                  intersected(SelRectInWindowCoords(), owner->ClientRect()));
-        owner->SafeInvalidateRect(&last, true);
+        const TRect last =
+            united(window_rect_clipped(SelectionRect()),
+                   intersected(SelRectInWindowCoords(), owner->HostWindow()->ClientRect()));
+        owner->RepaintClient(&last, true);
     }
     m_anchor_point = TPoint{};
     m_drag_point = TPoint{};
@@ -464,7 +465,7 @@ void TLqDragRectManager::DoDragEnd(TCanvas*, TPoint, TLqCommonKeyStates)
 
 bool TLqDragRectManager::ScrollDown(TPoint WindowPoint)
 {
-    TLqScrollbarManager* bars = OwnerListview()->Scrollbars();
+    TLqScrollbarManager* bars = LqInputHost(OwnerListview())->Scrollbars();
     return WindowPoint.Y > client_height() - AutoScrollMargin() &&
            bars->OffsetY() < bars->MaxOffsetY();
 }
@@ -472,29 +473,29 @@ bool TLqDragRectManager::ScrollDown(TPoint WindowPoint)
 bool TLqDragRectManager::ScrollUp(TPoint WindowPoint)
 {
     return WindowPoint.Y - header_height() < AutoScrollMargin() &&
-           OwnerListview()->Scrollbars()->OffsetY() > 0;
+           LqInputHost(OwnerListview())->Scrollbars()->OffsetY() > 0;
 }
 
 bool TLqDragRectManager::ScrollLeft(TPoint WindowPoint)
 {
-    return WindowPoint.X < AutoScrollMargin() && OwnerListview()->Scrollbars()->OffsetX() > 0;
+    return WindowPoint.X < AutoScrollMargin() &&
+           LqInputHost(OwnerListview())->Scrollbars()->OffsetX() > 0;
 }
 
 bool TLqDragRectManager::ScrollRight(TPoint WindowPoint)
 {
-    TLqScrollbarManager* bars = OwnerListview()->Scrollbars();
+    TLqScrollbarManager* bars = LqInputHost(OwnerListview())->Scrollbars();
     return WindowPoint.X > client_width() - AutoScrollMargin() &&
            bars->OffsetX() < bars->MaxOffsetX();
 }
 
 void TLqDragRectManager::PaintSelectionRect(TCanvas* Canvas)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqInputHost* owner = LqInputHost(OwnerListview());
     if (Canvas == nullptr || owner == nullptr)
         return;
-    TRect r = intersected(SelRectInWindowCoords(), owner->ClientRect());
-    if (owner->HeaderInView() && owner->Header()->Visible())
-        r.Top = std::max(r.Top, owner->Header()->Height());
+    TRect r = intersected(SelRectInWindowCoords(), owner->HostWindow()->ClientRect());
+    r.Top = std::max(r.Top, owner->HeaderHeightInView());
     if (r.Right <= r.Left || r.Bottom <= r.Top)
         return;
     TLqSelectionManager* selection = owner->Selection();
@@ -506,8 +507,8 @@ void TLqDragRectManager::PaintSelectionRect(TCanvas* Canvas)
         Canvas->FrameRect(r);
         return;
     }
-    Canvas->Font()->Assign(owner->Font());
-    Canvas->Brush()->SetColor(owner->Color());
+    Canvas->Font()->Assign(owner->HostWindow()->Font());
+    Canvas->Brush()->SetColor(owner->HostWindow()->Color());
     Canvas->Font()->SetColor(clBlack);
     Canvas->DrawFocusRect(r);
 }
@@ -533,13 +534,14 @@ void TLqHeaderDragManager::SetEnabled(bool value)
 
 TCursor TLqHeaderDragManager::DragCursor() const
 {
-    return OwnerListview() != nullptr ? OwnerListview()->DragCursor() : crDrag;
+    return OwnerListview() != nullptr ? LqInputHost(OwnerListview())->HostWindow()->DragCursor()
+                                      : crDrag;
 }
 
 void TLqHeaderDragManager::SetDragCursor(TCursor value)
 {
     if (OwnerListview() != nullptr)
-        OwnerListview()->SetDragCursor(value);
+        LqInputHost(OwnerListview())->HostWindow()->SetDragCursor(value);
 }
 
 void TLqHeaderDragManager::ForgetColumn(TLqColumn* column)
@@ -557,7 +559,7 @@ void TLqHeaderDragManager::ForgetColumn(TLqColumn* column)
 void TLqHeaderDragManager::DragImageSize(int& Width, int& Height)
 {
     Width = m_column != nullptr ? m_column->Width() : 0;
-    Height = m_header != nullptr ? m_header->Height() : 0;
+    Height = m_header != nullptr ? LqDragHeader(m_header)->Height() : 0;
 }
 
 TLqHeaderDragBlock TLqHeaderDragManager::MakeBlock(TCustomLqListview* control, TLqColumn* column)
@@ -588,7 +590,7 @@ TLqColumn* TLqHeaderDragManager::OwnColumnOf(const void* bytes, size_t size) con
         block.Control != here.Control)
         return nullptr;
     // The reference is compared, never followed, until it is one of this header's.
-    TLqColumns* columns = m_header->Columns();
+    TLqColumns* columns = LqDragHeader(m_header)->Columns();
     for (int i = 0; i < columns->Count(); ++i)
         if (reinterpret_cast<uintptr_t>(columns->Items(i)) == block.Column)
             return columns->Items(i);
@@ -597,7 +599,8 @@ TLqColumn* TLqHeaderDragManager::OwnColumnOf(const void* bytes, size_t size) con
 
 void TLqHeaderDragManager::DoBeginDrag(TPoint WindowPoint, TLqCommonKeyStates KeyState)
 {
-    TCustomLqListview* owner = OwnerListview();
+    TCustomLqListview* listview = OwnerListview();
+    ILqInputHost* owner = LqInputHost(listview);
     if (!Enabled() || owner == nullptr)
         return;
     TCustomLqDragManagerBase::DoBeginDrag(WindowPoint, KeyState);
@@ -617,7 +620,7 @@ void TLqHeaderDragManager::DoBeginDrag(TPoint WindowPoint, TLqCommonKeyStates Ke
         }
         if (!data) {
             created = NewInterfaced<TLqDataObjectManager>();
-            created->SetListview(owner);
+            created->SetListview(listview);
             data = TInterfacePtr<IDataObject>(static_cast<IDataObject*>(created.get()));
         }
         DoOLEDragStart(data.get(), available, allow_drag);
@@ -644,7 +647,8 @@ void TLqHeaderDragManager::DoBeginDrag(TPoint WindowPoint, TLqCommonKeyStates Ke
                 if (handled)
                     manager->AssignDragImage(image.get(), hot_spot, transparent);
             }
-            const auto source = TInterfacePtr<IDropSource>::Adopt(new TLqDropSourceManager(owner));
+            const auto source =
+                TInterfacePtr<IDropSource>::Adopt(new TLqDropSourceManager(listview));
             DWORD effect = DROPEFFECT_NONE;
             const HRESULT result =
                 owner->ExecuteDragDrop(data.get(), source.get(), available, effect);
@@ -694,23 +698,24 @@ void TLqHeaderDragManager::DoOLEDragEnd(IDataObject*, TLqOLEDragResult, TLqCommo
                                         TLqCommonKeyStates)
 {
     if (m_header != nullptr)
-        m_header->ResetMouseState();
+        LqDragHeader(m_header)->ResetMouseState();
 }
 
 void TLqHeaderDragManager::DefaultDragImage(TBitmap* Image, TPoint DragStartPt, TPoint& HotSpot,
                                             TColor& TransparentColor, bool& Handled)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqInputHost* owner = LqInputHost(OwnerListview());
     if (Image == nullptr || owner == nullptr || m_header == nullptr || m_column == nullptr)
         return;
-    TransparentColor = owner->Color();
+    ILqDragHeader* header = LqDragHeader(m_header);
+    TransparentColor = owner->HostWindow()->Color();
     TCanvas* canvas = Image->Canvas();
-    canvas->Brush()->SetColor(m_header->Color());
+    canvas->Brush()->SetColor(header->Color());
     canvas->FillRect(TRect{0, 0, Image->Width(), Image->Height()});
     TRect r = m_column->ViewRect();
     HotSpot.X = r.Left < 0 ? DragStartPt.X : DragStartPt.X - r.Left;
     HotSpot.Y = r.Top < 0 ? DragStartPt.Y : DragStartPt.Y - r.Top;
-    TRect client = owner->ClientRect();
+    TRect client = owner->HostWindow()->ClientRect();
     client.Left += owner->Scrollbars()->OffsetX();
     client.Right += owner->Scrollbars()->OffsetX();
     r = intersected(r, client);
@@ -718,7 +723,7 @@ void TLqHeaderDragManager::DefaultDragImage(TBitmap* Image, TPoint DragStartPt, 
     POINT origin{};
     // The column's left edge at the image's left edge.
     SetWindowOrgEx(dc, r.Left, 0, &origin);
-    m_header->PaintTo(canvas, r);
+    header->PaintTo(canvas, r);
     SetWindowOrgEx(dc, origin.x, origin.y, nullptr);
     Handled = true;
 }
@@ -764,18 +769,19 @@ void TLqHeaderDragManager::DoDragEnter(IDataObject* ADataObject, TCanvas*, TPoin
 void TLqHeaderDragManager::DoDrag(TCanvas*, TPoint WindowPoint, TLqCommonKeyStates,
                                   TLqCommonDropEffect& Effect)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqInputHost* owner = LqInputHost(OwnerListview());
     Effect = cdeNone;
     if (!m_allow_drop || owner == nullptr || m_header == nullptr) {
         m_target_column = nullptr;
         return;
     }
-    if (WindowPoint.Y < m_header->Height()) {
+    ILqDragHeader* header = LqDragHeader(m_header);
+    if (WindowPoint.Y < header->Height()) {
         Effect = cdeMove;
         TPoint point = WindowPoint;
         if (owner->ScrollHeaderHorz())
             point.X += owner->Scrollbars()->OffsetX();
-        set_target(m_header->Columns()->ColumnByPoint(point));
+        set_target(header->Columns()->ColumnByPoint(point));
         return;
     }
     set_target(nullptr);
@@ -797,13 +803,13 @@ void TLqHeaderDragManager::DoDragEnd(TCanvas*, TPoint, TLqCommonKeyStates)
 
 bool TLqHeaderDragManager::ScrollLeft(TPoint WindowPoint)
 {
-    return WindowPoint.X < AutoScrollMargin() && OwnerListview()->View() == elsReport;
+    return WindowPoint.X < AutoScrollMargin() && LqInputHost(OwnerListview())->View() == elsReport;
 }
 
 bool TLqHeaderDragManager::ScrollRight(TPoint WindowPoint)
 {
     return WindowPoint.X > client_width() - AutoScrollMargin() &&
-           OwnerListview()->View() == elsReport;
+           LqInputHost(OwnerListview())->View() == elsReport;
 }
 
 bool TLqHeaderDragManager::ScrollDown(TPoint)

@@ -300,6 +300,9 @@ private:
     TLqColumn* m_target_column = nullptr;
 };
 
+// The clipboard format "LqListview.Header", registered by the control's unit start-up
+// (0 before); defined with the control.
+UINT LqHeaderClipboardFormat();
 // The clipboard-format record of the header drag format.
 FORMATETC LqHeaderFormatEtc();
 

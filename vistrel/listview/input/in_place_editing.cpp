@@ -3,13 +3,13 @@
 #include "framework/forms.h"
 #include "framework/menus.h"
 #include "listview/common/text_routines.h"
-#include "listview/control/header.h"
-#include "listview/control/listview.h"
+#include "listview/input/input_host.h"
 #include "listview/input/selection.h"
 #include "listview/layout/scrollbars.h"
 #include "listview/model/columns.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
+#include "listview/model/model_host.h"
 #include "platform/gdi.h"
 #include "platform/user_input.h"
 #include "platform/user_messages.h"
@@ -62,9 +62,9 @@ void TLqBaseEditor::Initialize(TLqItem* item, TLqColumn* column)
 {
     m_item = item;
     m_edit_column = column;
-    TCustomLqListview* owner = listview();
     TWinControl* control = nullptr;
-    CreateEditor(control, column, owner);
+    CreateEditor(control, column, listview());
+    ILqInputHost* owner = LqInputHost(listview());
     SetEditControl(control);
     control->SetVisible(false);
     m_old_wnd_proc = control->WindowProc;
@@ -127,7 +127,7 @@ bool TLqBaseEditor::PtInEditControl(TPoint window_pt)
 void TLqBaseEditor::GetEditText(TLqItem* item, TLqColumn* column, QString& text)
 {
     text.clear();
-    if (TCustomLqListview* owner = item->OwnerListview())
+    if (ILqInputHost* owner = LqInputHost(item->OwnerListview()))
         owner->DoItemGetEditCaption(item, column, text);
     if (!text.isEmpty())
         return;
@@ -136,7 +136,7 @@ void TLqBaseEditor::GetEditText(TLqItem* item, TLqColumn* column, QString& text)
 
 bool TLqBaseEditor::AcceptEdit()
 {
-    TCustomLqListview* owner = listview();
+    ILqInputHost* owner = LqInputHost(listview());
     if (owner == nullptr)
         return false;
     bool accept = true;
@@ -161,7 +161,7 @@ void TLqBaseEditor::ControlWndHookProc(TMessage& message)
 {
     switch (message.Msg) {
     case WM_CONTEXTMENU:
-        if (TCustomLqListview* owner = listview()) {
+        if (ILqInputHost* owner = LqInputHost(listview())) {
             TPopupMenu* menu = nullptr;
             owner->DoItemGetEditMenu(this, menu);
             if (menu != nullptr)
@@ -224,7 +224,7 @@ void TLqBaseEditor::DoEditKeyDown(TObject*, WORD&, TShiftState, bool&)
 void TLqBaseEditor::MeasureEditorRect(const QString& text, DrawTextFlags flags, int max_lines,
                                       int grow_x, int grow_y, bool add_average_char, TRect& rect)
 {
-    TCustomLqListview* owner = listview();
+    ILqInputHost* owner = LqInputHost(listview());
     if (owner == nullptr || m_editor == nullptr)
         return;
     const HWND window = m_editor->Handle();
@@ -239,8 +239,9 @@ void TLqBaseEditor::MeasureEditorRect(const QString& text, DrawTextFlags flags, 
     SelectObject(dc, old_font);
     ReleaseDC(window, dc);
     box = grown(box, grow_x, grow_y);
-    box.Right = std::min(box.Right, owner->ClientWidth() - average + 12);
-    box.Bottom = std::min(box.Bottom, owner->ClientHeight() - 2);
+    const TCustomControl* control = owner->HostWindow();
+    box.Right = std::min(box.Right, control->ClientWidth() - average + 12);
+    box.Bottom = std::min(box.Bottom, control->ClientHeight() - 2);
     rect = box;
     if (add_average_char)
         rect.Right = rect.Left + box.Width() + average;
@@ -251,9 +252,9 @@ void TLqBaseEditor::MeasureEditorRect(const QString& text, DrawTextFlags flags, 
 namespace {
 
 // The look of a box of a control drawn without themes: flat, a single line around it.
-void classic_frame(TCustomEdit* edit, TCustomLqListview* listview)
+void classic_frame(TCustomEdit* edit, const ILqInputHost* listview)
 {
-    if (listview->DrawWithThemes())
+    if (listview->HostDrawsWithThemes())
         return;
     edit->SetCtl3D(false);
     edit->SetBorderStyle(bsSingle);
@@ -274,14 +275,14 @@ void TLqStringEditor::CreateEditor(TWinControl*& control, TLqColumn* column,
 {
     TOwned<TLqEdit> edit(new TLqEdit(nullptr));
     edit->SetVisible(false);
-    edit->SetParent(listview);
+    edit->SetParent(LqInputHost(listview)->HostWindow());
     QString text;
     GetEditText(m_item, column, text);
     edit->SetText(text);
     edit->OnKeyDown = [this](TObject* sender, WORD& key, TShiftState shift) {
         EditorKeyDown(sender, key, shift);
     };
-    classic_frame(edit.get(), listview);
+    classic_frame(edit.get(), LqInputHost(listview));
     control = edit.release();
 }
 
@@ -313,14 +314,14 @@ void TLqMemoEditor::CreateEditor(TWinControl*& control, TLqColumn* column,
     TOwned<TLqMemo> memo(new TLqMemo(nullptr));
     memo->SetVisible(false);
     memo->SetAlignment(taCenter);
-    memo->SetParent(listview);
+    memo->SetParent(LqInputHost(listview)->HostWindow());
     QString text;
     GetEditText(m_item, column, text);
     memo->SetText(text);
     memo->OnKeyDown = [this](TObject* sender, WORD& key, TShiftState shift) {
         EditorKeyDown(sender, key, shift);
     };
-    classic_frame(memo.get(), listview);
+    classic_frame(memo.get(), LqInputHost(listview));
     control = memo.release();
 }
 
@@ -421,23 +422,22 @@ void TLqEditManager::auto_edit_timer_fired()
 {
     // Frees the timer that calls here; nothing of it is touched afterwards.
     StopAutoEditTimer();
-    TCustomLqListview* owner = OwnerListview();
-    if (TLqItem* focused = owner->Selection()->FocusedItem())
+    if (TLqItem* focused = LqInputHost(OwnerListview())->Selection()->FocusedItem())
         BeginEdit(focused, nullptr);
 }
 
 bool TLqEditManager::MainWindowHook(TMessage& message)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (message.Msg == WM_ACTIVATEAPP && owner != nullptr && owner->HandleAllocated())
-        PostMessageW(owner->Handle(), kMsgEditAppDeactivated, 0, 0);
+    ILqInputHost* owner = LqInputHost(OwnerListview());
+    if (message.Msg == WM_ACTIVATEAPP && owner != nullptr && owner->HostWindow()->HandleAllocated())
+        PostMessageW(owner->HostWindow()->Handle(), kMsgEditAppDeactivated, 0, 0);
     return false;
 }
 
 void TLqEditManager::BeginEdit(TLqItem* item, TLqColumn* column)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (Editing() || owner->Destroying())
+    ILqInputHost* owner = LqInputHost(OwnerListview());
+    if (Editing() || owner->HostWindow()->ComponentState().Contains(csDestroying))
         return;
     m_edit_finished = false;
     if (item == nullptr || !m_enabled)
@@ -447,7 +447,7 @@ void TLqEditManager::BeginEdit(TLqItem* item, TLqColumn* column)
     bool allow = true;
     int column_index = column != nullptr ? column->Index() : 0;
     owner->DoItemEditBegin(item, column_index, allow);
-    TLqColumns* columns = owner->Header()->Columns();
+    TLqColumns* columns = owner->HeaderColumns();
     if (owner->View() != elsReport)
         column_index = 0;
     // A handler's index outside the columns edits the caption.
@@ -535,7 +535,7 @@ void TLqEditManager::finish_edit()
     if (m_editor)
         m_editor->Hide();
     if (item != nullptr)
-        OwnerListview()->DoItemEditEnd(item);
+        LqInputHost(OwnerListview())->DoItemEditEnd(item);
 }
 
 bool TLqEditManager::try_accept()
@@ -573,7 +573,7 @@ void TLqEditManager::run_edit_loop(const std::shared_ptr<bool>& alive)
 
 bool TLqEditManager::filter_message(const MSG& message, const std::shared_ptr<bool>& alive)
 {
-    TCustomLqListview* owner = OwnerListview();
+    TCustomControl* owner = LqInputHost(OwnerListview())->HostWindow();
     switch (message.message) {
     case WM_KEYDOWN:
         if (message.wParam == VK_ESCAPE) {
@@ -630,7 +630,7 @@ void TLqEditManager::tab_move(const std::shared_ptr<bool>& alive)
         return;
     TLqItem* next = nullptr;
     if (m_edit_item != nullptr) {
-        TLqGroups* groups = OwnerListview()->Groups();
+        TLqGroups* groups = ModelHost()->Groups();
         next = GetAsyncKeyState(VK_CONTROL) < 0 ? groups->PrevEditableItem(m_edit_item)
                                                 : groups->NextEditableItem(m_edit_item);
         if (!*alive)
@@ -638,8 +638,9 @@ void TLqEditManager::tab_move(const std::shared_ptr<bool>& alive)
     }
     m_tab_move_focus_item = next;
     EndEdit();
-    if (OwnerListview()->HandleAllocated())
-        PostMessageW(OwnerListview()->Handle(), kMsgEditMove, 0, 0);
+    if (TCustomControl* owner = LqInputHost(OwnerListview())->HostWindow();
+        owner->HandleAllocated())
+        PostMessageW(owner->Handle(), kMsgEditMove, 0, 0);
 }
 
 void TLqEditManager::ItemFreeing(TLqItem* item)

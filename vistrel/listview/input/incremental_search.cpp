@@ -2,10 +2,11 @@
 
 #include "framework/sysutils.h"
 #include "listview/common/object_helpers.h"
-#include "listview/control/listview.h"
+#include "listview/input/input_host.h"
 #include "listview/input/selection.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
+#include "listview/model/model_host.h"
 #include "platform/closure_timer.h"
 #include "platform/user_input.h"
 
@@ -32,7 +33,7 @@ TLqItem* TLqIncrementalSearchManager::first_item() const
 {
     if (OwnerListview() == nullptr)
         return nullptr;
-    TLqGroups* groups = OwnerListview()->Groups();
+    TLqGroups* groups = ModelHost()->Groups();
     bool forward = m_direction == eisdForward;
     switch (m_item_type) {
     case eisiAll:
@@ -49,7 +50,7 @@ TLqItem* TLqIncrementalSearchManager::next_item(TLqItem* item) const
 {
     if (OwnerListview() == nullptr || item == nullptr)
         return nullptr;
-    TLqGroups* groups = OwnerListview()->Groups();
+    TLqGroups* groups = ModelHost()->Groups();
     bool forward = m_direction == eisdForward;
     switch (m_item_type) {
     case eisiAll:
@@ -76,7 +77,7 @@ void TLqIncrementalSearchManager::compute_next_search_item()
 bool TLqIncrementalSearchManager::matches(TLqItem* item)
 {
     int compare_result = 0;
-    OwnerListview()->DoIncrementalSearch(item, m_search_buffer, compare_result);
+    LqInputHost(OwnerListview())->DoIncrementalSearch(item, m_search_buffer, compare_result);
     return compare_result == 0;
 }
 
@@ -135,7 +136,7 @@ void TLqIncrementalSearchManager::HandleWMKeyDown(TMessage&)
         compute_next_search_item();
         break;
     case eissFocusedNode:
-        m_search_item = OwnerListview()->Selection()->FocusedItem();
+        m_search_item = LqInputHost(OwnerListview())->Selection()->FocusedItem();
         if (m_search_item == nullptr)
             m_search_item = first_item();
         compute_next_search_item();
@@ -192,7 +193,7 @@ void TLqIncrementalSearchManager::HandleWMChar(TMessage& message)
     m_search_item = found;
     if (found == nullptr)
         return;
-    TLqSelectionManager* selection = OwnerListview()->Selection();
+    TLqSelectionManager* selection = LqInputHost(OwnerListview())->Selection();
     selection->ClearAll();
     selection->SetFocusedItem(found);
     found->SetSelected(true);

@@ -1,12 +1,12 @@
 #include "listview/input/ole_drag.h"
 
 #include "listview/common/input_conversions.h"
-#include "listview/control/header.h"
-#include "listview/control/listview.h"
+#include "listview/input/input_host.h"
 #include "listview/input/selection.h"
 #include "listview/layout/scrollbars.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
+#include "listview/model/model_host.h"
 #include "listview/painting/item_view.h"
 
 #include <algorithm>
@@ -18,10 +18,11 @@ namespace vistrel::listview {
 namespace {
 
 // The view rectangle repainted at once, in window coordinates.
-void invalidate_view_rect(TCustomLqListview* owner, const TRect& view_rect)
+void invalidate_view_rect(TCustomLqListview* listview, const TRect& view_rect)
 {
+    ILqInputHost* owner = LqInputHost(listview);
     const TRect r = owner->Scrollbars()->MapViewRectToWindowRect(view_rect, true);
-    owner->SafeInvalidateRect(&r, true);
+    owner->RepaintClient(&r, true);
 }
 
 TRect offset_rect(TRect r, int dx, int dy)
@@ -40,20 +41,20 @@ TRect offset_rect(TRect r, int dx, int dy)
 void TLqDataObjectManager::DoGetCustomFormats(DWORD dwDirection, TFormatEtcArray& Formats)
 {
     if (m_listview != nullptr)
-        m_listview->DoOLEGetCustomFormats(static_cast<int>(dwDirection), Formats);
+        LqInputHost(m_listview)->DoOLEGetCustomFormats(static_cast<int>(dwDirection), Formats);
 }
 
 void TLqDataObjectManager::DoGetData(const FORMATETC& FormatEtcIn, STGMEDIUM& Medium, bool& Handled)
 {
     if (m_listview != nullptr)
-        m_listview->DoOLEGetData(FormatEtcIn, Medium, Handled);
+        LqInputHost(m_listview)->DoOLEGetData(FormatEtcIn, Medium, Handled);
 }
 
 void TLqDataObjectManager::DoQueryGetData(const FORMATETC& FormatEtcIn, bool& FormatAvailable,
                                           bool& Handled)
 {
     if (m_listview != nullptr)
-        m_listview->DoOLEQueryData(FormatEtcIn, FormatAvailable, Handled);
+        LqInputHost(m_listview)->DoOLEQueryData(FormatEtcIn, FormatAvailable, Handled);
 }
 
 // ---- TLqDropTargetManager ----------------------------------------------------------------------
@@ -70,7 +71,7 @@ HRESULT TLqDropTargetManager::QueryInterface(REFIID iid, void** object)
 
 TPoint TLqDropTargetManager::client_point(POINTL pt) const
 {
-    return Owner()->ScreenToClient(TPoint{pt.x, pt.y});
+    return LqInputHost(Owner())->HostWindow()->ScreenToClient(TPoint{pt.x, pt.y});
 }
 
 IDropTargetHelper* TLqDropTargetManager::helper()
@@ -91,13 +92,14 @@ IDropTargetHelper* TLqDropTargetManager::helper()
 HRESULT TLqDropTargetManager::DragEnter(IDataObject* DataObj, DWORD grfKeyState, POINTL pt,
                                         DWORD* pdwEffect)
 {
-    TCustomLqListview* owner = Owner();
+    ILqInputHost* owner = LqInputHost(Owner());
     if (pdwEffect == nullptr || owner == nullptr)
         return E_INVALIDARG;
     POINT screen{pt.x, pt.y};
     if (IDropTargetHelper* h = helper())
-        h->DragEnter(owner->HandleAllocated() ? owner->Handle() : nullptr, DataObj, &screen,
-                     *pdwEffect);
+        h->DragEnter(owner->HostWindow()->HandleAllocated() ? owner->HostWindow()->Handle()
+                                                            : nullptr,
+                     DataObj, &screen, *pdwEffect);
     // A drag that carries a column of a header goes to the header's manager, any other
     // to the item drag. Each takes only drags of its own kind while it is enabled.
     m_drag_manager = owner->DragManager();
@@ -106,7 +108,7 @@ HRESULT TLqDropTargetManager::DragEnter(IDataObject* DataObj, DWORD grfKeyState,
         STGMEDIUM medium;
         if (DataObj->GetData(&format, &medium) == S_OK) {
             ReleaseStgMedium(&medium);
-            m_drag_manager = owner->Header()->DragManager();
+            m_drag_manager = owner->HeaderDragManager();
         }
     }
     if (!m_drag_manager->Enabled()) {
@@ -119,14 +121,14 @@ HRESULT TLqDropTargetManager::DragEnter(IDataObject* DataObj, DWORD grfKeyState,
     TLqCommonDropEffect desired = KeyStatesToDropEffect(keys);
     const TPoint window_pt = client_point(pt);
     owner->DoOLEDragEnter(DataObj, keys, window_pt, available, desired);
-    m_drag_manager->DragEnter(DataObj, owner->Canvas(), window_pt, keys, desired);
+    m_drag_manager->DragEnter(DataObj, owner->HostCanvas(), window_pt, keys, desired);
     *pdwEffect = DropEffectToNative(desired);
     return S_OK;
 }
 
 HRESULT TLqDropTargetManager::DragOver(DWORD grfKeyState, POINTL pt, DWORD* pdwEffect)
 {
-    TCustomLqListview* owner = Owner();
+    ILqInputHost* owner = LqInputHost(Owner());
     if (pdwEffect == nullptr || owner == nullptr)
         return E_INVALIDARG;
     POINT screen{pt.x, pt.y};
@@ -141,28 +143,28 @@ HRESULT TLqDropTargetManager::DragOver(DWORD grfKeyState, POINTL pt, DWORD* pdwE
     TLqCommonDropEffect desired = KeyStatesToDropEffect(keys);
     const TPoint window_pt = client_point(pt);
     owner->DoOLEDragOver(keys, window_pt, available, desired);
-    m_drag_manager->Drag(owner->Canvas(), window_pt, keys, desired);
+    m_drag_manager->Drag(owner->HostCanvas(), window_pt, keys, desired);
     *pdwEffect = DropEffectToNative(desired);
     return S_OK;
 }
 
 HRESULT TLqDropTargetManager::DragLeave()
 {
-    TCustomLqListview* owner = Owner();
+    ILqInputHost* owner = LqInputHost(Owner());
     if (owner == nullptr)
         return S_OK;
     if (IDropTargetHelper* h = helper())
         h->DragLeave();
     owner->DoOLEDragLeave();
     if (TCustomLqDragManagerBase* manager = std::exchange(m_drag_manager, nullptr))
-        manager->DragEnd(owner->Canvas(), TPoint{0, 0}, TLqCommonKeyStates{});
+        manager->DragEnd(owner->HostCanvas(), TPoint{0, 0}, TLqCommonKeyStates{});
     return S_OK;
 }
 
 HRESULT TLqDropTargetManager::Drop(IDataObject* DataObj, DWORD grfKeyState, POINTL pt,
                                    DWORD* pdwEffect)
 {
-    TCustomLqListview* owner = Owner();
+    ILqInputHost* owner = LqInputHost(Owner());
     if (pdwEffect == nullptr || owner == nullptr)
         return E_INVALIDARG;
     POINT screen{pt.x, pt.y};
@@ -180,7 +182,7 @@ HRESULT TLqDropTargetManager::Drop(IDataObject* DataObj, DWORD grfKeyState, POIN
     bool handled = false;
     owner->DoOLEDragDrop(DataObj, keys, window_pt, available, desired, handled);
     if (handled)
-        manager->DragEnd(owner->Canvas(), window_pt, keys);
+        manager->DragEnd(owner->HostCanvas(), window_pt, keys);
     else
         manager->DragDrop(window_pt, keys, desired);
     *pdwEffect = DropEffectToNative(desired);
@@ -205,8 +207,8 @@ HRESULT TLqDropSourceManager::QueryContinueDrag(BOOL fEscapePressed, DWORD grfKe
     TLqOLEQueryDragResult result = !keys.Contains(cksButton) ? eqdrDrop
                                    : fEscapePressed          ? eqdrQuit
                                                              : eqdrContinue;
-    if (Owner() != nullptr)
-        Owner()->DoOLEQueryContineDrag(fEscapePressed != FALSE, keys, result);
+    if (ILqInputHost* owner = LqInputHost(Owner()))
+        owner->DoOLEQueryContineDrag(fEscapePressed != FALSE, keys, result);
     switch (result) {
     case eqdrQuit:
         return DRAGDROP_S_CANCEL;
@@ -220,8 +222,8 @@ HRESULT TLqDropSourceManager::QueryContinueDrag(BOOL fEscapePressed, DWORD grfKe
 HRESULT TLqDropSourceManager::GiveFeedback(DWORD dwEffect)
 {
     bool use_default_cursors = true;
-    if (Owner() != nullptr)
-        Owner()->DoOLEGiveFeedback(NativeToDropEffects(dwEffect), use_default_cursors);
+    if (ILqInputHost* owner = LqInputHost(Owner()))
+        owner->DoOLEGiveFeedback(NativeToDropEffects(dwEffect), use_default_cursors);
     return use_default_cursors ? DRAGDROP_S_USEDEFAULTCURSORS : S_OK;
 }
 
@@ -273,7 +275,8 @@ bool TLqOLEDragManager::InitializeDrag(TLqItem* HitItem, TPoint WindowPoint,
         return false;
     }
     m_drag_item = HitItem;
-    return HitItem->SelectionHitPt(OwnerListview()->ViewPoint(WindowPoint), eshtClickSelect);
+    return HitItem->SelectionHitPt(LqInputHost(OwnerListview())->ViewPoint(WindowPoint),
+                                   eshtClickSelect);
 }
 
 void TLqOLEDragManager::clear_highlight()
@@ -318,15 +321,16 @@ void TLqOLEDragManager::DoDragDrop(TPoint WindowPoint, TLqCommonKeyStates KeySta
 void TLqOLEDragManager::DoDrag(TCanvas*, TPoint WindowPoint, TLqCommonKeyStates,
                                TLqCommonDropEffect& Effect)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner->HeaderInView() && owner->Header()->Visible() &&
-        WindowPoint.Y < owner->Header()->Height()) {
+    ILqInputHost* owner = LqInputHost(OwnerListview());
+    // Nothing drops on the header band.
+    if (const int header_height = owner->HeaderHeightInView();
+        header_height > 0 && WindowPoint.Y < header_height) {
         Effect = cdeNone;
         return;
     }
     const TPoint P = owner->ViewPoint(WindowPoint);
     TLqInsertMark* mark = m_insert_mark.get();
-    TLqItem* item = owner->Groups()->ItemByPoint(P);
+    TLqItem* item = ModelHost()->Groups()->ItemByPoint(P);
     if (item != nullptr) {
         if (!item->SelectionHitPt(P, eshtClickSelect) || mark->Visible()) {
             clear_highlight();
@@ -389,12 +393,12 @@ void TLqOLEDragManager::DoDrag(TCanvas*, TPoint WindowPoint, TLqCommonKeyStates,
     mark->SetVisible(false);
     const TRect old = mark->DisplayRect();
     if (!old.IsEmpty() && !(old == r))
-        invalidate_view_rect(owner, old);
+        invalidate_view_rect(OwnerListview(), old);
     mark->SetDisplayRect(r);
     if (r.IsEmpty())
         return;
     mark->SetVisible(true);
-    invalidate_view_rect(owner, r);
+    invalidate_view_rect(OwnerListview(), r);
     clear_highlight();
 }
 
@@ -409,9 +413,9 @@ bool TLqOLEDragManager::drag_from_this_control() const
 
 void TLqOLEDragManager::move_selected_items()
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqModelHost* owner = ModelHost();
     TLqInsertMark* mark = m_insert_mark.get();
-    TLqSelectionManager* selection = owner->Selection();
+    TLqSelectionManager* selection = LqInputHost(OwnerListview())->Selection();
     const std::vector<TLqItem*> moved = selection->SelectedToArray();
     std::vector<TLqItems*> touched;
     auto take_out = [&touched](TLqItem* item) {
@@ -420,7 +424,7 @@ void TLqOLEDragManager::move_selected_items()
         if (std::find(touched.begin(), touched.end(), from) == touched.end())
             touched.push_back(from);
     };
-    owner->BeginUpdate();
+    owner->HoldUpdates();
     selection->ClearAll();
     if (auto* group = dynamic_cast<TLqGroup*>(mark->Target())) {
         TLqItems* to = group->Items();
@@ -452,13 +456,13 @@ void TLqOLEDragManager::move_selected_items()
         items->ReIndexItems(true);
     if (owner->Groups()->Count() > 0)
         owner->Groups()->Groups(0)->Items()->DoStructureChange();
-    owner->EndUpdate();
+    owner->ReleaseUpdates(true);
     if (!mark->ReSelectAfterMove())
         return;
-    owner->BeginUpdate();
+    owner->HoldUpdates();
     for (TLqItem* item : moved)
         item->SetSelected(true);
-    owner->EndUpdate();
+    owner->ReleaseUpdates(true);
 }
 
 void TLqOLEDragManager::DragDrop(TPoint WindowPoint, TLqCommonKeyStates KeyState,
@@ -475,20 +479,20 @@ void TLqOLEDragManager::DragDrop(TPoint WindowPoint, TLqCommonKeyStates KeyState
 void TLqOLEDragManager::DoGetDragImage(TBitmap* Image, TPoint DragStartPt, TPoint&, TColor&,
                                        bool& Handled)
 {
-    OwnerListview()->DoGetDragImage(Image, DragStartPt, Handled);
+    LqInputHost(OwnerListview())->DoGetDragImage(Image, DragStartPt, Handled);
 }
 
 void TLqOLEDragManager::DoOLEDragStart(IDataObject* ADataObject,
                                        TLqCommonDropEffects& AvailableEffects, bool& AllowDrag)
 {
-    OwnerListview()->DoOLEDragStart(ADataObject, AvailableEffects, AllowDrag);
+    LqInputHost(OwnerListview())->DoOLEDragStart(ADataObject, AvailableEffects, AllowDrag);
 }
 
 void TLqOLEDragManager::DoOLEDragEnd(IDataObject* ADataObject, TLqOLEDragResult DragResult,
                                      TLqCommonDropEffects ResultEffect,
                                      TLqCommonKeyStates KeyStates)
 {
-    OwnerListview()->DoOLEDragEnd(ADataObject, DragResult, ResultEffect, KeyStates);
+    LqInputHost(OwnerListview())->DoOLEDragEnd(ADataObject, DragResult, ResultEffect, KeyStates);
 }
 
 bool TLqOLEDragManager::ScrollDown(TPoint WindowPoint)
@@ -503,11 +507,11 @@ bool TLqOLEDragManager::ScrollUp(TPoint WindowPoint)
 
 void TLqOLEDragManager::StartFrameworkDrag()
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqInputHost* owner = LqInputHost(OwnerListview());
     m_drag_item = owner->Selection()->FocusedItem();
     // The pointer has moved past the threshold already: the drag starts at once.
     if (DragMode() == dmAutomatic)
-        owner->BeginDrag(true);
+        owner->HostWindow()->BeginDrag(true);
 }
 
 void TLqOLEDragManager::DragImageSize(int& Width, int& Height)
@@ -519,22 +523,22 @@ void TLqOLEDragManager::DragImageSize(int& Width, int& Height)
 void TLqOLEDragManager::DefaultDragImage(TBitmap* Image, TPoint DragStartPt, TPoint& HotSpot,
                                          TColor& TransparentColor, bool& Handled)
 {
-    TCustomLqListview* owner = OwnerListview();
+    ILqInputHost* owner = LqInputHost(OwnerListview());
     if (Image == nullptr || owner == nullptr)
         return;
-    TransparentColor = owner->Color();
+    TransparentColor = owner->HostWindow()->Color();
     const int width = Image->Width();
     const int height = Image->Height();
     TRect r{DragStartPt.X - width / 2, DragStartPt.Y - height / 2, DragStartPt.X + width / 2,
             DragStartPt.Y + height / 2};
     HotSpot = TPoint{width / 2 - std::max(0, -r.Left), height / 2 - std::max(0, -r.Top)};
-    const TRect client = owner->ClientRect();
+    const TRect client = owner->HostWindow()->ClientRect();
     r = TRect{std::max(r.Left, client.Left), std::max(r.Top, client.Top),
               std::min(r.Right, client.Right), std::min(r.Bottom, client.Bottom)};
     TBitmap whole;
     whole.SetPixelFormat(pf32bit);
     whole.SetSize(std::max(client.Width(), 1), std::max(client.Height(), 1));
-    whole.Canvas()->Brush()->SetColor(owner->Color());
+    whole.Canvas()->Brush()->SetColor(owner->HostWindow()->Color());
     whole.Canvas()->FillRect(TRect{0, 0, whole.Width(), whole.Height()});
     owner->PaintSelectedItemsTo(whole.Canvas(), client);
     BitBlt(Image->Canvas()->Handle(), 0, 0, width, height, whole.Canvas()->Handle(), r.Left, r.Top,

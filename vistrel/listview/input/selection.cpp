@@ -1,9 +1,12 @@
 #include "listview/input/selection.h"
 
-#include "listview/control/listview.h"
-#include "listview/control/managers.h"
+#include "listview/input/drag_managers.h"
+#include "listview/input/input_host.h"
+#include "listview/input/ole_drag.h"
+#include "listview/model/columns.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
+#include "listview/model/model_host.h"
 #include "listview/painting/layout.h"
 
 #include <algorithm>
@@ -12,6 +15,21 @@ using namespace fw;
 
 namespace vistrel::listview {
 
+namespace {
+
+// The drag rectangle, whose settings the selection manager hands on.
+TLqDragRectManager* selection_drag_rect(TCustomLqListview* owner)
+{
+    return LqInputHost(owner)->DragRect();
+}
+
+TLqColumn* first_header_column(TLqColumns* columns)
+{
+    return columns->Count() > 0 ? columns->Items(0) : nullptr;
+}
+
+}
+
 TLqSelectionManager::TLqSelectionManager(TCustomLqListview* owner) : TLqOwnedPersistent(owner)
 {
 }
@@ -19,7 +37,7 @@ TLqSelectionManager::TLqSelectionManager(TCustomLqListview* owner) : TLqOwnedPer
 void TLqSelectionManager::invalidate_control()
 {
     if (OwnerListview() != nullptr)
-        OwnerListview()->SafeInvalidateRect(nullptr, false);
+        LqInputHost(OwnerListview())->RepaintClient(nullptr, false);
 }
 
 void TLqSelectionManager::ItemSelected(TLqItem* item)
@@ -45,7 +63,7 @@ void TLqSelectionManager::FireSelectionsChanged()
 {
     if (m_multi_change_count == 0 && m_items_toggled > 0) {
         if (OwnerListview() != nullptr)
-            OwnerListview()->DoItemSelectionsChanged();
+            LqInputHost(OwnerListview())->DoItemSelectionsChanged();
         m_items_toggled = 0;
     }
 }
@@ -63,7 +81,7 @@ void TLqSelectionManager::DecMultiChangeCount()
     if (m_multi_change_count <= 0) {
         m_multi_change_count = 0;
         if (m_items_toggled > 0 && OwnerListview() != nullptr)
-            OwnerListview()->DoItemSelectionsChanged();
+            LqInputHost(OwnerListview())->DoItemSelectionsChanged();
     }
 }
 
@@ -83,12 +101,12 @@ void TLqSelectionManager::GroupSelectEndUpdate()
 
 void TLqSelectionManager::RebuildSelectionGroups(bool force)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr || owner->ComponentState().Contains(csLoading))
+    ILqInputHost* host = LqInputHost(OwnerListview());
+    if (host == nullptr || host->HostWindow()->ComponentState().Contains(csLoading))
         return;
     if (!force && (!m_group_selections || m_group_select_update_count > 0))
         return;
-    TLqGroups* groups = owner->Groups();
+    TLqGroups* groups = ModelHost()->Groups();
     for (int g = 0; g < groups->Count(); ++g) {
         TLqGroup* group = groups->Groups(g);
         int i = 0;
@@ -125,7 +143,7 @@ void TLqSelectionManager::change_all(Change action, TLqItem* except_item)
         return;
     {
         SelectionBatch batch(this, SelectionBatch::Order::Nested);
-        TLqGroups* groups = OwnerListview()->Groups();
+        TLqGroups* groups = ModelHost()->Groups();
         for (int g = 0; g < groups->Count(); ++g) {
             TLqGroup* group = groups->Groups(g);
             for (int i = 0; i < group->ItemCount(); ++i) {
@@ -149,7 +167,7 @@ void TLqSelectionManager::change_all(Change action, TLqItem* except_item)
         }
     done:;
     }
-    OwnerListview()->DragManager()->SetDragItem(nullptr);
+    LqInputHost(OwnerListview())->DragManager()->SetDragItem(nullptr);
 }
 
 void TLqSelectionManager::ClearAll()
@@ -176,7 +194,7 @@ void TLqSelectionManager::Invert()
 void TLqSelectionManager::SelectFirst()
 {
     ClearAll();
-    TLqItem* first = OwnerListview() != nullptr ? OwnerListview()->Groups()->FirstItem() : nullptr;
+    TLqItem* first = OwnerListview() != nullptr ? ModelHost()->Groups()->FirstItem() : nullptr;
     if (first != nullptr && m_enabled) {
         first->SetFocused(true);
         first->SetSelected(true);
@@ -186,7 +204,7 @@ void TLqSelectionManager::SelectFirst()
 void TLqSelectionManager::FocusFirst()
 {
     ClearAll();
-    TLqItem* first = OwnerListview() != nullptr ? OwnerListview()->Groups()->FirstItem() : nullptr;
+    TLqItem* first = OwnerListview() != nullptr ? ModelHost()->Groups()->FirstItem() : nullptr;
     if (first != nullptr && m_enabled)
         first->SetFocused(true);
 }
@@ -210,9 +228,9 @@ void TLqSelectionManager::SetFocusedItem(TLqItem* value)
     if (value->Destroying() || OwnerListview() == nullptr || value->OwnerGroup() == nullptr)
         return;
     TLqRectArrayObject rects;
-    value->ItemRectArray(nullptr, OwnerListview()->ScratchCanvas(), rects);
+    value->ItemRectArray(nullptr, LqInputHost(OwnerListview())->ScratchCanvas(), rects);
     if (rects.FullTextRect.Bottom > value->OwnerGroup()->ClientRect().Bottom)
-        OwnerListview()->Groups()->Rebuild(false);
+        ModelHost()->Groups()->Rebuild(false);
 }
 
 void TLqSelectionManager::SetAnchorItem(TLqItem* value)
@@ -246,18 +264,14 @@ void TLqSelectionManager::SetGroupSelections(bool value)
 {
     if (value == m_group_selections)
         return;
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr) {
+    ILqModelHost* host = ModelHost();
+    if (host == nullptr) {
         m_group_selections = value;
         return;
     }
-    owner->BeginUpdate();
-    struct End {
-        TCustomLqListview* owner;
-        ~End() noexcept(false) { owner->EndUpdate(true); }
-    } end{owner};
+    HostUpdateLock lock(host);
     m_group_selections = value;
-    owner->Groups()->Rebuild(true);
+    host->Groups()->Rebuild(true);
 }
 
 SelectionBatch::SelectionBatch(TLqSelectionManager* selection, Order order)
@@ -317,7 +331,7 @@ void TLqSelectionManager::SelectRange(TLqItem* from_item, TLqItem* to_item, bool
                                        : to_group->Index() < from_group->Index();
     if (swap)
         std::swap(from_item, to_item);
-    TLqGroups* groups = OwnerListview()->Groups();
+    TLqGroups* groups = ModelHost()->Groups();
     TLqItem* item = from_item;
     while (item != nullptr && item != to_item) {
         item->SetSelected(true);
@@ -333,7 +347,7 @@ void TLqSelectionManager::SelectRect(const TRect& viewport_sel_rect, bool clear_
     SelectionBatch batch(this, SelectionBatch::Order::GroupUpdateFirst);
     if (clear_first)
         ClearAll();
-    TLqGroups* groups = OwnerListview()->Groups();
+    TLqGroups* groups = ModelHost()->Groups();
     for (TLqItem* item = groups->FirstItemInRect(viewport_sel_rect); item != nullptr;
          item = groups->NextItemInRect(item, viewport_sel_rect))
         item->SetSelected(true);
@@ -345,7 +359,7 @@ void TLqSelectionManager::SelectGroupItems(TLqGroup* group, bool clear_other_ite
         return;
     SelectionBatch batch(this, SelectionBatch::Order::Nested);
     if (clear_other_items) {
-        TLqGroups* groups = OwnerListview()->Groups();
+        TLqGroups* groups = ModelHost()->Groups();
         for (int g = 0; g < groups->Count(); ++g) {
             TLqGroup* other = groups->Groups(g);
             if (other == group)
@@ -360,29 +374,26 @@ void TLqSelectionManager::SelectGroupItems(TLqGroup* group, bool clear_other_ite
 
 void TLqSelectionManager::DeleteSelected(bool select_prev_item)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (m_count == 0 || owner == nullptr)
+    ILqModelHost* host = ModelHost();
+    if (m_count == 0 || host == nullptr)
         return;
+    TLqGlobalItems* items = LqInputHost(OwnerListview())->Items();
     // The position is one in the control's list of all items: the item index inside its
     // group would pick an item of the wrong group.
     int position = 0;
     {
-        owner->BeginUpdate();
-        struct End {
-            TCustomLqListview* owner;
-            ~End() noexcept(false) { owner->EndUpdate(true); }
-        } end{owner};
+        HostUpdateLock lock(host);
         if (select_prev_item) {
             if (TLqItem* first = First())
-                position = owner->Items()->IndexOf(first) - 1;
+                position = items->IndexOf(first) - 1;
         }
-        owner->Groups()->DeleteItems(SelectedToArray());
+        host->Groups()->DeleteItems(SelectedToArray());
     }
-    int count = owner->Items()->Count();
+    int count = items->Count();
     if (!select_prev_item || count == 0)
         return;
     position = std::clamp(position, 0, count - 1);
-    TLqItem* item = owner->Items()->Items(position);
+    TLqItem* item = items->Items(position);
     item->SetSelected(true);
     item->SetFocused(true);
 }
@@ -401,7 +412,7 @@ TLqItem* TLqSelectionManager::First() const
 {
     if (OwnerListview() == nullptr)
         return nullptr;
-    TLqGroups* groups = OwnerListview()->Groups();
+    TLqGroups* groups = ModelHost()->Groups();
     TLqItem* item = groups->FirstVisibleItem();
     while (item != nullptr && !item->Selected())
         item = groups->NextVisibleItem(item);
@@ -412,7 +423,7 @@ TLqItem* TLqSelectionManager::Next(TLqItem* item) const
 {
     if (OwnerListview() == nullptr || item == nullptr)
         return nullptr;
-    TLqGroups* groups = OwnerListview()->Groups();
+    TLqGroups* groups = ModelHost()->Groups();
     do
         item = groups->NextVisibleItem(item);
     while (item != nullptr && !item->Selected());
@@ -423,7 +434,7 @@ TLqItem* TLqSelectionManager::Prev(TLqItem* item) const
 {
     if (OwnerListview() == nullptr || item == nullptr)
         return nullptr;
-    TLqGroups* groups = OwnerListview()->Groups();
+    TLqGroups* groups = ModelHost()->Groups();
     do
         item = groups->PrevVisibleItem(item);
     while (item != nullptr && !item->Selected());
@@ -434,7 +445,7 @@ TLqItem* TLqSelectionManager::FirstInGroup(TLqGroup* group) const
 {
     if (OwnerListview() == nullptr || group == nullptr)
         return nullptr;
-    TLqGroups* groups = OwnerListview()->Groups();
+    TLqGroups* groups = ModelHost()->Groups();
     TLqItem* item = groups->FirstVisibleInGroup(group);
     while (item != nullptr && !item->Selected())
         item = groups->NextVisibleInGroup(group, item);
@@ -445,7 +456,7 @@ TLqItem* TLqSelectionManager::NextInGroup(TLqGroup* group, TLqItem* item) const
 {
     if (OwnerListview() == nullptr || group == nullptr || item == nullptr)
         return nullptr;
-    TLqGroups* groups = OwnerListview()->Groups();
+    TLqGroups* groups = ModelHost()->Groups();
     do
         item = groups->NextVisibleInGroup(group, item);
     while (item != nullptr && !item->Selected());
@@ -456,7 +467,7 @@ TLqItem* TLqSelectionManager::PrevInGroup(TLqGroup* group, TLqItem* item) const
 {
     if (OwnerListview() == nullptr || group == nullptr || item == nullptr)
         return nullptr;
-    TLqGroups* groups = OwnerListview()->Groups();
+    TLqGroups* groups = ModelHost()->Groups();
     do
         item = groups->PrevVisibleInGroup(group, item);
     while (item != nullptr && !item->Selected());
@@ -465,11 +476,11 @@ TLqItem* TLqSelectionManager::PrevInGroup(TLqGroup* group, TLqItem* item) const
 
 void TLqSelectionManager::InvalidateVisibleSelected(bool /*validate_window*/)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (!m_enabled || owner == nullptr)
+    ILqInputHost* host = LqInputHost(OwnerListview());
+    if (!m_enabled || host == nullptr)
         return;
-    TRect view = owner->ClientInViewportCoords();
-    TLqGroups* groups = owner->Groups();
+    TRect view = host->ClientInViewportCoords();
+    TLqGroups* groups = ModelHost()->Groups();
     for (TLqItem* item = groups->FirstItemInRect(view); item != nullptr;
          item = groups->NextItemInRect(item, view)) {
         if (item->Selected() || item->Focused())
@@ -479,17 +490,17 @@ void TLqSelectionManager::InvalidateVisibleSelected(bool /*validate_window*/)
 
 void TLqSelectionManager::TrackDragRect(TLqCommonKeyStates key_state)
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (!m_enabled || !m_multi_select || owner == nullptr)
+    ILqInputHost* host = LqInputHost(OwnerListview());
+    if (!m_enabled || !m_multi_select || host == nullptr)
         return;
     SelectionBatch batch(this, SelectionBatch::Order::Nested);
-    TRect now = owner->DragRect()->SelectionRect();
-    TRect before = owner->DragRect()->PrevRect();
+    TRect now = host->DragRect()->SelectionRect();
+    TRect before = host->DragRect()->PrevRect();
     TRect both = LqUnion(before, now);
     if (both.IsEmpty())
         return;
     bool toggle = key_state.Contains(cksControl);
-    TLqGroups* groups = owner->Groups();
+    TLqGroups* groups = ModelHost()->Groups();
     for (TLqItem* item = groups->FirstItemInRect(both); item != nullptr;
          item = groups->NextItemInRect(item, both)) {
         bool in_now = item->SelectionHit(now, eshtDragSelect);
@@ -508,7 +519,7 @@ void TLqSelectionManager::TrackDragRect(TLqCommonKeyStates key_state)
 TLqColumn* TLqSelectionManager::FocusedColumn()
 {
     if (m_focused_column == nullptr && OwnerListview() != nullptr)
-        SetFocusedColumn(OwnerListview()->Header()->FirstColumn());
+        SetFocusedColumn(first_header_column(LqInputHost(OwnerListview())->HeaderColumns()));
     return m_focused_column;
 }
 
@@ -536,76 +547,76 @@ void TLqSelectionManager::ForgetColumn(TLqColumn* column)
 
 bool TLqSelectionManager::Selecting() const
 {
-    return OwnerListview() != nullptr && OwnerListview()->DragRect()->Dragging();
+    return OwnerListview() != nullptr && selection_drag_rect(OwnerListview())->Dragging();
 }
 
 bool TLqSelectionManager::AutoScroll() const
 {
-    return OwnerListview()->DragRect()->AutoScroll();
+    return selection_drag_rect(OwnerListview())->AutoScroll();
 }
 
 void TLqSelectionManager::SetAutoScroll(bool value)
 {
-    OwnerListview()->DragRect()->SetAutoScroll(value);
+    selection_drag_rect(OwnerListview())->SetAutoScroll(value);
 }
 
 int TLqSelectionManager::AutoScrollAccelerator() const
 {
-    return OwnerListview()->DragRect()->AutoScrollAccelerator();
+    return selection_drag_rect(OwnerListview())->AutoScrollAccelerator();
 }
 
 void TLqSelectionManager::SetAutoScrollAccelerator(int value)
 {
-    OwnerListview()->DragRect()->SetAutoScrollAccelerator(value);
+    selection_drag_rect(OwnerListview())->SetAutoScrollAccelerator(value);
 }
 
 int TLqSelectionManager::AutoScrollDelay() const
 {
-    return OwnerListview()->DragRect()->AutoScrollDelay();
+    return selection_drag_rect(OwnerListview())->AutoScrollDelay();
 }
 
 void TLqSelectionManager::SetAutoScrollDelay(int value)
 {
-    OwnerListview()->DragRect()->SetAutoScrollDelay(value);
+    selection_drag_rect(OwnerListview())->SetAutoScrollDelay(value);
 }
 
 int TLqSelectionManager::AutoScrollMargin() const
 {
-    return OwnerListview()->DragRect()->AutoScrollMargin();
+    return selection_drag_rect(OwnerListview())->AutoScrollMargin();
 }
 
 void TLqSelectionManager::SetAutoScrollMargin(int value)
 {
-    OwnerListview()->DragRect()->SetAutoScrollMargin(value);
+    selection_drag_rect(OwnerListview())->SetAutoScrollMargin(value);
 }
 
 int TLqSelectionManager::AutoScrollTime() const
 {
-    return OwnerListview()->DragRect()->AutoScrollTime();
+    return selection_drag_rect(OwnerListview())->AutoScrollTime();
 }
 
 void TLqSelectionManager::SetAutoScrollTime(int value)
 {
-    OwnerListview()->DragRect()->SetAutoScrollTime(value);
+    selection_drag_rect(OwnerListview())->SetAutoScrollTime(value);
 }
 
 bool TLqSelectionManager::EnableDragSelect() const
 {
-    return OwnerListview()->DragRect()->Enabled();
+    return selection_drag_rect(OwnerListview())->Enabled();
 }
 
 void TLqSelectionManager::SetEnableDragSelect(bool value)
 {
-    OwnerListview()->DragRect()->SetEnabled(value);
+    selection_drag_rect(OwnerListview())->SetEnabled(value);
 }
 
 TLqCommonMouseButtons TLqSelectionManager::MouseButtonSelRect() const
 {
-    return OwnerListview()->DragRect()->MouseButton();
+    return selection_drag_rect(OwnerListview())->MouseButton();
 }
 
 void TLqSelectionManager::SetMouseButtonSelRect(TLqCommonMouseButtons value)
 {
-    OwnerListview()->DragRect()->SetMouseButton(value);
+    selection_drag_rect(OwnerListview())->SetMouseButton(value);
 }
 }

@@ -1,0 +1,56 @@
+// What the accessible objects ask of the control and of its header, beyond what the input
+// managers ask (input_host.h): the accessible object each keeps, whether a point belongs
+// to the header, and the header as assistive technology reads it. The control and the
+// header implement them, so that the accessible objects need none of the control's
+// headers; light on purpose, since the control's own header includes it.
+#ifndef VISTREL_LISTVIEW_ACCESSIBILITY_ACCESSIBLE_HOST_H
+#define VISTREL_LISTVIEW_ACCESSIBILITY_ACCESSIBLE_HOST_H
+
+#include "framework/classes.h"
+#include "listview/model/lq_types.h"
+
+namespace vistrel::listview {
+
+class TLqColumns;
+class TLqHeader;
+
+// The header band: its columns, where it shows and its accessible object.
+class ILqAccessibleHeader {
+public:
+    virtual ~ILqAccessibleHeader() = default;
+    // The header as an object, for the accessible object made for it.
+    virtual fw::TObject* HeaderObject() = 0;
+    // The control the header belongs to (nullptr for none).
+    virtual TCustomLqListview* HeaderListview() const = 0;
+    virtual bool Visible() const = 0;
+    // The band in the control's client coordinates; empty while the view shows no header.
+    virtual fw::TRect DisplayRect() const = 0;
+    virtual TLqColumns* Columns() const = 0;
+    virtual const fw::TInterfacePtr<fw::IUnknown>& Accessible() const = 0;
+    virtual void SetAccessible(fw::TInterfacePtr<fw::IUnknown> value) = 0;
+};
+
+class ILqAccessibleHost {
+public:
+    virtual ~ILqAccessibleHost() = default;
+    // The control as its users know it, whose groups, managers and window the accessible
+    // objects read through the model's and the input's hosts.
+    virtual TCustomLqListview* HostListview() = 0;
+    // The control's accessible object: made at the first request, given up with the window.
+    virtual const fw::TInterfacePtr<fw::IUnknown>& Accessible() const = 0;
+    virtual void SetAccessible(fw::TInterfacePtr<fw::IUnknown> value) = 0;
+    // Whether a point in client coordinates belongs to the header; force: also while a
+    // drag runs.
+    virtual bool IsHeaderMouseMsg(fw::TPoint client_pos, bool force) = 0;
+    virtual ILqAccessibleHeader* AccessibleHeader() const = 0;
+};
+
+// The accessible host of a control, the control itself (nullptr for none); defined with
+// the control, where the conversion is known.
+ILqAccessibleHost* LqAccessibleHost(TCustomLqListview* listview);
+// The header as assistive technology reads it (nullptr for none); defined with the header.
+ILqAccessibleHeader* LqAccessibleHeader(TLqHeader* header);
+
+}
+
+#endif
