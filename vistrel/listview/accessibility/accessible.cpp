@@ -156,9 +156,9 @@ HRESULT location_answer(TCustomLqListview* lv, const TRect& client, bool empty_f
     if (empty_fails && client.IsEmpty())
         return DISP_E_MEMBERNOTFOUND;
     const TPoint top_left =
-        LqInputHost(lv)->HostWindow()->ClientToScreen(TPoint{client.Left, client.Top});
+        LqInputHost(lv)->HostControl()->ClientToScreen(TPoint{client.Left, client.Top});
     const TPoint bottom_right =
-        LqInputHost(lv)->HostWindow()->ClientToScreen(TPoint{client.Right, client.Bottom});
+        LqInputHost(lv)->HostControl()->ClientToScreen(TPoint{client.Right, client.Bottom});
     *left = top_left.X;
     *top = top_left.Y;
     *width = bottom_right.X - top_left.X;
@@ -215,13 +215,13 @@ TInterfacePtr<IUnknown> make_manager(TObject* object)
 
 bool designing(TCustomLqListview* lv)
 {
-    return LqInputHost(lv)->HostWindow()->ComponentState().Contains(csDesigning);
+    return LqInputHost(lv)->HostControl()->ComponentState().Contains(csDesigning);
 }
 
 void build_tree(TCustomLqListview* lv)
 {
     LqAccessibleHost(lv)->SetAccessible(
-        make_manager<TLqAccessibleManager>(LqInputHost(lv)->HostWindow()));
+        make_manager<TLqAccessibleManager>(LqInputHost(lv)->HostControl()));
     TLqGroups* groups = LqModelHost(lv)->Groups();
     for (int g = 0; g < groups->Count(); ++g) {
         TLqGroup* group = groups->Groups(g);
@@ -312,9 +312,9 @@ HRESULT TLqAccessibleManager::get_accParent(IDispatch** parent)
     TCustomLqListview* lv = listview();
     if (lv == nullptr)
         return DISP_E_MEMBERNOTFOUND;
-    if (!LqInputHost(lv)->HostWindow()->HandleAllocated())
+    if (!LqInputHost(lv)->HostControl()->HandleAllocated())
         return S_FALSE;
-    return AccessibleObjectFromWindow(LqInputHost(lv)->HostWindow()->Handle(),
+    return AccessibleObjectFromWindow(LqInputHost(lv)->HostControl()->Handle(),
                                       static_cast<DWORD>(OBJID_WINDOW), IDispatch::IID,
                                       reinterpret_cast<void**>(parent));
 }
@@ -479,7 +479,7 @@ HRESULT TLqAccessibleManager::accLocation(LONG* left, LONG* top, LONG* width, LO
     const LONG id = child_of(child);
     TRect rect;
     if (id == CHILDID_SELF)
-        rect = LqInputHost(lv)->HostWindow()->ClientRect();
+        rect = LqInputHost(lv)->HostControl()->ClientRect();
     else if (id >= 1 && id <= LqModelHost(lv)->Groups()->Count())
         rect = client_of_view_rect(lv, LqModelHost(lv)->Groups()->Groups(id - 1)->ViewRect());
     else
@@ -501,7 +501,7 @@ HRESULT TLqAccessibleManager::accHitTest(LONG left, LONG top, VARIANT* child)
     TCustomLqListview* lv = listview();
     if (lv == nullptr)
         return number_answer(child, CHILDID_SELF);
-    const TPoint client = LqInputHost(lv)->HostWindow()->ScreenToClient(TPoint{left, top});
+    const TPoint client = LqInputHost(lv)->HostControl()->ScreenToClient(TPoint{left, top});
     if (LqAccessibleHost(lv)->AccessibleHeader() != nullptr &&
         LqAccessibleHost(lv)->IsHeaderMouseMsg(client, true)) {
         object_answer(child, LqAccessibleHost(lv)->AccessibleHeader()->Accessible(),
@@ -994,7 +994,7 @@ HRESULT TLqHeaderAccessibleManager::accHitTest(LONG left, LONG top, VARIANT* chi
         return number_answer(child, CHILDID_SELF);
     TCustomLqListview* lv = h->HeaderListview();
     // The point in the header's own coordinates, as its mouse handling takes it.
-    TPoint point = LqInputHost(lv)->HostWindow()->ScreenToClient(TPoint{left, top});
+    TPoint point = LqInputHost(lv)->HostControl()->ScreenToClient(TPoint{left, top});
     point.X += header_shift(lv);
     TLqColumn* column = h->Columns()->ColumnByPoint(point);
     if (column == nullptr || !LqContains(column->ViewRect(), point))

@@ -1,12 +1,13 @@
 // What the accessible objects ask of the control and of its header, beyond what the input
-// managers ask (input_host.h): the accessible object each keeps, whether a point belongs
-// to the header, and the header as assistive technology reads it. The control and the
+// managers ask (ILqInputHost, which it extends): the accessible object each keeps,
+// whether a point belongs to the header, and the header as assistive technology reads it. The control and the
 // header implement them, so that the accessible objects need none of the control's
 // headers; light on purpose, since the control's own header includes it.
 #ifndef VISTREL_LISTVIEW_ACCESSIBILITY_ACCESSIBLE_HOST_H
 #define VISTREL_LISTVIEW_ACCESSIBILITY_ACCESSIBLE_HOST_H
 
 #include "framework/classes.h"
+#include "listview/input/input_host.h"
 #include "listview/model/lq_types.h"
 
 namespace vistrel::listview {
@@ -30,9 +31,8 @@ public:
     virtual void SetAccessible(fw::TInterfacePtr<fw::IUnknown> value) = 0;
 };
 
-class ILqAccessibleHost {
+class ILqAccessibleHost : public ILqInputHost {
 public:
-    virtual ~ILqAccessibleHost() = default;
     // The control as its users know it, whose groups, managers and window the accessible
     // objects read through the model's and the input's hosts.
     virtual TCustomLqListview* HostListview() = 0;

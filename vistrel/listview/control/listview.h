@@ -60,9 +60,7 @@ class TCustomLqListview : public TLqCommonCanvasControl,
                           public TLqListviewEvents,
                           public ILqAccessibleHost,
                           public ILqHintHost,
-                          public ILqInputHost,
-                          public ILqModelHost,
-                          public ILqPaintHost {
+                          public ILqModelHost {
 public:
     // The control's own double-click event, not the framework's.
     using TLqListviewEvents::OnDblClick;
@@ -181,13 +179,11 @@ public:
     fw::TCustomImageList* HeaderImages() const override;
     bool ShowImages() const override { return m_show_images; }
     // What the input managers ask of their control (properties.cpp).
-    fw::TCustomControl* HostWindow() override { return this; }
     void RepaintClient(const fw::TRect* window_rect, bool immediate_update) override
     {
         SafeInvalidateRect(window_rect, immediate_update);
     }
     bool HostDrawsWithThemes() const override { return DrawWithThemes(); }
-    fw::TCanvas* HostCanvas() override { return Canvas(); }
     TLqHeaderDragManager* HeaderDragManager() const override;
     // What the accessible objects ask of their control (properties.cpp).
     ILqAccessibleHeader* AccessibleHeader() const override;

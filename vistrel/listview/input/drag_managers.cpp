@@ -63,7 +63,7 @@ TPoint cursor_in(ILqInputHost* control)
 {
     POINT cursor{};
     GetCursorPos(&cursor);
-    return control->HostWindow()->ScreenToClient(TPoint{cursor.x, cursor.y});
+    return control->HostControl()->ScreenToClient(TPoint{cursor.x, cursor.y});
 }
 
 // The item drag and the column drag share the control's one registration: it stays
@@ -146,9 +146,9 @@ void TCustomLqDragManagerBase::SetRegistered(bool value)
     // window existed takes effect when the control sets it again at the window's making.
     m_registered = value;
     ILqInputHost* owner = LqInputHost(OwnerListview());
-    if (owner == nullptr || !owner->HostWindow()->HandleAllocated())
+    if (owner == nullptr || !owner->HostControl()->HandleAllocated())
         return;
-    const HWND window = owner->HostWindow()->Handle();
+    const HWND window = owner->HostControl()->Handle();
     if (value) {
         if (owner->States().Contains(ebcsOLERegistered))
             return;
@@ -163,13 +163,13 @@ void TCustomLqDragManagerBase::SetRegistered(bool value)
 
 int TCustomLqDragManagerBase::client_width() const
 {
-    return OwnerListview() != nullptr ? LqInputHost(OwnerListview())->HostWindow()->ClientWidth()
+    return OwnerListview() != nullptr ? LqInputHost(OwnerListview())->HostControl()->ClientWidth()
                                       : 0;
 }
 
 int TCustomLqDragManagerBase::client_height() const
 {
-    return OwnerListview() != nullptr ? LqInputHost(OwnerListview())->HostWindow()->ClientHeight()
+    return OwnerListview() != nullptr ? LqInputHost(OwnerListview())->HostControl()->ClientHeight()
                                       : 0;
 }
 
@@ -262,7 +262,7 @@ void TCustomLqDragManagerBase::DoAutoScroll()
 {
     ILqInputHost* owner = LqInputHost(OwnerListview());
     if (owner == nullptr || owner->Scrollbars() == nullptr ||
-        !owner->HostWindow()->HandleAllocated() || !m_auto_scroll_delay_met)
+        !owner->HostControl()->HandleAllocated() || !m_auto_scroll_delay_met)
         return;
     const TPoint point = cursor_in(owner);
     if (ScrollUp(point))
@@ -295,11 +295,11 @@ void TCustomLqDragManagerBase::AutoScrollWindow(int DeltaX, int DeltaY)
     } scrolling{m_drag_state};
     owner->Scrollbars()->Scroll(DeltaX, DeltaY);
     UpdateAfterAutoScroll();
-    if (owner->HostWindow()->HandleAllocated()) {
+    if (owner->HostControl()->HandleAllocated()) {
         const TPoint point = cursor_in(owner);
-        owner->HostWindow()->Perform(WM_MOUSEMOVE, 0,
-                                     static_cast<LPARAM>(MAKELPARAM(static_cast<WORD>(point.X),
-                                                                    static_cast<WORD>(point.Y))));
+        owner->HostControl()->Perform(WM_MOUSEMOVE, 0,
+                                      static_cast<LPARAM>(MAKELPARAM(static_cast<WORD>(point.X),
+                                                                     static_cast<WORD>(point.Y))));
     }
     m_drag_state.Exclude(edmsAutoScrolling);
     DoAfterAutoScroll();
@@ -391,7 +391,7 @@ TRect TLqDragRectManager::window_rect_clipped(const TRect& view_rect) const
 {
     ILqInputHost* owner = LqInputHost(OwnerListview());
     return intersected(owner->Scrollbars()->MapViewRectToWindowRect(view_rect, true),
-                       owner->HostWindow()->ClientRect());
+                       owner->HostControl()->ClientRect());
 }
 
 bool TLqDragRectManager::InitializeDrag(TPoint WindowPoint, TLqCommonKeyStates KeyState)
@@ -455,7 +455,7 @@ void TLqDragRectManager::DoDragEnd(TCanvas*, TPoint, TLqCommonKeyStates)
         // The frame lies on the rectangle's edges: the last rectangle as painted.
         const TRect last =
             united(window_rect_clipped(SelectionRect()),
-                   intersected(SelRectInWindowCoords(), owner->HostWindow()->ClientRect()));
+                   intersected(SelRectInWindowCoords(), owner->HostControl()->ClientRect()));
         owner->RepaintClient(&last, true);
     }
     m_anchor_point = TPoint{};
@@ -494,7 +494,7 @@ void TLqDragRectManager::PaintSelectionRect(TCanvas* Canvas)
     ILqInputHost* owner = LqInputHost(OwnerListview());
     if (Canvas == nullptr || owner == nullptr)
         return;
-    TRect r = intersected(SelRectInWindowCoords(), owner->HostWindow()->ClientRect());
+    TRect r = intersected(SelRectInWindowCoords(), owner->HostControl()->ClientRect());
     r.Top = std::max(r.Top, owner->HeaderHeightInView());
     if (r.Right <= r.Left || r.Bottom <= r.Top)
         return;
@@ -507,8 +507,8 @@ void TLqDragRectManager::PaintSelectionRect(TCanvas* Canvas)
         Canvas->FrameRect(r);
         return;
     }
-    Canvas->Font()->Assign(owner->HostWindow()->Font());
-    Canvas->Brush()->SetColor(owner->HostWindow()->Color());
+    Canvas->Font()->Assign(owner->HostControl()->Font());
+    Canvas->Brush()->SetColor(owner->HostControl()->Color());
     Canvas->Font()->SetColor(clBlack);
     Canvas->DrawFocusRect(r);
 }
@@ -534,14 +534,14 @@ void TLqHeaderDragManager::SetEnabled(bool value)
 
 TCursor TLqHeaderDragManager::DragCursor() const
 {
-    return OwnerListview() != nullptr ? LqInputHost(OwnerListview())->HostWindow()->DragCursor()
+    return OwnerListview() != nullptr ? LqInputHost(OwnerListview())->HostControl()->DragCursor()
                                       : crDrag;
 }
 
 void TLqHeaderDragManager::SetDragCursor(TCursor value)
 {
     if (OwnerListview() != nullptr)
-        LqInputHost(OwnerListview())->HostWindow()->SetDragCursor(value);
+        LqInputHost(OwnerListview())->HostControl()->SetDragCursor(value);
 }
 
 void TLqHeaderDragManager::ForgetColumn(TLqColumn* column)
@@ -708,14 +708,14 @@ void TLqHeaderDragManager::DefaultDragImage(TBitmap* Image, TPoint DragStartPt, 
     if (Image == nullptr || owner == nullptr || m_header == nullptr || m_column == nullptr)
         return;
     ILqDragHeader* header = LqDragHeader(m_header);
-    TransparentColor = owner->HostWindow()->Color();
+    TransparentColor = owner->HostControl()->Color();
     TCanvas* canvas = Image->Canvas();
     canvas->Brush()->SetColor(header->Color());
     canvas->FillRect(TRect{0, 0, Image->Width(), Image->Height()});
     TRect r = m_column->ViewRect();
     HotSpot.X = r.Left < 0 ? DragStartPt.X : DragStartPt.X - r.Left;
     HotSpot.Y = r.Top < 0 ? DragStartPt.Y : DragStartPt.Y - r.Top;
-    TRect client = owner->HostWindow()->ClientRect();
+    TRect client = owner->HostControl()->ClientRect();
     client.Left += owner->Scrollbars()->OffsetX();
     client.Right += owner->Scrollbars()->OffsetX();
     r = intersected(r, client);

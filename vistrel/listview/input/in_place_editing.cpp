@@ -239,7 +239,7 @@ void TLqBaseEditor::MeasureEditorRect(const QString& text, DrawTextFlags flags, 
     SelectObject(dc, old_font);
     ReleaseDC(window, dc);
     box = grown(box, grow_x, grow_y);
-    const TCustomControl* control = owner->HostWindow();
+    const TCustomControl* control = owner->HostControl();
     box.Right = std::min(box.Right, control->ClientWidth() - average + 12);
     box.Bottom = std::min(box.Bottom, control->ClientHeight() - 2);
     rect = box;
@@ -275,7 +275,7 @@ void TLqStringEditor::CreateEditor(TWinControl*& control, TLqColumn* column,
 {
     TOwned<TLqEdit> edit(new TLqEdit(nullptr));
     edit->SetVisible(false);
-    edit->SetParent(LqInputHost(listview)->HostWindow());
+    edit->SetParent(LqInputHost(listview)->HostControl());
     QString text;
     GetEditText(m_item, column, text);
     edit->SetText(text);
@@ -314,7 +314,7 @@ void TLqMemoEditor::CreateEditor(TWinControl*& control, TLqColumn* column,
     TOwned<TLqMemo> memo(new TLqMemo(nullptr));
     memo->SetVisible(false);
     memo->SetAlignment(taCenter);
-    memo->SetParent(LqInputHost(listview)->HostWindow());
+    memo->SetParent(LqInputHost(listview)->HostControl());
     QString text;
     GetEditText(m_item, column, text);
     memo->SetText(text);
@@ -429,15 +429,16 @@ void TLqEditManager::auto_edit_timer_fired()
 bool TLqEditManager::MainWindowHook(TMessage& message)
 {
     ILqInputHost* owner = LqInputHost(OwnerListview());
-    if (message.Msg == WM_ACTIVATEAPP && owner != nullptr && owner->HostWindow()->HandleAllocated())
-        PostMessageW(owner->HostWindow()->Handle(), kMsgEditAppDeactivated, 0, 0);
+    if (message.Msg == WM_ACTIVATEAPP && owner != nullptr &&
+        owner->HostControl()->HandleAllocated())
+        PostMessageW(owner->HostControl()->Handle(), kMsgEditAppDeactivated, 0, 0);
     return false;
 }
 
 void TLqEditManager::BeginEdit(TLqItem* item, TLqColumn* column)
 {
     ILqInputHost* owner = LqInputHost(OwnerListview());
-    if (Editing() || owner->HostWindow()->ComponentState().Contains(csDestroying))
+    if (Editing() || owner->HostControl()->ComponentState().Contains(csDestroying))
         return;
     m_edit_finished = false;
     if (item == nullptr || !m_enabled)
@@ -573,7 +574,7 @@ void TLqEditManager::run_edit_loop(const std::shared_ptr<bool>& alive)
 
 bool TLqEditManager::filter_message(const MSG& message, const std::shared_ptr<bool>& alive)
 {
-    TCustomControl* owner = LqInputHost(OwnerListview())->HostWindow();
+    TCustomControl* owner = LqInputHost(OwnerListview())->HostControl();
     switch (message.message) {
     case WM_KEYDOWN:
         if (message.wParam == VK_ESCAPE) {
@@ -638,7 +639,7 @@ void TLqEditManager::tab_move(const std::shared_ptr<bool>& alive)
     }
     m_tab_move_focus_item = next;
     EndEdit();
-    if (TCustomControl* owner = LqInputHost(OwnerListview())->HostWindow();
+    if (TCustomControl* owner = LqInputHost(OwnerListview())->HostControl();
         owner->HandleAllocated())
         PostMessageW(owner->Handle(), kMsgEditMove, 0, 0);
 }

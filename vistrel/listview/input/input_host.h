@@ -1,9 +1,9 @@
 // What the input managers (selection, incremental search, in-place editing, the drags)
-// ask of the control they serve: the control as a window, the other managers they hand
-// work to, the view's geometry and the events they raise. The control implements it, so
-// that the input layer needs none of the control's headers; what the model asks (the
-// groups, holding updates) stays in ILqModelHost. Light on purpose, since the control's
-// own header includes it.
+// ask of the control they serve, beyond what painting asks (ILqPaintHost, which it
+// extends): the other managers they hand work to, the control's states, the view's
+// geometry and the events they raise. The control implements it, so that the input layer
+// needs none of the control's headers; what the model asks (the groups, holding updates)
+// stays in ILqModelHost. Light on purpose, since the control's own header includes it.
 #ifndef VISTREL_LISTVIEW_INPUT_INPUT_HOST_H
 #define VISTREL_LISTVIEW_INPUT_INPUT_HOST_H
 
@@ -11,6 +11,7 @@
 #include "listview/common/common_types.h"
 #include "listview/model/events.h"
 #include "listview/model/lq_types.h"
+#include "listview/painting/paint_host.h"
 
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -27,7 +28,6 @@ class TPopupMenu;
 namespace vistrel::listview {
 
 class ILqCellEditor;
-class TLqCellSizes;
 class TLqColumns;
 class TLqDragRectManager;
 class TLqEditManager;
@@ -35,25 +35,18 @@ class TLqHeader;
 class TLqHeaderDragManager;
 class TLqInsertMark;
 class TLqOLEDragManager;
-class TLqScrollbarManager;
 
-class ILqInputHost {
+class ILqInputHost : public ILqPaintHost {
 public:
-    virtual ~ILqInputHost() = default;
-
-    // ---- The control as a window: handle, client area, parent of the editors, messages.
-    virtual fw::TCustomControl* HostWindow() = 0;
+    // ---- The control as a window (HostControl: handle, client area, parent of the
+    // editors, messages).
     // Invalidates without erasing (nullptr: the whole client area) and, when asked,
     // paints at once; nothing without a window.
     virtual void RepaintClient(const fw::TRect* window_rect, bool immediate_update) = 0;
     // Whether the control paints with the platform's visual themes.
     virtual bool HostDrawsWithThemes() const = 0;
-    // The scratch canvas while the window exists, else none.
-    virtual fw::TCanvas* ScratchCanvas() = 0;
-    // The window's canvas with the control's font and brush assigned.
-    virtual fw::TCanvas* HostCanvas() = 0;
-    // The control's states (button presses, drags, the drop target's registration).
-    virtual TLqControlStates States() const = 0;
+    // The control's states (States: button presses, drags, the drop target's
+    // registration) changed by input.
     virtual void IncludeState(TLqControlState state) = 0;
     virtual void ExcludeState(TLqControlState state) = 0;
     // A drag that ends or fails leaves no drag state behind.
@@ -64,26 +57,16 @@ public:
     virtual TLqDragRectManager* DragRect() const = 0;
     virtual TLqOLEDragManager* DragManager() const = 0;
     virtual TLqEditManager* EditManager() const = 0;
-    virtual TLqScrollbarManager* Scrollbars() const = 0;
-    virtual TLqCellSizes* CellSizes() const = 0;
     // The header's drag of columns, beside the item drag of DragManager.
     virtual TLqHeaderDragManager* HeaderDragManager() const = 0;
     // The control's drop target (IDropTarget) that the drags register for the window.
     virtual fw::IUnknown* DropTargetObject() const = 0;
-    // Every item of the control in one list, in the groups' order.
-    virtual TLqGlobalItems* Items() const = 0;
-    // The header's columns.
-    virtual TLqColumns* HeaderColumns() const = 0;
 
     // ---- The view.
-    virtual TLqListStyle View() const = 0;
-    virtual fw::TRect ClientInViewportCoords() const = 0;
     // A window point in view coordinates, the header accounted for.
     virtual fw::TPoint ViewPoint(fw::TPoint window_point) const = 0;
     virtual TLqGroup* GroupHitTest(fw::TPoint viewport_point,
                                    TLqGroupHitTestInfoSet& hit_info) const = 0;
-    // The header's height in the view: its height when it takes part and is visible.
-    virtual int HeaderHeightInView() const = 0;
     // Whether the header scrolls sideways with the view.
     virtual bool ScrollHeaderHorz() const = 0;
     // The selected items as the control paints them, for a drag image.
@@ -101,7 +84,6 @@ public:
     virtual void DoItemSelectionsChanged() = 0;
     virtual void DoItemCreateEditor(TLqItem* item, ILqCellEditor*& editor) = 0;
     virtual void DoItemEditAccepted(TLqItem* item) = 0;
-    virtual void DoItemEditBegin(TLqItem* item, int& column, bool& allow) = 0;
     virtual void DoItemEdited(TLqItem* item, QVariant& new_value, bool& accept) = 0;
     virtual void DoItemEditEnd(TLqItem* item) = 0;
     virtual void DoItemGetEditCaption(TLqItem* item, TLqColumn* column, QString& caption) = 0;

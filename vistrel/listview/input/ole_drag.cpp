@@ -71,7 +71,7 @@ HRESULT TLqDropTargetManager::QueryInterface(REFIID iid, void** object)
 
 TPoint TLqDropTargetManager::client_point(POINTL pt) const
 {
-    return LqInputHost(Owner())->HostWindow()->ScreenToClient(TPoint{pt.x, pt.y});
+    return LqInputHost(Owner())->HostControl()->ScreenToClient(TPoint{pt.x, pt.y});
 }
 
 IDropTargetHelper* TLqDropTargetManager::helper()
@@ -97,8 +97,8 @@ HRESULT TLqDropTargetManager::DragEnter(IDataObject* DataObj, DWORD grfKeyState,
         return E_INVALIDARG;
     POINT screen{pt.x, pt.y};
     if (IDropTargetHelper* h = helper())
-        h->DragEnter(owner->HostWindow()->HandleAllocated() ? owner->HostWindow()->Handle()
-                                                            : nullptr,
+        h->DragEnter(owner->HostControl()->HandleAllocated() ? owner->HostControl()->Handle()
+                                                             : nullptr,
                      DataObj, &screen, *pdwEffect);
     // A drag that carries a column of a header goes to the header's manager, any other
     // to the item drag. Each takes only drags of its own kind while it is enabled.
@@ -121,7 +121,7 @@ HRESULT TLqDropTargetManager::DragEnter(IDataObject* DataObj, DWORD grfKeyState,
     TLqCommonDropEffect desired = KeyStatesToDropEffect(keys);
     const TPoint window_pt = client_point(pt);
     owner->DoOLEDragEnter(DataObj, keys, window_pt, available, desired);
-    m_drag_manager->DragEnter(DataObj, owner->HostCanvas(), window_pt, keys, desired);
+    m_drag_manager->DragEnter(DataObj, owner->ControlCanvas(), window_pt, keys, desired);
     *pdwEffect = DropEffectToNative(desired);
     return S_OK;
 }
@@ -143,7 +143,7 @@ HRESULT TLqDropTargetManager::DragOver(DWORD grfKeyState, POINTL pt, DWORD* pdwE
     TLqCommonDropEffect desired = KeyStatesToDropEffect(keys);
     const TPoint window_pt = client_point(pt);
     owner->DoOLEDragOver(keys, window_pt, available, desired);
-    m_drag_manager->Drag(owner->HostCanvas(), window_pt, keys, desired);
+    m_drag_manager->Drag(owner->ControlCanvas(), window_pt, keys, desired);
     *pdwEffect = DropEffectToNative(desired);
     return S_OK;
 }
@@ -157,7 +157,7 @@ HRESULT TLqDropTargetManager::DragLeave()
         h->DragLeave();
     owner->DoOLEDragLeave();
     if (TCustomLqDragManagerBase* manager = std::exchange(m_drag_manager, nullptr))
-        manager->DragEnd(owner->HostCanvas(), TPoint{0, 0}, TLqCommonKeyStates{});
+        manager->DragEnd(owner->ControlCanvas(), TPoint{0, 0}, TLqCommonKeyStates{});
     return S_OK;
 }
 
@@ -182,7 +182,7 @@ HRESULT TLqDropTargetManager::Drop(IDataObject* DataObj, DWORD grfKeyState, POIN
     bool handled = false;
     owner->DoOLEDragDrop(DataObj, keys, window_pt, available, desired, handled);
     if (handled)
-        manager->DragEnd(owner->HostCanvas(), window_pt, keys);
+        manager->DragEnd(owner->ControlCanvas(), window_pt, keys);
     else
         manager->DragDrop(window_pt, keys, desired);
     *pdwEffect = DropEffectToNative(desired);
@@ -511,7 +511,7 @@ void TLqOLEDragManager::StartFrameworkDrag()
     m_drag_item = owner->Selection()->FocusedItem();
     // The pointer has moved past the threshold already: the drag starts at once.
     if (DragMode() == dmAutomatic)
-        owner->HostWindow()->BeginDrag(true);
+        owner->HostControl()->BeginDrag(true);
 }
 
 void TLqOLEDragManager::DragImageSize(int& Width, int& Height)
@@ -526,19 +526,19 @@ void TLqOLEDragManager::DefaultDragImage(TBitmap* Image, TPoint DragStartPt, TPo
     ILqInputHost* owner = LqInputHost(OwnerListview());
     if (Image == nullptr || owner == nullptr)
         return;
-    TransparentColor = owner->HostWindow()->Color();
+    TransparentColor = owner->HostControl()->Color();
     const int width = Image->Width();
     const int height = Image->Height();
     TRect r{DragStartPt.X - width / 2, DragStartPt.Y - height / 2, DragStartPt.X + width / 2,
             DragStartPt.Y + height / 2};
     HotSpot = TPoint{width / 2 - std::max(0, -r.Left), height / 2 - std::max(0, -r.Top)};
-    const TRect client = owner->HostWindow()->ClientRect();
+    const TRect client = owner->HostControl()->ClientRect();
     r = TRect{std::max(r.Left, client.Left), std::max(r.Top, client.Top),
               std::min(r.Right, client.Right), std::min(r.Bottom, client.Bottom)};
     TBitmap whole;
     whole.SetPixelFormat(pf32bit);
     whole.SetSize(std::max(client.Width(), 1), std::max(client.Height(), 1));
-    whole.Canvas()->Brush()->SetColor(owner->HostWindow()->Color());
+    whole.Canvas()->Brush()->SetColor(owner->HostControl()->Color());
     whole.Canvas()->FillRect(TRect{0, 0, whole.Width(), whole.Height()});
     owner->PaintSelectedItemsTo(whole.Canvas(), client);
     BitBlt(Image->Canvas()->Handle(), 0, 0, width, height, whole.Canvas()->Handle(), r.Left, r.Top,

@@ -102,7 +102,7 @@ void TLqSelectionManager::GroupSelectEndUpdate()
 void TLqSelectionManager::RebuildSelectionGroups(bool force)
 {
     ILqInputHost* host = LqInputHost(OwnerListview());
-    if (host == nullptr || host->HostWindow()->ComponentState().Contains(csLoading))
+    if (host == nullptr || host->HostControl()->ComponentState().Contains(csLoading))
         return;
     if (!force && (!m_group_selections || m_group_select_update_count > 0))
         return;
