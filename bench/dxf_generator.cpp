@@ -348,11 +348,7 @@ private:
 
         begin_table("LTYPE", static_cast<int>(kLineTypes.size()));
         for (size_t i = 0; i < kLineTypes.size(); ++i) {
-            m_out.string(0, "LTYPE");
-            handle();
-            m_out.string(100, "AcDbSymbolTableRecord");
-            m_out.string(100, "AcDbLinetypeTableRecord");
-            m_out.string(2, kLineTypes[i]);
+            symbol_record("LTYPE", "", "AcDbLinetypeTableRecord", kLineTypes[i]);
             m_out.int16(70, 0);
             m_out.string(3, i == 0 ? "Solid line" : "__ __ __ __");
             m_out.int16(72, 65);
@@ -366,11 +362,7 @@ private:
 
         begin_table("LAYER", static_cast<int>(kLayers.size()));
         for (size_t i = 0; i < kLayers.size(); ++i) {
-            m_out.string(0, "LAYER");
-            handle();
-            m_out.string(100, "AcDbSymbolTableRecord");
-            m_out.string(100, "AcDbLayerTableRecord");
-            m_out.string(2, kLayers[i]);
+            symbol_record("LAYER", "", "AcDbLayerTableRecord", kLayers[i]);
             m_out.int16(70, 0);
             m_out.int16(62, static_cast<int>(i % 7) + 1);
             m_out.string(6, kLineTypes[i % kLineTypes.size()]);
@@ -524,12 +516,7 @@ private:
     {
         begin_section("TABLES");
         begin_table("VPORT", 1);
-        m_out.string(0, "VPORT");
-        handle();
-        m_out.string(330, "8");
-        m_out.string(100, "AcDbSymbolTableRecord");
-        m_out.string(100, "AcDbViewportTableRecord");
-        m_out.string(2, "*ACTIVE");
+        symbol_record("VPORT", "8", "AcDbViewportTableRecord", "*ACTIVE");
         m_out.int16(70, 0);
         m_out.point(10, 0, 0);
         m_out.real(11, 1);
@@ -541,13 +528,9 @@ private:
         constexpr int kLineTypeCount = 14;
         begin_table("LTYPE", kLineTypeCount);
         for (int i = 0; i < kLineTypeCount; ++i) {
-            m_out.string(0, "LTYPE");
-            handle();
-            m_out.string(330, "5");
-            m_out.string(100, "AcDbSymbolTableRecord");
-            m_out.string(100, "AcDbLinetypeTableRecord");
-            m_out.string(2, i < 5 ? std::string(kLineTypes[static_cast<size_t>(i)])
-                                  : "ISO" + std::to_string(i) + "W100");
+            symbol_record("LTYPE", "5", "AcDbLinetypeTableRecord",
+                          i < 5 ? std::string(kLineTypes[static_cast<size_t>(i)])
+                                : "ISO" + std::to_string(i) + "W100");
             m_out.int16(70, 0);
             m_out.string(3, i == 0 ? "Solid line" : "ISO dash __ __ __ __ __ __ __");
             m_out.int16(72, 65);
@@ -563,12 +546,8 @@ private:
 
         begin_table("LAYER", kRealLayers);
         for (int i = 0; i < kRealLayers; ++i) {
-            m_out.string(0, "LAYER");
-            handle();
-            m_out.string(330, "2");
-            m_out.string(100, "AcDbSymbolTableRecord");
-            m_out.string(100, "AcDbLayerTableRecord");
-            m_out.string(2, m_real_layers[static_cast<size_t>(i)]);
+            symbol_record("LAYER", "2", "AcDbLayerTableRecord",
+                          m_real_layers[static_cast<size_t>(i)]);
             m_out.int16(70, 0);
             m_out.int16(62, i % 250 + 1);
             m_out.string(6, kLineTypes[static_cast<size_t>(i) % kLineTypes.size()]);
@@ -580,12 +559,7 @@ private:
 
         begin_table("STYLE", 6);
         for (const char* style : {"STANDARD", "ROMANS", "ARIAL", "NOTES", "TITLE", "DIMS"}) {
-            m_out.string(0, "STYLE");
-            handle();
-            m_out.string(330, "3");
-            m_out.string(100, "AcDbSymbolTableRecord");
-            m_out.string(100, "AcDbTextStyleTableRecord");
-            m_out.string(2, style);
+            symbol_record("STYLE", "3", "AcDbTextStyleTableRecord", style);
             m_out.int16(70, 0);
             m_out.real(40, 0);
             m_out.real(41, 1);
@@ -599,12 +573,8 @@ private:
 
         begin_table("APPID", 12);
         for (int i = 0; i < 12; ++i) {
-            m_out.string(0, "APPID");
-            handle();
-            m_out.string(330, "9");
-            m_out.string(100, "AcDbSymbolTableRecord");
-            m_out.string(100, "AcDbRegAppTableRecord");
-            m_out.string(2, i == 0 ? std::string("ACAD") : "APP_" + std::to_string(i));
+            symbol_record("APPID", "9", "AcDbRegAppTableRecord",
+                          i == 0 ? std::string("ACAD") : "APP_" + std::to_string(i));
             m_out.int16(70, 0);
         }
         end_table();
@@ -632,14 +602,10 @@ private:
 
         begin_table("BLOCK_RECORD", kRealBlocks + 2);
         for (int i = -2; i < kRealBlocks; ++i) {
-            m_out.string(0, "BLOCK_RECORD");
-            handle();
-            m_out.string(330, "1");
-            m_out.string(100, "AcDbSymbolTableRecord");
-            m_out.string(100, "AcDbBlockTableRecord");
-            m_out.string(2, i == -2   ? std::string("*Model_Space")
-                            : i == -1 ? std::string("*Paper_Space")
-                                      : real_block_name(i));
+            symbol_record("BLOCK_RECORD", "1", "AcDbBlockTableRecord",
+                          i == -2   ? std::string("*Model_Space")
+                          : i == -1 ? std::string("*Paper_Space")
+                                    : real_block_name(i));
             m_out.string(340, "0");
             m_out.int16(70, 0);
             m_out.int16(280, 1);
@@ -675,14 +641,9 @@ private:
         y = quantised(y);
         const int pick = m_random.between(0, 99);
         if (pick < 50) {
-            const double angle = m_random.between(0.0, 2 * kPi);
-            const double length = m_random.between(0.5, 30.0);
-            line(x, y, quantised(x + length * std::cos(angle)),
-                 quantised(y + length * std::sin(angle)), layer);
+            random_line(x, y, 0.5, 30.0, layer);
         } else if (pick < 65) {
-            const double start = std::round(m_random.between(0.0, 720.0)) / 2;
-            arc(x, y, quantised(m_random.between(0.5, 20.0)), start,
-                std::fmod(start + std::round(m_random.between(20.0, 600.0)) / 2, 360.0), layer);
+            random_arc(x, y, 0.5, 20.0, layer);
         } else if (pick < 75) {
             circle(x, y, quantised(m_random.between(0.5, 15.0)), layer);
         } else {
@@ -900,14 +861,9 @@ private:
             return;
         }
         if (pick < 38) {
-            const double angle = m_random.between(0.0, 2 * kPi);
-            const double length = m_random.between(1.0, 80.0);
-            line(x, y, quantised(x + length * std::cos(angle)),
-                 quantised(y + length * std::sin(angle)), layer);
+            random_line(x, y, 1.0, 80.0, layer);
         } else if (pick < 48) {
-            const double start = std::round(m_random.between(0.0, 720.0)) / 2;
-            arc(x, y, quantised(m_random.between(1.0, 50.0)), start,
-                std::fmod(start + std::round(m_random.between(20.0, 600.0)) / 2, 360.0), layer);
+            random_arc(x, y, 1.0, 50.0, layer);
         } else if (pick < 58) {
             circle(x, y, quantised(m_random.between(0.5, 40.0)), layer);
         } else if (pick < 70) {
@@ -936,11 +892,26 @@ private:
         } else if (pick < 90) {
             lwpolyline(random_vertices(x, y, 0.67), m_random.chance(0.5), layer);
         } else {
-            const double angle = m_random.between(0.0, 2 * kPi);
-            const double length = m_random.between(1.0, 80.0);
-            line(x, y, quantised(x + length * std::cos(angle)),
-                 quantised(y + length * std::sin(angle)), layer);
+            random_line(x, y, 1.0, 80.0, layer);
         }
+    }
+
+    // A line from (x, y) in any direction, of a length between shortest and longest.
+    void random_line(double x, double y, double shortest, double longest, const char* layer)
+    {
+        const double angle = m_random.between(0.0, 2 * kPi);
+        const double length = m_random.between(shortest, longest);
+        line(x, y, quantised(x + length * std::cos(angle)), quantised(y + length * std::sin(angle)),
+             layer);
+    }
+
+    // An arc about (x, y) of a radius between smallest and largest, its angles on
+    // half-degree steps.
+    void random_arc(double x, double y, double smallest, double largest, const char* layer)
+    {
+        const double start = std::round(m_random.between(0.0, 720.0)) / 2;
+        arc(x, y, quantised(m_random.between(smallest, largest)), start,
+            std::fmod(start + std::round(m_random.between(20.0, 600.0)) / 2, 360.0), layer);
     }
 
     std::vector<Vertex> random_vertices(double x, double y, double bulged = 0.3)
@@ -958,6 +929,20 @@ private:
             y = quantised(y + step * std::sin(heading));
         }
         return vertices;
+    }
+
+    // The head of a symbol table's record: its type, handle, owner (none when empty),
+    // subclass and name.
+    void symbol_record(std::string_view type, std::string_view owner, std::string_view subclass,
+                       std::string_view name)
+    {
+        m_out.string(0, type);
+        handle();
+        if (!owner.empty())
+            m_out.string(330, owner);
+        m_out.string(100, "AcDbSymbolTableRecord");
+        m_out.string(100, subclass);
+        m_out.string(2, name);
     }
 
     void handle()

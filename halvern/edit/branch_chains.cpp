@@ -162,10 +162,8 @@ bool DXFSameItemReversed(const ItemRec& candidate, const ItemRec& last, int32_t 
     const int32_t type = candidate.it_Header.ih_ItemType;
     if (type != last.it_Header.ih_ItemType)
         return false;
-    if (!is_item_type(type))
-        return false;
-    switch (item_kind(type)) {
-    case ItemKind::Line: {
+    switch (segment_kind(type)) {
+    case SegmentKind::Line: {
         // Compared in either order, so the orientation does not matter.
         const LineRec& p = candidate.it_Line;
         const LineRec& q = last.it_Line;
@@ -174,7 +172,7 @@ bool DXFSameItemReversed(const ItemRec& candidate, const ItemRec& last, int32_t 
                (DXFSamePoint(&p.ln_Start, &q.ln_End) != 0 &&
                 DXFSamePoint(&p.ln_End, &q.ln_Start) != 0);
     }
-    case ItemKind::Arc: {
+    case SegmentKind::Arc: {
         // Compared by their counter-clockwise angles, which reversing does not change.
         const ArcRec& p = candidate.it_Arc;
         const ArcRec& q = last.it_Arc;
@@ -184,23 +182,12 @@ bool DXFSameItemReversed(const ItemRec& candidate, const ItemRec& last, int32_t 
                is_equal(p.ar_Radius, q.ar_Radius) && is_equal(p_start, q_start) &&
                is_equal(p_end, q_end);
     }
-    case ItemKind::Polyline:
+    case SegmentKind::Polyline:
         // The candidate runs back over last when, turned the other way round from how it
         // would continue the chain, it is last vertex for vertex.
         return reverse == 0 ? same_polyline_reversed(candidate.it_Polyline, last.it_Polyline)
                             : same_polyline_vertices(candidate.it_Polyline, last.it_Polyline);
-    case ItemKind::Block:
-    case ItemKind::EndBlock:
-    case ItemKind::Insert:
-    case ItemKind::Point:
-    case ItemKind::Text:
-    case ItemKind::Ellipse:
-    case ItemKind::Spline:
-    case ItemKind::Face:
-    case ItemKind::HeadOnly:
-    case ItemKind::Ray:
-    case ItemKind::XLine:
-    case ItemKind::Composite:
+    case SegmentKind::None:
         break;
     }
     return false;

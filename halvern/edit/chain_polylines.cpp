@@ -86,15 +86,13 @@ Added added(bool stored) noexcept
 // SPLINE).
 Added add_item_vertices(Vertices& vertices, const ItemRec& item) noexcept
 {
-    if (!is_item_type(item.it_Header.ih_ItemType))
-        return Added::NotHeld;
-    switch (item_kind(item.it_Header.ih_ItemType)) {
-    case ItemKind::Line:
+    switch (segment_kind(item.it_Header.ih_ItemType)) {
+    case SegmentKind::Line:
         return added(vertices.add(item.it_Line.ln_Start, 0.0, 0));
-    case ItemKind::Arc:
+    case SegmentKind::Arc:
         return added(
             vertices.add(arc_point(item.it_Arc, item.it_Arc.ar_Start), BulgeFromArc(&item), 0));
-    case ItemKind::Polyline: {
+    case SegmentKind::Polyline: {
         const PolylineRec& polyline = item.it_Polyline;
         for (int32_t k = 0; k + 1 < polyline.pl_NumVertices; ++k) {
             const VertexRec& v = polyline.pl_Vertices[k];
@@ -103,18 +101,7 @@ Added add_item_vertices(Vertices& vertices, const ItemRec& item) noexcept
         }
         return Added::Yes;
     }
-    case ItemKind::Block:
-    case ItemKind::EndBlock:
-    case ItemKind::Insert:
-    case ItemKind::Point:
-    case ItemKind::Text:
-    case ItemKind::Ellipse:
-    case ItemKind::Spline:
-    case ItemKind::Face:
-    case ItemKind::HeadOnly:
-    case ItemKind::Ray:
-    case ItemKind::XLine:
-    case ItemKind::Composite:
+    case SegmentKind::None:
         break;
     }
     return Added::NotHeld;

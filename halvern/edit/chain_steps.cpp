@@ -88,35 +88,25 @@ double spline_length(const SplineRec& spline) noexcept
 
 double item_length(const ItemRec& item) noexcept
 {
-    if (!is_item_type(item.it_Header.ih_ItemType))
-        return 0.0;
-    switch (item_kind(item.it_Header.ih_ItemType)) {
-    case ItemKind::Line:
+    switch (curve_kind(item.it_Header.ih_ItemType)) {
+    case CurveKind::Line:
         return DXFPointDistance(&item.it_Line.ln_Start, &item.it_Line.ln_End);
-    case ItemKind::Arc:
+    case CurveKind::Arc:
         return DXFArcLength(item.it_Arc.ar_Radius, item.it_Arc.ar_Start, item.it_Arc.ar_End,
                             item.it_Arc.ar_Dir);
-    case ItemKind::Polyline:
+    case CurveKind::Polyline:
         return polyline_length(item.it_Polyline);
-    case ItemKind::Ellipse: {
+    case CurveKind::Ellipse: {
         // Measured as an arc of the major axis' radius: enough to tell a real chain from
         // one that collapsed to a point.
         const EllipseRec& ellipse = item.it_Ellipse;
         const double radius = std::hypot(ellipse.el_MajorAxis.x, ellipse.el_MajorAxis.y);
         return DXFArcLength(radius, ellipse.el_Start, ellipse.el_End, ellipse.el_Dir);
     }
-    case ItemKind::Spline:
+    case CurveKind::Spline:
         return spline_length(item.it_Spline);
-    case ItemKind::Block:
-    case ItemKind::EndBlock:
-    case ItemKind::Insert:
-    case ItemKind::Point:
-    case ItemKind::Text:
-    case ItemKind::Face:
-    case ItemKind::HeadOnly:
-    case ItemKind::Ray:
-    case ItemKind::XLine:
-    case ItemKind::Composite:
+    case CurveKind::Point:
+    case CurveKind::None:
         break;
     }
     return 0.0;
@@ -146,13 +136,11 @@ void DXFMoveItemEnd(ItemRec* item, const Point3DRec* point, int32_t which) noexc
 {
     if (item == nullptr || point == nullptr)
         return;
-    if (!is_item_type(item->it_Header.ih_ItemType))
-        return;
-    switch (item_kind(item->it_Header.ih_ItemType)) {
-    case ItemKind::Line:
+    switch (segment_kind(item->it_Header.ih_ItemType)) {
+    case SegmentKind::Line:
         (which == kMoveItemStart ? item->it_Line.ln_Start : item->it_Line.ln_End) = *point;
         return;
-    case ItemKind::Polyline: {
+    case SegmentKind::Polyline: {
         PolylineRec& polyline = item->it_Polyline;
         if (polyline.pl_NumVertices <= 0)
             return;
@@ -160,21 +148,10 @@ void DXFMoveItemEnd(ItemRec* item, const Point3DRec* point, int32_t which) noexc
         polyline.pl_Vertices[index].vx_Point = *point;
         return;
     }
-    case ItemKind::Arc:
+    case SegmentKind::Arc:
         move_arc_end(item->it_Arc, *point, which);
         return;
-    case ItemKind::Block:
-    case ItemKind::EndBlock:
-    case ItemKind::Insert:
-    case ItemKind::Point:
-    case ItemKind::Text:
-    case ItemKind::Ellipse:
-    case ItemKind::Spline:
-    case ItemKind::Face:
-    case ItemKind::HeadOnly:
-    case ItemKind::Ray:
-    case ItemKind::XLine:
-    case ItemKind::Composite:
+    case SegmentKind::None:
         return;
     }
 }

@@ -400,17 +400,15 @@ Point3DRec polyline_segment_middle(const PolylineRec& polyline, int32_t k) noexc
 // Samples of items that give exactly three: start, middle, end (phase 0, 1, 2).
 bool three_point_sample(const ItemRec& item, int32_t phase, Point3DRec& out) noexcept
 {
-    if (!is_item_type(item.it_Header.ih_ItemType))
-        return false;
-    switch (item_kind(item.it_Header.ih_ItemType)) {
-    case ItemKind::Line: {
+    switch (curve_kind(item.it_Header.ih_ItemType)) {
+    case CurveKind::Line: {
         const LineRec& line = item.it_Line;
         out = phase == 0   ? line.ln_Start
               : phase == 1 ? middle(line.ln_Start, line.ln_End)
                            : line.ln_End;
         return true;
     }
-    case ItemKind::Arc: {
+    case CurveKind::Arc: {
         const ArcRec& arc = item.it_Arc;
         const double sweep = DXFArcSweep(arc.ar_Start, arc.ar_End, arc.ar_Dir);
         const double angle = phase == 0   ? arc.ar_Start
@@ -419,7 +417,7 @@ bool three_point_sample(const ItemRec& item, int32_t phase, Point3DRec& out) noe
         out = arc_point(arc, angle);
         return true;
     }
-    case ItemKind::Ellipse: {
+    case CurveKind::Ellipse: {
         const EllipseRec& ellipse = item.it_Ellipse;
         const double sweep = DXFArcSweep(ellipse.el_Start, ellipse.el_End, ellipse.el_Dir);
         const double t = phase == 0   ? ellipse.el_Start
@@ -428,18 +426,10 @@ bool three_point_sample(const ItemRec& item, int32_t phase, Point3DRec& out) noe
         out = ellipse_point(ellipse, t, EllipseHeight::Centre);
         return true;
     }
-    case ItemKind::Block:
-    case ItemKind::EndBlock:
-    case ItemKind::Insert:
-    case ItemKind::Point:
-    case ItemKind::Text:
-    case ItemKind::Polyline:
-    case ItemKind::Spline:
-    case ItemKind::Face:
-    case ItemKind::HeadOnly:
-    case ItemKind::Ray:
-    case ItemKind::XLine:
-    case ItemKind::Composite:
+    case CurveKind::Point:
+    case CurveKind::Polyline:
+    case CurveKind::Spline:
+    case CurveKind::None:
         break;
     }
     return false;
@@ -465,17 +455,15 @@ class ParityBox {
 public:
     void fold_item(const ItemRec& item) noexcept
     {
-        if (!is_item_type(item.it_Header.ih_ItemType))
-            return;
-        switch (item_kind(item.it_Header.ih_ItemType)) {
-        case ItemKind::Line:
+        switch (segment_kind(item.it_Header.ih_ItemType)) {
+        case SegmentKind::Line:
             fold(item.it_Line.ln_Start.x, item.it_Line.ln_Start.y);
             fold(item.it_Line.ln_End.x, item.it_Line.ln_End.y);
             return;
-        case ItemKind::Arc:
+        case SegmentKind::Arc:
             fold_circle(item.it_Arc.ar_Centre, item.it_Arc.ar_Radius);
             return;
-        case ItemKind::Polyline: {
+        case SegmentKind::Polyline: {
             // The segments as the crossings see them.
             const PolylineRec& polyline = item.it_Polyline;
             const int32_t count = polyline_segment_count(polyline);
@@ -486,18 +474,7 @@ public:
             }
             return;
         }
-        case ItemKind::Block:
-        case ItemKind::EndBlock:
-        case ItemKind::Insert:
-        case ItemKind::Point:
-        case ItemKind::Text:
-        case ItemKind::Ellipse:
-        case ItemKind::Spline:
-        case ItemKind::Face:
-        case ItemKind::HeadOnly:
-        case ItemKind::Ray:
-        case ItemKind::XLine:
-        case ItemKind::Composite:
+        case SegmentKind::None:
             return; // no crossings
         }
     }
@@ -750,16 +727,14 @@ int32_t DXFItemSamplePoint(int32_t* part, const ItemRec* item, int32_t* phase,
     if (part == nullptr || item == nullptr || phase == nullptr || out == nullptr || *part < 0 ||
         *phase < 0)
         return 0;
-    if (!is_item_type(item->it_Header.ih_ItemType))
-        return 0;
-    switch (item_kind(item->it_Header.ih_ItemType)) {
-    case ItemKind::Point:
+    switch (curve_kind(item->it_Header.ih_ItemType)) {
+    case CurveKind::Point:
         if (*phase > 0)
             return 0;
         *out = item->it_Point.pt_Point;
         ++*phase;
         return 1;
-    case ItemKind::Spline: {
+    case CurveKind::Spline: {
         const SplineRec& spline = item->it_Spline;
         if (*phase > 0 || spline.sp_NumPoints <= 0)
             return 0;
@@ -767,7 +742,7 @@ int32_t DXFItemSamplePoint(int32_t* part, const ItemRec* item, int32_t* phase,
         ++*phase;
         return 1;
     }
-    case ItemKind::Polyline: {
+    case CurveKind::Polyline: {
         // part is the vertex reached; phase 0 gives the middle of the segment leading
         // to it, phase 1 the vertex itself. Vertex 0 has no segment before it.
         const PolylineRec& polyline = item->it_Polyline;
@@ -789,18 +764,10 @@ int32_t DXFItemSamplePoint(int32_t* part, const ItemRec* item, int32_t* phase,
         *phase = 0;
         return 1;
     }
-    case ItemKind::Block:
-    case ItemKind::EndBlock:
-    case ItemKind::Insert:
-    case ItemKind::Line:
-    case ItemKind::Arc:
-    case ItemKind::Text:
-    case ItemKind::Ellipse:
-    case ItemKind::Face:
-    case ItemKind::HeadOnly:
-    case ItemKind::Ray:
-    case ItemKind::XLine:
-    case ItemKind::Composite:
+    case CurveKind::Line:
+    case CurveKind::Arc:
+    case CurveKind::Ellipse:
+    case CurveKind::None:
         break;
     }
     if (*phase > 2 || !three_point_sample(*item, *phase, *out))

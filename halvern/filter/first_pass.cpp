@@ -206,36 +206,26 @@ int32_t FilterCountItem(ItemRec* insert, ItemRec*, void* user) noexcept
     if (walked == nullptr || walked == context.last_counted)
         return DXFStepContinue;
     context.last_counted = walked;
-    if (!is_item_type(walked->it_Header.ih_ItemType))
-        return DXFStepContinue;
-    switch (item_kind(walked->it_Header.ih_ItemType)) {
-    case ItemKind::Point:
+    switch (curve_kind(walked->it_Header.ih_ItemType)) {
+    case CurveKind::Point:
         FilterCount(context, FilterCounter::Point);
         break;
-    case ItemKind::Line:
+    case CurveKind::Line:
         FilterCount(context, FilterCounter::Line);
         break;
-    case ItemKind::Arc:
+    case CurveKind::Arc:
         FilterCount(context, FilterCounter::Arc);
         break;
-    case ItemKind::Polyline:
+    case CurveKind::Polyline:
         FilterCount(context, FilterCounter::Polyline);
         break;
-    case ItemKind::Ellipse:
+    case CurveKind::Ellipse:
         FilterCount(context, FilterCounter::Ellipse);
         break;
-    case ItemKind::Spline:
+    case CurveKind::Spline:
         FilterCount(context, FilterCounter::Spline);
         break;
-    case ItemKind::Block:
-    case ItemKind::EndBlock:
-    case ItemKind::Insert:
-    case ItemKind::Text:
-    case ItemKind::Face:
-    case ItemKind::HeadOnly:
-    case ItemKind::Ray:
-    case ItemKind::XLine:
-    case ItemKind::Composite:
+    case CurveKind::None:
         break;
     }
     return DXFStepContinue;

@@ -229,17 +229,15 @@ int32_t item_crossings(AxisLine axis, double c, const ItemRec* item,
 {
     if (item == nullptr)
         return 0;
-    if (!halvern::is_item_type(item->it_Header.ih_ItemType))
-        return 0;
-    switch (halvern::item_kind(item->it_Header.ih_ItemType)) {
-    case ItemKind::Line:
+    switch (segment_kind(item->it_Header.ih_ItemType)) {
+    case SegmentKind::Line:
         return segment_crossings(axis, c, item->it_Line.ln_Start, item->it_Line.ln_End, buffer);
-    case ItemKind::Arc: {
+    case SegmentKind::Arc: {
         const ArcRec& arc = item->it_Arc;
         return arc_crossings(axis, c, arc.ar_Centre, arc.ar_Radius, arc.ar_Start, arc.ar_End,
                              arc.ar_Dir, buffer);
     }
-    case ItemKind::Polyline: {
+    case SegmentKind::Polyline: {
         const PolylineRec& polyline = item->it_Polyline;
         int32_t found = 0;
         const int32_t count = polyline_segment_count(polyline);
@@ -251,18 +249,7 @@ int32_t item_crossings(AxisLine axis, double c, const ItemRec* item,
         }
         return found;
     }
-    case ItemKind::Block:
-    case ItemKind::EndBlock:
-    case ItemKind::Insert:
-    case ItemKind::Point:
-    case ItemKind::Text:
-    case ItemKind::Ellipse:
-    case ItemKind::Spline:
-    case ItemKind::Face:
-    case ItemKind::HeadOnly:
-    case ItemKind::Ray:
-    case ItemKind::XLine:
-    case ItemKind::Composite:
+    case SegmentKind::None:
         break;
     }
     return 0;

@@ -169,6 +169,40 @@ void reverse_spline(SplineRec& spline) noexcept
     DXFVectorNegate(&start_tangent, &spline.sp_EndTangent);
 }
 
+// The start point (at_start) or the end point of a curve item; 0 for any other item.
+int32_t curve_end_point(const ItemRec& item, bool at_start, Point3DRec& out) noexcept
+{
+    switch (curve_kind(item.it_Header.ih_ItemType)) {
+    case CurveKind::Point:
+        out = item.it_Point.pt_Point;
+        return 1;
+    case CurveKind::Line:
+        out = at_start ? item.it_Line.ln_Start : item.it_Line.ln_End;
+        return 1;
+    case CurveKind::Arc:
+        out = arc_point(item.it_Arc, at_start ? item.it_Arc.ar_Start : item.it_Arc.ar_End);
+        return 1;
+    case CurveKind::Ellipse: {
+        const EllipseRec& ellipse = item.it_Ellipse;
+        out = ellipse_point(ellipse, at_start ? ellipse.el_Start : ellipse.el_End,
+                            EllipseHeight::Centre);
+        return 1;
+    }
+    case CurveKind::Polyline: {
+        const PolylineRec& polyline = item.it_Polyline;
+        if (polyline.pl_NumVertices <= 0)
+            return 0;
+        out = polyline.pl_Vertices[at_start ? 0 : polyline.pl_NumVertices - 1].vx_Point;
+        return 1;
+    }
+    case CurveKind::Spline:
+        return spline_end_point(item, at_start, out);
+    case CurveKind::None:
+        break;
+    }
+    return 0;
+}
+
 }
 
 bool make_segment_item(const SegmentEnds& ends, ItemRec& segment) noexcept
@@ -203,86 +237,16 @@ extern "C" {
 
 HALVERN_API int32_t DXFItemStart(const ItemRec* item, Point3DRec* out) noexcept
 {
-    using namespace halvern;
     if (item == nullptr || out == nullptr)
         return 0;
-    if (!halvern::is_item_type(item->it_Header.ih_ItemType))
-        return 0;
-    switch (halvern::item_kind(item->it_Header.ih_ItemType)) {
-    case ItemKind::Point:
-        *out = item->it_Point.pt_Point;
-        return 1;
-    case ItemKind::Line:
-        *out = item->it_Line.ln_Start;
-        return 1;
-    case ItemKind::Arc:
-        *out = arc_point(item->it_Arc, item->it_Arc.ar_Start);
-        return 1;
-    case ItemKind::Ellipse:
-        *out = ellipse_point(item->it_Ellipse, item->it_Ellipse.el_Start, EllipseHeight::Centre);
-        return 1;
-    case ItemKind::Polyline:
-        if (item->it_Polyline.pl_NumVertices <= 0)
-            return 0;
-        *out = item->it_Polyline.pl_Vertices[0].vx_Point;
-        return 1;
-    case ItemKind::Spline:
-        return spline_end_point(*item, true, *out);
-    case ItemKind::Block:
-    case ItemKind::EndBlock:
-    case ItemKind::Insert:
-    case ItemKind::Text:
-    case ItemKind::Face:
-    case ItemKind::HeadOnly:
-    case ItemKind::Ray:
-    case ItemKind::XLine:
-    case ItemKind::Composite:
-        break;
-    }
-    return 0;
+    return halvern::curve_end_point(*item, true, *out);
 }
 
 HALVERN_API int32_t DXFItemEnd(const ItemRec* item, Point3DRec* out) noexcept
 {
-    using namespace halvern;
     if (item == nullptr || out == nullptr)
         return 0;
-    if (!halvern::is_item_type(item->it_Header.ih_ItemType))
-        return 0;
-    switch (halvern::item_kind(item->it_Header.ih_ItemType)) {
-    case ItemKind::Point:
-        *out = item->it_Point.pt_Point;
-        return 1;
-    case ItemKind::Line:
-        *out = item->it_Line.ln_End;
-        return 1;
-    case ItemKind::Arc:
-        *out = arc_point(item->it_Arc, item->it_Arc.ar_End);
-        return 1;
-    case ItemKind::Ellipse:
-        *out = ellipse_point(item->it_Ellipse, item->it_Ellipse.el_End, EllipseHeight::Centre);
-        return 1;
-    case ItemKind::Polyline: {
-        const PolylineRec& polyline = item->it_Polyline;
-        if (polyline.pl_NumVertices <= 0)
-            return 0;
-        *out = polyline.pl_Vertices[polyline.pl_NumVertices - 1].vx_Point;
-        return 1;
-    }
-    case ItemKind::Spline:
-        return spline_end_point(*item, false, *out);
-    case ItemKind::Block:
-    case ItemKind::EndBlock:
-    case ItemKind::Insert:
-    case ItemKind::Text:
-    case ItemKind::Face:
-    case ItemKind::HeadOnly:
-    case ItemKind::Ray:
-    case ItemKind::XLine:
-    case ItemKind::Composite:
-        break;
-    }
-    return 0;
+    return halvern::curve_end_point(*item, false, *out);
 }
 
 HALVERN_API int32_t DXFItemStartEndParameter(const ItemRec* item, double* start,
@@ -292,21 +256,19 @@ HALVERN_API int32_t DXFItemStartEndParameter(const ItemRec* item, double* start,
     if (item == nullptr || start == nullptr || end == nullptr)
         return 0;
     std::pair<double, double> range{0.0, 0.0};
-    if (!halvern::is_item_type(item->it_Header.ih_ItemType))
-        return 0;
-    switch (halvern::item_kind(item->it_Header.ih_ItemType)) {
-    case ItemKind::Point:
+    switch (curve_kind(item->it_Header.ih_ItemType)) {
+    case CurveKind::Point:
         break;
-    case ItemKind::Line:
+    case CurveKind::Line:
         range = {0.0, 1.0};
         break;
-    case ItemKind::Arc:
+    case CurveKind::Arc:
         range = angle_range(item->it_Arc.ar_Start, item->it_Arc.ar_End);
         break;
-    case ItemKind::Ellipse:
+    case CurveKind::Ellipse:
         range = angle_range(item->it_Ellipse.el_Start, item->it_Ellipse.el_End);
         break;
-    case ItemKind::Spline: {
+    case CurveKind::Spline: {
         const SplineRec& spline = item->it_Spline;
         if (spline.sp_Knots == nullptr || spline.sp_NumKnots <= 0)
             return 0;
@@ -315,7 +277,7 @@ HALVERN_API int32_t DXFItemStartEndParameter(const ItemRec* item, double* start,
                     : std::pair{spline.sp_Knots[0], spline.sp_Knots[spline.sp_NumKnots - 1]};
         break;
     }
-    case ItemKind::Polyline: {
+    case CurveKind::Polyline: {
         const PolylineRec& polyline = item->it_Polyline;
         double total = 0.0;
         const int32_t count = polyline_segment_count(polyline);
@@ -327,15 +289,7 @@ HALVERN_API int32_t DXFItemStartEndParameter(const ItemRec* item, double* start,
         range = {0.0, total};
         break;
     }
-    case ItemKind::Block:
-    case ItemKind::EndBlock:
-    case ItemKind::Insert:
-    case ItemKind::Text:
-    case ItemKind::Face:
-    case ItemKind::HeadOnly:
-    case ItemKind::Ray:
-    case ItemKind::XLine:
-    case ItemKind::Composite:
+    case CurveKind::None:
         return 0;
     }
     *start = range.first;
@@ -348,38 +302,28 @@ HALVERN_API int32_t DXFItemEvaluate(const ItemRec* item, double t, Point3DRec* o
     using namespace halvern;
     if (item == nullptr || out == nullptr)
         return 0;
-    if (!halvern::is_item_type(item->it_Header.ih_ItemType))
-        return 0;
-    switch (halvern::item_kind(item->it_Header.ih_ItemType)) {
-    case ItemKind::Point:
+    switch (curve_kind(item->it_Header.ih_ItemType)) {
+    case CurveKind::Point:
         *out = item->it_Point.pt_Point;
         return 1;
-    case ItemKind::Line: {
+    case CurveKind::Line: {
         const LineRec& line = item->it_Line;
         *out = Point3DRec{line.ln_Start.x + t * (line.ln_End.x - line.ln_Start.x),
                           line.ln_Start.y + t * (line.ln_End.y - line.ln_Start.y),
                           line.ln_Start.z + t * (line.ln_End.z - line.ln_Start.z)};
         return 1;
     }
-    case ItemKind::Arc:
+    case CurveKind::Arc:
         *out = arc_point(item->it_Arc, t);
         return 1;
-    case ItemKind::Ellipse:
+    case CurveKind::Ellipse:
         *out = ellipse_point(item->it_Ellipse, t, EllipseHeight::FollowAxis);
         return 1;
-    case ItemKind::Spline:
+    case CurveKind::Spline:
         return evaluate_spline(*item, t, *out);
-    case ItemKind::Polyline:
+    case CurveKind::Polyline:
         return evaluate_polyline(item->it_Polyline, t, *out);
-    case ItemKind::Block:
-    case ItemKind::EndBlock:
-    case ItemKind::Insert:
-    case ItemKind::Text:
-    case ItemKind::Face:
-    case ItemKind::HeadOnly:
-    case ItemKind::Ray:
-    case ItemKind::XLine:
-    case ItemKind::Composite:
+    case CurveKind::None:
         break;
     }
     return 0;
@@ -390,38 +334,28 @@ HALVERN_API int32_t DXFItemReverse(ItemRec* item) noexcept
     using namespace halvern;
     if (item == nullptr)
         return 0;
-    if (!halvern::is_item_type(item->it_Header.ih_ItemType))
-        return 0;
-    switch (halvern::item_kind(item->it_Header.ih_ItemType)) {
-    case ItemKind::Line:
+    switch (curve_kind(item->it_Header.ih_ItemType)) {
+    case CurveKind::Line:
         std::swap(item->it_Line.ln_Start, item->it_Line.ln_End);
         return 1;
-    case ItemKind::Arc:
+    case CurveKind::Arc:
         std::swap(item->it_Arc.ar_Start, item->it_Arc.ar_End);
         item->it_Arc.ar_Dir = -item->it_Arc.ar_Dir;
         return 1;
-    case ItemKind::Ellipse:
+    case CurveKind::Ellipse:
         // As for an arc: chaining reverses ellipses too, and the same-item test takes
         // exchanged parameters with the other direction for the same ellipse.
         std::swap(item->it_Ellipse.el_Start, item->it_Ellipse.el_End);
         item->it_Ellipse.el_Dir = -item->it_Ellipse.el_Dir;
         return 1;
-    case ItemKind::Polyline:
+    case CurveKind::Polyline:
         reverse_polyline(item->it_Polyline);
         return 1;
-    case ItemKind::Spline:
+    case CurveKind::Spline:
         reverse_spline(item->it_Spline);
         return 1;
-    case ItemKind::Block:
-    case ItemKind::EndBlock:
-    case ItemKind::Insert:
-    case ItemKind::Point:
-    case ItemKind::Text:
-    case ItemKind::Face:
-    case ItemKind::HeadOnly:
-    case ItemKind::Ray:
-    case ItemKind::XLine:
-    case ItemKind::Composite:
+    case CurveKind::Point:
+    case CurveKind::None:
         break;
     }
     return 0;
@@ -432,30 +366,17 @@ HALVERN_API int32_t DXFPointOnItem(const ItemRec* item, const Point3DRec* point)
     using namespace halvern;
     if (item == nullptr || point == nullptr)
         return 0;
-    if (!halvern::is_item_type(item->it_Header.ih_ItemType))
-        return 0;
-    switch (halvern::item_kind(item->it_Header.ih_ItemType)) {
-    case ItemKind::Line:
+    switch (segment_kind(item->it_Header.ih_ItemType)) {
+    case SegmentKind::Line:
         return DXFPointOnSegment(&item->it_Line.ln_Start, &item->it_Line.ln_End, point);
-    case ItemKind::Arc: {
+    case SegmentKind::Arc: {
         const ArcRec& arc = item->it_Arc;
         return DXFPointOnArc(&arc.ar_Centre, arc.ar_Radius, arc.ar_Start, arc.ar_End, arc.ar_Dir,
                              point);
     }
-    case ItemKind::Polyline:
+    case SegmentKind::Polyline:
         return point_on_polyline(item->it_Polyline, *point) ? 1 : 0;
-    case ItemKind::Block:
-    case ItemKind::EndBlock:
-    case ItemKind::Insert:
-    case ItemKind::Point:
-    case ItemKind::Text:
-    case ItemKind::Ellipse:
-    case ItemKind::Spline:
-    case ItemKind::Face:
-    case ItemKind::HeadOnly:
-    case ItemKind::Ray:
-    case ItemKind::XLine:
-    case ItemKind::Composite:
+    case SegmentKind::None:
         break;
     }
     return 0;

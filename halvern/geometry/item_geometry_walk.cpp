@@ -136,29 +136,19 @@ HALVERN_API int32_t DXFItemArcLengthPoint(const ItemRec* item, double distance, 
     using namespace halvern;
     if (item == nullptr || out == nullptr)
         return 0;
-    if (!halvern::is_item_type(item->it_Header.ih_ItemType))
-        return 0;
-    switch (halvern::item_kind(item->it_Header.ih_ItemType)) {
-    case ItemKind::Point:
+    switch (curve_kind(item->it_Header.ih_ItemType)) {
+    case CurveKind::Point:
         *out = item->it_Point.pt_Point;
         return 1;
-    case ItemKind::Line:
+    case CurveKind::Line:
         return line_length_point(item->it_Line, distance, fromStart, *out);
-    case ItemKind::Arc:
+    case CurveKind::Arc:
         return arc_length_point(item->it_Arc, distance, fromStart, *out);
-    case ItemKind::Polyline:
+    case CurveKind::Polyline:
         return polyline_length_point(item->it_Polyline, distance, fromStart, *out);
-    case ItemKind::Block:
-    case ItemKind::EndBlock:
-    case ItemKind::Insert:
-    case ItemKind::Text:
-    case ItemKind::Ellipse:
-    case ItemKind::Spline:
-    case ItemKind::Face:
-    case ItemKind::HeadOnly:
-    case ItemKind::Ray:
-    case ItemKind::XLine:
-    case ItemKind::Composite:
+    case CurveKind::Ellipse:
+    case CurveKind::Spline:
+    case CurveKind::None:
         break;
     }
     return 0;
@@ -171,17 +161,15 @@ HALVERN_API int32_t DXFItemNextBreak(const ItemRec* item, double step, int32_t f
     using namespace halvern;
     if (item == nullptr || out == nullptr)
         return 0;
-    if (!halvern::is_item_type(item->it_Header.ih_ItemType))
-        return 0;
-    switch (halvern::item_kind(item->it_Header.ih_ItemType)) {
-    case ItemKind::Point:
+    switch (curve_kind(item->it_Header.ih_ItemType)) {
+    case CurveKind::Point:
         *out = item->it_Point.pt_Point;
         if (length != nullptr)
             *length = 0.0;
         if (parameter != nullptr)
             *parameter = 0.0;
         return 1;
-    case ItemKind::Line: {
+    case CurveKind::Line: {
         const LineRec& line = item->it_Line;
         *out = fromStart != 0 ? line.ln_End : line.ln_Start;
         if (length != nullptr)
@@ -190,8 +178,8 @@ HALVERN_API int32_t DXFItemNextBreak(const ItemRec* item, double step, int32_t f
             *parameter = fromStart != 0 ? 1.0 : 0.0;
         return 1;
     }
-    case ItemKind::Arc:
-    case ItemKind::Ellipse: {
+    case CurveKind::Arc:
+    case CurveKind::Ellipse: {
         double low = 0.0;
         double high = 0.0;
         DXFItemStartEndParameter(item, &low, &high);
@@ -201,20 +189,12 @@ HALVERN_API int32_t DXFItemNextBreak(const ItemRec* item, double step, int32_t f
                    : ellipse_point(item->it_Ellipse, reached, EllipseHeight::FollowAxis);
         return 1;
     }
-    case ItemKind::Polyline:
+    case CurveKind::Polyline:
         return polyline_next_break(item->it_Polyline, step, fromStart, position, length, parameter,
                                    out);
-    case ItemKind::Spline:
+    case CurveKind::Spline:
         return 1;
-    case ItemKind::Block:
-    case ItemKind::EndBlock:
-    case ItemKind::Insert:
-    case ItemKind::Text:
-    case ItemKind::Face:
-    case ItemKind::HeadOnly:
-    case ItemKind::Ray:
-    case ItemKind::XLine:
-    case ItemKind::Composite:
+    case CurveKind::None:
         break;
     }
     return 0;

@@ -190,6 +190,87 @@ constexpr ItemKind item_kind(int32_t type) noexcept
     return item_type_row(type).kind;
 }
 
+// The kinds the curve geometry takes: a POINT, as a curve of one point, and the curves.
+// Switches that handle only these switch on curve_kind(), so that only the classifier
+// below lists the other kinds, and a new kind is sorted in or out once.
+enum class CurveKind : uint8_t {
+    Point,
+    Line,
+    Arc,
+    Ellipse,
+    Polyline,
+    Spline,
+    None
+};
+
+constexpr CurveKind curve_kind(ItemKind kind) noexcept
+{
+    switch (kind) {
+    case ItemKind::Point:
+        return CurveKind::Point;
+    case ItemKind::Line:
+        return CurveKind::Line;
+    case ItemKind::Arc:
+        return CurveKind::Arc;
+    case ItemKind::Ellipse:
+        return CurveKind::Ellipse;
+    case ItemKind::Polyline:
+        return CurveKind::Polyline;
+    case ItemKind::Spline:
+        return CurveKind::Spline;
+    case ItemKind::Block:
+    case ItemKind::EndBlock:
+    case ItemKind::Insert:
+    case ItemKind::Text:
+    case ItemKind::Face:
+    case ItemKind::Ray:
+    case ItemKind::XLine:
+    case ItemKind::Composite:
+    case ItemKind::HeadOnly:
+        break;
+    }
+    return CurveKind::None;
+}
+
+// The curve kind of ih_ItemType; None for a value outside the enumeration.
+constexpr CurveKind curve_kind(int32_t type) noexcept
+{
+    return is_item_type(type) ? curve_kind(item_kind(type)) : CurveKind::None;
+}
+
+// The curves made of straight and circular segments alone: what the crossings, the
+// polylines that chaining builds and the contours' boxes take.
+enum class SegmentKind : uint8_t {
+    Line,
+    Arc,
+    Polyline,
+    None
+};
+
+constexpr SegmentKind segment_kind(CurveKind kind) noexcept
+{
+    switch (kind) {
+    case CurveKind::Line:
+        return SegmentKind::Line;
+    case CurveKind::Arc:
+        return SegmentKind::Arc;
+    case CurveKind::Polyline:
+        return SegmentKind::Polyline;
+    case CurveKind::Point:
+    case CurveKind::Ellipse:
+    case CurveKind::Spline:
+    case CurveKind::None:
+        break;
+    }
+    return SegmentKind::None;
+}
+
+// The segment kind of ih_ItemType; None for a value outside the enumeration.
+constexpr SegmentKind segment_kind(int32_t type) noexcept
+{
+    return segment_kind(curve_kind(type));
+}
+
 // Whether ih_ItemType is a type with all of traits; false for a value outside the
 // enumeration.
 constexpr bool has_item_traits(int32_t type, uint32_t traits) noexcept

@@ -70,27 +70,25 @@ void UpdateNearestPoints(NearestPoints& nearest, double x, double y) noexcept
 int32_t CollectItemEndPoints(ItemRec*, ItemRec* item, void* user)
 {
     auto& nearest = *static_cast<NearestPoints*>(user);
-    if (!is_item_type(item->it_Header.ih_ItemType))
-        return DXFStepContinue;
-    switch (item_kind(item->it_Header.ih_ItemType)) {
-    case ItemKind::Point: {
+    switch (curve_kind(item->it_Header.ih_ItemType)) {
+    case CurveKind::Point: {
         const Point3DRec& point = item->it_Point.pt_Point;
         UpdateNearestPoints(nearest, point.x, point.y);
         UpdateNearestPoints(nearest, point.x, point.y);
         break;
     }
-    case ItemKind::Line:
+    case CurveKind::Line:
         UpdateNearestPoints(nearest, item->it_Line.ln_Start.x, item->it_Line.ln_Start.y);
         UpdateNearestPoints(nearest, item->it_Line.ln_End.x, item->it_Line.ln_End.y);
         break;
-    case ItemKind::Arc: {
+    case CurveKind::Arc: {
         const ArcRec& arc = item->it_Arc;
         for (const double angle : {arc.ar_Start, arc.ar_End})
             UpdateNearestPoints(nearest, arc.ar_Centre.x + arc.ar_Radius * std::cos(angle),
                                 arc.ar_Centre.y + arc.ar_Radius * std::sin(angle));
         break;
     }
-    case ItemKind::Polyline: {
+    case CurveKind::Polyline: {
         const int32_t count = walk::stored_vertex_count(*item);
         for (int32_t i = 0; i < count; ++i) {
             const Point3DRec& point = item->it_Polyline.pl_Vertices[i].vx_Point;
@@ -98,7 +96,7 @@ int32_t CollectItemEndPoints(ItemRec*, ItemRec* item, void* user)
         }
         break;
     }
-    case ItemKind::Spline: {
+    case CurveKind::Spline: {
         const int32_t count = walk::stored_point_count(*item);
         if (count < 1)
             break;
@@ -107,16 +105,8 @@ int32_t CollectItemEndPoints(ItemRec*, ItemRec* item, void* user)
         UpdateNearestPoints(nearest, points[count - 1].x, points[count - 1].y);
         break;
     }
-    case ItemKind::Block:
-    case ItemKind::EndBlock:
-    case ItemKind::Insert:
-    case ItemKind::Text:
-    case ItemKind::Ellipse:
-    case ItemKind::Face:
-    case ItemKind::HeadOnly:
-    case ItemKind::Ray:
-    case ItemKind::XLine:
-    case ItemKind::Composite:
+    case CurveKind::Ellipse:
+    case CurveKind::None:
         break;
     }
     return DXFStepContinue;

@@ -11,6 +11,7 @@
 
 #include "test_support/drawing_fixture.h"
 #include "edit/item_type_table.h"
+#include "model/item_types.h"
 #include "halvern/edits.h"
 #include "halvern/item_geometry.h"
 #include "halvern/item_intersections.h"
@@ -82,6 +83,40 @@ TEST(ItemTypeTables, DrawnTypesAreTheOnesTheRenderersDraw)
     }
     EXPECT_EQ(DXFIsDrawnItemType(std::numeric_limits<int32_t>::min()), 0);
     EXPECT_EQ(DXFIsDrawnItemType(std::numeric_limits<int32_t>::max()), 0);
+}
+
+// The curve geometry, chaining and contours read a type's payload as the record its
+// curve kind names: every other type, and every value outside the enumeration, is none.
+TEST(ItemTypeTables, CurveKindsNameTheRecordsTheCurvesCarry)
+{
+    using halvern::CurveKind;
+    using halvern::SegmentKind;
+    struct Row {
+        int32_t type;
+        CurveKind curve;
+        SegmentKind segment;
+    };
+    const Row curves[] = {
+        {DXFItemPoint, CurveKind::Point, SegmentKind::None},
+        {DXFItemLine, CurveKind::Line, SegmentKind::Line},
+        {DXFItemArc, CurveKind::Arc, SegmentKind::Arc},
+        {DXFItemEllipse, CurveKind::Ellipse, SegmentKind::None},
+        {DXFItemPolyline, CurveKind::Polyline, SegmentKind::Polyline},
+        {DXFItemSpline, CurveKind::Spline, SegmentKind::None},
+    };
+    for (int32_t type = -1; type <= DXFItemComposite + 2; ++type) {
+        SCOPED_TRACE(type);
+        Row expected{type, CurveKind::None, SegmentKind::None};
+        for (const Row& row : curves)
+            expected = row.type == type ? row : expected;
+        EXPECT_EQ(halvern::curve_kind(type), expected.curve);
+        EXPECT_EQ(halvern::segment_kind(type), expected.segment);
+    }
+    for (const int32_t type :
+         {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
+        EXPECT_EQ(halvern::curve_kind(type), CurveKind::None);
+        EXPECT_EQ(halvern::segment_kind(type), SegmentKind::None);
+    }
 }
 
 // A damaged item's type can be any value: the exported operations answer as for a type

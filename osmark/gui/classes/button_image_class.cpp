@@ -11,10 +11,8 @@
 namespace {
 
 struct ButtonInstance {
-    int16_t relative_width;  // IA_ScaleRelWidth, never negative
-    int16_t relative_height; // IA_ScaleRelHeight, never negative
-    uint32_t scale_flags;    // IA_ScaleFlags
-    BitMap* copy;            // of IA_Data; owned
+    osmark::ScaleAttributes scale;
+    BitMap* copy; // of IA_Data; owned
 };
 
 ButtonInstance* instance_of(Class* cl, Object* object)
@@ -26,25 +24,13 @@ void apply_tags(ButtonInstance& button, TagItem* tags)
 {
     TagItem* cursor = tags;
     while (const TagItem* item = NextTagItem(&cursor)) {
-        const uintptr_t data = item->ti_Data;
-        switch (item->ti_Tag) {
-        case IA_Data:
-            FreeBitMap(button.copy);
-            button.copy =
-                data != 0 ? CopyBitMap(reinterpret_cast<BitMap*>(data), nullptr) : nullptr;
-            break;
-        case IA_ScaleFlags:
-            button.scale_flags = static_cast<uint32_t>(data);
-            break;
-        case IA_ScaleRelWidth:
-            button.relative_width = osmark::relative_size(data);
-            break;
-        case IA_ScaleRelHeight:
-            button.relative_height = osmark::relative_size(data);
-            break;
-        default:
-            break;
+        if (item->ti_Tag != IA_Data) {
+            osmark::apply_scale_attribute(button.scale, *item);
+            continue;
         }
+        const uintptr_t data = item->ti_Data;
+        FreeBitMap(button.copy);
+        button.copy = data != 0 ? CopyBitMap(reinterpret_cast<BitMap*>(data), nullptr) : nullptr;
     }
 }
 
@@ -54,14 +40,8 @@ uintptr_t new_button(Class* cl, Object* object, Msg* message)
         cl, object, message, [cl](Object* image, ButtonInstance& button, TagItem* tags) {
             uintptr_t data = 0;
             GetAttr(IA_Data, image, &data);
-            if (const auto* bitmap = reinterpret_cast<const BitMap*>(data); bitmap != nullptr) {
-                osmark::set_super_size(
-                    cl, image,
-                    osmark::word_value(
-                        GetTagData(IA_Width, static_cast<uint32_t>(bitmap->bm_Width), tags)),
-                    osmark::word_value(
-                        GetTagData(IA_Height, static_cast<uint32_t>(bitmap->bm_Height), tags)));
-            }
+            if (const auto* bitmap = reinterpret_cast<const BitMap*>(data); bitmap != nullptr)
+                osmark::set_super_size_of(cl, image, *bitmap, tags);
             apply_tags(button, tags);
             // The button draws its own copy of the picture: without it, it draws nothing.
             const bool copied = button.copy != nullptr || GetTagData(IA_Data, 0, tags) == 0;
@@ -71,27 +51,13 @@ uintptr_t new_button(Class* cl, Object* object, Msg* message)
 
 uintptr_t get_attribute(Class* cl, Object* object, Msg* message)
 {
-    const auto* get = reinterpret_cast<GetAttrMsg*>(message);
-    const ButtonInstance& button = *instance_of(cl, object);
-    uintptr_t value = 0;
-    switch (get->gm_AttrID) {
-    case IA_SupportsDisable:
+    const auto& get = *reinterpret_cast<GetAttrMsg*>(message);
+    // Answered without a value stored: the button draws its disabled look itself.
+    if (get.gm_AttrID == IA_SupportsDisable)
         return 1;
-    case IA_ScaleFlags:
-        value = button.scale_flags;
-        break;
-    case IA_ScaleRelWidth:
-        value = static_cast<uint16_t>(button.relative_width);
-        break;
-    case IA_ScaleRelHeight:
-        value = static_cast<uint16_t>(button.relative_height);
-        break;
-    default:
-        return DoSuperMethodA(cl, object, message);
-    }
-    if (get->gm_Storage != nullptr)
-        *get->gm_Storage = value;
-    return 1;
+    if (osmark::get_scale_attribute(instance_of(cl, object)->scale, get))
+        return 1;
+    return DoSuperMethodA(cl, object, message);
 }
 
 // The flags of the state blit: 2 draws the picture, 1 moves it, 4 embosses it, 8
@@ -122,8 +88,8 @@ void draw(Class* cl, Object* object, const ImageDrawMsg& message)
     if (message.imd_RPort == nullptr || box.width < 1 || box.height < 1 || copy == nullptr)
         return;
     const osmark::Placement placement =
-        osmark::place_bitmap(box, copy->bm_Width, copy->bm_Height, button.scale_flags,
-                             button.relative_width, button.relative_height, false);
+        osmark::place_bitmap(box, copy->bm_Width, copy->bm_Height, button.scale.scale_flags,
+                             button.scale.relative_width, button.scale.relative_height, false);
     BltBitMapRastPortState(message.imd_RPort, &placement.destination, copy, &placement.source,
                            blit_flags(message.imd_State));
 }

@@ -51,6 +51,51 @@ uintptr_t set_super_size(Class* cl, Object* object, int32_t width, int32_t heigh
     return DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&message));
 }
 
+uintptr_t set_super_size_of(Class* cl, Object* object, const BitMap& bitmap, TagItem* tags)
+{
+    return set_super_size(
+        cl, object, word_value(GetTagData(IA_Width, static_cast<uint32_t>(bitmap.bm_Width), tags)),
+        word_value(GetTagData(IA_Height, static_cast<uint32_t>(bitmap.bm_Height), tags)));
+}
+
+bool apply_scale_attribute(ScaleAttributes& scale, const TagItem& item)
+{
+    switch (item.ti_Tag) {
+    case IA_ScaleFlags:
+        scale.scale_flags = static_cast<uint32_t>(item.ti_Data);
+        return true;
+    case IA_ScaleRelWidth:
+        scale.relative_width = relative_size(item.ti_Data);
+        return true;
+    case IA_ScaleRelHeight:
+        scale.relative_height = relative_size(item.ti_Data);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool get_scale_attribute(const ScaleAttributes& scale, const GetAttrMsg& get)
+{
+    uintptr_t value = 0;
+    switch (get.gm_AttrID) {
+    case IA_ScaleFlags:
+        value = scale.scale_flags;
+        break;
+    case IA_ScaleRelWidth:
+        value = static_cast<uint16_t>(scale.relative_width);
+        break;
+    case IA_ScaleRelHeight:
+        value = static_cast<uint16_t>(scale.relative_height);
+        break;
+    default:
+        return false;
+    }
+    if (get.gm_Storage != nullptr)
+        *get.gm_Storage = value;
+    return true;
+}
+
 }
 
 namespace {

@@ -88,6 +88,23 @@ int16_t relative_size(uintptr_t data);
 // Sets IA_Width and IA_Height through the superclass of cl.
 uintptr_t set_super_size(Class* cl, Object* object, int32_t width, int32_t height);
 
+// Sets IA_Width and IA_Height through the superclass of cl: those of the tags, else the
+// size of bitmap.
+uintptr_t set_super_size_of(Class* cl, Object* object, const BitMap& bitmap, TagItem* tags);
+
+// The scale attributes, which scaleiclass and buttoniclass keep alike.
+struct ScaleAttributes {
+    int16_t relative_width;  // IA_ScaleRelWidth, never negative
+    int16_t relative_height; // IA_ScaleRelHeight, never negative
+    uint32_t scale_flags;    // IA_ScaleFlags
+};
+
+// Takes a tag of the scale attributes; false for any other tag.
+bool apply_scale_attribute(ScaleAttributes& scale, const TagItem& item);
+
+// Answers an OM_GET of a scale attribute; false, storing nothing, for any other.
+bool get_scale_attribute(const ScaleAttributes& scale, const GetAttrMsg& get);
+
 // A method of the library's own, sent by scaleiclass to the object it is making: the
 // bitmap that sizes an image made without IA_Width or IA_Height. The message is
 // {method, creation tag list}; scaleiclass answers the IA_Data bitmap, statescaleiclass

@@ -13,11 +13,7 @@ using osmark::ImageInstance;
 
 // ---- scaleiclass -----------------------------------------------------------------
 
-struct ScaleInstance {
-    int16_t relative_width;  // IA_ScaleRelWidth, never negative
-    int16_t relative_height; // IA_ScaleRelHeight, never negative
-    uint32_t scale_flags;    // IA_ScaleFlags
-};
+using ScaleInstance = osmark::ScaleAttributes;
 
 ScaleInstance* scale_instance(Class* cl, Object* object)
 {
@@ -27,21 +23,8 @@ ScaleInstance* scale_instance(Class* cl, Object* object)
 void apply_scale_tags(ScaleInstance& scale, TagItem* tags)
 {
     TagItem* cursor = tags;
-    while (const TagItem* item = NextTagItem(&cursor)) {
-        switch (item->ti_Tag) {
-        case IA_ScaleFlags:
-            scale.scale_flags = static_cast<uint32_t>(item->ti_Data);
-            break;
-        case IA_ScaleRelWidth:
-            scale.relative_width = osmark::relative_size(item->ti_Data);
-            break;
-        case IA_ScaleRelHeight:
-            scale.relative_height = osmark::relative_size(item->ti_Data);
-            break;
-        default:
-            break;
-        }
-    }
+    while (const TagItem* item = NextTagItem(&cursor))
+        osmark::apply_scale_attribute(scale, *item);
 }
 
 // Without a size in the tags the image takes the size of its bitmap; which bitmap
@@ -53,39 +36,18 @@ uintptr_t new_scale(Class* cl, Object* object, Msg* message)
             osmark::SizingBitMapMsg sizing = {osmark::kScaleSizingBitMap, tags};
             const auto* bitmap =
                 reinterpret_cast<const BitMap*>(DoMethodA(image, reinterpret_cast<Msg*>(&sizing)));
-            if (bitmap != nullptr) {
-                osmark::set_super_size(
-                    cl, image,
-                    osmark::word_value(
-                        GetTagData(IA_Width, static_cast<uint32_t>(bitmap->bm_Width), tags)),
-                    osmark::word_value(
-                        GetTagData(IA_Height, static_cast<uint32_t>(bitmap->bm_Height), tags)));
-            }
+            if (bitmap != nullptr)
+                osmark::set_super_size_of(cl, image, *bitmap, tags);
             apply_scale_tags(scale, tags);
         });
 }
 
 uintptr_t get_scale_attribute(Class* cl, Object* object, Msg* message)
 {
-    const auto* get = reinterpret_cast<GetAttrMsg*>(message);
-    const ScaleInstance& scale = *scale_instance(cl, object);
-    uintptr_t value = 0;
-    switch (get->gm_AttrID) {
-    case IA_ScaleFlags:
-        value = scale.scale_flags;
-        break;
-    case IA_ScaleRelWidth:
-        value = static_cast<uint16_t>(scale.relative_width);
-        break;
-    case IA_ScaleRelHeight:
-        value = static_cast<uint16_t>(scale.relative_height);
-        break;
-    default:
-        return DoSuperMethodA(cl, object, message);
-    }
-    if (get->gm_Storage != nullptr)
-        *get->gm_Storage = value;
-    return 1;
+    const auto& get = *reinterpret_cast<GetAttrMsg*>(message);
+    if (osmark::get_scale_attribute(*scale_instance(cl, object), get))
+        return 1;
+    return DoSuperMethodA(cl, object, message);
 }
 
 void draw_scaled(Class* cl, Object* object, const ImageDrawMsg& message)

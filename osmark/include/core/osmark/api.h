@@ -29,12 +29,8 @@
 #define OSMARK_TESTING_API
 #endif
 
-/* Marks a function whose result tells a failure that can happen at run time (memory,
-   files, the system, outside input) or hands out something the caller must keep: a
-   call that drops the result fails the build. Release functions, and functions that
-   fail only for a NULL or misused argument, are not marked. In C++ the mark is
-   [[nodiscard]], so a deliberate ignore is a (void) cast with the reason beside it; C
-   cannot cast the warning away, so C code keeps the result in a variable. */
+/* Marks a function whose result must be looked at, by the rule of PLATFORM_MUST_CHECK
+   in platform/api.h. */
 #ifdef __cplusplus
 #define OSMARK_MUST_CHECK [[nodiscard]]
 #else
