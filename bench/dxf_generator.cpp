@@ -338,12 +338,7 @@ private:
         begin_table("VPORT", 1);
         m_out.string(0, "VPORT");
         m_out.string(2, "*ACTIVE");
-        m_out.int16(70, 0);
-        m_out.point(10, 0, 0);
-        m_out.real(11, 1);
-        m_out.real(21, 1);
-        m_out.real(40, 700);
-        m_out.real(41, 1.6);
+        active_view();
         end_table();
 
         begin_table("LTYPE", static_cast<int>(kLineTypes.size()));
@@ -517,12 +512,7 @@ private:
         begin_section("TABLES");
         begin_table("VPORT", 1);
         symbol_record("VPORT", "8", "AcDbViewportTableRecord", "*ACTIVE");
-        m_out.int16(70, 0);
-        m_out.point(10, 0, 0);
-        m_out.real(11, 1);
-        m_out.real(21, 1);
-        m_out.real(40, 700);
-        m_out.real(41, 1.6);
+        active_view();
         end_table();
 
         constexpr int kLineTypeCount = 14;
@@ -929,6 +919,17 @@ private:
             y = quantised(y + step * std::sin(heading));
         }
         return vertices;
+    }
+
+    // The groups of the active viewport's record after its name: the view of the sheet.
+    void active_view()
+    {
+        m_out.int16(70, 0);
+        m_out.point(10, 0, 0);
+        m_out.real(11, 1);
+        m_out.real(21, 1);
+        m_out.real(40, 700);
+        m_out.real(41, 1.6);
     }
 
     // The head of a symbol table's record: its type, handle, owner (none when empty),
