@@ -61,9 +61,7 @@ rule "no chdir, SetCurrentDirectory, current_path(path) or QDir::setCurrent outs
 readonly listview_layers=(model layout painting input accessibility control)
 # Sources that still include a higher layer, until their calls upward go through such
 # interfaces: the list only shrinks.
-readonly listview_reaching_up=(
-  model/columns.cpp model/groups.cpp model/items.cpp
-)
+readonly listview_reaching_up=()
 # One search for every include of a layer folder, sorted by layer after it: a search per
 # layer would cost as much again for each.
 listview_includes=$(git grep --untracked --line-number --perl-regexp \

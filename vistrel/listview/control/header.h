@@ -47,7 +47,10 @@ using TLqHeaderStates = fw::TSet<TLqHeaderState>;
 // The screen cursor shown over a column's right border while it may be dragged.
 constexpr fw::TCursor kLqHeaderSplitCursor = 768;
 
-class TLqHeader : public TLqOwnedPersistent, public ILqDragHeader, public ILqAccessibleHeader {
+class TLqHeader : public TLqOwnedPersistent,
+                  public ILqDragHeader,
+                  public ILqAccessibleHeader,
+                  public ILqColumnHeader {
 public:
     explicit TLqHeader(TCustomLqListview* owner);
     ~TLqHeader() override;
@@ -88,7 +91,7 @@ public:
     // Height while the view shows the header and it is visible, else 0: everything under
     // the band is placed by this.
     int RuntimeHeight() const;
-    fw::TCustomImageList* Images() const { return m_images; }
+    fw::TCustomImageList* Images() const override { return m_images; }
     void SetImages(fw::TCustomImageList* images);
     // Reading it makes the header visible while it is on.
     bool ShowInAllViews();
@@ -104,7 +107,7 @@ public:
     fw::TRect DisplayRect() const override;
     void SetDisplayRect(const fw::TRect& rect) { m_display_rect = rect; }
     // The union of the columns' rectangles, widened to the client width (Rebuild).
-    const fw::TRect& ViewRect() const { return m_view_rect; }
+    const fw::TRect& ViewRect() const override { return m_view_rect; }
     // The right edge of the last column in display order; 0 without columns.
     int ViewWidth() const;
     // The control holds the mouse for the header.
@@ -115,7 +118,7 @@ public:
     // The old column's button leaves every state, the new one's is hovered; both are
     // repainted at once.
     void SetDropDownHoverColumn(TLqColumn* column);
-    TLqColumn* HotTrackedColumn() const { return m_hot_tracked_column; }
+    TLqColumn* HotTrackedColumn() const override { return m_hot_tracked_column; }
     void SetHotTrackedColumn(TLqColumn* column);
     // The column under the last left-button press.
     TLqColumn* PressColumn() const { return m_press_column; }
@@ -123,6 +126,8 @@ public:
     TLqColumn* ResizeColumn() const { return m_resize_column; }
     // The columns in Position order, as the last Rebuild left them.
     TColumnPos* Positions() const { return m_positions.get(); }
+    TLqHeader* AsHeader() override { return this; }
+    void ClearPositions() override { m_positions->Clear(); }
 
     // ---- Navigation (nullptr where there is no such column)
     TLqColumn* FirstColumn() const;
@@ -185,20 +190,20 @@ public:
 
     // ---- Layout and painting
     // The whole control, unless its update lock is held.
-    virtual void Invalidate(bool immediate_update);
+    void Invalidate(bool immediate_update) override;
     virtual void InvalidateColumn(TLqColumn* column, bool immediate_update);
     // The band's background, then every column under the rectangle.
     void PaintTo(fw::TCanvas* canvas, const fw::TRect& rect) override;
     // Orders the columns by Position (closing gaps and ties), lists the visible ones and
     // lays them out from left to right. Unless forced, nothing while the control is
     // locked, loading or without a window.
-    virtual void Rebuild(bool force);
+    void Rebuild(bool force) override;
     void LoadFromStream(fw::TStream* S, int version) override;
     void SaveToStream(fw::TStream* S, int version) override;
 
     // A column being destroyed: every reference the header keeps to it goes, without
     // repainting.
-    void ForgetColumn(TLqColumn* column);
+    void ForgetColumn(TLqColumn* column) override;
 
 private:
     TCustomLqListview* owner() const { return OwnerListview(); }

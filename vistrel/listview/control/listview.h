@@ -11,7 +11,8 @@
 // owned objects), properties.cpp (properties, views and geometry), operations.cpp
 // (clipboard, streams, focus, the drag loop), messages.cpp (the message table, context
 // menu, hints, size, accessibility, framework drags), mouse_input.cpp, keyboard.cpp
-// (with the wheel), painting.cpp and dispatchers.cpp.
+// (with the wheel), painting.cpp, dispatchers.cpp and model_host.cpp (what the model
+// asks of its control beyond the dispatchers).
 #ifndef VISTREL_LISTVIEW_CONTROL_LISTVIEW_H
 #define VISTREL_LISTVIEW_CONTROL_LISTVIEW_H
 
@@ -81,7 +82,7 @@ public:
     }
     TLqGestureManager* Gesture() const { return m_gesture.get(); }
     fw::TFont* GroupFont() const override { return m_group_font.get(); }
-    virtual TLqPaintInfoColumn* GetPaintInfoColumn() const;
+    TLqPaintInfoColumn* GetPaintInfoColumn() const override;
     TLqPaintInfoGroup* GetPaintInfoGroup() const override;
     TLqPaintInfoItem* GetPaintInfoItem() const override;
     // Takes the object over and frees the one held before.
@@ -103,7 +104,7 @@ public:
     TLqGlobalImageManager* GlobalImages() const override { return m_global_images.get(); }
     TLqHintInfo* HintInfo() const override { return m_hint_info.get(); }
     TLqCellSizes* CellSizes() const override { return m_cell_sizes.get(); }
-    TLqSortManager* Sort() const { return m_sort.get(); }
+    TLqSortManager* Sort() const override { return m_sort.get(); }
     fw::TBitmap* GroupCollapseButton() const override { return m_group_collapse_button.get(); }
     fw::TBitmap* GroupExpandButton() const override { return m_group_expand_button.get(); }
     void SetGroupCollapseButton(fw::TBitmap* bitmap);
@@ -125,10 +126,10 @@ public:
     TLqHintType HintType() const;
     void SetHintType(TLqHintType value);
     fw::TCustomImageList* ImagesExLarge() const override { return m_images_ex_large; }
-    fw::TCustomImageList* ImagesGroup() const { return m_images_group; }
+    fw::TCustomImageList* ImagesGroup() const override { return m_images_group; }
     fw::TCustomImageList* ImagesLarge() const override { return m_images_large; }
     fw::TCustomImageList* ImagesSmall() const override { return m_images_small; }
-    fw::TCustomImageList* ImagesState() const { return m_images_state; }
+    fw::TCustomImageList* ImagesState() const override { return m_images_state; }
     void SetImagesExLarge(fw::TCustomImageList* list) { set_images(m_images_ex_large, list); }
     void SetImagesGroup(fw::TCustomImageList* list) { set_images(m_images_group, list); }
     void SetImagesLarge(fw::TCustomImageList* list) { set_images(m_images_large, list); }
@@ -149,6 +150,31 @@ public:
     void HostForgetObject(TLqCollectionItem* object) override;
     bool AsksGroupCompare() const override;
     bool AsksItemCompare() const override;
+    // What else the model asks of its control (model_host.cpp).
+    bool HasWindow() const override { return HandleAllocated(); }
+    bool IsLoading() const override;
+    void ListStructureChanged(TLqItemKind kind) override;
+    void EndEditOf(TLqItem* item) override;
+    void EndEditOf(TLqColumn* column) override;
+    void ForgetItem(TLqItem* item) override;
+    void ForgetGroup(TLqGroup* group) override;
+    void ForgetColumn(TLqColumn* column) override;
+    void TrackItemSelection(TLqItem* item, bool selected) override;
+    void TrackItemFocus(TLqItem* item, bool focused) override;
+    void FocusColumn(TLqColumn* column) override;
+    void RebuildSelectionGroups() override;
+    void InSelectionBatch(TLqSelectionBatchOrder order, const std::function<void()>& work) override;
+    void CountChecks(int delta) override;
+    void BeginEdit(TLqItem* item, TLqColumn* column) override;
+    void ResetIncrementalSearch() override;
+    bool DragsUnderWay() const override;
+    TLqColumn* ColumnAt(int index) const override;
+    void RebuildHeader(bool force) override;
+    fw::TRect WindowClientRect() const override { return ClientRect(); }
+    void InvalidateWindowRect(const fw::TRect* window_rect, bool immediate_update) override
+    {
+        SafeInvalidateRect(window_rect, immediate_update);
+    }
     // What the layout and painting ask of their control (properties.cpp).
     fw::TCustomControl* HostControl() override { return this; }
     bool UpdatesHeld() const override { return UpdateCount() > 0; }
@@ -298,51 +324,51 @@ public:
     virtual void DoClipboardCopy(bool& handled);
     virtual void DoClipboardCut(bool& mark_as_cut, bool& handled);
     virtual void DoClipboardPaste(bool& handled);
-    virtual void DoColumnCheckChanged(TLqColumn* column);
-    virtual void DoColumnCheckChanging(TLqColumn* column, bool& allow);
+    void DoColumnCheckChanged(TLqColumn* column) override;
+    void DoColumnCheckChanging(TLqColumn* column, bool& allow) override;
     virtual void DoColumnClick(TLqCommonMouseButton button, fw::TShiftState shift,
                                TLqColumn* column);
     virtual void DoColumnContextMenu(const TLqHitInfoColumn& hit_info,
                                      const fw::TPoint& window_point, fw::TPopupMenu*& menu);
-    virtual void DoColumnCustomView(TLqColumn* column, TLqViewColumnClass& view);
+    void DoColumnCustomView(TLqColumn* column, TLqViewColumnClass& view) override;
     virtual void DoColumnDblClick(TLqCommonMouseButton button, const fw::TPoint& pos,
                                   TLqColumn* column);
     virtual void DoColumnDropDownButtonClick(TLqColumn* column, TLqCommonMouseButton button,
                                              fw::TShiftState shift, const fw::TPoint& window_pt,
                                              bool& do_default);
-    virtual void DoColumnEnableChanged(TLqColumn* column);
-    virtual void DoColumnEnableChanging(TLqColumn* column, bool& allow);
-    virtual void DoColumnFocusChanged(TLqColumn* column);
-    virtual void DoColumnFocusChanging(TLqColumn* column, bool& allow);
-    virtual void DoColumnFreeing(TLqColumn* column);
-    virtual void DoColumnGetCaption(TLqColumn* column, int line, QString& caption);
-    virtual void DoColumnGetImageIndex(TLqColumn* column, TLqImageKind kind, int& image_index);
-    virtual void DoColumnGetImageList(TLqColumn* column, fw::TCustomImageList*& list);
-    virtual void DoColumnGetDetail(TLqColumn* column, int line, int& detail);
-    virtual void DoColumnGetDetailCount(TLqColumn* column, int& count);
-    virtual void DoColumnImageDraw(TLqColumn* column, fw::TCanvas* canvas,
-                                   const TLqRectArrayObject& rects, TLqAlphaBlender* blender);
-    virtual void DoColumnImageGetSize(TLqColumn* column, int& width, int& height);
-    virtual void DoColumnImageDrawIsCustom(TLqColumn* column, bool& is_custom);
-    virtual void DoColumnInitialize(TLqColumn* column);
-    virtual void DoColumnLoadFromStream(TLqColumn* column, fw::TStream* S, int version);
+    void DoColumnEnableChanged(TLqColumn* column) override;
+    void DoColumnEnableChanging(TLqColumn* column, bool& allow) override;
+    void DoColumnFocusChanged(TLqColumn* column) override;
+    void DoColumnFocusChanging(TLqColumn* column, bool& allow) override;
+    void DoColumnFreeing(TLqColumn* column) override;
+    void DoColumnGetCaption(TLqColumn* column, int line, QString& caption) override;
+    void DoColumnGetImageIndex(TLqColumn* column, TLqImageKind kind, int& image_index) override;
+    void DoColumnGetImageList(TLqColumn* column, fw::TCustomImageList*& list) override;
+    void DoColumnGetDetail(TLqColumn* column, int line, int& detail) override;
+    void DoColumnGetDetailCount(TLqColumn* column, int& count) override;
+    void DoColumnImageDraw(TLqColumn* column, fw::TCanvas* canvas, const TLqRectArrayObject& rects,
+                           TLqAlphaBlender* blender) override;
+    void DoColumnImageGetSize(TLqColumn* column, int& width, int& height) override;
+    void DoColumnImageDrawIsCustom(TLqColumn* column, bool& is_custom) override;
+    void DoColumnInitialize(TLqColumn* column) override;
+    void DoColumnLoadFromStream(TLqColumn* column, fw::TStream* S, int version) override;
     void DoColumnPaintText(TLqColumn* column, fw::TCanvas* canvas) override;
-    virtual void DoColumnSaveToStream(TLqColumn* column, fw::TStream* S, int version);
-    virtual void DoColumnSelectionChanged(TLqColumn* column);
-    virtual void DoColumnSelectionChanging(TLqColumn* column, bool& allow);
-    virtual void DoColumnSetCaption(TLqColumn* column, const QString& caption);
-    virtual void DoColumnSetImageIndex(TLqColumn* column, TLqImageKind kind, int image_index);
-    virtual void DoColumnSetDetail(TLqColumn* column, int line, int detail);
+    void DoColumnSaveToStream(TLqColumn* column, fw::TStream* S, int version) override;
+    void DoColumnSelectionChanged(TLqColumn* column) override;
+    void DoColumnSelectionChanging(TLqColumn* column, bool& allow) override;
+    void DoColumnSetCaption(TLqColumn* column, const QString& caption) override;
+    void DoColumnSetImageIndex(TLqColumn* column, TLqImageKind kind, int image_index) override;
+    void DoColumnSetDetail(TLqColumn* column, int line, int detail) override;
     virtual void DoColumnSetDetailCount(TLqColumn* column, int count);
     virtual void DoColumnThumbnailDraw(TLqColumn* column, fw::TCanvas* canvas,
                                        const fw::TRect& rect, TLqAlphaBlender* blender,
                                        bool& do_default);
     virtual void DoColumnSizeChanged(TLqColumn* column);
     virtual void DoColumnSizeChanging(TLqColumn* column, int width, int new_width, bool& allow);
-    virtual void DoColumnVisibilityChanged(TLqColumn* column);
-    virtual void DoColumnVisibilityChanging(TLqColumn* column, bool& allow);
+    void DoColumnVisibilityChanged(TLqColumn* column) override;
+    void DoColumnVisibilityChanging(TLqColumn* column, bool& allow) override;
     virtual void DoContextMenu(const fw::TPoint& mouse_pt, bool& handled);
-    virtual void DoCustomGrid(TLqGroup* group, TLqListStyle style, TLqGridGroupClass& grid);
+    void DoCustomGrid(TLqGroup* group, TLqListStyle style, TLqGridGroupClass& grid) override;
     virtual void DoDblClick(TLqCommonMouseButton button, const fw::TPoint& pos,
                             fw::TShiftState shift);
     virtual void DoDragInsertDrop(TLqInsertMark* mark, IDataObject* data_object,
@@ -351,42 +377,42 @@ public:
     virtual void DoMouseGesture(const QString& gesture, bool& do_default_mouse_action);
     void DoGetDragImage(fw::TBitmap* image, fw::TPoint& drag_start_pt, bool& handled) override;
     virtual void DoGroupClick(TLqGroup* group, TLqCommonKeyStates keys, TLqGroupHitTestInfoSet hit);
-    virtual void DoGroupCollapse(TLqGroup* group);
+    void DoGroupCollapse(TLqGroup* group) override;
     virtual void DoGroupCollapsing(TLqGroup* group, bool& allow);
     int DoGroupCompare(TLqColumn* column, TLqGroup* group1, TLqGroup* group2) override;
     virtual void DoGroupContextMenu(const TLqHitInfoGroup& hit_info, const fw::TPoint& window_point,
                                     fw::TPopupMenu*& menu, bool& handled);
-    virtual void DoGroupCustomView(TLqGroup* group, TLqListStyle style, TLqViewGroupClass& view);
+    void DoGroupCustomView(TLqGroup* group, TLqListStyle style, TLqViewGroupClass& view) override;
     virtual void DoGroupDblClick(TLqCommonMouseButton button, const fw::TPoint& pos,
                                  const TLqHitInfoGroup& hit_info);
-    virtual void DoGroupExpand(TLqGroup* group);
+    void DoGroupExpand(TLqGroup* group) override;
     virtual void DoGroupExpanding(TLqGroup* group, bool& allow);
-    virtual void DoGroupFreeing(TLqGroup* group);
-    virtual void DoGroupGetCaption(TLqGroup* group, QString& caption);
-    virtual void DoGroupGetImageIndex(TLqGroup* group, TLqImageKind kind, int& image_index);
-    virtual void DoGroupGetImageList(TLqGroup* group, fw::TCustomImageList*& list);
-    virtual void DoGroupGetDetail(TLqGroup* group, int line, int& detail);
-    virtual void DoGroupGetDetailCount(TLqGroup* group, int& count);
-    virtual void DoGroupImageDraw(TLqGroup* group, fw::TCanvas* canvas,
-                                  const TLqRectArrayObject& rects, TLqAlphaBlender* blender);
-    virtual void DoGroupImageGetSize(TLqGroup* group, int& width, int& height);
-    virtual void DoGroupImageDrawIsCustom(TLqGroup* group, bool& is_custom);
-    virtual void DoGroupInitialize(TLqGroup* group);
-    virtual void DoGroupHotTrack(TLqGroup* group, TLqHotTrackState state, const fw::TPoint& pos);
-    virtual void DoGroupLoadFromStream(TLqGroup* group, fw::TStream* S, int version);
+    void DoGroupFreeing(TLqGroup* group) override;
+    void DoGroupGetCaption(TLqGroup* group, QString& caption) override;
+    void DoGroupGetImageIndex(TLqGroup* group, TLqImageKind kind, int& image_index) override;
+    void DoGroupGetImageList(TLqGroup* group, fw::TCustomImageList*& list) override;
+    void DoGroupGetDetail(TLqGroup* group, int line, int& detail) override;
+    void DoGroupGetDetailCount(TLqGroup* group, int& count) override;
+    void DoGroupImageDraw(TLqGroup* group, fw::TCanvas* canvas, const TLqRectArrayObject& rects,
+                          TLqAlphaBlender* blender) override;
+    void DoGroupImageGetSize(TLqGroup* group, int& width, int& height) override;
+    void DoGroupImageDrawIsCustom(TLqGroup* group, bool& is_custom) override;
+    void DoGroupInitialize(TLqGroup* group) override;
+    void DoGroupHotTrack(TLqGroup* group, TLqHotTrackState state, const fw::TPoint& pos) override;
+    void DoGroupLoadFromStream(TLqGroup* group, fw::TStream* S, int version) override;
     void DoGroupPaintText(TLqGroup* group, fw::TCanvas* canvas) override;
-    virtual void DoGroupSaveToStream(TLqGroup* group, fw::TStream* S, int version);
-    virtual void DoGroupSelectionChanged(TLqGroup* group);
-    virtual void DoGroupSelectionChanging(TLqGroup* group, bool& allow);
-    virtual void DoGroupSetCaption(TLqGroup* group, const QString& caption);
-    virtual void DoGroupSetImageIndex(TLqGroup* group, TLqImageKind kind, int image_index);
-    virtual void DoGroupSetDetail(TLqGroup* group, int line, int detail);
-    virtual void DoGroupSetDetailCount(TLqGroup* group, int count);
+    void DoGroupSaveToStream(TLqGroup* group, fw::TStream* S, int version) override;
+    void DoGroupSelectionChanged(TLqGroup* group) override;
+    void DoGroupSelectionChanging(TLqGroup* group, bool& allow) override;
+    void DoGroupSetCaption(TLqGroup* group, const QString& caption) override;
+    void DoGroupSetImageIndex(TLqGroup* group, TLqImageKind kind, int image_index) override;
+    void DoGroupSetDetail(TLqGroup* group, int line, int detail) override;
+    void DoGroupSetDetailCount(TLqGroup* group, int count) override;
     virtual void DoGroupStructureChange();
     virtual void DoGroupThumbnailDraw(TLqGroup* group, fw::TCanvas* canvas, const fw::TRect& rect,
                                       TLqAlphaBlender* blender, bool& do_default);
-    virtual void DoGroupVisibilityChanged(TLqGroup* group);
-    virtual void DoGroupVisibilityChanging(TLqGroup* group, bool& allow);
+    void DoGroupVisibilityChanged(TLqGroup* group) override;
+    void DoGroupVisibilityChanging(TLqGroup* group, bool& allow) override;
     virtual void DoHeaderDblClick(TLqCommonMouseButton button, const fw::TPoint& pos,
                                   fw::TShiftState shift);
     void DoHintCustomInfo(TLqCollectionItem* target, TLqHintInfo* info) override;
@@ -397,15 +423,15 @@ public:
     void DoIncrementalSearch(TLqCollectionItem* item, const QString& search_buffer,
                              int& compare_result) override;
     void DoInsertMarkPosition(TLqInsertMark* mark, int& drop_range) override;
-    virtual void DoItemCheckChange(TLqItem* item);
-    virtual void DoItemCheckChanging(TLqItem* item, bool& allow);
+    void DoItemCheckChange(TLqItem* item) override;
+    void DoItemCheckChanging(TLqItem* item, bool& allow) override;
     virtual void DoItemClick(TLqItem* item, TLqCommonKeyStates keys,
                              TLqItemHitTestInfoSet hit_info);
     int DoItemCompare(TLqColumn* column, TLqGroup* group, TLqItem* item1, TLqItem* item2) override;
     virtual void DoItemContextMenu(const TLqHitInfoItem& hit_info, const fw::TPoint& window_point,
                                    fw::TPopupMenu*& menu, bool& handled);
     void DoItemCreateEditor(TLqItem* item, ILqCellEditor*& editor) override;
-    virtual void DoItemCustomView(TLqItem* item, TLqListStyle style, TLqViewItemClass& view);
+    void DoItemCustomView(TLqItem* item, TLqListStyle style, TLqViewItemClass& view) override;
     virtual void DoItemDblClick(TLqCommonMouseButton button, const fw::TPoint& pos,
                                 const TLqHitInfoItem& hit_info);
     void DoItemEditAccepted(TLqItem* item) override;
@@ -413,44 +439,45 @@ public:
     void DoItemEdited(TLqItem* item, QVariant& new_value, bool& accept) override;
     void DoItemEditEnd(TLqItem* item) override;
     void DoItemGetEditMenu(ILqCellEditor* editor, fw::TPopupMenu*& menu) override;
-    virtual void DoItemEnableChange(TLqItem* item);
-    virtual void DoItemEnableChanging(TLqItem* item, bool& allow);
-    virtual void DoItemFreeing(TLqItem* item);
-    virtual void DoItemFocusChanged(TLqItem* item);
-    virtual void DoItemFocusChanging(TLqItem* item, bool& allow);
-    virtual void DoItemGetCaption(TLqItem* item, int column, QString& caption);
+    void DoItemEnableChange(TLqItem* item) override;
+    void DoItemEnableChanging(TLqItem* item, bool& allow) override;
+    void DoItemFreeing(TLqItem* item) override;
+    void DoItemFocusChanged(TLqItem* item) override;
+    void DoItemFocusChanging(TLqItem* item, bool& allow) override;
+    void DoItemGetCaption(TLqItem* item, int column, QString& caption) override;
     void DoItemGetEditCaption(TLqItem* item, TLqColumn* column, QString& caption) override;
-    virtual void DoItemGetGroupKey(TLqItem* item, int column, uint32_t& key);
-    virtual void DoItemGetImageIndex(TLqItem* item, int column, TLqImageKind kind,
-                                     int& image_index);
-    virtual void DoItemGetImageList(TLqItem* item, int column, fw::TCustomImageList*& list);
-    virtual void DoItemGetStateImageList(TLqItem* item, int column, fw::TCustomImageList*& list);
-    virtual void DoItemGetTileDetail(TLqItem* item, int line, int& detail);
-    virtual void DoItemGetTileDetailCount(TLqItem* item, int& count);
-    virtual void DoItemHotTrack(TLqItem* item, TLqHotTrackState state, const fw::TPoint& pos);
-    virtual void DoItemImageDraw(TLqItem* item, TLqColumn* column, fw::TCanvas* canvas,
-                                 const TLqRectArrayObject& rects, TLqAlphaBlender* blender);
-    virtual void DoItemImageGetSize(TLqItem* item, TLqColumn* column, int& width, int& height);
-    virtual void DoItemImageDrawIsCustom(TLqItem* item, TLqColumn* column, bool& is_custom);
-    virtual void DoItemInitialize(TLqItem* item);
-    virtual void DoItemLoadFromStream(TLqItem* item, fw::TStream* S, int version);
+    void DoItemGetGroupKey(TLqItem* item, int column, uint32_t& key) override;
+    void DoItemGetImageIndex(TLqItem* item, int column, TLqImageKind kind,
+                             int& image_index) override;
+    void DoItemGetImageList(TLqItem* item, int column, fw::TCustomImageList*& list) override;
+    void DoItemGetStateImageList(TLqItem* item, int column, fw::TCustomImageList*& list) override;
+    void DoItemGetTileDetail(TLqItem* item, int line, int& detail) override;
+    void DoItemGetTileDetailCount(TLqItem* item, int& count) override;
+    void DoItemHotTrack(TLqItem* item, TLqHotTrackState state, const fw::TPoint& pos) override;
+    void DoItemImageDraw(TLqItem* item, TLqColumn* column, fw::TCanvas* canvas,
+                         const TLqRectArrayObject& rects, TLqAlphaBlender* blender) override;
+    void DoItemImageGetSize(TLqItem* item, TLqColumn* column, int& width, int& height) override;
+    void DoItemImageDrawIsCustom(TLqItem* item, TLqColumn* column, bool& is_custom) override;
+    void DoItemInitialize(TLqItem* item) override;
+    void DoItemLoadFromStream(TLqItem* item, fw::TStream* S, int version) override;
     virtual void DoItemMouseDown(TLqItem* item, TLqCommonMouseButton button, bool& do_default);
     virtual void DoItemMouseUp(TLqItem* item, TLqCommonMouseButton button, bool& do_default);
     void DoItemPaintText(TLqItem* item, int position, fw::TCanvas* canvas) override;
-    virtual void DoItemSaveToStream(TLqItem* item, fw::TStream* S, int version);
-    virtual void DoItemSelectionChanged(TLqItem* item);
-    virtual void DoItemSelectionChanging(TLqItem* item, bool& allow);
+    void DoItemSaveToStream(TLqItem* item, fw::TStream* S, int version) override;
+    void DoItemSelectionChanged(TLqItem* item) override;
+    void DoItemSelectionChanging(TLqItem* item, bool& allow) override;
     void DoItemSelectionsChanged() override;
-    virtual void DoItemSetCaption(TLqItem* item, int column, const QString& caption);
-    virtual void DoItemSetGroupKey(TLqItem* item, int column, uint32_t key);
-    virtual void DoItemSetImageIndex(TLqItem* item, int column, TLqImageKind kind, int image_index);
-    virtual void DoItemSetTileDetail(TLqItem* item, int line, int detail);
-    virtual void DoItemSetTileDetailCount(TLqItem* item, int count);
+    void DoItemSetCaption(TLqItem* item, int column, const QString& caption) override;
+    void DoItemSetGroupKey(TLqItem* item, int column, uint32_t key) override;
+    void DoItemSetImageIndex(TLqItem* item, int column, TLqImageKind kind,
+                             int image_index) override;
+    void DoItemSetTileDetail(TLqItem* item, int line, int detail) override;
+    void DoItemSetTileDetailCount(TLqItem* item, int count) override;
     virtual void DoItemStructureChange();
-    virtual void DoItemThumbnailDraw(TLqItem* item, fw::TCanvas* canvas, const fw::TRect& rect,
-                                     TLqAlphaBlender* blender, bool& do_default);
-    virtual void DoItemVisibilityChanged(TLqItem* item);
-    virtual void DoItemVisibilityChanging(TLqItem* item, bool& allow);
+    void DoItemThumbnailDraw(TLqItem* item, fw::TCanvas* canvas, const fw::TRect& rect,
+                             TLqAlphaBlender* blender, bool& do_default) override;
+    void DoItemVisibilityChanged(TLqItem* item) override;
+    void DoItemVisibilityChanging(TLqItem* item, bool& allow) override;
     virtual void DoKeyAction(WORD& char_code, fw::TShiftState& shift, bool& do_default);
     void DoOLEDragEnd(IDataObject* data_object, TLqOLEDragResult result,
                       TLqCommonDropEffects result_effect, TLqCommonKeyStates keys) override;

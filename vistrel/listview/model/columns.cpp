@@ -1,18 +1,9 @@
 #include "listview/model/columns.h"
 
-#include "listview/accessibility/accessible.h"
-#include "listview/control/header.h"
-#include "listview/control/listview.h"
-#include "listview/control/managers.h"
-#include "listview/input/selection.h"
+#include "listview/model/accessible_link.h"
 #include "listview/model/data_interfaces.h"
-#include "listview/model/groups.h"
-#include "listview/model/items.h"
 #include "listview/model/sorting.h"
 #include "listview/model/stream_io.h"
-#include "listview/painting/column_view.h"
-#include "listview/painting/item_view.h"
-#include "listview/painting/item_view_support.h"
 
 #include <algorithm>
 
@@ -46,6 +37,32 @@ bool read_bool(TStream* S)
 
 }
 
+// ---- TLqColumnDropDownButton -------------------------------------------------------------------
+
+void TLqColumnDropDownButton::SetAlwaysShow(bool value)
+{
+    if (value == m_always_show)
+        return;
+    m_always_show = value;
+    m_owner->Invalidate(false);
+}
+
+void TLqColumnDropDownButton::SetEnabled(bool value)
+{
+    if (value == m_enabled)
+        return;
+    m_enabled = value;
+    m_owner->Invalidate(false);
+}
+
+void TLqColumnDropDownButton::SetVisible(bool value)
+{
+    if (value == m_visible)
+        return;
+    m_visible = value;
+    m_owner->Invalidate(false);
+}
+
 // ---- TLqColumn ----------------------------------------------------------------------------------
 
 TLqColumn::TLqColumn(TLqCollection* collection)
@@ -58,8 +75,8 @@ TLqColumn::TLqColumn(TLqCollection* collection)
 
 void TLqColumn::BeforeDestruction()
 {
-    if (TCustomLqListview* owner = OwnerListview(); owner && owner->EditManager())
-        owner->EditManager()->ColumnFreeing(this);
+    if (ILqModelHost* host = ModelHost())
+        host->EndEditOf(this);
     TLqCollectionItem::BeforeDestruction();
 }
 
@@ -68,14 +85,9 @@ TLqColumn::~TLqColumn()
     MarkDestroying();
     // Only fields are cleared here: nothing is repainted or told while the column is
     // half gone. The collection took its focus and selection away before.
-    if (TCustomLqListview* owner = OwnerListview()) {
-        if (TLqSelectionManager* selection = owner->Selection())
-            selection->ForgetColumn(this);
-        if (TLqCheckManager* checks = owner->CheckManager();
-            checks != nullptr && checks->PendingObject() == this)
-            checks->SetPendingObject(nullptr);
-    }
-    if (TLqHeader* header = OwnerHeader())
+    if (ILqModelHost* host = ModelHost())
+        host->ForgetColumn(this);
+    if (ILqColumnHeader* header = header_band())
         header->ForgetColumn(this);
     m_drop_down_button.reset();
     m_view.reset();
@@ -91,6 +103,11 @@ TLqHeader* TLqColumn::OwnerHeader() const
     return OwnerColumns() != nullptr ? OwnerColumns()->OwnerHeader() : nullptr;
 }
 
+ILqColumnHeader* TLqColumn::header_band() const
+{
+    return OwnerColumns() != nullptr ? OwnerColumns()->HeaderBand() : nullptr;
+}
+
 void TLqColumn::SetAlignment(TAlignment value)
 {
     if (value == m_alignment)
@@ -104,30 +121,13 @@ void TLqColumn::SetBkGndColor(TColor value)
     if (value == m_bk_gnd_color)
         return;
     m_bk_gnd_color = value;
-    if (OwnerListview() != nullptr)
-        OwnerListview()->SafeInvalidateRect(nullptr, false);
+    if (ModelHost() != nullptr)
+        ModelHost()->InvalidateWindowRect(nullptr, false);
 }
 
 void TLqColumn::SetClicking(bool value)
 {
     set_bit(esosClicking, value);
-}
-
-TLqPaintInfoColumn* TLqColumn::PaintInfo() const
-{
-    return static_cast<TLqPaintInfoColumn*>(PaintInfoBasic());
-}
-
-TColor TLqColumn::Color() const
-{
-    const TLqPaintInfoColumn* info = PaintInfo();
-    return info != nullptr ? info->Color() : clBtnFace;
-}
-
-void TLqColumn::SetColor(TColor value)
-{
-    if (TLqPaintInfoColumn* info = PaintInfo(); info != nullptr && value != info->Color())
-        info->SetColor(value);
 }
 
 void TLqColumn::SetPosition(int value)
@@ -160,264 +160,111 @@ void TLqColumn::SetSortDirection(TLqSortDirection value)
     if (value == m_sort_direction)
         return;
     m_sort_direction = value;
-    if (TLqHeader* header = OwnerHeader())
+    if (ILqColumnHeader* header = header_band())
         header->Invalidate(false);
-    TCustomLqListview* owner = OwnerListview();
-    if (value == esdNone || owner == nullptr)
+    ILqModelHost* host = ModelHost();
+    if (value == esdNone || host == nullptr)
         return;
-    owner->Selection()->SetFocusedColumn(this);
-    if (owner->Sort()->AutoSort() && m_auto_sort_on_click)
-        owner->Sort()->SortAll(true);
-}
-
-void TLqColumn::SetWidth(int value)
-{
-    value = std::max(value, 0);
-    if (value == m_width)
-        return;
-    m_width = value;
-    TLqHeader* header = OwnerHeader();
-    if (header == nullptr)
-        return;
-    header->Rebuild(false);
-    TCustomLqListview* owner = OwnerListview();
-    if (owner != nullptr && owner->View() == elsReport) {
-        TRect view = owner->Scrollbars()->ViewRect();
-        view.Right = header->ViewRect().Right;
-        owner->Scrollbars()->SetViewRect(view, true);
-    }
-}
-
-TLqViewColumnClass TLqColumn::GetDefaultViewClass()
-{
-    return LqDefaultColumnViewClass();
-}
-
-TLqViewColumnClass TLqColumn::ViewClass()
-{
-    TLqViewColumnClass view = nullptr;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnCustomView(this, view);
-    return view != nullptr ? view : GetDefaultViewClass();
-}
-
-TLqViewColumn* TLqColumn::View()
-{
-    const TLqViewColumnClass wanted = ViewClass();
-    if (m_view && m_view->ClassType() != wanted)
-        m_view.reset();
-    if (!m_view) {
-        m_view = wanted->create(OwnerListview());
-        m_view->SetClassType(wanted);
-    }
-    return m_view.get();
-}
-
-bool TLqColumn::HitTestAt(TPoint viewport_point, TLqColumnHitTestInfoSet& hit_info)
-{
-    hit_info = TLqColumnHitTestInfoSet{};
-    TLqRectArrayObject rects;
-    View()->ItemRectArray(this, rects);
-    TRect text = rects.IconRect;
-    if (const TLqPaintInfoColumn* info = PaintInfo())
-        text.Right += info->CaptionIndent();
-    if (LqContains(text, viewport_point))
-        hit_info.Include(ectOnText);
-    if (LqContains(rects.IconRect, viewport_point))
-        hit_info.Include(ectOnIcon);
-    if (LqContains(rects.CheckRect, viewport_point))
-        hit_info.Include(ectOnCheckbox);
-    if (LqContains(rects.LabelRect, viewport_point))
-        hit_info.Include(ectOnLabel);
-    return !hit_info.Empty();
-}
-
-bool TLqColumn::PaintMouseHovering() const
-{
-    TCustomLqListview* owner = OwnerListview();
-    const TLqHeader* header = OwnerHeader();
-    return owner != nullptr && header != nullptr && header->HotTrackedColumn() == this &&
-           PaintInfo() != nullptr && PaintInfo()->HotTrack() && !owner->DragManager()->Dragging() &&
-           !owner->DragRect()->Dragging();
-}
-
-void TLqColumn::Paint(TCanvas* canvas, TLqHeaderType header_type)
-{
-    View()->Paint(this, canvas, header_type);
-}
-
-void TLqColumn::AutoSizeToFit()
-{
-    TCustomLqListview* owner = OwnerListview();
-    TCanvas* canvas = owner != nullptr ? owner->ScratchCanvas() : nullptr;
-    const TLqPaintInfoColumn* info = PaintInfo();
-    if (canvas == nullptr || info == nullptr)
-        return;
-    const int index = Index();
-    int widest = 0;
-    TLqGroups* groups = owner->Groups();
-    for (int g = 0; g < groups->Count(); ++g) {
-        TLqGroup* group = groups->Groups(g);
-        for (int i = 0; i < group->ItemCount(); ++i) {
-            TLqItem* item = group->Item(i);
-            TLqViewItem* view = item->View();
-            view->LoadTextFont(item, index, canvas, false);
-            int width = canvas->TextWidth(item->GetCaptions(index)) + 8;
-            int image_w = 0;
-            int image_h = 0;
-            view->GetImageSize(item, this, image_w, image_h, eikNormal);
-            if (image_w > 0)
-                width += info->ImageIndent() + image_w;
-            int state_w = 0;
-            int state_h = 0;
-            view->GetImageSize(item, this, state_w, state_h, eikState);
-            if (state_w > 0)
-                width += state_w;
-            if (info->CheckType() != ectNone)
-                width += item_view::CheckBoxBounds(info->CheckSize()).Width() + info->CheckIndent();
-            widest = std::max(widest, width);
-        }
-    }
-    groups->BeginUpdate(false);
-    struct EndUpdate {
-        TLqGroups* groups;
-        ~EndUpdate() noexcept(false) { groups->EndUpdate(true); }
-    } end_update{groups};
-    SetWidth(widest);
-    if (owner->Selection()->FullRowSelect())
-        groups->Rebuild(true);
+    host->FocusColumn(this);
+    if (host->Sort()->AutoSort() && m_auto_sort_on_click)
+        host->Sort()->SortAll(true);
 }
 
 void TLqColumn::Invalidate(bool immediate_update)
 {
-    TCustomLqListview* owner = OwnerListview();
-    const TLqHeader* header = OwnerHeader();
-    if (owner == nullptr || header == nullptr || owner->UpdateCount() > 0 ||
-        !owner->HandleAllocated())
+    ILqModelHost* host = ModelHost();
+    const ILqColumnHeader* header = header_band();
+    if (host == nullptr || header == nullptr || host->UpdatesHeld() || !host->HasWindow())
         return;
-    TRect band{0, 0, owner->ClientWidth(), header->Height()};
-    owner->SafeInvalidateRect(&band, immediate_update);
-}
-
-void TLqColumn::MakeVisible(TLqMakeVisiblePos position)
-{
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr || !Visible())
-        return;
-    const TRect bounds = ViewRect();
-    const TRect view = owner->ClientInViewportCoords();
-    const int view_width = view.Width();
-    if (bounds.Left >= view.Left && bounds.Right <= view.Right)
-        return;
-    TLqScrollbarManager* bars = owner->Scrollbars();
-    switch (position) {
-    case emvTop:
-    case emvAuto:
-        // A column cut on the left is left as it is.
-        if (bounds.Left > view.Left)
-            bars->SetOffsetX(bounds.Left);
-        return;
-    case emvMiddle:
-        if (m_width < view_width)
-            bars->SetOffsetX(bounds.Left - (view_width - m_width) / 2);
-        return;
-    case emvBottom:
-        bars->SetOffsetX(bounds.Right - view_width);
-        return;
-    }
+    TRect band{0, 0, host->WindowClientRect().Width(), header->Height()};
+    host->InvalidateWindowRect(&band, immediate_update);
 }
 
 bool TLqColumn::CanChangeCheck(bool)
 {
     bool allow = true;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnCheckChanging(this, allow);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnCheckChanging(this, allow);
     return allow;
 }
 
 bool TLqColumn::CanChangeEnable(bool)
 {
     bool allow = true;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnEnableChanging(this, allow);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnEnableChanging(this, allow);
     return allow;
 }
 
 bool TLqColumn::CanChangeFocus(bool)
 {
     bool allow = true;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnFocusChanging(this, allow);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnFocusChanging(this, allow);
     return allow;
 }
 
 bool TLqColumn::CanChangeSelection(bool)
 {
     bool allow = true;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnSelectionChanging(this, allow);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnSelectionChanging(this, allow);
     return allow;
 }
 
 bool TLqColumn::CanChangeVisibility(bool)
 {
     bool allow = true;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnVisibilityChanging(this, allow);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnVisibilityChanging(this, allow);
     return allow;
-}
-
-TLqPaintInfoBasic* TLqColumn::GetDefaultPaintInfo() const
-{
-    TCustomLqListview* owner = OwnerListview();
-    return owner != nullptr ? owner->GetPaintInfoColumn() : nullptr;
 }
 
 TCustomImageList* TLqColumn::GetDefaultImageList(TLqImageSize) const
 {
-    return OwnerHeader() != nullptr ? OwnerHeader()->Images() : nullptr;
+    return header_band() != nullptr ? header_band()->Images() : nullptr;
 }
 
 void TLqColumn::Freeing()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnFreeing(this);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnFreeing(this);
 }
 
 void TLqColumn::GainingCheck()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnCheckChanged(this);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnCheckChanged(this);
 }
 
 void TLqColumn::LosingCheck()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnCheckChanged(this);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnCheckChanged(this);
 }
 
 void TLqColumn::GainingEnable()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnEnableChanged(this);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnEnableChanged(this);
 }
 
 void TLqColumn::LosingEnable()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnEnableChanged(this);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnEnableChanged(this);
 }
 
 void TLqColumn::GainingFocus()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnFocusChanged(this);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnFocusChanged(this);
 }
 
 void TLqColumn::LosingFocus()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnFocusChanged(this);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnFocusChanged(this);
 }
 
 void TLqColumn::GainingGhosted()
@@ -432,14 +279,14 @@ void TLqColumn::LosingGhosted()
 
 void TLqColumn::GainingSelection()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnSelectionChanged(this);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnSelectionChanged(this);
 }
 
 void TLqColumn::LosingSelection()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnSelectionChanged(this);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnSelectionChanged(this);
 }
 
 namespace {
@@ -447,15 +294,11 @@ namespace {
 // The event inside an update of the control, whose end lays the header out again.
 void visibility_changed(TLqColumn* column)
 {
-    TCustomLqListview* owner = column->OwnerListview();
-    if (owner == nullptr)
+    ILqModelHost* host = column->ModelHost();
+    if (host == nullptr)
         return;
-    owner->BeginUpdate();
-    struct EndUpdate {
-        TCustomLqListview* owner;
-        ~EndUpdate() noexcept(false) { owner->EndUpdate(true); }
-    } end_update{owner};
-    owner->DoColumnVisibilityChanged(column);
+    HostUpdateLock lock(host);
+    host->DoColumnVisibilityChanged(column);
 }
 
 }
@@ -472,23 +315,8 @@ void TLqColumn::LosingVisibility()
 
 void TLqColumn::Initialize()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnInitialize(this);
-}
-
-bool TLqColumn::EditAreaHitPt(TPoint viewport_point)
-{
-    return View()->EditAreaHitPt(this, viewport_point);
-}
-
-bool TLqColumn::SelectionHit(const TRect& rect, TLqSelectHitType type)
-{
-    return View()->SelectionHit(this, rect, type);
-}
-
-bool TLqColumn::SelectionHitPt(TPoint viewport_point, TLqSelectHitType type)
-{
-    return View()->SelectionHitPt(this, viewport_point, type);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnInitialize(this);
 }
 
 TCustomImageList* TLqColumn::GetImageList(int, TLqImageSize size)
@@ -499,21 +327,21 @@ TCustomImageList* TLqColumn::GetImageList(int, TLqImageSize size)
 void TLqColumn::ImageDraw(int, TCanvas* canvas, const TLqRectArrayObject& rects,
                           TLqAlphaBlender* blender)
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnImageDraw(this, canvas, rects, blender);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnImageDraw(this, canvas, rects, blender);
 }
 
 void TLqColumn::ImageDrawGetSize(int, int& width, int& height)
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnImageGetSize(this, width, height);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnImageGetSize(this, width, height);
 }
 
 void TLqColumn::ImageDrawIsCustom(int, bool& is_custom)
 {
     is_custom = false;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnImageDrawIsCustom(this, is_custom);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnImageDrawIsCustom(this, is_custom);
 }
 
 void TLqColumn::LoadFromStream(TStream* S, int& version)
@@ -554,8 +382,8 @@ void TLqColumn::LoadFromStream(TStream* S, int& version)
         button->SetState(state);
         button->SetVisible(read_bool(S));
     }
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnLoadFromStream(this, S, version);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnLoadFromStream(this, S, version);
 }
 
 void TLqColumn::SaveToStream(TStream* S, int)
@@ -582,8 +410,8 @@ void TLqColumn::SaveToStream(TStream* S, int)
             bits |= static_cast<uint8_t>(1u << member);
     stream_io::WriteByte(S, bits);
     stream_io::WriteByte(S, button->Visible() ? 1 : 0);
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnSaveToStream(this, S, kColumnStreamVersion);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnSaveToStream(this, S, kColumnStreamVersion);
 }
 
 // ---- Stored, virtual and interfaced columns ----------------------------------------------------
@@ -595,17 +423,6 @@ TLqColumnStored::TLqColumnStored(TLqCollection* collection) : TLqStoredData(coll
 TLqColumnStored::~TLqColumnStored()
 {
     base_destruction();
-}
-
-int TLqColumnStored::DetailCount() const
-{
-    return PaintInfo() != nullptr ? PaintInfo()->CaptionLines() : 1;
-}
-
-void TLqColumnStored::SetDetailCount(int value)
-{
-    if (PaintInfo() != nullptr)
-        PaintInfo()->SetCaptionLines(value);
 }
 
 TLqColumnVirtual::TLqColumnVirtual(TLqCollection* collection) : TLqColumn(collection)
@@ -620,31 +437,31 @@ TLqColumnVirtual::~TLqColumnVirtual()
 QString TLqColumnVirtual::GetCaptions(int line) const
 {
     QString caption;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnGetCaption(const_cast<TLqColumnVirtual*>(this), line, caption);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnGetCaption(const_cast<TLqColumnVirtual*>(this), line, caption);
     return caption;
 }
 
 void TLqColumnVirtual::SetCaptions(int, const QString& value)
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnSetCaption(this, value);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnSetCaption(this, value);
     Invalidate(false);
 }
 
 TCustomImageList* TLqColumnVirtual::GetImageList(int, TLqImageSize size)
 {
     TCustomImageList* list = nullptr;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnGetImageList(this, list);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnGetImageList(this, list);
     return list != nullptr ? list : GetDefaultImageList(size);
 }
 
 int TLqColumnVirtual::DetailCount() const
 {
     int count = 0;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnGetDetailCount(const_cast<TLqColumnVirtual*>(this), count);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnGetDetailCount(const_cast<TLqColumnVirtual*>(this), count);
     return count;
 }
 
@@ -656,30 +473,30 @@ void TLqColumnVirtual::SetDetailCount(int)
 int TLqColumnVirtual::GetDetails(int line) const
 {
     int detail = 0;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnGetDetail(const_cast<TLqColumnVirtual*>(this), line, detail);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnGetDetail(const_cast<TLqColumnVirtual*>(this), line, detail);
     return detail;
 }
 
 void TLqColumnVirtual::SetDetails(int line, int value)
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnSetDetail(this, line, value);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnSetDetail(this, line, value);
     Invalidate(false);
 }
 
 int TLqColumnVirtual::image_index(int, TLqImageKind kind) const
 {
     int index = -1;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnGetImageIndex(const_cast<TLqColumnVirtual*>(this), kind, index);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnGetImageIndex(const_cast<TLqColumnVirtual*>(this), kind, index);
     return index;
 }
 
 void TLqColumnVirtual::set_image_index(int, TLqImageKind kind, int value)
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoColumnSetImageIndex(this, kind, value);
+    if (ILqModelHost* host = ModelHost())
+        host->DoColumnSetImageIndex(this, kind, value);
     Invalidate(false);
 }
 
@@ -728,7 +545,7 @@ void TLqColumnInterfaced::set_image_index(int line, TLqImageKind kind, int value
 
 // ---- TLqColumns ---------------------------------------------------------------------------------
 
-TLqColumns::TLqColumns(TCustomLqListview* owner, TLqHeader* header)
+TLqColumns::TLqColumns(TCustomLqListview* owner, ILqColumnHeader* header)
     : TLqTypedCollection(owner), m_header(header)
 {
 }
@@ -777,7 +594,7 @@ void TLqColumns::Clear(bool free_items)
 {
     TLqCollection::Clear(free_items);
     if (m_header != nullptr)
-        m_header->Positions()->Clear();
+        m_header->ClearPositions();
     VisibleList().Clear();
 }
 
@@ -785,15 +602,8 @@ void TLqColumns::DoStructureChange()
 {
     if (m_header != nullptr)
         m_header->Rebuild(false);
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr)
-        return;
-    if (owner->UpdateCount() > 0) {
-        owner->IncludeState(ebcsColumnStructureUpdatePending);
-        return;
-    }
-    owner->DoColumnStructureChange();
-    owner->SafeInvalidateRect(nullptr, false);
+    if (ILqModelHost* host = ModelHost())
+        host->ListStructureChanged(TLqItemKind::Column);
 }
 
 }

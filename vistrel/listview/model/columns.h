@@ -2,11 +2,14 @@
 // view (item caption N belongs to the column whose Index is N). The header lays the
 // columns out from left to right in Position order; a column's sort direction steers
 // sorting, its width and place the report and grid views' cells.
+// The members that ask the column's view and paint information are defined with the
+// views (painting/column_presentation.cpp).
 #ifndef VISTREL_LISTVIEW_MODEL_COLUMNS_H
 #define VISTREL_LISTVIEW_MODEL_COLUMNS_H
 
 #include "framework/classes.h"
 #include "framework/controls.h"
+#include "listview/model/column_header.h"
 #include "listview/model/data_sources.h"
 #include "listview/model/events.h"
 #include "listview/model/persistent.h"
@@ -16,7 +19,6 @@
 
 namespace vistrel::listview {
 
-class TLqColumnDropDownButton;
 class TLqDynamicDataHelper;
 class TLqHeader;
 class TLqColumns;
@@ -53,6 +55,39 @@ using TLqColumnHitTestInfoSet = fw::TSet<TLqColumnHitTestInfo>;
 struct TLqHitInfoColumn {
     TLqColumn* Column = nullptr;
     TLqColumnHitTestInfoSet HitInfo;
+};
+
+enum TLqColumnDropDownButtonState {
+    cdbsHovering,
+    cdbsDown,
+    cdbsClickPending
+};
+using TLqColumnDropDownButtonStates = fw::TSet<TLqColumnDropDownButtonState>;
+
+// The optional drop-down button at the right end of a column's cell.
+class TLqColumnDropDownButton : public fw::TPersistent {
+public:
+    explicit TLqColumnDropDownButton(TLqColumn* owner) : m_owner(owner) {}
+
+    TLqColumn* Owner() const { return m_owner; }
+    bool AlwaysShow() const { return m_always_show; }
+    void SetAlwaysShow(bool value);
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool value);
+    fw::TPopupMenu* Menu() const { return m_menu; }
+    void SetMenu(fw::TPopupMenu* menu) { m_menu = menu; }
+    TLqColumnDropDownButtonStates State() const { return m_state; }
+    void SetState(TLqColumnDropDownButtonStates value) { m_state = value; }
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool value);
+
+private:
+    bool m_always_show = false;
+    bool m_enabled = true;
+    fw::TPopupMenu* m_menu = nullptr;
+    TLqColumn* m_owner;
+    TLqColumnDropDownButtonStates m_state;
+    bool m_visible = false;
 };
 
 class TLqColumn : public TLqCollectionItem {
@@ -179,6 +214,9 @@ public:
     void SaveToStream(fw::TStream* S, int version) override;
 
 private:
+    // The header as the columns ask it (nullptr without one).
+    ILqColumnHeader* header_band() const;
+
     fw::TAlignment m_alignment = fw::taLeftJustify;
     bool m_auto_size_on_dbl_clk = true;
     bool m_auto_sort_on_click = true;
@@ -191,7 +229,7 @@ private:
     TLqSortDirection m_sort_direction = esdNone;
     float m_spring_rest = 0.0f;
     TLqHeaderButtonStyle m_style = ehbsThick;
-    std::unique_ptr<TLqViewColumn> m_view;
+    TLqViewPtr<TLqViewColumn> m_view;
     int m_width = 50;
 };
 
@@ -246,10 +284,12 @@ protected:
 class TLqColumns : public TLqTypedCollection<TLqColumn, TLqColumnStored, TLqColumnVirtual,
                                              TLqColumnInterfaced, TLqItemKind::Column> {
 public:
-    TLqColumns(TCustomLqListview* owner, TLqHeader* header);
+    TLqColumns(TCustomLqListview* owner, ILqColumnHeader* header);
     ~TLqColumns() override;
 
-    TLqHeader* OwnerHeader() const { return m_header; }
+    TLqHeader* OwnerHeader() const { return m_header != nullptr ? m_header->AsHeader() : nullptr; }
+    // The header as the columns ask it.
+    ILqColumnHeader* HeaderBand() const { return m_header; }
     TLqColumn* Columns(int index) const { return Items(index); }
 
     TLqColumn* Add(fw::TObject* data);
@@ -268,7 +308,7 @@ public:
 private:
     TLqColumn* with_header_color(TLqColumn* column);
 
-    TLqHeader* m_header;
+    ILqColumnHeader* m_header;
 };
 
 // The header's columns in Position order, filled only by the header's rebuild.

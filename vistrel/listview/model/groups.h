@@ -2,6 +2,8 @@
 // a view object and the list of its visible items in layout order. The control's
 // group collection lays out the whole control (Rebuild), and walks and finds groups
 // and items in every order, within a rectangle of the view or at a point.
+// The members that ask the group's view, grid and paint information are defined with the
+// views (painting/group_presentation.cpp).
 #ifndef VISTREL_LISTVIEW_MODEL_GROUPS_H
 #define VISTREL_LISTVIEW_MODEL_GROUPS_H
 
@@ -111,10 +113,10 @@ public:
 
 private:
     bool m_expanded = true;
-    std::unique_ptr<TLqGridGroup> m_grid;
+    TLqViewPtr<TLqGridGroup> m_grid;
     std::unique_ptr<TLqItems> m_items;
     uint32_t m_key = 0;
-    std::unique_ptr<TLqViewGroup> m_view;
+    TLqViewPtr<TLqViewGroup> m_view;
     fw::TList m_visible_items;
 };
 

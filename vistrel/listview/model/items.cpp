@@ -1,13 +1,11 @@
 #include "listview/model/items.h"
 
-#include "listview/accessibility/accessible.h"
-#include "listview/control/listview.h"
-#include "listview/control/managers.h"
-#include "listview/input/selection.h"
+#include "listview/model/accessible_link.h"
 #include "listview/model/data_interfaces.h"
 #include "listview/model/groups.h"
+#include "listview/model/selection_group.h"
+#include "listview/model/sorting.h"
 #include "listview/model/stream_io.h"
-#include "listview/painting/layout.h"
 
 using namespace fw;
 
@@ -16,17 +14,6 @@ namespace vistrel::listview {
 namespace {
 
 const QString kListIndexError = QStringLiteral("List index out of bounds (%d)");
-
-// The column object of a column index, when the header has one.
-TLqColumn* column_at(TCustomLqListview* owner, int column)
-{
-    if (owner == nullptr || owner->Header() == nullptr)
-        return nullptr;
-    TLqCollection* columns = owner->Header()->Columns();
-    if (column < 0 || column >= columns->Count())
-        return nullptr;
-    return reinterpret_cast<TLqColumn*>(columns->Items(column));
-}
 
 }
 
@@ -173,25 +160,11 @@ TLqItem::~TLqItem()
 void TLqItem::BeforeDestruction()
 {
     // An edit of the item ends while it is whole (OnItemEditEnd sees it as it was).
-    if (TCustomLqListview* owner = OwnerListview(); owner && owner->EditManager())
-        owner->EditManager()->ItemFreeing(this);
+    if (ILqModelHost* host = ModelHost())
+        host->EndEditOf(this);
     MarkDestroying();
-    if (TCustomLqListview* owner = OwnerListview()) {
-        if (owner->DragManager())
-            owner->DragManager()->ForgetObject(this);
-        if (TLqSelectionManager* selection = owner->Selection()) {
-            if (selection->AnchorItem() == this)
-                selection->SetAnchorItem(nullptr);
-            if (selection->FocusedItem() == this)
-                selection->SetFocusedItem(nullptr);
-        }
-        if (TLqIncrementalSearchManager* search = owner->IncrementalSearch()) {
-            if (search->SearchItem() == this)
-                search->SetSearchItem(nullptr);
-            if (search->NextSearchItem() == this)
-                search->SetNextSearchItem(nullptr);
-        }
-    }
+    if (ILqModelHost* host = ModelHost())
+        host->ForgetItem(this);
     SetVisible(false);
     // Hiding keeps the check where hidden items may stay checked; a freed item may not,
     // or the check manager would go on counting it.
@@ -213,211 +186,10 @@ TLqGroup* TLqItem::OwnerGroup() const
     return OwnerItems() != nullptr ? OwnerItems()->OwnerGroup() : nullptr;
 }
 
-TLqPaintInfoItem* TLqItem::PaintInfo() const
-{
-    return static_cast<TLqPaintInfoItem*>(PaintInfoBasic());
-}
-
-TLqPaintInfoBasic* TLqItem::GetDefaultPaintInfo() const
-{
-    TCustomLqListview* owner = OwnerListview();
-    return owner != nullptr ? owner->GetPaintInfoItem() : nullptr;
-}
-
-int TLqItem::ColumnPos() const
-{
-    TLqGroup* group = OwnerGroup();
-    if (!Visible() || group == nullptr || OwnerListview() == nullptr)
-        return -1;
-    TLqGridGroup* grid = group->Grid();
-    // Vertical views fill rows of ColumnCount cells, the others columns of RowCount.
-    if (OwnerListview()->IsVertView())
-        return grid->ColumnCount() > 0 ? m_visible_index_in_group % grid->ColumnCount() : -1;
-    return grid->RowCount() > 0 ? m_visible_index_in_group / grid->RowCount() : -1;
-}
-
-int TLqItem::RowPos() const
-{
-    TLqGroup* group = OwnerGroup();
-    if (!Visible() || group == nullptr || OwnerListview() == nullptr)
-        return -1;
-    TLqGridGroup* grid = group->Grid();
-    if (OwnerListview()->IsVertView())
-        return grid->ColumnCount() > 0 ? m_visible_index_in_group / grid->ColumnCount() : -1;
-    return grid->RowCount() > 0 ? m_visible_index_in_group % grid->RowCount() : -1;
-}
-
-TLqViewItemClass TLqItem::GetDefaultViewClass()
-{
-    if (OwnerListview() == nullptr)
-        return TLqViewItem::ClassInfo();
-    return LqDefaultItemViewClass(OwnerListview()->View());
-}
-
-TLqViewItemClass TLqItem::ViewClass()
-{
-    TLqViewItemClass view = nullptr;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemCustomView(this, owner->View(), view);
-    if (view == nullptr)
-        view = GetDefaultViewClass();
-    return view;
-}
-
-TLqViewItem* TLqItem::View()
-{
-    TLqViewItemClass wanted = ViewClass();
-    if (wanted->Create == nullptr)
-        wanted = TLqViewItem::ClassInfo();
-    if (m_view && m_view->ClassType() != wanted)
-        m_view.reset();
-    if (!m_view)
-        m_view.reset(wanted->Create(OwnerGroup()));
-    return m_view.get();
-}
-
-void TLqItem::ItemRectArray(TLqColumn* column, TCanvas* canvas, TLqRectArrayObject& rects)
-{
-    rects = TLqRectArrayObject{};
-    View()->ItemRectArray(this, column, canvas, QString(), rects);
-}
-
-void TLqItem::Paint(TCanvas* canvas, const TRect& viewport_clip_rect, TLqColumn* column,
-                    bool force_selection_rect_draw)
-{
-    View()->Paint(this, column, canvas, viewport_clip_rect, force_selection_rect_draw);
-}
-
-bool TLqItem::HitTestAt(TPoint viewport_point, TLqItemHitTestInfoSet& hit_info)
-{
-    hit_info = TLqItemHitTestInfoSet{};
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr)
-        return false;
-    TLqRectArrayObject rects;
-    ItemRectArray(owner->Header()->FirstVisibleColumn(), owner->ScratchCanvas(), rects);
-    TRect icon = rects.IconRect;
-    const int indent = owner->GetPaintInfoItem()->CaptionIndent();
-    if (owner->IsVertView())
-        icon.Bottom += indent;
-    else
-        icon.Right += indent;
-    const std::pair<const TRect*, TLqItemHitTestInfo> tests[] = {
-        {&icon, ehtOnIcon},
-        {&rects.CheckRect, ehtOnCheck},
-        {&rects.FullFocusSelRect, ehtOnText},
-        {&rects.LabelRect, ehtOnLabel},
-        {&rects.ClickSelectBoundsRect, ehtOnClickSelectBounds},
-        {&rects.DragSelectBoundsRect, ehtOnDragSelectBounds},
-        {&rects.StateRect, ehtStateIcon},
-    };
-    for (const auto& [rect, flag] : tests)
-        if (LqContains(*rect, viewport_point))
-            hit_info.Include(flag);
-    return !hit_info.Empty();
-}
-
-void TLqItem::Invalidate(bool immediate_update)
-{
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr || !owner->HandleAllocated())
-        return;
-    const TRect client = owner->Scrollbars()->MapWindowRectToViewRect(owner->ClientRect());
-    if (!LqIntersects(client, ViewRect()))
-        return;
-    TLqRectArrayObject rects;
-    ItemRectArray(nullptr, owner->ScratchCanvas(), rects);
-    const TRect area = owner->Scrollbars()->MapViewRectToWindowRect(
-        LqUnion(rects.FocusChangeInvalidRect, ViewRect()));
-    owner->SafeInvalidateRect(&area, immediate_update);
-}
-
 void TLqItem::Edit(TLqColumn* column)
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->EditManager()->BeginEdit(this, column);
-}
-
-void TLqItem::MakeVisible(TLqMakeVisiblePos position)
-{
-    TCustomLqListview* owner = OwnerListview();
-    if (!Visible() || owner == nullptr)
-        return;
-    TLqRectArrayObject rects;
-    ItemRectArray(owner->Header()->FirstVisibleColumn(), owner->ScratchCanvas(), rects);
-    const TRect r = rects.BoundsRect;
-    TRect v = owner->ClientInViewportCoords();
-    if (r.Left >= v.Left && r.Top >= v.Top && r.Right <= v.Right && r.Bottom <= v.Bottom)
-        return;
-    TLqScrollbarManager* bars = owner->Scrollbars();
-    const int header = owner->HeaderHeightInView();
-    switch (position) {
-    case emvTop:
-        bars->SetOffsetY(r.Top);
-        bars->SetOffsetX(r.Left);
-        break;
-    case emvMiddle:
-        // The item's centre goes to the client area's centre.
-        bars->SetOffsetY(r.Top - (owner->ClientHeight() - r.Height()) / 2);
-        bars->SetOffsetX(r.Left - (owner->ClientWidth() - r.Width()) / 2);
-        break;
-    case emvBottom:
-        bars->SetOffsetY(r.Bottom - owner->ClientHeight() + header);
-        bars->SetOffsetX(r.Right - owner->ClientWidth());
-        break;
-    case emvAuto:
-        if (r.Bottom > v.Bottom)
-            bars->SetOffsetY(r.Bottom - owner->ClientHeight() + header);
-        else if (r.Top < v.Top)
-            bars->SetOffsetY(r.Top);
-        v = owner->ClientInViewportCoords();
-        if (r.Right > v.Right)
-            bars->SetOffsetX(r.Left);
-        else if (r.Left < v.Left)
-            bars->SetOffsetX(r.Left);
-        break;
-    }
-}
-
-int TLqItem::Border() const
-{
-    return PaintInfo()->Border();
-}
-
-void TLqItem::SetBorder(int value)
-{
-    value = std::max(value, 0);
-    if (value == Border())
-        return;
-    PaintInfo()->SetBorder(value);
-    Invalidate(false);
-}
-
-int TLqItem::CaptionIndent() const
-{
-    return PaintInfo()->CaptionIndent();
-}
-
-void TLqItem::SetCaptionIndent(int value)
-{
-    value = std::max(value, 0);
-    if (value == CaptionIndent())
-        return;
-    PaintInfo()->SetCaptionIndent(value);
-    Invalidate(false);
-}
-
-TColor TLqItem::BorderColor() const
-{
-    return PaintInfo()->BorderColor();
-}
-
-void TLqItem::SetBorderColor(TColor value)
-{
-    if (value == BorderColor())
-        return;
-    PaintInfo()->SetBorderColor(value);
-    Invalidate(false);
+    if (ILqModelHost* host = ModelHost())
+        host->BeginEdit(this, column);
 }
 
 void TLqItem::SetSelectionGroup(TLqSelectionGroupList* group)
@@ -445,26 +217,6 @@ void TLqItem::SetGroupKey(int, uint32_t)
 {
 }
 
-bool TLqItem::AllowDrag(TPoint viewport_point)
-{
-    return View()->AllowDrag(this, viewport_point);
-}
-
-bool TLqItem::EditAreaHitPt(TPoint viewport_point)
-{
-    return View()->EditAreaHitPt(this, viewport_point);
-}
-
-bool TLqItem::SelectionHit(const TRect& rect, TLqSelectHitType type)
-{
-    return View()->SelectionHit(this, rect, type);
-}
-
-bool TLqItem::SelectionHitPt(TPoint viewport_point, TLqSelectHitType type)
-{
-    return View()->SelectionHitPt(this, viewport_point, type);
-}
-
 // ---- The change protocol of an item ------------------------------------------------------
 
 bool TLqItem::CanChangeCheck(bool)
@@ -472,32 +224,32 @@ bool TLqItem::CanChangeCheck(bool)
     if (!Enabled())
         return false;
     bool allow = true;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemCheckChanging(this, allow);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemCheckChanging(this, allow);
     return allow;
 }
 
 bool TLqItem::CanChangeEnable(bool)
 {
     bool allow = true;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemEnableChanging(this, allow);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemEnableChanging(this, allow);
     return allow;
 }
 
 bool TLqItem::CanChangeFocus(bool)
 {
     bool allow = true;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemFocusChanging(this, allow);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemFocusChanging(this, allow);
     return allow;
 }
 
 bool TLqItem::CanChangeSelection(bool)
 {
     bool allow = true;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemSelectionChanging(this, allow);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemSelectionChanging(this, allow);
     return allow;
 }
 
@@ -506,27 +258,27 @@ bool TLqItem::CanChangeVisibility(bool value)
     if (value && OwnerGroup() != nullptr && !OwnerGroup()->Visible())
         return false;
     bool allow = true;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemVisibilityChanging(this, allow);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemVisibilityChanging(this, allow);
     return allow;
 }
 
 void TLqItem::GainingCheck()
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner != nullptr) {
-        owner->CheckManager()->AddToCount(1);
-        owner->DoItemCheckChange(this);
+    ILqModelHost* host = ModelHost();
+    if (host != nullptr) {
+        host->CountChecks(1);
+        host->DoItemCheckChange(this);
     }
     Invalidate(false);
 }
 
 void TLqItem::LosingCheck()
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner != nullptr) {
-        owner->CheckManager()->AddToCount(-1);
-        owner->DoItemCheckChange(this);
+    ILqModelHost* host = ModelHost();
+    if (host != nullptr) {
+        host->CountChecks(-1);
+        host->DoItemCheckChange(this);
     }
     if (!Destroying())
         Invalidate(false);
@@ -534,49 +286,49 @@ void TLqItem::LosingCheck()
 
 void TLqItem::GainingEnable()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemEnableChange(this);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemEnableChange(this);
     Invalidate(false);
 }
 
 void TLqItem::LosingEnable()
 {
     ReleaseSelectionGroup();
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemEnableChange(this);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemEnableChange(this);
     if (!Destroying())
         Invalidate(false);
 }
 
 void TLqItem::GainingFocus()
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr)
+    ILqModelHost* host = ModelHost();
+    if (host == nullptr)
         return;
-    owner->DoItemFocusChanged(this);
-    owner->Selection()->SetFocusedItem(this);
+    host->DoItemFocusChanged(this);
+    host->TrackItemFocus(this, true);
     Invalidate(false);
-    if (owner->Selection()->GroupSelections()) {
-        owner->Selection()->RebuildSelectionGroups(false);
-        owner->SafeInvalidateRect(nullptr, false);
+    if (host->GroupSelections()) {
+        host->RebuildSelectionGroups();
+        host->InvalidateWindowRect(nullptr, false);
     }
 }
 
 void TLqItem::LosingFocus()
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr)
+    ILqModelHost* host = ModelHost();
+    if (host == nullptr)
         return;
-    owner->Selection()->ForgetFocusedItem(this);
-    owner->DoItemFocusChanged(this);
+    host->TrackItemFocus(this, false);
+    host->DoItemFocusChanged(this);
     if (Destroying())
         return;
     // The focus rectangle is part of the repainted area.
     set_bit(esosFocused, true);
     Invalidate(false);
     set_bit(esosFocused, false);
-    if (owner->Selection()->GroupSelections())
-        owner->SafeInvalidateRect(nullptr, false);
+    if (host->GroupSelections())
+        host->InvalidateWindowRect(nullptr, false);
 }
 
 void TLqItem::GainingGhosted()
@@ -603,28 +355,28 @@ void TLqItem::LosingHilight()
 
 void TLqItem::GainingHotTracking(TPoint mouse_pos)
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemHotTrack(this, ehsEnable, mouse_pos);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemHotTrack(this, ehsEnable, mouse_pos);
     Invalidate(true);
 }
 
 void TLqItem::LosingHotTracking()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemHotTrack(this, ehsDisable, TPoint{0, 0});
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemHotTrack(this, ehsDisable, TPoint{0, 0});
     Invalidate(true);
 }
 
 void TLqItem::GainingSelection()
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr)
+    ILqModelHost* host = ModelHost();
+    if (host == nullptr)
         return;
-    owner->Selection()->ItemSelected(this);
-    owner->DoItemSelectionChanged(this);
-    if (owner->Selection()->GroupSelections()) {
-        owner->Selection()->RebuildSelectionGroups(false);
-        owner->SafeInvalidateRect(nullptr, false);
+    host->TrackItemSelection(this, true);
+    host->DoItemSelectionChanged(this);
+    if (host->GroupSelections()) {
+        host->RebuildSelectionGroups();
+        host->InvalidateWindowRect(nullptr, false);
     } else {
         Invalidate(false);
     }
@@ -632,16 +384,16 @@ void TLqItem::GainingSelection()
 
 void TLqItem::LosingSelection()
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr)
+    ILqModelHost* host = ModelHost();
+    if (host == nullptr)
         return;
-    owner->Selection()->ItemUnselected(this);
-    owner->DoItemSelectionChanged(this);
+    host->TrackItemSelection(this, false);
+    host->DoItemSelectionChanged(this);
     if (Destroying())
         return;
-    if (owner->Selection()->GroupSelections()) {
-        owner->Selection()->RebuildSelectionGroups(false);
-        owner->SafeInvalidateRect(nullptr, false);
+    if (host->GroupSelections()) {
+        host->RebuildSelectionGroups();
+        host->InvalidateWindowRect(nullptr, false);
     } else {
         Invalidate(false);
     }
@@ -649,34 +401,34 @@ void TLqItem::LosingSelection()
 
 void TLqItem::GainingVisibility()
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr)
+    ILqModelHost* host = ModelHost();
+    if (host == nullptr)
         return;
-    owner->Groups()->Rebuild(false);
-    owner->DoItemVisibilityChanged(this);
+    host->Groups()->Rebuild(false);
+    host->DoItemVisibilityChanged(this);
 }
 
 void TLqItem::LosingVisibility()
 {
     ReleaseSelectionGroup();
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr)
+    ILqModelHost* host = ModelHost();
+    if (host == nullptr)
         return;
-    owner->Groups()->Rebuild(false);
-    owner->DoItemVisibilityChanged(this);
+    host->Groups()->Rebuild(false);
+    host->DoItemVisibilityChanged(this);
 }
 
 void TLqItem::Initialize()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemInitialize(this);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemInitialize(this);
     set_bit(esosInitialized, true);
 }
 
 void TLqItem::Freeing()
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemFreeing(this);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemFreeing(this);
 }
 
 // ---- Data shared by stored and virtual items ------------------------------------------------
@@ -689,60 +441,49 @@ TCustomImageList* TLqItem::GetImageList(int, TLqImageSize size)
 void TLqItem::ImageDraw(int column, TCanvas* canvas, const TLqRectArrayObject& rects,
                         TLqAlphaBlender* blender)
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemImageDraw(this, column_at(owner, column), canvas, rects, blender);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemImageDraw(this, host->ColumnAt(column), canvas, rects, blender);
 }
 
 void TLqItem::ImageDrawGetSize(int column, int& width, int& height)
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemImageGetSize(this, column_at(owner, column), width, height);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemImageGetSize(this, host->ColumnAt(column), width, height);
 }
 
 void TLqItem::ImageDrawIsCustom(int column, bool& is_custom)
 {
     is_custom = false;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemImageDrawIsCustom(this, column_at(owner, column), is_custom);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemImageDrawIsCustom(this, host->ColumnAt(column), is_custom);
 }
 
 void TLqItem::ThumbnailDraw(TCanvas* canvas, const TRect& rect, TLqAlphaBlender* blender,
                             bool& do_default)
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemThumbnailDraw(this, canvas, rect, blender, do_default);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemThumbnailDraw(this, canvas, rect, blender, do_default);
 }
 
 void TLqItem::SaveToStream(TStream* S, int version)
 {
     TLqCollectionItem::SaveToStream(S, version);
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemSaveToStream(this, S, version);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemSaveToStream(this, S, version);
 }
 
 void TLqItem::LoadFromStream(TStream* S, int& version)
 {
     TLqCollectionItem::LoadFromStream(S, version);
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemLoadFromStream(this, S, version);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemLoadFromStream(this, S, version);
 }
 
 // ---- TLqItemStored -----------------------------------------------------------------------------
 
 TCustomImageList* TLqItemStored::GetStateImageList(int)
 {
-    return OwnerListview() != nullptr ? OwnerListview()->ImagesState() : nullptr;
-}
-
-int TLqItemStored::DetailCount() const
-{
-    return OwnerListview() != nullptr ? OwnerListview()->GetPaintInfoItem()->TileDetailCount() : 0;
-}
-
-void TLqItemStored::SetDetailCount(int value)
-{
-    if (OwnerListview() != nullptr)
-        OwnerListview()->GetPaintInfoItem()->SetTileDetailCount(value);
+    return ModelHost() != nullptr ? ModelHost()->ImagesState() : nullptr;
 }
 
 uint32_t TLqItemStored::GetGroupKey(int column) const
@@ -760,93 +501,93 @@ void TLqItemStored::SetGroupKey(int column, uint32_t key)
 QString TLqItemVirtual::GetCaptions(int column) const
 {
     QString caption;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemGetCaption(const_cast<TLqItemVirtual*>(this), column, caption);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemGetCaption(const_cast<TLqItemVirtual*>(this), column, caption);
     return caption;
 }
 
 void TLqItemVirtual::SetCaptions(int column, const QString& value)
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemSetCaption(this, column, value);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemSetCaption(this, column, value);
     Invalidate(false);
 }
 
 int TLqItemVirtual::image_index(int column, TLqImageKind kind) const
 {
     int index = -1;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemGetImageIndex(const_cast<TLqItemVirtual*>(this), column, kind, index);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemGetImageIndex(const_cast<TLqItemVirtual*>(this), column, kind, index);
     return index;
 }
 
 void TLqItemVirtual::set_image_index(int column, TLqImageKind kind, int value)
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemSetImageIndex(this, column, kind, value);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemSetImageIndex(this, column, kind, value);
     Invalidate(false);
 }
 
 TCustomImageList* TLqItemVirtual::GetImageList(int column, TLqImageSize size)
 {
     TCustomImageList* list = nullptr;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemGetImageList(this, column, list);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemGetImageList(this, column, list);
     return list != nullptr ? list : GetDefaultImageList(size);
 }
 
 TCustomImageList* TLqItemVirtual::GetStateImageList(int column)
 {
     TCustomImageList* list = nullptr;
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr)
+    ILqModelHost* host = ModelHost();
+    if (host == nullptr)
         return nullptr;
-    owner->DoItemGetStateImageList(this, column, list);
-    return list != nullptr ? list : owner->ImagesState();
+    host->DoItemGetStateImageList(this, column, list);
+    return list != nullptr ? list : host->ImagesState();
 }
 
 int TLqItemVirtual::DetailCount() const
 {
     int count = 0;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemGetTileDetailCount(const_cast<TLqItemVirtual*>(this), count);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemGetTileDetailCount(const_cast<TLqItemVirtual*>(this), count);
     return count;
 }
 
 void TLqItemVirtual::SetDetailCount(int value)
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemSetTileDetailCount(this, value);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemSetTileDetailCount(this, value);
     Invalidate(false);
 }
 
 int TLqItemVirtual::GetDetails(int line) const
 {
     int detail = 0;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemGetTileDetail(const_cast<TLqItemVirtual*>(this), line, detail);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemGetTileDetail(const_cast<TLqItemVirtual*>(this), line, detail);
     return detail;
 }
 
 void TLqItemVirtual::SetDetails(int line, int value)
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemSetTileDetail(this, line, value);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemSetTileDetail(this, line, value);
     Invalidate(false);
 }
 
 uint32_t TLqItemVirtual::GetGroupKey(int column) const
 {
     uint32_t key = 0;
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemGetGroupKey(const_cast<TLqItemVirtual*>(this), column, key);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemGetGroupKey(const_cast<TLqItemVirtual*>(this), column, key);
     return key;
 }
 
 void TLqItemVirtual::SetGroupKey(int column, uint32_t key)
 {
-    if (TCustomLqListview* owner = OwnerListview())
-        owner->DoItemSetGroupKey(this, column, key);
+    if (ILqModelHost* host = ModelHost())
+        host->DoItemSetGroupKey(this, column, key);
 }
 
 // ---- TLqItemInterfaced ---------------------------------------------------------------------
@@ -884,8 +625,8 @@ TCustomImageList* TLqItemInterfaced::GetStateImageList(int column)
     TCustomImageList* list = nullptr;
     if (auto lists = Supports<ILqDataStateImageList>(DataInf().get()))
         list = lists->GetStateImageList(column);
-    if (list == nullptr && OwnerListview() != nullptr)
-        list = OwnerListview()->ImagesState();
+    if (list == nullptr && ModelHost() != nullptr)
+        list = ModelHost()->ImagesState();
     return list;
 }
 
@@ -933,12 +674,12 @@ void TLqItems::Delete(int index)
     if (index < 0 || index >= Count())
         TList::Error(kListIndexError, index);
     TLqItem* item = Items(index);
-    TCustomLqListview* owner = OwnerListview();
+    ILqModelHost* host = ModelHost();
     TLqItem* next_focus = nullptr;
-    if (owner != nullptr && !owner->Destroying() && item->Focused()) {
-        next_focus = owner->Groups()->NextVisibleItem(item);
+    if (host != nullptr && !host->Destroying() && item->Focused()) {
+        next_focus = host->Groups()->NextVisibleItem(item);
         if (next_focus == nullptr)
-            next_focus = owner->Groups()->PrevVisibleItem(item);
+            next_focus = host->Groups()->PrevVisibleItem(item);
     }
     TLqCollection::Delete(index);
     if (next_focus != nullptr)
@@ -947,35 +688,47 @@ void TLqItems::Delete(int index)
 
 void TLqItems::Clear(bool free_items)
 {
-    SelectionBatch batch(OwnerListview() != nullptr ? OwnerListview()->Selection() : nullptr,
-                         SelectionBatch::Order::Nested);
-    // Every item is about to go: a layout's list of the visible ones goes first, so that
-    // no item searches it for itself as it is freed (that made clearing quadratic).
-    if (free_items && OwnerGroup() != nullptr)
-        OwnerGroup()->VisibleItems().Clear();
-    TLqCollection::Clear(free_items);
+    const auto clear = [&] {
+        // Every item is about to go: a layout's list of the visible ones goes first, so
+        // that no item searches it for itself as it is freed (that made clearing
+        // quadratic).
+        if (free_items && OwnerGroup() != nullptr)
+            OwnerGroup()->VisibleItems().Clear();
+        TLqCollection::Clear(free_items);
+    };
+    if (ILqModelHost* host = ModelHost())
+        host->InSelectionBatch(TLqSelectionBatchOrder::Nested, clear);
+    else
+        clear();
 }
 
 void TLqItems::DoStructureChange()
 {
-    TCustomLqListview* owner = OwnerListview();
-    if (owner == nullptr)
+    ILqModelHost* host = ModelHost();
+    if (host == nullptr)
         return;
-    owner->IncrementalSearch()->ResetSearch();
-    owner->Groups()->Rebuild(false);
-    if (owner->Sort()->AutoSort())
-        owner->Sort()->SortAll(false);
-    if (owner->UpdateCount() > 0)
-        owner->IncludeState(ebcsItemStructureUpdatePending);
-    else
-        owner->DoItemStructureChange();
+    host->ResetIncrementalSearch();
+    host->Groups()->Rebuild(false);
+    if (host->Sort()->AutoSort())
+        host->Sort()->SortAll(false);
+    host->ListStructureChanged(TLqItemKind::Item);
+}
+
+namespace {
+
+// The groups of the control, whose items the global list makes one.
+TLqGroups* groups_of(TCustomLqListview* owner)
+{
+    return LqModelHost(owner)->Groups();
+}
+
 }
 
 // ---- TLqGlobalItems ----------------------------------------------------------------------------
 
 int TLqGlobalItems::Count() const
 {
-    TLqGroups* groups = m_owner->Groups();
+    TLqGroups* groups = groups_of(m_owner);
     int count = 0;
     for (int i = 0; i < groups->Count(); ++i)
         count += groups->Groups(i)->ItemCount();
@@ -986,7 +739,7 @@ TLqItem* TLqGlobalItems::FindItem(int index) const
 {
     if (index < 0)
         TList::Error(kListIndexError, index);
-    TLqGroups* groups = m_owner->Groups();
+    TLqGroups* groups = groups_of(m_owner);
     for (int i = 0; i < groups->Count(); ++i) {
         TLqGroup* group = groups->Groups(i);
         if (index < group->ItemCount())
@@ -1009,7 +762,7 @@ int TLqGlobalItems::IndexOf(const TLqItem* item) const
     if (item == nullptr)
         return -1;
     int index = item->Index();
-    TLqGroups* groups = m_owner->Groups();
+    TLqGroups* groups = groups_of(m_owner);
     for (int i = 0; i < groups->Count(); ++i) {
         TLqGroup* group = groups->Groups(i);
         if (group == item->OwnerGroup())
@@ -1021,32 +774,32 @@ int TLqGlobalItems::IndexOf(const TLqItem* item) const
 
 void TLqGlobalItems::EnsureGroup()
 {
-    if (m_owner->Groups()->Count() == 0)
-        m_owner->Groups()->Add(nullptr)->SetCaption(QStringLiteral("Default Group"));
+    if (groups_of(m_owner)->Count() == 0)
+        groups_of(m_owner)->Add(nullptr)->SetCaption(QStringLiteral("Default Group"));
 }
 
 TLqItem* TLqGlobalItems::Add(TObject* data)
 {
     EnsureGroup();
-    return m_owner->Groups()->LastGroup()->Items()->Add(data);
+    return groups_of(m_owner)->LastGroup()->Items()->Add(data);
 }
 
 TLqItem* TLqGlobalItems::AddVirtual(TObject* data)
 {
     EnsureGroup();
-    return m_owner->Groups()->LastGroup()->Items()->AddVirtual(data);
+    return groups_of(m_owner)->LastGroup()->Items()->AddVirtual(data);
 }
 
 TLqItem* TLqGlobalItems::AddCustom(TLqCollectionItemClass custom_item, TObject* data)
 {
     EnsureGroup();
-    return m_owner->Groups()->LastGroup()->Items()->AddCustom(custom_item, data);
+    return groups_of(m_owner)->LastGroup()->Items()->AddCustom(custom_item, data);
 }
 
 TLqItem* TLqGlobalItems::AddInterfaced(const TInterfacePtr<IUnknown>& data_inf, TObject* data)
 {
     EnsureGroup();
-    return m_owner->Groups()->LastGroup()->Items()->AddInterfaced(data_inf, data);
+    return groups_of(m_owner)->LastGroup()->Items()->AddInterfaced(data_inf, data);
 }
 
 TLqItem* TLqGlobalItems::Insert(int index, TObject* data)
@@ -1084,7 +837,7 @@ TLqItem* TLqGlobalItems::InsertInterfaced(int index, const TInterfacePtr<IUnknow
 
 void TLqGlobalItems::Clear()
 {
-    m_owner->Groups()->Clear(true);
+    groups_of(m_owner)->Clear(true);
 }
 
 void TLqGlobalItems::Delete(int index, bool)
@@ -1106,7 +859,7 @@ void TLqGlobalItems::Exchange(int index1, int index2)
 void TLqGlobalItems::SetReIndexDisable(bool value)
 {
     EnsureGroup();
-    m_owner->Groups()->SetReIndexDisable(value);
+    groups_of(m_owner)->SetReIndexDisable(value);
 }
 
 }

@@ -1,12 +1,15 @@
-// What the model asks of the control that owns it. The control implements it, so that
-// the model needs none of the control's headers; light on purpose, since the control's
-// own header includes it.
+// What the model asks of the control that owns it: the dispatchers of its events
+// (model_events.h), the state of its updates, the managers that keep objects, and the
+// geometry its views lay the objects out in. The control implements it, so that the model
+// needs none of the control's headers; the types of the other layers are only named.
 #ifndef VISTREL_LISTVIEW_MODEL_MODEL_HOST_H
 #define VISTREL_LISTVIEW_MODEL_MODEL_HOST_H
 
 #include "listview/model/lq_types.h"
+#include "listview/model/model_events.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace fw {
 class TCustomImageList;
@@ -15,11 +18,20 @@ class TCustomImageList;
 namespace vistrel::listview {
 
 class TLqCollectionItem;
+class TLqSortManager;
 class TLqStreamLoad;
+enum class TLqItemKind;
 
-class ILqModelHost {
+// The order in which a selection batch opens and closes its change batch and its
+// group-selection update (see SelectionBatch).
+enum class TLqSelectionBatchOrder {
+    Nested,
+    GroupUpdateFirst,
+    ChangesFirst
+};
+
+class ILqModelHost : public ILqModelEvents {
 public:
-    virtual ~ILqModelHost() = default;
     // The control as its users know it: what the model hands on to its events.
     virtual TCustomLqListview* HostListview() = 0;
     virtual TLqGroups* Groups() const = 0;
@@ -59,18 +71,84 @@ public:
                               TLqItem* item2) = 0;
     virtual void DoSortBegin() = 0;
     virtual void DoSortEnd() = 0;
+
+    // ---- The control's state
+    // Being destroyed: its lists are freed with their notifications.
+    virtual bool Destroying() const = 0;
+    virtual bool HasWindow() const = 0;
+    // Reading its properties from a form: layout waits for the end.
+    virtual bool IsLoading() const = 0;
+    // Updates are held (BeginUpdate): repaints and layout wait for the last release.
+    virtual bool UpdatesHeld() const = 0;
+    // Items, groups or columns were added, removed or moved: the control raises the
+    // structure event of their kind now, or at the end of the update that holds it.
+    virtual void ListStructureChanged(TLqItemKind kind) = 0;
+    virtual TLqSortManager* Sort() const = 0;
+
+    // ---- Managers that keep objects: each lets go of an object that goes
+    // Ends an edit of the object while it is still whole.
+    virtual void EndEditOf(TLqItem* item) = 0;
+    virtual void EndEditOf(TLqColumn* column) = 0;
+    // Drags, the selection's anchor and focus and the incremental search.
+    virtual void ForgetItem(TLqItem* item) = 0;
+    // The selection's focused group and drags.
+    virtual void ForgetGroup(TLqGroup* group) = 0;
+    // The selection's focused column and a pending press on its check box.
+    virtual void ForgetColumn(TLqColumn* column) = 0;
+
+    // ---- Selection, focus, checks, editing and search
+    // The selection manager follows an item's selection and focus.
+    virtual void TrackItemSelection(TLqItem* item, bool selected) = 0;
+    virtual void TrackItemFocus(TLqItem* item, bool focused) = 0;
+    virtual void FocusColumn(TLqColumn* column) = 0;
+    // Selected items next to each other share one selection shape, kept in groups that
+    // follow the selection.
+    virtual bool GroupSelections() const = 0;
+    virtual void RebuildSelectionGroups() = 0;
+    // Runs work inside one batch of the selection's changes, so that a bulk change ends
+    // in at most one OnItemSelectionsChanged and one rebuild of the selection groups.
+    virtual void InSelectionBatch(TLqSelectionBatchOrder order,
+                                  const std::function<void()>& work) = 0;
+    // The count of checked items changes by delta.
+    virtual void CountChecks(int delta) = 0;
+    virtual void BeginEdit(TLqItem* item, TLqColumn* column) = 0;
+    virtual void ResetIncrementalSearch() = 0;
+    // A drag of items or of a selection rectangle is under way.
+    virtual bool DragsUnderWay() const = 0;
+
+    // ---- Images, paint information, the header and repainting (the views ask the rest
+    // through ILqPaintHost)
+    virtual fw::TCustomImageList* ImagesGroup() const = 0;
+    virtual fw::TCustomImageList* ImagesState() const = 0;
+    virtual TLqPaintInfoColumn* GetPaintInfoColumn() const = 0;
+    // The header's column of an index, nullptr outside its columns.
+    virtual TLqColumn* ColumnAt(int index) const = 0;
+    virtual void RebuildHeader(bool force) = 0;
+    // The window's client area, in window coordinates.
+    virtual fw::TRect WindowClientRect() const = 0;
+    // Repaints a rectangle of the window (nullptr: all of it).
+    virtual void InvalidateWindowRect(const fw::TRect* window_rect, bool immediate_update) = 0;
 };
 
 // The host of a control, the control itself (nullptr for none); defined with the control,
 // where the conversion is known.
 ILqModelHost* LqModelHost(TCustomLqListview* listview);
 
-// Holds the host's updates for the scope, also when the work inside raises. The release
-// may raise in turn: the destructor lets that through rather than terminate.
+// Holds the host's updates for the scope (nullptr: nothing), also when the work inside
+// raises. The release may raise in turn: the destructor lets that through rather than
+// terminate.
 class HostUpdateLock {
 public:
-    explicit HostUpdateLock(ILqModelHost* host) : m_host(host) { m_host->HoldUpdates(); }
-    ~HostUpdateLock() noexcept(false) { m_host->ReleaseUpdates(true); }
+    explicit HostUpdateLock(ILqModelHost* host) : m_host(host)
+    {
+        if (m_host != nullptr)
+            m_host->HoldUpdates();
+    }
+    ~HostUpdateLock() noexcept(false)
+    {
+        if (m_host != nullptr)
+            m_host->ReleaseUpdates(true);
+    }
     HostUpdateLock(const HostUpdateLock&) = delete;
     HostUpdateLock& operator=(const HostUpdateLock&) = delete;
 

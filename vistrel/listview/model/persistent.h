@@ -268,6 +268,17 @@ private:
 // that the model needs none of painting's headers.
 void LqFreePaintInfo(TLqPaintInfoBasic* info);
 
+// Frees the view or the grid that an item, group or column owns; defined with the views
+// and grids, so that the model needs none of their headers.
+struct TLqViewDeleter {
+    void operator()(TLqViewItem* view) const;
+    void operator()(TLqViewGroup* view) const;
+    void operator()(TLqViewColumn* view) const;
+    void operator()(TLqGridGroup* grid) const;
+};
+template <typename T>
+using TLqViewPtr = std::unique_ptr<T, TLqViewDeleter>;
+
 class TLqCollectionItem : public TLqPersistent, public ILqItemLink {
 public:
     explicit TLqCollectionItem(TLqCollection* collection);

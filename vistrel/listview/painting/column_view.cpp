@@ -22,32 +22,6 @@ using item_view::CheckBoxBounds;
 using item_view::Shrink;
 using item_view::VAlignmentFlag;
 
-// ---- TLqColumnDropDownButton -------------------------------------------------------------------
-
-void TLqColumnDropDownButton::SetAlwaysShow(bool value)
-{
-    if (value == m_always_show)
-        return;
-    m_always_show = value;
-    m_owner->Invalidate(false);
-}
-
-void TLqColumnDropDownButton::SetEnabled(bool value)
-{
-    if (value == m_enabled)
-        return;
-    m_enabled = value;
-    m_owner->Invalidate(false);
-}
-
-void TLqColumnDropDownButton::SetVisible(bool value)
-{
-    if (value == m_visible)
-        return;
-    m_visible = value;
-    m_owner->Invalidate(false);
-}
-
 // ---- TLqViewColumn -----------------------------------------------------------------------------
 
 namespace {

@@ -19,39 +19,6 @@ class TControlCanvas;
 
 namespace vistrel::listview {
 
-enum TLqColumnDropDownButtonState {
-    cdbsHovering,
-    cdbsDown,
-    cdbsClickPending
-};
-using TLqColumnDropDownButtonStates = fw::TSet<TLqColumnDropDownButtonState>;
-
-// The optional drop-down button at the right end of a column's cell.
-class TLqColumnDropDownButton : public fw::TPersistent {
-public:
-    explicit TLqColumnDropDownButton(TLqColumn* owner) : m_owner(owner) {}
-
-    TLqColumn* Owner() const { return m_owner; }
-    bool AlwaysShow() const { return m_always_show; }
-    void SetAlwaysShow(bool value);
-    bool Enabled() const { return m_enabled; }
-    void SetEnabled(bool value);
-    fw::TPopupMenu* Menu() const { return m_menu; }
-    void SetMenu(fw::TPopupMenu* menu) { m_menu = menu; }
-    TLqColumnDropDownButtonStates State() const { return m_state; }
-    void SetState(TLqColumnDropDownButtonStates value) { m_state = value; }
-    bool Visible() const { return m_visible; }
-    void SetVisible(bool value);
-
-private:
-    bool m_always_show = false;
-    bool m_enabled = true;
-    fw::TPopupMenu* m_menu = nullptr;
-    TLqColumn* m_owner;
-    TLqColumnDropDownButtonStates m_state;
-    bool m_visible = false;
-};
-
 // The bar at the left edge of a column that a dragged column would be dropped before:
 // pure blue.
 constexpr fw::TColor kLqColumnDropMarkColor = 0xFF0000;
