@@ -1,6 +1,6 @@
 // What the model asks of its control beyond the dispatchers (ILqModelHost): the state
-// of its updates, the managers that keep items, groups and columns, the header and the
-// geometry the views lay the objects out in.
+// of its updates, the managers that keep items, groups and columns, the header and
+// repainting.
 #include "listview/control/listview.h"
 
 #include "listview/control/header.h"

@@ -1,7 +1,8 @@
 // What the model asks of the control that owns it: the dispatchers of its events
-// (model_events.h), the state of its updates, the managers that keep objects, and the
-// geometry its views lay the objects out in. The control implements it, so that the model
-// needs none of the control's headers; the types of the other layers are only named.
+// (model_events.h), the state of its updates, the managers that keep objects, its images,
+// the header and repainting. The control implements it, so that the model needs none of
+// the control's headers; the types of the other layers are only named. The members of the
+// model that ask the views reach the control's geometry through ILqPaintHost.
 #ifndef VISTREL_LISTVIEW_MODEL_MODEL_HOST_H
 #define VISTREL_LISTVIEW_MODEL_MODEL_HOST_H
 
