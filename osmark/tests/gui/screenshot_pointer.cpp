@@ -4,6 +4,8 @@
 
 #include "test_support/x_pointer.h"
 
+#include <utility>
+
 namespace screenshot {
 
 struct PointerScript::Script {
@@ -44,6 +46,11 @@ void PointerScript::release()
 void PointerScript::click(int count)
 {
     m_script->pointer.click(count);
+}
+
+void PointerScript::wait_for(std::function<bool()> condition)
+{
+    m_script->pointer.wait_for(std::move(condition));
 }
 
 void PointerScript::start()

@@ -4,6 +4,7 @@
 #ifndef OSMARK_TESTS_SCREENSHOT_POINTER_H
 #define OSMARK_TESTS_SCREENSHOT_POINTER_H
 
+#include <functional>
 #include <memory>
 
 namespace screenshot {
@@ -27,6 +28,9 @@ public:
     // Clicks in one step (x_pointer::PointerScript::click): one click is not a held
     // button, and two stay a double click, however busy the machine.
     void click(int count = 1);
+    // Holds the steps after it until the condition holds, checked at each turn
+    // (x_pointer::PointerScript::wait_for).
+    void wait_for(std::function<bool()> condition);
     void start();
     bool finished() const;
 

@@ -109,11 +109,15 @@ int main(int argc, char** argv)
           "the gadgets are drawn");
 
     const POINT grip{old_place.x + kDragWidth / 2, old_place.y + kDragHeight / 2};
+    const DragGadgetData& data = *static_cast<DragGadgetData*>(INST_DATA(OBJECT_CLASS(drag), drag));
     grab_and_move.move(grip.x, grip.y);
     grab_and_move.press();
+    // The gadget takes its grip where the pointer is when the press is handled, not where
+    // it was pressed: on a busy machine the glide would be under way by then, and the drag
+    // would lag the pointer by the steps already gone.
+    grab_and_move.wait_for([&data] { return data.dgd_Dragging != 0; });
     grab_and_move.glide(grip.x, grip.y, grip.x + kMoveX, grip.y + kMoveY);
     grab_and_move.start();
-    const DragGadgetData& data = *static_cast<DragGadgetData*>(INST_DATA(OBJECT_CLASS(drag), drag));
     const POINT new_place{old_place.x + kMoveX, old_place.y + kMoveY};
     const bool dragged = wait_for([&] {
         return grab_and_move.finished() && data.dgd_DragWindow != nullptr &&
