@@ -24,6 +24,6 @@ scripts/check_format.sh || layout=$?
 rules=0
 scripts/check_rules.sh || rules=$?
 circles=0
-scripts/include_circles.sh --limit 7 || circles=$?
+scripts/include_circles.sh || circles=$?
 [ "$tests" -eq 0 ] && [ "$threads" -eq 0 ] && [ "$layout" -eq 0 ] && [ "$rules" -eq 0 ] &&
   [ "$circles" -eq 0 ]

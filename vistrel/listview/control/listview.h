@@ -99,6 +99,7 @@ public:
     TLqSelectionManager* Selection() const override { return m_selection.get(); }
     void SetSelection(TLqSelectionManager* selection);
     TLqGroups* Groups() const override { return m_groups.get(); }
+    bool GroupsHoldIndices() const override;
     TLqHeader* Header() const { return m_header.get(); }
     TLqEditManager* EditManager() const override { return m_edit_manager.get(); }
     TLqGlobalImageManager* GlobalImages() const override { return m_global_images.get(); }

@@ -10,12 +10,18 @@
 #include "listview/input/ole_drag.h"
 #include "listview/input/selection.h"
 #include "listview/model/columns.h"
+#include "listview/model/groups.h"
 #include "listview/model/items.h"
 #include "listview/painting/check_hot_track.h"
 
 using namespace fw;
 
 namespace vistrel::listview {
+
+bool TCustomLqListview::GroupsHoldIndices() const
+{
+    return m_groups != nullptr && m_groups->ReIndexDisable();
+}
 
 bool TCustomLqListview::IsLoading() const
 {

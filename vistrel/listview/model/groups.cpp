@@ -22,6 +22,14 @@ void in_selection_batch(ILqModelHost* host, TLqSelectionBatchOrder order,
 
 }
 
+// A group's views are made with the group, so their owner is the group's control; defined
+// here, beside the group, so that the persistent bases need not know groups.
+TLqOwnedPersistentGroupItem::TLqOwnedPersistentGroupItem(TLqGroup* owner)
+    : TLqOwnedPersistentView(owner != nullptr ? owner->OwnerListview() : nullptr),
+      m_owner_group(owner)
+{
+}
+
 // ---- TLqGroup -----------------------------------------------------------------------------------
 
 TLqGroup::TLqGroup(TLqCollection* collection)

@@ -36,6 +36,9 @@ public:
     // The control as its users know it: what the model hands on to its events.
     virtual TCustomLqListview* HostListview() = 0;
     virtual TLqGroups* Groups() const = 0;
+    // Whether the groups hold their members' indices for a fill; each collection then
+    // leaves its own as they are too.
+    virtual bool GroupsHoldIndices() const = 0;
     // The column the selection has focused; asking makes sure there is one.
     virtual TLqColumn* HostFocusedColumn() const = 0;
     virtual void SetShowGroupMargins(bool value) = 0;

@@ -2,7 +2,6 @@
 
 #include "listview/common/canvas_store.h"
 #include "listview/model/accessible_link.h"
-#include "listview/model/groups.h"
 #include "listview/model/stream_io.h"
 #include "platform/files.h"
 
@@ -36,12 +35,6 @@ TLqCanvasStore* TLqOwnedPersistentView::CanvasStore()
     if (!m_canvas_store)
         m_canvas_store = std::make_unique<TLqCanvasStore>();
     return m_canvas_store.get();
-}
-
-TLqOwnedPersistentGroupItem::TLqOwnedPersistentGroupItem(TLqGroup* owner)
-    : TLqOwnedPersistentView(owner != nullptr ? owner->OwnerListview() : nullptr),
-      m_owner_group(owner)
-{
 }
 
 HRESULT TLqInterfacedPersistent::QueryInterface(const TGUID& iid, void** object)
@@ -232,8 +225,7 @@ void TLqCollection::Exchange(int index1, int index2)
 void TLqCollection::ReIndexItems(bool force)
 {
     ILqModelHost* host = ModelHost();
-    const bool disabled =
-        host != nullptr && host->Groups() != nullptr && host->Groups()->ReIndexDisable();
+    const bool disabled = host != nullptr && host->GroupsHoldIndices();
     if (!force && disabled)
         return;
     for (int i = 0; i < m_list.Count(); ++i)
