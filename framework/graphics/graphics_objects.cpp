@@ -165,7 +165,9 @@ void TPen::Assign(TPersistent* source)
 
 TBrush::~TBrush()
 {
-    retire(m_handle, m_retired);
+    m_handle = nullptr;
+    for (Made& made : m_made)
+        retire(made.handle, m_retired);
 }
 
 void TBrush::SetColor(TColor color)
@@ -188,26 +190,43 @@ void TBrush::SetStyle(TBrushStyle style)
 
 void TBrush::Changed()
 {
+    // Listeners (the canvas) take the present brush out of their DCs; it stays made.
     TGraphicsObject::Changed();
-    retire(m_handle, m_retired);
+    m_handle = nullptr;
+    delete_retired(m_retired);
 }
 
 HBRUSH TBrush::Handle()
 {
-    if (m_handle == nullptr) {
-        LOGBRUSH record{};
-        record.lbColor = pen_brush_colour(m_color);
-        if (m_style == bsSolid) {
-            record.lbStyle = BS_SOLID;
-        } else if (m_style == bsClear) {
-            record.lbStyle = BS_NULL;
-        } else {
-            record.lbStyle = BS_HATCHED;
-            record.lbHatch = hatch_style(m_style);
-        }
-        m_handle = CreateBrushIndirect(&record);
-        if (m_handle == nullptr)
-            throw EOutOfResources(QStringLiteral("Out of system resources"));
+    if (m_handle != nullptr)
+        return m_handle;
+    const auto same = [this](const Made& made) {
+        return made.color == m_color && made.style == m_style;
+    };
+    if (const auto found = std::find_if(m_made.begin(), m_made.end(), same);
+        found != m_made.end()) {
+        std::rotate(m_made.begin(), found, found + 1);
+        m_handle = m_made.front().handle;
+        return m_handle;
+    }
+    m_made.reserve(kMadeKept + 1);
+    LOGBRUSH record{};
+    record.lbColor = pen_brush_colour(m_color);
+    if (m_style == bsSolid) {
+        record.lbStyle = BS_SOLID;
+    } else if (m_style == bsClear) {
+        record.lbStyle = BS_NULL;
+    } else {
+        record.lbStyle = BS_HATCHED;
+        record.lbHatch = hatch_style(m_style);
+    }
+    m_handle = CreateBrushIndirect(&record);
+    if (m_handle == nullptr)
+        throw EOutOfResources(QStringLiteral("Out of system resources"));
+    m_made.insert(m_made.begin(), Made{m_handle, m_color, m_style});
+    if (m_made.size() > kMadeKept) {
+        retire(m_made.back().handle, m_retired);
+        m_made.pop_back();
     }
     return m_handle;
 }

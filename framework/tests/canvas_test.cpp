@@ -215,6 +215,49 @@ TEST(Canvas, FreesEveryObjectItMade)
     EXPECT_EQ(platform_gdi_object_count(), before);
 }
 
+// A canvas that turns its brush clear for a text and solid for the next fill, cell after
+// cell, selects the GDI brushes it made before instead of making one at each turn; each
+// one it selects paints as the brush says, and many colours keep only a few.
+TEST(Canvas, BrushTurnedClearAndSolidAgainSelectsTheBrushesItMade)
+{
+    auto bitmap = filled_bitmap(6, 6, clWhite);
+    TCanvas* canvas = bitmap->Canvas();
+    canvas->Pen()->SetColor(clBlue);
+    canvas->Brush()->SetColor(clRed);
+    const HGDIOBJ solid = GetCurrentObject(canvas->Handle(), OBJ_BRUSH);
+    canvas->Brush()->SetStyle(bsClear);
+    const HGDIOBJ clear = GetCurrentObject(canvas->Handle(), OBJ_BRUSH);
+    ASSERT_NE(solid, clear);
+    size_t objects = 0;
+    for (int turn = 0; turn < 3; ++turn) {
+        canvas->Brush()->SetColor(clRed);
+        EXPECT_EQ(GetCurrentObject(canvas->Handle(), OBJ_BRUSH), solid);
+        canvas->Rectangle(0, 0, 6, 6);
+        EXPECT_EQ(pixel(*bitmap, 2, 2), 0xFF0000u);
+        canvas->Brush()->SetStyle(bsClear);
+        EXPECT_EQ(GetCurrentObject(canvas->Handle(), OBJ_BRUSH), clear);
+        canvas->Brush()->SetColor(clLime);
+        canvas->FillRect(Rect(2, 2, 4, 4));
+        canvas->Brush()->SetStyle(bsClear);
+        canvas->Rectangle(1, 1, 5, 5);
+        EXPECT_EQ(pixel(*bitmap, 2, 2), 0x00FF00u) << "a clear brush leaves the inside";
+        EXPECT_EQ(pixel(*bitmap, 1, 1), 0x0000FFu);
+        if (turn == 0)
+            objects = platform_gdi_object_count();
+    }
+    EXPECT_EQ(platform_gdi_object_count(), objects) << "no brush made after the first turn";
+
+    size_t after_ten = 0;
+    for (int i = 0; i < 100; ++i) {
+        canvas->Brush()->SetColor(static_cast<TColor>(i));
+        canvas->FillRect(Rect(0, 0, 1, 1));
+        EXPECT_EQ(pixel(*bitmap, 0, 0), static_cast<uint32_t>(i) << 16);
+        if (i == 9)
+            after_ten = platform_gdi_object_count();
+    }
+    EXPECT_EQ(platform_gdi_object_count(), after_ten);
+}
+
 TEST(Canvas, ANotXorDottedLineDrawnTwiceLeavesNoTrace)
 {
     auto bitmap = filled_bitmap(40, 30, 0x204060);

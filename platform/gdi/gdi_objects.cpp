@@ -510,15 +510,27 @@ void DeviceContext::take_surface(const Surface& surface)
     const auto top_of = [&](ClipMask& mask) {
         return mask.bytes.data() + (stride < 0 ? size - row_span : 0);
     };
-    // A mask of the region, else the least recently used one made over: changed in the
-    // pixels that differ, or afresh when that would be more than all of them.
+    // A mask of the region, else the one that takes the fewest pixels to make over
+    // (the less recently used of two alike): changed in the pixels that differ, or afresh
+    // when that would be more than all of them. A header cut into column boxes between
+    // two clips of the rows below it thus changes the mask the boxes had, not the rows'.
     ClipMask* chosen = nullptr;
     for (ClipMask& mask : m_clip_masks)
         if (fits(mask) && mask.region == wanted)
             chosen = &mask;
     if (chosen == nullptr) {
-        chosen = m_clip_masks[0].used <= m_clip_masks[1].used ? &m_clip_masks[0] : &m_clip_masks[1];
-        if (fits(*chosen) && static_cast<uint64_t>(area_of(chosen->region.xored(wanted))) <= size) {
+        const auto cost = [&](const ClipMask& mask) {
+            if (!fits(mask))
+                return static_cast<uint64_t>(size);
+            return std::min(static_cast<uint64_t>(area_of(mask.region.xored(wanted))),
+                            static_cast<uint64_t>(size) + 1);
+        };
+        const uint64_t first = cost(m_clip_masks[0]);
+        const uint64_t second = cost(m_clip_masks[1]);
+        const bool take_first =
+            first != second ? first < second : m_clip_masks[0].used <= m_clip_masks[1].used;
+        chosen = take_first ? &m_clip_masks[0] : &m_clip_masks[1];
+        if (fits(*chosen) && (take_first ? first : second) <= size) {
             mark_region(top_of(*chosen), stride, chosen->region - wanted, 0);
             mark_region(top_of(*chosen), stride, wanted - chosen->region, 1);
         } else {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 using namespace platform::gdi;
 
@@ -40,6 +41,27 @@ QPainterPath box_path(const Box& box)
                         static_cast<double>(box.right - box.left),
                         static_cast<double>(box.bottom - box.top)));
     return path;
+}
+
+// Fills the box with the DC's brush through its ROP2 mode: the pixels a path fill of the
+// box covers (left and top edges in, right and bottom out), without drawing the box into
+// a coverage mask first.
+void fill_box(const Surface& surface, const DeviceContext& dc, const Box& box)
+{
+    const Brush& brush = dc.brush();
+    if (!brush.paints() || surface.is_empty())
+        return;
+    const int64_t left = std::max<int64_t>(box.left, 0);
+    const int64_t top = std::max<int64_t>(box.top, 0);
+    const int64_t right = std::min<int64_t>(box.right, surface.width);
+    const int64_t bottom = std::min<int64_t>(box.bottom, surface.height);
+    if (left >= right || top >= bottom)
+        return;
+    // One row of full coverage serves every row.
+    const std::vector<uint8_t> row(static_cast<size_t>(right - left), 255);
+    composite_mask(surface, row.data(), 0, static_cast<int>(left), static_cast<int>(top),
+                   static_cast<int>(right - left), static_cast<int>(bottom - top),
+                   brush_paint(brush, dc), dc.rop2);
 }
 
 // A wide pen's outline: a band of its width centred on the outermost pixels.
@@ -119,7 +141,7 @@ PLATFORM_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) n
             inside = pen.is_wide() ? wide_band(box, pen.record().lopnWidth.x).inner
                                    : Box{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
         if (!inside.empty())
-            fill_path(surface, *dc, box_path(inside));
+            fill_box(surface, *dc, inside);
         if (pen.draws())
             outline_box(surface, pen, box, dc->rop2);
     } catch (const std::bad_alloc&) {

@@ -74,6 +74,134 @@ TEST(Rectangles, OutlineAndFillCoverEachPixelOnce)
     EXPECT_EQ(surface.count(0), 3 * 2);
 }
 
+// Rectangle fills its inside as a rectangle, not as a path drawn into a coverage mask:
+// the pixels it takes and what it does to them are those of the same box filled as a
+// path, for every brush, mode, clip and place on or off the surface.
+TEST(Rectangles, FillIsThatOfTheBoxFilledAsAPath)
+{
+    struct Case {
+        const char* name;
+        RECT box; // the filled pixels, right and bottom exclusive
+        int rop2;
+        int hatch; // -1 for a solid brush
+        int background_mode;
+        bool clipped;
+        POINT origin;
+    };
+    const Case cases[] = {
+        {"solid", {3, 2, 17, 11}, R2_COPYPEN, -1, OPAQUE, false, {0, 0}},
+        {"xor", {3, 2, 17, 11}, R2_XORPEN, -1, OPAQUE, false, {0, 0}},
+        {"not merge", {1, 1, 5, 4}, R2_NOTMERGEPEN, -1, OPAQUE, false, {0, 0}},
+        {"hatched opaque", {2, 3, 19, 13}, R2_COPYPEN, HS_DIAGCROSS, OPAQUE, false, {0, 0}},
+        {"hatched transparent",
+         {2, 3, 19, 13},
+         R2_COPYPEN,
+         HS_BDIAGONAL,
+         TRANSPARENT,
+         false,
+         {0, 0}},
+        {"cut by a clip of two boxes", {0, 0, 20, 14}, R2_COPYPEN, -1, OPAQUE, true, {0, 0}},
+        {"hatch under the clip", {1, 1, 19, 13}, R2_XORPEN, HS_CROSS, OPAQUE, true, {0, 0}},
+        {"over every edge", {-6, -4, 30, 25}, R2_COPYPEN, -1, OPAQUE, false, {0, 0}},
+        {"one pixel", {7, 5, 8, 6}, R2_COPYPEN, -1, OPAQUE, false, {0, 0}},
+        {"moved by the origin", {13, 9, 27, 20}, R2_COPYPEN, HS_VERTICAL, OPAQUE, true, {10, 6}},
+        {"far off", {-100000, -100000, -99990, -99990}, R2_COPYPEN, -1, OPAQUE, false, {0, 0}},
+    };
+    auto paint = [](gdi_test::MemorySurface& surface, const Case& c, bool as_path) {
+        // A background of every colour, so that each mode shows what it does.
+        for (int y = 0; y < surface.height(); ++y)
+            for (int x = 0; x < surface.width(); ++x)
+                surface.at(x, y) = static_cast<uint32_t>(x * 0x0B1300 + y * 0x170029) & 0xFFFFFFu;
+        HDC dc = surface.dc();
+        SetWindowOrgEx(dc, c.origin.x, c.origin.y, nullptr);
+        if (c.clipped) {
+            HRGN clip = CreateRectRgn(2, 1, 9, 12);
+            HRGN second = CreateRectRgn(11, 4, 18, 9);
+            CombineRgn(clip, clip, second, RGN_OR);
+            SelectClipRgn(dc, clip);
+            DeleteObject(second);
+            DeleteObject(clip);
+        }
+        SetROP2(dc, c.rop2);
+        SetBkMode(dc, c.background_mode);
+        SetBkColor(dc, RGB(0x20, 0x90, 0x40));
+        const LOGBRUSH look{static_cast<UINT>(c.hatch < 0 ? BS_SOLID : BS_HATCHED),
+                            RGB(0xC0, 0x30, 0x70),
+                            static_cast<ULONG_PTR>(c.hatch < 0 ? 0 : c.hatch)};
+        Selected brush(dc, CreateBrushIndirect(&look));
+        Selected pen(dc, GetStockObject(NULL_PEN));
+        const RECT& b = c.box;
+        if (as_path) {
+            BeginPath(dc);
+            MoveToEx(dc, b.left, b.top, nullptr);
+            LineTo(dc, b.right, b.top);
+            LineTo(dc, b.right, b.bottom);
+            LineTo(dc, b.left, b.bottom);
+            CloseFigure(dc);
+            EndPath(dc);
+            EXPECT_TRUE(StrokeAndFillPath(dc));
+        } else {
+            // Without a pen Rectangle leaves out its right column and bottom row.
+            EXPECT_TRUE(Rectangle(dc, b.left, b.top, b.right + 1, b.bottom + 1));
+        }
+        SelectClipRgn(dc, nullptr);
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+        SetROP2(dc, R2_COPYPEN);
+    };
+    for (const Case& c : cases) {
+        gdi_test::MemorySurface rectangle(20, 14);
+        gdi_test::MemorySurface path(20, 14);
+        paint(rectangle, c, false);
+        paint(path, c, true);
+        EXPECT_EQ(rectangle.snapshot(), path.snapshot()) << c.name;
+    }
+}
+
+// Under a clip FillRect fills the runs of visible pixels in each row: exactly the
+// rectangle's pixels that the clip region holds, wherever the runs begin and end.
+TEST(FillRect, TakesThePixelsOfTheRectangleThatTheClipHolds)
+{
+    struct Case {
+        const char* name;
+        RECT fill;
+    };
+    const Case cases[] = {
+        {"whole surface", {0, 0, 24, 16}},
+        {"starting inside a run", {5, 3, 21, 14}},
+        {"ending on a run's last pixel", {0, 2, 9, 10}},
+        {"between the runs", {9, 2, 12, 13}},
+        {"off every edge", {-5, -3, 40, 30}},
+        {"one pixel", {4, 4, 5, 5}},
+    };
+    // Two boxes side by side, a round one over them and a hole: rows of one, two and
+    // three runs.
+    HRGN clip = CreateRectRgn(2, 1, 9, 12);
+    HRGN part = CreateRectRgn(12, 3, 22, 15);
+    CombineRgn(clip, clip, part, RGN_OR);
+    DeleteObject(part);
+    part = CreateRoundRectRgn(6, 6, 16, 16, 10, 10);
+    CombineRgn(clip, clip, part, RGN_OR);
+    DeleteObject(part);
+    part = CreateRectRgn(15, 5, 18, 8);
+    CombineRgn(clip, clip, part, RGN_DIFF);
+    DeleteObject(part);
+    for (const Case& c : cases) {
+        gdi_test::MemorySurface surface(24, 16);
+        surface.fill(kWhitePixel);
+        SelectClipRgn(surface.dc(), clip);
+        FillRect(surface.dc(), &c.fill, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        std::vector<std::string> expected;
+        for (int y = 0; y < surface.height(); ++y)
+            for (int x = 0; x < surface.width(); ++x)
+                if (const RECT pixel{x, y, x + 1, y + 1}; x >= c.fill.left && x < c.fill.right &&
+                                                          y >= c.fill.top && y < c.fill.bottom &&
+                                                          RectInRegion(clip, &pixel))
+                    expected.push_back(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_EQ(surface.marked(kWhitePixel), expected) << c.name;
+    }
+    DeleteObject(clip);
+}
+
 TEST(Rectangles, RoundRectKeepsItsCornersOut)
 {
     MemorySurface surface(30, 20);

@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -42,14 +43,23 @@ void fill(const Surface& surface, int left, int top, int right, int bottom, COLO
     if (surface.is_empty() || left >= right || top >= bottom)
         return;
     const uint32_t pixel = surface.device_pixel(colour) | surface.alpha;
+    const int width = right - left;
     for (int y = top; y < bottom; ++y) {
-        if (surface.clip == nullptr) {
-            std::fill_n(surface.pixel(left, y), right - left, pixel);
+        uint32_t* row = surface.pixel(left, y);
+        const uint8_t* clip = surface.clip_row(left, y);
+        if (clip == nullptr) {
+            std::fill_n(row, width, pixel);
             continue;
         }
-        for (int x = left; x < right; ++x) {
-            if (surface.visible(x, y))
-                *surface.pixel(x, y) = pixel;
+        // The runs of visible pixels, each filled at once.
+        for (int x = 0; x < width;) {
+            while (x < width && clip[x] == 0)
+                ++x;
+            const int start = x;
+            const void* hidden = std::memchr(clip + start, 0, static_cast<size_t>(width - start));
+            x = hidden != nullptr ? static_cast<int>(static_cast<const uint8_t*>(hidden) - clip)
+                                  : width;
+            std::fill_n(row + start, x - start, pixel);
         }
     }
 }

@@ -96,9 +96,21 @@ protected:
     void Changed() override;
 
 private:
+    // A GDI brush made for one colour and style.
+    struct Made {
+        HBRUSH handle;
+        TColor color;
+        TBrushStyle style;
+    };
+    // The last few GDI brushes made, the most recent first: a canvas that turns its
+    // brush clear for a text and solid again for the next fill, as lists do per cell,
+    // selects the ones it made before instead of making and deleting one each time.
+    static constexpr size_t kMadeKept = 4;
+
     TColor m_color = clWhite;
     TBrushStyle m_style = bsSolid;
     HBRUSH m_handle = nullptr;
+    std::vector<Made> m_made;
     std::vector<HGDIOBJ> m_retired;
 };
 

@@ -188,20 +188,24 @@ void paint_items(const PaintRun& run)
             item = groups->NextItemInRect(item, run.viewport);
     }
     for (; item != nullptr; item = groups->NextItemInRect(item, run.viewport)) {
-        control->ClipHeader(run.canvas, true);
         if (item->Focused() && item->View()->OverlappedFocus())
             continue;
         if (run.selected_only && !item->Selected())
             continue;
-        if (report)
+        // A report row sets the clip for each of its cells.
+        if (report) {
             paint_report_row(run, item);
-        else
-            item->View()->Paint(item, nullptr, run.canvas, run.viewport, false);
+            continue;
+        }
+        control->ClipHeader(run.canvas, true);
+        item->View()->Paint(item, nullptr, run.canvas, run.viewport, false);
     }
     // A focused item that overlaps its neighbours lies above them.
     TLqItem* focused = control->Selection()->FocusedItem();
-    if (focused != nullptr && focused->View()->OverlappedFocus())
+    if (focused != nullptr && focused->View()->OverlappedFocus()) {
+        control->ClipHeader(run.canvas, true);
         focused->View()->Paint(focused, nullptr, run.canvas, run.viewport, false);
+    }
 }
 
 void paint_grid_lines(const PaintRun& run)
@@ -270,14 +274,12 @@ void TCustomLqListview::ClipHeader(TCanvas* canvas, bool reset_clip)
     if (reset_clip)
         SelectClipRgn(dc, nullptr);
     const int header_height = HeaderHeightInView();
-    if (header_height < 1)
+    if (header_height < 1 || !HeaderInView() || !m_header->Visible())
         return;
-    // The band is in client coordinates: cut it out with the origin at (0, 0).
+    // The band is in client coordinates, at the window origin in logical ones.
     POINT origin{};
-    SetWindowOrgEx(dc, 0, 0, &origin);
-    if (HeaderInView() && m_header->Visible())
-        ExcludeClipRect(dc, 0, 0, ClientWidth(), header_height);
-    SetWindowOrgEx(dc, origin.x, origin.y, nullptr);
+    GetWindowOrgEx(dc, &origin);
+    ExcludeClipRect(dc, origin.x, origin.y, origin.x + ClientWidth(), origin.y + header_height);
 }
 
 void TCustomLqListview::DoPaintRect(TCanvas* canvas, const TRect& clip_rect, bool selected_only)
