@@ -57,7 +57,9 @@ rule "no chdir, SetCurrentDirectory, current_path(path) or QDir::setCurrent outs
 # the layers below it and the common units, so that a change to a higher layer never
 # rebuilds a lower one and a lower one can be read and tested without the ones above;
 # a lower layer reaches a higher one through an interface of its own that the higher
-# one implements. The control ties them all and may include every layer.
+# one implements. The control ties them all and may include every layer. Each layer is
+# also a library of its own that links only the layers below it; the build checks that
+# (vistrel_listview_<layer>_alone), as a grep cannot.
 readonly listview_layers=(model layout painting input accessibility control)
 # Sources that still include a higher layer, until their calls upward go through such
 # interfaces: the list only shrinks.
@@ -77,7 +79,7 @@ for ((layer = 0; layer < ${#listview_layers[@]} - 1; layer++)); do
   done <<<"$listview_includes"
   if [ ${#found[@]} -ne 0 ]; then
     {
-      echo "check_rules: the list view's $lower layer includes no higher layer (${higher//|/, }): reach one through an interface of the $lower layer that it implements:"
+      echo "check_rules: the list view's $lower layer includes no higher layer (${higher//|/, }): reach one through an interface of the $lower layer that it implements, handed down by the control (model/layer_link.h):"
       printf '%s\n' "${found[@]}"
     } >&2
     broken=1

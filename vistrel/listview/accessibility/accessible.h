@@ -233,8 +233,11 @@ void LqAccessibleGetObject(TCustomLqListview* listview, fw::TMessage& message);
 // WM_DESTROY: every manager of the tree is disconnected and its reference let go (each
 // group's items, the group, the header's columns, the header, last the control's).
 void LqAccessibleRelease(TCustomLqListview* listview);
-// LqAccessibleObjectMade (accessible_link.h) makes the manager of a new group, item or
-// column.
+// A new group, item or column makes its manager when the control has its tree (the
+// control's ILqModelHost::AccessibleObjectMade calls these).
+void LqAccessibleObjectMade(TLqGroup* group);
+void LqAccessibleObjectMade(TLqItem* item);
+void LqAccessibleObjectMade(TLqColumn* column);
 
 }
 

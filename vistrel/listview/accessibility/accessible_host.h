@@ -7,6 +7,7 @@
 #define VISTREL_LISTVIEW_ACCESSIBILITY_ACCESSIBLE_HOST_H
 
 #include "framework/classes.h"
+#include "listview/model/layer_link.h"
 #include "listview/input/input_host.h"
 #include "listview/model/lq_types.h"
 
@@ -45,11 +46,18 @@ public:
     virtual ILqAccessibleHeader* AccessibleHeader() const = 0;
 };
 
-// The accessible host of a control, the control itself (nullptr for none); defined with
-// the control, where the conversion is known.
-ILqAccessibleHost* LqAccessibleHost(TCustomLqListview* listview);
-// The header as assistive technology reads it (nullptr for none); defined with the header.
-ILqAccessibleHeader* LqAccessibleHeader(TLqHeader* header);
+// The accessible host of a control, the control itself (nullptr for none), through
+// the conversion the control hands over (layer_link.h).
+inline ILqAccessibleHost* LqAccessibleHost(TCustomLqListview* listview)
+{
+    return TLqConversion<ILqAccessibleHost, TCustomLqListview>::Of(listview);
+}
+// The header as assistive technology reads it (nullptr for none), through the
+// conversion the control hands over.
+inline ILqAccessibleHeader* LqAccessibleHeader(TLqHeader* header)
+{
+    return TLqConversion<ILqAccessibleHeader, TLqHeader>::Of(header);
+}
 
 }
 

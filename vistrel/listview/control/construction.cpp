@@ -14,6 +14,7 @@
 #include "listview/input/ole_drag.h"
 #include "listview/input/selection.h"
 #include "listview/layout/cell_sizes.h"
+#include "listview/layout/model_layout.h"
 #include "listview/layout/scrollbars.h"
 #include "listview/model/columns.h"
 #include "listview/model/groups.h"
@@ -23,6 +24,7 @@
 #include "listview/painting/alpha_blender.h"
 #include "listview/painting/background.h"
 #include "listview/painting/check_hot_track.h"
+#include "listview/painting/model_painting.h"
 #include "listview/painting/paint_info.h"
 #include "platform/clipboard.h"
 #include "platform/com.h"
@@ -34,8 +36,35 @@ using namespace fw;
 
 namespace vistrel::listview {
 
+namespace {
+
+template <typename To, typename From>
+void hand_over_conversion()
+{
+    TLqConversion<To, From>::Set([](From* from) -> To* { return from; });
+}
+
+// The layers below the control reach it, its header and the objects of the layers above
+// them through what is handed over here (model/layer_link.h), before the control makes
+// any object of theirs.
+void link_layers()
+{
+    hand_over_conversion<ILqModelHost, TCustomLqListview>();
+    hand_over_conversion<ILqLayoutHost, TCustomLqListview>();
+    hand_over_conversion<ILqPaintHost, TCustomLqListview>();
+    hand_over_conversion<ILqInputHost, TCustomLqListview>();
+    hand_over_conversion<ILqAccessibleHost, TCustomLqListview>();
+    hand_over_conversion<ILqDragHeader, TLqHeader>();
+    hand_over_conversion<ILqAccessibleHeader, TLqHeader>();
+    TLqLayerLink<ILqModelLayout>::Set(LqModelLayoutObject());
+    TLqLayerLink<ILqModelPainting>::Set(LqModelPaintingObject());
+}
+
+}
+
 TCustomLqListview::TCustomLqListview(TComponent* owner) : TLqCommonCanvasControl(owner)
 {
+    link_layers();
     m_gesture = std::make_unique<TLqGestureManager>(this);
     m_group_font = std::make_unique<TFont>();
     m_old_group_font_change = m_group_font->OnChange;
@@ -270,15 +299,6 @@ void TCustomLqListview::header_font_changed(TObject*)
         m_groups->Rebuild(true);
 }
 
-namespace {
-UINT g_header_clipboard_format = 0;
-}
-
-UINT LqHeaderClipboardFormat()
-{
-    return g_header_clipboard_format;
-}
-
 void InitializeListviewUnit()
 {
     // The shared blender goes with each stop and comes back with the next start; so
@@ -291,8 +311,7 @@ void InitializeListviewUnit()
         // platform's two-headed horizontal arrow.
         if (Screen != nullptr)
             Screen->SetCursors(kLqHeaderSplitCursor, LoadCursorW(nullptr, u"HSPLIT"));
-        g_header_clipboard_format =
-            RegisterClipboardFormatW(reinterpret_cast<LPCWSTR>(u"LqListview.Header"));
+        LqRegisterHeaderClipboardFormat();
         RegisterClass(&ClassOf<TLqGroup>());
         RegisterClass(LqItemClass<TLqGroupVirtual>());
         RegisterClass(LqItemClass<TLqGroupInterfaced>());

@@ -63,16 +63,6 @@ bool click_pending(const TLqColumn* column)
 
 // ---- Construction ------------------------------------------------------------------------------
 
-ILqDragHeader* LqDragHeader(TLqHeader* header)
-{
-    return header;
-}
-
-ILqAccessibleHeader* LqAccessibleHeader(TLqHeader* header)
-{
-    return header;
-}
-
 TLqHeader::TLqHeader(TCustomLqListview* owner)
     : TLqOwnedPersistent(owner), m_columns(std::make_unique<TLqColumns>(owner, this)),
       m_drag_manager(std::make_unique<TLqHeaderDragManager>(owner, this)),

@@ -149,6 +149,9 @@ public:
     void InvalidateViewRect(const fw::TRect& view_rect, bool immediate_update) override;
     void NotifyObjectStateChange() override;
     void HostForgetObject(TLqCollectionItem* object) override;
+    void AccessibleObjectMade(TLqGroup* group) override;
+    void AccessibleObjectMade(TLqItem* item) override;
+    void AccessibleObjectMade(TLqColumn* column) override;
     bool AsksGroupCompare() const override;
     bool AsksItemCompare() const override;
     // What else the model asks of its control (model_host.cpp).

@@ -3,6 +3,7 @@
 // repainting.
 #include "listview/control/listview.h"
 
+#include "listview/accessibility/accessible.h"
 #include "listview/control/header.h"
 #include "listview/input/drag_managers.h"
 #include "listview/input/in_place_editing.h"
@@ -55,6 +56,21 @@ void TCustomLqListview::ListStructureChanged(TLqItemKind kind)
     case TLqItemKind::Other:
         return;
     }
+}
+
+void TCustomLqListview::AccessibleObjectMade(TLqGroup* group)
+{
+    LqAccessibleObjectMade(group);
+}
+
+void TCustomLqListview::AccessibleObjectMade(TLqItem* item)
+{
+    LqAccessibleObjectMade(item);
+}
+
+void TCustomLqListview::AccessibleObjectMade(TLqColumn* column)
+{
+    LqAccessibleObjectMade(column);
 }
 
 void TCustomLqListview::EndEditOf(TLqItem* item)

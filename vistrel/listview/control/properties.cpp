@@ -58,31 +58,6 @@ TLqColumn* TCustomLqListview::HostFocusedColumn() const
     return Selection()->FocusedColumn();
 }
 
-ILqModelHost* LqModelHost(TCustomLqListview* listview)
-{
-    return listview;
-}
-
-ILqLayoutHost* LqLayoutHost(TCustomLqListview* listview)
-{
-    return listview;
-}
-
-ILqPaintHost* LqPaintHost(TCustomLqListview* listview)
-{
-    return listview;
-}
-
-ILqInputHost* LqInputHost(TCustomLqListview* listview)
-{
-    return listview;
-}
-
-ILqAccessibleHost* LqAccessibleHost(TCustomLqListview* listview)
-{
-    return listview;
-}
-
 ILqAccessibleHeader* TCustomLqListview::AccessibleHeader() const
 {
     return Header();

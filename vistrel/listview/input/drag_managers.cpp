@@ -91,6 +91,21 @@ uint64_t program_token()
 
 }
 
+namespace {
+UINT g_header_clipboard_format = 0;
+}
+
+UINT LqHeaderClipboardFormat()
+{
+    return g_header_clipboard_format;
+}
+
+void LqRegisterHeaderClipboardFormat()
+{
+    g_header_clipboard_format =
+        RegisterClipboardFormatW(reinterpret_cast<LPCWSTR>(u"LqListview.Header"));
+}
+
 FORMATETC LqHeaderFormatEtc()
 {
     FORMATETC format;

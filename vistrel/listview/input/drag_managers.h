@@ -301,8 +301,9 @@ private:
 };
 
 // The clipboard format "LqListview.Header", registered by the control's unit start-up
-// (0 before); defined with the control.
+// (LqRegisterHeaderClipboardFormat; 0 before).
 UINT LqHeaderClipboardFormat();
+void LqRegisterHeaderClipboardFormat();
 // The clipboard-format record of the header drag format.
 FORMATETC LqHeaderFormatEtc();
 

@@ -8,6 +8,7 @@
 #define VISTREL_LISTVIEW_INPUT_INPUT_HOST_H
 
 #include "framework/types.h"
+#include "listview/model/layer_link.h"
 #include "listview/common/common_types.h"
 #include "listview/model/events.h"
 #include "listview/model/lq_types.h"
@@ -127,11 +128,18 @@ public:
     virtual void PaintTo(fw::TCanvas* canvas, const fw::TRect& rect) = 0;
 };
 
-// The input host of a control, the control itself (nullptr for none); defined with the
-// control, where the conversion is known.
-ILqInputHost* LqInputHost(TCustomLqListview* listview);
-// The header as the column drag knows it (nullptr for none); defined with the header.
-ILqDragHeader* LqDragHeader(TLqHeader* header);
+// The input host of a control, the control itself (nullptr for none), through the
+// conversion the control hands over (layer_link.h).
+inline ILqInputHost* LqInputHost(TCustomLqListview* listview)
+{
+    return TLqConversion<ILqInputHost, TCustomLqListview>::Of(listview);
+}
+// The header as the column drag knows it (nullptr for none), through the
+// conversion the control hands over.
+inline ILqDragHeader* LqDragHeader(TLqHeader* header)
+{
+    return TLqConversion<ILqDragHeader, TLqHeader>::Of(header);
+}
 
 }
 

@@ -5,6 +5,7 @@
 #define VISTREL_LISTVIEW_LAYOUT_LAYOUT_HOST_H
 
 #include "framework/types.h"
+#include "listview/model/layer_link.h"
 #include "listview/model/events.h"
 #include "listview/model/lq_types.h"
 
@@ -65,9 +66,12 @@ public:
     virtual void DoScrollEnd(TLqScrollDirection direction) = 0;
 };
 
-// The layout host of a control, the control itself (nullptr for none); defined with the
-// control, where the conversion is known.
-ILqLayoutHost* LqLayoutHost(TCustomLqListview* listview);
+// The layout host of a control, the control itself (nullptr for none), through the
+// conversion the control hands over (layer_link.h).
+inline ILqLayoutHost* LqLayoutHost(TCustomLqListview* listview)
+{
+    return TLqConversion<ILqLayoutHost, TCustomLqListview>::Of(listview);
+}
 
 }
 

@@ -1,6 +1,6 @@
-// How an object of the model gets and lets go of its accessible manager: the managers
-// implement the disconnect interface, and accessibility defines the functions, so that
-// the model needs none of accessibility's headers.
+// How an object of the model lets go of its accessible manager: the managers implement
+// the disconnect interface, so that the model needs none of accessibility's headers. A new
+// object gets its manager through ILqModelHost::AccessibleObjectMade.
 #ifndef VISTREL_LISTVIEW_MODEL_ACCESSIBLE_LINK_H
 #define VISTREL_LISTVIEW_MODEL_ACCESSIBLE_LINK_H
 
@@ -20,11 +20,6 @@ public:
 // Tells a manager (through its disconnect interface) to let go of its object; nothing
 // for an empty one.
 void LqAccessibleDisconnect(const fw::TInterfacePtr<fw::IUnknown>& manager);
-
-// A new group, item or column makes its manager when the control has its tree.
-void LqAccessibleObjectMade(TLqGroup* group);
-void LqAccessibleObjectMade(TLqItem* item);
-void LqAccessibleObjectMade(TLqColumn* column);
 
 }
 

@@ -70,7 +70,8 @@ TLqColumn::TLqColumn(TLqCollection* collection)
       m_drop_down_button(std::make_unique<TLqColumnDropDownButton>(this)),
       m_position(collection != nullptr ? collection->Count() : 0)
 {
-    LqAccessibleObjectMade(this);
+    if (ILqModelHost* host = ModelHost())
+        host->AccessibleObjectMade(this);
 }
 
 void TLqColumn::BeforeDestruction()

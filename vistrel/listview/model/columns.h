@@ -2,8 +2,8 @@
 // view (item caption N belongs to the column whose Index is N). The header lays the
 // columns out from left to right in Position order; a column's sort direction steers
 // sorting, its width and place the report and grid views' cells.
-// The members that ask the column's view and paint information are defined with the
-// views (painting/column_presentation.cpp).
+// The members that ask the column's view and paint information call painting through
+// presentation.h (model/presentation.cpp).
 #ifndef VISTREL_LISTVIEW_MODEL_COLUMNS_H
 #define VISTREL_LISTVIEW_MODEL_COLUMNS_H
 

@@ -37,7 +37,8 @@ TLqGroup::TLqGroup(TLqCollection* collection)
       m_items(std::make_unique<TLqItems>(
           collection != nullptr ? collection->OwnerListview() : nullptr, this))
 {
-    LqAccessibleObjectMade(this);
+    if (ILqModelHost* host = ModelHost())
+        host->AccessibleObjectMade(this);
     View();
     SetChecked(true);
 }

@@ -2,8 +2,8 @@
 // a view object and the list of its visible items in layout order. The control's
 // group collection lays out the whole control (Rebuild), and walks and finds groups
 // and items in every order, within a rectangle of the view or at a point.
-// The members that ask the group's view, grid and paint information are defined with the
-// views (painting/group_presentation.cpp).
+// The members that ask the group's view, grid and paint information call the layout and
+// painting through presentation.h (model/presentation.cpp).
 #ifndef VISTREL_LISTVIEW_MODEL_GROUPS_H
 #define VISTREL_LISTVIEW_MODEL_GROUPS_H
 

@@ -148,7 +148,8 @@ void TLqItemDynamicDataHelper::LoadFromStream(TStream* S, int version)
 
 TLqItem::TLqItem(TLqCollection* collection) : TLqCollectionItem(collection)
 {
-    LqAccessibleObjectMade(this);
+    if (ILqModelHost* host = ModelHost())
+        host->AccessibleObjectMade(this);
 }
 
 TLqItem::~TLqItem()

@@ -3,8 +3,8 @@
 // per column) in arrays of their own; virtual items ask the control's events for it at
 // every access; interfaced items ask a data object's interfaces. The control's Items
 // make the items of all groups look like one list indexed from 0.
-// The members that ask the item's view and paint information are defined with the views
-// (painting/item_presentation.cpp).
+// The members that ask the item's view and paint information call painting through
+// presentation.h (model/presentation.cpp).
 #ifndef VISTREL_LISTVIEW_MODEL_ITEMS_H
 #define VISTREL_LISTVIEW_MODEL_ITEMS_H
 

@@ -1,11 +1,12 @@
 // What the model asks of the control that owns it: the dispatchers of its events
 // (model_events.h), the state of its updates, the managers that keep objects, its images,
 // the header and repainting. The control implements it, so that the model needs none of
-// the control's headers; the types of the other layers are only named. The members of the
-// model that ask the views reach the control's geometry through ILqPaintHost.
+// the control's headers; the types of the other layers are only named. What the model asks
+// of the layout and painting goes through presentation.h.
 #ifndef VISTREL_LISTVIEW_MODEL_MODEL_HOST_H
 #define VISTREL_LISTVIEW_MODEL_MODEL_HOST_H
 
+#include "listview/model/layer_link.h"
 #include "listview/model/lq_types.h"
 #include "listview/model/model_events.h"
 
@@ -54,6 +55,11 @@ public:
     virtual void NotifyObjectStateChange() = 0;
     // An object that goes is forgotten by the hot tracking and the check-box press.
     virtual void HostForgetObject(TLqCollectionItem* object) = 0;
+    // A new group, item or column gets its accessible manager when the control has its
+    // tree.
+    virtual void AccessibleObjectMade(TLqGroup* group) = 0;
+    virtual void AccessibleObjectMade(TLqItem* item) = 0;
+    virtual void AccessibleObjectMade(TLqColumn* column) = 0;
     virtual fw::TCustomImageList* ImagesSmall() const = 0;
     virtual fw::TCustomImageList* ImagesLarge() const = 0;
     virtual fw::TCustomImageList* ImagesExLarge() const = 0;
@@ -75,6 +81,16 @@ public:
                               TLqItem* item2) = 0;
     virtual void DoSortBegin() = 0;
     virtual void DoSortEnd() = 0;
+
+    // ---- The control's view
+    virtual TLqListStyle View() const = 0;
+    // Whether the view's groups run downwards (every style but list and film strip).
+    virtual bool IsVertView() const = 0;
+    // The header band's rectangle in view coordinates.
+    virtual fw::TRect HeaderViewRect() const = 0;
+
+    // Whether the item may be edited (OnItemEditBegin): the walks over editable items ask.
+    virtual void DoItemEditBegin(TLqItem* item, int& column, bool& allow) = 0;
 
     // ---- The control's state
     // Being destroyed: its lists are freed with their notifications.
@@ -134,9 +150,12 @@ public:
     virtual void InvalidateWindowRect(const fw::TRect* window_rect, bool immediate_update) = 0;
 };
 
-// The host of a control, the control itself (nullptr for none); defined with the control,
-// where the conversion is known.
-ILqModelHost* LqModelHost(TCustomLqListview* listview);
+// The host of a control, the control itself (nullptr for none), through the
+// conversion the control hands over (layer_link.h).
+inline ILqModelHost* LqModelHost(TCustomLqListview* listview)
+{
+    return TLqConversion<ILqModelHost, TCustomLqListview>::Of(listview);
+}
 
 // Holds the host's updates for the scope (nullptr: nothing), also when the work inside
 // raises. The release may raise in turn: the destructor lets that through rather than

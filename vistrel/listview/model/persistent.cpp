@@ -1,10 +1,13 @@
 #include "listview/model/persistent.h"
 
 #include "listview/common/canvas_store.h"
+#include "listview/common/drawing.h"
 #include "listview/model/accessible_link.h"
 #include "listview/model/stream_io.h"
 #include "platform/files.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
@@ -35,6 +38,37 @@ TLqCanvasStore* TLqOwnedPersistentView::CanvasStore()
     if (!m_canvas_store)
         m_canvas_store = std::make_unique<TLqCanvasStore>();
     return m_canvas_store.get();
+}
+
+void TLqOwnedPersistentView::PaintCheckBox(TLqCheckType check_type, TCustomLqListview*, int size,
+                                           TLqCollectionItem*, bool, bool, bool check_flat,
+                                           bool pressed, bool checked, bool enabled,
+                                           const TRect& check_rect, TCanvas* canvas)
+{
+    // Visual themes are never in use here, so the classic glyphs draw every box.
+    if (canvas == nullptr || (check_type != ectBox && check_type != ectRadio))
+        return;
+    const TPoint pos{check_rect.Left, check_rect.Top};
+    // The edges in the painter's order: outer top-left, outer bottom-right, inner
+    // top-left, inner bottom-right.
+    TColor edges[4];
+    if (check_flat) {
+        const TColor edge = enabled ? TColor(0) : clBtnShadow;
+        std::fill(std::begin(edges), std::end(edges), edge);
+    } else {
+        edges[0] = clBtnShadow;
+        edges[1] = clBtnHighlight;
+        edges[2] = cl3DDkShadow;
+        edges[3] = cl3DLight;
+    }
+    const TColor pressed_face = clBtnFace;
+    const TColor face = enabled ? clWhite : clBtnFace;
+    if (check_type == ectBox)
+        DrawCheckBoxGlyphs(canvas, pos, size, face, pressed_face, edges[0], edges[1], edges[2],
+                           edges[3], checked, enabled, pressed);
+    else
+        DrawRadioButtonGlyphs(canvas, pos, size, face, pressed_face, edges[0], edges[1], edges[2],
+                              edges[3], checked, enabled, pressed);
 }
 
 HRESULT TLqInterfacedPersistent::QueryInterface(const TGUID& iid, void** object)

@@ -264,12 +264,12 @@ private:
     TLqCollectionItemClass m_item_class;
 };
 
-// Frees paint information that an object owns; defined with the paint information, so
-// that the model needs none of painting's headers.
+// Frees paint information that an object owns, through painting (presentation.h), so that
+// the model needs none of painting's headers or code.
 void LqFreePaintInfo(TLqPaintInfoBasic* info);
 
-// Frees the view or the grid that an item, group or column owns; defined with the views
-// and grids, so that the model needs none of their headers.
+// Frees the view or the grid that an item, group or column owns, through painting and the
+// layout (presentation.h), so that the model needs none of their headers or code.
 struct TLqViewDeleter {
     void operator()(TLqViewItem* view) const;
     void operator()(TLqViewGroup* view) const;

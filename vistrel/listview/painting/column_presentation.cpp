@@ -1,21 +1,20 @@
-// The members of columns that ask their views, paint information and the views of the
-// items: the view of a column and its class, the colour, the width (which lays out the
-// header and the report view), hit tests, hover, painting, fitting the width to the
-// captions, scrolling into view and the stored columns' detail count. Defined with the
-// views, which the model does not include; the rest of the columns is in
-// model/columns.cpp.
-#include "listview/model/columns.h"
+// Painting's side of the columns' members that ask their views, paint information and
+// the views of the items (ILqModelPainting): the view of a column and its class, the
+// colour, hit tests, hover, painting, fitting the width to the captions, scrolling into
+// view and the stored columns' detail count.
+#include "listview/painting/model_painting.h"
 
 #include "listview/layout/rect_array.h"
 #include "listview/layout/scrollbars.h"
+#include "listview/model/columns.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
 #include "listview/painting/column_view.h"
 #include "listview/painting/item_view.h"
 #include "listview/painting/item_view_support.h"
 #include "listview/painting/paint_host.h"
-#include "listview/painting/selection_appearance.h"
 #include "listview/painting/paint_info.h"
+#include "listview/painting/selection_appearance.h"
 
 #include <algorithm>
 
@@ -23,78 +22,64 @@ using namespace fw;
 
 namespace vistrel::listview {
 
-void TLqViewDeleter::operator()(TLqViewColumn* view) const
+void TLqModelPainting::FreeView(TLqViewColumn* view)
 {
     delete view;
 }
 
-TLqPaintInfoColumn* TLqColumn::PaintInfo() const
+TLqPaintInfoColumn* TLqModelPainting::ColumnPaintInfo(TLqPaintInfoBasic* info)
 {
-    return static_cast<TLqPaintInfoColumn*>(PaintInfoBasic());
+    return static_cast<TLqPaintInfoColumn*>(info);
 }
 
-TColor TLqColumn::Color() const
+TLqPaintInfoBasic* TLqModelPainting::DefaultColumnPaintInfo(TCustomLqListview* listview)
 {
-    const TLqPaintInfoColumn* info = PaintInfo();
+    ILqModelHost* host = LqModelHost(listview);
+    return host != nullptr ? host->GetPaintInfoColumn() : nullptr;
+}
+
+TColor TLqModelPainting::ColumnColor(const TLqColumn* column)
+{
+    const TLqPaintInfoColumn* info = column->PaintInfo();
     return info != nullptr ? info->Color() : clBtnFace;
 }
 
-void TLqColumn::SetColor(TColor value)
+void TLqModelPainting::SetColumnColor(TLqColumn* column, TColor value)
 {
-    if (TLqPaintInfoColumn* info = PaintInfo(); info != nullptr && value != info->Color())
+    if (TLqPaintInfoColumn* info = column->PaintInfo(); info != nullptr && value != info->Color())
         info->SetColor(value);
 }
 
-void TLqColumn::SetWidth(int value)
-{
-    value = std::max(value, 0);
-    if (value == m_width)
-        return;
-    m_width = value;
-    ILqColumnHeader* header = header_band();
-    if (header == nullptr)
-        return;
-    header->Rebuild(false);
-    ILqPaintHost* host = LqPaintHost(OwnerListview());
-    if (host != nullptr && host->View() == elsReport) {
-        TRect view = host->Scrollbars()->ViewRect();
-        view.Right = header->ViewRect().Right;
-        host->Scrollbars()->SetViewRect(view, true);
-    }
-}
-
-TLqViewColumnClass TLqColumn::GetDefaultViewClass()
+TLqViewColumnClass TLqModelPainting::DefaultColumnViewClass()
 {
     return LqDefaultColumnViewClass();
 }
 
-TLqViewColumnClass TLqColumn::ViewClass()
+TLqViewColumn* TLqModelPainting::ColumnView(TLqColumn* column, TLqViewColumnClass wanted,
+                                            TLqViewPtr<TLqViewColumn>& view)
 {
-    TLqViewColumnClass view = nullptr;
-    if (ILqModelHost* host = ModelHost())
-        host->DoColumnCustomView(this, view);
-    return view != nullptr ? view : GetDefaultViewClass();
-}
-
-TLqViewColumn* TLqColumn::View()
-{
-    const TLqViewColumnClass wanted = ViewClass();
-    if (m_view && m_view->ClassType() != wanted)
-        m_view.reset();
-    if (!m_view) {
-        m_view.reset(wanted->create(OwnerListview()).release());
-        m_view->SetClassType(wanted);
+    if (view && view->ClassType() != wanted)
+        view.reset();
+    if (!view) {
+        view.reset(wanted->create(column->OwnerListview()).release());
+        view->SetClassType(wanted);
     }
-    return m_view.get();
+    return view.get();
 }
 
-bool TLqColumn::HitTestAt(TPoint viewport_point, TLqColumnHitTestInfoSet& hit_info)
+bool TLqModelPainting::ColumnHotTrack(const TLqColumn* column)
+{
+    return column->PaintInfo() != nullptr && column->PaintInfo()->HotTrack();
+}
+
+bool TLqModelPainting::ColumnHitTestAt(TLqColumn* column, TPoint viewport_point,
+                                       TLqColumnHitTestInfoSet& hit_info)
 {
     hit_info = TLqColumnHitTestInfoSet{};
     TLqRectArrayObject rects;
-    View()->ItemRectArray(this, rects);
+    column->View()->ItemRectArray(column, rects);
     TRect text = rects.IconRect;
-    if (const TLqPaintInfoColumn* info = PaintInfo())
+    if (const TLqPaintInfoColumn* info = column->PaintInfo())
         text.Right += info->CaptionIndent();
     if (LqContains(text, viewport_point))
         hit_info.Include(ectOnText);
@@ -107,29 +92,21 @@ bool TLqColumn::HitTestAt(TPoint viewport_point, TLqColumnHitTestInfoSet& hit_in
     return !hit_info.Empty();
 }
 
-bool TLqColumn::PaintMouseHovering() const
+void TLqModelPainting::PaintColumn(TLqColumn* column, TCanvas* canvas, TLqHeaderType header_type)
 {
-    ILqModelHost* host = ModelHost();
-    const ILqColumnHeader* header = header_band();
-    return host != nullptr && header != nullptr && header->HotTrackedColumn() == this &&
-           PaintInfo() != nullptr && PaintInfo()->HotTrack() && !host->DragsUnderWay();
+    column->View()->Paint(column, canvas, header_type);
 }
 
-void TLqColumn::Paint(TCanvas* canvas, TLqHeaderType header_type)
+void TLqModelPainting::AutoSizeColumnToFit(TLqColumn* column)
 {
-    View()->Paint(this, canvas, header_type);
-}
-
-void TLqColumn::AutoSizeToFit()
-{
-    ILqPaintHost* host = LqPaintHost(OwnerListview());
+    ILqPaintHost* host = LqPaintHost(column->OwnerListview());
     TCanvas* canvas = host != nullptr ? host->ScratchCanvas() : nullptr;
-    const TLqPaintInfoColumn* info = PaintInfo();
+    const TLqPaintInfoColumn* info = column->PaintInfo();
     if (canvas == nullptr || info == nullptr)
         return;
-    const int index = Index();
+    const int index = column->Index();
     int widest = 0;
-    TLqGroups* groups = ModelHost()->Groups();
+    TLqGroups* groups = column->ModelHost()->Groups();
     for (int g = 0; g < groups->Count(); ++g) {
         TLqGroup* group = groups->Groups(g);
         for (int i = 0; i < group->ItemCount(); ++i) {
@@ -139,12 +116,12 @@ void TLqColumn::AutoSizeToFit()
             int width = canvas->TextWidth(item->GetCaptions(index)) + 8;
             int image_w = 0;
             int image_h = 0;
-            view->GetImageSize(item, this, image_w, image_h, eikNormal);
+            view->GetImageSize(item, column, image_w, image_h, eikNormal);
             if (image_w > 0)
                 width += info->ImageIndent() + image_w;
             int state_w = 0;
             int state_h = 0;
-            view->GetImageSize(item, this, state_w, state_h, eikState);
+            view->GetImageSize(item, column, state_w, state_h, eikState);
             if (state_w > 0)
                 width += state_w;
             if (info->CheckType() != ectNone)
@@ -157,17 +134,17 @@ void TLqColumn::AutoSizeToFit()
         TLqGroups* groups;
         ~EndUpdate() noexcept(false) { groups->EndUpdate(true); }
     } end_update{groups};
-    SetWidth(widest);
+    column->SetWidth(widest);
     if (host->SelectionAppearance()->FullRowSelect())
         groups->Rebuild(true);
 }
 
-void TLqColumn::MakeVisible(TLqMakeVisiblePos position)
+void TLqModelPainting::MakeColumnVisible(TLqColumn* column, TLqMakeVisiblePos position)
 {
-    ILqPaintHost* host = LqPaintHost(OwnerListview());
-    if (host == nullptr || !Visible())
+    ILqPaintHost* host = LqPaintHost(column->OwnerListview());
+    if (host == nullptr || !column->Visible())
         return;
-    const TRect bounds = ViewRect();
+    const TRect bounds = column->ViewRect();
     const TRect view = host->ClientInViewportCoords();
     const int view_width = view.Width();
     if (bounds.Left >= view.Left && bounds.Right <= view.Right)
@@ -181,8 +158,8 @@ void TLqColumn::MakeVisible(TLqMakeVisiblePos position)
             bars->SetOffsetX(bounds.Left);
         return;
     case emvMiddle:
-        if (m_width < view_width)
-            bars->SetOffsetX(bounds.Left - (view_width - m_width) / 2);
+        if (column->Width() < view_width)
+            bars->SetOffsetX(bounds.Left - (view_width - column->Width()) / 2);
         return;
     case emvBottom:
         bars->SetOffsetX(bounds.Right - view_width);
@@ -190,36 +167,32 @@ void TLqColumn::MakeVisible(TLqMakeVisiblePos position)
     }
 }
 
-TLqPaintInfoBasic* TLqColumn::GetDefaultPaintInfo() const
+bool TLqModelPainting::ColumnEditAreaHitPt(TLqColumn* column, TPoint viewport_point)
 {
-    ILqModelHost* host = ModelHost();
-    return host != nullptr ? host->GetPaintInfoColumn() : nullptr;
+    return column->View()->EditAreaHitPt(column, viewport_point);
 }
 
-bool TLqColumn::EditAreaHitPt(TPoint viewport_point)
+bool TLqModelPainting::ColumnSelectionHit(TLqColumn* column, const TRect& rect,
+                                          TLqSelectHitType type)
 {
-    return View()->EditAreaHitPt(this, viewport_point);
+    return column->View()->SelectionHit(column, rect, type);
 }
 
-bool TLqColumn::SelectionHit(const TRect& rect, TLqSelectHitType type)
+bool TLqModelPainting::ColumnSelectionHitPt(TLqColumn* column, TPoint viewport_point,
+                                            TLqSelectHitType type)
 {
-    return View()->SelectionHit(this, rect, type);
+    return column->View()->SelectionHitPt(column, viewport_point, type);
 }
 
-bool TLqColumn::SelectionHitPt(TPoint viewport_point, TLqSelectHitType type)
+int TLqModelPainting::ColumnCaptionLines(const TLqColumn* column)
 {
-    return View()->SelectionHitPt(this, viewport_point, type);
+    return column->PaintInfo() != nullptr ? column->PaintInfo()->CaptionLines() : 1;
 }
 
-int TLqColumnStored::DetailCount() const
+void TLqModelPainting::SetColumnCaptionLines(TLqColumn* column, int value)
 {
-    return PaintInfo() != nullptr ? PaintInfo()->CaptionLines() : 1;
-}
-
-void TLqColumnStored::SetDetailCount(int value)
-{
-    if (PaintInfo() != nullptr)
-        PaintInfo()->SetCaptionLines(value);
+    if (column->PaintInfo() != nullptr)
+        column->PaintInfo()->SetCaptionLines(value);
 }
 
 }

@@ -8,6 +8,7 @@
 #include "listview/layout/rect_array.h"
 #include "listview/model/groups.h"
 #include "listview/painting/alpha_blender.h"
+#include "listview/painting/model_painting.h"
 #include "listview/painting/paint_host.h"
 #include "listview/painting/paint_info.h"
 #include "platform/gdi.h"
@@ -608,9 +609,10 @@ void TLqViewGroup::PaintImage(TLqGroup* group, TCanvas* canvas, TLqGroupMarginEd
 
 // ---- The group's painting --------------------------------------------------------------------
 
-void TLqGroup::Paint(TLqGroupMarginEdge edge, const TRect& obj_rect, TCanvas* canvas)
+void TLqModelPainting::PaintGroup(TLqGroup* group, TLqGroupMarginEdge edge, const TRect& obj_rect,
+                                  TCanvas* canvas)
 {
-    View()->Paint(this, edge, obj_rect, canvas);
+    group->View()->Paint(group, edge, obj_rect, canvas);
 }
 
 }

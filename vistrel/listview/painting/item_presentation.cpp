@@ -1,15 +1,15 @@
-// The members of items that ask their views and paint information: the view of an item
-// and its class, its place in its group's grid, its rectangles, painting, hit tests,
-// repainting and scrolling into view, the paint information's border and indent, and
-// the stored items' tile detail count. Defined with the views, which the model does not
-// include; the rest of the items is in model/items.cpp.
-#include "listview/model/items.h"
+// Painting's side of the items' members that ask their views and paint information
+// (ILqModelPainting): the view of an item and its class, its place in its group's grid,
+// its rectangles, painting, hit tests, repainting and scrolling into view, the paint
+// information's border and indent, and the stored items' tile detail count.
+#include "listview/painting/model_painting.h"
 
+#include "framework/controls.h"
 #include "listview/layout/grid_layout.h"
 #include "listview/layout/rect_array.h"
 #include "listview/layout/scrollbars.h"
 #include "listview/model/groups.h"
-#include "framework/controls.h"
+#include "listview/model/items.h"
 #include "listview/painting/item_view.h"
 #include "listview/painting/paint_host.h"
 #include "listview/painting/paint_info.h"
@@ -18,96 +18,102 @@ using namespace fw;
 
 namespace vistrel::listview {
 
-void TLqViewDeleter::operator()(TLqViewItem* view) const
+TLqModelPainting* LqModelPaintingObject()
+{
+    static TLqModelPainting object;
+    return &object;
+}
+
+void TLqModelPainting::FreeView(TLqViewItem* view)
 {
     delete view;
 }
 
-TLqPaintInfoItem* TLqItem::PaintInfo() const
+TLqPaintInfoItem* TLqModelPainting::ItemPaintInfo(TLqPaintInfoBasic* info)
 {
-    return static_cast<TLqPaintInfoItem*>(PaintInfoBasic());
+    return static_cast<TLqPaintInfoItem*>(info);
 }
 
-TLqPaintInfoBasic* TLqItem::GetDefaultPaintInfo() const
+TLqPaintInfoBasic* TLqModelPainting::DefaultItemPaintInfo(TCustomLqListview* listview)
 {
-    ILqPaintHost* host = LqPaintHost(OwnerListview());
+    ILqPaintHost* host = LqPaintHost(listview);
     return host != nullptr ? host->GetPaintInfoItem() : nullptr;
 }
 
-int TLqItem::ColumnPos() const
+namespace {
+
+// The item's cell in its group's grid, from its visible index: vertical views fill rows
+// of ColumnCount cells, the others columns of RowCount. {-1, -1} for a hidden item or one
+// without a group or a control.
+std::pair<int, int> grid_place(const TLqItem* item)
 {
-    TLqGroup* group = OwnerGroup();
-    ILqPaintHost* host = LqPaintHost(OwnerListview());
-    if (!Visible() || group == nullptr || host == nullptr)
-        return -1;
+    TLqGroup* group = item->OwnerGroup();
+    ILqPaintHost* host = LqPaintHost(item->OwnerListview());
+    if (!item->Visible() || group == nullptr || host == nullptr)
+        return {-1, -1};
     TLqGridGroup* grid = group->Grid();
-    // Vertical views fill rows of ColumnCount cells, the others columns of RowCount.
+    const int index = item->VisibleIndexInGroup();
     if (host->IsVertView())
-        return grid->ColumnCount() > 0 ? m_visible_index_in_group % grid->ColumnCount() : -1;
-    return grid->RowCount() > 0 ? m_visible_index_in_group / grid->RowCount() : -1;
+        return grid->ColumnCount() > 0
+                   ? std::pair{index % grid->ColumnCount(), index / grid->ColumnCount()}
+                   : std::pair{-1, -1};
+    return grid->RowCount() > 0 ? std::pair{index / grid->RowCount(), index % grid->RowCount()}
+                                : std::pair{-1, -1};
 }
 
-int TLqItem::RowPos() const
-{
-    TLqGroup* group = OwnerGroup();
-    ILqPaintHost* host = LqPaintHost(OwnerListview());
-    if (!Visible() || group == nullptr || host == nullptr)
-        return -1;
-    TLqGridGroup* grid = group->Grid();
-    if (host->IsVertView())
-        return grid->ColumnCount() > 0 ? m_visible_index_in_group / grid->ColumnCount() : -1;
-    return grid->RowCount() > 0 ? m_visible_index_in_group % grid->RowCount() : -1;
 }
 
-TLqViewItemClass TLqItem::GetDefaultViewClass()
+int TLqModelPainting::ItemColumnPos(const TLqItem* item)
 {
-    if (OwnerListview() == nullptr)
+    return grid_place(item).first;
+}
+
+int TLqModelPainting::ItemRowPos(const TLqItem* item)
+{
+    return grid_place(item).second;
+}
+
+TLqViewItemClass TLqModelPainting::DefaultItemViewClass(TCustomLqListview* listview)
+{
+    if (listview == nullptr)
         return TLqViewItem::ClassInfo();
-    return LqDefaultItemViewClass(LqPaintHost(OwnerListview())->View());
+    return LqDefaultItemViewClass(LqPaintHost(listview)->View());
 }
 
-TLqViewItemClass TLqItem::ViewClass()
+TLqViewItem* TLqModelPainting::ItemView(TLqItem* item, TLqViewItemClass wanted,
+                                        TLqViewPtr<TLqViewItem>& view)
 {
-    TLqViewItemClass view = nullptr;
-    if (ILqModelHost* host = ModelHost())
-        host->DoItemCustomView(this, LqPaintHost(OwnerListview())->View(), view);
-    if (view == nullptr)
-        view = GetDefaultViewClass();
-    return view;
-}
-
-TLqViewItem* TLqItem::View()
-{
-    TLqViewItemClass wanted = ViewClass();
     if (wanted->Create == nullptr)
         wanted = TLqViewItem::ClassInfo();
-    if (m_view && m_view->ClassType() != wanted)
-        m_view.reset();
-    if (!m_view)
-        m_view.reset(wanted->Create(OwnerGroup()));
-    return m_view.get();
+    if (view && view->ClassType() != wanted)
+        view.reset();
+    if (!view)
+        view.reset(wanted->Create(item->OwnerGroup()));
+    return view.get();
 }
 
-void TLqItem::ItemRectArray(TLqColumn* column, TCanvas* canvas, TLqRectArrayObject& rects)
+void TLqModelPainting::ItemRectArray(TLqItem* item, TLqColumn* column, TCanvas* canvas,
+                                     TLqRectArrayObject& rects)
 {
     rects = TLqRectArrayObject{};
-    View()->ItemRectArray(this, column, canvas, QString(), rects);
+    item->View()->ItemRectArray(item, column, canvas, QString(), rects);
 }
 
-void TLqItem::Paint(TCanvas* canvas, const TRect& viewport_clip_rect, TLqColumn* column,
-                    bool force_selection_rect_draw)
+void TLqModelPainting::PaintItem(TLqItem* item, TCanvas* canvas, const TRect& viewport_clip_rect,
+                                 TLqColumn* column, bool force_selection_rect_draw)
 {
-    View()->Paint(this, column, canvas, viewport_clip_rect, force_selection_rect_draw);
+    item->View()->Paint(item, column, canvas, viewport_clip_rect, force_selection_rect_draw);
 }
 
-bool TLqItem::HitTestAt(TPoint viewport_point, TLqItemHitTestInfoSet& hit_info)
+bool TLqModelPainting::ItemHitTestAt(TLqItem* item, TPoint viewport_point,
+                                     TLqItemHitTestInfoSet& hit_info)
 {
     hit_info = TLqItemHitTestInfoSet{};
-    ILqPaintHost* host = LqPaintHost(OwnerListview());
+    ILqPaintHost* host = LqPaintHost(item->OwnerListview());
     if (host == nullptr)
         return false;
     TLqRectArrayObject rects;
-    ItemRectArray(host->HeaderFirstVisibleColumn(), host->ScratchCanvas(), rects);
+    item->ItemRectArray(host->HeaderFirstVisibleColumn(), host->ScratchCanvas(), rects);
     TRect icon = rects.IconRect;
     const int indent = host->GetPaintInfoItem()->CaptionIndent();
     if (host->IsVertView())
@@ -129,30 +135,30 @@ bool TLqItem::HitTestAt(TPoint viewport_point, TLqItemHitTestInfoSet& hit_info)
     return !hit_info.Empty();
 }
 
-void TLqItem::Invalidate(bool immediate_update)
+void TLqModelPainting::InvalidateItem(TLqItem* item, bool immediate_update)
 {
-    ILqModelHost* host = ModelHost();
+    ILqModelHost* host = item->ModelHost();
     if (host == nullptr || !host->HasWindow())
         return;
-    ILqPaintHost* paint = LqPaintHost(OwnerListview());
+    ILqPaintHost* paint = LqPaintHost(item->OwnerListview());
     const TRect client =
         paint->Scrollbars()->MapWindowRectToViewRect(paint->HostControl()->ClientRect());
-    if (!LqIntersects(client, ViewRect()))
+    if (!LqIntersects(client, item->ViewRect()))
         return;
     TLqRectArrayObject rects;
-    ItemRectArray(nullptr, paint->ScratchCanvas(), rects);
+    item->ItemRectArray(nullptr, paint->ScratchCanvas(), rects);
     const TRect area = paint->Scrollbars()->MapViewRectToWindowRect(
-        LqUnion(rects.FocusChangeInvalidRect, ViewRect()));
+        LqUnion(rects.FocusChangeInvalidRect, item->ViewRect()));
     host->InvalidateWindowRect(&area, immediate_update);
 }
 
-void TLqItem::MakeVisible(TLqMakeVisiblePos position)
+void TLqModelPainting::MakeItemVisible(TLqItem* item, TLqMakeVisiblePos position)
 {
-    ILqPaintHost* host = LqPaintHost(OwnerListview());
-    if (!Visible() || host == nullptr)
+    ILqPaintHost* host = LqPaintHost(item->OwnerListview());
+    if (!item->Visible() || host == nullptr)
         return;
     TLqRectArrayObject rects;
-    ItemRectArray(host->HeaderFirstVisibleColumn(), host->ScratchCanvas(), rects);
+    item->ItemRectArray(host->HeaderFirstVisibleColumn(), host->ScratchCanvas(), rects);
     const TRect r = rects.BoundsRect;
     TRect v = host->ClientInViewportCoords();
     if (r.Left >= v.Left && r.Top >= v.Top && r.Right <= v.Right && r.Bottom <= v.Bottom)
@@ -187,76 +193,77 @@ void TLqItem::MakeVisible(TLqMakeVisiblePos position)
     }
 }
 
-int TLqItem::Border() const
+int TLqModelPainting::ItemBorder(const TLqItem* item)
 {
-    return PaintInfo()->Border();
+    return item->PaintInfo()->Border();
 }
 
-void TLqItem::SetBorder(int value)
+void TLqModelPainting::SetItemBorder(TLqItem* item, int value)
 {
     value = std::max(value, 0);
-    if (value == Border())
+    if (value == item->Border())
         return;
-    PaintInfo()->SetBorder(value);
-    Invalidate(false);
+    item->PaintInfo()->SetBorder(value);
+    item->Invalidate(false);
 }
 
-int TLqItem::CaptionIndent() const
+int TLqModelPainting::ItemCaptionIndent(const TLqItem* item)
 {
-    return PaintInfo()->CaptionIndent();
+    return item->PaintInfo()->CaptionIndent();
 }
 
-void TLqItem::SetCaptionIndent(int value)
+void TLqModelPainting::SetItemCaptionIndent(TLqItem* item, int value)
 {
     value = std::max(value, 0);
-    if (value == CaptionIndent())
+    if (value == item->CaptionIndent())
         return;
-    PaintInfo()->SetCaptionIndent(value);
-    Invalidate(false);
+    item->PaintInfo()->SetCaptionIndent(value);
+    item->Invalidate(false);
 }
 
-TColor TLqItem::BorderColor() const
+TColor TLqModelPainting::ItemBorderColor(const TLqItem* item)
 {
-    return PaintInfo()->BorderColor();
+    return item->PaintInfo()->BorderColor();
 }
 
-void TLqItem::SetBorderColor(TColor value)
+void TLqModelPainting::SetItemBorderColor(TLqItem* item, TColor value)
 {
-    if (value == BorderColor())
+    if (value == item->BorderColor())
         return;
-    PaintInfo()->SetBorderColor(value);
-    Invalidate(false);
+    item->PaintInfo()->SetBorderColor(value);
+    item->Invalidate(false);
 }
 
-bool TLqItem::AllowDrag(TPoint viewport_point)
+bool TLqModelPainting::ItemAllowDrag(TLqItem* item, TPoint viewport_point)
 {
-    return View()->AllowDrag(this, viewport_point);
+    return item->View()->AllowDrag(item, viewport_point);
 }
 
-bool TLqItem::EditAreaHitPt(TPoint viewport_point)
+bool TLqModelPainting::ItemEditAreaHitPt(TLqItem* item, TPoint viewport_point)
 {
-    return View()->EditAreaHitPt(this, viewport_point);
+    return item->View()->EditAreaHitPt(item, viewport_point);
 }
 
-bool TLqItem::SelectionHit(const TRect& rect, TLqSelectHitType type)
+bool TLqModelPainting::ItemSelectionHit(TLqItem* item, const TRect& rect, TLqSelectHitType type)
 {
-    return View()->SelectionHit(this, rect, type);
+    return item->View()->SelectionHit(item, rect, type);
 }
 
-bool TLqItem::SelectionHitPt(TPoint viewport_point, TLqSelectHitType type)
+bool TLqModelPainting::ItemSelectionHitPt(TLqItem* item, TPoint viewport_point,
+                                          TLqSelectHitType type)
 {
-    return View()->SelectionHitPt(this, viewport_point, type);
+    return item->View()->SelectionHitPt(item, viewport_point, type);
 }
 
-int TLqItemStored::DetailCount() const
+int TLqModelPainting::TileDetailCount(TCustomLqListview* listview)
 {
-    ILqPaintHost* host = LqPaintHost(OwnerListview());
+    ILqPaintHost* host = LqPaintHost(listview);
     return host != nullptr ? host->GetPaintInfoItem()->TileDetailCount() : 0;
 }
 
-void TLqItemStored::SetDetailCount(int value)
+void TLqModelPainting::SetTileDetailCount(TCustomLqListview* listview, int value)
 {
-    if (ILqPaintHost* host = LqPaintHost(OwnerListview()))
+    if (ILqPaintHost* host = LqPaintHost(listview))
         host->GetPaintInfoItem()->SetTileDetailCount(value);
 }
 

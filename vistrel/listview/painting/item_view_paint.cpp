@@ -466,37 +466,4 @@ void TLqViewItem::PaintImage(TLqItem* item, TLqColumn* column, const QString&,
         draw_image(list, index, dc, target, image_style(owner, item, column, overlay));
 }
 
-// ---- The check-box painter of every view -----------------------------------------------------
-
-void TLqOwnedPersistentView::PaintCheckBox(TLqCheckType check_type, TCustomLqListview*, int size,
-                                           TLqCollectionItem*, bool, bool, bool check_flat,
-                                           bool pressed, bool checked, bool enabled,
-                                           const TRect& check_rect, TCanvas* canvas)
-{
-    // Visual themes are never in use here, so the classic glyphs draw every box.
-    if (canvas == nullptr || (check_type != ectBox && check_type != ectRadio))
-        return;
-    const TPoint pos{check_rect.Left, check_rect.Top};
-    // The edges in the painter's order: outer top-left, outer bottom-right, inner
-    // top-left, inner bottom-right.
-    TColor edges[4];
-    if (check_flat) {
-        const TColor edge = enabled ? TColor(0) : clBtnShadow;
-        std::fill(std::begin(edges), std::end(edges), edge);
-    } else {
-        edges[0] = clBtnShadow;
-        edges[1] = clBtnHighlight;
-        edges[2] = cl3DDkShadow;
-        edges[3] = cl3DLight;
-    }
-    const TColor pressed_face = clBtnFace;
-    const TColor face = enabled ? clWhite : clBtnFace;
-    if (check_type == ectBox)
-        DrawCheckBoxGlyphs(canvas, pos, size, face, pressed_face, edges[0], edges[1], edges[2],
-                           edges[3], checked, enabled, pressed);
-    else
-        DrawRadioButtonGlyphs(canvas, pos, size, face, pressed_face, edges[0], edges[1], edges[2],
-                              edges[3], checked, enabled, pressed);
-}
-
 }

@@ -5,6 +5,7 @@
 #define VISTREL_LISTVIEW_PAINTING_PAINT_HOST_H
 
 #include "framework/types.h"
+#include "listview/model/layer_link.h"
 #include "listview/layout/layout_host.h"
 #include "listview/model/lq_types.h"
 
@@ -74,9 +75,12 @@ public:
     virtual void DoItemPaintText(TLqItem* item, int position, fw::TCanvas* canvas) = 0;
 };
 
-// The paint host of a control, the control itself (nullptr for none); defined with the
-// control, where the conversion is known.
-ILqPaintHost* LqPaintHost(TCustomLqListview* listview);
+// The paint host of a control, the control itself (nullptr for none), through the
+// conversion the control hands over (layer_link.h).
+inline ILqPaintHost* LqPaintHost(TCustomLqListview* listview)
+{
+    return TLqConversion<ILqPaintHost, TCustomLqListview>::Of(listview);
+}
 
 }
 

@@ -1,6 +1,7 @@
 #include "listview/painting/paint_info.h"
 
 #include "listview/model/groups.h"
+#include "listview/painting/model_painting.h"
 #include "listview/painting/paint_host.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace vistrel::listview {
 
 // ---- TLqPaintInfoBasic -----------------------------------------------------------------------
 
-void LqFreePaintInfo(TLqPaintInfoBasic* info)
+void TLqModelPainting::FreePaintInfo(TLqPaintInfoBasic* info)
 {
     Free(info);
 }

@@ -1,8 +1,9 @@
-// Walks over the groups and their items, and the rectangle and point queries.
-#include "listview/layout/grid_layout.h"
-#include "listview/layout/layout_host.h"
+// Walks over the groups and their items, and the rectangle and point queries; what they
+// need of the grids is asked through ILqModelLayout (presentation.h).
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
+#include "listview/model/model_host.h"
+#include "listview/model/presentation.h"
 
 using namespace fw;
 
@@ -170,7 +171,7 @@ bool TLqGroups::has_kind(TLqItem* item, Kind kind) const
         // The column starts at 0; the handler's answer for it is not used.
         int column = 0;
         bool allow = true;
-        if (ILqLayoutHost* host = LqLayoutHost(OwnerListview()))
+        if (ILqModelHost* host = ModelHost())
             host->DoItemEditBegin(item, column, allow);
         return allow;
     }
@@ -252,7 +253,7 @@ TLqGroup* TLqGroups::NextGroupInRect(TLqGroup* group, const TRect& viewport_rect
 
 TRect TLqGroups::item_test_rect(TLqItem* item) const
 {
-    const ILqLayoutHost* host = LqLayoutHost(OwnerListview());
+    const ILqModelHost* host = ModelHost();
     if (host != nullptr && host->View() == elsReport) {
         TRect row = host->HeaderViewRect();
         row.Top = item->ViewRect().Top;
@@ -278,10 +279,11 @@ TLqItem* TLqGroups::first_item_in_group_rect(TLqGroup* group, const TRect& viewp
 {
     // The grid's cells or rows give the item at once while the layout is the one they
     // came from and of the view whose test rectangle (item_test_rect) the grid knows.
-    const ILqLayoutHost* host = LqLayoutHost(OwnerListview());
+    const ILqModelHost* host = ModelHost();
     TLqGridGroup* grid = group->current_grid();
-    if (m_layout_current && grid != nullptr && host != nullptr && grid->ViewStyle() == host->View())
-        if (const std::optional<TLqItem*> found = grid->FirstItemInRectByCells(viewport_rect))
+    if (m_layout_current && grid != nullptr && host != nullptr)
+        if (const std::optional<TLqItem*> found =
+                LqModelLayout().FirstItemInRectByCells(grid, host->View(), viewport_rect))
             return *found;
     for (int i = 0; i < group->ItemCount(); ++i) {
         TLqItem* item = group->Item(i);
@@ -295,7 +297,7 @@ TLqItem* TLqGroups::NextItemInRect(TLqItem* item, const TRect& viewport_rect) co
 {
     if (item == nullptr || item->OwnerGroup() == nullptr)
         return nullptr;
-    const ILqLayoutHost* host = LqLayoutHost(OwnerListview());
+    const ILqModelHost* host = ModelHost();
     const bool report = host != nullptr && host->View() == elsReport;
     const bool vertical = host == nullptr || host->IsVertView();
     TLqGroup* group = item->OwnerGroup();
@@ -342,7 +344,7 @@ TLqItem* TLqGroups::AdjacentItem(TLqItem* item, TLqAdjacentCellDir direction) co
 {
     if (item == nullptr || item->OwnerGroup() == nullptr)
         return nullptr;
-    return item->OwnerGroup()->Grid()->AdjacentItem(item, direction);
+    return LqModelLayout().AdjacentItem(item->OwnerGroup()->Grid(), item, direction);
 }
 
 }
