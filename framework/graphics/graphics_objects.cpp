@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 namespace fw {
 namespace {
@@ -19,6 +20,17 @@ COLORREF pen_brush_colour(TColor color)
 void delete_retired(std::vector<HGDIOBJ>& retired)
 {
     std::erase_if(retired, [](HGDIOBJ handle) { return DeleteObject(handle) != FALSE; });
+}
+
+// The source as an object of the class, or null. Painters copy pens, brushes and fonts
+// of the class itself several times per cell: an exact type match spares the cast's
+// walk of the class tree.
+template <typename Kind>
+Kind* same_kind(TPersistent* source)
+{
+    if (source != nullptr && typeid(*source) == typeid(Kind))
+        return static_cast<Kind*>(source);
+    return dynamic_cast<Kind*>(source);
 }
 
 template <typename Handle>
@@ -146,7 +158,7 @@ HPEN TPen::Handle()
 
 void TPen::Assign(TPersistent* source)
 {
-    if (auto* pen = dynamic_cast<TPen*>(source); pen != nullptr) {
+    if (auto* pen = same_kind<TPen>(source); pen != nullptr) {
         // As the setters do, an equal pen is no change: its handle stays.
         if (pen == this || (m_color == pen->m_color && m_width == pen->m_width &&
                             m_style == pen->m_style && m_mode == pen->m_mode))
@@ -233,7 +245,7 @@ HBRUSH TBrush::Handle()
 
 void TBrush::Assign(TPersistent* source)
 {
-    if (auto* brush = dynamic_cast<TBrush*>(source); brush != nullptr) {
+    if (auto* brush = same_kind<TBrush>(source); brush != nullptr) {
         if (brush == this || (m_color == brush->m_color && m_style == brush->m_style))
             return;
         m_color = brush->m_color;
@@ -330,7 +342,7 @@ HFONT TFont::Handle()
 
 void TFont::Assign(TPersistent* source)
 {
-    if (auto* font = dynamic_cast<TFont*>(source); font != nullptr) {
+    if (auto* font = same_kind<TFont>(source); font != nullptr) {
         if (font == this)
             return;
         // Painters assign a font per cell: an equal font is no change, and one that

@@ -181,10 +181,13 @@ PLATFORM_API int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) noexcept
         const Region* given = object_of_kind<Region>(region);
         if (given == nullptr || mode < RGN_AND || mode > RGN_COPY)
             return ERROR;
+        if (mode == RGN_COPY) {
+            dc->set_clip(given->region());
+            return kind_of_region(given->region());
+        }
         const Surface& surface = dc->read_surface();
         const QRegion current = dc->clip().value_or(QRegion(0, 0, surface.width, surface.height));
-        const QRegion result =
-            mode == RGN_COPY ? given->region() : combined(current, given->region(), mode);
+        const QRegion result = combined(current, given->region(), mode);
         dc->set_clip(result);
         return kind_of_region(result);
     } catch (const std::bad_alloc&) {

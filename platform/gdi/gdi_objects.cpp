@@ -510,20 +510,19 @@ void DeviceContext::take_surface(const Surface& surface)
     const auto top_of = [&](ClipMask& mask) {
         return mask.bytes.data() + (stride < 0 ? size - row_span : 0);
     };
-    // A mask of the region, else the one that takes the fewest pixels to make over
-    // (the less recently used of two alike): changed in the pixels that differ, or afresh
-    // when that would be more than all of them. A header cut into column boxes between
-    // two clips of the rows below it thus changes the mask the boxes had, not the rows'.
+    // A mask of the region, else one made over: one that does not fit the surface (it
+    // serves no clip of it), else the one that differs from the region in fewer pixels
+    // (the less recently used of two alike), so that a header cut into column boxes
+    // between two clips of the rows below it changes the mask the boxes had, not the
+    // rows'. It is changed in the pixels that differ, or afresh when that would be more
+    // than all of them.
     ClipMask* chosen = nullptr;
     for (ClipMask& mask : m_clip_masks)
         if (fits(mask) && mask.region == wanted)
             chosen = &mask;
     if (chosen == nullptr) {
         const auto cost = [&](const ClipMask& mask) {
-            if (!fits(mask))
-                return static_cast<uint64_t>(size);
-            return std::min(static_cast<uint64_t>(area_of(mask.region.xored(wanted))),
-                            static_cast<uint64_t>(size) + 1);
+            return fits(mask) ? static_cast<uint64_t>(area_of(mask.region.xored(wanted))) : 0;
         };
         const uint64_t first = cost(m_clip_masks[0]);
         const uint64_t second = cost(m_clip_masks[1]);

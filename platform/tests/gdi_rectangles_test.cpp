@@ -174,32 +174,36 @@ TEST(FillRect, TakesThePixelsOfTheRectangleThatTheClipHolds)
         {"one pixel", {4, 4, 5, 5}},
     };
     // Two boxes side by side, a round one over them and a hole: rows of one, two and
-    // three runs.
-    HRGN clip = CreateRectRgn(2, 1, 9, 12);
+    // three runs; and a clip of one box.
+    HRGN runs = CreateRectRgn(2, 1, 9, 12);
     HRGN part = CreateRectRgn(12, 3, 22, 15);
-    CombineRgn(clip, clip, part, RGN_OR);
+    CombineRgn(runs, runs, part, RGN_OR);
     DeleteObject(part);
     part = CreateRoundRectRgn(6, 6, 16, 16, 10, 10);
-    CombineRgn(clip, clip, part, RGN_OR);
+    CombineRgn(runs, runs, part, RGN_OR);
     DeleteObject(part);
     part = CreateRectRgn(15, 5, 18, 8);
-    CombineRgn(clip, clip, part, RGN_DIFF);
+    CombineRgn(runs, runs, part, RGN_DIFF);
     DeleteObject(part);
-    for (const Case& c : cases) {
-        gdi_test::MemorySurface surface(24, 16);
-        surface.fill(kWhitePixel);
-        SelectClipRgn(surface.dc(), clip);
-        FillRect(surface.dc(), &c.fill, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        std::vector<std::string> expected;
-        for (int y = 0; y < surface.height(); ++y)
-            for (int x = 0; x < surface.width(); ++x)
-                if (const RECT pixel{x, y, x + 1, y + 1}; x >= c.fill.left && x < c.fill.right &&
-                                                          y >= c.fill.top && y < c.fill.bottom &&
-                                                          RectInRegion(clip, &pixel))
-                    expected.push_back(std::to_string(x) + "," + std::to_string(y));
-        EXPECT_EQ(surface.marked(kWhitePixel), expected) << c.name;
-    }
-    DeleteObject(clip);
+    HRGN box = CreateRectRgn(3, 2, 17, 12);
+    for (const HRGN clip : {runs, box})
+        for (const Case& c : cases) {
+            gdi_test::MemorySurface surface(24, 16);
+            surface.fill(kWhitePixel);
+            SelectClipRgn(surface.dc(), clip);
+            FillRect(surface.dc(), &c.fill, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            std::vector<std::string> expected;
+            for (int y = 0; y < surface.height(); ++y)
+                for (int x = 0; x < surface.width(); ++x)
+                    if (const RECT pixel{x, y, x + 1, y + 1};
+                        x >= c.fill.left && x < c.fill.right && y >= c.fill.top &&
+                        y < c.fill.bottom && RectInRegion(clip, &pixel))
+                        expected.push_back(std::to_string(x) + "," + std::to_string(y));
+            EXPECT_EQ(surface.marked(kWhitePixel), expected)
+                << c.name << (clip == box ? ", one box" : ", runs");
+        }
+    DeleteObject(runs);
+    DeleteObject(box);
 }
 
 TEST(Rectangles, RoundRectKeepsItsCornersOut)

@@ -372,8 +372,20 @@ PLATFORM_API int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) noexcept
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    if (colour.has_value())
-        fill(dc->surface(), box.left, box.top, box.right, box.bottom, *colour);
+    if (!colour.has_value())
+        return 1;
+    Surface surface = dc->surface();
+    // A clip of one rectangle (a cell, the rows below a header) cuts the box instead of
+    // being looked up pixel by pixel.
+    if (surface.clip != nullptr && dc->clip().has_value() && dc->clip()->rectCount() == 1) {
+        const QRect only = dc->clip()->boundingRect();
+        box.left = std::max<LONG>(box.left, only.left());
+        box.top = std::max<LONG>(box.top, only.top());
+        box.right = std::min<LONG>(box.right, only.left() + only.width());
+        box.bottom = std::min<LONG>(box.bottom, only.top() + only.height());
+        surface.clip = nullptr;
+    }
+    fill(surface, box.left, box.top, box.right, box.bottom, *colour);
     return 1;
 }
 

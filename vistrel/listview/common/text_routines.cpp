@@ -7,6 +7,7 @@
 #include "platform/user_paint.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vistrel::listview {
 
@@ -48,6 +49,37 @@ qsizetype units_at(const QString& text, qsizetype index)
                : 1;
 }
 
+// A text as it fits a width, with its extent.
+struct FittedText {
+    QString text;
+    int extent;
+};
+
+// The text, or as much of it as fits the width with an ellipsis after it; a text that
+// fits (as most do) is measured once.
+FittedText fit_with_ellipsis(HDC dc, const QString& text, int width)
+{
+    if (text.isEmpty())
+        return {text, 0};
+    const int whole = extent_of(dc, text);
+    if (whole <= width)
+        return {text, whole};
+    const QString ellipsis = QStringLiteral("...");
+    const int ellipsis_width = extent_of(dc, ellipsis);
+    qsizetype lo = 0;
+    qsizetype hi = text.size() - 1;
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (width < extent_of(dc, text.left(mid)) + ellipsis_width)
+            hi = mid - 1;
+        else
+            lo = mid;
+    }
+    QString shortened = text.left(lo) + ellipsis;
+    const int extent = extent_of(dc, shortened);
+    return {std::move(shortened), extent};
+}
+
 void draw_single_line(HDC dc, const QString& text, fw::TRect& rect, DrawTextFlags flags)
 {
     const TEXTMETRICA metrics = metrics_of(dc);
@@ -63,9 +95,11 @@ void draw_single_line(HDC dc, const QString& text, fw::TRect& rect, DrawTextFlag
     }
     int x = line.Left;
     const int y = line.Top;
-    const QString shown =
-        (flags & dtfEndEllipsis) != 0 ? ShortenWithEllipsis(dc, text, RectWidth(line)) : text;
-    const int cx = extent_of(dc, shown);
+    const FittedText fitted = (flags & dtfEndEllipsis) != 0
+                                  ? fit_with_ellipsis(dc, text, RectWidth(line))
+                                  : FittedText{text, extent_of(dc, text)};
+    const QString& shown = fitted.text;
+    const int cx = fitted.extent;
     if ((flags & dtfCenter) != 0)
         x += (RectWidth(line) - cx) / 2;
     else if ((flags & dtfRight) != 0)
@@ -200,22 +234,7 @@ int WrapTextToLines(HDC DC, const QString& Text, int Width, std::vector<QString>
 
 QString ShortenWithEllipsis(HDC DC, const QString& Text, int Width)
 {
-    if (Text.isEmpty())
-        return Text;
-    if (extent_of(DC, Text) <= Width)
-        return Text;
-    const QString ellipsis = QStringLiteral("...");
-    const int ellipsis_width = extent_of(DC, ellipsis);
-    qsizetype lo = 0;
-    qsizetype hi = Text.size() - 1;
-    while (lo < hi) {
-        const qsizetype mid = (lo + hi + 1) / 2;
-        if (Width < extent_of(DC, Text.left(mid)) + ellipsis_width)
-            hi = mid - 1;
-        else
-            lo = mid;
-    }
-    return Text.left(lo) + ellipsis;
+    return fit_with_ellipsis(DC, Text, Width).text;
 }
 
 void MeasureTextOnDC(const QString& Text, HDC DC, fw::TSize& Size)

@@ -22,6 +22,8 @@
 #include "listview/painting/paint_info.h"
 #include "platform/gdi.h"
 
+#include <optional>
+
 using namespace fw;
 
 namespace vistrel::listview {
@@ -128,11 +130,52 @@ enum class CellPaint {
     WholeRowClipped
 };
 
+// The clip of the rows, the header band cut off, that every cell of a report starts
+// from: worked out once a paint and selected again for each cell.
+class RowsClip {
+public:
+    explicit RowsClip(const PaintRun& run) : m_run(run)
+    {
+        run.control->ClipHeader(run.canvas, true);
+        m_region = CreateRectRgn(0, 0, 0, 0);
+        if (m_region == nullptr)
+            return;
+        const int taken = GetClipRgn(run.dc, m_region);
+        if (taken != 1) {
+            DeleteObject(m_region);
+            m_region = nullptr;
+        }
+        // Without a clip (no header band) there is none to select again.
+        m_taken = taken >= 0;
+    }
+    ~RowsClip()
+    {
+        if (m_region != nullptr)
+            DeleteObject(m_region);
+    }
+    RowsClip(const RowsClip&) = delete;
+    RowsClip& operator=(const RowsClip&) = delete;
+
+    void select() const
+    {
+        if (m_taken)
+            SelectClipRgn(m_run.dc, m_region);
+        else
+            m_run.control->ClipHeader(m_run.canvas, true);
+    }
+
+private:
+    const PaintRun& m_run;
+    HRGN m_region = nullptr;
+    bool m_taken = false;
+};
+
 // One cell of a report row; the column moves on to the next one in the rectangle.
-void paint_cell(const PaintRun& run, TLqColumn*& column, TLqItem* item, CellPaint how)
+void paint_cell(const PaintRun& run, const RowsClip& rows_clip, TLqColumn*& column, TLqItem* item,
+                CellPaint how)
 {
     const bool whole_row = how != CellPaint::Cell;
-    run.control->ClipHeader(run.canvas, true);
+    rows_clip.select();
     run.view_origin();
     if (how == CellPaint::WholeRowClipped) {
         const TRect cell = LqIntersect(item->ViewRect(), run.viewport);
@@ -142,19 +185,19 @@ void paint_cell(const PaintRun& run, TLqColumn*& column, TLqItem* item, CellPain
     column = run.control->Header()->NextColumnInRect(column, run.viewport);
 }
 
-void paint_report_row(const PaintRun& run, TLqItem* item)
+void paint_report_row(const PaintRun& run, const RowsClip& rows_clip, TLqItem* item)
 {
     TCustomLqListview* control = run.control;
     TLqSelectionManager* selection = control->Selection();
     TLqColumn* column = control->Header()->FirstColumnInRect(run.viewport);
     if (item->Selected() || item->Hilighted()) {
         if (selection->GroupSelections())
-            paint_cell(run, column, item, CellPaint::WholeRow);
+            paint_cell(run, rows_clip, column, item, CellPaint::WholeRow);
         else if (selection->FullRowSelect())
-            paint_cell(run, column, item, CellPaint::WholeRowClipped);
+            paint_cell(run, rows_clip, column, item, CellPaint::WholeRowClipped);
     }
     while (column != nullptr)
-        paint_cell(run, column, item, CellPaint::Cell);
+        paint_cell(run, rows_clip, column, item, CellPaint::Cell);
     if (!(selection->FullRowSelect() && control->Focused() && selection->UseFocusRect() &&
           item->Focused() && !run.selected_only))
         return;
@@ -171,19 +214,35 @@ void paint_report_row(const PaintRun& run, TLqItem* item)
     run.canvas->DrawFocusRect(focus);
 }
 
+// A focused item that overlaps its neighbours lies above them.
+void paint_overlapped_focus(const PaintRun& run)
+{
+    TLqItem* focused = run.control->Selection()->FocusedItem();
+    if (focused == nullptr || !focused->View()->OverlappedFocus())
+        return;
+    run.control->ClipHeader(run.canvas, true);
+    focused->View()->Paint(focused, nullptr, run.canvas, run.viewport, false);
+}
+
 void paint_items(const PaintRun& run)
 {
     TCustomLqListview* control = run.control;
     TLqGroups* groups = control->Groups();
     const bool report = control->View() == elsReport;
     TLqItem* item = groups->FirstItemInRect(run.viewport);
+    if (item == nullptr) {
+        paint_overlapped_focus(run);
+        return;
+    }
+    const std::optional<RowsClip> rows_clip =
+        report ? std::optional<RowsClip>(std::in_place, run) : std::nullopt;
     // A selection group that begins above the rectangle is painted from its first item,
     // so that its shape is whole.
-    if (item != nullptr && report && control->Selection()->GroupSelections() &&
-        item->SelectionGroup() != nullptr && item->SelectionGroup()->FirstItem != nullptr) {
+    if (report && control->Selection()->GroupSelections() && item->SelectionGroup() != nullptr &&
+        item->SelectionGroup()->FirstItem != nullptr) {
         TLqItem* first = item->SelectionGroup()->FirstItem;
         if (!run.selected_only || item->Selected())
-            paint_report_row(run, first);
+            paint_report_row(run, *rows_clip, first);
         if (item == first)
             item = groups->NextItemInRect(item, run.viewport);
     }
@@ -194,18 +253,13 @@ void paint_items(const PaintRun& run)
             continue;
         // A report row sets the clip for each of its cells.
         if (report) {
-            paint_report_row(run, item);
+            paint_report_row(run, *rows_clip, item);
             continue;
         }
         control->ClipHeader(run.canvas, true);
         item->View()->Paint(item, nullptr, run.canvas, run.viewport, false);
     }
-    // A focused item that overlaps its neighbours lies above them.
-    TLqItem* focused = control->Selection()->FocusedItem();
-    if (focused != nullptr && focused->View()->OverlappedFocus()) {
-        control->ClipHeader(run.canvas, true);
-        focused->View()->Paint(focused, nullptr, run.canvas, run.viewport, false);
-    }
+    paint_overlapped_focus(run);
 }
 
 void paint_grid_lines(const PaintRun& run)

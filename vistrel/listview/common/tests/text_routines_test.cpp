@@ -172,6 +172,10 @@ TEST_F(TextDC, MeasuresSingleLinesAsTheFlagsSay)
     const QString text = QStringLiteral("Wide caption text");
     const int cx = width_of(text);
     const int h = metrics().tmHeight;
+    // Too narrow for the text: placed by the width of what is shown.
+    const int narrow = width_of(QStringLiteral("Wide ca..."));
+    const int shortened = width_of(ShortenWithEllipsis(dc(), text, narrow));
+    ASSERT_LT(shortened, cx);
     struct Case {
         const char* what;
         fw::TRect given;
@@ -185,6 +189,18 @@ TEST_F(TextDC, MeasuresSingleLinesAsTheFlagsSay)
          dtfCenter | dtfRight,
          {10 + (290 - cx) / 2, 5, 10 + (290 - cx) / 2 + cx, 5 + h}},
         {"right", {10, 5, 300, 100}, dtfRight, {300 - cx, 5, 300, 5 + h}},
+        {"right, room for all",
+         {10, 5, 300, 100},
+         dtfRight | dtfEndEllipsis,
+         {300 - cx, 5, 300, 5 + h}},
+        {"right, shortened",
+         {10, 5, 10 + narrow, 100},
+         dtfRight | dtfEndEllipsis,
+         {10 + narrow - shortened, 5, 10 + narrow, 5 + h}},
+        {"centred, shortened",
+         {10, 5, 10 + narrow, 100},
+         dtfCenter | dtfEndEllipsis,
+         {10 + (narrow - shortened) / 2, 5, 10 + (narrow - shortened) / 2 + shortened, 5 + h}},
         {"bottom", {10, 5, 300, 100}, dtfBottom, {10, 100 - h, 10 + cx, 100}},
         {"middle",
          {10, 5, 300, 100},
