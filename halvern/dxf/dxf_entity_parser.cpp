@@ -175,19 +175,24 @@ bool EntityState::set_table_entry(int32_t code, const char* text) noexcept
     return m_line_type != 0 || text[0] == '\0' || same_text(text, "BYBLOCK");
 }
 
-bool EntityState::set_layer(const char* raw) noexcept
+bool EntityState::set_noted_layer(std::string_view raw) noexcept
 {
-    DXFNameMemo* memo = m_lookups.layer_memo;
+    const DXFNameMemo* memo = m_lookups.layer_memo;
     if (memo == nullptr || m_drawing == nullptr)
-        return set_table_entry(8, name_text(raw));
-    const LayerTableRec* table = &m_drawing->dxf_LayerTable;
-    if (const int32_t noted = memo->find(table, raw); noted > 0) {
-        m_layer = noted;
-        return true;
-    }
-    const bool found = set_table_entry(8, name_text(raw));
-    if (found)
-        memo->note(table, raw, m_layer);
+        return false;
+    const int32_t noted = memo->find(&m_drawing->dxf_LayerTable, raw);
+    if (noted <= 0)
+        return false;
+    m_layer = noted;
+    return true;
+}
+
+bool EntityState::set_layer(std::string_view raw, const char* text) noexcept
+{
+    const bool found = set_table_entry(8, name_text(text));
+    DXFNameMemo* memo = m_lookups.layer_memo;
+    if (found && memo != nullptr && m_drawing != nullptr)
+        memo->note(&m_drawing->dxf_LayerTable, raw, m_layer);
     return found;
 }
 
@@ -517,7 +522,7 @@ enum class EntityKind {
 };
 
 struct Keyword {
-    const char* name;
+    std::string_view name;
     EntityKind kind;
 };
 
@@ -554,11 +559,20 @@ constexpr Keyword kKeywords[] = {
     {"VIEWPORT", EntityKind::Viewport},
 };
 
-const Keyword* find_keyword(const char* name)
+const Keyword* find_keyword(std::string_view name)
 {
-    // Names that differ in their first character need no call.
+    // Names that differ in their length or first character need no comparison; the
+    // rest are a few bytes, compared in place.
+    const auto is_named = [name](std::string_view keyword) {
+        for (size_t i = 1; i < keyword.size(); ++i) {
+            if (name[i] != keyword[i])
+                return false;
+        }
+        return true;
+    };
     for (const Keyword& keyword : kKeywords) {
-        if (name[0] == keyword.name[0] && same_text(name, keyword.name))
+        if (name.size() == keyword.name.size() && name[0] == keyword.name[0] &&
+            is_named(keyword.name))
             return &keyword;
     }
     return nullptr;
@@ -656,9 +670,9 @@ void read_entity(EntityReader<Source>& reader, EntityKind kind)
 }
 
 template <typename Source>
-bool read_named_entity(EntityReader<Source>& reader, const char* name)
+bool read_named_entity(EntityReader<Source>& reader, std::string_view name)
 {
-    const Keyword* keyword = name != nullptr ? find_keyword(name) : nullptr;
+    const Keyword* keyword = find_keyword(name);
     if (keyword == nullptr)
         return false;
     try {
@@ -672,8 +686,8 @@ bool read_named_entity(EntityReader<Source>& reader, const char* name)
     return true;
 }
 
-template bool read_named_entity(EntityReader<StreamSource>& reader, const char* name);
-template bool read_named_entity(EntityReader<ListSource>& reader, const char* name);
+template bool read_named_entity(EntityReader<StreamSource>& reader, std::string_view name);
+template bool read_named_entity(EntityReader<ListSource>& reader, std::string_view name);
 
 }
 
@@ -688,8 +702,8 @@ int32_t DXFReadEntity(DXFDrawingRec* drawing, DXFGroupStream& groups, const Poin
         return 0;
     StreamSource source(*drawing, groups, result, *target, region);
     EntityReader<StreamSource> reader(source, drawing, offset, *vertexList, lookups);
-    // The name is looked up before the value buffer takes the entity's groups.
-    return read_named_entity(reader, groups.text()) ? 1 : 0;
+    // The name is looked up before the next group takes its place.
+    return read_named_entity(reader, groups.text_view()) ? 1 : 0;
 }
 
 int32_t DXFReadEntity(DXFDrawingRec* drawing, int32_t encoding, char* value, double offsetX,

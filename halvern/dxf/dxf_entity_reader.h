@@ -13,6 +13,8 @@
 //       take(code), then leaves the closing 0 group current; false when the groups ran
 //       out first (the entity is then cut off and makes no item).
 //   int32_t code() const; const char* text() const     the current group.
+//   std::string_view text_view() const                  (optional) text()'s characters,
+//                                                       valid until the next group.
 //   double real() const; int32_t integer() const        (optional) the current group's
 //                                                       number, as StrToDouble and
 //                                                       StrToLong read the text.
@@ -104,6 +106,7 @@ public:
 
     int32_t code() const noexcept { return m_groups.code(); }
     const char* text() const noexcept { return m_groups.text(); }
+    std::string_view text_view() const noexcept { return m_groups.text_view(); }
     // Numbers straight from the stream: the values StrToDouble and StrToLong give for
     // the text, without making the text.
     double real() const noexcept { return m_groups.real(); }
@@ -157,9 +160,13 @@ public:
     // colour 7, the colour such a layer has in the program that wrote the file. false
     // when the table had no room for a new name.
     bool set_table_entry(int32_t code, const char* text) noexcept;
-    // The layer (code 8) whose name raw is as the file spells it: set_table_entry of
-    // its decoded name, answered from the lookups' memo of names where it holds raw.
-    bool set_layer(const char* raw) noexcept;
+    // The layer (code 8) whose name is raw as the file spells it, when the lookups'
+    // memo of names holds raw: true, the layer set; else false, nothing changed.
+    bool set_noted_layer(std::string_view raw) noexcept;
+    // The layer (code 8) whose name is raw as the file spells it, text the same
+    // characters as a C string: set_table_entry of its decoded name, noted in the
+    // lookups' memo.
+    bool set_layer(std::string_view raw, const char* text) noexcept;
     void set_colour(int32_t colour) noexcept { m_colour = colour; }
     // Group 67: 1 puts the entity into a layout (paper space), 0 into the model.
     void set_space(int32_t space) noexcept { m_space = space != 0 ? 1u : 0u; }
@@ -242,6 +249,14 @@ public:
 
     int32_t code() const noexcept { return m_source.code(); }
     const char* text() const noexcept { return m_source.text(); }
+    // The characters of text(), without copying them where the source can.
+    std::string_view text_view() const noexcept
+    {
+        if constexpr (requires(const Source& source) { source.text_view(); })
+            return m_source.text_view();
+        else
+            return std::string_view(text());
+    }
     bool is_group(int32_t code, const char* name) const noexcept;
 
     // StrToDouble and StrToLong of the text, from the source when it has a faster way.
@@ -280,10 +295,13 @@ public:
     bool take_common() noexcept
     {
         switch (code()) {
-        case 8:
-            if (!set_layer(text()))
+        case 8: {
+            // Most layers are found from the name as it lies in the file, uncopied.
+            const std::string_view raw = text_view();
+            if (!set_noted_layer(raw) && !set_layer(raw, text()))
                 fail();
             return true;
+        }
         case 6:
             if (!set_table_entry(code(), name_text(text())))
                 fail();
@@ -404,7 +422,7 @@ void mtext_shown_text(std::string_view raw, std::string& shown);
 // false, reading nothing, when no keyword matches. Memory that
 // runs out on the way is noted with the source's fail().
 template <typename Source>
-[[nodiscard]] bool read_named_entity(EntityReader<Source>& reader, const char* name);
+[[nodiscard]] bool read_named_entity(EntityReader<Source>& reader, std::string_view name);
 
 }
 

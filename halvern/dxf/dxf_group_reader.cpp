@@ -21,7 +21,6 @@
 
 #include "dxf/dxf_group_reader_numbers.h"
 #include "model/make_error.h"
-#include "model/same_text.h"
 #include "platform/internal/byte_cursor.h"
 
 #include "osmark/errors.h"
@@ -969,6 +968,11 @@ void DXFGroupStream::make_text() noexcept
         std::memcpy(m_value, m_line, static_cast<size_t>(m_line_length));
         m_value[m_line_length] = '\0';
         break;
+    case Form::View:
+        std::memcpy(m_value, m_line, static_cast<size_t>(m_line_length));
+        m_value[m_line_length] = '\0';
+        m_stripped = DXFStrippedEnds{};
+        break;
     case Form::StringLine: {
         // The line lies in the stream's buffer, which is readable up to its unread
         // bytes' end. A NUL in the line ends its text.
@@ -1004,6 +1008,7 @@ double DXFGroupStream::real() noexcept
     case Form::Integer:
         return static_cast<double>(m_integer);
     case Form::StringLine:
+    case Form::View:
         make_text();
         break;
     case Form::Text:
@@ -1020,6 +1025,7 @@ int32_t DXFGroupStream::integer() noexcept
     case Form::Integer:
         return m_integer;
     case Form::StringLine:
+    case Form::View:
     case Form::Real:
     case Form::Text:
         break;
@@ -1027,9 +1033,19 @@ int32_t DXFGroupStream::integer() noexcept
     return DXFTextInteger(text(), static_cast<size_t>(m_size - 1));
 }
 
-bool DXFGroupStream::is(int32_t code, const char* text_value) noexcept
+std::string_view DXFGroupStream::find_text_view() noexcept
 {
-    return m_code == code && same_text(text(), text_value);
+    if (m_form == Form::StringLine) {
+        const auto length = static_cast<size_t>(m_line_length);
+        if (length == 0 ||
+            (!is_stripped_space(m_line[0]) && !is_stripped_space(m_line[length - 1]) &&
+             length_within(m_line, length) == length)) {
+            m_form = Form::View;
+            return {m_line, length};
+        }
+    }
+    const char* value = text();
+    return {value, std::strlen(value)};
 }
 
 // ---------------------------------------------------------------------------------------

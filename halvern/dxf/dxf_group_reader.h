@@ -12,6 +12,8 @@
 #define HALVERN_MODEL_DXF_GROUP_READER_H
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "halvern/dxf_groups.h"
 #include "osmark/files.h"
@@ -112,8 +114,25 @@ public:
             make_text();
         return m_stripped;
     }
+    // The characters of text() as a view that holds until the next group: the value's
+    // line where it lies in the stream's buffer when text() would take it unchanged
+    // (nothing to strip at its ends, no NUL in it), so that names are compared without
+    // being copied; else the text that text() makes.
+    std::string_view text_view() noexcept
+    {
+        if (m_form == Form::View)
+            return {m_line, static_cast<size_t>(m_line_length)};
+        return find_text_view();
+    }
     // The current group has this code and this text.
-    bool is(int32_t code, const char* text) noexcept;
+    bool is(int32_t code, std::string_view text) noexcept
+    {
+        if (m_code != code)
+            return false;
+        const std::string_view value = text_view();
+        return value.size() == text.size() &&
+               std::memcmp(value.data(), text.data(), text.size()) == 0;
+    }
 
     FileHandle& stream() const noexcept { return m_stream; }
     int32_t encoding() const noexcept { return m_encoding; }
@@ -121,12 +140,13 @@ public:
 
 private:
     // Where the current value is: the text in the buffer, a line in the stream's
-    // buffer (an ASCII number, or an ASCII string still to be stripped and cut at a
-    // NUL), or a number of a binary file.
+    // buffer (an ASCII number, an ASCII string still to be stripped and cut at a NUL,
+    // or one found to be its own text), or a number of a binary file.
     enum class Form : uint8_t {
         Text,
         Line,
         StringLine,
+        View,
         Real,
         Integer
     };
@@ -143,6 +163,7 @@ private:
     bool take_line(const char*& line, int32_t& length) noexcept;
     [[gnu::noinline]] bool take_line_slowly(const char*& line, int32_t& length) noexcept;
     void make_text() noexcept;
+    std::string_view find_text_view() noexcept;
     void count_one() noexcept
     {
         // A file of more than 2^31 lines keeps the last number rather than wrapping.

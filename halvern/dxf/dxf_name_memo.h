@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 
 namespace halvern {
 
@@ -29,19 +30,19 @@ public:
     static constexpr size_t kLongest = 59;
 
     // The index noted for raw in table, 0 when there is none.
-    int32_t find(const void* table, const char* raw) const noexcept
+    int32_t find(const void* table, std::string_view raw) const noexcept
     {
         if (m_slots == nullptr || table != m_table)
             return 0;
-        const size_t length = std::strlen(raw);
+        const size_t length = raw.size();
         if (length > kLongest)
             return 0;
-        const size_t first = slot_of(raw, length);
+        const size_t first = slot_of(raw.data(), length);
         for (size_t probe = 0; probe < kProbes; ++probe) {
             const Slot& slot = m_slots[(first + probe) & (kSlots - 1)];
             if (slot.length == kEmpty)
                 return 0;
-            if (slot.length == length && std::memcmp(slot.name, raw, length) == 0)
+            if (slot.length == length && std::memcmp(slot.name, raw.data(), length) == 0)
                 return slot.index;
         }
         return 0;
@@ -50,9 +51,9 @@ public:
     // Notes that raw is at index (above 0) of table; a memo of another table forgets
     // that one's names first. Without memory for the slots, or room near the name's
     // own slot, nothing is noted.
-    void note(const void* table, const char* raw, int32_t index) noexcept
+    void note(const void* table, std::string_view raw, int32_t index) noexcept
     {
-        const size_t length = std::strlen(raw);
+        const size_t length = raw.size();
         if (index <= 0 || length > kLongest)
             return;
         if (table != m_table)
@@ -63,15 +64,15 @@ public:
                 return;
         }
         m_table = table;
-        const size_t first = slot_of(raw, length);
+        const size_t first = slot_of(raw.data(), length);
         for (size_t probe = 0; probe < kProbes; ++probe) {
             Slot& slot = m_slots[(first + probe) & (kSlots - 1)];
-            if (slot.length == length && std::memcmp(slot.name, raw, length) == 0)
+            if (slot.length == length && std::memcmp(slot.name, raw.data(), length) == 0)
                 return;
             if (slot.length != kEmpty)
                 continue;
             slot.length = static_cast<uint8_t>(length);
-            std::memcpy(slot.name, raw, length);
+            std::memcpy(slot.name, raw.data(), length);
             slot.index = index;
             return;
         }

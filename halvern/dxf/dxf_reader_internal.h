@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "halvern/drawing.h"
 #include "halvern/dxf_groups.h"
@@ -101,8 +102,8 @@ private:
 
     bool next() noexcept { return m_groups.next(); }
     int32_t code() const noexcept { return m_groups.code(); }
-    bool is(int32_t code, const char* text) noexcept { return m_groups.is(code, text); }
-    bool is_zero(const char* text) noexcept { return m_groups.code() == 0 && m_groups.is(0, text); }
+    bool is(int32_t code, std::string_view text) noexcept { return m_groups.is(code, text); }
+    bool is_zero(std::string_view text) noexcept { return m_groups.is(0, text); }
     // The current group is a 0 group; the entity parser takes it when it knows it.
     bool read_entity(const Point3DRec& offset, ItemBufferRec& target) noexcept;
     // Reads and drops groups up to the next 0 group; false when the groups ran out.

@@ -627,7 +627,8 @@ TEST(DxfReader, EntitiesLandOnTheLayerOfTheirNameWhateverCameBefore)
     // Layer names as entities give them and the layer each must land on, met again and
     // again in turn among many others: names that differ in case, in their middle only,
     // by a character at the end, longer than any buffer (cut to the value buffer),
-    // spelt with an escape, and empty (the automatic layer).
+    // spelt with an escape, empty (the automatic layer), padded with blanks or tabs and
+    // cut by a NUL, which the name loses.
     const std::string long_name(70, 'L');
     const std::string cut_name(DXF_GROUP_VALUE_SIZE + 200, 'C');
     const std::string cut_layer = cut_name.substr(0, DXF_GROUP_VALUE_SIZE - 1);
@@ -647,6 +648,10 @@ TEST(DxfReader, EntitiesLandOnTheLayerOfTheirNameWhateverCameBefore)
         {"\\U+0041BC", "ABC"},
         {"ABC", "ABC"},
         {"0", "0"},
+        {" WALLS", "WALLS"},
+        {"WALLS\t ", "WALLS"},
+        {std::string("WALLS\0-OLD", 10), "WALLS"},
+        {std::string("WALLS-NEW\0", 10), "WALLS-NEW"},
     };
     // More names than a drawing usually has layers.
     for (int i = 0; i < 700; ++i)
@@ -658,8 +663,11 @@ TEST(DxfReader, EntitiesLandOnTheLayerOfTheirNameWhateverCameBefore)
             // Each round in another order, the same name twice in a row now and then.
             const auto& [raw, layer] = names[(i * (round + 1) * 7) % names.size()];
             const int repeats = i % 5 == 0 ? 2 : 1;
+            // The entity's name padded or cut as the layers' names are, now and then.
+            const std::string point_names[] = {"POINT", " POINT", "POINT\t",
+                                               std::string("POINT\0S", 7)};
             for (int r = 0; r < repeats; ++r) {
-                entities.push_back({0, "POINT"});
+                entities.push_back({0, point_names[(i + r) % 4]});
                 entities.push_back({8, raw});
                 expected.push_back(layer);
             }
@@ -2154,35 +2162,107 @@ struct ReadGroup {
     double real;
     int32_t integer;
     int32_t line;
+    std::string view;
+    halvern::DXFStrippedEnds stripped;
 };
 
-// Every group of a stream, its number asked for before its text.
-std::vector<ReadGroup> read_groups(FileHandle* stream)
+// What a group is asked for first: its number, which a line of the stream's buffer
+// gives where it lies, or the view of its text, which may be that line itself.
+enum class FirstAsked {
+    Number,
+    View
+};
+
+// Every group of a stream, its number and its text's view asked for before its text,
+// in the given order; the view must hold the text's characters and is() must agree.
+std::vector<ReadGroup> read_groups(FileHandle* stream, FirstAsked first = FirstAsked::Number)
 {
     halvern::DXFLineCounter = 0;
     char value[DXF_GROUP_VALUE_SIZE];
     halvern::DXFGroupStream groups(*stream, halvern::DXFDetectBinary(stream), value);
     std::vector<ReadGroup> read;
     while (groups.next()) {
+        std::string view;
+        if (first == FirstAsked::View)
+            view = groups.text_view();
         const double real = groups.real();
         const int32_t integer = groups.integer();
+        if (first == FirstAsked::Number)
+            view = groups.text_view();
+        const halvern::DXFStrippedEnds stripped = groups.stripped_ends();
+        const std::string text = groups.text();
+        EXPECT_EQ(view, text) << "code " << groups.code();
+        EXPECT_TRUE(groups.is(groups.code(), text)) << text;
+        EXPECT_FALSE(groups.is(groups.code(), text + " ")) << text;
         read.push_back(
-            ReadGroup{groups.code(), groups.text(), real, integer, halvern::DXFLineCounter});
+            ReadGroup{groups.code(), text, real, integer, halvern::DXFLineCounter, view, stripped});
     }
     EXPECT_FALSE(groups.next()) << "the groups stay ended";
     EXPECT_EQ(groups.code(), 0);
     return read;
 }
 
+// The groups of bytes read from memory, then through a file's buffer of every small
+// size and of sizes about the 64 bytes whose line ends are looked for at once: the same
+// groups, texts, views, numbers and lines wherever a buffer ends.
+void read_groups_through_buffers_of_every_size(const std::string& bytes, FirstAsked first,
+                                               const TempFolder& folder)
+{
+    dxf_test::MemoryStream memory(bytes);
+    const std::vector<ReadGroup> expected = read_groups(memory.get(), first);
+    ASSERT_GE(expected.size(), 9u);
+    for (const ReadGroup& group : expected) {
+        SCOPED_TRACE(group.code);
+        EXPECT_TRUE(same_double(group.real, StrToDouble(group.text.c_str(), nullptr)));
+        EXPECT_EQ(group.integer, StrToLong(group.text.c_str(), nullptr, 10));
+    }
+    const std::string path = folder.write("groups.dxf", bytes);
+    std::vector<int32_t> sizes;
+    for (int32_t size = 1; size <= 40; ++size)
+        sizes.push_back(size);
+    for (const int32_t size : {63, 64, 65, 66, 67, 70, 79, 96, 97, 100, 128, 129, 130, 200, 4096})
+        sizes.push_back(size);
+    for (const int32_t size : sizes) {
+        SCOPED_TRACE(size);
+        FileHandle* stream = Open(path.c_str(), FileModeRead);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(SetVBuf(stream, nullptr, 0, size), 1);
+        const std::vector<ReadGroup> read = read_groups(stream, first);
+        Close(stream);
+        ASSERT_EQ(read.size(), expected.size());
+        for (size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].code, expected[i].code);
+            EXPECT_EQ(read[i].text, expected[i].text);
+            EXPECT_EQ(read[i].view, expected[i].view);
+            EXPECT_TRUE(same_double(read[i].real, expected[i].real));
+            EXPECT_EQ(read[i].integer, expected[i].integer);
+            EXPECT_EQ(read[i].line, expected[i].line);
+            int32_t type = 0;
+            halvern::DXFGroupValueType(read[i].code, &type);
+            if (type == DXFValueString) {
+                EXPECT_EQ(read[i].stripped.start, expected[i].stripped.start);
+                EXPECT_EQ(read[i].stripped.end, expected[i].stripped.end);
+            }
+        }
+    }
+}
+
 TEST(DxfGroupStream, NumbersAreWhatTheirTextGivesThroughBuffersOfEverySize)
 {
+    // Every kind of line end, padded and signed codes, numbers after empty lines, a
+    // comment, lines about the 32 and 64 bytes looked at together, a line longer than
+    // the value buffer, names padded with blanks and tabs or cut by a NUL, an empty name
+    // and a file without a final line end.
     const std::string ascii = "0\nSECTION\r\n  2\rENTITIES\r\n 10\r\n  12.5  \n20\n\n\n-3.25\r"
                               "62\n     7\r\n999\ncomment\n 40\n1e-3\n70\n  -12x\n1\n  a text \n"
                               " 11\r\n-1234567.1234567\r\n21\n.5\n  7\n " +
                               std::string(30, 's') + " \n  8\r\n" + std::string(33, 'L') +
                               "\r\n  3\n" + std::string(31, 'm') + "\n1\n" + std::string(62, 'x') +
                               "\n1\r\n" + std::string(60, 'y') + "\r\n1\n" + std::string(63, 'z') +
-                              "\n50\n" + std::string(5000, '9') + "\n0\nEOF";
+                              "\n50\n" + std::string(5000, '9') + "\n  0\nLINE\t\n8\n\tWALLS\n" +
+                              "  8\n" + std::string("WA\0LLS ", 8) + "\r\n  0\n" +
+                              std::string("\0LINE", 5) + "\n 8\n\n1\n" +
+                              std::string(DXF_GROUP_VALUE_SIZE + 10, 'n') + "\n0\nEOF";
     const std::vector<Group> groups = {
         {0, "SECTION"}, {2, "ENTITIES"}, {10, "1234.5678"}, {20, "-0.1"}, {40, "1e-20"},
         {62, "-7"},     {90, "-70000"},  {1, " padded "},   {0, "EOF"},
@@ -2200,40 +2280,10 @@ TEST(DxfGroupStream, NumbersAreWhatTheirTextGivesThroughBuffersOfEverySize)
         {"binary, two-byte codes", dxf_test::binary(wide_groups, 2)},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        dxf_test::MemoryStream memory(row.bytes);
-        const std::vector<ReadGroup> expected = read_groups(memory.get());
-        ASSERT_GE(expected.size(), 9u);
-        for (const ReadGroup& group : expected) {
-            SCOPED_TRACE(group.code);
-            EXPECT_TRUE(same_double(group.real, StrToDouble(group.text.c_str(), nullptr)));
-            EXPECT_EQ(group.integer, StrToLong(group.text.c_str(), nullptr, 10));
-        }
-        // The same groups, texts, numbers and lines however the file's bytes are cut
-        // into buffers: every small size, and sizes about the 64 bytes that a group's
-        // line ends are looked for in at once.
-        const std::string path = folder.write("groups.dxf", row.bytes);
-        std::vector<int32_t> sizes;
-        for (int32_t size = 1; size <= 40; ++size)
-            sizes.push_back(size);
-        for (const int32_t size :
-             {63, 64, 65, 66, 67, 70, 79, 96, 97, 100, 128, 129, 130, 200, 4096})
-            sizes.push_back(size);
-        for (const int32_t size : sizes) {
-            SCOPED_TRACE(size);
-            FileHandle* stream = Open(path.c_str(), FileModeRead);
-            ASSERT_NE(stream, nullptr);
-            ASSERT_EQ(SetVBuf(stream, nullptr, 0, size), 1);
-            const std::vector<ReadGroup> read = read_groups(stream);
-            Close(stream);
-            ASSERT_EQ(read.size(), expected.size());
-            for (size_t i = 0; i < read.size(); ++i) {
-                EXPECT_EQ(read[i].code, expected[i].code);
-                EXPECT_EQ(read[i].text, expected[i].text);
-                EXPECT_TRUE(same_double(read[i].real, expected[i].real));
-                EXPECT_EQ(read[i].integer, expected[i].integer);
-                EXPECT_EQ(read[i].line, expected[i].line);
-            }
+        for (const FirstAsked first : {FirstAsked::Number, FirstAsked::View}) {
+            SCOPED_TRACE(row.name);
+            SCOPED_TRACE(first == FirstAsked::View ? "view first" : "number first");
+            read_groups_through_buffers_of_every_size(row.bytes, first, folder);
         }
     }
 }
