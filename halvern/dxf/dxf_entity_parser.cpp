@@ -5,6 +5,7 @@
 #include "dxf/dxf_entity_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -559,23 +560,63 @@ constexpr Keyword kKeywords[] = {
     {"VIEWPORT", EntityKind::Viewport},
 };
 
+// Names are found by a hash of their length and their first and last but one
+// characters, which no two keywords share: a name is compared with one keyword at
+// most, so that the kinds of entities a file mixes cost no comparisons that the
+// processor cannot foresee.
+constexpr size_t kKeywordSlots = 64;
+// The first odd factor found that puts every keyword into a slot of its own (which the
+// build checks below).
+constexpr uint32_t kKeywordHashFactor = 1691399;
+constexpr size_t kShortestKeyword = 3;
+constexpr size_t kLongestKeyword = 10;
+
+constexpr size_t keyword_slot(std::string_view name)
+{
+    const uint32_t key = static_cast<uint32_t>(static_cast<unsigned char>(name[0])) << 16 |
+                         static_cast<uint32_t>(static_cast<unsigned char>(name[name.size() - 2]))
+                             << 8 |
+                         static_cast<uint32_t>(name.size());
+    return (key * kKeywordHashFactor) >> 26;
+}
+
+struct KeywordSlots {
+    std::array<int8_t, kKeywordSlots> keyword{};
+    bool distinct = true;
+};
+
+constexpr KeywordSlots kKeywordSlotsTable = [] {
+    KeywordSlots slots;
+    slots.keyword.fill(-1);
+    for (size_t i = 0; i < std::size(kKeywords); ++i) {
+        const std::string_view name = kKeywords[i].name;
+        if (name.size() < kShortestKeyword || name.size() > kLongestKeyword)
+            slots.distinct = false;
+        int8_t& slot = slots.keyword[keyword_slot(name)];
+        if (slot >= 0)
+            slots.distinct = false;
+        slot = static_cast<int8_t>(i);
+    }
+    return slots;
+}();
+static_assert(kKeywordSlotsTable.distinct, "two keywords share a slot: choose another factor");
+
 const Keyword* find_keyword(std::string_view name)
 {
-    // Names that differ in their length or first character need no comparison; the
-    // rest are a few bytes, compared in place.
-    const auto is_named = [name](std::string_view keyword) {
-        for (size_t i = 1; i < keyword.size(); ++i) {
-            if (name[i] != keyword[i])
-                return false;
-        }
-        return true;
-    };
-    for (const Keyword& keyword : kKeywords) {
-        if (name.size() == keyword.name.size() && name[0] == keyword.name[0] &&
-            is_named(keyword.name))
-            return &keyword;
+    if (name.size() < kShortestKeyword || name.size() > kLongestKeyword)
+        return nullptr;
+    const int8_t index = kKeywordSlotsTable.keyword[keyword_slot(name)];
+    if (index < 0)
+        return nullptr;
+    const Keyword& keyword = kKeywords[static_cast<size_t>(index)];
+    if (name.size() != keyword.name.size())
+        return nullptr;
+    // A few bytes, compared in place.
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] != keyword.name[i])
+            return nullptr;
     }
-    return nullptr;
+    return &keyword;
 }
 
 template <typename Source>

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -648,6 +649,49 @@ TEST(DxfReadEntity, LeavesTheNextEntityNameAndEmptiesTheBufferAtTheEnd)
     EXPECT_STREQ(value, "") << "the POINT was cut off by the end";
     EXPECT_EQ(drawing->dxf_ItemBuffer.ib_N, 1);
     EXPECT_EQ(result, 0);
+    DXFVertexListFree(&vertices);
+}
+
+// Every entity name the parser reads, and every name one character away from one of
+// them (changed, left out, doubled or added, in any case): only whole names are
+// entities.
+TEST(DxfReadEntity, KnowsEachEntityByItsWholeNameOnly)
+{
+    const std::set<std::string> names = {
+        "3DFACE",  "ARC",      "CIRCLE",     "ATTDEF", "ATTRIB",    "BODY",  "DIMENSION",
+        "ELLIPSE", "INSERT",   "LEADER",     "LINE",   "3DLINE",    "POINT", "RAY",
+        "XLINE",   "POLYLINE", "LWPOLYLINE", "SPLINE", "TEXT",      "SOLID", "MLINE",
+        "MTEXT",   "OLEFRAME", "REGION",     "SHAPE",  "TOLERANCE", "TRACE", "VIEWPORT"};
+    const std::string characters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_ ";
+    std::set<std::string> near_names = {"", "A", "AR", "LINES", "POLYLINES"};
+    for (const std::string& name : names) {
+        for (size_t i = 0; i <= name.size(); ++i) {
+            if (i < name.size()) {
+                near_names.insert(name.substr(0, i) + name.substr(i + 1));
+                near_names.insert(name.substr(0, i) + name[i] + name.substr(i));
+            }
+            for (const char c : characters) {
+                near_names.insert(name.substr(0, i) + c + name.substr(i));
+                if (i < name.size())
+                    near_names.insert(name.substr(0, i) + c + name.substr(i + 1));
+            }
+        }
+    }
+    near_names.insert(names.begin(), names.end());
+    VertexListRec vertices{};
+    Drawing drawing;
+    for (const std::string& name : near_names) {
+        dxf_test::MemoryStream stream(dxf_test::ascii({{0, "EOF"}}));
+        char value[DXF_GROUP_VALUE_SIZE];
+        std::snprintf(value, sizeof value, "%s", name.c_str());
+        int32_t result = 0;
+        const bool is_entity = names.count(name) != 0;
+        EXPECT_EQ(halvern::DXFReadEntity(drawing.get(), 0, value, 0, 0, 0, &vertices, &result,
+                                         &drawing->dxf_ItemBuffer, stream.get()),
+                  is_entity ? 1 : 0)
+            << "'" << name << "'";
+    }
     DXFVertexListFree(&vertices);
 }
 
