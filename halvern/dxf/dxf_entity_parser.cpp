@@ -94,8 +94,10 @@ int32_t block_index(DXFEntityLookups& lookups, const BlockIdentifierBufferRec& b
 constexpr uint32_t kUndefinedLayerColour = 7;
 
 // Coordinate groups of points: x 10 to 18, y 20 to 28, z 30 to 38, by the last digit.
+// Inline, so that an entity's own switch over its codes decides the coordinate too.
 template <typename Reader>
-void set_coordinate(Point3DRec& point, int32_t code, const Reader& reader)
+[[gnu::always_inline]] inline void set_coordinate(Point3DRec& point, int32_t code,
+                                                  const Reader& reader)
 {
     switch (code / 10) {
     case 1:
@@ -433,11 +435,31 @@ template <typename Source>
 void read_line(EntityReader<Source>& reader)
 {
     LineRec line{};
+    // One switch over the six coordinates: the most common entity of a drawing takes
+    // its groups without a chain of tests.
     const bool complete = reader.read_fields([&](int32_t code) {
-        if (code == 10 || code == 20 || code == 30)
-            set_coordinate(line.ln_Start, code, reader);
-        else if (code == 11 || code == 21 || code == 31)
-            set_coordinate(line.ln_End, code, reader);
+        switch (code) {
+        case 10:
+            line.ln_Start.x = reader.x();
+            break;
+        case 20:
+            line.ln_Start.y = reader.y();
+            break;
+        case 30:
+            line.ln_Start.z = reader.z();
+            break;
+        case 11:
+            line.ln_End.x = reader.x();
+            break;
+        case 21:
+            line.ln_End.y = reader.y();
+            break;
+        case 31:
+            line.ln_End.z = reader.z();
+            break;
+        default:
+            break;
+        }
     });
     if (!complete)
         return;

@@ -465,6 +465,26 @@ inline halvern::DXFStrippedEnds copy_stripped_from_buffer(char* value, int32_t v
     return kept.stripped(length);
 }
 
+// Whether the length bytes at text are their own text as copy_stripped makes it: no
+// white space at either end and no NUL among them. Readable up to readable_end; a name
+// of up to 16 bytes (most of them) is looked at all at once.
+inline bool is_own_text(const char* text, size_t length, const char* readable_end)
+{
+    if (length == 0)
+        return true;
+    const bool plain_ends = !is_stripped_space(text[0]) & !is_stripped_space(text[length - 1]);
+#if defined(__SSE2__)
+    constexpr size_t kBlock = 16;
+    if (length <= kBlock && readable_end - text >= static_cast<ptrdiff_t>(kBlock)) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+        const auto nuls =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        return plain_ends & ((nuls & ((1u << length) - 1)) == 0);
+    }
+#endif
+    return plain_ends && length_within(text, length) == length;
+}
+
 // ---------------------------------------------------------------------------------------
 // Binary values
 
@@ -1036,10 +1056,12 @@ int32_t DXFGroupStream::integer() noexcept
 std::string_view DXFGroupStream::find_text_view() noexcept
 {
     if (m_form == Form::StringLine) {
+        // The line lies in the stream's buffer, which is readable up to its unread
+        // bytes' end.
+        int32_t count = 0;
+        const auto* rest = reinterpret_cast<const char*>(FileBufferPeek(&m_stream, &count));
         const auto length = static_cast<size_t>(m_line_length);
-        if (length == 0 ||
-            (!is_stripped_space(m_line[0]) && !is_stripped_space(m_line[length - 1]) &&
-             length_within(m_line, length) == length)) {
+        if (is_own_text(m_line, length, rest + count)) {
             m_form = Form::View;
             return {m_line, length};
         }

@@ -2251,18 +2251,20 @@ TEST(DxfGroupStream, NumbersAreWhatTheirTextGivesThroughBuffersOfEverySize)
 {
     // Every kind of line end, padded and signed codes, numbers after empty lines, a
     // comment, lines about the 32 and 64 bytes looked at together, a line longer than
-    // the value buffer, names padded with blanks and tabs or cut by a NUL, an empty name
-    // and a file without a final line end.
-    const std::string ascii = "0\nSECTION\r\n  2\rENTITIES\r\n 10\r\n  12.5  \n20\n\n\n-3.25\r"
-                              "62\n     7\r\n999\ncomment\n 40\n1e-3\n70\n  -12x\n1\n  a text \n"
-                              " 11\r\n-1234567.1234567\r\n21\n.5\n  7\n " +
-                              std::string(30, 's') + " \n  8\r\n" + std::string(33, 'L') +
-                              "\r\n  3\n" + std::string(31, 'm') + "\n1\n" + std::string(62, 'x') +
-                              "\n1\r\n" + std::string(60, 'y') + "\r\n1\n" + std::string(63, 'z') +
-                              "\n50\n" + std::string(5000, '9') + "\n  0\nLINE\t\n8\n\tWALLS\n" +
-                              "  8\n" + std::string("WA\0LLS ", 8) + "\r\n  0\n" +
-                              std::string("\0LINE", 5) + "\n 8\n\n1\n" +
-                              std::string(DXF_GROUP_VALUE_SIZE + 10, 'n') + "\n0\nEOF";
+    // the value buffer, names padded with blanks and tabs or cut by a NUL (at their
+    // first or last byte, about 16 bytes in), an empty name and a file without a final
+    // line end.
+    const std::string ascii =
+        "0\nSECTION\r\n  2\rENTITIES\r\n 10\r\n  12.5  \n20\n\n\n-3.25\r"
+        "62\n     7\r\n999\ncomment\n 40\n1e-3\n70\n  -12x\n1\n  a text \n"
+        " 11\r\n-1234567.1234567\r\n21\n.5\n  7\n " +
+        std::string(30, 's') + " \n  8\r\n" + std::string(33, 'L') + "\r\n  3\n" +
+        std::string(31, 'm') + "\n1\n" + std::string(62, 'x') + "\n1\r\n" + std::string(60, 'y') +
+        "\r\n1\n" + std::string(63, 'z') + "\n50\n" + std::string(5000, '9') +
+        "\n  0\nLINE\t\n8\n\tWALLS\n" + "  8\n" + std::string("WA\0LLS ", 8) + "\r\n  0\n" +
+        std::string("\0LINE", 5) + "\n 8\n\n  8\n" + std::string(15, 'p') + '\0' + "\n  8\n" +
+        std::string(16, 'q') + '\0' + "\n  8\n" + std::string(16, 'r') + "\n1\n" +
+        std::string(DXF_GROUP_VALUE_SIZE + 10, 'n') + "\n0\nEOF";
     const std::vector<Group> groups = {
         {0, "SECTION"}, {2, "ENTITIES"}, {10, "1234.5678"}, {20, "-0.1"}, {40, "1e-20"},
         {62, "-7"},     {90, "-70000"},  {1, " padded "},   {0, "EOF"},
