@@ -3,6 +3,8 @@
 // Small blocks come from the C library's allocator. Large blocks are mapped on their own,
 // as Win32 heaps hand large requests straight to the virtual-memory manager: the mapping
 // starts on a 2 MB boundary, and one of 2 MB or more asks the kernel for huge pages.
+// Medium blocks, from 16 KB, take whole pages of a few shared huge-page arenas
+// (heap_medium.h) while these have room, and come from the C library after that.
 //
 // Where large blocks come from. A first touch of a fresh page costs a page fault, and
 // on the machines this runs on (virtual ones above all) a fault costs as much as reading
@@ -23,6 +25,7 @@
 // builds' allocation-failure countdown sits above this heap (in Osmark's AllocVec), so
 // a kept block taken again still counts as an allocation that may fail.
 
+#include "kernel/heap_medium.h"
 #include "kernel/make_win32_error.h"
 #include "platform/heap_idle.h"
 #include "platform/kernel.h"
@@ -323,6 +326,11 @@ void* allocate(size_t bytes, bool cleared)
         // Fresh mappings are zeroed by the kernel.
         return map_block(request);
     }
+    if (request >= platform::heap::kMediumFrom) {
+        if (void* block =
+                platform::heap::medium_allocate(request, cleared, t_statistics.fresh_bytes))
+            return block;
+    }
     return cleared ? std::calloc(1, request) : std::malloc(request);
 }
 
@@ -365,22 +373,29 @@ PLATFORM_API LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T b
         mark_requested(mapped, request);
         return block;
     }
-    if (mapped == nullptr && request < kMappedThreshold) {
+    const size_t medium = mapped == nullptr ? platform::heap::medium_size(block) : 0;
+    if (medium != 0 && platform::heap::medium_resize(block, request))
+        return block;
+    if (mapped == nullptr && medium == 0 && request < kMappedThreshold) {
         void* moved = std::realloc(block, request);
         if (moved == nullptr)
             platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
         return moved;
     }
-    // Between the two kinds of block, or to a mapping of another size: move the contents.
+    // Between kinds of block, or to a mapping of another size: move the contents.
     void* moved = allocate(request, false);
     if (moved == nullptr) {
         platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    const size_t old_size = mapped != nullptr ? mapped->requested : malloc_usable_size(block);
+    const size_t old_size = mapped != nullptr ? mapped->requested
+                            : medium != 0     ? medium
+                                              : malloc_usable_size(block);
     std::memcpy(moved, block, old_size < request ? old_size : request);
     if (mapped != nullptr)
         free_mapped(mapped);
+    else if (medium != 0)
+        (void)platform::heap::medium_free(block); // a live medium block: always freed
     else
         std::free(block);
     return moved;
@@ -394,7 +409,7 @@ PLATFORM_API BOOL HeapFree(HANDLE heap, DWORD /*flags*/, LPVOID block) noexcept
     }
     if (MappedHeader* header = find_mapped(block))
         free_mapped(header);
-    else
+    else if (!platform::heap::medium_free(block))
         std::free(block);
     return TRUE;
 }

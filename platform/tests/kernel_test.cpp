@@ -315,6 +315,105 @@ TEST(Heap, AnIdleThreadGivesBackTheBlocksItKeptAndNoOtherThreads)
     }).join();
 }
 
+// Medium blocks (16 KB up to 1 MB) keep their contents through reallocation within
+// their kind and to and from the other kinds, and a cleared one is cleared even where
+// its pages held a block before.
+TEST(Heap, MediumBlocksKeepTheirContentsAcrossReallocation)
+{
+    HANDLE heap = GetProcessHeap();
+    constexpr size_t kMedium = size_t{64} << 10;
+    auto* block = static_cast<unsigned char*>(HeapAlloc(heap, 0, kMedium));
+    ASSERT_NE(block, nullptr);
+    for (size_t i = 0; i < kMedium; ++i)
+        block[i] = static_cast<unsigned char>(i * 13);
+
+    struct Step {
+        size_t size;
+        bool stays;
+        const char* what;
+    };
+    const Step steps[] = {
+        {kMedium - 100, true, "a little smaller stays"},
+        {kMedium, true, "back to its pages stays"},
+        {3 * kMedium, false, "larger than its pages"},
+        {kMedium, false, "less than half of them"},
+        {100, false, "to a small block"},
+        {kMedium / 2, false, "back to a medium block"},
+        {size_t{3} << 20, false, "to a mapping"},
+        {kMedium, false, "back from a mapping"},
+    };
+    size_t kept = kMedium;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        unsigned char* const before = block;
+        block = static_cast<unsigned char*>(HeapReAlloc(heap, 0, block, step.size));
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(!step.stays || block == before);
+        kept = std::min(kept, step.size);
+        for (size_t i = 0; i < kept; i += 331)
+            ASSERT_EQ(block[i], static_cast<unsigned char>(i * 13)) << i;
+        ASSERT_EQ(block[kept - 1], static_cast<unsigned char>((kept - 1) * 13));
+        block[step.size - 1] = static_cast<unsigned char>((step.size - 1) * 13);
+    }
+    EXPECT_TRUE(HeapFree(heap, 0, block));
+
+    // The pages of a freed block serve the next request of its size, cleared when asked.
+    auto* dirty = static_cast<unsigned char*>(HeapAlloc(heap, 0, kMedium));
+    ASSERT_NE(dirty, nullptr);
+    std::memset(dirty, 0xA5, kMedium);
+    HeapFree(heap, 0, dirty);
+    auto* cleared = static_cast<unsigned char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, kMedium));
+    ASSERT_NE(cleared, nullptr);
+    EXPECT_EQ(cleared, dirty);
+    for (size_t i = 0; i < kMedium; i += 509)
+        ASSERT_EQ(cleared[i], 0) << i;
+    EXPECT_EQ(cleared[kMedium - 1], 0);
+    HeapFree(heap, 0, cleared);
+}
+
+// Medium blocks are shared by every thread: one freed by another thread than the one
+// that took it serves the next request without new pages, and requests beyond what
+// the arenas hold still get sound blocks (from the C library), as they would when an
+// arena cannot be mapped.
+TEST(Heap, MediumBlocksServeEveryThreadAndOverflowSoundly)
+{
+    HANDLE heap = GetProcessHeap();
+    constexpr size_t kMedium = size_t{512} << 10;
+    const auto fresh_bytes = [] {
+        PlatformHeapStatistics now{};
+        platform_heap_thread_statistics(&now);
+        return now.fresh_bytes;
+    };
+    std::vector<unsigned char*> blocks;
+    std::thread([&] {
+        // More than the arenas hold.
+        for (int i = 0; i < 24; ++i) {
+            auto* block = static_cast<unsigned char*>(HeapAlloc(heap, 0, kMedium));
+            ASSERT_NE(block, nullptr);
+            std::memset(block, i, kMedium);
+            blocks.push_back(block);
+        }
+    }).join();
+    ASSERT_EQ(blocks.size(), 24u);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(blocks[i][0], static_cast<unsigned char>(i));
+        EXPECT_EQ(blocks[i][kMedium - 1], static_cast<unsigned char>(i));
+        for (size_t j = 0; j < i; ++j)
+            ASSERT_NE(blocks[i], blocks[j]);
+    }
+    unsigned char* const first = blocks[0];
+    for (unsigned char* block : blocks)
+        EXPECT_TRUE(HeapFree(heap, 0, block));
+
+    const unsigned long long before = fresh_bytes();
+    auto* again = static_cast<unsigned char*>(HeapAlloc(heap, 0, kMedium));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(fresh_bytes(), before);
+    HeapFree(heap, 0, again);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // A large block kept after it was freed is still freed memory to the sanitizer.
 TEST(HeapDeathTest, UsingAKeptLargeBlockIsReported)
@@ -337,6 +436,21 @@ TEST(HeapDeathTest, FreeingALargeBlockTwiceIsReported)
     ASSERT_NE(block, nullptr);
     HeapFree(heap, 0, block);
     EXPECT_DEATH(HeapFree(heap, 0, block), "AddressSanitizer");
+}
+
+// A medium block's pages are freed memory to the sanitizer once it is freed, and its
+// end is seen as a small block's is.
+TEST(HeapDeathTest, UsingOrRunningPastAMediumBlockIsReported)
+{
+    HANDLE heap = GetProcessHeap();
+    constexpr size_t kMedium = (size_t{64} << 10) + 100;
+    auto* block = static_cast<volatile unsigned char*>(HeapAlloc(heap, 0, kMedium));
+    ASSERT_NE(block, nullptr);
+    block[kMedium - 1] = 1;
+    EXPECT_DEATH(block[kMedium] = 1, "use-after-poison");
+    HeapFree(heap, 0, const_cast<unsigned char*>(block));
+    EXPECT_DEATH(block[100] = 2, "use-after-poison");
+    EXPECT_DEATH(HeapFree(heap, 0, const_cast<unsigned char*>(block)), "AddressSanitizer");
 }
 
 // The sanitizer sees the end of a large block as it sees a small block's.

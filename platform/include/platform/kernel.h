@@ -76,9 +76,11 @@ PLATFORM_API BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID block) PLATFORM_NOEX
 /*
  * Large blocks (1 MB and more) that a thread frees are kept for its own later
  * requests, up to 64 MB, the oldest given back first, and all of them when the thread
- * ends. What the calling thread's large blocks took, all in bytes of mappings:
- * fresh_bytes new from the system, reused_bytes again from the blocks it kept,
- * returned_bytes given back to the system, and kept_bytes, what it keeps now.
+ * ends. Medium blocks (16 KB and more) share a few arenas of 2 MB among all threads.
+ * What the calling thread's large blocks took, all in bytes of mappings: fresh_bytes
+ * new from the system (with the medium arenas it mapped), reused_bytes again from the
+ * blocks it kept, returned_bytes given back to the system, and kept_bytes, what it
+ * keeps now.
  */
 typedef struct PlatformHeapStatistics {
     unsigned long long fresh_bytes;
