@@ -31,6 +31,10 @@ void TLqOwnedPersistent::SaveToStream(TStream*, int)
 {
 }
 
+TLqOwnedPersistentView::TLqOwnedPersistentView(TCustomLqListview* owner) : TLqOwnedPersistent(owner)
+{
+}
+
 TLqOwnedPersistentView::~TLqOwnedPersistentView() = default;
 
 TLqCanvasStore* TLqOwnedPersistentView::CanvasStore()

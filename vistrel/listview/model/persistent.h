@@ -54,7 +54,8 @@ protected:
 
 class TLqOwnedPersistentView : public TLqOwnedPersistent {
 public:
-    using TLqOwnedPersistent::TLqOwnedPersistent;
+    // Out of line, as the destructor: the canvas store is only declared here.
+    explicit TLqOwnedPersistentView(TCustomLqListview* owner);
     ~TLqOwnedPersistentView() override;
 
     // Made the first time it is asked for.
