@@ -472,14 +472,14 @@ inline bool is_own_text(const char* text, size_t length, const char* readable_en
 {
     if (length == 0)
         return true;
-    const bool plain_ends = !is_stripped_space(text[0]) & !is_stripped_space(text[length - 1]);
+    const bool plain_ends = !(is_stripped_space(text[0]) || is_stripped_space(text[length - 1]));
 #if defined(__SSE2__)
     constexpr size_t kBlock = 16;
     if (length <= kBlock && readable_end - text >= static_cast<ptrdiff_t>(kBlock)) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
         const auto nuls =
             static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
-        return plain_ends & ((nuls & ((1u << length) - 1)) == 0);
+        return plain_ends && (nuls & ((1u << length) - 1)) == 0;
     }
 #endif
     return plain_ends && length_within(text, length) == length;
