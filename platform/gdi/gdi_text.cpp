@@ -76,6 +76,9 @@ struct FontRealization {
     // just did), so recent results are kept: a text's advance in one font never
     // changes.
     int advance(const char* text, int count);
+    // The advance, and the coverage kept beside it (NULL while there is none), in one
+    // look-up: a text that is drawn is measured first.
+    int advance_and_mask(const char* text, int count, std::shared_ptr<const GlyphMask>& kept);
     // The glyphs of a UTF-8 text, shaped as QPainter::drawText shapes them; kept with
     // the text's advance once it has been measured. False where drawing the glyphs
     // would not give drawText's pixels: a text with line separators or control
@@ -414,6 +417,25 @@ int FontRealization::advance(const char* text, int count)
     return width;
 }
 
+// Whether texts keep their coverage; the tests that compare both ways of drawing turn
+// it off.
+std::atomic<bool> g_keep_masks{true};
+
+int FontRealization::advance_and_mask(const char* text, int count,
+                                      std::shared_ptr<const GlyphMask>& kept)
+{
+    kept.reset();
+    if (count > 0) {
+        const std::lock_guard guard(m_lock);
+        if (const Measured* found = find(std::string_view(text, static_cast<size_t>(count)))) {
+            if (g_keep_masks.load(std::memory_order_relaxed))
+                kept = found->mask;
+            return found->width;
+        }
+    }
+    return advance(text, count);
+}
+
 namespace {
 
 // Whether QTextLayout lays the text out on one line as drawText does: it breaks lines
@@ -468,10 +490,6 @@ bool FontRealization::shape(const char* text, int count, ShapedText& shaped)
 }
 
 namespace {
-
-// Whether texts keep their coverage; the tests that compare both ways of drawing turn
-// it off.
-std::atomic<bool> g_keep_masks{true};
 
 // A kept mask beyond this many bytes would cost more memory than drawing it again costs
 // time: texts that large are few on a screen.
@@ -707,23 +725,35 @@ void paint_background(DeviceContext& dc, const QTransform& place, const QRectF& 
 // surface pixel (x, y)) by copying the mask's blend over the background, where every
 // pixel under it has the same value and the clip takes them all; false, nothing drawn,
 // otherwise.
-bool put_blended(const Surface& surface, const GlyphMask& mask, const uint8_t* first, int x, int y,
-                 int width, int height, uint32_t colour)
+bool put_blended(const Surface& surface, const std::optional<QRegion>& clip, const GlyphMask& mask,
+                 const uint8_t* first, int x, int y, int width, int height, uint32_t colour)
 {
     // Larger texts are few and their blends would cost memory.
     constexpr size_t kMaxBlendedPixels = 4096;
     if (mask.bytes.size() > kMaxBlendedPixels)
         return false;
     const uint32_t below = *surface.pixel(x, y);
+    // The first row all of one value, then every other row as the first (compared by
+    // the C library's memcmp, which takes the widest loads the processor has).
+    const uint32_t* first_row = surface.pixel(x, y);
+    uint32_t differ = 0;
+    for (int c = 0; c < width; ++c)
+        differ |= first_row[c] ^ below;
+    if (differ != 0)
+        return false;
+    const size_t row_bytes = static_cast<size_t>(width) * sizeof(uint32_t);
+    // A clip of one rectangle around the pixels takes them all without a look at its
+    // mask (a list's cells are drawn within such a clip).
+    const bool clip_takes_all =
+        surface.clip == nullptr || (clip.has_value() && clip->rectCount() == 1 &&
+                                    clip->boundingRect().contains(QRect(x, y, width, height)));
     for (int r = 0; r < height; ++r) {
-        const uint32_t* row = surface.pixel(x, y + r);
-        uint32_t differ = 0;
-        for (int c = 0; c < width; ++c)
-            differ |= row[c] ^ below;
-        if (differ != 0)
+        if (r > 0 && std::memcmp(surface.pixel(x, y + r), first_row, row_bytes) != 0)
             return false;
-        const uint8_t* clip = surface.clip_row(x, y + r);
-        if (clip != nullptr && std::memchr(clip, 0, static_cast<size_t>(width)) != nullptr)
+        if (clip_takes_all)
+            continue;
+        const uint8_t* clip_row = surface.clip_row(x, y + r);
+        if (clip_row != nullptr && std::memchr(clip_row, 0, static_cast<size_t>(width)) != nullptr)
             return false;
     }
     std::shared_ptr<const BlendedText> blended;
@@ -758,9 +788,10 @@ bool put_blended(const Surface& surface, const GlyphMask& mask, const uint8_t* f
 }
 
 // Puts a kept mask on the surface with the text's start at (x, y), as paint_coverage
-// would put the coverage it drew there, within `cut` as well as the DC's clip.
-void put_mask(const Surface& surface, const GlyphMask& mask, int64_t x, int64_t y,
-              const Paint& paint, bool graded, const QRect& cut)
+// would put the coverage it drew there, within `cut` as well as the DC's clip (`clip`,
+// whose mask the surface carries).
+void put_mask(const Surface& surface, const std::optional<QRegion>& clip, const GlyphMask& mask,
+              int64_t x, int64_t y, const Paint& paint, bool graded, const QRect& cut)
 {
     const int64_t left = x + mask.left;
     const int64_t top = y + mask.top;
@@ -776,8 +807,8 @@ void put_mask(const Surface& surface, const GlyphMask& mask, int64_t x, int64_t 
     const auto width = static_cast<int>(x1 - x0);
     const auto height = static_cast<int>(y1 - y0);
     if (graded) {
-        if (!put_blended(surface, mask, first, static_cast<int>(x0), static_cast<int>(y0), width,
-                         height, paint.colour))
+        if (!put_blended(surface, clip, mask, first, static_cast<int>(x0), static_cast<int>(y0),
+                         width, height, paint.colour))
             blend_mask(surface, first, mask.width, static_cast<int>(x0), static_cast<int>(y0),
                        width, height, paint.colour);
     } else
@@ -794,7 +825,8 @@ void put_mask(const Surface& surface, const GlyphMask& mask, int64_t x, int64_t 
 // clip: a kept mask is put on the pixels of both, every other way of drawing goes
 // through the DC's clip cut to it for the while.
 void draw_text(DeviceContext& dc, FontRealization& font, const QTransform& place, bool turned,
-               const TextLayout& layout, const char* text, int count, const QRect* cut)
+               const TextLayout& layout, const char* text, int count, const QRect* cut,
+               std::shared_ptr<const GlyphMask> kept)
 {
     const Surface& surface = dc.surface();
     if (surface.is_empty())
@@ -812,10 +844,11 @@ void draw_text(DeviceContext& dc, FontRealization& font, const QTransform& place
     // Unturned, the start lies on a whole pixel: the reference point and the layout's
     // offsets are whole numbers. An opaque background under a cut is left to the clip.
     if (!turned && (cut == nullptr || dc.background_mode != OPAQUE)) {
-        if (const std::shared_ptr<const GlyphMask> mask = font.mask(text, count)) {
+        if (const std::shared_ptr<const GlyphMask> mask =
+                kept != nullptr ? std::move(kept) : font.mask(text, count)) {
             if (dc.background_mode == OPAQUE && layout.width > 0)
                 paint_background(dc, place, cell, bounds);
-            put_mask(surface, *mask, std::llround(place.dx() + layout.left),
+            put_mask(surface, dc.clip(), *mask, std::llround(place.dx() + layout.left),
                      std::llround(place.dy() + layout.baseline), foreground, font.antialiased,
                      cut != nullptr ? *cut : whole);
             return;
@@ -872,8 +905,9 @@ BOOL platform::gdi::text_out(DeviceContext& dc, int x, int y, LPCSTR text, int c
             platform::make_win32_error(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        const TextLayout layout =
-            layout_text(dc.text_align, font->text_metrics, font->advance(text, count));
+        std::shared_ptr<const GlyphMask> kept;
+        const TextLayout layout = layout_text(dc.text_align, font->text_metrics,
+                                              font->advance_and_mask(text, count, kept));
         const double angle = dc.font().record().lfEscapement / 10.0;
         QTransform place;
         place.translate(static_cast<double>(device_x), static_cast<double>(device_y));
@@ -885,7 +919,7 @@ BOOL platform::gdi::text_out(DeviceContext& dc, int x, int y, LPCSTR text, int c
             dc.path.addPath(place.map(glyphs));
             dc.figure_open = false;
         } else {
-            draw_text(dc, *font, place, angle != 0, layout, text, count, cut);
+            draw_text(dc, *font, place, angle != 0, layout, text, count, cut, std::move(kept));
         }
         if (update_position) {
             const double radians = angle * kHalfTurnRadians / 180.0;

@@ -84,6 +84,16 @@ const std::vector<Scene>& scenes()
              IntersectClipRect(dc, 20, 14, 47, 21);
              with_font(dc, {}, [&] { text(dc, 12, 10, "Wgj_2026"); });
          }},
+        {"a clip of one rectangle around the text, and ones that cut its last rows",
+         [](HDC dc) {
+             IntersectClipRect(dc, 2, 2, 158, 40);
+             with_font(dc, {}, [&] { text(dc, 10, 10, "drawing_12.dxf"); });
+             for (int i = 0; i < 5; ++i) {
+                 SelectClipRgn(dc, nullptr);
+                 IntersectClipRect(dc, 0, 0, 160, 52 + 2 * i);
+                 with_font(dc, {}, [&] { text(dc, 4 + 31 * i, 44, "Wgj"); });
+             }
+         }},
         {"ETO_CLIPPED through the glyphs, alone and within a clip region",
          [](HDC dc) {
              with_font(dc, {}, [&] {
