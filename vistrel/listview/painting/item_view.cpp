@@ -456,39 +456,23 @@ void TLqViewItem::Paint(TLqItem* item, TLqColumn* column, TCanvas* canvas,
         column != nullptr ? item->GetCaptions(ColumnIndex(column)) : item->Caption();
     TLqRectArrayObject rects;
     ItemRectArray(item, column, canvas, caption, rects);
-    // Each step works on its own copy: what one step changes does not reach the next.
+    // The steps take the rectangles as constant, so that what one step draws leaves the
+    // next its own; one array serves them all (a report paints them cell by cell).
     bool handled = false;
-    {
-        TLqRectArrayObject step = rects;
-        PaintBefore(item, column, caption, canvas, step, handled);
-    }
+    PaintBefore(item, column, caption, canvas, rects, handled);
     if (handled)
         return;
-    if (!EditingItem(owner, item)) {
-        TLqRectArrayObject step = rects;
-        PaintSelectionRect(item, column, caption, step, canvas, viewport_clip_rect,
+    if (!EditingItem(owner, item))
+        PaintSelectionRect(item, column, caption, rects, canvas, viewport_clip_rect,
                            force_selection_rect_draw);
-    }
-    {
-        TLqRectArrayObject step = rects;
-        PaintImage(item, column, caption, step, eisSmall, canvas);
-    }
+    PaintImage(item, column, caption, rects, eisSmall, canvas);
     if (!EditingCaption(owner, item, column)) {
-        TLqRectArrayObject step = rects;
-        PaintText(item, column, caption, step, canvas, PaintTextLineCount(item, column));
-        if (owner->SelectionAppearance()->UseFocusRect()) {
-            step = rects;
-            PaintFocusRect(item, column, caption, step, canvas);
-        }
+        PaintText(item, column, caption, rects, canvas, PaintTextLineCount(item, column));
+        if (owner->SelectionAppearance()->UseFocusRect())
+            PaintFocusRect(item, column, caption, rects, canvas);
     }
-    {
-        TLqRectArrayObject step = rects;
-        PaintCheckBox(item, column, step, canvas);
-    }
-    {
-        TLqRectArrayObject step = rects;
-        PaintAfter(item, column, caption, canvas, step);
-    }
+    PaintCheckBox(item, column, rects, canvas);
+    PaintAfter(item, column, caption, canvas, rects);
 }
 
 void TLqViewItem::PaintAfter(TLqItem*, TLqColumn*, const QString&, TCanvas*,
