@@ -9,6 +9,7 @@
 #include "halvern/items.h"
 #include "dxf_group_reader.h"
 #include "dxf_name_memo.h"
+#include "model/heap_allocator.h"
 #include "model/table_name_index.h"
 #include "osmark/files.h"
 
@@ -30,7 +31,7 @@ struct DXFInsertItems {
         const BlockIdentifierRec* block;
         int32_t block_index;
     };
-    std::vector<Entry> entries;
+    std::vector<Entry, HeapAllocator<Entry>> entries;
     bool complete = true;
 
     void note(ItemRec* item, const BlockIdentifierRec* block, int32_t block_index) noexcept
