@@ -9,6 +9,7 @@
 #include "listview/layout/cell_sizes.h"
 #include "listview/layout/scrollbars.h"
 #include "listview/model/columns.h"
+#include "listview/model/lq_types.h"
 #include "platform/clipboard.h"
 #include "platform/sync.h"
 #include "platform/timing.h"
@@ -39,6 +40,7 @@ TRect normalized(TPoint a, TPoint b)
     return TRect{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
 }
 
+// Unlike LqIntersect, an overlap of no width or height is kept as it is.
 TRect intersected(const TRect& a, const TRect& b)
 {
     TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
@@ -46,16 +48,6 @@ TRect intersected(const TRect& a, const TRect& b)
     if (r.Right < r.Left || r.Bottom < r.Top)
         return TRect{};
     return r;
-}
-
-TRect united(const TRect& a, const TRect& b)
-{
-    if (a.IsEmpty())
-        return b;
-    if (b.IsEmpty())
-        return a;
-    return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-                 std::max(a.Bottom, b.Bottom)};
 }
 
 // The cursor in the control's client coordinates.
@@ -451,8 +443,8 @@ void TLqDragRectManager::DoDrag(TCanvas*, TPoint WindowPoint, TLqCommonKeyStates
     owner->Selection()->TrackDragRect(KeyState);
     m_prev_rect = SelectionRect();
     m_drag_point = owner->ViewPoint(WindowPoint);
-    const TRect area = united(window_rect_clipped(SelectionRect()),
-                              owner->Scrollbars()->MapViewRectToWindowRect(m_prev_rect, true));
+    const TRect area = LqUnion(window_rect_clipped(SelectionRect()),
+                               owner->Scrollbars()->MapViewRectToWindowRect(m_prev_rect, true));
     if (!AutoScrolling())
         DoAutoScroll();
     if (owner->Selection()->FullRowSelect())
@@ -469,8 +461,8 @@ void TLqDragRectManager::DoDragEnd(TCanvas*, TPoint, TLqCommonKeyStates)
     } else {
         // The frame lies on the rectangle's edges: the last rectangle as painted.
         const TRect last =
-            united(window_rect_clipped(SelectionRect()),
-                   intersected(SelRectInWindowCoords(), owner->HostControl()->ClientRect()));
+            LqUnion(window_rect_clipped(SelectionRect()),
+                    intersected(SelRectInWindowCoords(), owner->HostControl()->ClientRect()));
         owner->RepaintClient(&last, true);
     }
     m_anchor_point = TPoint{};
