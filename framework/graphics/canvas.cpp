@@ -36,26 +36,13 @@ RECT rect_of(const TRect& rect)
 
 TCanvas::TCanvas() : m_pen(new TPen), m_brush(new TBrush), m_font(new TFont)
 {
-    // A changed object is taken out of the DC at once (its old GDI object can then go)
-    // and selected again at the next use of the DC.
-    m_pen->OnChange = [this](TObject*) {
-        if (m_pen_selected) {
-            SelectObject(m_handle, GetStockObject(BLACK_PEN));
-            m_pen_selected = false;
-        }
-    };
-    m_brush->OnChange = [this](TObject*) {
-        if (m_brush_selected) {
-            SelectObject(m_handle, GetStockObject(WHITE_BRUSH));
-            m_brush_selected = false;
-        }
-    };
-    m_font->OnChange = [this](TObject*) {
-        if (m_font_selected) {
-            SelectObject(m_handle, GetStockObject(SYSTEM_FONT));
-            m_font_selected = false;
-        }
-    };
+    // A changed object is selected again at the next use of the DC, its replacement
+    // taking its place there in one step: putting a stock object in between cost a second
+    // selection per change, and painters change brush and font several times per cell.
+    // An old handle that is still selected when retired is deleted at a later try.
+    m_pen->OnChange = [this](TObject*) { m_pen_stale = true; };
+    m_brush->OnChange = [this](TObject*) { m_brush_stale = true; };
+    m_font->OnChange = [this](TObject*) { m_font_stale = true; };
 }
 
 TCanvas::~TCanvas()
@@ -81,17 +68,19 @@ HDC TCanvas::Handle()
 
 void TCanvas::realise(HDC dc)
 {
-    if (!m_font_selected) {
+    if (!m_font_selected || m_font_stale) {
         SelectObject(dc, m_font->Handle());
         SetTextColor(dc, colour_reference(m_font->Color()));
         m_font_selected = true;
+        m_font_stale = false;
     }
-    if (!m_pen_selected) {
+    if (!m_pen_selected || m_pen_stale) {
         SelectObject(dc, m_pen->Handle());
         SetROP2(dc, rop2_of(m_pen->Mode()));
         m_pen_selected = true;
+        m_pen_stale = false;
     }
-    if (!m_brush_selected) {
+    if (!m_brush_selected || m_brush_stale) {
         SelectObject(dc, m_brush->Handle());
         if (m_brush->Style() == bsSolid) {
             SetBkColor(dc, colour_reference(m_brush->Color()));
@@ -100,6 +89,7 @@ void TCanvas::realise(HDC dc)
             SetBkMode(dc, TRANSPARENT);
         }
         m_brush_selected = true;
+        m_brush_stale = false;
     }
 }
 
@@ -114,6 +104,7 @@ void TCanvas::DeselectObjects()
     if (m_font_selected)
         SelectObject(m_handle, GetStockObject(SYSTEM_FONT));
     m_pen_selected = m_brush_selected = m_font_selected = false;
+    m_pen_stale = m_brush_stale = m_font_stale = false;
 }
 
 void TCanvas::SetHandle(HDC dc)

@@ -141,7 +141,8 @@ void TPen::SetMode(TPenMode mode)
 
 void TPen::Changed()
 {
-    // Listeners (the canvas) take the old pen out of their DCs first, so it can go.
+    // An old pen still selected in a DC (a canvas selects the new one at its next use)
+    // is deleted at a later try.
     TGraphicsObject::Changed();
     retire(m_handle, m_retired);
 }
@@ -202,7 +203,7 @@ void TBrush::SetStyle(TBrushStyle style)
 
 void TBrush::Changed()
 {
-    // Listeners (the canvas) take the present brush out of their DCs; it stays made.
+    // Listeners (the canvas) select the new brush at their next use; the old one stays made.
     TGraphicsObject::Changed();
     m_handle = nullptr;
     delete_retired(m_retired);

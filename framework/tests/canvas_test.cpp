@@ -211,6 +211,9 @@ TEST(Canvas, FreesEveryObjectItMade)
         bitmap.SetSize(0, 0);
         bitmap.SetSize(3, 3);
         canvas->FillRect(Rect(0, 0, 3, 3));
+        // Changed after their last use, still selected when the canvas goes.
+        canvas->Pen()->SetColor(clRed);
+        canvas->Font()->SetHeight(-30);
     }
     EXPECT_EQ(platform_gdi_object_count(), before);
 }

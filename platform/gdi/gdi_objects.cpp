@@ -692,10 +692,8 @@ GdiObject* DeviceContext::select(GdiObject& object)
     return nullptr;
 }
 
-void DeviceContext::record(const char* format, ...)
+void DeviceContext::record_line(const char* format, ...)
 {
-    if (!m_recording)
-        return;
     char line[512];
     va_list arguments;
     va_start(arguments, format);

@@ -297,10 +297,19 @@ public:
     // The log of a recording DC.
     bool is_recording() const { return m_recording; }
     void start_recording() { m_recording = true; }
-    void record(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Every drawing call logs through here: inlined, so a DC that does not record pays a
+    // test of a flag, not a call with its arguments.
+    __attribute__((always_inline, format(printf, 2, 3))) inline void record(const char* format, ...)
+    {
+        if (m_recording) [[unlikely]]
+            record_line(format, __builtin_va_arg_pack());
+    }
     std::string& log() { return m_log; }
 
 private:
+    // Called by record only, whose callers' formats the compiler has checked.
+    void record_line(const char* format, ...);
+
     Target m_target;
     Pen* m_pen;
     Brush* m_brush;

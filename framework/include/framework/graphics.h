@@ -241,6 +241,10 @@ private:
     bool m_pen_selected = false;
     bool m_brush_selected = false;
     bool m_font_selected = false;
+    // Changed since selected: selected again at the next use of the DC.
+    bool m_pen_stale = false;
+    bool m_brush_stale = false;
+    bool m_font_stale = false;
     std::recursive_mutex m_lock;
     int m_lock_count = 0;
 };
