@@ -692,13 +692,30 @@ GdiObject* DeviceContext::select(GdiObject& object)
     return nullptr;
 }
 
-void DeviceContext::record_line(const char* format, ...)
+#if defined(__clang__)
+void DeviceContext::record(const char* format, ...)
 {
-    char line[512];
+    if (!m_recording)
+        return;
     va_list arguments;
     va_start(arguments, format);
-    const int length = std::vsnprintf(line, sizeof line, format, arguments);
+    record_line_from(format, arguments);
     va_end(arguments);
+}
+#endif
+
+void DeviceContext::record_line(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    record_line_from(format, arguments);
+    va_end(arguments);
+}
+
+void DeviceContext::record_line_from(const char* format, va_list arguments)
+{
+    char line[512];
+    const int length = std::vsnprintf(line, sizeof line, format, arguments);
     if (length < 0)
         return;
     try {

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <bit>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -297,18 +298,24 @@ public:
     // The log of a recording DC.
     bool is_recording() const { return m_recording; }
     void start_recording() { m_recording = true; }
+    std::string& log() { return m_log; }
     // Every drawing call logs through here: inlined, so a DC that does not record pays a
-    // test of a flag, not a call with its arguments.
+    // test of a flag, not a call with its arguments. clang (the fuzz targets' compiler)
+    // cannot pass variable arguments on unchanged, so there it stays a call.
+#if defined(__clang__)
+    __attribute__((format(printf, 2, 3))) void record(const char* format, ...);
+#else
     __attribute__((always_inline, format(printf, 2, 3))) inline void record(const char* format, ...)
     {
         if (m_recording) [[unlikely]]
             record_line(format, __builtin_va_arg_pack());
     }
-    std::string& log() { return m_log; }
+#endif
 
 private:
     // Called by record only, whose callers' formats the compiler has checked.
     void record_line(const char* format, ...);
+    void record_line_from(const char* format, va_list arguments);
 
     Target m_target;
     Pen* m_pen;
