@@ -547,6 +547,10 @@ void DeviceContext::take_surface(const Surface& surface)
 
 void DeviceContext::set_clip(std::optional<QRegion> clip)
 {
+    // Painters select the same clip again and again (a report's rows clip before each of
+    // its cells): the surface already carries that region's mask.
+    if (clip == m_clip)
+        return;
     m_clip = std::move(clip);
     Surface surface = m_surface;
     take_surface(surface);

@@ -127,6 +127,9 @@ private:
     std::mutex m_lock;
     uint64_t m_clock = 0;
     Measured m_measured[kSets][kWays];
+    // The entry found last, tried before the hash: a painter asks for one text several
+    // times in a row (measured to lay a cell out, measured to fit it, drawn).
+    Measured* m_last = nullptr;
 };
 
 namespace {
@@ -371,10 +374,15 @@ uint64_t thread_serial()
 
 FontRealization::Measured* FontRealization::find(std::string_view text)
 {
+    if (m_last != nullptr && m_last->known && m_last->text == text) {
+        m_last->used = ++m_clock;
+        return m_last;
+    }
     Measured* set = set_of(text);
     for (size_t way = 0; way < kWays; ++way) {
         if (set[way].known && set[way].text == text) {
             set[way].used = ++m_clock;
+            m_last = &set[way];
             return &set[way];
         }
     }
@@ -733,15 +741,13 @@ bool put_blended(const Surface& surface, const std::optional<QRegion>& clip, con
     if (mask.bytes.size() > kMaxBlendedPixels)
         return false;
     const uint32_t below = *surface.pixel(x, y);
-    // The first row all of one value, then every other row as the first (compared by
-    // the C library's memcmp, which takes the widest loads the processor has).
+    // The first row all of one value (each pixel as the one after it), then every other
+    // row as the first: compared by the C library's memcmp, which takes the widest loads
+    // the processor has.
     const uint32_t* first_row = surface.pixel(x, y);
-    uint32_t differ = 0;
-    for (int c = 0; c < width; ++c)
-        differ |= first_row[c] ^ below;
-    if (differ != 0)
-        return false;
     const size_t row_bytes = static_cast<size_t>(width) * sizeof(uint32_t);
+    if (std::memcmp(first_row, first_row + 1, row_bytes - sizeof(uint32_t)) != 0)
+        return false;
     // A clip of one rectangle around the pixels takes them all without a look at its
     // mask (a list's cells are drawn within such a clip).
     const bool clip_takes_all =

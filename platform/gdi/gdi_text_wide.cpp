@@ -25,12 +25,19 @@ class Utf8Text {
 public:
     Utf8Text(LPCWSTR text, int count)
     {
-        if (count <= kShort &&
-            std::all_of(text, text + count, [](char16_t unit) { return unit < 0x80; })) {
-            std::copy(text, text + count, m_short);
-            m_data = m_short;
-            m_size = count;
-            return;
+        if (count <= kShort) {
+            // Copied while the units are looked at; a unit beyond ASCII makes the copy
+            // void.
+            char16_t above = 0;
+            for (int i = 0; i < count; ++i) {
+                above |= text[i];
+                m_short[i] = static_cast<char>(text[i]);
+            }
+            if (above < 0x80) {
+                m_data = m_short;
+                m_size = count;
+                return;
+            }
         }
         m_long = QString::fromUtf16(text, count).toUtf8();
         m_data = m_long.constData();

@@ -285,6 +285,49 @@ TEST(ClipRectangles, ExcludeAndIntersectTakeLogicalRectangles)
     EXPECT_EQ(IntersectClipRect(dc, INT32_MIN + 10, 0, INT32_MIN + 20, 5), ERROR);
 }
 
+// The same clip selected again, as painters do before each cell, still clips: after
+// another bitmap was selected into the DC, after the clip was dropped, and given as
+// another region of the same pixels.
+TEST(ClipRegions, TheSameClipSelectedAgainStillClips)
+{
+    MemorySurface surface(24, 16);
+    HDC dc = surface.dc();
+    HRGN cell = CreateRectRgn(3, 2, 11, 9);
+    HRGN same = CreateRectRgn(3, 2, 11, 9);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 30;
+    info.bmiHeader.biHeight = -20;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP larger = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(larger, nullptr);
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    const RECT all{0, 0, 30, 20};
+    const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const auto white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+
+    SelectClipRgn(dc, cell);
+    const HGDIOBJ first = SelectObject(dc, larger);
+    SelectClipRgn(dc, cell);
+    SelectClipRgn(dc, nullptr);
+    FillRect(dc, &all, white);
+    SelectClipRgn(dc, cell);
+    SelectClipRgn(dc, same);
+    FillRect(dc, &all, black);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const bool inside = x >= 3 && x < 11 && y >= 2 && y < 9;
+            EXPECT_EQ(pixels[y * 30 + x], inside ? 0u : kWhitePixel) << x << "," << y;
+        }
+    SelectObject(dc, first);
+    DeleteObject(larger);
+    DeleteObject(cell);
+    DeleteObject(same);
+}
+
 // A clip of one rectangle, or none, cut or narrowed by a rectangle comes out as the
 // regions combined by CombineRgn do: of the same kind, letting the same pixels through.
 TEST(ClipRectangles, ComeOutAsTheirRegionsCombine)

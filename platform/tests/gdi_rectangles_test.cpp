@@ -3,6 +3,7 @@
 #include "test_support/gdi_test_support.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace gdi_rectangles_tests {
@@ -202,6 +203,83 @@ TEST(FillRect, TakesThePixelsOfTheRectangleThatTheClipHolds)
             EXPECT_EQ(surface.marked(kWhitePixel), expected)
                 << c.name << (clip == box ? ", one box" : ", runs");
         }
+    DeleteObject(runs);
+    DeleteObject(box);
+}
+
+// Edges, frames and the combo-box button under a clip take exactly the pixels that they
+// draw without one and that the clip region holds: under a clip of one box (whose mask
+// they do not read) as under one of runs, and under a window origin.
+TEST(EdgesAndFrames, TakeThePixelsThatTheClipHolds)
+{
+    struct Case {
+        const char* name;
+        std::function<void(HDC)> draw;
+    };
+    const Case cases[] = {
+        {"a raised edge",
+         [](HDC dc) {
+             RECT rect{1, 1, 22, 14};
+             DrawEdge(dc, &rect, EDGE_RAISED, BF_RECT | BF_ADJUST);
+         }},
+        {"a sunken edge with its middle, one pixel inside the surface",
+         [](HDC dc) {
+             RECT rect{0, 0, 23, 15};
+             DrawEdge(dc, &rect, EDGE_SUNKEN, BF_RECT | BF_MIDDLE);
+         }},
+        {"a flat edge on two sides",
+         [](HDC dc) {
+             RECT rect{4, 3, 20, 12};
+             DrawEdge(dc, &rect, BDR_RAISEDINNER, BF_LEFT | BF_BOTTOM | BF_FLAT);
+         }},
+        {"a frame",
+         [](HDC dc) {
+             const RECT rect{2, 2, 21, 13};
+             FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+         }},
+        {"a frame off the top and left edges",
+         [](HDC dc) {
+             const RECT rect{-4, -2, 20, 12};
+             FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+         }},
+        {"a combo-box button",
+         [](HDC dc) {
+             RECT rect{3, 1, 18, 16};
+             DrawFrameControl(dc, &rect, DFC_SCROLL, DFCS_SCROLLCOMBOBOX);
+         }},
+    };
+    // Device boxes: one box, and two boxes with a hole between them.
+    HRGN runs = CreateRectRgn(2, 1, 9, 12);
+    HRGN part = CreateRectRgn(12, 3, 22, 15);
+    CombineRgn(runs, runs, part, RGN_OR);
+    DeleteObject(part);
+    HRGN box = CreateRectRgn(3, 2, 17, 12);
+    for (const POINT origin : {POINT{0, 0}, POINT{-3, 2}})
+        for (const HRGN clip : {box, runs})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << c.name << (clip == box ? ", one box" : ", runs")
+                                                << ", origin " << origin.x << "," << origin.y);
+                MemorySurface whole(24, 16);
+                MemorySurface clipped(24, 16);
+                for (MemorySurface* surface : {&whole, &clipped}) {
+                    surface->fill(kWhitePixel);
+                    SetWindowOrgEx(surface->dc(), origin.x, origin.y, nullptr);
+                }
+                SelectClipRgn(clipped.dc(), clip);
+                c.draw(whole.dc());
+                c.draw(clipped.dc());
+                ASSERT_LT(whole.count(kWhitePixel), 24 * 16) << "drawn";
+                int wrong = 0;
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 24; ++x) {
+                        const RECT pixel{x, y, x + 1, y + 1};
+                        const uint32_t want =
+                            RectInRegion(clip, &pixel) ? whole.at(x, y) : kWhitePixel;
+                        if (clipped.at(x, y) != want && ++wrong <= 3)
+                            ADD_FAILURE() << "pixel " << x << "," << y;
+                    }
+                EXPECT_EQ(wrong, 0);
+            }
     DeleteObject(runs);
     DeleteObject(box);
 }

@@ -160,6 +160,26 @@ const std::vector<Scene>& scenes()
                  text(dc, 80, 60, "half and half");
              });
          }},
+        {"a pixel of another colour under either end of the text's first row, and its last",
+         [](HDC dc) {
+             // Where the text's coverage lies, found by drawing it alone.
+             MemorySurface alone(160, 80);
+             alone.fill(kWhitePixel);
+             SetBkMode(alone.dc(), TRANSPARENT);
+             SetTextColor(alone.dc(), RGB(20, 40, 200));
+             with_font(alone.dc(), {}, [&] { text(alone.dc(), 10, 4, "drawing_12.dxf"); });
+             const RECT box = alone.ink(kWhitePixel);
+             ASSERT_LT(box.bottom, 24);
+             // The box's right and bottom are its last pixels.
+             const POINT spots[] = {
+                 {box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}};
+             int shift = 0;
+             for (const POINT spot : spots) {
+                 SetPixelV(dc, spot.x, spot.y + shift, RGB(250, 250, 240));
+                 with_font(dc, {}, [&] { text(dc, 10, 4 + shift, "drawing_12.dxf"); });
+                 shift += 25;
+             }
+         }},
         {"the text changes, then the font",
          [](HDC dc) {
              with_font(dc, {}, [&] { text(dc, 10, 10, "abc 10:41"); });

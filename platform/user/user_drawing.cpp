@@ -33,20 +33,44 @@ std::optional<COLORREF> brush_colour(HBRUSH brush)
     return object->record().lbColor;
 }
 
-// Fills the rectangle (right and bottom exclusive), clipped to the surface.
-void fill(const Surface& surface, int left, int top, int right, int bottom, COLORREF colour)
+// Where a drawing call's fills land: the DC's surface within `box` (device pixels, right
+// and bottom exclusive). A clip of one rectangle (a cell, the rows below a header)
+// narrows the box, and its mask is not read pixel by pixel.
+struct FillTarget {
+    Surface surface;
+    RECT box{0, 0, 0, 0};
+};
+
+FillTarget fill_target(const DeviceContext& dc)
 {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, surface.width);
-    bottom = std::min(bottom, surface.height);
+    FillTarget target{dc.surface(), RECT{0, 0, 0, 0}};
+    target.box = RECT{0, 0, target.surface.width, target.surface.height};
+    if (target.surface.clip != nullptr && dc.clip().has_value() && dc.clip()->rectCount() == 1) {
+        const QRect only = dc.clip()->boundingRect();
+        target.box.left = std::max<LONG>(target.box.left, only.left());
+        target.box.top = std::max<LONG>(target.box.top, only.top());
+        target.box.right = std::min<LONG>(target.box.right, only.left() + only.width());
+        target.box.bottom = std::min<LONG>(target.box.bottom, only.top() + only.height());
+        target.surface.clip = nullptr;
+    }
+    return target;
+}
+
+// Fills the rectangle (right and bottom exclusive), clipped to the target.
+void fill(const FillTarget& target, LONG left, LONG top, LONG right, LONG bottom, COLORREF colour)
+{
+    const Surface& surface = target.surface;
+    left = std::max(left, target.box.left);
+    top = std::max(top, target.box.top);
+    right = std::min(right, target.box.right);
+    bottom = std::min(bottom, target.box.bottom);
     if (surface.is_empty() || left >= right || top >= bottom)
         return;
     const uint32_t pixel = surface.device_pixel(colour) | surface.alpha;
-    const int width = right - left;
-    for (int y = top; y < bottom; ++y) {
-        uint32_t* row = surface.pixel(left, y);
-        const uint8_t* clip = surface.clip_row(left, y);
+    const int width = static_cast<int>(right - left);
+    for (int y = static_cast<int>(top); y < bottom; ++y) {
+        uint32_t* row = surface.pixel(static_cast<int>(left), y);
+        const uint8_t* clip = surface.clip_row(static_cast<int>(left), y);
         if (clip == nullptr) {
             std::fill_n(row, width, pixel);
             continue;
@@ -64,26 +88,26 @@ void fill(const Surface& surface, int left, int top, int right, int bottom, COLO
     }
 }
 
-void frame(const Surface& surface, const RECT& rect, COLORREF colour)
+void frame(const FillTarget& target, const RECT& rect, COLORREF colour)
 {
     if (rect.right <= rect.left || rect.bottom <= rect.top)
         return;
-    fill(surface, rect.left, rect.top, rect.right, rect.top + 1, colour);
-    fill(surface, rect.left, rect.bottom - 1, rect.right, rect.bottom, colour);
-    fill(surface, rect.left, rect.top, rect.left + 1, rect.bottom, colour);
-    fill(surface, rect.right - 1, rect.top, rect.right, rect.bottom, colour);
+    fill(target, rect.left, rect.top, rect.right, rect.top + 1, colour);
+    fill(target, rect.left, rect.bottom - 1, rect.right, rect.bottom, colour);
+    fill(target, rect.left, rect.top, rect.left + 1, rect.bottom, colour);
+    fill(target, rect.right - 1, rect.top, rect.right, rect.bottom, colour);
 }
 
 // One ring of an edge on all four sides, top-left and bottom-right colours; the
 // rectangle shrinks to its inside.
-void edge_ring(const Surface& surface, RECT& inside, COLORREF top_left, COLORREF bottom_right)
+void edge_ring(const FillTarget& target, RECT& inside, COLORREF top_left, COLORREF bottom_right)
 {
     if (inside.right <= inside.left || inside.bottom <= inside.top)
         return;
-    fill(surface, inside.left, inside.top, inside.left + 1, inside.bottom, top_left);
-    fill(surface, inside.left, inside.top, inside.right, inside.top + 1, top_left);
-    fill(surface, inside.right - 1, inside.top, inside.right, inside.bottom, bottom_right);
-    fill(surface, inside.left, inside.bottom - 1, inside.right, inside.bottom, bottom_right);
+    fill(target, inside.left, inside.top, inside.left + 1, inside.bottom, top_left);
+    fill(target, inside.left, inside.top, inside.right, inside.top + 1, top_left);
+    fill(target, inside.right - 1, inside.top, inside.right, inside.bottom, bottom_right);
+    fill(target, inside.left, inside.bottom - 1, inside.right, inside.bottom, bottom_right);
     ++inside.left;
     ++inside.top;
     --inside.right;
@@ -91,7 +115,7 @@ void edge_ring(const Surface& surface, RECT& inside, COLORREF top_left, COLORREF
 }
 
 // The combo-box button of DrawFrameControl on device coordinates.
-void combo_box_button(const Surface& surface, const RECT& box, UINT state)
+void combo_box_button(const FillTarget& target, const RECT& box, UINT state)
 {
     const LONG width = box.right - box.left;
     const LONG height = box.bottom - box.top;
@@ -99,13 +123,13 @@ void combo_box_button(const Surface& surface, const RECT& box, UINT state)
         return;
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
-    fill(surface, box.left, box.top, box.right, box.bottom, face);
+    fill(target, box.left, box.top, box.right, box.bottom, face);
     RECT inside = box;
     if ((state & (DFCS_FLAT | DFCS_PUSHED)) != 0) {
-        edge_ring(surface, inside, shadow, shadow);
+        edge_ring(target, inside, shadow, shadow);
     } else {
-        edge_ring(surface, inside, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
-        edge_ring(surface, inside, GetSysColor(COLOR_BTNHIGHLIGHT), shadow);
+        edge_ring(target, inside, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+        edge_ring(target, inside, GetSysColor(COLOR_BTNHIGHLIGHT), shadow);
     }
     // A triangle of n rows, 2n - 1 pixels wide at its base, about a quarter of the
     // button's smaller side high.
@@ -116,7 +140,7 @@ void combo_box_button(const Surface& surface, const RECT& box, UINT state)
     const int y = box.top + (height - rows) / 2 + shift;
     const COLORREF ink = (state & DFCS_INACTIVE) != 0 ? shadow : GetSysColor(COLOR_BTNTEXT);
     for (int row = 0; row < rows; ++row)
-        fill(surface, x + row, y + row, x + base - row, y + row + 1, ink);
+        fill(target, x + row, y + row, x + base - row, y + row + 1, ink);
 }
 
 void invert(const Surface& surface, int x, int y)
@@ -374,18 +398,7 @@ PLATFORM_API int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) noexcept
     }
     if (!colour.has_value())
         return 1;
-    Surface surface = dc->surface();
-    // A clip of one rectangle (a cell, the rows below a header) cuts the box instead of
-    // being looked up pixel by pixel.
-    if (surface.clip != nullptr && dc->clip().has_value() && dc->clip()->rectCount() == 1) {
-        const QRect only = dc->clip()->boundingRect();
-        box.left = std::max<LONG>(box.left, only.left());
-        box.top = std::max<LONG>(box.top, only.top());
-        box.right = std::min<LONG>(box.right, only.left() + only.width());
-        box.bottom = std::min<LONG>(box.bottom, only.top() + only.height());
-        surface.clip = nullptr;
-    }
-    fill(surface, box.left, box.top, box.right, box.bottom, *colour);
+    fill(fill_target(*dc), box.left, box.top, box.right, box.bottom, *colour);
     return 1;
 }
 
@@ -402,7 +415,7 @@ PLATFORM_API int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) noexcept
         return 0;
     }
     if (colour.has_value())
-        frame(dc->surface(), box, *colour);
+        frame(fill_target(*dc), box, *colour);
     return 1;
 }
 
@@ -447,7 +460,6 @@ PLATFORM_API BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) noexcept
         return FALSE;
     dc->record("DrawEdge(%d, %d, %d, %d, 0x%X, 0x%X)", rect->left, rect->top, rect->right,
                rect->bottom, edge, flags);
-    const platform::gdi::Surface& surface = dc->surface();
     RECT inside = *rect;
     if (!dc->to_device(inside)) {
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
@@ -457,6 +469,7 @@ PLATFORM_API BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) noexcept
     const LONG box_top = inside.top;
     const LONG box_right = inside.right;
     const LONG box_bottom = inside.bottom;
+    const FillTarget target = fill_target(*dc);
     // One ring: top-left and bottom-right colours on the sides that flags name.
     const auto ring = [&](int top_left, int bottom_right) {
         if (inside.right <= inside.left || inside.bottom <= inside.top)
@@ -464,13 +477,13 @@ PLATFORM_API BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) noexcept
         const COLORREF light = GetSysColor(top_left);
         const COLORREF dark = GetSysColor(bottom_right);
         if ((flags & BF_LEFT) != 0)
-            fill(surface, inside.left, inside.top, inside.left + 1, inside.bottom, light);
+            fill(target, inside.left, inside.top, inside.left + 1, inside.bottom, light);
         if ((flags & BF_TOP) != 0)
-            fill(surface, inside.left, inside.top, inside.right, inside.top + 1, light);
+            fill(target, inside.left, inside.top, inside.right, inside.top + 1, light);
         if ((flags & BF_RIGHT) != 0)
-            fill(surface, inside.right - 1, inside.top, inside.right, inside.bottom, dark);
+            fill(target, inside.right - 1, inside.top, inside.right, inside.bottom, dark);
         if ((flags & BF_BOTTOM) != 0)
-            fill(surface, inside.left, inside.bottom - 1, inside.right, inside.bottom, dark);
+            fill(target, inside.left, inside.bottom - 1, inside.right, inside.bottom, dark);
         inside.left += (flags & BF_LEFT) != 0 ? 1 : 0;
         inside.top += (flags & BF_TOP) != 0 ? 1 : 0;
         inside.right -= (flags & BF_RIGHT) != 0 ? 1 : 0;
@@ -499,7 +512,7 @@ PLATFORM_API BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) noexcept
             ring(COLOR_3DDKSHADOW, COLOR_3DLIGHT);
     }
     if ((flags & BF_MIDDLE) != 0)
-        fill(surface, inside.left, inside.top, inside.right, inside.bottom,
+        fill(target, inside.left, inside.top, inside.right, inside.bottom,
              GetSysColor((flags & BF_MONO) != 0 ? COLOR_WINDOW : COLOR_BTNFACE));
     if ((flags & BF_ADJUST) != 0)
         *rect = RECT{rect->left + (inside.left - box_left), rect->top + (inside.top - box_top),
@@ -524,7 +537,7 @@ PLATFORM_API BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state) 
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    combo_box_button(dc->surface(), box, state);
+    combo_box_button(fill_target(*dc), box, state);
     return TRUE;
 }
 
