@@ -225,9 +225,11 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const QString& text)
 
 TSize TCanvas::TextExtent(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
+    // The UTF-16 call measures the same UTF-8 bytes, and a short ASCII text (a list's
+    // captions, measured for every cell it paints) without a copy on the heap.
     SIZE extent{0, 0};
-    GetTextExtentPoint32A(Handle(), bytes.constData(), static_cast<int>(bytes.size()), &extent);
+    GetTextExtentPoint32W(Handle(), reinterpret_cast<const char16_t*>(text.utf16()),
+                          static_cast<int>(text.size()), &extent);
     return TSize{extent.cx, extent.cy};
 }
 

@@ -5,6 +5,7 @@
 #include "framework/controls.h"
 #include "framework/graphics.h"
 #include "listview/common/blending.h"
+#include "listview/common/text_routines.h"
 #include "listview/control/header.h"
 #include "listview/control/listview.h"
 #include "listview/input/selection.h"
@@ -758,6 +759,60 @@ TEST_F(ItemViewsTest, AReportRowStartsAtTheGroupMarginAndEndsBeforeTheRightOne)
 }
 
 namespace {
+
+// A report caption is fitted to its place in the font it is painted in, which a handler
+// may choose otherwise than for the layout that measured it: its place shows the caption
+// as the text routine draws it alone in that font, shortened with an ellipsis where the
+// painting font is the larger, whole where both fonts are the same.
+TEST_F(ItemViewsTest, AReportCaptionIsFittedInTheFontItIsPaintedIn)
+{
+    lv->Header()->SetVisible(false);
+    lv->BeginUpdate();
+    lv->Header()->Columns()->Clear(true);
+    lv->Header()->Columns()->Add(nullptr)->SetWidth(300);
+    lv->EndUpdate();
+    lv->SetView(elsReport);
+    const QString caption = QStringLiteral("drawing_2026_12_13.dxf");
+    TLqItem* item = add(caption);
+    TLqColumn* column = lv->Header()->ColumnByPosition(0);
+    for (const int layout_height : {-9, -16}) {
+        SCOPED_TRACE(testing::Message() << "laid out at " << layout_height);
+        // Each cell asks for its font twice: to lay the caption out, then to paint it.
+        int asked = 0;
+        lv->OnItemPaintText = [&](TObject*, TLqItem*, int, TCanvas* canvas) {
+            canvas->Font()->SetHeight(asked++ % 2 == 0 ? layout_height : -16);
+        };
+        TLqRectArrayObject rects;
+        item->View()->ItemRectArray(item, column, back.Canvas(), QString(), rects);
+        asked = 0;
+        back.Canvas()->Brush()->SetColor(clWhite);
+        back.Canvas()->FillRect(TRect{0, 0, 400, 150});
+        item->View()->Paint(item, column, back.Canvas(), TRect{0, 0, 400, 150}, false);
+        EXPECT_EQ(asked, 2);
+
+        TBitmap alone;
+        alone.SetPixelFormat(pf32bit);
+        alone.SetSize(400, 150);
+        alone.Canvas()->Brush()->SetColor(clWhite);
+        alone.Canvas()->FillRect(TRect{0, 0, 400, 150});
+        alone.Canvas()->Font()->Assign(lv->Font());
+        alone.Canvas()->Font()->SetHeight(-16);
+        TRect place = rects.TextRect;
+        DrawTextWithFlags(alone.Canvas()->Handle(), caption, place,
+                          dtfSingleLine | dtfEndEllipsis | dtfVCenter, 1);
+        int ink = 0;
+        int wrong = 0;
+        for (int y = rects.TextRect.Top; y < rects.TextRect.Bottom; ++y)
+            for (int x = rects.TextRect.Left; x < rects.TextRect.Right; ++x) {
+                const TColor want = alone.Canvas()->Pixels(x, y);
+                ink += want != clWhite ? 1 : 0;
+                if (pixel(x, y) != want && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+            }
+        EXPECT_GT(ink, 0) << "the caption shows";
+        EXPECT_EQ(wrong, 0);
+    }
+}
 
 TEST_F(ItemViewsTest, AnImageInsideItsBoundsLeavesTheCallersClipAlone)
 {

@@ -56,12 +56,13 @@ struct FittedText {
 };
 
 // The text, or as much of it as fits the width with an ellipsis after it; a text that
-// fits (as most do) is measured once.
-FittedText fit_with_ellipsis(HDC dc, const QString& text, int width)
+// fits (as most do) is measured once, or not at all when its width is known (not
+// negative).
+FittedText fit_with_ellipsis(HDC dc, const QString& text, int width, int known_width = -1)
 {
     if (text.isEmpty())
         return {text, 0};
-    const int whole = extent_of(dc, text);
+    const int whole = known_width >= 0 ? known_width : extent_of(dc, text);
     if (whole <= width)
         return {text, whole};
     const QString ellipsis = QStringLiteral("...");
@@ -80,7 +81,8 @@ FittedText fit_with_ellipsis(HDC dc, const QString& text, int width)
     return {std::move(shortened), extent};
 }
 
-void draw_single_line(HDC dc, const QString& text, fw::TRect& rect, DrawTextFlags flags)
+void draw_single_line(HDC dc, const QString& text, fw::TRect& rect, DrawTextFlags flags,
+                      int known_width = -1)
 {
     const TEXTMETRICA metrics = metrics_of(dc);
     fw::TRect line{rect.Left, rect.Top, rect.Right, rect.Top + metrics.tmHeight};
@@ -95,9 +97,10 @@ void draw_single_line(HDC dc, const QString& text, fw::TRect& rect, DrawTextFlag
     }
     int x = line.Left;
     const int y = line.Top;
-    const FittedText fitted = (flags & dtfEndEllipsis) != 0
-                                  ? fit_with_ellipsis(dc, text, RectWidth(line))
-                                  : FittedText{text, extent_of(dc, text)};
+    const FittedText fitted =
+        (flags & dtfEndEllipsis) != 0
+            ? fit_with_ellipsis(dc, text, RectWidth(line), known_width)
+            : FittedText{text, known_width >= 0 ? known_width : extent_of(dc, text)};
     const QString& shown = fitted.text;
     const int cx = fitted.extent;
     if ((flags & dtfCenter) != 0)
@@ -115,7 +118,7 @@ void draw_single_line(HDC dc, const QString& text, fw::TRect& rect, DrawTextFlag
         const int old_mode = SetBkMode(dc, TRANSPARENT);
         ExtTextOutW(dc, x, y, options, &clip, reinterpret_cast<const char16_t*>(shown.utf16()),
                     static_cast<UINT>(shown.size()), nullptr);
-        if (old_mode != 0)
+        if (old_mode != 0 && old_mode != TRANSPARENT)
             SetBkMode(dc, old_mode);
         return;
     }
@@ -140,10 +143,10 @@ fw::TRect united(const fw::TRect& a, const fw::TRect& b)
 }
 
 void DrawTextWithFlags(HDC DC, const QString& Text, fw::TRect& Rect, DrawTextFlags Flags,
-                       int MaxLines)
+                       int MaxLines, int KnownWidth)
 {
     if ((Flags & dtfSingleLine) != 0) {
-        draw_single_line(DC, Text, Rect, Flags);
+        draw_single_line(DC, Text, Rect, Flags, KnownWidth);
         return;
     }
     const TEXTMETRICA metrics = metrics_of(DC);

@@ -37,8 +37,11 @@ namespace vistrel::listview {
 // dtfCalcRect Rect becomes the union of the lines' rectangles, or, for no lines, zero
 // wide and one font height tall with dtfCalcRectAlign, else zero tall and one average
 // character wide.
+//
+// KnownWidth, when not negative, is Text's width in the DC's font as the caller
+// measured it; a single line is then not measured again.
 void DrawTextWithFlags(HDC DC, const QString& Text, fw::TRect& Rect, DrawTextFlags Flags,
-                       int MaxLines);
+                       int MaxLines, int KnownWidth = -1);
 
 // Breaks Text into lines of at most Width pixels and answers their number. Lines break
 // after the last blank that fits, or inside a word that has none; carriage returns and

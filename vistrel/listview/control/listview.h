@@ -662,6 +662,10 @@ private:
     // size before it moves the window, so Width and Height cannot tell a resize.
     int m_window_width = 0;
     int m_window_height = 0;
+    // The client width while DoPaintRect runs, -1 otherwise: ClipHeader cuts the header
+    // band off before every text of a paint, and asking the window each time is a
+    // look-up of the handle.
+    int m_paint_client_width = -1;
     fw::TNotifyEvent m_old_group_font_change;
     fw::TNotifyEvent m_old_header_font_change;
     fw::TPopupMenu* m_popup_menu_header = nullptr;

@@ -333,13 +333,22 @@ void TCustomLqListview::ClipHeader(TCanvas* canvas, bool reset_clip)
     // The band is in client coordinates, at the window origin in logical ones.
     POINT origin{};
     GetWindowOrgEx(dc, &origin);
-    ExcludeClipRect(dc, origin.x, origin.y, origin.x + ClientWidth(), origin.y + header_height);
+    const int width = m_paint_client_width >= 0 ? m_paint_client_width : ClientWidth();
+    ExcludeClipRect(dc, origin.x, origin.y, origin.x + width, origin.y + header_height);
 }
 
 void TCustomLqListview::DoPaintRect(TCanvas* canvas, const TRect& clip_rect, bool selected_only)
 {
     HDC dc = canvas->Handle();
     PaintScope scope(this, dc);
+    // A paint within a paint (a handler painting the control into a bitmap) puts the
+    // outer one's width back.
+    struct ClientWidthScope {
+        int& width;
+        const int saved;
+        ~ClientWidthScope() { width = saved; }
+    } const width_scope{m_paint_client_width, m_paint_client_width};
+    m_paint_client_width = ClientWidth();
     const PaintRun run{this,
                        canvas,
                        dc,
@@ -357,7 +366,7 @@ void TCustomLqListview::DoPaintRect(TCanvas* canvas, const TRect& clip_rect, boo
             if (header_shown)
                 m_header->PaintTo(canvas, run.viewport);
         } else if (header_shown) {
-            m_header->PaintTo(canvas, TRect{0, 0, ClientWidth(), run.header_height});
+            m_header->PaintTo(canvas, TRect{0, 0, m_paint_client_width, run.header_height});
         }
         ClipHeader(canvas, true);
         run.view_origin();

@@ -6,6 +6,8 @@
 
 #include "framework/types.h"
 
+#include <QtCore/QString>
+
 #include <vector>
 
 namespace vistrel::listview {
@@ -31,6 +33,12 @@ struct TLqRectArrayObject {
     fw::TRect BackGndRect;            // (groups)
     fw::TRect GroupRect;              // (groups)
     fw::TRect DropDownArrow;          // (columns)
+    // The caption the layout measured for TextRect, its width, and the font it was
+    // measured in (a font handle is never given to a later font): painted in that font
+    // it need not be measured again. Width -1 when the layout measured none.
+    QString MeasuredCaption;
+    int MeasuredCaptionWidth = -1;
+    HFONT MeasuredCaptionFont = nullptr;
 };
 using TLqRectArrayObjectArray = std::vector<TLqRectArrayObject>;
 

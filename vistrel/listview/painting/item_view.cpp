@@ -562,7 +562,12 @@ void TLqViewItem::PaintText(TLqItem* item, TLqColumn* column, const QString& cap
         flags |= dtfSingleLine;
     owner->ClipHeader(canvas, false);
     TRect r = rects.TextRect;
-    DrawTextWithFlags(canvas->Handle(), caption, r, flags, lines_to_draw);
+    // The layout's measure serves where it measured this caption in this font.
+    const bool measured = rects.MeasuredCaptionWidth >= 0 &&
+                          rects.MeasuredCaptionFont == canvas->Font()->Handle() &&
+                          rects.MeasuredCaption == caption;
+    DrawTextWithFlags(canvas->Handle(), caption, r, flags, lines_to_draw,
+                      measured ? rects.MeasuredCaptionWidth : -1);
 }
 
 int TLqViewItem::PtInRect(TLqItem* item, TLqColumn*, TPoint pt)

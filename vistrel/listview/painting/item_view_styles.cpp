@@ -261,7 +261,10 @@ void TLqViewSmallIconItem::place_caption(TLqItem* item, TLqColumn* column, TCanv
     TSize extent{};
     if (TCanvas* measure = MeasureCanvas(LqPaintHost(OwnerListview()), canvas)) {
         LoadTextFont(item, ColumnPosition(column), measure, item->Selected());
-        extent = TextExtentOnCanvas(measured(item->GetCaptions(ColumnIndex(column))), measure);
+        rects.MeasuredCaption = measured(item->GetCaptions(ColumnIndex(column)));
+        extent = TextExtentOnCanvas(rects.MeasuredCaption, measure);
+        rects.MeasuredCaptionWidth = extent.cx;
+        rects.MeasuredCaptionFont = measure->Font()->Handle();
     }
     CenterRectInRect(Shrink(rects.LabelRect, 2), TRect{0, 0, extent.cx, extent.cy}, rects.TextRect);
     switch (PaintTextAlignment(item, column)) {
