@@ -348,17 +348,18 @@ void TFont::Assign(TPersistent* source)
             return;
         // Painters assign a font per cell: an equal font is no change, and one that
         // differs in its colour alone keeps its handle, as SetColor does.
-        const bool same_face =
-            m_name == font->m_name && m_height == font->m_height && m_style == font->m_style;
-        const bool same_colour = m_color == font->m_color;
-        m_name = font->m_name;
-        m_height = font->m_height;
-        m_style = font->m_style;
-        m_color = font->m_color;
-        if (!same_face)
+        // An equal name is not copied: that would take and drop a reference to the
+        // text for nothing.
+        if (m_height != font->m_height || m_style != font->m_style || m_name != font->m_name) {
+            m_name = font->m_name;
+            m_height = font->m_height;
+            m_style = font->m_style;
+            m_color = font->m_color;
             Changed();
-        else if (!same_colour)
+        } else if (m_color != font->m_color) {
+            m_color = font->m_color;
             TGraphicsObject::Changed();
+        }
         return;
     }
     TGraphicsObject::Assign(source);
