@@ -228,6 +228,19 @@ void* take_pages(size_t bytes, bool& was_touched, unsigned long long& fresh_byte
     return block;
 }
 
+// Calls act(arena, page) under the lock when block is the start of a live medium block,
+// and answers what act answers; false without a call when block is none.
+template <typename Act>
+bool with_live_block(const void* block, Act&& act)
+{
+    if (!may_be_medium(block))
+        return false;
+    MediumLock lock;
+    size_t page = 0;
+    char* arena = find_block(block, page);
+    return arena != nullptr && act(arena, page);
+}
+
 // Whether an arena other than skip is empty.
 bool has_other_empty_arena(const char* skip)
 {
@@ -258,44 +271,32 @@ void* medium_allocate(size_t bytes, bool cleared, unsigned long long& fresh_byte
 
 size_t medium_size(const void* block) noexcept
 {
-    if (!may_be_medium(block))
-        return 0;
-    MediumLock lock;
-    size_t page = 0;
-    char* arena = find_block(block, page);
-    return arena != nullptr ? record_of(arena).requested[page] : 0;
+    size_t requested = 0;
+    with_live_block(block, [&](char* arena, size_t page) {
+        requested = record_of(arena).requested[page];
+        return true;
+    });
+    return requested;
 }
 
 bool medium_resize(void* block, size_t bytes) noexcept
 {
-    if (!may_be_medium(block))
-        return false;
-    MediumLock lock;
-    size_t page = 0;
-    char* arena = find_block(block, page);
-    if (arena == nullptr)
-        return false;
-    ArenaRecord& record = record_of(arena);
-    const size_t pages = record.run[page];
-    if (bytes > pages * kPageBytes || 2 * pages_for(bytes) < pages)
-        return false;
-    unmark_block(block, record.requested[page], pages);
-    mark_block(block, bytes);
-    record.requested[page] = static_cast<uint32_t>(bytes);
-    return true;
+    return with_live_block(block, [&](char* arena, size_t page) {
+        ArenaRecord& record = record_of(arena);
+        const size_t pages = record.run[page];
+        if (bytes > pages * kPageBytes || 2 * pages_for(bytes) < pages)
+            return false;
+        unmark_block(block, record.requested[page], pages);
+        mark_block(block, bytes);
+        record.requested[page] = static_cast<uint32_t>(bytes);
+        return true;
+    });
 }
 
 bool medium_free(void* block) noexcept
 {
-    if (!may_be_medium(block))
-        return false;
     char* emptied = nullptr;
-    {
-        MediumLock lock;
-        size_t page = 0;
-        char* arena = find_block(block, page);
-        if (arena == nullptr)
-            return false;
+    const bool freed = with_live_block(block, [&](char* arena, size_t page) {
         ArenaRecord& record = record_of(arena);
         const size_t pages = record.run[page];
         unmark_block(block, record.requested[page], pages);
@@ -311,10 +312,12 @@ bool medium_free(void* block) noexcept
             }
             emptied = arena;
         }
-    }
+        return true;
+    });
+    // Outside the lock: no other thread waits for the kernel's unmapping.
     if (emptied != nullptr)
         unmap_arena(emptied);
-    return true;
+    return freed;
 }
 
 }

@@ -142,47 +142,97 @@ TEST(Heap, ZeroedBlocksAndReallocationKeepContents)
     EXPECT_EQ(HeapAlloc(nullptr, 0, 8), nullptr);
 }
 
-// Large blocks are mapped on their own; reallocation moves contents between them and
-// the small blocks in both directions, from any thread.
-TEST(Heap, LargeBlocksKeepTheirContentsAcrossReallocation)
+// Blocks keep their contents through reallocation within their kind and to and from the
+// other kinds: large blocks, mapped on their own, and medium blocks (16 KB up to 1 MB),
+// pages of the shared arenas. A block that still fits its pages, and would not leave
+// most of them empty, stays where it is; a cleared block is cleared.
+TEST(Heap, BlocksKeepTheirContentsAcrossReallocation)
 {
     HANDLE heap = GetProcessHeap();
     constexpr size_t kLarge = size_t{3} << 20;
-    auto* block = static_cast<unsigned char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, kLarge));
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
-    for (size_t i = 0; i < kLarge; i += 4093)
-        ASSERT_EQ(block[i], 0) << i;
-    for (size_t i = 0; i < kLarge; ++i)
-        block[i] = static_cast<unsigned char>(i * 7);
-
+    constexpr size_t kMedium = size_t{64} << 10;
     struct Step {
         size_t size;
+        bool stays;
         const char* what;
     };
-    const Step steps[] = {
-        {size_t{3} << 20, "same size stays"},   {size_t{5} << 20, "larger mapping"},
-        {size_t{4} << 20, "shrinks in place"},  {1000, "to a small block"},
-        {size_t{2} << 20, "back to a mapping"},
+    struct Row {
+        const char* kind;
+        size_t size;
+        DWORD flags;
+        std::vector<Step> steps;
     };
-    size_t kept = kLarge;
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        block = static_cast<unsigned char*>(HeapReAlloc(heap, 0, block, step.size));
+    const Row rows[] = {
+        {"large",
+         kLarge,
+         HEAP_ZERO_MEMORY,
+         {
+             {kLarge, true, "same size stays"},
+             {size_t{5} << 20, false, "larger mapping"},
+             {size_t{4} << 20, true, "shrinks in place"},
+             {1000, false, "to a small block"},
+             {size_t{2} << 20, false, "back to a mapping"},
+         }},
+        {"medium",
+         kMedium,
+         0,
+         {
+             {kMedium - 100, true, "a little smaller stays"},
+             {kMedium, true, "back to its pages stays"},
+             {3 * kMedium, false, "larger than its pages"},
+             {kMedium, false, "less than half of them"},
+             {100, false, "to a small block"},
+             {kMedium / 2, false, "back to a medium block"},
+             {size_t{3} << 20, false, "to a mapping"},
+             {kMedium, false, "back from a mapping"},
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        auto* block = static_cast<unsigned char*>(HeapAlloc(heap, row.flags, row.size));
         ASSERT_NE(block, nullptr);
-        kept = std::min(kept, step.size);
-        for (size_t i = 0; i < kept; i += 997)
-            ASSERT_EQ(block[i], static_cast<unsigned char>(i * 7)) << i;
-        ASSERT_EQ(block[kept - 1], static_cast<unsigned char>((kept - 1) * 7));
-        block[step.size - 1] = 1; // the whole new size is writable
-        kept = std::min(kept, step.size - 1);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+        if (row.flags & HEAP_ZERO_MEMORY) {
+            for (size_t i = 0; i < row.size; i += 4093)
+                ASSERT_EQ(block[i], 0) << i;
+        }
+        for (size_t i = 0; i < row.size; ++i)
+            block[i] = static_cast<unsigned char>(i * 13);
+        size_t kept = row.size;
+        for (const Step& step : row.steps) {
+            SCOPED_TRACE(step.what);
+            unsigned char* const before = block;
+            block = static_cast<unsigned char*>(HeapReAlloc(heap, 0, block, step.size));
+            ASSERT_NE(block, nullptr);
+            EXPECT_TRUE(!step.stays || block == before);
+            kept = std::min(kept, step.size);
+            for (size_t i = 0; i < kept; i += 331)
+                ASSERT_EQ(block[i], static_cast<unsigned char>(i * 13)) << i;
+            ASSERT_EQ(block[kept - 1], static_cast<unsigned char>((kept - 1) * 13));
+            // The whole new size is writable.
+            block[step.size - 1] = static_cast<unsigned char>((step.size - 1) * 13);
+        }
+        EXPECT_TRUE(HeapFree(heap, 0, block));
     }
-    EXPECT_TRUE(HeapFree(heap, 0, block));
+
+    // The pages of a freed medium block serve the next request of its size, cleared when asked.
+    auto* dirty = static_cast<unsigned char*>(HeapAlloc(heap, 0, kMedium));
+    ASSERT_NE(dirty, nullptr);
+    std::memset(dirty, 0xA5, kMedium);
+    HeapFree(heap, 0, dirty);
+    auto* cleared = static_cast<unsigned char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, kMedium));
+    ASSERT_NE(cleared, nullptr);
+    EXPECT_EQ(cleared, dirty);
+    for (size_t i = 0; i < kMedium; i += 509)
+        ASSERT_EQ(cleared[i], 0) << i;
+    EXPECT_EQ(cleared[kMedium - 1], 0);
+    HeapFree(heap, 0, cleared);
 
     SetLastError(0);
     EXPECT_EQ(HeapAlloc(heap, 0, SIZE_MAX - 4096), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
 
+    // Large blocks are taken and freed on several threads at once.
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([heap, t] {
@@ -313,62 +363,6 @@ TEST(Heap, AnIdleThreadGivesBackTheBlocksItKeptAndNoOtherThreads)
         EXPECT_EQ(kept_bytes(), kept);
         EXPECT_EQ(platform_heap_release_thread_cache(), kept);
     }).join();
-}
-
-// Medium blocks (16 KB up to 1 MB) keep their contents through reallocation within
-// their kind and to and from the other kinds, and a cleared one is cleared even where
-// its pages held a block before.
-TEST(Heap, MediumBlocksKeepTheirContentsAcrossReallocation)
-{
-    HANDLE heap = GetProcessHeap();
-    constexpr size_t kMedium = size_t{64} << 10;
-    auto* block = static_cast<unsigned char*>(HeapAlloc(heap, 0, kMedium));
-    ASSERT_NE(block, nullptr);
-    for (size_t i = 0; i < kMedium; ++i)
-        block[i] = static_cast<unsigned char>(i * 13);
-
-    struct Step {
-        size_t size;
-        bool stays;
-        const char* what;
-    };
-    const Step steps[] = {
-        {kMedium - 100, true, "a little smaller stays"},
-        {kMedium, true, "back to its pages stays"},
-        {3 * kMedium, false, "larger than its pages"},
-        {kMedium, false, "less than half of them"},
-        {100, false, "to a small block"},
-        {kMedium / 2, false, "back to a medium block"},
-        {size_t{3} << 20, false, "to a mapping"},
-        {kMedium, false, "back from a mapping"},
-    };
-    size_t kept = kMedium;
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        unsigned char* const before = block;
-        block = static_cast<unsigned char*>(HeapReAlloc(heap, 0, block, step.size));
-        ASSERT_NE(block, nullptr);
-        EXPECT_TRUE(!step.stays || block == before);
-        kept = std::min(kept, step.size);
-        for (size_t i = 0; i < kept; i += 331)
-            ASSERT_EQ(block[i], static_cast<unsigned char>(i * 13)) << i;
-        ASSERT_EQ(block[kept - 1], static_cast<unsigned char>((kept - 1) * 13));
-        block[step.size - 1] = static_cast<unsigned char>((step.size - 1) * 13);
-    }
-    EXPECT_TRUE(HeapFree(heap, 0, block));
-
-    // The pages of a freed block serve the next request of its size, cleared when asked.
-    auto* dirty = static_cast<unsigned char*>(HeapAlloc(heap, 0, kMedium));
-    ASSERT_NE(dirty, nullptr);
-    std::memset(dirty, 0xA5, kMedium);
-    HeapFree(heap, 0, dirty);
-    auto* cleared = static_cast<unsigned char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, kMedium));
-    ASSERT_NE(cleared, nullptr);
-    EXPECT_EQ(cleared, dirty);
-    for (size_t i = 0; i < kMedium; i += 509)
-        ASSERT_EQ(cleared[i], 0) << i;
-    EXPECT_EQ(cleared[kMedium - 1], 0);
-    HeapFree(heap, 0, cleared);
 }
 
 // Medium blocks are shared by every thread: one freed by another thread than the one
