@@ -12,6 +12,12 @@
 // removed nor renamed (a read only adds them, and names are unique) and the file's
 // strings decode the same way (clear() when the header declares an encoding). It
 // notes no failure (index 0 for a name): a later look-up may find room.
+//
+// The slots are one cleared block of Osmark's heap, where a read's other medium blocks
+// lie (its file buffer, its item pointer arrays): in a fresh process they share pages
+// that the read touched already instead of taking eight fresh ones of the C library,
+// and an empty slot is all zero bytes, so pages that the heap hands out cleared are not
+// written to make them empty.
 #ifndef HALVERN_MODEL_DXF_NAME_MEMO_H
 #define HALVERN_MODEL_DXF_NAME_MEMO_H
 
@@ -19,8 +25,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string_view>
+#include <type_traits>
+
+#include "osmark/memory.h"
 
 namespace halvern {
 
@@ -40,7 +48,7 @@ public:
         const size_t first = slot_of(raw.data(), length);
         for (size_t probe = 0; probe < kProbes; ++probe) {
             const Slot& slot = m_slots[(first + probe) & (kSlots - 1)];
-            if (slot.length == kEmpty)
+            if (slot.index == 0)
                 return 0;
             if (slot.length == length && std::memcmp(slot.name, raw.data(), length) == 0)
                 return slot.index;
@@ -59,7 +67,7 @@ public:
         if (table != m_table)
             clear();
         if (m_slots == nullptr) {
-            m_slots.reset(new (std::nothrow) Slot[kSlots]);
+            m_slots.reset(static_cast<Slot*>(CAllocVec(kSlots, sizeof(Slot))));
             if (m_slots == nullptr)
                 return;
         }
@@ -67,10 +75,11 @@ public:
         const size_t first = slot_of(raw.data(), length);
         for (size_t probe = 0; probe < kProbes; ++probe) {
             Slot& slot = m_slots[(first + probe) & (kSlots - 1)];
-            if (slot.length == length && std::memcmp(slot.name, raw.data(), length) == 0)
-                return;
-            if (slot.length != kEmpty)
+            if (slot.index != 0) {
+                if (slot.length == length && std::memcmp(slot.name, raw.data(), length) == 0)
+                    return;
                 continue;
+            }
             slot.length = static_cast<uint8_t>(length);
             std::memcpy(slot.name, raw.data(), length);
             slot.index = index;
@@ -90,14 +99,20 @@ private:
     // free one near their own are looked up in the table each time.
     static constexpr size_t kSlots = 512;
     static constexpr size_t kProbes = 8;
-    static constexpr uint8_t kEmpty = 0xFF; // no name is this long
 
-    struct alignas(64) Slot {
-        int32_t index = 0;
-        uint8_t length = kEmpty;
+    // Index 0 marks an empty slot (no name is noted at 0). One cache line each where
+    // the block starts on one, as the heap's blocks of this size do.
+    struct Slot {
+        int32_t index;
+        uint8_t length;
         char name[kLongest];
     };
     static_assert(sizeof(Slot) == 64);
+    static_assert(std::is_trivial_v<Slot>, "slots are made empty by clearing their bytes");
+
+    struct FreeSlots {
+        void operator()(Slot* slots) const noexcept { FreeVec(slots); }
+    };
 
     // From the length and the first and last eight bytes (all of a shorter name), which
     // tell apart names that differ in a prefix or in a number at their end.
@@ -118,7 +133,7 @@ private:
         return static_cast<size_t>(hash >> 55) & (kSlots - 1);
     }
 
-    std::unique_ptr<Slot[]> m_slots;
+    std::unique_ptr<Slot[], FreeSlots> m_slots;
     const void* m_table = nullptr;
 };
 
