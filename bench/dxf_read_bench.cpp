@@ -11,7 +11,9 @@
 // first_ratio the floor's time in this process (its buffer kept) against it, its
 // first_floor_ratio that of the floor's own first pass in a fresh process (--first_floor=
 // PATH, its buffer new too), and its child_peak_rss_MB the fresh process's peak resident
-// memory.
+// memory. The ratios and MBps take the median of the fresh processes' times: the floor
+// in this process is the fastest of its passes, and one fresh process slowed by other
+// work on the machine would otherwise weigh on the read's side alone.
 //
 // The drawings come from the generator (bench/dxf_generator.h) and are written once,
 // when a benchmark first needs them, into a temporary folder that is removed at the
@@ -299,6 +301,14 @@ bool first_pass_in_child(const DrawingFile& input, const char* flag_name, OneRea
     return true;
 }
 
+// The median of values (not empty); of an even number, the mean of the middle two.
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 void BM_FirstReadDXF(benchmark::State& state, DrawingFile* input)
 {
     std::string error;
@@ -307,8 +317,8 @@ void BM_FirstReadDXF(benchmark::State& state, DrawingFile* input)
         return;
     }
     const double floor = floor_seconds(*input);
-    double total = 0.0;
-    double floor_total = 0.0;
+    std::vector<double> reads;
+    std::vector<double> floor_passes;
     double peak = 0.0;
     for (auto _ : state) {
         OneRead read;
@@ -321,18 +331,18 @@ void BM_FirstReadDXF(benchmark::State& state, DrawingFile* input)
             return;
         }
         state.SetIterationTime(read.seconds);
-        total += read.seconds;
-        floor_total += floor_pass.seconds;
+        reads.push_back(read.seconds);
+        floor_passes.push_back(floor_pass.seconds);
         peak = std::max(peak, child_peak);
     }
-    const double read_seconds = total / static_cast<double>(state.iterations());
+    const double read_seconds = median(reads);
     const double file_megabytes = static_cast<double>(input->contents.bytes) / kMegabyte;
     state.counters["MBps"] = file_megabytes / read_seconds;
     if (floor > 0.0) {
         state.counters["floor_MBps"] = file_megabytes / floor;
         state.counters["first_ratio"] = floor / read_seconds;
     }
-    state.counters["first_floor_ratio"] = floor_total / total;
+    state.counters["first_floor_ratio"] = median(floor_passes) / read_seconds;
     state.counters["file_MB"] = file_megabytes;
     state.counters["child_peak_rss_MB"] = peak / kMegabyte;
 }
