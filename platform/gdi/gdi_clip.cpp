@@ -182,7 +182,9 @@ PLATFORM_API int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) noexcept
         if (given == nullptr || mode < RGN_AND || mode > RGN_COPY)
             return ERROR;
         if (mode == RGN_COPY) {
-            dc->set_clip(given->region());
+            // The clip the DC has (a painter's selected again per cell) is not copied.
+            if (dc->clip() != given->region())
+                dc->set_clip(given->region());
             return kind_of_region(given->region());
         }
         const Surface& surface = dc->read_surface();
