@@ -21,25 +21,31 @@ int64_t counter_now()
 
 TEST(Timing, LocalTimeAgreesWithTheCClock)
 {
-    // Read around the C clock, so a second that turns in between can be told.
+    // Bracket the reading with the precise real-time clock: time() reads the coarse clock,
+    // which may still show the last second for a tick after the precise one has turned.
     for (int attempt = 0; attempt < 3; ++attempt) {
+        timespec before{};
+        timespec after{};
         SYSTEMTIME local{};
+        clock_gettime(CLOCK_REALTIME, &before);
         GetLocalTime(&local);
-        const time_t now = time(nullptr);
-        tm expected{};
-        localtime_r(&now, &expected);
-        if (local.wSecond != expected.tm_sec)
+        clock_gettime(CLOCK_REALTIME, &after);
+        if (before.tv_sec != after.tv_sec)
             continue;
+        tm expected{};
+        localtime_r(&before.tv_sec, &expected);
         EXPECT_EQ(local.wYear, expected.tm_year + 1900);
         EXPECT_EQ(local.wMonth, expected.tm_mon + 1);
         EXPECT_EQ(local.wDay, expected.tm_mday);
         EXPECT_EQ(local.wDayOfWeek, expected.tm_wday);
         EXPECT_EQ(local.wHour, expected.tm_hour);
         EXPECT_EQ(local.wMinute, expected.tm_min);
-        EXPECT_LT(local.wMilliseconds, 1000);
+        EXPECT_EQ(local.wSecond, expected.tm_sec);
+        EXPECT_GE(local.wMilliseconds, before.tv_nsec / 1000000);
+        EXPECT_LE(local.wMilliseconds, after.tv_nsec / 1000000);
         return;
     }
-    ADD_FAILURE() << "the clock never held still for a reading";
+    ADD_FAILURE() << "the second turned during every reading";
 }
 
 TEST(Timing, CounterIsMonotonicInNanoseconds)
