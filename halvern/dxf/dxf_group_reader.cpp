@@ -889,7 +889,79 @@ bool DXFGroupStream::next() noexcept
 {
     if (m_ended)
         return false;
-    return m_encoding == DXFEncodingASCII ? next_ascii() : next_binary();
+    if (m_encoding != DXFEncodingASCII) [[unlikely]]
+        return next_binary_group();
+    return next_ascii_lean();
+}
+
+bool DXFGroupStream::next_ascii_lean() noexcept
+{
+    // The group that nearly every call meets: a code line of spaces and up to nine
+    // digits and its value, both with their line ends within the buffer's first 64
+    // bytes, more bytes following. Everything else (a refill, a comment, a line that is
+    // no code or not in that form, a longer line, an empty number) goes to
+    // next_ascii_group, which reads the same group again from its start. It holds few
+    // values and makes tail calls only, so that it saves few registers on entry.
+#if defined(__SSE2__)
+    const uint8_t* const start = m_stream.fh_Position;
+    // A value buffer that holds the window's lines whole needs no cut of them.
+    if ((m_stream.fh_Count <= LineEnds::kWindow) | (m_size <= LineEnds::kWindow)) [[unlikely]]
+        return next_ascii_group();
+    const uint64_t bits =
+        line_end_bits(start) | (uint64_t{line_end_bits(start + LineEnds::kWindow / 2)} << 32);
+    const int code_length = std::countr_zero(bits);
+    // At least one digit ends the line and at most nine stand before it.
+    if (code_length == 0 || code_length > 9 ||
+        static_cast<uint8_t>(start[code_length - 1] - '0') >= 10) [[unlikely]]
+        return next_ascii_group();
+    const uint8_t* p = start;
+    while (*p == ' ')
+        ++p;
+    uint32_t number = 0;
+    while (static_cast<uint8_t>(*p - '0') < 10)
+        number = number * 10 + static_cast<uint32_t>(*p++ - '0');
+    // Spaces and digits up to a line end, which is then the code line's.
+    if (!is_line_end(*p)) [[unlikely]]
+        return next_ascii_group();
+    const auto code = static_cast<int32_t>(number);
+    if (code == kCommentCode) [[unlikely]]
+        return next_ascii_group();
+    const bool is_number = value_type(code) >= DXFValueReal;
+    const uint8_t* value = p + 1;
+    if (*p == '\r' && *value == '\n')
+        ++value;
+    // The value's line end, the first one after the code line's.
+    const uint64_t value_bits = bits & (~uint64_t{0} << (value - start));
+    if (value_bits == 0) [[unlikely]]
+        return next_ascii_group();
+    const uint8_t* const value_end = start + std::countr_zero(value_bits);
+    const auto length = static_cast<int32_t>(value_end - value);
+    if (is_number && length == 0) [[unlikely]]
+        return next_ascii_group();
+    // The buffer holds bytes beyond the window, so a CR as its last byte can look on.
+    const uint8_t* next = value_end + 1;
+    if (*value_end == '\r' && *next == '\n')
+        ++next;
+    FileBufferConsume(&m_stream, static_cast<int32_t>(next - start));
+    m_code = code;
+    m_form = is_number ? Form::Line : Form::StringLine;
+    m_line = reinterpret_cast<const char*>(value);
+    m_line_length = length;
+    count_two();
+    return true;
+#else
+    return next_ascii_group();
+#endif
+}
+
+bool DXFGroupStream::next_ascii_group() noexcept
+{
+    return next_ascii();
+}
+
+bool DXFGroupStream::next_binary_group() noexcept
+{
+    return next_binary();
 }
 
 bool DXFGroupStream::next_binary_slowly() noexcept

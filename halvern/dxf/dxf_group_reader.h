@@ -151,7 +151,11 @@ private:
         Integer
     };
 
-    // The fast paths are inlined into next(), the one call per group.
+    // next() keeps the common ASCII group in a small function of its own; the rest of
+    // the ASCII reading and all of the binary reading lie out of its way.
+    [[gnu::always_inline]] inline bool next_ascii_lean() noexcept;
+    [[gnu::noinline]] bool next_ascii_group() noexcept;
+    [[gnu::noinline]] bool next_binary_group() noexcept;
     [[gnu::always_inline]] inline bool next_ascii() noexcept;
     [[gnu::noinline]] bool next_ascii_slowly() noexcept;
     [[gnu::always_inline]] inline bool next_binary() noexcept;

@@ -137,6 +137,49 @@ TEST(DxfAsciiGroups, ReadsCodeLinesInEveryFormWithMoreToFollow)
     }
 }
 
+// The reader looks at the first 64 bytes of the buffer at once: a value line ending at
+// every byte around that edge, with either line end, reads whole, as does the group after
+// it, and every line is counted once.
+TEST(DxfAsciiGroups, ReadsValuesEndingAroundTheBytesLookedAtOnce)
+{
+    const std::string padding = "999\n" + std::string(100, 'p') + "\n";
+    for (const char* line_end : {"\n", "\r\n"}) {
+        for (size_t length = 52; length <= 68; ++length) {
+            SCOPED_TRACE(std::to_string(length) + (line_end[0] == '\r' ? " CR LF" : " LF"));
+            const std::string value(length, 'a');
+            halvern::DXFLineCounter = 0;
+            expect_groups(dxf_test::read_all("  1" + std::string(line_end) + value + line_end +
+                                             " 10" + line_end + "2.5" + line_end + padding),
+                          {{1, value}, {10, "2.5"}});
+            EXPECT_EQ(halvern::DXFLineCounter, 6);
+        }
+    }
+}
+
+// A caller's value buffer smaller than a group's lines cuts them to its room, wherever
+// the group lies in the stream's buffer.
+TEST(DxfAsciiGroups, CutsValuesToASmallValueBuffer)
+{
+    const std::string first(80, 'v');
+    const std::string text = "1\n" + first + "\n0\nLINE\n" + std::string(100, ' ') + "\n";
+    for (const int32_t size : {2, 3, 64, 65, 66, 100}) {
+        SCOPED_TRACE(size);
+        MemoryStream stream(text);
+        halvern::DXFLineCounter = 0;
+        std::vector<char> value(static_cast<size_t>(size));
+        int32_t code = 0;
+        int32_t ok = 0;
+        const auto room = static_cast<size_t>(size - 1);
+        ASSERT_EQ(halvern::DXFReadGroupASCII(stream.get(), &code, value.data(), size, &ok), 1);
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(std::string(value.data()), first.substr(0, room));
+        ASSERT_EQ(halvern::DXFReadGroupASCII(stream.get(), &code, value.data(), size, &ok), 1);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(std::string(value.data()), std::string("LINE").substr(0, room));
+        EXPECT_EQ(halvern::DXFLineCounter, 4);
+    }
+}
+
 TEST(DxfAsciiGroups, CountsEveryLineTheReaderTakes)
 {
     // Two lines per group, the empty lines before a number and a comment's two lines.
