@@ -666,6 +666,8 @@ private:
     // band off before every text of a paint, and asking the window each time is a
     // look-up of the handle.
     int m_paint_client_width = -1;
+    // The header band's height while DoPaintRect runs, -1 otherwise, for the same reason.
+    int m_paint_header_height = -1;
     fw::TNotifyEvent m_old_group_font_change;
     fw::TNotifyEvent m_old_header_font_change;
     fw::TPopupMenu* m_popup_menu_header = nullptr;

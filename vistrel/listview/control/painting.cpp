@@ -327,7 +327,8 @@ void TCustomLqListview::ClipHeader(TCanvas* canvas, bool reset_clip)
     HDC dc = canvas->Handle();
     if (reset_clip)
         SelectClipRgn(dc, nullptr);
-    const int header_height = HeaderHeightInView();
+    const int header_height =
+        m_paint_header_height >= 0 ? m_paint_header_height : HeaderHeightInView();
     if (header_height < 1 || !HeaderInView() || !m_header->Visible())
         return;
     // The band is in client coordinates, at the window origin in logical ones.
@@ -342,13 +343,15 @@ void TCustomLqListview::DoPaintRect(TCanvas* canvas, const TRect& clip_rect, boo
     HDC dc = canvas->Handle();
     PaintScope scope(this, dc);
     // A paint within a paint (a handler painting the control into a bitmap) puts the
-    // outer one's width back.
-    struct ClientWidthScope {
-        int& width;
+    // outer one's width and band back.
+    struct PaintValueScope {
+        int& value;
         const int saved;
-        ~ClientWidthScope() { width = saved; }
-    } const width_scope{m_paint_client_width, m_paint_client_width};
+        ~PaintValueScope() { value = saved; }
+    } const width_scope{m_paint_client_width, m_paint_client_width},
+        height_scope{m_paint_header_height, m_paint_header_height};
     m_paint_client_width = ClientWidth();
+    m_paint_header_height = HeaderHeightInView();
     const PaintRun run{this,
                        canvas,
                        dc,
