@@ -294,13 +294,7 @@ TEST(ClipRegions, TheSameClipSelectedAgainStillClips)
     HDC dc = surface.dc();
     HRGN cell = CreateRectRgn(3, 2, 11, 9);
     HRGN same = CreateRectRgn(3, 2, 11, 9);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 30;
-    info.bmiHeader.biHeight = -20;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = gdi_test::dib_info(30, -20);
     void* bits = nullptr;
     HBITMAP larger = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     ASSERT_NE(larger, nullptr);

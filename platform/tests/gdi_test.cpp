@@ -18,17 +18,7 @@ namespace {
 using gdi_test::MemorySurface;
 using gdi_test::recording_log;
 
-BITMAPINFO dib_info(LONG width, LONG height)
-{
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
+using gdi_test::dib_info;
 
 // ---- Device contexts -----------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 
 #include "platform/qt.h"
 #include "platform/system_metrics.h"
+#include "test_support/gdi_test_support.h"
 #include "test_support/memory_surface.h"
 #include "user_test_support.h"
 
@@ -368,12 +369,7 @@ namespace {
 TEST_F(PaintTest, BitBltCopiesABackBufferIntoTheWindowClipped)
 {
     HWND window = make_shown(40, 30);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 50;
-    info.bmiHeader.biHeight = -50;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    const BITMAPINFO info = gdi_test::dib_info(50, -50);
     HDC buffer = CreateCompatibleDC(nullptr);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(buffer, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

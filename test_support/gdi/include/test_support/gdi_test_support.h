@@ -36,6 +36,19 @@ private:
     HGDIOBJ m_old;
 };
 
+// The header of a 32-bit DIB; a negative height makes it top-down.
+inline BITMAPINFO dib_info(LONG width, LONG height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 inline std::string recording_log(HDC dc)
 {
     std::string log(platform_recording_dc_log(dc, nullptr, 0), '\0');
