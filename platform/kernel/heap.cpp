@@ -55,10 +55,12 @@
 
 namespace {
 
+using platform::heap::kHugePage;
+using platform::heap::map_on_huge_page_boundary;
+
 // The one process heap; its handle only has to be a stable non-NULL value.
 char g_process_heap_tag;
 
-constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kSmallPage = 4096;
 // Requests of this size and more are mapped on their own. Smaller ones stay with the C
 // library, whose arenas outlive the threads that used them (the catalogue's workers come
@@ -159,20 +161,9 @@ void* map_block(size_t bytes)
     if (bytes > SIZE_MAX / 2)
         return nullptr;
     const size_t length = (bytes + kHeaderSize + kSmallPage - 1) & ~(kSmallPage - 1);
-    // Map a huge page more than needed and give back what lies outside the aligned part.
-    const size_t reserve = length + kHugePage;
-    void* raw = mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
+    void* mapping = map_on_huge_page_boundary(length);
+    if (mapping == nullptr)
         return nullptr;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
-    if (aligned > start)
-        munmap(raw, aligned - start);
-    const uintptr_t tail = aligned + length;
-    const uintptr_t end = start + reserve;
-    if (end > tail)
-        munmap(reinterpret_cast<void*>(tail), end - tail);
-    void* mapping = reinterpret_cast<void*>(aligned);
     // Only advice: where the kernel has no huge pages the mapping works with small ones,
     // and where it cannot fill a mapping at once (before Linux 5.14) pages come at their
     // first touch.

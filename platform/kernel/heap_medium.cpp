@@ -35,7 +35,7 @@ namespace platform::heap {
 
 namespace {
 
-constexpr size_t kArenaBytes = size_t{2} << 20;
+constexpr size_t kArenaBytes = kHugePage;
 constexpr size_t kPageBytes = 4096;
 constexpr size_t kPages = kArenaBytes / kPageBytes;
 constexpr size_t kWords = kPages / 64;
@@ -103,23 +103,35 @@ size_t find_run(const ArenaRecord& record, size_t count)
     return 0;
 }
 
-// A new arena on a huge-page boundary, its record laid out; NULL when it cannot be
-// mapped.
-char* map_arena()
+}
+
+void* map_on_huge_page_boundary(size_t length) noexcept
 {
     // Map a huge page more than needed and give back what lies outside the aligned part.
-    const size_t reserve = 2 * kArenaBytes;
+    const size_t reserve = length + kHugePage;
     void* raw = mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         return nullptr;
     const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (start + kArenaBytes - 1) & ~uintptr_t{kArenaBytes - 1};
+    const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
     if (aligned > start)
         munmap(raw, aligned - start);
+    const uintptr_t tail = aligned + length;
     const uintptr_t end = start + reserve;
-    if (end > aligned + kArenaBytes)
-        munmap(reinterpret_cast<void*>(aligned + kArenaBytes), end - aligned - kArenaBytes);
-    char* arena = reinterpret_cast<char*>(aligned);
+    if (end > tail)
+        munmap(reinterpret_cast<void*>(tail), end - tail);
+    return reinterpret_cast<void*>(aligned);
+}
+
+namespace {
+
+// A new arena on a huge-page boundary, its record laid out; NULL when it cannot be
+// mapped.
+char* map_arena()
+{
+    auto* arena = static_cast<char*>(map_on_huge_page_boundary(kArenaBytes));
+    if (arena == nullptr)
+        return nullptr;
     // Only advice: without huge pages the arena works with small ones. It is not filled
     // at once: its first touch brings the whole huge page.
     madvise(arena, kArenaBytes, MADV_HUGEPAGE);

@@ -18,6 +18,12 @@
 
 namespace platform::heap {
 
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// Fresh length bytes (a whole number of pages) mapped on a huge-page boundary, so that
+// the kernel may back them with huge pages; NULL when they cannot be mapped.
+void* map_on_huge_page_boundary(size_t length) noexcept;
+
 // Requests of this size and more, below the heap's mapped blocks, are medium.
 constexpr size_t kMediumFrom = size_t{16} << 10;
 constexpr size_t kMediumArenas = 4;
