@@ -907,8 +907,9 @@ bool DXFGroupStream::next_ascii_lean() noexcept
     // A value buffer that holds the window's lines whole needs no cut of them.
     if ((m_stream.fh_Count <= LineEnds::kWindow) | (m_size <= LineEnds::kWindow)) [[unlikely]]
         return next_ascii_group();
-    const uint64_t bits =
-        line_end_bits(start) | (uint64_t{line_end_bits(start + LineEnds::kWindow / 2)} << 32);
+    // The window's first half holds nearly every group whole; the second is looked at
+    // only for a value line that goes on past it.
+    const uint64_t bits = line_end_bits(start);
     const int code_length = std::countr_zero(bits);
     // At least one digit ends the line and at most nine stand before it.
     if (code_length == 0 || code_length > 9 ||
@@ -931,9 +932,12 @@ bool DXFGroupStream::next_ascii_lean() noexcept
     if (*p == '\r' && *value == '\n')
         ++value;
     // The value's line end, the first one after the code line's.
-    const uint64_t value_bits = bits & (~uint64_t{0} << (value - start));
-    if (value_bits == 0) [[unlikely]]
-        return next_ascii_group();
+    uint64_t value_bits = bits & (~uint64_t{0} << (value - start));
+    if (value_bits == 0) [[unlikely]] {
+        value_bits = uint64_t{line_end_bits(start + LineEnds::kWindow / 2)} << 32;
+        if (value_bits == 0)
+            return next_ascii_group();
+    }
     const uint8_t* const value_end = start + std::countr_zero(value_bits);
     const auto length = static_cast<int32_t>(value_end - value);
     if (is_number && length == 0) [[unlikely]]

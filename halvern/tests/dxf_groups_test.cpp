@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dxf_test_support.h"
@@ -137,14 +138,20 @@ TEST(DxfAsciiGroups, ReadsCodeLinesInEveryFormWithMoreToFollow)
     }
 }
 
-// The reader looks at the first 64 bytes of the buffer at once: a value line ending at
-// every byte around that edge, with either line end, reads whole, as does the group after
+// The reader looks at the first 32 bytes of the buffer at once, and at the next 32 for a
+// value line that goes on: a value line ending at every byte around either edge, with
+// either line end (a CR LF split by an edge too), reads whole, as does the group after
 // it, and every line is counted once.
 TEST(DxfAsciiGroups, ReadsValuesEndingAroundTheBytesLookedAtOnce)
 {
     const std::string padding = "999\n" + std::string(100, 'p') + "\n";
+    std::vector<size_t> lengths;
+    for (const auto& [first, last] : {std::pair<size_t, size_t>{20, 34}, {52, 68}}) {
+        for (size_t length = first; length <= last; ++length)
+            lengths.push_back(length);
+    }
     for (const char* line_end : {"\n", "\r\n"}) {
-        for (size_t length = 52; length <= 68; ++length) {
+        for (const size_t length : lengths) {
             SCOPED_TRACE(std::to_string(length) + (line_end[0] == '\r' ? " CR LF" : " LF"));
             const std::string value(length, 'a');
             halvern::DXFLineCounter = 0;
