@@ -14,9 +14,18 @@ namespace {
 
 int kind_of_region(const QRegion& region)
 {
-    if (region.isEmpty())
+    // An empty region holds no rectangles.
+    const int count = region.rectCount();
+    if (count == 0)
         return NULLREGION;
-    return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+    return count == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+// Whether the device box (right and bottom exclusive) lies wholly outside the bounds.
+bool misses(const RECT& box, const QRect& bounds)
+{
+    return bounds.isEmpty() || box.right <= bounds.left() || box.left > bounds.right() ||
+           box.bottom <= bounds.top() || box.top > bounds.bottom();
 }
 
 QRegion combined(const QRegion& a, const QRegion& b, int mode)
@@ -73,6 +82,11 @@ int clip_to_rect(HDC hdc, const char* name, int left, int top, int right, int bo
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
         return ERROR;
     }
+    // A painter cuts the header band off before each text of a list, where its clip has
+    // mostly left the band out already: a box beyond the clip's bounds changes nothing,
+    // which is seen before any region is made.
+    if (mode == RGN_DIFF && dc->clip().has_value() && misses(box, dc->clip()->boundingRect()))
+        return kind_of_region(*dc->clip());
     try {
         const Surface& surface = dc->read_surface();
         // QRegion keeps its rectangles in int: a box reaching past the 32-bit range is cut

@@ -347,6 +347,16 @@ TEST(ClipRectangles, ComeOutAsTheirRegionsCombine)
         {"a cell's top", kCell, true, {0, 0, kWidth, 12}},
         {"a cell's right", kCell, true, {25, 0, kWidth, kHeight}},
         {"a cell's corner", kCell, true, {0, 0, 10, 14}},
+        // At each edge of a cell: a box that ends on it cuts nothing, one a pixel further
+        // cuts that pixel.
+        {"up to a cell's left", kCell, true, {0, 0, 4, kHeight}},
+        {"a cell's left column", kCell, true, {0, 0, 5, kHeight}},
+        {"from a cell's right", kCell, true, {30, 0, kWidth, kHeight}},
+        {"a cell's right column", kCell, true, {29, 0, kWidth, kHeight}},
+        {"up to a cell's top", kCell, true, {0, 0, kWidth, 10}},
+        {"a cell's top row", kCell, true, {0, 0, kWidth, 11}},
+        {"from a cell's bottom", kCell, true, {0, 20, kWidth, kHeight}},
+        {"a cell's bottom row", kCell, true, {0, 19, kWidth, kHeight}},
         {"a cell", kNone, false, {4, 10, 30, 20}},
         {"over the edge", kNone, false, {30, 20, 90, 90}},
         {"a cell in a cell", kCell, false, {20, 0, 40, 15}},
