@@ -2,6 +2,7 @@
 #ifndef HALVERN_MODEL_DXF_ENTITY_PARSER_H
 #define HALVERN_MODEL_DXF_ENTITY_PARSER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,9 +35,18 @@ struct DXFInsertItems {
     std::vector<Entry, HeapAllocator<Entry>> entries;
     bool complete = true;
 
+    // The list's first block is one the process heap takes from its huge-page arenas
+    // (16 KB and more, platform/kernel.h), whose pages the read's buffer has touched
+    // already: grown from one entry up, the list would pass through the C library's
+    // small blocks and take fresh pages of its heap, a page fault each in a fresh
+    // process.
+    static constexpr size_t kFirstEntries = (size_t{16} << 10) / sizeof(Entry) + 1;
+
     void note(ItemRec* item, const BlockIdentifierRec* block, int32_t block_index) noexcept
     {
         try {
+            if (entries.capacity() == 0)
+                entries.reserve(kFirstEntries);
             entries.push_back(Entry{item, block, block_index});
         } catch (...) {
             complete = false;

@@ -22,6 +22,7 @@
 #include "dxf_test_support.h"
 #include "halvern/dxf_reader.h"
 #include "halvern/halvern.h"
+#include "dxf/dxf_entity_parser.h"
 #include "dxf/dxf_group_reader.h"
 #include "dxf/dxf_group_reader_numbers.h"
 #include "osmark/directories.h"
@@ -952,6 +953,47 @@ TEST(DxfReader, InsertsTakeTheLastDefinitionOfTheirBlock)
         EXPECT_EQ(insert->it_Insert.in_BlockName, name);
     }
     EXPECT_EQ(items.ib_Items[1]->it_Insert.in_BlockIndex, 3);
+}
+
+// The read notes its INSERTs in a list whose first block holds kFirstEntries of them and
+// which grows past it; an INSERT is resolved whichever block noted it, both when its
+// block is defined again after it and when the block is only defined after it.
+TEST(DxfReader, InsertsOnEitherSideOfTheListsFirstBlockFindTheirBlocks)
+{
+    constexpr size_t kFirst = halvern::DXFInsertItems::kFirstEntries;
+    for (const size_t count : {size_t{1}, kFirst - 1, kFirst, kFirst + 1, 2 * kFirst + 3}) {
+        SCOPED_TRACE(count);
+        std::vector<Group> entities;
+        for (size_t i = 0; i < count; ++i)
+            entities.insert(entities.end(), {{0, "INSERT"}, {2, i % 2 == 0 ? "TWICE" : "LATER"}});
+        const std::vector<Group> groups = concat({
+            section("BLOCKS", {{0, "BLOCK"}, {2, "TWICE"}, {0, "ENDBLK"}}),
+            section("ENTITIES", entities),
+            section("BLOCKS", {{0, "BLOCK"},
+                               {2, "LATER"},
+                               {0, "ENDBLK"},
+                               {0, "BLOCK"},
+                               {2, "TWICE"},
+                               {0, "ENDBLK"}}),
+            kEof,
+        });
+        Drawing drawing;
+        ASSERT_EQ(read_image(dxf_test::ascii(groups), drawing.get()), 0);
+        BlockIdentifierBufferRec* identifiers = &drawing->dxf_BlockIdentifierBuffer;
+        char* names[2] = {};
+        int32_t indexes[2] = {};
+        ASSERT_EQ(IsBlockKnown(identifiers, "TWICE", &names[0], &indexes[0]), 1);
+        ASSERT_EQ(IsBlockKnown(identifiers, "LATER", &names[1], &indexes[1]), 1);
+        ASSERT_NE(indexes[0], 0) << "the second definition";
+        ASSERT_GE(indexes[1], 0);
+        const ItemBufferRec& items = drawing->dxf_ItemBuffer;
+        ASSERT_EQ(items.ib_N, static_cast<int32_t>(count));
+        for (size_t i = 0; i < count; ++i) {
+            const InsertRec& insert = items.ib_Items[i]->it_Insert;
+            ASSERT_EQ(insert.in_BlockIndex, indexes[i % 2]) << i;
+            ASSERT_EQ(insert.in_BlockName, names[i % 2]) << i;
+        }
+    }
 }
 
 TEST(DxfReader, AReadAppendsToTheDrawing)
