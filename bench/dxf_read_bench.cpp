@@ -5,15 +5,17 @@
 // ReadDXF/real/NMB reads ASCII drawings shaped as the ones users open most (blocks,
 // tables, a large OBJECTS section, many small entities with MTEXTs and INSERTs: the
 // generator's RealShaped mix) drawing after drawing, as the viewer does: the steady
-// read. FirstReadDXF/real/NMB reads the same file once in a fresh process (this program
-// started again with --first_read=PATH), where every page the read touches is new to
-// the process; its time is the read's processor time in that process (manual time), its
-// first_ratio the floor's time in this process (its buffer kept) against it, its
-// first_floor_ratio that of the floor's own first pass in a fresh process (--first_floor=
-// PATH, its buffer new too), and its child_peak_rss_MB the fresh process's peak resident
-// memory. The ratios and MBps take the median of the fresh processes' times: the floor
-// in this process is the fastest of its passes, and one fresh process slowed by other
-// work on the machine would otherwise weigh on the read's side alone.
+// read. FirstReadDXF/real/NMB, run before every steady read, reads the same file once in
+// a fresh process (this program started again with --first_read=PATH), where every page
+// the read touches is new to the process; its time is the read's processor time in that
+// process (manual time), its first_ratio the floor's time in this process (its buffer
+// kept) against it, its first_floor_ratio that of the floor's own first pass in a fresh
+// process (--first_floor=PATH, its buffer new too), its child_peak_rss_MB the fresh
+// process's peak resident memory, and its child_read_faults the page faults the read took
+// there (a count that the load of the machine does not move, where the times swing with
+// it). The ratios and MBps take the median of the fresh processes' times: the floor in
+// this process is the fastest of its passes, and one fresh process slowed by other work
+// on the machine would otherwise weigh on the read's side alone.
 //
 // The drawings come from the generator (bench/dxf_generator.h) and are written once,
 // when a benchmark first needs them, into a temporary folder that is removed at the
@@ -41,6 +43,7 @@
 #include <vector>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -216,17 +219,27 @@ void BM_ReadDXF(benchmark::State& state, DrawingFile* input)
         (peak - resident_before) / static_cast<double>(input->contents.bytes);
 }
 
-// One read as the loop above makes it: the read's processor seconds, the items read and
-// the result.
+// Page faults of the calling thread so far.
+long thread_page_faults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// One read as the loop above makes it: the read's processor seconds, the items read, the
+// result and the page faults it took.
 struct OneRead {
     double seconds = 0.0;
     int32_t items = 0;
     int32_t result = 0;
+    long faults = 0;
 };
 
 OneRead read_once(const char* path)
 {
     OneRead read;
+    const long faults = thread_page_faults();
     const double start = thread_seconds();
     DXFDrawingRec drawing{};
     NewDXFDrawing(&drawing);
@@ -234,27 +247,29 @@ OneRead read_once(const char* path)
     read.items = drawing.dxf_ItemBuffer.ib_N;
     FreeDXFDrawing(&drawing);
     read.seconds = thread_seconds() - start;
+    read.faults = thread_page_faults() - faults;
     return read;
 }
 
 // The child's side of FirstReadDXF: one read of path in this fresh process, written to
-// standard output as "seconds items result peak_bytes".
+// standard output as "seconds items result peak_bytes faults".
 int first_read_child(const char* path)
 {
     const OneRead read = read_once(path);
-    std::printf("%.9f %d %d %.0f\n", read.seconds, read.items, read.result, peak_resident_bytes());
+    std::printf("%.9f %d %d %.0f %ld\n", read.seconds, read.items, read.result,
+                peak_resident_bytes(), read.faults);
     return 0;
 }
 
 // The child's side of the floor's first pass: one pass over the ASCII file at path with a
-// new buffer, written as the read's answer is (items and result 0).
+// new buffer, written as the read's answer is (items, result and faults 0).
 int first_floor_child(const char* path)
 {
     std::vector<char> buffer;
     const double start = thread_seconds();
     const dxf_bench::FloorResult result = dxf_bench::dxf_floor(path, DxfForm::Ascii, buffer);
     const double seconds = thread_seconds() - start;
-    std::printf("%.9f %d %d %.0f\n", seconds, 0, result.ok ? 0 : 1, peak_resident_bytes());
+    std::printf("%.9f %d %d %.0f %d\n", seconds, 0, result.ok ? 0 : 1, peak_resident_bytes(), 0);
     return 0;
 }
 
@@ -291,8 +306,8 @@ bool first_pass_in_child(const DrawingFile& input, const char* flag_name, OneRea
         error = "the first-read child failed";
         return false;
     }
-    if (std::sscanf(answer.c_str(), "%lf %d %d %lf", &read.seconds, &read.items, &read.result,
-                    &peak) != 4 ||
+    if (std::sscanf(answer.c_str(), "%lf %d %d %lf %ld", &read.seconds, &read.items, &read.result,
+                    &peak, &read.faults) != 5 ||
         read.result != 0 ||
         (read.items != 0 && static_cast<uint64_t>(read.items) != input.contents.entities)) {
         error = "the first-read child answered: " + answer;
@@ -319,6 +334,7 @@ void BM_FirstReadDXF(benchmark::State& state, DrawingFile* input)
     const double floor = floor_seconds(*input);
     std::vector<double> reads;
     std::vector<double> floor_passes;
+    std::vector<double> faults;
     double peak = 0.0;
     for (auto _ : state) {
         OneRead read;
@@ -333,6 +349,7 @@ void BM_FirstReadDXF(benchmark::State& state, DrawingFile* input)
         state.SetIterationTime(read.seconds);
         reads.push_back(read.seconds);
         floor_passes.push_back(floor_pass.seconds);
+        faults.push_back(static_cast<double>(read.faults));
         peak = std::max(peak, child_peak);
     }
     const double read_seconds = median(reads);
@@ -345,6 +362,7 @@ void BM_FirstReadDXF(benchmark::State& state, DrawingFile* input)
     state.counters["first_floor_ratio"] = median(floor_passes) / read_seconds;
     state.counters["file_MB"] = file_megabytes;
     state.counters["child_peak_rss_MB"] = peak / kMegabyte;
+    state.counters["child_read_faults"] = median(faults);
 }
 
 // The extents of the largest ASCII drawing, INSERTs expanded.
@@ -416,6 +434,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "dxf_read_bench: cannot make a temporary folder\n");
         return 1;
     }
+    // The first reads run before every steady one, as a viewer is started on a drawing:
+    // after the steady loops this process would hold their memory meanwhile (the heap
+    // keeps up to 64 MB of large blocks for the thread's next read) and the fresh
+    // process would start with the machine's caches and free huge pages as the loops
+    // left them.
+    std::vector<DrawingFile*> real_inputs;
+    for (const uint64_t size : real_sizes) {
+        g_inputs.push_back(std::make_unique<DrawingFile>(
+            DrawingFile{DxfForm::Ascii, size, {}, {}, nullptr, DxfMix::RealShaped}));
+        real_inputs.push_back(g_inputs.back().get());
+        const std::string name = "FirstReadDXF/real/" + std::to_string(size) + "MB";
+        benchmark::RegisterBenchmark(name.c_str(), BM_FirstReadDXF, real_inputs.back())
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(5);
+    }
     DrawingFile* largest_ascii = nullptr;
     for (const uint64_t size : sizes) {
         DrawingFile* ascii = nullptr;
@@ -435,18 +469,11 @@ int main(int argc, char** argv)
                 largest_ascii = input;
         }
     }
-    for (const uint64_t size : real_sizes) {
-        g_inputs.push_back(std::make_unique<DrawingFile>(
-            DrawingFile{DxfForm::Ascii, size, {}, {}, nullptr, DxfMix::RealShaped}));
-        DrawingFile* input = g_inputs.back().get();
-        const std::string name = "ReadDXF/real/" + std::to_string(size) + "MB";
+    for (DrawingFile* input : real_inputs) {
+        const std::string name = "ReadDXF/real/" + std::to_string(input->megabytes) + "MB";
         benchmark::RegisterBenchmark(name.c_str(), BM_ReadDXF, input)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(("First" + name).c_str(), BM_FirstReadDXF, input)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(5);
     }
     if (largest_ascii != nullptr) {
         const std::string name =
