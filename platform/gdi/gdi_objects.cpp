@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -472,21 +473,50 @@ DeviceContext::DeviceContext(Target target)
 
 namespace {
 
-// Sets the mask's bytes of the region's pixels to the value.
+// Sets the mask's bytes of the rectangle's pixels to the value.
+void mark_rect(uint8_t* top, ptrdiff_t stride, const QRect& rect, uint8_t value)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        std::memset(top + y * stride + rect.left(), value, static_cast<size_t>(rect.width()));
+}
+
 void mark_region(uint8_t* top, ptrdiff_t stride, const QRegion& region, uint8_t value)
 {
-    for (const QRect& rect : region) {
-        for (int y = rect.top(); y <= rect.bottom(); ++y)
-            std::memset(top + y * stride + rect.left(), value, static_cast<size_t>(rect.width()));
-    }
+    for (const QRect& rect : region)
+        mark_rect(top, stride, rect, value);
+}
+
+int64_t area_of(const QRect& rect)
+{
+    return rect.isEmpty() ? 0 : int64_t{rect.width()} * rect.height();
 }
 
 int64_t area_of(const QRegion& region)
 {
     int64_t area = 0;
     for (const QRect& rect : region)
-        area += int64_t{rect.width()} * rect.height();
+        area += area_of(rect);
     return area;
+}
+
+// The rectangle of a region of exactly one.
+std::optional<QRect> single_rect(const QRegion& region)
+{
+    if (region.rectCount() != 1)
+        return std::nullopt;
+    return region.boundingRect();
+}
+
+// The pixels in which two regions differ. Two of one rectangle each (a header's column
+// boxes, the rows below it) differ by their areas less twice their overlap, worked out
+// without a region made.
+int64_t difference_area(const QRegion& a, const QRegion& b)
+{
+    const std::optional<QRect> first = single_rect(a);
+    const std::optional<QRect> second = single_rect(b);
+    if (first.has_value() && second.has_value())
+        return area_of(*first) + area_of(*second) - 2 * area_of(*first & *second);
+    return area_of(a.xored(b));
 }
 
 }
@@ -522,14 +552,21 @@ void DeviceContext::take_surface(const Surface& surface)
             chosen = &mask;
     if (chosen == nullptr) {
         const auto cost = [&](const ClipMask& mask) {
-            return fits(mask) ? static_cast<uint64_t>(area_of(mask.region.xored(wanted))) : 0;
+            return fits(mask) ? static_cast<uint64_t>(difference_area(mask.region, wanted)) : 0;
         };
         const uint64_t first = cost(m_clip_masks[0]);
         const uint64_t second = cost(m_clip_masks[1]);
         const bool take_first =
             first != second ? first < second : m_clip_masks[0].used <= m_clip_masks[1].used;
         chosen = take_first ? &m_clip_masks[0] : &m_clip_masks[1];
-        if (fits(*chosen) && (take_first ? first : second) <= size) {
+        const std::optional<QRect> old_rect = single_rect(chosen->region);
+        const std::optional<QRect> new_rect = single_rect(wanted);
+        if (fits(*chosen) && (take_first ? first : second) <= size && old_rect.has_value() &&
+            new_rect.has_value() && !old_rect->intersects(*new_rect)) {
+            // Two rectangles apart differ in the whole of each.
+            mark_rect(top_of(*chosen), stride, *old_rect, 0);
+            mark_rect(top_of(*chosen), stride, *new_rect, 1);
+        } else if (fits(*chosen) && (take_first ? first : second) <= size) {
             mark_region(top_of(*chosen), stride, chosen->region - wanted, 0);
             mark_region(top_of(*chosen), stride, wanted - chosen->region, 1);
         } else {

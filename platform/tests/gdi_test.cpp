@@ -745,6 +745,33 @@ TEST(DeviceContexts, DrawsWithinTheClipItWasGivenLast)
              SelectClipRgn(dc, nullptr);
              IntersectClipRect(dc, kWidth / 2, 0, kWidth, kHeight);
          }},
+        // A report's header: its column boxes one after another, each with the rows' clip
+        // below the band between them.
+        {"a header box",
+         [](HDC dc) {
+             SelectClipRgn(dc, nullptr);
+             IntersectClipRect(dc, 0, 0, 16, 8);
+         }},
+        {"the rows",
+         [](HDC dc) {
+             SelectClipRgn(dc, nullptr);
+             ExcludeClipRect(dc, 0, 0, kWidth, 8);
+         }},
+        {"the next header box",
+         [](HDC dc) {
+             SelectClipRgn(dc, nullptr);
+             IntersectClipRect(dc, 16, 0, 32, 8);
+         }},
+        {"the rows again",
+         [](HDC dc) {
+             SelectClipRgn(dc, nullptr);
+             ExcludeClipRect(dc, 0, 0, kWidth, 8);
+         }},
+        {"the last header box",
+         [](HDC dc) {
+             SelectClipRgn(dc, nullptr);
+             IntersectClipRect(dc, 32, 0, kWidth, 8);
+         }},
         {"nothing", [](HDC dc) { IntersectClipRect(dc, 0, 0, 0, 0); }},
     };
     const auto fill = [](HDC dc, const RECT& rect, COLORREF colour) {
