@@ -9,13 +9,14 @@
 // a fresh process (this program started again with --first_read=PATH), where every page
 // the read touches is new to the process; its time is the read's processor time in that
 // process (manual time), its first_ratio the floor's time in this process (its buffer
-// kept) against it, its first_floor_ratio that of the floor's own first pass in a fresh
-// process (--first_floor=PATH, its buffer new too), its child_peak_rss_MB the fresh
-// process's peak resident memory, and its child_read_faults the page faults the read took
-// there (a count that the load of the machine does not move, where the times swing with
-// it). The ratios and MBps take the median of the fresh processes' times: the floor in
-// this process is the fastest of its passes, and one fresh process slowed by other work
-// on the machine would otherwise weigh on the read's side alone.
+// kept, timed just before each fresh process) against it, its first_floor_ratio that of
+// the floor's own first pass in a fresh process (--first_floor=PATH, its buffer new too),
+// its child_peak_rss_MB the fresh process's peak resident memory, and its
+// child_read_faults the page faults the read took there (a count that the load of the
+// machine does not move, where the times swing with it). The ratios, MBps and faults take
+// the median of nine fresh processes and of the floor's times beside them: the floor is
+// the fastest of its passes each time, and a fresh process or a floor slowed by other
+// work on the machine would otherwise weigh on one side alone.
 //
 // The drawings come from the generator (bench/dxf_generator.h) and are written once,
 // when a benchmark first needs them, into a temporary folder that is removed at the
@@ -59,6 +60,9 @@ namespace {
 using dxf_bench::DxfForm;
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
+// The fresh processes of a first read, whose median it reports: on a machine shared with
+// other work a few of them are slowed, and the median of five still swung with them.
+constexpr int kFreshProcesses = 9;
 
 using dxf_bench::DxfMix;
 
@@ -331,7 +335,7 @@ void BM_FirstReadDXF(benchmark::State& state, DrawingFile* input)
         state.SkipWithError(error.c_str());
         return;
     }
-    const double floor = floor_seconds(*input);
+    std::vector<double> floors;
     std::vector<double> reads;
     std::vector<double> floor_passes;
     std::vector<double> faults;
@@ -341,6 +345,11 @@ void BM_FirstReadDXF(benchmark::State& state, DrawingFile* input)
         OneRead floor_pass;
         double child_peak = 0.0;
         double floor_peak = 0.0;
+        // The floor just before each fresh process, so that a burst of other work on the
+        // machine meets both sides of a pair rather than the read's alone.
+        const double floor = floor_seconds(*input);
+        if (floor > 0.0)
+            floors.push_back(floor);
         if (!first_pass_in_child(*input, "--first_read=", read, child_peak, error) ||
             !first_pass_in_child(*input, "--first_floor=", floor_pass, floor_peak, error)) {
             state.SkipWithError(error.c_str());
@@ -355,7 +364,8 @@ void BM_FirstReadDXF(benchmark::State& state, DrawingFile* input)
     const double read_seconds = median(reads);
     const double file_megabytes = static_cast<double>(input->contents.bytes) / kMegabyte;
     state.counters["MBps"] = file_megabytes / read_seconds;
-    if (floor > 0.0) {
+    if (!floors.empty()) {
+        const double floor = median(floors);
         state.counters["floor_MBps"] = file_megabytes / floor;
         state.counters["first_ratio"] = floor / read_seconds;
     }
@@ -448,7 +458,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(name.c_str(), BM_FirstReadDXF, real_inputs.back())
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->Iterations(5);
+            ->Iterations(kFreshProcesses);
     }
     DrawingFile* largest_ascii = nullptr;
     for (const uint64_t size : sizes) {
