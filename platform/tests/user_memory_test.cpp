@@ -10,6 +10,7 @@
 
 #include <QtGui/QImage>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -143,6 +144,42 @@ TEST_F(WindowMemoryTest, EndPaintRestoresOutsideTheUpdateRegionWithoutMemory)
     EXPECT_EQ(surface.pixel(14, 9), kRed);
     EXPECT_NE(surface.pixel(15, 9), kRed);
     EXPECT_NE(surface.pixel(30, 20), kRed);
+}
+
+// A BeginPaint refused for want of memory leaves the update region in place, so the
+// window is painted, whole, once memory comes back.
+TEST_F(WindowMemoryTest, RefusedBeginPaintKeepsTheUpdateRegion)
+{
+    HWND window = make_plain(WS_POPUP | WS_VISIBLE, RECT{0, 0, 40, 30});
+    ASSERT_NE(window, nullptr);
+    UpdateWindow(window);
+    const RECT part{5, 6, 15, 10};
+    const test_support::SweepOptions options{test_support::NewFails::Yes};
+    const test_support::SweepCounts painting = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::array<LONG, 4>> {
+            InvalidateRect(window, &part, FALSE);
+            PAINTSTRUCT paint{};
+            HDC dc = arm([&] { return BeginPaint(window, &paint); });
+            if (dc == nullptr) {
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+                RECT pending{};
+                EXPECT_TRUE(GetUpdateRect(window, &pending, FALSE));
+                EXPECT_EQ(pending.left, part.left);
+                EXPECT_EQ(pending.top, part.top);
+                EXPECT_EQ(pending.right, part.right);
+                EXPECT_EQ(pending.bottom, part.bottom);
+                ValidateRect(window, nullptr);
+                return std::nullopt;
+            }
+            EndPaint(window, &paint);
+            RECT pending{};
+            EXPECT_FALSE(GetUpdateRect(window, &pending, FALSE));
+            const RECT& painted = paint.rcPaint;
+            return std::array<LONG, 4>{painted.left, painted.top, painted.right, painted.bottom};
+        },
+        options);
+    EXPECT_GT(painting.failed, 0u);
+    DestroyWindow(window);
 }
 
 // Calls that need memory refuse with ERROR_NOT_ENOUGH_MEMORY when any one of their

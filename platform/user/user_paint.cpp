@@ -86,7 +86,12 @@ HDC make_window_dc(Window& window, bool whole_window, bool paint, const QRegion*
             entry.saved = window.surface.copy(client_rect_in_window(window));
         }
     }
-    window.dcs.push_back(std::move(entry));
+    try {
+        window.dcs.push_back(std::move(entry));
+    } catch (const std::bad_alloc&) {
+        DeleteDC(handle);
+        throw;
+    }
     return handle;
 }
 
@@ -482,14 +487,16 @@ PLATFORM_API HDC BeginPaint(HWND handle, LPPAINTSTRUCT paint) noexcept
                 return nullptr;
             const QRegion region =
                 window->update & QRegion(0, 0, window->client_width(), window->client_height());
+            // The DC first: a window that cannot be painted for want of memory keeps its
+            // update region, and is painted when memory comes back.
+            dc = make_window_dc(*window, false, true, &region);
+            if (dc == nullptr)
+                return nullptr;
             erase = window->erase_pending;
             window->update = QRegion();
             window->erase_pending = false;
             window->internal_paint = false;
             box = region.boundingRect();
-            dc = make_window_dc(*window, false, true, &region);
-            if (dc == nullptr)
-                return nullptr;
         }
         *paint = PAINTSTRUCT{};
         paint->hdc = dc;
