@@ -15,7 +15,6 @@
 
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -445,21 +444,17 @@ TEST_F(MsgWait, SeesASemaphoreThatAnotherProcessReleases)
     const HANDLE named = CreateSemaphoreA(nullptr, 0, 1, name.c_str());
     ASSERT_NE(named, nullptr);
     const HANDLE handles[] = {m_child.info.hProcess, named};
-    // Forked from this thread before it waits: a fork from a second thread while this one
-    // waits can copy the handle table's lock as held, and the child would wait for it
-    // forever. The child releases after a pause, mostly while the wait is under way.
-    const pid_t releaser = fork();
-    ASSERT_GE(releaser, 0);
-    if (releaser == 0) {
+    // Started before the wait, from this thread: see start_in_child. It releases after a
+    // pause, mostly while the wait is under way.
+    const pid_t releaser = test_support::start_in_child([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const HANDLE mine = CreateSemaphoreA(nullptr, 0, 1, name.c_str());
-        _exit(mine != nullptr && ReleaseSemaphore(mine, 1, nullptr) ? 0 : 1);
-    }
+        return mine != nullptr && ReleaseSemaphore(mine, 1, nullptr) ? 0 : 1;
+    });
+    ASSERT_GE(releaser, 0);
     EXPECT_EQ(MsgWaitForMultipleObjects(2, handles, FALSE, test_support::kHangMilliseconds, 0),
               WAIT_OBJECT_0 + 1);
-    int status = -1;
-    ASSERT_EQ(waitpid(releaser, &status, 0), releaser);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(test_support::finish_child(releaser), 0);
     CloseHandle(named);
 }
 

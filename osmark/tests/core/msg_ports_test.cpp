@@ -252,38 +252,34 @@ TEST_F(PortTest, ReplyGoesToTheNamedPortAndDeleteAnswersWhatIsLeft)
 TEST_F(PortTest, APeerInAChildProcessGetsItsAnswer)
 {
     std::string answers_name = unique_name("child_answers");
-    int child_result = -1;
-    std::thread peer([&] {
-        child_result = test_support::run_in_child([&] {
-            MsgPort* answers = CreateMsgPortA(answers_name.c_str(), nullptr);
-            MsgPort* server = LockMsgPort(m_name.c_str());
-            if (answers == nullptr || server == nullptr)
-                return 1;
-            TextMsg message =
-                text_message("from the child", PortMsgWantsReply, answers_name.data());
-            if (SendPortMsg(server, &message.header) != 1)
-                return 2;
-            if (WaitMsgPort(answers, test_support::kHangMilliseconds, nullptr, 0) !=
-                WaitMsgPortPending)
-                return 3;
-            PortMsg* answer = RetrievePortMsg(answers);
-            if (answer == nullptr || answer->pm_Type != PortMsgReply ||
-                std::strcmp(text_of(answer), "from the child") != 0)
-                return 4;
-            ReplyPortMsg(answer);
-            UnlockMsgPort(server);
-            DeleteMsgPort(answers);
-            return 0;
-        });
+    // Started from this thread before it waits: see start_in_child.
+    const pid_t peer = test_support::start_in_child([&] {
+        MsgPort* answers = CreateMsgPortA(answers_name.c_str(), nullptr);
+        MsgPort* server = LockMsgPort(m_name.c_str());
+        if (answers == nullptr || server == nullptr)
+            return 1;
+        TextMsg message = text_message("from the child", PortMsgWantsReply, answers_name.data());
+        if (SendPortMsg(server, &message.header) != 1)
+            return 2;
+        if (WaitMsgPort(answers, test_support::kHangMilliseconds, nullptr, 0) != WaitMsgPortPending)
+            return 3;
+        PortMsg* answer = RetrievePortMsg(answers);
+        if (answer == nullptr || answer->pm_Type != PortMsgReply ||
+            std::strcmp(text_of(answer), "from the child") != 0)
+            return 4;
+        ReplyPortMsg(answer);
+        UnlockMsgPort(server);
+        DeleteMsgPort(answers);
+        return 0;
     });
+    ASSERT_GE(peer, 0);
     // The child comes when a busy machine lets it: only a hang makes the question late.
     ASSERT_EQ(WaitMsgPort(m_port, test_support::kHangMilliseconds, nullptr, 0), WaitMsgPortPending);
     PortMsg* question = RetrievePortMsg(m_port);
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->pm_Type, PortMsgWantsReply);
     EXPECT_EQ(ReplyPortMsg(question), 1);
-    peer.join();
-    EXPECT_EQ(child_result, 0);
+    EXPECT_EQ(test_support::finish_child(peer), 0);
 }
 
 TEST_F(PortTest, WaitWithAClassMaskSeesTheMessageToo)

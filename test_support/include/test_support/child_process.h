@@ -31,20 +31,36 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
                       const std::map<std::string, std::string>& overrides = {},
                       const std::string& folder = {});
 
-// Runs body in a forked child and answers the child's exit code, which is body's
-// result; -1 when the child could not be made or did not exit normally. The child
-// leaves through _exit, so nothing of the parent's (gtest's report, static
-// destructors) runs twice.
+// Starts body in a forked child that leaves through _exit with body's result, so
+// nothing of the parent's (gtest's report, static destructors) runs twice; -1 when no
+// child could be made. Fork from the thread that then waits for the child's doing, never
+// from a second thread while that one waits: the child gets a copy of every lock as it
+// stood, and one held by the waiting thread would stay held in the child for ever.
 template <typename Body>
-int run_in_child(Body body)
+pid_t start_in_child(Body body)
 {
     const pid_t child = fork();
     if (child == 0)
         _exit(body());
+    return child;
+}
+
+// The exit code of a child of start_in_child, once it has ended; -1 when there was no
+// child or it did not exit normally.
+inline int finish_child(pid_t child)
+{
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+// Runs body in a forked child and answers the child's exit code, which is body's
+// result; -1 when the child could not be made or did not exit normally.
+template <typename Body>
+int run_in_child(Body body)
+{
+    return finish_child(start_in_child(body));
 }
 
 }
