@@ -837,7 +837,18 @@ void draw_text(DeviceContext& dc, FontRealization& font, const QTransform& place
     const Surface& surface = dc.surface();
     if (surface.is_empty())
         return;
+    Paint foreground;
+    foreground.colour = surface.device_pixel(dc.text_colour);
     const QRect whole(0, 0, surface.width, surface.height);
+    // Unturned over a transparent background, a text whose coverage is kept is put on the
+    // pixels of the surface, the clip and the cut: one beyond the surface puts none, so
+    // its bounds need no working out (a list's texts are drawn so, one per cell).
+    if (!turned && kept != nullptr && dc.background_mode != OPAQUE) {
+        put_mask(surface, dc.clip(), *kept, std::llround(place.dx() + layout.left),
+                 std::llround(place.dy() + layout.baseline), foreground, font.antialiased,
+                 cut != nullptr ? *cut : whole);
+        return;
+    }
     const TEXTMETRICA& tm = font.text_metrics;
     const QRectF cell(layout.left, layout.baseline - tm.tmAscent, layout.width, tm.tmHeight);
     // Italic and wide glyphs may reach past their cell.
@@ -845,8 +856,6 @@ void draw_text(DeviceContext& dc, FontRealization& font, const QTransform& place
     const QRectF bounds = place.mapRect(cell.adjusted(-margin, -margin, margin, margin));
     if ((bounds.adjusted(-2, -2, 2, 2) & QRectF(whole)).isEmpty())
         return;
-    Paint foreground;
-    foreground.colour = surface.device_pixel(dc.text_colour);
     // Unturned, the start lies on a whole pixel: the reference point and the layout's
     // offsets are whole numbers. An opaque background under a cut is left to the clip.
     if (!turned && (cut == nullptr || dc.background_mode != OPAQUE)) {

@@ -79,6 +79,18 @@ const std::vector<Scene>& scenes()
                  text(dc, 130, 70, "Wgj_2026");
              });
          }},
+        {"wholly beyond each edge of the surface, and a pixel within it",
+         [](HDC dc) {
+             with_font(dc, {}, [&] {
+                 text(dc, 40, 30, "Wgj_2026");
+                 text(dc, -200, 30, "Wgj_2026");
+                 text(dc, 40, -60, "Wgj_2026");
+                 text(dc, 161, 30, "Wgj_2026");
+                 text(dc, 40, 81, "Wgj_2026");
+                 text(dc, 159, 50, "Wgj_2026");
+                 text(dc, 40, 79, "Wgj_2026");
+             });
+         }},
         {"a clip region through the glyphs",
          [](HDC dc) {
              IntersectClipRect(dc, 20, 14, 47, 21);
