@@ -1091,14 +1091,21 @@ void DXFGroupStream::make_text() noexcept
 
 double DXFGroupStream::real() noexcept
 {
-    switch (m_form) {
-    case Form::Line: {
+    if (m_form == Form::Line) [[likely]] {
         // The line lies in the stream's buffer, which holds at least its line end after
         // it, up to the unread bytes' end.
         int32_t count = 0;
         const auto* rest = reinterpret_cast<const char*>(FileBufferPeek(&m_stream, &count));
         return DXFTextReal(m_line, static_cast<size_t>(m_line_length), rest + count);
     }
+    return real_of_other_forms();
+}
+
+double DXFGroupStream::real_of_other_forms() noexcept
+{
+    switch (m_form) {
+    case Form::Line:
+        return DXFTextReal(m_line, static_cast<size_t>(m_line_length));
     case Form::Real:
         return DXFBinaryRealValue(m_real);
     case Form::Integer:

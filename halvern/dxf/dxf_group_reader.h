@@ -160,6 +160,8 @@ private:
     [[gnu::noinline]] bool next_ascii_slowly() noexcept;
     [[gnu::always_inline]] inline bool next_binary() noexcept;
     [[gnu::noinline]] bool next_binary_slowly() noexcept;
+    // real() of a value that is not an ASCII number line where it lies.
+    [[gnu::noinline]] double real_of_other_forms() noexcept;
     bool end() noexcept;
     bool end_in_group() noexcept;
     // The next line, in the stream's buffer when it lies whole there, else copied into

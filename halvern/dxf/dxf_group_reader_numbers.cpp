@@ -252,16 +252,15 @@ double DXFTextReal(const char* text_bytes, size_t length) noexcept
     return DXFTextReal(text_bytes, length, text_bytes + std::min(length, kLongestText));
 }
 
-double DXFTextReal(const char* text_bytes, size_t length, const char* readable_end) noexcept
+namespace {
+
+// DXFTextReal of any text the short form does not take. Out of line, so that the short
+// form's path keeps no stack frame of its own.
+[[gnu::noinline]] double general_real(const char* text_bytes, size_t length,
+                                      const char* readable_end) noexcept
 {
     // A NUL ends the text as the end does: it is neither white space, sign, digit nor
     // point, so every loop below stops at it.
-#if defined(__SSE2__)
-    double short_value = 0.0;
-    if (readable_end - text_bytes >= kShortDecimalReach &&
-        short_decimal(text_bytes, length, short_value))
-        return short_value;
-#endif
     const char* p = text_bytes;
     const char* const end = text_bytes + std::min(length, kLongestText);
     // Most numbers start with a digit or a minus and a digit: no white space to skip.
@@ -299,6 +298,19 @@ double DXFTextReal(const char* text_bytes, size_t length, const char* readable_e
         return real_by_osmark(Text(text_bytes, length));
     const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[decimals];
     return negative ? -magnitude : magnitude;
+}
+
+}
+
+double DXFTextReal(const char* text_bytes, size_t length, const char* readable_end) noexcept
+{
+#if defined(__SSE2__)
+    double short_value = 0.0;
+    if (readable_end - text_bytes >= kShortDecimalReach &&
+        short_decimal(text_bytes, length, short_value)) [[likely]]
+        return short_value;
+#endif
+    return general_real(text_bytes, length, readable_end);
 }
 
 int32_t DXFTextInteger(const char* text_bytes, size_t length) noexcept
