@@ -671,7 +671,8 @@ int32_t DXFDetectBinary(FileHandle* stream) noexcept
 
 DXFGroupStream::DXFGroupStream(FileHandle& stream, int32_t encoding, char* value, int32_t size,
                                int32_t* line) noexcept
-    : m_stream(stream), m_line_counter(line), m_encoding(encoding), m_value(value), m_size(size)
+    : m_stream(stream), m_line_counter(line), m_encoding(encoding), m_value(value), m_size(size),
+      m_lean(encoding == DXFEncodingASCII && size > LineEnds::kWindow)
 {
 }
 
@@ -687,6 +688,7 @@ bool DXFGroupStream::end() noexcept
     if ((m_stream.fh_Flags & FileFlagError) != 0)
         (void)make_error(IoErrBadIO); // traced; the stream's error flag tells the caller
     m_ended = true;
+    m_lean = false;
     m_code = 0;
     m_form = Form::Text;
     m_value[0] = '\0';
@@ -885,13 +887,13 @@ bool DXFGroupStream::next_binary() noexcept
     }
 }
 
-bool DXFGroupStream::next() noexcept
+bool DXFGroupStream::next_other() noexcept
 {
     if (m_ended)
         return false;
-    if (m_encoding != DXFEncodingASCII) [[unlikely]]
+    if (m_encoding != DXFEncodingASCII)
         return next_binary_group();
-    return next_ascii_lean();
+    return next_ascii_group();
 }
 
 bool DXFGroupStream::next_ascii_lean() noexcept
@@ -904,8 +906,9 @@ bool DXFGroupStream::next_ascii_lean() noexcept
     // values and makes tail calls only, so that it saves few registers on entry.
 #if defined(__SSE2__)
     const uint8_t* const start = m_stream.fh_Position;
-    // A value buffer that holds the window's lines whole needs no cut of them.
-    if ((m_stream.fh_Count <= LineEnds::kWindow) | (m_size <= LineEnds::kWindow)) [[unlikely]]
+    // The buffer holds more than the window's bytes (m_lean: so does the value buffer,
+    // which so takes the window's lines whole, with no cut of them).
+    if (m_stream.fh_Count <= LineEnds::kWindow) [[unlikely]]
         return next_ascii_group();
     // The window's first half holds nearly every group whole; the second is looked at
     // only for a value line that goes on past it.
@@ -927,7 +930,10 @@ bool DXFGroupStream::next_ascii_lean() noexcept
     const auto code = static_cast<int32_t>(number);
     if (code == kCommentCode) [[unlikely]]
         return next_ascii_group();
-    const bool is_number = value_type(code) >= DXFValueReal;
+    // Few values live at once from here on, so that the function keeps them in the
+    // registers a call may change. A CR LF is tested with branches: a file keeps one
+    // kind of line end, and a predicted branch keeps the loads of the line end off the
+    // way to the next group's start.
     const uint8_t* value = p + 1;
     if (*p == '\r' && *value == '\n')
         ++value;
@@ -939,8 +945,8 @@ bool DXFGroupStream::next_ascii_lean() noexcept
             return next_ascii_group();
     }
     const uint8_t* const value_end = start + std::countr_zero(value_bits);
-    const auto length = static_cast<int32_t>(value_end - value);
-    if (is_number && length == 0) [[unlikely]]
+    // An empty value (no number, or an empty string) is rare: the long way takes it.
+    if (value_end == value) [[unlikely]]
         return next_ascii_group();
     // The buffer holds bytes beyond the window, so a CR as its last byte can look on.
     const uint8_t* next = value_end + 1;
@@ -948,9 +954,9 @@ bool DXFGroupStream::next_ascii_lean() noexcept
         ++next;
     FileBufferConsume(&m_stream, static_cast<int32_t>(next - start));
     m_code = code;
-    m_form = is_number ? Form::Line : Form::StringLine;
+    m_form = value_type(code) >= DXFValueReal ? Form::Line : Form::StringLine;
     m_line = reinterpret_cast<const char*>(value);
-    m_line_length = length;
+    m_line_length = static_cast<int32_t>(value_end - value);
     count_two();
     return true;
 #else

@@ -89,7 +89,12 @@ public:
     DXFGroupStream& operator=(const DXFGroupStream&) = delete;
 
     // The next group that is not a comment; false when the groups have ended.
-    bool next() noexcept;
+    bool next() noexcept
+    {
+        if (m_lean) [[likely]]
+            return next_ascii_lean();
+        return next_other();
+    }
     bool has_ended() const noexcept { return m_ended; }
     // The groups ended part of the way through a group: a code without its value (a
     // file cut there) or a damaged binary group. An end between groups is not.
@@ -152,8 +157,9 @@ private:
     };
 
     // next() keeps the common ASCII group in a small function of its own; the rest of
-    // the ASCII reading and all of the binary reading lie out of its way.
-    [[gnu::always_inline]] inline bool next_ascii_lean() noexcept;
+    // the ASCII reading, all of the binary reading and the end lie out of its way.
+    [[gnu::noinline]] bool next_ascii_lean() noexcept;
+    [[gnu::noinline]] bool next_other() noexcept;
     [[gnu::noinline]] bool next_ascii_group() noexcept;
     [[gnu::noinline]] bool next_binary_group() noexcept;
     [[gnu::always_inline]] inline bool next_ascii() noexcept;
@@ -193,6 +199,9 @@ private:
     Form m_form = Form::Text;
     bool m_ended = false;
     bool m_ended_in_group = false;
+    // next() may take the common ASCII group: an ASCII stream, not ended, whose value
+    // buffer holds more than the lean path looks at.
+    bool m_lean = false;
     const char* m_line = nullptr;
     int32_t m_line_length = 0;
     double m_real = 0.0;
