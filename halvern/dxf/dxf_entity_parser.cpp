@@ -178,18 +178,6 @@ bool EntityState::set_table_entry(int32_t code, const char* text) noexcept
     return m_line_type != 0 || text[0] == '\0' || same_text(text, "BYBLOCK");
 }
 
-bool EntityState::set_noted_layer(std::string_view raw) noexcept
-{
-    const DXFNameMemo* memo = m_lookups.layer_memo;
-    if (memo == nullptr || m_drawing == nullptr)
-        return false;
-    const int32_t noted = memo->find(&m_drawing->dxf_LayerTable, raw);
-    if (noted <= 0)
-        return false;
-    m_layer = noted;
-    return true;
-}
-
 bool EntityState::set_layer(std::string_view raw, const char* text) noexcept
 {
     const bool found = set_table_entry(8, name_text(text));

@@ -259,11 +259,20 @@ void mtext_shown_text(std::string_view raw, std::string& shown)
     shown.reserve(raw.size());
     size_t at = 0;
     while (at < raw.size()) {
+        // The characters up to the next code or brace are shown as they are: appended
+        // at once, not one by one.
+        size_t run = at;
+        while (run < raw.size() && raw[run] != '\\' && raw[run] != '{' && raw[run] != '}')
+            ++run;
+        shown.append(raw.data() + at, run - at);
+        at = run;
+        if (at >= raw.size())
+            break;
         const char c = raw[at++];
         // Braces group formatting; they are never shown.
         if (c == '{' || c == '}')
             continue;
-        if (c != '\\' || at >= raw.size()) {
+        if (at >= raw.size()) {
             shown += c;
             continue;
         }
@@ -576,13 +585,18 @@ void read_mtext(EntityReader<Source>& reader)
         return;
     if (!(place.spacing_factor > kTolerance) || !std::isfinite(place.spacing_factor))
         place.spacing_factor = 1.0;
-    chunks.append(static_cast<size_t>(std::max(last_leading_blanks, 0)), ' ');
-    chunks.append(last.text, last.length);
+    // Most MTEXTs hold their text in the 1 group alone, which is read where it lies.
+    std::string_view whole(last.text, last.length);
+    if (!chunks.empty() || last_leading_blanks > 0) {
+        chunks.append(static_cast<size_t>(std::max(last_leading_blanks, 0)), ' ');
+        chunks.append(whole);
+        whole = chunks;
+    }
     // The file's code page first: a second byte of a double-byte character may look
     // like a backslash.
     const DXFTextDecoder& decoder = reader.text_decoder();
     std::string raw;
-    decoder.decode(chunks, raw, DXFTextDecoder::Escapes::Bytes);
+    decoder.decode(whole, raw, DXFTextDecoder::Escapes::Bytes);
     std::string codes_resolved;
     mtext_shown_text(raw, codes_resolved);
     std::string shown;

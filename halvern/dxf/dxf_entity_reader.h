@@ -162,7 +162,18 @@ public:
     bool set_table_entry(int32_t code, const char* text) noexcept;
     // The layer (code 8) whose name is raw as the file spells it, when the lookups'
     // memo of names holds raw: true, the layer set; else false, nothing changed.
-    bool set_noted_layer(std::string_view raw) noexcept;
+    // Inline: nearly every entity names a layer that the memo holds.
+    bool set_noted_layer(std::string_view raw) noexcept
+    {
+        const DXFNameMemo* memo = m_lookups.layer_memo;
+        if (memo == nullptr || m_drawing == nullptr)
+            return false;
+        const int32_t noted = memo->find(&m_drawing->dxf_LayerTable, raw);
+        if (noted <= 0)
+            return false;
+        m_layer = noted;
+        return true;
+    }
     // The layer (code 8) whose name is raw as the file spells it, text the same
     // characters as a C string: set_table_entry of its decoded name, noted in the
     // lookups' memo.
@@ -294,30 +305,12 @@ public:
     // the group was one of them.
     bool take_common() noexcept
     {
-        switch (code()) {
-        case 8: {
-            // Most layers are found from the name as it lies in the file, uncopied.
-            const std::string_view raw = text_view();
-            if (!set_noted_layer(raw) && !set_layer(raw, text()))
-                fail();
-            return true;
-        }
-        case 6:
-            if (!set_table_entry(code(), name_text(text())))
-                fail();
-            return true;
-        case 62:
-            set_colour(integer());
-            return true;
-        case 60:
-            set_visibility(integer());
-            return true;
-        case 67:
-            set_space(integer());
-            return true;
-        default:
+        // Most groups are none of them: told apart here, without a call per group.
+        const int32_t group = code();
+        if (group != 8 && group != 6 && group != 62 && group != 60 && group != 67)
             return false;
-        }
+        take_common_group(group);
+        return true;
     }
     // Extrusion groups 210, 220 and 230; true when the group was one of them.
     bool take_extrusion() noexcept
@@ -365,6 +358,35 @@ public:
     }
 
 private:
+    // take_common of a group that is one of them.
+    [[gnu::noinline]] void take_common_group(int32_t group) noexcept
+    {
+        switch (group) {
+        case 8: {
+            // Most layers are found from the name as it lies in the file, uncopied.
+            const std::string_view raw = text_view();
+            if (!set_noted_layer(raw) && !set_layer(raw, text()))
+                fail();
+            break;
+        }
+        case 6:
+            if (!set_table_entry(group, name_text(text())))
+                fail();
+            break;
+        case 62:
+            set_colour(integer());
+            break;
+        case 60:
+            set_visibility(integer());
+            break;
+        case 67:
+            set_space(integer());
+            break;
+        default:
+            break;
+        }
+    }
+
     Source& m_source;
 };
 

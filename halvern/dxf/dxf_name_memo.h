@@ -50,7 +50,7 @@ public:
             const Slot& slot = m_slots[(first + probe) & (kSlots - 1)];
             if (slot.index == 0)
                 return 0;
-            if (slot.length == length && std::memcmp(slot.name, raw.data(), length) == 0)
+            if (slot.length == length && holds(slot, raw.data(), length))
                 return slot.index;
         }
         return 0;
@@ -76,7 +76,7 @@ public:
         for (size_t probe = 0; probe < kProbes; ++probe) {
             Slot& slot = m_slots[(first + probe) & (kSlots - 1)];
             if (slot.index != 0) {
-                if (slot.length == length && std::memcmp(slot.name, raw.data(), length) == 0)
+                if (slot.length == length && holds(slot, raw.data(), length))
                     return;
                 continue;
             }
@@ -109,6 +109,42 @@ private:
     };
     static_assert(sizeof(Slot) == 64);
     static_assert(std::is_trivial_v<Slot>, "slots are made empty by clearing their bytes");
+
+    // Whether slot holds the length bytes at raw, compared a word at a time in place: a
+    // call to the C library's memcmp cost more than the few words of a layer's name.
+    // The words at the end overlap those before; a slot's name can be read whole, raw
+    // only up to its length.
+    static bool holds(const Slot& slot, const char* raw, size_t length) noexcept
+    {
+        const char* name = slot.name;
+        if (length >= 8) {
+            for (size_t at = 0; at + 8 < length; at += 8) {
+                if (load64(name + at) != load64(raw + at))
+                    return false;
+            }
+            return load64(name + length - 8) == load64(raw + length - 8);
+        }
+        if (length >= 4)
+            return load32(name) == load32(raw) &&
+                   load32(name + length - 4) == load32(raw + length - 4);
+        for (size_t at = 0; at < length; ++at) {
+            if (name[at] != raw[at])
+                return false;
+        }
+        return true;
+    }
+    static uint64_t load64(const char* bytes) noexcept
+    {
+        uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
+    static uint32_t load32(const char* bytes) noexcept
+    {
+        uint32_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
 
     struct FreeSlots {
         void operator()(Slot* slots) const noexcept { FreeVec(slots); }

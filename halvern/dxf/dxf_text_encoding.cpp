@@ -473,6 +473,16 @@ bool DXFTextDecoder::append_byte(unsigned char byte, std::string& out) const
 void DXFTextDecoder::decode_character_numbers(std::string_view text, std::string& out) const
 {
     for (size_t at = 0; at < text.size();) {
+        // The characters up to the next '%' stand as they are: appended at once.
+        const void* percent = std::memchr(text.data() + at, '%', text.size() - at);
+        const size_t run =
+            percent == nullptr
+                ? text.size()
+                : static_cast<size_t>(static_cast<const char*>(percent) - text.data());
+        out.append(text.data() + at, run - at);
+        at = run;
+        if (at >= text.size())
+            break;
         if (text.size() - at >= 5 && text[at] == '%' && text[at + 1] == '%') {
             // %%% is a percent sign: what follows it is no number.
             if (text[at + 2] == '%') {

@@ -63,6 +63,33 @@ TEST(DxfNameMemo, AnswersOnlyWhatWasNotedForTheSameBytesOfTheSameTable)
     EXPECT_EQ(memo.find(&g_table, "WALLS"), 0);
 }
 
+// Names compared in words: those that differ in a single byte, at its start, middle or
+// end, are told apart at every length around the word sizes. Names alike in their
+// first and last eight bytes share a slot and its neighbours and meet each other's.
+TEST(DxfNameMemo, NamesDifferingInOneByteAreToldApartAtEveryLength)
+{
+    constexpr int kVariants = 40;
+    for (const size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 58, 59}) {
+        for (const size_t position : {size_t{0}, length / 2, length - 1}) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", byte " << position);
+            const auto name = [&](char c) {
+                std::string text(length, 'A');
+                text[position] = c;
+                return text;
+            };
+            DXFNameMemo memo;
+            for (int i = 0; i < kVariants; ++i)
+                memo.note(&g_table, name(static_cast<char>('0' + i)), i + 1);
+            EXPECT_EQ(memo.find(&g_table, name('0')), 1);
+            for (int i = 0; i < kVariants; ++i) {
+                const int32_t found = memo.find(&g_table, name(static_cast<char>('0' + i)));
+                ASSERT_TRUE(found == i + 1 || found == 0) << "variant " << i << " found " << found;
+            }
+            EXPECT_EQ(memo.find(&g_table, name('z')), 0);
+        }
+    }
+}
+
 // The slots of a memo take memory that an earlier memo's slots may have held (the
 // heap hands a freed block's pages to the next request of its size): none of its names
 // may show through.

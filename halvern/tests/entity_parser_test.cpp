@@ -219,6 +219,10 @@ const std::vector<EntityRow>& entity_rows()
              EXPECT_STREQ(item.it_Text.tx_Text, "one two three")
                  << "every 3 group in order, then the last 1 group, blanks at the cuts kept";
          })},
+        {"MTEXT of a 1 group alone with blanks at its start",
+         entity("MTEXT", {{1, "  lead"}, {40, "1"}}), one(DXFItemText, [](const ItemRec& item) {
+             EXPECT_STREQ(item.it_Text.tx_Text, "  lead");
+         })},
         {"MTEXT of lines below each other",
          entity("MTEXT", {{1, "a\\Pbb\\P \\P{\\C1;c}"}, {10, "1"}, {20, "0"}, {40, "3"}, {44, "2"},
                           {71, "1"}, {11, "1"}, {21, "0"}}),
@@ -822,6 +826,9 @@ TEST(MtextShownText, LeavesOutFormatCodesAndKeepsWhatTheyEscape)
         {"\\\\U+00B0", "\\U+00B0"},
         {"\\U+00 \\M+9955C", "\\U+00 \\M+9955C"},
         {"ends \\", "ends \\"},
+        {"", ""},
+        {"a{b}c\\Pd}", "abc\nd"},
+        {"}", ""},
         // A setting without its ';' takes the rest of the text.
         {"\\fArial", ""},
         {"\\S1^2", "1/2"},
@@ -916,6 +923,9 @@ TEST(DxfTextEncoding, DecodesWhatFilesHold)
         {"%%% before digits", "AC1015", "ANSI_1252", "%%%176", "%%%176"},
         {"%%nnn of the code page", "AC1015", "ANSI_1253", "%%193", "\u0391"},
         {"%%nnn of R2018", "AC1032", "ANSI_1251", "%%193 \xD0\x91", "\u0411 \u0411"},
+        {"%%nnn between other text", "AC1015", "ANSI_1253", "x %%193 y%%194", "x \u0391 y\u0392"},
+        {"a lone % and a %% too short", "AC1015", "ANSI_1253", "5% at %%19", "5% at %%19"},
+        {"%% at the end", "AC1015", "ANSI_1253", "100%%", "100%%"},
         {"a byte ANSI_1253 leaves out", "AC1015", "ANSI_1253", "a\xAA", "a\uFFFD"},
         {"a lead byte at the end", "AC1015", "ANSI_936", "a\xB1", "a\uFFFD"},
         {"a code page this system lacks", "AC1015", "ANSI_99999", "\xC4", "\u00C4"},
