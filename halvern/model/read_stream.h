@@ -1,5 +1,5 @@
 // A file opened for reading with a read buffer of its own, as large as memory allows up
-// to 64 KB: what every file reader opens by name.
+// to 128 KB: what every file reader opens by name.
 #ifndef HALVERN_MODEL_READ_STREAM_H
 #define HALVERN_MODEL_READ_STREAM_H
 
@@ -14,12 +14,12 @@ namespace halvern {
 
 class ReadStream {
 public:
-    // The buffer is 64 KB, halved until it can be had, never below 1 KB: below that
-    // the stream's own buffer serves. A larger one reads no faster (a system call per
-    // 64 KB costs nothing measurable, and the buffer stays in the processor's cache),
-    // but every page of it is a first touch for a read in a fresh process: 512 KB made
-    // a first read of a 4 MB drawing a third slower.
-    static constexpr uint32_t kLargestBuffer = 0x10000;
+    // The buffer is 128 KB, halved until it can be had, never below 1 KB: below that
+    // the stream's own buffer serves. Half the system calls of 64 KB read a drawing 2
+    // to 3 % faster, and the buffer still stays in the processor's cache; 256 KB reads
+    // no faster, and every page of the buffer is a first touch for a read in a fresh
+    // process (512 KB made a first read of a 4 MB drawing a third slower).
+    static constexpr uint32_t kLargestBuffer = 0x20000;
     static constexpr uint32_t kSmallestBuffer = 1024;
 
     // Opens path for reading; an empty stream (is_open() false) when Open fails, with
