@@ -202,7 +202,8 @@ ItemRec* EntityState::init_entity_item(void* memory, int64_t size, int32_t type,
     return item;
 }
 
-bool EntityState::append_vertex(double x, double y, double z, double bulge, uint32_t flags) noexcept
+bool EntityState::append_vertex_growing(double x, double y, double z, double bulge,
+                                        uint32_t flags) noexcept
 {
     return VertexListAppend(m_vertices, x, y, z, bulge, flags);
 }

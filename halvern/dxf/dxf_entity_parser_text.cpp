@@ -594,11 +594,20 @@ void read_mtext(EntityReader<Source>& reader)
     }
     // The file's code page first: a second byte of a double-byte character may look
     // like a backslash.
+    // A step that would give its text unchanged (an ASCII text, one without %%) is
+    // left out rather than copying it.
     const DXFTextDecoder& decoder = reader.text_decoder();
     std::string raw;
-    decoder.decode(whole, raw, DXFTextDecoder::Escapes::Bytes);
+    if (!decoder.keeps_bytes(whole)) {
+        decoder.decode(whole, raw, DXFTextDecoder::Escapes::Bytes);
+        whole = raw;
+    }
     std::string codes_resolved;
-    mtext_shown_text(raw, codes_resolved);
+    mtext_shown_text(whole, codes_resolved);
+    if (codes_resolved.find("%%") == std::string::npos) {
+        add_mtext_lines(reader, place, codes_resolved);
+        return;
+    }
     std::string shown;
     decoder.decode_character_numbers(codes_resolved, shown);
     add_mtext_lines(reader, place, shown);

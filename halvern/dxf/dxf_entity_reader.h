@@ -209,11 +209,24 @@ protected:
     ItemRec* init_entity_item(void* memory, int64_t size, int32_t type,
                               ExtraBytes extra_bytes) const noexcept;
     // Appends a vertex, growing the list by doubling rather than step by step; false
-    // when it found no room.
+    // when it found no room. A vertex that finds room is written here, without a call.
     [[nodiscard]] bool append_vertex(double x, double y, double z, double bulge,
-                                     uint32_t flags) noexcept;
+                                     uint32_t flags) noexcept
+    {
+        if (m_vertices.vl_N >= m_vertices.vl_Max) [[unlikely]]
+            return append_vertex_growing(x, y, z, bulge, flags);
+        VertexRec& vertex = m_vertices.vl_Vertices[m_vertices.vl_N++];
+        vertex = VertexRec{};
+        vertex.vx_Point = Point3DRec{x, y, z};
+        vertex.vx_Bulge = bulge;
+        vertex.vx_Flags = flags;
+        return true;
+    }
 
 private:
+    [[gnu::noinline]] bool append_vertex_growing(double x, double y, double z, double bulge,
+                                                 uint32_t flags) noexcept;
+
     DXFDrawingRec* m_drawing;
     Point3DRec m_offset;
     VertexListRec& m_vertices;

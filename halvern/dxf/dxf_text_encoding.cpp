@@ -365,9 +365,14 @@ const char* DXFTextDecoder::name(const char* raw, std::string& scratch) const no
     }
 }
 
+bool DXFTextDecoder::keeps_bytes(std::string_view raw) const noexcept
+{
+    return !has_high_byte(raw) || m_is_utf8_file || m_code_page == CodePage::Utf8;
+}
+
 void DXFTextDecoder::decode_bytes(std::string_view raw, std::string& out) const
 {
-    if (!has_high_byte(raw) || m_is_utf8_file || m_code_page == CodePage::Utf8) {
+    if (keeps_bytes(raw)) {
         out += raw;
         return;
     }

@@ -50,6 +50,9 @@ public:
         Bytes
     };
     void decode(std::string_view raw, std::string& out, Escapes escapes) const;
+    // Whether decode with Bytes would append raw unchanged (ASCII, or a file of UTF-8),
+    // so that a caller can take raw itself.
+    bool keeps_bytes(std::string_view raw) const noexcept;
 
     // A name (layer, line type, block, a referenced file): raw itself when it is plain
     // or when memory runs out, else its UTF-8 in scratch.

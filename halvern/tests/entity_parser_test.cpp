@@ -219,6 +219,15 @@ const std::vector<EntityRow>& entity_rows()
              EXPECT_STREQ(item.it_Text.tx_Text, "one two three")
                  << "every 3 group in order, then the last 1 group, blanks at the cuts kept";
          })},
+        {"MTEXT with a byte of the code page and a character number",
+         concat(entity("MTEXT", {{1, "caf\xE9"}, {40, "1"}}),
+                entity("MTEXT", {{1, "50%%176 \\P%%%"}, {40, "1"}})),
+         [](const std::vector<const ItemRec*>& items, DXFDrawingRec&) {
+             ASSERT_EQ(items.size(), 3u);
+             EXPECT_STREQ(items[0]->it_Text.tx_Text, "caf\u00E9");
+             EXPECT_STREQ(items[1]->it_Text.tx_Text, "50\u00B0 ");
+             EXPECT_STREQ(items[2]->it_Text.tx_Text, "%%%");
+         }},
         {"MTEXT of a 1 group alone with blanks at its start",
          entity("MTEXT", {{1, "  lead"}, {40, "1"}}), one(DXFItemText, [](const ItemRec& item) {
              EXPECT_STREQ(item.it_Text.tx_Text, "  lead");
