@@ -45,6 +45,7 @@
 #include "model/item_internal.h"
 #include "model/make_error.h"
 #include "model/same_text.h"
+#include "model/vertex_list_internal.h"
 #include "osmark/errors.h"
 #include "osmark/files.h"
 #include "osmark/strings.h"
@@ -215,11 +216,7 @@ protected:
     {
         if (m_vertices.vl_N >= m_vertices.vl_Max) [[unlikely]]
             return append_vertex_growing(x, y, z, bulge, flags);
-        VertexRec& vertex = m_vertices.vl_Vertices[m_vertices.vl_N++];
-        vertex = VertexRec{};
-        vertex.vx_Point = Point3DRec{x, y, z};
-        vertex.vx_Bulge = bulge;
-        vertex.vx_Flags = flags;
+        VertexListPut(m_vertices, x, y, z, bulge, flags);
         return true;
     }
 

@@ -44,11 +44,7 @@ HALVERN_API void DXFVertexListAdd(VertexListRec* list, double x, double y, doubl
         return;
     if (list->vl_N >= list->vl_Max && !grow_to(*list, uint64_t{list->vl_Max} + kVertexGrowth))
         return;
-    VertexRec& vertex = list->vl_Vertices[list->vl_N++];
-    vertex = VertexRec{};
-    vertex.vx_Point = Point3DRec{x, y, z};
-    vertex.vx_Bulge = bulge;
-    vertex.vx_Flags = flags;
+    halvern::VertexListPut(*list, x, y, z, bulge, flags);
 }
 
 HALVERN_API void DXFAddVertex(VertexListRec* list, double x, double y, double bulge,

@@ -15,6 +15,17 @@ namespace halvern {
 bool VertexListAppend(VertexListRec& list, double x, double y, double z, double bulge,
                       uint32_t flags) noexcept;
 
+// Writes a vertex at the end of a list that has room for it.
+inline void VertexListPut(VertexListRec& list, double x, double y, double z, double bulge,
+                          uint32_t flags) noexcept
+{
+    VertexRec& vertex = list.vl_Vertices[list.vl_N++];
+    vertex = VertexRec{};
+    vertex.vx_Point = Point3DRec{x, y, z};
+    vertex.vx_Bulge = bulge;
+    vertex.vx_Flags = flags;
+}
+
 }
 
 #endif
