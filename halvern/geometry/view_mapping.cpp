@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr double kScaleTolerance = 1e-6;
-
 // Integer halving that truncates toward zero, in 64 bits so that no pixel extent can
 // overflow on the way.
 int64_t half(int64_t value)
@@ -32,9 +30,12 @@ int64_t view_height(const RectangleRec& view)
     return int64_t{view.MaxY} - view.MinY;
 }
 
+// A scale that maps nothing back: none (an empty window) or not a number. The honest
+// scale of a large drawing is tiny (240 pixels over 1e9 units is 2.4e-7) and still
+// maps back, so no tolerance is taken here.
 bool is_zero_scale(double scale)
 {
-    return scale > -kScaleTolerance && scale < kScaleTolerance;
+    return scale == 0.0 || !std::isfinite(scale);
 }
 
 }

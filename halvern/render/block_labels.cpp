@@ -19,9 +19,6 @@ namespace halvern::render {
 
 namespace {
 
-// A scale this close to 0 cannot turn pixels into drawing units.
-constexpr double kSmallestScale = 1e-6;
-
 // The first identifier whose name equals name without regard to case.
 BlockIdentifierRec* FindBlockIdentifier(const DXFDrawingRec& drawing, const char* name) noexcept
 {
@@ -108,7 +105,10 @@ void SetBlockLabelFont(BlockIdentifierRec& identifier, HDC hdc,
     attributes.df_Name = AllocStr(0, logical.lfFaceName);
     const double pixels = std::fabs(static_cast<double>(logical.lfHeight));
     const double scale = mapping.dxf_YScale;
-    attributes.df_YSize = std::fabs(scale) < kSmallestScale ? pixels : pixels / scale;
+    // Only a scale of 0 (an empty window) or one that is not a number cannot turn pixels
+    // into drawing units; a large drawing's scale is tiny and does.
+    const bool maps_back = scale != 0.0 && std::isfinite(scale);
+    attributes.df_YSize = maps_back ? pixels / scale : pixels;
     uint32_t style = 0;
     if (logical.lfWeight > FW_NORMAL)
         style |= 1u;

@@ -264,6 +264,38 @@ TEST(BlockLabelPlacement, NoPlaceLeavesTheBlockWithoutALabel)
     }
 }
 
+// A large drawing, 1e9 units across the 400-pixel view (4e-7 pixels a unit), measures
+// its label and sizes its font like any other: with the bottom-right place the label
+// sits its own width in from the right edge, and it is drawn 12 pixels high.
+TEST(BlockLabelPlacement, LargeDrawingsMeasureAndDrawTheirLabels)
+{
+    constexpr double kSide = 1e9;
+    constexpr double kScale = 400 / kSide;
+    LabelScene scene;
+    scene.drawing->dxf_DrwgSize = Rectangle2DRec{{0, 0}, {kSide, kSide}};
+    add_block_definition(
+        scene.drawing, "PLOT",
+        make_path(scene.drawing.pool(), {{0, 0}, {kSide, 0}, {kSide, kSide}, {0, kSide}, {0, 0}}));
+    scene.add_insert("PLOT");
+    ASSERT_NE(SetBlockLabelOrder(scene.drawing.get(), 2, 2, 2, 2, 2), nullptr);
+
+    ASSERT_EQ(scene.place("PLOT", "Site"), 0);
+
+    SIZE extent{};
+    ASSERT_TRUE(GetTextExtentPoint32A(scene.dc(), "Site", 4, &extent));
+    ASSERT_GT(extent.cx, 0);
+    const BlockIdentifierRec* plot = scene.identifier(0);
+    EXPECT_NEAR(plot->bi_LabelPos.x, kSide - extent.cx / kScale - 5, 1.0);
+    EXPECT_NEAR(plot->bi_LabelPos.y, 5, 1e-6);
+    EXPECT_NEAR(plot->bi_LabelAttr.df_YSize, 12 / kScale, 1e-6 * kSide);
+    HDC recorder = platform_create_recording_dc(400, 400);
+    ShowDXFDrawing(recorder, scene.drawing.get(), &scene.view);
+    const std::string log = recording_log(recorder);
+    EXPECT_NE(log.find("SelectObject(font \"Arial\" height=-12 "), std::string::npos) << log;
+    EXPECT_NE(log.find(", \"Site\")"), std::string::npos) << log;
+    DeleteDC(recorder);
+}
+
 // ---- Given positions and the font ------------------------------------------------------
 
 TEST(BlockLabelFont, HeightFollowsTheViewWhenDrawnLater)

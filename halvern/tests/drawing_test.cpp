@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "test_support/drawing_fixture.h"
@@ -270,13 +271,27 @@ TEST(ViewMapping, ViewPortToDrawingGivesZeroWithoutAScale)
     EXPECT_EQ(x, 0.0);
     EXPECT_EQ(y, 0.0);
 
-    drawing.dxf_XScale = 5e-7; // within the tolerance of 0
-    drawing.dxf_YScale = 1.0;
-    x = 30;
-    y = 40;
+    // A scale that is not a number maps nothing back either.
+    for (const double broken :
+         {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        drawing.dxf_XScale = broken;
+        drawing.dxf_YScale = 1.0;
+        x = 30;
+        y = 40;
+        ViewPortToDXFDrawing(&drawing, &x, &y);
+        EXPECT_EQ(x, 0.0);
+        EXPECT_DOUBLE_EQ(y, 5 - 40);
+    }
+
+    // A tiny scale is the honest scale of a large drawing (240 pixels over 1e9 units):
+    // it maps back like any other.
+    drawing.dxf_XScale = 2.4e-7;
+    drawing.dxf_YScale = 2.4e-7;
+    x = 24;
+    y = 0;
     ViewPortToDXFDrawing(&drawing, &x, &y);
-    EXPECT_EQ(x, 0.0);
-    EXPECT_DOUBLE_EQ(y, 5 - 40);
+    EXPECT_DOUBLE_EQ(x, 1e8 + 5);
+    EXPECT_DOUBLE_EQ(y, 5);
 }
 
 TEST(ViewMapping, MapPointScalesRotatesThenOffsets)

@@ -891,6 +891,73 @@ TEST(RenderPipeline, BulgeArcsBelowAPixelDrawTheirCentresPixel)
     EXPECT_EQ(log_of(top), expected);
 }
 
+// ---- Drawings of any size ------------------------------------------------------------------
+
+// Two LINEs along the diagonals of a square window of the given side, drawn into a view
+// of 320 by 240 pixels and into a 64 by 64 thumbnail: both diagonals run across the
+// picture however large the drawing, down to scales far below a millionth of a pixel a
+// unit. Counted per diagonal: the pixels of the square's diagonal that are lit, one
+// pixel either side allowed for rounding.
+TEST(RenderPipeline, DrawingsOfAnySizeDrawAcrossTheView)
+{
+    struct ViewSize {
+        int width;
+        int height;
+    };
+    for (const double side : {1e3, 1e8, 1e9, 1e12, 1e15}) {
+        for (const ViewSize size : {ViewSize{320, 240}, ViewSize{64, 64}}) {
+            SCOPED_TRACE(std::to_string(side) + " in " + std::to_string(size.width) + "x" +
+                         std::to_string(size.height));
+            Drawing drawing;
+            ItemRec* const lines[] = {make_line(drawing.pool(), 0, 0, side, side),
+                                      make_line(drawing.pool(), 0, side, side, 0)};
+            for (ItemRec* line : lines)
+                ASSERT_EQ(AddItem(drawing.get(), &drawing->dxf_ItemBuffer, line), 1);
+            drawing->dxf_DrwgSize = Rectangle2DRec{{0, 0}, {side, side}};
+            gdi_test::MemorySurface surface(size.width, size.height);
+            RectangleRec view{0, 0, size.width - 1, size.height - 1};
+            ShowDXFDrawing(surface.dc(), drawing.get(), &view);
+
+            // The window fills the view's height and is centred across it.
+            const int square = size.height - 1;
+            const int left = (size.width - 1 - square) / 2;
+            const auto lit_near = [&](int x, int y) {
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int px = x + dx;
+                        const int py = y + dy;
+                        if (px >= 0 && py >= 0 && px < size.width && py < size.height &&
+                            surface.at(px, py) != kBlack)
+                            return true;
+                    }
+                }
+                return false;
+            };
+            int rising = 0;
+            int falling = 0;
+            for (int i = 0; i <= square; ++i) {
+                rising += lit_near(left + i, square - i) ? 1 : 0;
+                falling += lit_near(left + i, i) ? 1 : 0;
+            }
+            EXPECT_EQ(rising, square + 1);
+            EXPECT_EQ(falling, square + 1);
+
+            // A pick where the lines cross hits both; one halfway up the window's left
+            // edge hits neither.
+            const auto picked = [&](int x, int y) {
+                EXPECT_EQ(PickDXF(surface.dc(), drawing.get(), x, y, 3, 3), 1);
+                int count = 0;
+                for (const ItemRec* line : lines)
+                    count += (line->it_Header.ih_Flags & DXFItemPicked) != 0 ? 1 : 0;
+                ClearDXFPick(drawing.get());
+                return count;
+            };
+            EXPECT_EQ(picked(left + square / 2, square / 2), 2);
+            EXPECT_EQ(picked(left + 2, square / 2), 0);
+        }
+    }
+}
+
 // ---- Golden image -----------------------------------------------------------------------------
 
 // Every drawn item type but TEXT (no font metrics are pinned) on a 400 by 300 surface,

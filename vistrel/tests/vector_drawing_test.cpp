@@ -191,6 +191,45 @@ TEST(VectorDrawing, LeftRulerLabelsOfAVeryTallDrawingStayInTheMargin)
     EXPECT_GT(labels.size(), 0u) << "labels in the margin";
 }
 
+// A drawing of any size shows whole: two lines crossing a square a billion or a million
+// million units across draw as lines across the thumbnail and across the drawing area,
+// and the rulers below and left of the area carry their ticks and labels.
+TEST(VectorDrawing, LargeDrawingsShowWholeWithTheirRulers)
+{
+    for (const double side : {1e9, 1e12}) {
+        SCOPED_TRACE(side);
+        TempFile file("large.dxf", dxf({section("ENTITIES", line("0", 0, 0, side, side) +
+                                                                line("0", 0, side, side, 0))}));
+        Tqxp_VectorObject object;
+        ASSERT_TRUE(object.Load_Dxf(q(file.path())));
+
+        // The thumbnail: ink in every quarter of the cell, along both diagonals.
+        std::unique_ptr<fw::TBitmap> thumbnail = NewBitmap32(64, 64);
+        ASSERT_TRUE(object.Draw_ToThumbnail(thumbnail->Canvas(), fw::Rect(0, 0, 64, 64), 0x808080,
+                                            0xFFFFFF));
+        for (const fw::TRect quarter : {fw::Rect(0, 0, 32, 32), fw::Rect(32, 0, 64, 32),
+                                        fw::Rect(0, 32, 32, 64), fw::Rect(32, 32, 64, 64)}) {
+            const std::map<uint32_t, int> found = colours(*thumbnail, quarter);
+            EXPECT_GT(found.count(0x808080) != 0 ? found.at(0x808080) : 0, 20);
+        }
+
+        // The drawing area: the lines, white on black, in every quarter of the square
+        // the drawing fills; the rulers: ticks and labels.
+        const fw::TRect area = fw::Rect(40, 0, 240, 183);
+        std::unique_ptr<fw::TBitmap> bitmap = NewBitmap32(240, 200);
+        bitmap->Canvas()->Brush()->SetColor(fw::clBlack);
+        bitmap->Canvas()->FillRect(fw::Rect(0, 0, 240, 200));
+        ASSERT_TRUE(object.Draw_To(bitmap->Canvas(), area));
+        for (const fw::TRect quarter : {fw::Rect(50, 0, 140, 91), fw::Rect(140, 0, 230, 91),
+                                        fw::Rect(50, 91, 140, 183), fw::Rect(140, 91, 230, 183)}) {
+            const std::map<uint32_t, int> found = colours(*bitmap, quarter);
+            EXPECT_GT(found.count(0xFFFFFF) != 0 ? found.at(0xFFFFFF) : 0, 20);
+        }
+        EXPECT_GT(colours(*bitmap, fw::Rect(40, 184, 240, 200)).count(0x000000), 0u);
+        EXPECT_GT(colours(*bitmap, fw::Rect(0, 0, 40, 183)).count(0x000000), 0u);
+    }
+}
+
 // An axis exactly on an edge of the rectangle is not drawn; one inside it is.
 TEST(VectorDrawing, ZeroAxisOnTheEdgeOfTheAreaIsNotDrawn)
 {

@@ -20,15 +20,15 @@ using vistrel::ViewNavigation;
 constexpr int kClientWidth = 441;
 constexpr int kClientHeight = 318;
 
-// A view showing a 200 x 100 drawing in the drawing area of a 441 x 318 paint box, as
-// the view does: measured, padded by 1 %, drawn (which sets the mapping).
+// A view showing a 200 x 100 drawing (times size) in the drawing area of a 441 x 318
+// paint box, as the view does: measured, padded by 1 %, drawn (which sets the mapping).
 class View : public vistrel::ViewNavigationHost {
 public:
-    View()
+    explicit View(double size = 1.0)
     {
-        add_line(0, 0, 200, 0);
-        add_line(200, 0, 200, 100);
-        add_line(200, 100, 0, 0);
+        add_line(0, 0, 200 * size, 0);
+        add_line(200 * size, 0, 200 * size, 100 * size);
+        add_line(200 * size, 100 * size, 0, 0);
     }
 
     DXFDrawingRec* drawing() override { return m_shown ? m_drawing.get() : nullptr; }
@@ -84,7 +84,7 @@ private:
 struct Navigated {
     View view;
     ViewNavigation navigation{view};
-    Navigated() { navigation.Zoom_DoFullZoom(); }
+    explicit Navigated(double size = 1.0) : view(size) { navigation.Zoom_DoFullZoom(); }
 
     std::optional<fw::TPoint> wheel_down(int x, int y)
     {
@@ -106,37 +106,43 @@ Rectangle2DRec window_of(const vistrel::ZoomRec& entry)
     return {{area.min.x, area.min.y}, {area.max.x, area.max.y}};
 }
 
+// Also for drawings 2e9 and 2e12 units across, whose full view shows far less than a
+// millionth of a pixel a unit.
 TEST(ViewNavigation, WheelZoomKeepsTheDrawingPointUnderThePointerAndMagnifies)
 {
-    Navigated scene;
-    int x = 150;
-    int y = 90;
-    for (int turn = 0; turn < 8; ++turn) {
-        SCOPED_TRACE(turn);
-        const Point2DRec before = scene.view.drawing_point(x, y);
-        const double scale_before = scene.view.drawing()->dxf_XScale;
-        const std::optional<fw::TPoint> pointer = scene.wheel_down(x, y);
-        ASSERT_TRUE(pointer.has_value());
-        EXPECT_EQ(scene.navigation.ZoomCurrent(), turn);
-        EXPECT_FALSE(scene.navigation.WheelZooming());
-        // Each turn records the window under 70 % of the paint box around the pointer:
-        // 2 x Round(220 x 0.7) by 2 x Round(159 x 0.7) pixels at the scale before.
-        const Rectangle2DRec recorded = window_of(scene.navigation.ZoomEntry(turn));
-        EXPECT_NEAR((recorded.max.x - recorded.min.x) * scale_before, 308.0, 1e-6);
-        EXPECT_NEAR((recorded.max.y - recorded.min.y) * scale_before, 222.0, 1e-6);
-        EXPECT_GT(scene.view.drawing()->dxf_XScale, scale_before * 1.25);
-        // The point under the pointer moved to the middle of the drawing area, and the
-        // pointer went with it.
-        const fw::TRect area = vistrel::DrawingRectOf(true, View::client(), true);
-        EXPECT_NEAR(pointer->X, (area.Left + area.Right) / 2, 2);
-        EXPECT_NEAR(pointer->Y, (area.Top + area.Bottom) / 2, 2);
-        const Point2DRec pixel = scene.view.pixel_of(before);
-        EXPECT_EQ(pixel.x, pointer->X);
-        EXPECT_EQ(pixel.y, pointer->Y);
-        x = pointer->X + 7;
-        y = pointer->Y - 3;
+    for (const double size : {1.0, 1e7, 1e10}) {
+        SCOPED_TRACE(size);
+        Navigated scene(size);
+        int x = 150;
+        int y = 90;
+        for (int turn = 0; turn < 8; ++turn) {
+            SCOPED_TRACE(turn);
+            const Point2DRec before = scene.view.drawing_point(x, y);
+            const double scale_before = scene.view.drawing()->dxf_XScale;
+            const std::optional<fw::TPoint> pointer = scene.wheel_down(x, y);
+            ASSERT_TRUE(pointer.has_value());
+            EXPECT_EQ(scene.navigation.ZoomCurrent(), turn);
+            EXPECT_FALSE(scene.navigation.WheelZooming());
+            // Each turn records the window under 70 % of the paint box around the
+            // pointer: 2 x Round(220 x 0.7) by 2 x Round(159 x 0.7) pixels at the scale
+            // before.
+            const Rectangle2DRec recorded = window_of(scene.navigation.ZoomEntry(turn));
+            EXPECT_NEAR((recorded.max.x - recorded.min.x) * scale_before, 308.0, 1e-6);
+            EXPECT_NEAR((recorded.max.y - recorded.min.y) * scale_before, 222.0, 1e-6);
+            EXPECT_GT(scene.view.drawing()->dxf_XScale, scale_before * 1.25);
+            // The point under the pointer moved to the middle of the drawing area, and
+            // the pointer went with it.
+            const fw::TRect area = vistrel::DrawingRectOf(true, View::client(), true);
+            EXPECT_NEAR(pointer->X, (area.Left + area.Right) / 2, 2);
+            EXPECT_NEAR(pointer->Y, (area.Top + area.Bottom) / 2, 2);
+            const Point2DRec pixel = scene.view.pixel_of(before);
+            EXPECT_EQ(pixel.x, pointer->X);
+            EXPECT_EQ(pixel.y, pointer->Y);
+            x = pointer->X + 7;
+            y = pointer->Y - 3;
+        }
+        EXPECT_EQ(scene.navigation.ZoomCurrent(), 7);
     }
-    EXPECT_EQ(scene.navigation.ZoomCurrent(), 7);
 }
 
 TEST(ViewNavigation, HistoryKeepsTwentyEntriesAndDropsTheOldest)
@@ -216,15 +222,19 @@ TEST(ViewNavigation, DragWithoutModifiersPansAndKeepsThePointUnderThePointer)
         bool ctrl;
         bool alt;
         bool pans;
+        double size; // of the drawing, times 200 x 100
     };
     const Row rows[] = {
-        {"no key", false, false, false, true},        {"Shift", true, false, false, false},
-        {"Ctrl", false, true, false, false},          {"Alt", false, false, true, false},
-        {"Shift and Ctrl", true, true, false, false},
+        {"no key", false, false, false, true, 1.0},
+        {"Shift", true, false, false, false, 1.0},
+        {"Ctrl", false, true, false, false, 1.0},
+        {"Alt", false, false, true, false, 1.0},
+        {"Shift and Ctrl", true, true, false, false, 1.0},
+        {"no key, 2e12 units across", false, false, false, true, 1e10},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Navigated scene;
+        Navigated scene(row.size);
         ASSERT_TRUE(scene.wheel_down(200, 150).has_value());
         const Rectangle2DRec before = scene.view.window();
         scene.navigation.SetCursor(120, 100);
