@@ -38,7 +38,7 @@ double middle_angle(const ArcRec& arc)
     return arc.ar_Start + direction * DXFArcSweep(arc.ar_Start, arc.ar_End, arc.ar_Dir) / 2.0;
 }
 
-// ---- Curves of a tilted definition plane ----------------------------------------------
+// ---- Curves under a matrix that tilts, scales or shears them ---------------------------
 
 // The matrix as the walkers' placement, whose images of arcs and ellipses are exact.
 DXFMatrixRec placement_of(const Matrix& matrix)
@@ -52,7 +52,7 @@ DXFMatrixRec placement_of(const Matrix& matrix)
     return placement;
 }
 
-// Appends the image of a circle or ellipse of a tilted plane: an ELLIPSE, or, for a
+// Appends the image of a circle or ellipse under such a matrix: an ELLIPSE, or, for a
 // plane seen edge on, the straight stretch that an ellipse of no width would not draw,
 // as a polyline from its start through the turning points of its sweep to its end.
 [[nodiscard]] int32_t append_ellipse_image(Reader& reader, const Entry& entry,
@@ -99,12 +99,12 @@ DXFMatrixRec placement_of(const Matrix& matrix)
 }
 
 // Appends an arc of the definition plane as the matrix shows it: an ARC, mapped point
-// by point, while the matrix keeps the plane; else the exact image of the arc, an
-// ellipse or, edge on, a stretch.
+// by point, while the matrix moves it rigidly; else the exact image of the arc, an ARC
+// of the scaled radius, an ellipse or, edge on, a stretch.
 [[nodiscard]] int32_t append_arc(Reader& reader, const Entry& entry, const Matrix& matrix,
                                  ArcRec arc) noexcept
 {
-    if (matrix.present && !keeps_plane(matrix)) {
+    if (matrix.present && !moves_rigidly(matrix)) {
         ItemRec image{};
         walk::place_arc(placement_of(matrix), arc, image);
         if (image.it_Header.ih_ItemType == DXFItemEllipse)
@@ -173,7 +173,7 @@ int32_t convert_arc(Reader& reader, const Entry& entry, Parameters& parameters) 
         DXFArcThroughPoints(&start, &middle, &end, &arc.ar_Centre, &arc.ar_Radius, &arc.ar_Start,
                             &arc.ar_End, &arc.ar_Dir);
     }
-    // The arc lies in the plane z = ZT, which a tilted matrix moves in x and y too.
+    // The arc lies in the plane z = ZT, which a tilting matrix moves in x and y too.
     arc.ar_Centre.z = zt;
     return append_arc(reader, entry, matrix, arc);
 }
@@ -232,7 +232,7 @@ int32_t convert_conic(Reader& reader, const Entry& entry, Parameters& parameters
     Point3DRec axis_end =
         x_half >= y_half ? Point3DRec{x_half, 0.0, zt} : Point3DRec{0.0, y_half, zt};
     const double ratio = x_half >= y_half ? y_half / x_half : x_half / y_half;
-    if (matrix.present && !keeps_plane(matrix)) {
+    if (matrix.present && !moves_rigidly(matrix)) {
         EllipseRec conic{};
         conic.el_Centre = centre;
         conic.el_MajorAxis = Point3DRec{axis_end.x, axis_end.y, 0.0};
@@ -428,8 +428,9 @@ struct Cubic {
     if (DXFArcThroughPoints(&start, &middle, &end, &arc.ar_Centre, &arc.ar_Radius, &arc.ar_Start,
                             &arc.ar_End, &arc.ar_Dir) == 0)
         return 0;
-    // Drawn flat, the arc keeps z 0; a tilted matrix places it in its segment's plane.
-    if (matrix.present && !keeps_plane(matrix))
+    // Drawn flat, the arc keeps z 0; a matrix that tilts it places it in its segment's
+    // plane.
+    if (matrix.present && !moves_rigidly(matrix))
         arc.ar_Centre.z = start.z;
     return append_arc(reader, entry, matrix, arc);
 }

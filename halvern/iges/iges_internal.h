@@ -108,9 +108,12 @@ struct Matrix {
 
 // Maps the point by the whole matrix when the entry names one; otherwise the point stays.
 void IGESApplyMatrix(const Matrix& matrix, Point3DRec& point) noexcept;
-// True when the matrix keeps the definition plane parallel to x and y (|R13| and |R23|
-// below 0.001), so that its circles stay circles; a tilted plane shows them as ellipses.
-bool keeps_plane(const Matrix& matrix) noexcept;
+// True when the matrix only moves, turns or mirrors the definition plane: it keeps the
+// plane parallel to x and y (|R13| and |R23| below 0.001) and its plane part neither
+// scales nor shears (orthonormal within a millionth), so that circles keep their radius.
+// Arcs and conic arcs are then placed point by point; under any other matrix they
+// become their exact image, as lines, splines and copious data always do.
+bool moves_rigidly(const Matrix& matrix) noexcept;
 
 // ---- One read ---------------------------------------------------------------------------
 

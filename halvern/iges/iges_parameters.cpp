@@ -178,13 +178,23 @@ bool Parameters::can_hold(int64_t count) const noexcept
 
 // ---- Transformation matrix ----------------------------------------------------------------
 
-bool keeps_plane(const Matrix& matrix) noexcept
+bool moves_rigidly(const Matrix& matrix) noexcept
 {
     // Tilted by less than this, a circle of the definition plane shows as an ellipse
     // whose axes differ by less than a millionth of their length: a circle still.
     constexpr double kTiltLimit = 0.001;
-    return matrix.r[0][2] > -kTiltLimit && matrix.r[0][2] < kTiltLimit &&
-           matrix.r[1][2] > -kTiltLimit && matrix.r[1][2] < kTiltLimit;
+    // Columns of the plane part of length 1 and at right angles, each within this,
+    // neither scale nor shear: a turn written with six decimals passes.
+    constexpr double kRigidLimit = 1e-6;
+    const auto& r = matrix.r;
+    if (!(r[0][2] > -kTiltLimit && r[0][2] < kTiltLimit && r[1][2] > -kTiltLimit &&
+          r[1][2] < kTiltLimit))
+        return false;
+    const double first = std::hypot(r[0][0], r[1][0]);
+    const double second = std::hypot(r[0][1], r[1][1]);
+    const double dot = r[0][0] * r[0][1] + r[1][0] * r[1][1];
+    return std::fabs(first - 1.0) < kRigidLimit && std::fabs(second - 1.0) < kRigidLimit &&
+           std::fabs(dot) < kRigidLimit;
 }
 
 void IGESApplyMatrix(const Matrix& matrix, Point3DRec& point) noexcept

@@ -1,7 +1,7 @@
 // Drawings as other programs write them (AutoCAD-style R2018 and R2000 DXF with handles,
-// owners and subclass markers; an IGES file of copious data in every layout): the
-// items read from each, the drawing's extents, the pixels drawn, and what the DXF
-// writer gives back.
+// owners and subclass markers; IGES files of copious data in every layout and of arcs
+// under scaling matrices): the items read from each, the drawing's extents, the pixels
+// drawn, and what the DXF writer gives back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -443,6 +443,79 @@ TEST(ReaderFixtures, IgesCopiousDataIsReadInItsOwnLayout)
     EXPECT_TRUE(picture.is_drawn_near(25, 10)) << "the triples' top edge";
     EXPECT_TRUE(picture.is_drawn_near(10, 25)) << "the sextuples";
     EXPECT_FALSE(picture.is_drawn_near(16, 15)) << "triples read as pairs";
+}
+
+// ---- IGES arcs under matrices that scale them ---------------------------------------------
+
+// Circles of radius 5 (and two arcs, a conic arc) under transformation matrices that
+// scale them are read as the exact image of each: twice the radius under a matrix that
+// doubles, whether its R13 is 0 or 0.002; next to nothing under 1e-300 times the
+// identity; an ellipse under a matrix that scales x and y apart; a quarter arc three
+// times as large and mirrored. A matrix that only turns and moves places its half
+// circle as it always did.
+TEST(ReaderFixtures, IgesArcsUnderScalingMatricesAreTheirExactImages)
+{
+    Drawing drawing;
+    ASSERT_EQ(ReadIGES(fixture("reader_scaled_arcs.igs").c_str(), drawing.get()), 0);
+    const auto arcs = items_of(drawing.record, DXFItemArc);
+    const auto ellipses = items_of(drawing.record, DXFItemEllipse);
+    ASSERT_EQ(arcs.size(), 5u);
+    ASSERT_EQ(ellipses.size(), 2u);
+
+    struct Circle {
+        const char* name;
+        const ItemRec* item;
+        Point3DRec centre;
+        double radius;
+        double start;
+        double end;
+    };
+    const Circle circles[] = {
+        {"doubled", arcs[0], {15, 15, 0}, 10, 0, 2 * kPi},
+        {"doubled, R13 = 0.002", arcs[1], {40, 15, 0}, 10, 0, 2 * kPi},
+        {"1e-300 times the identity", arcs[2], {0, 0, 0}, 5e-300, 0, 2 * kPi},
+        {"turned a quarter, not scaled", arcs[3], {20, 60, 0}, 5, kPi / 2, 1.5 * kPi},
+        {"mirrored and tripled", arcs[4], {80, 60, 0}, 15, kPi / 2, kPi},
+    };
+    for (const Circle& circle : circles) {
+        SCOPED_TRACE(circle.name);
+        const ArcRec& arc = circle.item->it_Arc;
+        expect_point(arc.ar_Centre, circle.centre);
+        EXPECT_NEAR(arc.ar_Radius, circle.radius, circle.radius * 1e-12);
+        EXPECT_NEAR(arc.ar_Start, circle.start, kNear);
+        EXPECT_NEAR(arc.ar_End, circle.end, kNear);
+        EXPECT_EQ(arc.ar_Dir, 1);
+    }
+    // x doubled, y halved: half axes 10 and 2.5 along x.
+    const EllipseRec& flat = ellipses[0]->it_Ellipse;
+    expect_point(flat.el_Centre, {75, 15, 0});
+    EXPECT_NEAR(std::hypot(flat.el_MajorAxis.x, flat.el_MajorAxis.y), 10, kNear);
+    EXPECT_NEAR(flat.el_MajorAxis.y, 0, kNear);
+    EXPECT_NEAR(flat.el_Ratio, 0.25, kNear);
+    // The conic arc x^2/16 + y^2/4 = 1 with y times 4: half axes 4 along x, 8 along y.
+    const EllipseRec& tall = ellipses[1]->it_Ellipse;
+    expect_point(tall.el_Centre, {50, 60, 0});
+    EXPECT_NEAR(tall.el_MajorAxis.x, 0, kNear);
+    EXPECT_NEAR(std::fabs(tall.el_MajorAxis.y), 8, kNear);
+    EXPECT_NEAR(tall.el_Ratio, 0.5, kNear);
+
+    // Drawn where the matrices put them, not where the radius as read would.
+    const Picture picture(drawing.record, 0, 0);
+    EXPECT_TRUE(picture.is_drawn_near(25, 15));
+    EXPECT_FALSE(picture.is_drawn_near(20, 15)) << "the circle kept its radius";
+    EXPECT_TRUE(picture.is_drawn_near(50, 15));
+    EXPECT_FALSE(picture.is_drawn_near(45, 15)) << "the circle kept its radius";
+    EXPECT_FALSE(picture.is_drawn_near(5, 0)) << "the circle kept its radius";
+    EXPECT_TRUE(picture.is_drawn_near(85, 15));
+    EXPECT_TRUE(picture.is_drawn_near(75, 17.5));
+    EXPECT_FALSE(picture.is_drawn_near(80, 15)) << "a circle instead of the ellipse";
+    EXPECT_TRUE(picture.is_drawn_near(15, 60));
+    EXPECT_FALSE(picture.is_drawn_near(25, 60)) << "the half circle's other side";
+    EXPECT_TRUE(picture.is_drawn_near(50, 68));
+    EXPECT_FALSE(picture.is_drawn_near(50, 62)) << "the conic arc kept its height";
+    EXPECT_TRUE(picture.is_drawn_near(65, 60));
+    EXPECT_TRUE(picture.is_drawn_near(80, 75));
+    EXPECT_FALSE(picture.is_drawn_near(95, 60)) << "the quarter arc was not mirrored";
 }
 
 // ---- Texts and names as the file encodes them ----------------------------------------------
