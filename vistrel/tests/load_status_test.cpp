@@ -33,6 +33,14 @@ QString q(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// The bytes of a file of vistrel/tests/data.
+std::string data_file(const char* name)
+{
+    std::ifstream file(std::string(VISTREL_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(file.good()) << name;
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 TEST(LoadStatus, EachFaultHasASentenceAndAShortForm)
 {
     struct Row {
@@ -306,6 +314,9 @@ TEST(LoadStatus, DrawingsOfWhichNothingIsDrawnSayWhy)
     IgesFile no_entries;
     IgesFile one_line;
     one_line.entities = {{110, "0,0,0,10,0,0;"}};
+    IgesFile dependent_lines;
+    dependent_lines.entities = {{110, "0,0,0,10,0,0;", 0, 0, 0, 0, kDependent},
+                                {110, "10,0,0,10,10,0;", 0, 0, 0, 0, kDependent}};
 
     struct Row {
         const char* name;
@@ -349,6 +360,13 @@ TEST(LoadStatus, DrawingsOfWhichNothingIsDrawnSayWhy)
          }(),
          TLoadFault::NothingToDraw, 0},
         {"line.igs", Kind::Iges, iges_writer::write_iges(one_line), TLoadFault::None, 1},
+        // Every entry physically dependent: none is converted on its own, and nothing
+        // refers to them. A face of a solid and its parts, as a CAD program exports it;
+        // lines alone.
+        {"dependent_face.igs", Kind::Iges, data_file("dependent_face.igs"),
+         TLoadFault::SurfacesOnly, 0},
+        {"dependent_lines.igs", Kind::Iges, iges_writer::write_iges(dependent_lines),
+         TLoadFault::UndrawnOnly, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -245,6 +245,24 @@ bool has_composites(const DXFDrawingRec& drawing)
     return false;
 }
 
+// What the file holds besides what a read of its independent entries met: the entries
+// flagged physically dependent, which are converted only through an entry that refers
+// to them, so a file of nothing else (a face of a solid and its parts) reads as empty.
+// A second read takes every entry on its own; what it makes is thrown away.
+void note_dependent_entries(const QString& FName, IgesLeftOut& left_out)
+{
+    DXFDrawingRec scratch{};
+    NewDXFDrawing(&scratch);
+    // Only what it met counts, whatever the read's own result.
+    (void)ReadIGESFull(fw::PathToUtf8(FName).c_str(), &scratch, IGESUnitsAsRead, 0, note_left_out,
+                       &left_out);
+    if (has_composites(scratch))
+        left_out.surfaces = true;
+    else if (has_items(scratch))
+        left_out.others = true;
+    FreeDXFDrawing(&scratch);
+}
+
 bool is_listed_block(const char* name)
 {
     return std::strstr(name, "QX_NEST") == nullptr &&
@@ -394,6 +412,8 @@ bool Tqxp_VectorObject::Load_Iges(const QString& FName)
         return false;
     finish_load(vtIges, qxUnitsUnknown, true);
     return is_drawn([&] {
+        if (!left_out.surfaces && !has_composites(*m_drawing))
+            note_dependent_entries(FName, left_out);
         if (left_out.surfaces || has_composites(*m_drawing))
             return TLoadFault::SurfacesOnly;
         return has_model_items(*m_drawing) || left_out.others ? TLoadFault::UndrawnOnly
