@@ -191,12 +191,12 @@ TEST(VectorDrawing, LeftRulerLabelsOfAVeryTallDrawingStayInTheMargin)
     EXPECT_GT(labels.size(), 0u) << "labels in the margin";
 }
 
-// A drawing of any size shows whole: two lines crossing a square a billion or a million
-// million units across draw as lines across the thumbnail and across the drawing area,
-// and the rulers below and left of the area carry their ticks and labels.
+// A drawing of any size shows whole: two lines crossing a square 1e9, 1e12 or 1e15 units
+// across draw as lines across the thumbnail and across the drawing area, and the rulers
+// below and left of the area carry their ticks and labels.
 TEST(VectorDrawing, LargeDrawingsShowWholeWithTheirRulers)
 {
-    for (const double side : {1e9, 1e12}) {
+    for (const double side : {1e9, 1e12, 1e15}) {
         SCOPED_TRACE(side);
         TempFile file("large.dxf", dxf({section("ENTITIES", line("0", 0, 0, side, side) +
                                                                 line("0", 0, side, side, 0))}));
