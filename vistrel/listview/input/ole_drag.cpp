@@ -420,7 +420,7 @@ void TLqOLEDragManager::move_selected_items()
     std::vector<TLqItems*> touched;
     auto take_out = [&touched](TLqItem* item) {
         TLqItems* from = item->OwnerItems();
-        from->List().Delete(from->List().IndexOf(item));
+        from->EditList().Delete(from->List().IndexOf(item));
         if (std::find(touched.begin(), touched.end(), from) == touched.end())
             touched.push_back(from);
     };
@@ -430,7 +430,7 @@ void TLqOLEDragManager::move_selected_items()
         TLqItems* to = group->Items();
         for (TLqItem* item : moved) {
             take_out(item);
-            to->List().Add(item);
+            to->EditList().Add(item);
             item->SetCollection(to);
         }
         touched.push_back(to);
@@ -444,7 +444,7 @@ void TLqOLEDragManager::move_selected_items()
             take_out(item);
             TLqItems* to = target->OwnerItems();
             const int at = to->List().IndexOf(target);
-            to->List().Insert(after ? at + 1 : at, item);
+            to->EditList().Insert(after ? at + 1 : at, item);
             item->SetCollection(to);
             if (std::find(touched.begin(), touched.end(), to) == touched.end())
                 touched.push_back(to);

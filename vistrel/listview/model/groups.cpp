@@ -427,11 +427,11 @@ void TLqGroups::DeleteItems(const std::vector<TLqItem*>& items)
             TLqItems* list = item->OwnerItems();
             const int index = list->List().IndexOf(item);
             if (index >= 0)
-                list->List().SetItems(index, nullptr);
+                list->EditList().SetItems(index, nullptr);
             Free(item);
         }
         for (int i = 0; i < Count(); ++i) {
-            Groups(i)->Items()->List().Pack();
+            Groups(i)->Items()->EditList().Pack();
             Groups(i)->Items()->ReIndexItems(false);
         }
     });
@@ -523,8 +523,8 @@ void TLqGroups::Move(TLqItem* item, TLqGroup* new_group)
     if (item == nullptr || new_group == nullptr)
         return;
     TLqItems* from = item->OwnerItems();
-    from->List().Delete(from->List().IndexOf(item));
-    new_group->Items()->List().Add(item);
+    from->EditList().Delete(from->List().IndexOf(item));
+    new_group->Items()->EditList().Add(item);
     item->SetCollection(new_group->Items());
     DoStructureChange();
 }
@@ -534,7 +534,7 @@ void TLqGroups::Move(TLqGroup* group, int from_index, int to_index)
     if (group == nullptr || from_index == to_index || from_index >= group->ItemCount() ||
         to_index >= group->ItemCount())
         return;
-    group->Items()->List().Move(from_index, to_index);
+    group->Items()->EditList().Move(from_index, to_index);
     DoStructureChange();
 }
 

@@ -181,10 +181,12 @@ TLqCollectionItem* TLqCollection::make_item(TLqCollectionItemClass item_class)
 
 TLqCollectionItem* TLqCollection::put_new(TLqCollectionItem* item, int index)
 {
-    if (index == m_list.Count())
+    if (index == m_list.Count()) {
         m_list.Add(item);
-    else
+    } else {
         m_list.Insert(index, item);
+        note_change(index);
+    }
     ReIndexItems(false);
     DoItemAdd(item, index);
     return item;
@@ -244,7 +246,9 @@ void TLqCollection::Delete(int index)
     item->MarkDestroying();
     item->SetFocused(false);
     item->SetSelected(false);
-    m_list.Delete(m_list.IndexOf(item));
+    const int at = m_list.IndexOf(item);
+    m_list.Delete(at);
+    note_change(at);
     const int visible = m_visible_list.IndexOf(item);
     if (visible >= 0)
         m_visible_list.Delete(visible);
@@ -256,6 +260,7 @@ void TLqCollection::Delete(int index)
 void TLqCollection::Exchange(int index1, int index2)
 {
     m_list.Exchange(index1, index2);
+    note_change(std::min(index1, index2));
     ReIndexItems(false);
     DoStructureChange();
 }
@@ -266,8 +271,9 @@ void TLqCollection::ReIndexItems(bool force)
     const bool disabled = host != nullptr && host->GroupsHoldIndices();
     if (!force && disabled)
         return;
-    for (int i = 0; i < m_list.Count(); ++i)
-        static_cast<TLqCollectionItem*>(m_list.Items(i))->SetRawIndex(i);
+    for (int i = m_numbered; i < m_list.Count(); ++i)
+        static_cast<TLqCollectionItem*>(m_list.Items(i))->m_index = i;
+    m_numbered = m_list.Count();
 }
 
 void TLqCollection::SetReIndexDisable(bool value)
@@ -350,6 +356,7 @@ void TLqCollection::Clear(bool free_items)
         ~Finish() noexcept(false)
         {
             self->m_list.Clear();
+            self->note_change(0);
             self->m_visible_list.Clear();
             if (ILqModelHost* host = self->ModelHost())
                 host->ScrollToOrigin();

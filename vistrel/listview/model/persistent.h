@@ -17,6 +17,7 @@
 
 #include <QtCore/QString>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <type_traits>
@@ -206,14 +207,26 @@ public:
         return static_cast<TLqCollectionItem*>(m_list.Items(index));
     }
     // Replaces the entry (range-checked); the replaced object is not freed.
-    void SetItems(int index, TLqCollectionItem* item) { m_list.SetItems(index, item); }
+    void SetItems(int index, TLqCollectionItem* item)
+    {
+        m_list.SetItems(index, item);
+        note_change(index);
+    }
     TLqCollectionItem* VisibleItems(int index) const;
 
     TLqCollectionItem* Add(fw::TObject* data);
     TLqCollectionItem* Insert(int index, fw::TObject* data);
     virtual void Delete(int index);
     void Exchange(int index1, int index2);
+    // Numbers the objects (each keeps its position as its index) unless the groups hold
+    // the indices and force is false. Only the objects from the first change since the last numbering
+    // on are numbered: those before it already hold their positions.
     void ReIndexItems(bool force);
+    // Counts the changes that a layout of the list must start over for: every change
+    // of the list but an object put at its end, and every change of an object's
+    // visibility or focus. While it stays, a layout that placed the list's first N
+    // objects may take them as placed and go on from object N.
+    uint64_t Changes() const { return m_changes; }
 
     void DefineProperties(fw::TFiler* filer) override;
     virtual void DoItemAdd(TLqCollectionItem* item, int index);
@@ -231,8 +244,17 @@ public:
     virtual void ReadItems(fw::TStream* stream);
     virtual void WriteItems(fw::TStream* stream);
 
-    fw::TList& List() { return m_list; }
+    const fw::TList& List() const { return m_list; }
+    // The list to change in place (sorting, moves between groups, drags): the numbering
+    // and the layout take the whole list as changed.
+    fw::TList& EditList()
+    {
+        note_change(0);
+        return m_list;
+    }
     fw::TList& VisibleList() { return m_visible_list; }
+    // An object of the list showed or hid, or gained or lost the focus.
+    void NoteObjectStateChange() { ++m_changes; }
 
 protected:
     // Puts a new object of the class into the list at index (Count: at the end),
@@ -253,12 +275,23 @@ protected:
 
 private:
     friend class TLqStreamLoad;
+    // The list changed from index on: the objects from there may stand at new places.
+    void note_change(int index)
+    {
+        m_numbered = std::min(m_numbered, index);
+        ++m_changes;
+    }
     TLqCollectionItem* insert_made(int index, TLqCollectionItemClass item_class,
                                    const fw::TInterfacePtr<fw::IUnknown>* data_inf,
                                    fw::TObject* data);
 
     bool m_hide_from_dfm = false;
     fw::TList m_list;
+    // The objects at the head of the list that keep their positions as indices: those
+    // the last numbering reached, up to the first change of the list since. An Add at
+    // the end leaves them as they are, so that it numbers one object, not the list.
+    int m_numbered = 0;
+    uint64_t m_changes = 0;
     int m_reindex_count = 0;
     intptr_t m_tag = 0;
     fw::TList m_visible_list;
@@ -306,8 +339,8 @@ public:
     void SetDataInf(const fw::TInterfacePtr<fw::IUnknown>& value);
     const fw::TRect& ViewRect() const { return m_display_rect; }
     void SetViewRect(const fw::TRect& rect) { m_display_rect = rect; }
+    // The position in the list as last numbered (TLqCollection::ReIndexItems).
     int RawIndex() const { return m_index; }
-    void SetRawIndex(int index) { m_index = index; }
     virtual int Index() const;
     int VisibleIndex() const { return m_visible_index; }
     void SetVisibleIndex(int index) { m_visible_index = index; }
@@ -435,10 +468,15 @@ protected:
     virtual void set_image_index(int /*column*/, TLqImageKind /*kind*/, int /*value*/) {}
     void set_bit(TLqStorageObjectState state, bool value)
     {
+        const uint16_t before = m_state;
         if (value)
             m_state |= LqStateBit(state);
         else
             m_state &= static_cast<uint16_t>(~LqStateBit(state));
+        // The layouts place the visible objects and grow a group for its focused item.
+        constexpr uint16_t kLaidOut = LqStateBit(esosVisible) | LqStateBit(esosFocused);
+        if (m_state != before && (LqStateBit(state) & kLaidOut) != 0 && m_collection != nullptr)
+            m_collection->NoteObjectStateChange();
     }
     void set_plain(TLqStorageObjectState state, bool value);
     void notify_state_change();
@@ -450,6 +488,9 @@ protected:
 
 private:
     friend class TLqStreamLoad;
+    friend class TLqCollection;
+    // The list-view tests write the kept index, to see which objects a change numbers.
+    friend struct TLqIndexTestAccess;
 
     fw::TInterfacePtr<fw::IUnknown> m_accessible;
     TLqCollection* m_collection;

@@ -749,7 +749,7 @@ void TLqSortManager::regroup(TLqColumn* column)
     m_placed = 0;
     for (int g = 0; g < groups->Count(); ++g) {
         TLqGroup* group = groups->Groups(g);
-        group->Items()->List().Clear();
+        group->Items()->EditList().Clear();
         group->Items()->VisibleList().Clear();
         group->VisibleItems().Clear();
     }
@@ -772,7 +772,7 @@ void TLqSortManager::regroup(TLqColumn* column)
                 group->SetCaption(caption_of_key(entry.Key));
             group->SetKey(entry.Key);
         }
-        group->Items()->List().Add(entry.Item);
+        group->Items()->EditList().Add(entry.Item);
         entry.Item->SetCollection(group->Items());
         ++m_placed;
     }
@@ -786,7 +786,7 @@ void TLqSortManager::place_unplaced_items()
         TLqGroup* group =
             groups->Count() > 0 ? groups->Groups(groups->Count() - 1) : groups->Add(nullptr);
         TLqItem* item = m_sort_list[m_placed].Item;
-        group->Items()->List().Add(item);
+        group->Items()->EditList().Add(item);
         item->SetCollection(group->Items());
     }
 }

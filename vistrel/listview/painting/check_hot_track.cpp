@@ -202,7 +202,7 @@ void TLqCheckManager::DeleteChecked()
     TLqGroups* groups = host->Groups();
     for (int g = 0; g < groups->Count(); ++g) {
         TLqItems* items = groups->Groups(g)->Items();
-        items->List().Pack();
+        items->EditList().Pack();
         items->ReIndexItems(false);
     }
     // Out of their lists the items belong to nobody else: a handler that fails while one
