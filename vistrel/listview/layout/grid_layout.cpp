@@ -125,6 +125,16 @@ void reset_group(TLqGroup* group, const TRect& rect)
     group->VisibleItems().SetCapacity(group->ItemCount());
 }
 
+// The group's first rectangle; its visible items are cleared unless the placing goes on
+// from the item `start` (their list then holds those placed before it).
+void begin_group(TLqGroup* group, const TRect& rect, int start)
+{
+    if (start == 0)
+        reset_group(group, rect);
+    else
+        group->SetViewRect(rect);
+}
+
 }
 
 std::unique_ptr<TLqGridGroup> LqCreateGrid(TLqGridGroupClass grid_class, TCustomLqListview* owner,
@@ -152,6 +162,35 @@ TLqGridGroup::TLqGridGroup(TCustomLqListview* owner, TLqGroup* owner_group, TLqL
 }
 
 TLqGridGroup::~TLqGridGroup() = default;
+
+int TLqGridGroup::resume_from(const LayoutKey& key, LayoutCursor& cursor,
+                              int& next_visible_item_index) const
+{
+    const TLqGroup* group = m_owner_group;
+    const Resume& last = m_resume;
+    if (last.placed < 0 || last.key != key || last.items != group->Items() ||
+        last.changes != group->Items()->Changes() || last.placed > group->ItemCount() ||
+        last.visible != group->VisibleCount() ||
+        last.first_visible_index != next_visible_item_index)
+        return 0;
+    cursor = last.cursor;
+    next_visible_item_index = last.next_visible_index;
+    return last.placed;
+}
+
+void TLqGridGroup::keep_resume(const LayoutKey& key, const LayoutCursor& cursor,
+                               int first_visible_index, int next_visible_item_index)
+{
+    TLqGroup* group = m_owner_group;
+    m_resume = Resume{key,
+                      cursor,
+                      group->Items(),
+                      group->Items()->Changes(),
+                      group->ItemCount(),
+                      group->VisibleCount(),
+                      first_visible_index,
+                      next_visible_item_index};
+}
 
 TLqGroups* TLqGridGroup::OwnerGroups() const
 {
@@ -271,7 +310,7 @@ void TLqGridGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_index)
         host->HostControl()->ClientWidth() - (vert_bar ? 1 : GetSystemMetrics(SM_CYVSCROLL) + 1);
     view_width = std::max(view_width, cell_width + left + right);
 
-    reset_group(group, TRect{0, TopOffset(), view_width, TopOffset()});
+    const TRect first_rect{0, TopOffset(), view_width, TopOffset()};
     set_counts(0, 0);
     TLqItem* focused = nullptr;
     int lowest = 0;
@@ -279,13 +318,23 @@ void TLqGridGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_index)
     if (placing) {
         m_column_count = std::max(1, MaxColumns(group, view_width));
         const int row_width = m_column_count * cell_width;
+        const int prev_bottom = prev_group != nullptr ? prev_group->ViewRect().Bottom : 0;
         const int shift_x = left;
-        const int shift_y = top + TopOffset() + TopItemOffset() +
-                            (prev_group != nullptr ? prev_group->ViewRect().Bottom : 0);
-        int x = 0;
-        int y = 0;
+        const int shift_y = top + TopOffset() + TopItemOffset() + prev_bottom;
+        const LayoutKey key{cell_width,  cell_height,     left,       top,
+                            right,       bottom,          view_width, m_column_count,
+                            TopOffset(), TopItemOffset(), prev_bottom};
+        const int first_visible_index = next_visible_item_index;
+        LayoutCursor cursor;
+        const int start = resume_from(key, cursor, next_visible_item_index);
+        begin_group(group, first_rect, start);
+        drop_resume();
+        int x = cursor.x;
+        int y = cursor.y;
+        lowest = cursor.extent;
+        focused = cursor.focused;
         const int count = group->ItemCount();
-        for (int i = 0; i < count; ++i) {
+        for (int i = start; i < count; ++i) {
             TLqItem* item = group->Item(i);
             // After a sort the items stand in the list in another order than in memory:
             // asking for the ones ahead early hides most of the wait for them.
@@ -315,7 +364,11 @@ void TLqGridGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_index)
             if (item->Focused())
                 focused = item;
         }
+        keep_resume(key, LayoutCursor{x, y, lowest, focused}, first_visible_index,
+                    next_visible_item_index);
     } else {
+        drop_resume();
+        reset_group(group, first_rect);
         unplace_items(group);
         TLqItem* focused_item = host->FocusedItem();
         if (group->Visible() && focused_item != nullptr && focused_item->OwnerGroup() == group)
@@ -367,16 +420,24 @@ void TLqGridListGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_inde
                  host->HeaderHeightInView();
     height = std::max(height, bottom + top + cell_height);
 
-    reset_group(group, TRect{group_left, 0, group_left, height});
+    const TRect first_rect{group_left, 0, group_left, height};
     set_counts(0, 0);
     if (!(group->Visible() && group->Expanded() && group->ItemCount() > 0)) {
+        drop_resume();
+        reset_group(group, first_rect);
         unplace_items(group);
     } else {
         const int rows = std::max(1, (height - bottom - top - 1) / cell_height);
-        int columns = 1;
-        int x = group_left + left;
-        int y = top;
-        for (int i = 0; i < group->ItemCount(); ++i) {
+        const LayoutKey key{cell_width, cell_height, left, top, right, bottom, group_left, height};
+        const int first_visible_index = next_visible_item_index;
+        LayoutCursor cursor{group_left + left, top, 1, nullptr};
+        const int start = resume_from(key, cursor, next_visible_item_index);
+        begin_group(group, first_rect, start);
+        drop_resume();
+        int columns = cursor.extent;
+        int x = cursor.x;
+        int y = cursor.y;
+        for (int i = start; i < group->ItemCount(); ++i) {
             TLqItem* item = group->Item(i);
             TRect r;
             if (!item->Visible()) {
@@ -398,6 +459,8 @@ void TLqGridListGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_inde
             }
             item->SetViewRect(r);
         }
+        keep_resume(key, LayoutCursor{x, y, columns, nullptr}, first_visible_index,
+                    next_visible_item_index);
         set_counts(columns, rows);
         TRect rect = group->ViewRect();
         rect.Right = x + cell_width + right;
@@ -685,30 +748,45 @@ void TLqGridReportGroup::Rebuild(TLqGroup* prev_group, int& next_visible_item_in
     const int cell_height = CellSize()->SafeHeight();
     const int top = prev_group != nullptr ? prev_group->ViewRect().Bottom : 2;
     const int view_width = header_view_width(host);
-    reset_group(group, TRect{0, top, view_width, top});
+    const TRect first_rect{0, top, view_width, top};
     const int item_left = margin_left();
     const int item_right = column_count(host) > 0 ? view_width - margin_right() : 0;
     const bool last_group = OwnerGroups()->LastGroup() == group;
-    unplace_items(group);
-    if (group->Visible()) {
-        int y = top + margin_top();
-        if (group->Expanded() && group->ItemCount() > 0) {
-            for (int i = 0; i < group->ItemCount(); ++i) {
-                TLqItem* item = group->Item(i);
-                TRect r{item_left, y, item_right, y};
-                if (item->Visible()) {
-                    place_item(group, item, next_visible_item_index);
-                    r.Bottom = y + cell_height;
-                    y += cell_height;
-                }
-                item->SetViewRect(r);
-                TRect rect = group->ViewRect();
-                rect.Bottom = r.Bottom + (last_group ? 4 : margin_bottom());
-                group->SetViewRect(rect);
+    if (group->Visible() && group->Expanded() && group->ItemCount() > 0) {
+        // The last group of the control ends a little below its last item.
+        const int below = last_group ? 4 : margin_bottom();
+        const LayoutKey key{cell_height, top,          view_width, item_left,
+                            item_right,  margin_top(), below};
+        const int first_visible_index = next_visible_item_index;
+        LayoutCursor cursor{0, top + margin_top(), top, nullptr};
+        const int start = resume_from(key, cursor, next_visible_item_index);
+        begin_group(group, first_rect, start);
+        drop_resume();
+        int y = cursor.y;
+        int last_bottom = cursor.extent;
+        for (int i = start; i < group->ItemCount(); ++i) {
+            TLqItem* item = group->Item(i);
+            TRect r{item_left, y, item_right, y};
+            if (item->Visible()) {
+                place_item(group, item, next_visible_item_index);
+                r.Bottom = y + cell_height;
+                y += cell_height;
+            } else {
+                item->SetVisibleIndex(-1);
+                item->SetVisibleIndexInGroup(-1);
             }
-        } else {
-            group->SetViewRect(TRect{0, top, view_width, y + margin_bottom()});
+            item->SetViewRect(r);
+            last_bottom = r.Bottom;
         }
+        keep_resume(key, LayoutCursor{0, y, last_bottom, nullptr}, first_visible_index,
+                    next_visible_item_index);
+        group->SetViewRect(TRect{0, top, view_width, last_bottom + below});
+    } else {
+        drop_resume();
+        reset_group(group, first_rect);
+        unplace_items(group);
+        if (group->Visible())
+            group->SetViewRect(TRect{0, top, view_width, top + margin_top() + margin_bottom()});
     }
     set_counts(1, RowCount());
 }

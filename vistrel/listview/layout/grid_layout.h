@@ -13,6 +13,8 @@
 #include "listview/model/events.h"
 #include "listview/model/persistent.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -115,6 +117,36 @@ protected:
     int margin_right() const;
     int margin_bottom() const;
 
+    // ---- Going on from the last Rebuild
+    // Items are added one at a time at the end of a group (a folder filling the film
+    // strip), and every Add lays the groups out again. A grid that placed the group's
+    // items keeps where it stopped, so that the next Rebuild places only the items that
+    // came since: nothing it read may have changed (the key), and the group's list may
+    // have changed only by objects put at its end (TLqCollection::Changes). It ends
+    // where a Rebuild of every item would end.
+    //
+    // What a layout read before it placed any item; equal keys place equal cells.
+    using LayoutKey = std::array<int, 12>;
+    // Where the placing stopped, in the terms of each layout.
+    struct LayoutCursor {
+        int x = 0;
+        int y = 0;
+        // The horizontal flow's columns, the vertical flow's lowest cell bottom, the
+        // report's last item bottom.
+        int extent = 0;
+        TLqItem* focused = nullptr;
+    };
+    // The first of the group's items to place: those before it stand where this grid
+    // placed them under the same key and the same counter of visible items, and then
+    // the cursor and the counter are where the placing stopped. 0 (the cursor and
+    // counter untouched) when everything is to be placed again.
+    int resume_from(const LayoutKey& key, LayoutCursor& cursor, int& next_visible_item_index) const;
+    // Keeps where the placing of all the group's items stopped.
+    void keep_resume(const LayoutKey& key, const LayoutCursor& cursor, int first_visible_index,
+                     int next_visible_item_index);
+    // Nothing to go on from: the next Rebuild places every item.
+    void drop_resume() { m_resume.placed = -1; }
+
 private:
     friend std::unique_ptr<TLqGridGroup> LqCreateGrid(TLqGridGroupClass, TCustomLqListview*,
                                                       TLqGroup*);
@@ -130,6 +162,19 @@ private:
     int m_row_count = 0;
     TLqGridGroupClass m_class = nullptr;
     TLqListStyle m_view_style = elsIcon;
+    struct Resume {
+        LayoutKey key{};
+        LayoutCursor cursor;
+        // The item list and its change count when the placing stopped.
+        const TLqItems* items = nullptr;
+        uint64_t changes = 0;
+        // The items placed (-1: none to go on from) and the group's visible ones.
+        int placed = -1;
+        int visible = 0;
+        // The counter of visible items when the group began and after its last item.
+        int first_visible_index = 0;
+        int next_visible_index = 0;
+    } m_resume;
 };
 
 class TLqGridIconGroup : public TLqGridGroup {
