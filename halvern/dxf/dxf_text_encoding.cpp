@@ -7,6 +7,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,7 +15,8 @@ namespace halvern {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+// U+FFFD, which stands for a byte the code page does not define.
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
 constexpr char32_t kLastCharacter = 0x10FFFF;
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
@@ -418,8 +420,9 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
     const char* in = raw.data();
     size_t in_left = raw.size();
     size_t used = out.size();
-    // A byte of a code page gives at most one character of three UTF-8 bytes.
-    out.resize(used + 4 * in_left + 16);
+    // A byte of a code page gives at most one character of three UTF-8 bytes, and a byte
+    // it refuses the three of U+FFFD: room for them all is made once.
+    make_room(out, used, 4 * in_left + 16);
     while (in_left > 0) {
         char* in_at = const_cast<char*>(in);
         char* target = out.data() + used;
@@ -430,25 +433,37 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
         if (converted != static_cast<size_t>(-1))
             break;
         if (errno == E2BIG) {
-            out.resize(2 * out.size());
+            make_room(out, used, out.size() - used + 1);
             continue;
         }
         // A byte the code page does not define, or a lead byte without its second: one
-        // replacement character, and on with the next byte.
-        out.resize(used);
-        append_utf8(kReplacement, out);
-        used = out.size();
-        out.resize(used + 4 * in_left + 16);
+        // replacement character where the output stands, and on with the next byte. The
+        // room behind it stays: cutting the output back and growing it again filled the
+        // whole rest anew for every such byte.
+        const size_t replacement = sizeof kReplacement - 1;
+        make_room(out, used, replacement);
+        std::memcpy(out.data() + used, kReplacement, replacement);
+        used += replacement;
         ++in;
         --in_left;
         iconv(converter, nullptr, nullptr, nullptr, nullptr);
     }
     // A character the converter still holds back goes out last.
-    out.resize(used + 16);
+    make_room(out, used, 16);
     char* target = out.data() + used;
     size_t target_left = out.size() - used;
     iconv(converter, nullptr, nullptr, &target, &target_left);
     out.resize(static_cast<size_t>(target - out.data()));
+}
+
+void DXFTextDecoder::make_room(std::string& out, size_t used, size_t room) const
+{
+    if (out.size() - used >= room)
+        return;
+    // Grown at least twofold, so that the bytes filled stay in proportion to the text.
+    const size_t size = std::max(used + room, 2 * out.size());
+    m_room_made += size - out.size();
+    out.resize(size);
 }
 
 bool DXFTextDecoder::append_byte(unsigned char byte, std::string& out) const

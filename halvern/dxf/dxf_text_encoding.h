@@ -62,6 +62,11 @@ public:
     // file's characters to out, and the rest as it stands.
     void decode_character_numbers(std::string_view text, std::string& out) const;
 
+    // The bytes by which the system's converter has grown the outputs it wrote, all
+    // filled before it wrote them: in proportion to the texts, whatever bytes they
+    // hold. For tests of that work.
+    size_t room_made() const noexcept { return m_room_made; }
+
 private:
     enum class CodePage : uint8_t {
         Undeclared, // ANSI_1252, unless a string is multi-byte UTF-8
@@ -70,6 +75,8 @@ private:
     };
     void decode_bytes(std::string_view raw, std::string& out) const;
     void convert(std::string_view raw, std::string& out) const;
+    // Grows out, whose first used bytes are written, to hold room more behind them.
+    void make_room(std::string& out, size_t used, size_t room) const;
     // The converter of the declared code page (an iconv_t), opened on first use; NULL
     // when the system has none.
     void* converter() const noexcept;
@@ -84,6 +91,7 @@ private:
     char m_converter_name[24] = "";
     mutable void* m_converter = nullptr;
     mutable bool m_converter_failed = false;
+    mutable size_t m_room_made = 0;
 };
 
 // Appends to out the character an escape at text[at] (a backslash) stands for, \U+XXXX

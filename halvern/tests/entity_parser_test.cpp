@@ -956,6 +956,57 @@ TEST(DxfTextEncoding, DecodesWhatFilesHold)
     }
 }
 
+std::string repeated(std::string_view unit, size_t count)
+{
+    std::string text;
+    text.reserve(unit.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        text += unit;
+    return text;
+}
+
+// A long text of bytes that its code page refuses costs the converter no more room than
+// one of the same length that it takes: each refused byte costs what a defined one does,
+// as a text, an MTEXT's bytes and a name are decoded.
+TEST(DxfTextEncoding, BytesTheCodePageRefusesCostWhatDefinedOnesCost)
+{
+    constexpr size_t kUnits = 32 * 1024;
+    const struct {
+        const char* name;
+        const char* code_page;
+        const char* refused;
+        const char* defined;
+        const char* refused_read;
+    } rows[] = {
+        {"ANSI_1253 leaves 0xAA out", "ANSI_1253", "\xAA", "\xC1", "\uFFFD"},
+        {"a lead byte of ANSI_936 before a blank", "ANSI_936", "\xB1 ", "\xB0\xA1", "\uFFFD "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string refused = repeated(row.refused, kUnits);
+        const std::string defined = repeated(row.defined, kUnits);
+        const auto room_for = [&](const std::string& raw, std::string& read) {
+            halvern::DXFTextDecoder decoder;
+            decoder.set_version("AC1015");
+            decoder.set_code_page(row.code_page);
+            read.clear();
+            decoder.decode(raw, read, halvern::DXFTextDecoder::Escapes::Bytes);
+            std::string text;
+            decoder.decode(raw, text, halvern::DXFTextDecoder::Escapes::Text);
+            EXPECT_EQ(text, read);
+            std::string scratch;
+            EXPECT_EQ(std::string(decoder.name(raw.c_str(), scratch)), read);
+            return decoder.room_made();
+        };
+        std::string read;
+        const size_t defined_room = room_for(defined, read);
+        ASSERT_GT(defined_room, 0u) << "the converter counts its room";
+        const size_t refused_room = room_for(refused, read);
+        EXPECT_EQ(read, repeated(row.refused_read, kUnits));
+        EXPECT_LE(refused_room, defined_room);
+    }
+}
+
 TEST(DxfPolylineCorners, IncludeEveryVertexAndTheArcsExtremes)
 {
     // The last vertex carries a stray bulge: it still counts.
