@@ -188,9 +188,13 @@ bool convert_character(const char* code_page, const char* bytes, size_t count, s
     size_t target_left = sizeof buffer;
     const size_t converted = iconv(converter, &in, &in_left, &target, &target_left);
     iconv_close(converter);
-    if (converted == static_cast<size_t>(-1) || in_left != 0 || target == buffer)
+    const auto length = static_cast<size_t>(target - buffer);
+    if (converted == static_cast<size_t>(-1) || in_left != 0 || length == 0)
         return false;
-    out.append(buffer, static_cast<size_t>(target - buffer));
+    // Character 0 would end the text where it stands: like \U+0000, no character.
+    if (std::memchr(buffer, '\0', length) != nullptr)
+        return false;
+    out.append(buffer, length);
     return true;
 }
 

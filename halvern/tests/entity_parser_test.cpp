@@ -834,6 +834,8 @@ TEST(MtextShownText, LeavesOutFormatCodesAndKeepsWhatTheyEscape)
         {"\\U+00B0 \\M+1955C", "\u00B0 \u8868"},
         {"\\\\U+00B0", "\\U+00B0"},
         {"\\U+00 \\M+9955C", "\\U+00 \\M+9955C"},
+        // Character 0 would end the text: the escape stays as written, and so the rest.
+        {"a\\M+10000b\\U+0000c", "a\\M+10000b\\U+0000c"},
         {"ends \\", "ends \\"},
         {"", ""},
         {"a{b}c\\Pd}", "abc\nd"},
@@ -927,6 +929,8 @@ TEST(DxfTextEncoding, DecodesWhatFilesHold)
         {"a pair of halves", "AC1015", "ANSI_1252", "\\U+D83D\\U+DE00", "\U0001F600"},
         {"a half alone", "AC1015", "ANSI_1252", "\\U+D83D!", "\\U+D83D!"},
         {"no character 0", "AC1015", "ANSI_1252", "\\U+0000", "\\U+0000"},
+        {"no character 0 of a code page", "AC1015", "ANSI_1252", "a\\M+10000b\\M+50000",
+         "a\\M+10000b\\M+50000"},
         {"no code page 6", "AC1015", "ANSI_1252", "\\M+6955C", "\\M+6955C"},
         {"short hex", "AC1015", "ANSI_1252", "\\U+4", "\\U+4"},
         {"%%% before digits", "AC1015", "ANSI_1252", "%%%176", "%%%176"},

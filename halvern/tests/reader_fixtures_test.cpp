@@ -650,6 +650,9 @@ TEST(ReaderFixtures, TextsAndNamesAreReadInTheFilesCodePageAndDrawnAsTheirCharac
         {"\\U+ escape", "AC1015", "ANSI_1252", "A\\U+0416", nullptr, "A\u0416", "A\u0416",
          "A\u0416"},
         {"\\M+ escape", "AC1015", "ANSI_1252", "\\M+1955C", nullptr, "\u8868", "\u8868", "\u8868"},
+        // Character 0 would end the text and the name: the escape stays as written.
+        {"\\M+ of character 0", "AC1015", "ANSI_1252", "A\\M+10000B", nullptr, "A\\M+10000B",
+         "A\\M+10000B", "A\\M+10000B"},
         {"R2018 UTF-8", "AC1032", "ANSI_1251", "\xC3\x84", nullptr, "\u00C4", "\u00C4", "\u00C4"},
         {"no header, 8-bit", nullptr, nullptr, "\xC4", nullptr, "\u00C4", "\u00C4", "\u00C4"},
         {"no header, UTF-8", nullptr, nullptr, "\xC3\x84", nullptr, "\u00C4", "\u00C4", "\u00C4"},
