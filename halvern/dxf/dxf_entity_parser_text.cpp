@@ -348,6 +348,7 @@ struct MTextPlace {
     double oblique = 0.0;
     double spacing_factor = 1.0;
     int32_t attachment = 7;
+    bool has_rotation = false;
 };
 
 bool is_blank(std::string_view line)
@@ -565,6 +566,7 @@ void read_mtext(EntityReader<Source>& reader)
             break;
         case 50:
             place.rotation = reader.real() * kRadiansPerDegree;
+            place.has_rotation = true;
             break;
         case 51:
             place.oblique = reader.real() * kRadiansPerDegree;
@@ -585,6 +587,11 @@ void read_mtext(EntityReader<Source>& reader)
         return;
     if (!(place.spacing_factor > kTolerance) || !std::isfinite(place.spacing_factor))
         place.spacing_factor = 1.0;
+    // Without a direction or a rotation the lines run along the drawing's x axis, in
+    // whatever plane the extrusion puts them (as other readers take it): the x axis of a
+    // plane seen from below runs the other way.
+    if (!place.has_rotation && is_zero(place.direction.x) && is_zero(place.direction.y))
+        place.direction = Point3DRec{1.0, 0.0, 0.0};
     // Most MTEXTs hold their text in the 1 group alone, which is read where it lies.
     std::string_view whole(last.text, last.length);
     if (!chunks.empty() || last_leading_blanks > 0) {

@@ -840,9 +840,9 @@ TEST(ReaderFixtures, AlignedAndFittedTextsRunAlongTheLineBetweenTheirPoints)
 }
 
 // A TEXT (its point in the plane of the extrusion) and an MTEXT (its point in the
-// drawing) extruded along (0, 0, -1), as writers mirror text: each is the mirror image,
-// about the vertical through its point, of the same text without extrusion at that
-// point, drawn and picked there.
+// drawing, its rotation in the plane) extruded along (0, 0, -1), as writers mirror text:
+// each is the mirror image, about the vertical through its point, of the same text
+// without extrusion at that point, drawn and picked there.
 TEST(ReaderFixtures, TextsExtrudedAlongMinusZAreMirroredInX)
 {
     const Groups downwards{{210, "0.0"}, {220, "0.0"}, {230, "-1.0"}};
@@ -874,7 +874,12 @@ TEST(ReaderFixtures, TextsExtrudedAlongMinusZAreMirroredInX)
          -30.0,
          {-30, 20, 0},
          {{-55, 20}, {-30, 25}}},
-        {"MTEXT", mtext(downwards), mtext({}), 30.0, {30, 15, 0}, {{5, 15}, {30, 20}}},
+        {"MTEXT",
+         mtext({{50, "0.0"}, {210, "0.0"}, {220, "0.0"}, {230, "-1.0"}}),
+         mtext({{50, "0.0"}}),
+         30.0,
+         {30, 15, 0},
+         {{5, 15}, {30, 20}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -926,6 +931,53 @@ TEST(ReaderFixtures, TextsExtrudedAlongMinusZAreMirroredInX)
         PickDXF(picture.surface.dc(), drawing.get(), 2 * axis - hit_x, hit_y, 2, 2);
         EXPECT_EQ(texts[0]->it_Header.ih_Flags & DXFItemPicked, 0u) << "on the unmirrored place";
         ClearDXFPick(drawing.get());
+    }
+}
+
+// An MTEXT extruded along (0, 0, -1) that gives neither a direction nor a rotation runs
+// along the drawing's x axis, as one that gives the direction (1, 0, 0) does: the same
+// items, drawn to the same pixels, whatever its attachment. (Taken along the plane's own
+// x axis, it ran the other way, over what stood left of its point.)
+TEST(ReaderFixtures, AnExtrudedMtextWithoutDirectionOrRotationRunsAlongX)
+{
+    const auto mtext = [](const char* attachment, const Groups& more) {
+        Groups groups{{0, "MTEXT"}, {100, "AcDbEntity"}, {8, "0"},     {100, "AcDbMText"},
+                      {10, "40.0"}, {20, "50.0"},        {30, "0.0"},  {40, "4.0"},
+                      {41, "30.0"}, {71, attachment},    {72, "1"},    {1, "HELLO\\PWORLD"},
+                      {210, "0.0"}, {220, "0.0"},        {230, "-1.0"}};
+        groups.insert(groups.end(), more.begin(), more.end());
+        return groups;
+    };
+    const Groups along_x{{11, "1.0"}, {21, "0.0"}, {31, "0.0"}};
+    for (const char* attachment : {"1", "5", "9"}) {
+        SCOPED_TRACE(attachment);
+        Drawing drawing;
+        ASSERT_EQ(
+            read_image(coded_drawing("AC1015", "ANSI_1252", "0", mtext(attachment, {})), drawing),
+            0);
+        Drawing reference;
+        ASSERT_EQ(read_image(coded_drawing("AC1015", "ANSI_1252", "0", mtext(attachment, along_x)),
+                             reference),
+                  0);
+        const auto texts = items_of(drawing.record, DXFItemText);
+        const auto expected = items_of(reference.record, DXFItemText);
+        ASSERT_EQ(texts.size(), 2u);
+        ASSERT_EQ(expected.size(), 2u);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const TextRec& record = texts[i]->it_Text;
+            const TextRec& along = expected[i]->it_Text;
+            EXPECT_STREQ(record.tx_Text, along.tx_Text);
+            expect_point(record.tx_Point, along.tx_Point);
+            expect_point(record.tx_Point2, along.tx_Point2);
+            EXPECT_EQ(record.tx_Rotation, along.tx_Rotation);
+            EXPECT_EQ(record.tx_Height, along.tx_Height);
+            EXPECT_EQ(record.tx_Oblique, along.tx_Oblique);
+            EXPECT_EQ(record.tx_Flags, along.tx_Flags);
+        }
+        const std::vector<uint32_t> drawn = pixels_of(Picture(drawing.record, 0, 0));
+        const std::vector<uint32_t> along = pixels_of(Picture(reference.record, 0, 0));
+        ASSERT_TRUE(has_ink(along));
+        EXPECT_TRUE(drawn == along);
     }
 }
 
