@@ -174,6 +174,27 @@ bool is_escape(std::string_view text, size_t at) noexcept
     return false;
 }
 
+// Whether the converter holds a letter back until it sees what follows (one that an
+// accent may combine with, in ANSI_1255 and ANSI_1258), so that only a reset gives it: a
+// byte it takes whole without giving anything. A converter that does not keeps no state
+// between characters, and a byte it refuses leaves nothing to reset.
+bool holds_characters(iconv_t converter) noexcept
+{
+    bool holds = false;
+    for (unsigned value = 1; value <= 0xFF && !holds; ++value) {
+        char byte = static_cast<char>(value);
+        char* in = &byte;
+        size_t in_left = 1;
+        char buffer[16];
+        char* target = buffer;
+        size_t target_left = sizeof buffer;
+        const size_t converted = iconv(converter, &in, &in_left, &target, &target_left);
+        holds = converted != static_cast<size_t>(-1) && in_left == 0 && target == buffer;
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    }
+    return holds;
+}
+
 // Converts bytes from code page into UTF-8 at out; false, appending nothing, when the
 // converter cannot be had or the bytes are not one whole character of it.
 bool convert_character(const char* code_page, const char* bytes, size_t count, std::string& out)
@@ -283,6 +304,7 @@ void DXFTextDecoder::close() noexcept
         iconv_close(static_cast<iconv_t>(m_converter));
     m_converter = nullptr;
     m_converter_failed = false;
+    m_converter_holds = false;
 }
 
 void DXFTextDecoder::set_version(std::string_view version) noexcept
@@ -398,10 +420,12 @@ void* DXFTextDecoder::converter() const noexcept
 {
     if (m_converter == nullptr && !m_converter_failed) {
         iconv_t converter = iconv_open("UTF-8", m_converter_name);
-        if (converter == kNoConverter)
+        if (converter == kNoConverter) {
             m_converter_failed = true;
-        else
+        } else {
             m_converter = converter;
+            m_converter_holds = holds_characters(converter);
+        }
     }
     return m_converter;
 }
@@ -443,14 +467,21 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
         // A byte the code page does not define, or a lead byte without its second: one
         // replacement character where the output stands, and on with the next byte. The
         // room behind it stays: cutting the output back and growing it again filled the
-        // whole rest anew for every such byte.
+        // whole rest anew for every such byte. A converter that holds a letter back
+        // gives it first, or the letter was lost.
+        if (m_converter_holds) {
+            make_room(out, used, 16);
+            target = out.data() + used;
+            target_left = out.size() - used;
+            iconv(converter, nullptr, nullptr, &target, &target_left);
+            used = static_cast<size_t>(target - out.data());
+        }
         const size_t replacement = sizeof kReplacement - 1;
         make_room(out, used, replacement);
         std::memcpy(out.data() + used, kReplacement, replacement);
         used += replacement;
         ++in;
         --in_left;
-        iconv(converter, nullptr, nullptr, nullptr, nullptr);
     }
     // A character the converter still holds back goes out last.
     make_room(out, used, 16);

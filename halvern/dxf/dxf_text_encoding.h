@@ -91,6 +91,9 @@ private:
     char m_converter_name[24] = "";
     mutable void* m_converter = nullptr;
     mutable bool m_converter_failed = false;
+    // Whether the converter holds a letter back until what follows shows whether an
+    // accent combines with it.
+    mutable bool m_converter_holds = false;
     mutable size_t m_room_made = 0;
 };
 

@@ -941,6 +941,11 @@ TEST(DxfTextEncoding, DecodesWhatFilesHold)
         {"%% at the end", "AC1015", "ANSI_1253", "100%%", "100%%"},
         {"a byte ANSI_1253 leaves out", "AC1015", "ANSI_1253", "a\xAA", "a\uFFFD"},
         {"a lead byte at the end", "AC1015", "ANSI_936", "a\xB1", "a\uFFFD"},
+        // A letter that an accent could still combine with comes before the replacement.
+        {"a letter before a byte ANSI_1258 leaves out", "AC1015", "ANSI_1258", "a\x81z",
+         "a\uFFFDz"},
+        {"a letter before a byte ANSI_1255 leaves out", "AC1015", "ANSI_1255", "\xE0\x81",
+         "\u05D0\uFFFD"},
         {"a code page this system lacks", "AC1015", "ANSI_99999", "\xC4", "\u00C4"},
         {"ISO8859-2", "AC1015", "ISO8859-2", "\xA1", "\u0104"},
         // A letter and its combining accent come as one character.
