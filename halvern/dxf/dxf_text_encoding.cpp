@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace halvern {
 
@@ -174,27 +176,6 @@ bool is_escape(std::string_view text, size_t at) noexcept
     return false;
 }
 
-// Whether the converter holds a letter back until it sees what follows (one that an
-// accent may combine with, in ANSI_1255 and ANSI_1258), so that only a reset gives it: a
-// byte it takes whole without giving anything. A converter that does not keeps no state
-// between characters, and a byte it refuses leaves nothing to reset.
-bool holds_characters(iconv_t converter) noexcept
-{
-    bool holds = false;
-    for (unsigned value = 1; value <= 0xFF && !holds; ++value) {
-        char byte = static_cast<char>(value);
-        char* in = &byte;
-        size_t in_left = 1;
-        char buffer[16];
-        char* target = buffer;
-        size_t target_left = sizeof buffer;
-        const size_t converted = iconv(converter, &in, &in_left, &target, &target_left);
-        holds = converted != static_cast<size_t>(-1) && in_left == 0 && target == buffer;
-        iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    }
-    return holds;
-}
-
 // Converts bytes from code page into UTF-8 at out; false, appending nothing, when the
 // converter cannot be had or the bytes are not one whole character of it.
 bool convert_character(const char* code_page, const char* bytes, size_t count, std::string& out)
@@ -293,6 +274,31 @@ Declared converter_name(std::string_view declared, char (&name)[24]) noexcept
 // ---------------------------------------------------------------------------------------
 // Reading
 
+// What each byte of the code page is alone, as the converter takes it at the start of a
+// character.
+struct DXFTextDecoder::ByteTable {
+    enum class Kind : uint8_t {
+        Character, // one character: its UTF-8 below
+        Refused,   // no character, nor the start of one
+        Lead       // the first byte of a pair
+    };
+    static constexpr size_t kLongest = 7;
+    Kind kind[256];
+    uint8_t length[256];
+    char utf8[256][kLongest];
+    // The pairs of a lead byte and a second byte that the converter refuses, one bit
+    // each by lead * 256 + second; NULL until it refuses one.
+    std::unique_ptr<uint64_t[]> refused_pairs;
+
+    bool is_refused_pair(unsigned char lead, unsigned char second) const noexcept
+    {
+        const size_t pair = size_t{lead} * 256 + second;
+        return refused_pairs != nullptr && (refused_pairs[pair / 64] >> (pair % 64) & 1) != 0;
+    }
+};
+
+DXFTextDecoder::DXFTextDecoder() noexcept = default;
+
 DXFTextDecoder::~DXFTextDecoder()
 {
     close();
@@ -305,6 +311,7 @@ void DXFTextDecoder::close() noexcept
     m_converter = nullptr;
     m_converter_failed = false;
     m_converter_holds = false;
+    m_bytes.reset();
 }
 
 void DXFTextDecoder::set_version(std::string_view version) noexcept
@@ -424,10 +431,114 @@ void* DXFTextDecoder::converter() const noexcept
             m_converter_failed = true;
         } else {
             m_converter = converter;
-            m_converter_holds = holds_characters(converter);
+            learn_bytes(converter);
         }
     }
     return m_converter;
+}
+
+void DXFTextDecoder::learn_bytes(void* opened) const noexcept
+{
+    const auto converter = static_cast<iconv_t>(opened);
+    m_converter_holds = false;
+    std::unique_ptr<ByteTable> table(new (std::nothrow) ByteTable);
+    bool is_complete = table != nullptr;
+    for (unsigned value = 0; value <= 0xFF; ++value) {
+        char byte = static_cast<char>(value);
+        char* in = &byte;
+        size_t in_left = 1;
+        char buffer[16];
+        char* target = buffer;
+        size_t target_left = sizeof buffer;
+        const size_t converted = iconv(converter, &in, &in_left, &target, &target_left);
+        const int error = converted == static_cast<size_t>(-1) ? errno : 0;
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        const auto length = static_cast<size_t>(target - buffer);
+        if (error == 0 && length == 0) {
+            // A letter kept until what follows shows whether an accent combines with it:
+            // such a converter keeps state from one character to the next, and no byte
+            // stands alone.
+            m_converter_holds = true;
+            is_complete = false;
+            break;
+        }
+        if (table == nullptr)
+            continue;
+        auto& kind = table->kind[value];
+        if (error == EINVAL) {
+            kind = ByteTable::Kind::Lead;
+        } else if (error != 0) {
+            kind = ByteTable::Kind::Refused;
+        } else if (length <= ByteTable::kLongest) {
+            kind = ByteTable::Kind::Character;
+            table->length[value] = static_cast<uint8_t>(length);
+            std::memcpy(table->utf8[value], buffer, length);
+        } else {
+            is_complete = false;
+        }
+    }
+    if (is_complete)
+        m_bytes = std::move(table);
+}
+
+void DXFTextDecoder::note_refused(std::string_view raw, size_t at) const noexcept
+{
+    if (m_bytes == nullptr || at + 1 >= raw.size())
+        return;
+    const auto lead = static_cast<unsigned char>(raw[at]);
+    const auto second = static_cast<unsigned char>(raw[at + 1]);
+    if (m_bytes->kind[lead] != ByteTable::Kind::Lead || m_bytes->is_refused_pair(lead, second))
+        return;
+    // Refused with what came after the pair, or the pair alone? Only the pair alone
+    // refused says the pair is no character whatever follows.
+    const auto converter = static_cast<iconv_t>(m_converter);
+    char pair[2] = {raw[at], raw[at + 1]};
+    char* in = pair;
+    size_t in_left = sizeof pair;
+    char buffer[16];
+    char* target = buffer;
+    size_t target_left = sizeof buffer;
+    const bool refused =
+        iconv(converter, &in, &in_left, &target, &target_left) == static_cast<size_t>(-1) &&
+        errno == EILSEQ && in_left == sizeof pair;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    if (!refused)
+        return;
+    if (m_bytes->refused_pairs == nullptr) {
+        m_bytes->refused_pairs.reset(new (std::nothrow) uint64_t[256 * 256 / 64]());
+        if (m_bytes->refused_pairs == nullptr)
+            return;
+    }
+    const size_t index = size_t{lead} * 256 + second;
+    m_bytes->refused_pairs[index / 64] |= uint64_t{1} << (index % 64);
+}
+
+size_t DXFTextDecoder::convert_alone(std::string_view raw, size_t at, std::string& out,
+                                     size_t& used) const
+{
+    const ByteTable& table = *m_bytes;
+    const size_t replacement = sizeof kReplacement - 1;
+    for (; at < raw.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(raw[at]);
+        switch (table.kind[byte]) {
+        case ByteTable::Kind::Character:
+            make_room(out, used, table.length[byte]);
+            std::memcpy(out.data() + used, table.utf8[byte], table.length[byte]);
+            used += table.length[byte];
+            continue;
+        case ByteTable::Kind::Lead:
+            if (at + 1 >= raw.size() ||
+                !table.is_refused_pair(byte, static_cast<unsigned char>(raw[at + 1])))
+                return at;
+            break;
+        case ByteTable::Kind::Refused:
+            break;
+        }
+        make_room(out, used, replacement);
+        std::memcpy(out.data() + used, kReplacement, replacement);
+        used += replacement;
+    }
+    return at;
 }
 
 void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
@@ -445,19 +556,26 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
     }
     const auto converter = static_cast<iconv_t>(opened);
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    const char* in = raw.data();
-    size_t in_left = raw.size();
+    size_t at = 0;
     size_t used = out.size();
     // A byte of a code page gives at most one character of three UTF-8 bytes, and a byte
     // it refuses the three of U+FFFD: room for them all is made once.
-    make_room(out, used, 4 * in_left + 16);
-    while (in_left > 0) {
-        char* in_at = const_cast<char*>(in);
+    make_room(out, used, 4 * raw.size() + 16);
+    while (at < raw.size()) {
+        // The bytes that stand alone, and those refused, go out from the table; the
+        // converter takes over at a pair, and runs on as far as it can.
+        if (m_bytes != nullptr) {
+            at = convert_alone(raw, at, out, used);
+            if (at >= raw.size())
+                break;
+        }
+        char* in = const_cast<char*>(raw.data() + at);
+        size_t in_left = raw.size() - at;
         char* target = out.data() + used;
         size_t target_left = out.size() - used;
-        const size_t converted = iconv(converter, &in_at, &in_left, &target, &target_left);
+        const size_t converted = iconv(converter, &in, &in_left, &target, &target_left);
         used = static_cast<size_t>(target - out.data());
-        in = in_at;
+        at = static_cast<size_t>(in - raw.data());
         if (converted != static_cast<size_t>(-1))
             break;
         if (errno == E2BIG) {
@@ -476,12 +594,12 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
             iconv(converter, nullptr, nullptr, &target, &target_left);
             used = static_cast<size_t>(target - out.data());
         }
+        note_refused(raw, at);
         const size_t replacement = sizeof kReplacement - 1;
         make_room(out, used, replacement);
         std::memcpy(out.data() + used, kReplacement, replacement);
         used += replacement;
-        ++in;
-        --in_left;
+        ++at;
     }
     // A character the converter still holds back goes out last.
     make_room(out, used, 16);

@@ -19,6 +19,7 @@
 #define HALVERN_DXF_TEXT_ENCODING_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,7 @@ namespace halvern {
 class DXFTextDecoder {
 public:
     // A file that declares nothing.
-    DXFTextDecoder() noexcept = default;
+    DXFTextDecoder() noexcept;
     ~DXFTextDecoder();
     DXFTextDecoder(const DXFTextDecoder&) = delete;
     DXFTextDecoder& operator=(const DXFTextDecoder&) = delete;
@@ -77,6 +78,14 @@ private:
     void convert(std::string_view raw, std::string& out) const;
     // Grows out, whose first used bytes are written, to hold room more behind them.
     void make_room(std::string& out, size_t used, size_t room) const;
+    // Learns from the converter (an iconv_t) what each byte is alone.
+    void learn_bytes(void* converter) const noexcept;
+    // Converts the bytes of raw from at that need no converter (each alone a
+    // character, refused, or the lead byte of a pair known to be refused) into out
+    // behind its first used bytes; returns where the converter must take over.
+    size_t convert_alone(std::string_view raw, size_t at, std::string& out, size_t& used) const;
+    // Notes the pair at raw[at] when the converter refuses it whatever follows.
+    void note_refused(std::string_view raw, size_t at) const noexcept;
     // The converter of the declared code page (an iconv_t), opened on first use; NULL
     // when the system has none.
     void* converter() const noexcept;
@@ -94,6 +103,10 @@ private:
     // Whether the converter holds a letter back until what follows shows whether an
     // accent combines with it.
     mutable bool m_converter_holds = false;
+    // What each byte of the code page is alone, learnt when the converter is opened;
+    // NULL for a converter that holds letters back (or when memory ran out).
+    struct ByteTable;
+    mutable std::unique_ptr<ByteTable> m_bytes;
     mutable size_t m_room_made = 0;
 };
 

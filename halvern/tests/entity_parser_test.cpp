@@ -2,9 +2,12 @@
 // out), the same rows read from both binary encodings, and damaged or cut entities.
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -1013,6 +1016,73 @@ TEST(DxfTextEncoding, BytesTheCodePageRefusesCostWhatDefinedOnesCost)
         const size_t refused_room = room_for(refused, read);
         EXPECT_EQ(read, repeated(row.refused_read, kUnits));
         EXPECT_LE(refused_room, defined_room);
+    }
+}
+
+// The system converter's reading of raw, character by character: a byte it refuses (or
+// a lead byte without a second) gives U+FFFD after whatever the converter held back.
+std::string converter_reading(const char* converter_name, std::string_view raw)
+{
+    const iconv_t converter = iconv_open("UTF-8", converter_name);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return "no converter";
+    std::string read(4 * raw.size() + 16, '\0');
+    char* in = const_cast<char*>(raw.data());
+    size_t in_left = raw.size();
+    char* target = read.data();
+    size_t target_left = read.size();
+    while (in_left > 0 &&
+           iconv(converter, &in, &in_left, &target, &target_left) == static_cast<size_t>(-1)) {
+        iconv(converter, nullptr, nullptr, &target, &target_left);
+        std::memcpy(target, "\uFFFD", 3);
+        target += 3;
+        target_left -= 3;
+        ++in;
+        --in_left;
+    }
+    iconv(converter, nullptr, nullptr, &target, &target_left);
+    iconv_close(converter);
+    read.resize(static_cast<size_t>(target - read.data()));
+    return read;
+}
+
+// Every pair of bytes of each code page, one after the other (so that each pair meets
+// its neighbours too), reads as the system's converter reads it character by character:
+// the characters of single bytes and of pairs, U+FFFD for each byte it refuses, and a
+// letter held back for an accent before the U+FFFD that follows it.
+TEST(DxfTextEncoding, EveryByteOfACodePageReadsAsItsConverterReadsIt)
+{
+    const struct {
+        const char* code_page;
+        const char* converter;
+    } rows[] = {
+        {"ANSI_1250", "CP1250"}, {"ANSI_1251", "CP1251"},    {"ANSI_1253", "CP1253"},
+        {"ANSI_1254", "CP1254"}, {"ANSI_1255", "CP1255"},    {"ANSI_1256", "CP1256"},
+        {"ANSI_1257", "CP1257"}, {"ANSI_1258", "CP1258"},    {"ANSI_874", "CP874"},
+        {"ANSI_932", "CP932"},   {"ANSI_936", "CP936"},      {"ANSI_949", "CP949"},
+        {"ANSI_950", "CP950"},   {"ANSI_1361", "JOHAB"},     {"DOS437", "CP437"},
+        {"DOS866", "CP866"},     {"MACINTOSH", "MACINTOSH"}, {"ISO8859-7", "ISO-8859-7"},
+        {"BIG5", "BIG5"},        {"GB2312", "GBK"},          {"KSC5601", "CP949"},
+    };
+    std::string raw;
+    for (int first = 1; first <= 0xFF; ++first) {
+        for (int second = 1; second <= 0xFF; ++second) {
+            raw += static_cast<char>(first);
+            raw += static_cast<char>(second);
+        }
+    }
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code_page);
+        halvern::DXFTextDecoder decoder;
+        decoder.set_version("AC1015");
+        decoder.set_code_page(row.code_page);
+        std::string read;
+        decoder.decode(raw, read, halvern::DXFTextDecoder::Escapes::Bytes);
+        const std::string expected = converter_reading(row.converter, raw);
+        ASSERT_EQ(read.size(), expected.size());
+        EXPECT_TRUE(read == expected)
+            << "differs from byte "
+            << std::mismatch(read.begin(), read.end(), expected.begin()).first - read.begin();
     }
 }
 
