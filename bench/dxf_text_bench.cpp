@@ -1,0 +1,104 @@
+// Reading an MTEXT of 256 KB whose bytes its file's code page leaves undefined, against one
+// of the same length whose bytes it defines: each byte must cost about the same (the read
+// of the undefined bytes within four times that of the defined ones), however many of
+// them the converter refuses.
+//   ansi1253_defined     0xC1 (a Greek capital), over and over
+//   ansi1253_undefined   0xAA, which ANSI_1253 leaves out
+//   ansi936_defined      0xB0 0xA1, a character of two bytes
+//   ansi936_bad_second   0xB1 followed by a blank: a lead byte whose second byte is none
+// The drawing is an R2000 file in memory, as its writers lay an MTEXT out: the text in
+// 3 groups of 250 bytes and the last part in the 1 group. Each iteration reads it into a
+// new drawing and frees it. Counters: bytes_per_second of the text.
+//
+//   dxf_text_bench [benchmark flags]
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "halvern/drawing.h"
+#include "halvern/dxf_reader.h"
+
+namespace {
+
+constexpr size_t kTextBytes = 256 * 1024;
+// The length of the 3 groups that carry a long MTEXT's text.
+constexpr size_t kChunk = 250;
+
+void put(std::string& file, int code, std::string_view value)
+{
+    char line[16];
+    std::snprintf(line, sizeof line, "%3d", code);
+    file += line;
+    file += "\r\n";
+    file += value;
+    file += "\r\n";
+}
+
+// A drawing of the code page holding one MTEXT of kTextBytes: unit over and over.
+std::string mtext_drawing(const char* code_page, std::string_view unit)
+{
+    std::string text;
+    text.reserve(kTextBytes);
+    while (text.size() + unit.size() <= kTextBytes)
+        text += unit;
+    std::string file;
+    file.reserve(kTextBytes + kTextBytes / kChunk * 8 + 512);
+    put(file, 0, "SECTION");
+    put(file, 2, "HEADER");
+    put(file, 9, "$ACADVER");
+    put(file, 1, "AC1015");
+    put(file, 9, "$DWGCODEPAGE");
+    put(file, 3, code_page);
+    put(file, 0, "ENDSEC");
+    put(file, 0, "SECTION");
+    put(file, 2, "ENTITIES");
+    put(file, 0, "MTEXT");
+    put(file, 8, "0");
+    put(file, 10, "0.0");
+    put(file, 20, "0.0");
+    put(file, 30, "0.0");
+    put(file, 40, "2.5");
+    put(file, 41, "100.0");
+    put(file, 71, "1");
+    size_t at = 0;
+    for (; text.size() - at > kChunk; at += kChunk)
+        put(file, 3, std::string_view(text).substr(at, kChunk));
+    put(file, 1, std::string_view(text).substr(at));
+    put(file, 0, "ENDSEC");
+    put(file, 0, "EOF");
+    return file;
+}
+
+void read_mtext(benchmark::State& state, const char* code_page, const char* unit)
+{
+    const std::string image = mtext_drawing(code_page, unit);
+    for (auto _ : state) {
+        DXFDrawingRec drawing{};
+        NewDXFDrawing(&drawing);
+        const int32_t result =
+            ReadADXFFileMem(image.data(), static_cast<uint32_t>(image.size()), "", &drawing, 1);
+        const int32_t items = drawing.dxf_ItemBuffer.ib_N;
+        FreeDXFDrawing(&drawing);
+        if (result != 0 || items != 1) {
+            state.SkipWithError("the MTEXT was not read");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTextBytes));
+}
+
+BENCHMARK_CAPTURE(read_mtext, ansi1253_defined, "ANSI_1253", "\xC1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi1253_undefined, "ANSI_1253", "\xAA")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi936_defined, "ANSI_936", "\xB0\xA1")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi936_bad_second, "ANSI_936", "\xB1 ")
+    ->Unit(benchmark::kMillisecond);
+
+}
+
+BENCHMARK_MAIN();
