@@ -452,16 +452,13 @@ void DXFTextDecoder::learn_bytes(void* opened) const noexcept
         size_t target_left = sizeof buffer;
         const size_t converted = iconv(converter, &in, &in_left, &target, &target_left);
         const int error = converted == static_cast<size_t>(-1) ? errno : 0;
-        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        const bool gave = target != buffer;
+        // A letter may be kept until what follows shows whether an accent combines
+        // with it: such a converter keeps state from one character to the next.
+        iconv(converter, nullptr, nullptr, &target, &target_left);
         const auto length = static_cast<size_t>(target - buffer);
-        if (error == 0 && length == 0) {
-            // A letter kept until what follows shows whether an accent combines with it:
-            // such a converter keeps state from one character to the next, and no byte
-            // stands alone.
+        if (error == 0 && !gave)
             m_converter_holds = true;
-            is_complete = false;
-            break;
-        }
         if (table == nullptr)
             continue;
         auto& kind = table->kind[value];
@@ -522,6 +519,9 @@ size_t DXFTextDecoder::convert_alone(std::string_view raw, size_t at, std::strin
         const auto byte = static_cast<unsigned char>(raw[at]);
         switch (table.kind[byte]) {
         case ByteTable::Kind::Character:
+            // A letter that an accent behind it may combine with is the converter's.
+            if (m_converter_holds)
+                return at;
             make_room(out, used, table.length[byte]);
             std::memcpy(out.data() + used, table.utf8[byte], table.length[byte]);
             used += table.length[byte];
@@ -561,14 +561,18 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
     // A byte of a code page gives at most one character of three UTF-8 bytes, and a byte
     // it refuses the three of U+FFFD: room for them all is made once.
     make_room(out, used, 4 * raw.size() + 16);
+    // Whether the converter holds no letter back: at the start, and after a refused byte.
+    bool is_empty = true;
     while (at < raw.size()) {
         // The bytes that stand alone, and those refused, go out from the table; the
-        // converter takes over at a pair, and runs on as far as it can.
-        if (m_bytes != nullptr) {
+        // converter takes over at a pair (or at a letter, when it may hold one back),
+        // and runs on as far as it can.
+        if (m_bytes != nullptr && (is_empty || !m_converter_holds)) {
             at = convert_alone(raw, at, out, used);
             if (at >= raw.size())
                 break;
         }
+        is_empty = false;
         char* in = const_cast<char*>(raw.data() + at);
         size_t in_left = raw.size() - at;
         char* target = out.data() + used;
@@ -600,6 +604,7 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
         std::memcpy(out.data() + used, kReplacement, replacement);
         used += replacement;
         ++at;
+        is_empty = true;
     }
     // A character the converter still holds back goes out last.
     make_room(out, used, 16);

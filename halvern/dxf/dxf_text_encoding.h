@@ -80,9 +80,10 @@ private:
     void make_room(std::string& out, size_t used, size_t room) const;
     // Learns from the converter (an iconv_t) what each byte is alone.
     void learn_bytes(void* converter) const noexcept;
-    // Converts the bytes of raw from at that need no converter (each alone a
-    // character, refused, or the lead byte of a pair known to be refused) into out
-    // behind its first used bytes; returns where the converter must take over.
+    // Converts the bytes of raw from at that need no converter (each alone a character
+    // that no accent combines with, refused, or the lead byte of a pair known to be
+    // refused) into out behind its first used bytes; returns where the converter must
+    // take over.
     size_t convert_alone(std::string_view raw, size_t at, std::string& out, size_t& used) const;
     // Notes the pair at raw[at] when the converter refuses it whatever follows.
     void note_refused(std::string_view raw, size_t at) const noexcept;
@@ -104,7 +105,7 @@ private:
     // accent combines with it.
     mutable bool m_converter_holds = false;
     // What each byte of the code page is alone, learnt when the converter is opened;
-    // NULL for a converter that holds letters back (or when memory ran out).
+    // NULL when memory ran out.
     struct ByteTable;
     mutable std::unique_ptr<ByteTable> m_bytes;
     mutable size_t m_room_made = 0;
