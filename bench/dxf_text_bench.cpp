@@ -6,6 +6,8 @@
 //   ansi1253_undefined   0xAA, which ANSI_1253 leaves out
 //   ansi936_defined      0xB0 0xA1, a character of two bytes
 //   ansi936_bad_second   0xB1 followed by a blank: a lead byte whose second byte is none
+//   ansi1258_defined     0xC1, a letter that the converter holds back for an accent
+//   ansi1258_undefined   0x81, which ANSI_1258 leaves out
 // The drawing is an R2000 file in memory, as its writers lay an MTEXT out: the text in
 // 3 groups of 250 bytes and the last part in the 1 group. Each iteration reads it into a
 // new drawing and frees it. Counters: bytes_per_second of the text.
@@ -97,6 +99,9 @@ BENCHMARK_CAPTURE(read_mtext, ansi1253_undefined, "ANSI_1253", "\xAA")
 BENCHMARK_CAPTURE(read_mtext, ansi936_defined, "ANSI_936", "\xB0\xA1")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(read_mtext, ansi936_bad_second, "ANSI_936", "\xB1 ")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi1258_defined, "ANSI_1258", "\xC1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi1258_undefined, "ANSI_1258", "\x81")
     ->Unit(benchmark::kMillisecond);
 
 }
