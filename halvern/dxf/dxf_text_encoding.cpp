@@ -1,7 +1,7 @@
 // Code pages of DXF files: the decoding of their strings into UTF-8 through the system's
-// converter (glibc's iconv, whose conversion modules come with the C library) or, for
-// ANSI_1252, a table of our own; the escapes \U+ and \M+; the TEXT control codes; and
-// the encoding of the writer.
+// converter (glibc's iconv, whose conversion modules come with the C library, with a
+// table of what each byte is alone learnt from it) or, for ANSI_1252, a table of our
+// own; the escapes \U+ and \M+; the TEXT control codes; and the encoding of the writer.
 
 #include "dxf/dxf_text_encoding.h"
 
@@ -280,7 +280,7 @@ struct DXFTextDecoder::ByteTable {
     enum class Kind : uint8_t {
         Character, // one character: its UTF-8 below
         Refused,   // no character, nor the start of one
-        Lead       // the first byte of a pair
+        Lead       // the first byte of a character of two bytes or more
     };
     static constexpr size_t kLongest = 7;
     Kind kind[256];
