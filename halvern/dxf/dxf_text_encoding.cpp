@@ -279,13 +279,15 @@ Declared converter_name(std::string_view declared, char (&name)[24]) noexcept
 struct DXFTextDecoder::ByteTable {
     enum class Kind : uint8_t {
         Character, // one character: its UTF-8 below
-        Refused,   // no character, nor the start of one
-        Lead       // the first byte of a character of two bytes or more
+        Refused,   // no character, nor the start of one: U+FFFD below
+        Lead       // the first byte of a character of two bytes or more: U+FFFD below,
+                   // for a pair that the converter refuses
     };
-    static constexpr size_t kLongest = 7;
+    // The UTF-8 of a byte is copied whole, and the output then advanced by its length.
+    static constexpr size_t kSlot = 8;
     Kind kind[256];
     uint8_t length[256];
-    char utf8[256][kLongest];
+    char utf8[256][kSlot];
     // The pairs of a lead byte and a second byte that the converter refuses, one bit
     // each by lead * 256 + second; NULL until it refuses one.
     std::unique_ptr<uint64_t[]> refused_pairs;
@@ -441,7 +443,7 @@ void DXFTextDecoder::learn_bytes(void* opened) const noexcept
 {
     const auto converter = static_cast<iconv_t>(opened);
     m_converter_holds = false;
-    std::unique_ptr<ByteTable> table(new (std::nothrow) ByteTable);
+    std::unique_ptr<ByteTable> table(new (std::nothrow) ByteTable());
     bool is_complete = table != nullptr;
     for (unsigned value = 0; value <= 0xFF; ++value) {
         char byte = static_cast<char>(value);
@@ -462,11 +464,11 @@ void DXFTextDecoder::learn_bytes(void* opened) const noexcept
         if (table == nullptr)
             continue;
         auto& kind = table->kind[value];
-        if (error == EINVAL) {
-            kind = ByteTable::Kind::Lead;
-        } else if (error != 0) {
-            kind = ByteTable::Kind::Refused;
-        } else if (length <= ByteTable::kLongest) {
+        if (error != 0) {
+            kind = error == EINVAL ? ByteTable::Kind::Lead : ByteTable::Kind::Refused;
+            table->length[value] = sizeof kReplacement - 1;
+            std::memcpy(table->utf8[value], kReplacement, sizeof kReplacement - 1);
+        } else if (length <= ByteTable::kSlot) {
             kind = ByteTable::Kind::Character;
             table->length[value] = static_cast<uint8_t>(length);
             std::memcpy(table->utf8[value], buffer, length);
@@ -514,30 +516,29 @@ size_t DXFTextDecoder::convert_alone(std::string_view raw, size_t at, std::strin
                                      size_t& used) const
 {
     const ByteTable& table = *m_bytes;
-    const size_t replacement = sizeof kReplacement - 1;
+    // A letter that an accent behind it may combine with is the converter's.
+    const bool are_letters_alone = !m_converter_holds;
+    char* target = out.data() + used;
+    const char* end = out.data() + out.size();
     for (; at < raw.size(); ++at) {
         const auto byte = static_cast<unsigned char>(raw[at]);
-        switch (table.kind[byte]) {
-        case ByteTable::Kind::Character:
-            // A letter that an accent behind it may combine with is the converter's.
-            if (m_converter_holds)
-                return at;
-            make_room(out, used, table.length[byte]);
-            std::memcpy(out.data() + used, table.utf8[byte], table.length[byte]);
-            used += table.length[byte];
-            continue;
-        case ByteTable::Kind::Lead:
-            if (at + 1 >= raw.size() ||
-                !table.is_refused_pair(byte, static_cast<unsigned char>(raw[at + 1])))
-                return at;
+        const ByteTable::Kind kind = table.kind[byte];
+        if (kind == ByteTable::Kind::Character && !are_letters_alone)
             break;
-        case ByteTable::Kind::Refused:
+        if (kind == ByteTable::Kind::Lead &&
+            (at + 1 >= raw.size() ||
+             !table.is_refused_pair(byte, static_cast<unsigned char>(raw[at + 1]))))
             break;
+        if (static_cast<size_t>(end - target) < ByteTable::kSlot) {
+            used = static_cast<size_t>(target - out.data());
+            make_room(out, used, ByteTable::kSlot);
+            target = out.data() + used;
+            end = out.data() + out.size();
         }
-        make_room(out, used, replacement);
-        std::memcpy(out.data() + used, kReplacement, replacement);
-        used += replacement;
+        std::memcpy(target, table.utf8[byte], ByteTable::kSlot);
+        target += table.length[byte];
     }
+    used = static_cast<size_t>(target - out.data());
     return at;
 }
 
