@@ -454,13 +454,15 @@ void DXFTextDecoder::learn_bytes(void* opened) const noexcept
         size_t target_left = sizeof buffer;
         const size_t converted = iconv(converter, &in, &in_left, &target, &target_left);
         const int error = converted == static_cast<size_t>(-1) ? errno : 0;
-        const bool gave = target != buffer;
         // A letter may be kept until what follows shows whether an accent combines
-        // with it: such a converter keeps state from one character to the next.
-        iconv(converter, nullptr, nullptr, &target, &target_left);
-        const auto length = static_cast<size_t>(target - buffer);
-        if (error == 0 && !gave)
+        // with it: such a converter keeps state from one character to the next, and
+        // gives the letter when it is reset. A byte given out or refused leaves the
+        // converter as it was.
+        if (error == 0 && target == buffer) {
             m_converter_holds = true;
+            iconv(converter, nullptr, nullptr, &target, &target_left);
+        }
+        const auto length = static_cast<size_t>(target - buffer);
         if (table == nullptr)
             continue;
         auto& kind = table->kind[value];
