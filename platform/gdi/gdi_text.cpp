@@ -3,6 +3,7 @@
 
 #include "gdi/gdi_fonts.h"
 #include "gdi/gdi_shapes.h"
+#include "gdi/gdi_text_pieces.h"
 #include "kernel/make_win32_error.h"
 #include "platform/gdi.h"
 #include "platform/internal/text_masks.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -88,6 +90,10 @@ struct FontRealization {
     // its advance once measured; NULL where the glyphs cannot be drawn apart from
     // drawText (as for shape) or the text is too large to keep.
     std::shared_ptr<const GlyphMask> mask(const char* text, int count);
+    // The pieces of a long text (kLongTextBytes and more) in this font, kept for the few
+    // long texts drawn last; NULL for a shorter text, for one that is laid out whole
+    // (TextPieces::is_usable) and while pieces are off.
+    std::shared_ptr<TextPieces> pieces(const char* text, int count);
 
     QFont font;
     QFontMetrics metrics;
@@ -130,6 +136,13 @@ private:
     // The entry found last, tried before the hash: a painter asks for one text several
     // times in a row (measured to lay a cell out, measured to fit it, drawn).
     Measured* m_last = nullptr;
+    // Long texts are few: a view shows a handful.
+    static constexpr size_t kKeptPieces = 4;
+    struct KeptPieces {
+        std::shared_ptr<TextPieces> pieces;
+        uint64_t used = 0;
+    };
+    KeptPieces m_pieces[kKeptPieces];
 };
 
 namespace {
@@ -411,12 +424,19 @@ int FontRealization::advance(const char* text, int count)
 {
     if (count <= 0)
         return 0;
+    if (const std::shared_ptr<TextPieces> long_text = pieces(text, count)) {
+        // Rounded as Qt rounds the advance of a whole text.
+        const double width = std::floor(long_text->advance(font) + 0.5);
+        return static_cast<int>(
+            std::min(width, static_cast<double>(std::numeric_limits<int>::max())));
+    }
     const std::string_view key(text, static_cast<size_t>(count));
     {
         const std::lock_guard guard(m_lock);
         if (const Measured* found = find(key))
             return found->width;
     }
+    count_laid_out(count);
     const int width = metrics.horizontalAdvance(text_of(text, count));
     const std::lock_guard guard(m_lock);
     Measured& entry = take(key);
@@ -459,6 +479,46 @@ bool shapes_like_draw_text(std::string_view text)
            text.find("\xE2\x80\xA9") == std::string_view::npos;
 }
 
+// The glyphs of a text laid out on one line, as QPainter::drawText lays it out.
+ShapedText shape_text(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    ShapedText shaped;
+    shaped.runs = layout.glyphRuns();
+    shaped.ascent = line.isValid() ? line.ascent() : 0;
+    return shaped;
+}
+
+}
+
+std::shared_ptr<TextPieces> FontRealization::pieces(const char* text, int count)
+{
+    if (count < kLongTextBytes || !g_text_in_pieces.load(std::memory_order_relaxed))
+        return nullptr;
+    const std::string_view key(text, static_cast<size_t>(count));
+    const size_t hash = std::hash<std::string_view>{}(key);
+    {
+        const std::lock_guard guard(m_lock);
+        for (KeptPieces& kept : m_pieces) {
+            if (kept.pieces != nullptr && kept.pieces->is_text(key, hash)) {
+                kept.used = ++m_clock;
+                return kept.pieces->is_usable() ? kept.pieces : nullptr;
+            }
+        }
+    }
+    auto made = std::make_shared<TextPieces>(key, hash);
+    const std::lock_guard guard(m_lock);
+    KeptPieces* oldest = &m_pieces[0];
+    for (KeptPieces& kept : m_pieces) {
+        if (kept.used < oldest->used)
+            oldest = &kept;
+    }
+    oldest->pieces = made;
+    oldest->used = ++m_clock;
+    return made->is_usable() ? made : nullptr;
 }
 
 bool FontRealization::shape(const char* text, int count, ShapedText& shaped)
@@ -479,12 +539,8 @@ bool FontRealization::shape(const char* text, int count, ShapedText& shaped)
             return true;
         }
     }
-    QTextLayout layout(text_of(text, count), font);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    shaped.runs = layout.glyphRuns();
-    shaped.ascent = line.isValid() ? line.ascent() : 0;
+    shaped = shape_text(text_of(text, count), font);
+    count_laid_out(count);
     const std::lock_guard guard(m_lock);
     // Kept only beside the text's advance; a text drawn without being measured first
     // does not push another out.
@@ -884,12 +940,90 @@ void draw_text(DeviceContext& dc, FontRealization& font, const QTransform& place
             painter.setPen(QColor(0, 0, 0, 255));
             ShapedText shaped;
             if (!font.shape(text, count, shaped)) {
+                count_laid_out(count);
                 painter.drawText(QPointF(layout.left, layout.baseline), text_of(text, count));
                 return;
             }
             const QPointF origin(layout.left, layout.baseline - shaped.ascent);
             for (const QGlyphRun& run : shaped.runs)
                 painter.drawGlyphRun(origin, run);
+        },
+        foreground, R2_COPYPEN, &dc.scratch_mask(),
+        font.antialiased ? Coverage::Graded : Coverage::Solid);
+}
+
+// Draws a long text from its pieces: only those that can reach the surface, within the
+// cut and the DC's clip, are shaped and drawn, each where the whole text's layout puts
+// it; the text's pixels are those drawing it whole gives. Pieces are measured up to the
+// far end of what can be reached.
+void draw_text_in_pieces(DeviceContext& dc, FontRealization& font, const QTransform& place,
+                         const TextLayout& layout, TextPieces& pieces, const QRect* cut)
+{
+    const Surface& surface = dc.surface();
+    if (surface.is_empty())
+        return;
+    QRect reach(0, 0, surface.width, surface.height);
+    if (cut != nullptr)
+        reach &= *cut;
+    if (dc.clip().has_value())
+        reach &= dc.clip()->boundingRect();
+    if (reach.isEmpty())
+        return;
+    const TEXTMETRICA& tm = font.text_metrics;
+    // Italic and wide glyphs may reach past their cell.
+    const double margin = tm.tmHeight + tm.tmMaxCharWidth;
+    const QRectF cell(layout.left, layout.baseline - tm.tmAscent, layout.width, tm.tmHeight);
+    // The reach in the text's own frame, where the baseline runs along x: `place` only
+    // moves and turns, so the pieces that meet its span along x can land in it.
+    const QRectF span = place.inverted().mapRect(QRectF(reach).adjusted(-2, -2, 2, 2));
+    if (span.bottom() < cell.top() - margin || span.top() > cell.bottom() + margin)
+        return;
+    std::vector<TextPiece> shown;
+    pieces.pieces_between(font.font, span.left() - layout.left - margin,
+                          span.right() - layout.left + margin, shown);
+    if (shown.empty() && !(dc.background_mode == OPAQUE && layout.width > 0))
+        return;
+
+    Paint foreground;
+    foreground.colour = surface.device_pixel(dc.text_colour);
+    std::optional<ClipRestorer> restore;
+    if (cut != nullptr) {
+        restore.emplace(dc);
+        dc.set_clip(dc.clip().value_or(QRegion(0, 0, surface.width, surface.height)) &
+                    QRegion(*cut));
+    }
+    if (dc.background_mode == OPAQUE && layout.width > 0)
+        paint_background(dc, place, cell,
+                         place.mapRect(cell.adjusted(-margin, -margin, margin, margin)));
+    if (shown.empty())
+        return;
+    const double first = layout.left + shown.front().start;
+    const double last = layout.left + shown.back().start + shown.back().advance;
+    const QRectF drawn(first - margin, cell.top() - margin, last - first + 2 * margin,
+                       cell.height() + 2 * margin);
+    // drawGlyphRun puts underlines and strike-outs elsewhere than drawText does.
+    const bool by_glyphs = !font.font.underline() && !font.font.strikeOut();
+    const std::string_view text = pieces.text();
+    paint_coverage(
+        surface, place.mapRect(drawn),
+        [&](QPainter& painter) {
+            painter.setTransform(place, true);
+            painter.setFont(font.font);
+            painter.setPen(QColor(0, 0, 0, 255));
+            for (const TextPiece& piece : shown) {
+                const QString piece_text =
+                    QString::fromUtf8(text.data() + piece.begin, piece.end - piece.begin);
+                count_laid_out(piece.end - piece.begin);
+                const double x = layout.left + piece.start;
+                if (!by_glyphs) {
+                    painter.drawText(QPointF(x, layout.baseline), piece_text);
+                    continue;
+                }
+                const ShapedText shaped = shape_text(piece_text, font.font);
+                const QPointF origin(x, layout.baseline - shaped.ascent);
+                for (const QGlyphRun& run : shaped.runs)
+                    painter.drawGlyphRun(origin, run);
+            }
         },
         foreground, R2_COPYPEN, &dc.scratch_mask(),
         font.antialiased ? Coverage::Graded : Coverage::Solid);
@@ -920,15 +1054,27 @@ BOOL platform::gdi::text_out(DeviceContext& dc, int x, int y, LPCSTR text, int c
             platform::make_win32_error(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
+        const bool into_path = dc.path_state == PathState::Open;
+        const std::shared_ptr<TextPieces> pieces = into_path ? nullptr : font->pieces(text, count);
         std::shared_ptr<const GlyphMask> kept;
-        const TextLayout layout = layout_text(dc.text_align, font->text_metrics,
-                                              font->advance_and_mask(text, count, kept));
+        int width = 0;
+        if (pieces == nullptr)
+            width = font->advance_and_mask(text, count, kept);
+        else if ((dc.text_align & TA_CENTER) != TA_LEFT || update_position ||
+                 dc.background_mode == OPAQUE)
+            width = font->advance(text, count);
+        // Else a long text's width is of no use: it starts at the reference point, and
+        // its pieces are measured only as far as they can be seen.
+        const TextLayout layout = layout_text(dc.text_align, font->text_metrics, width);
         const double angle = dc.font().record().lfEscapement / 10.0;
         QTransform place;
         place.translate(static_cast<double>(device_x), static_cast<double>(device_y));
         place.rotate(-angle);
 
-        if (dc.path_state == PathState::Open) {
+        if (pieces != nullptr) {
+            draw_text_in_pieces(dc, *font, place, layout, *pieces, cut);
+        } else if (into_path) {
+            count_laid_out(count);
             QPainterPath glyphs;
             glyphs.addText(QPointF(layout.left, layout.baseline), font->font, text_of(text, count));
             dc.path.addPath(place.map(glyphs));

@@ -1,0 +1,287 @@
+// Long texts are laid out in pieces, and only the pieces that can reach the surface are
+// shaped: the pixels must be those of the text laid out whole, and the text handed to Qt
+// must follow what shows, not the text's length.
+
+#include "gdi/gdi_text_pieces.h"
+#include "platform/internal/text_pieces.h"
+#include "test_support/memory_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gdi_text_pieces_tests {
+
+namespace {
+
+using gdi_test::kWhitePixel;
+using gdi_test::MemorySurface;
+
+constexpr int kWidth = 240;
+constexpr int kHeight = 120;
+
+// The sample repeated to at least `bytes` bytes.
+std::string repeated(const std::string& sample, size_t bytes)
+{
+    std::string text;
+    while (text.size() < bytes)
+        text += sample;
+    return text;
+}
+
+// The bytes 0x80 to 0xFF read as ANSI_1252 (a no-break space among them, and the five
+// bytes the code page leaves undefined as the control characters of their numbers).
+std::string windows_1252_high_half()
+{
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string text;
+    for (char32_t byte = 0x80; byte <= 0xFF; ++byte) {
+        const char32_t c = byte < 0xA0 ? kHigh[byte - 0x80] : byte;
+        if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+        } else {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return text;
+}
+
+struct Sample {
+    const char* name;
+    std::string text;
+};
+
+// Texts of several scripts, with and without spaces between words.
+const std::vector<Sample>& samples()
+{
+    static const std::vector<Sample> all = {
+        {"ANSI_1252's upper half", windows_1252_high_half()},
+        {"Greek and Cyrillic without spaces", "\xCE\xB1\xCE\xB2\xCE\xB3\xD0\xB6\xD0\xB8"},
+        {"English words", "The quick brown fox jumps over the lazy dog. "},
+        {"accents as marks", "e\xCC\x81"
+                             "a\xCC\x88o\xCC\x82n\xCC\x83"},
+        {"Greek and Cyrillic words", "\xCE\xB1\xCE\xB2 \xD0\xB6\xD0\xB8\xD0\xB7 "},
+        {"letters only", "Wavy0123456789xyz"},
+    };
+    return all;
+}
+
+struct Look {
+    const char* name;
+    LONG height;
+    LONG escapement; // tenths of a degree
+    BYTE quality;
+    BYTE underline;
+    BYTE italic;
+    UINT align;
+    int x; // where the text's reference point lies
+    int y;
+    int background;
+};
+
+// Each look puts a middle part of a long text on the surface: a left end far to the
+// left, a right end far to the right, a centre on the surface.
+constexpr Look kLooks[] = {
+    {"drawing text", -33, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_LEFT, -3001, 60, TRANSPARENT},
+    {"turned a twelfth", -33, 300, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_LEFT, -2201, 1400,
+     TRANSPARENT},
+    {"upright", -20, 900, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_LEFT, 100, 2500, TRANSPARENT},
+    {"smooth, right aligned", -13, 0, ANTIALIASED_QUALITY, 0, 0, TA_TOP | TA_RIGHT, 3200, 30,
+     TRANSPARENT},
+    {"underlined, centred, opaque", -20, 0, DRAFT_QUALITY, 1, 0, TA_BOTTOM | TA_CENTER, 117, 70,
+     OPAQUE},
+    {"italic", -26, 0, DRAFT_QUALITY, 0, 1, TA_BASELINE | TA_LEFT, -1203, 90, TRANSPARENT},
+};
+
+// Runs `draw` with the look's font, alignment and background selected into the DC.
+void with_look(HDC dc, const Look& look, const std::function<void()>& draw)
+{
+    LOGFONTA record{};
+    record.lfHeight = look.height;
+    record.lfEscapement = look.escapement;
+    record.lfOrientation = look.escapement;
+    record.lfWeight = FW_NORMAL;
+    record.lfQuality = look.quality;
+    record.lfUnderline = look.underline;
+    record.lfItalic = look.italic;
+    record.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+    std::strncpy(record.lfFaceName, "Arial", LF_FACESIZE - 1);
+    HFONT font = CreateFontIndirectA(&record);
+    ASSERT_NE(font, nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetTextAlign(dc, look.align);
+    SetBkMode(dc, look.background);
+    SetBkColor(dc, RGB(230, 230, 160));
+    SetTextColor(dc, RGB(20, 40, 200));
+    draw();
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+
+std::vector<uint32_t> drawn(const std::string& text, const Look& look, bool in_pieces)
+{
+    platform::lay_out_long_texts_in_pieces(in_pieces);
+    MemorySurface surface(kWidth, kHeight);
+    surface.fill(kWhitePixel);
+    with_look(surface.dc(), look, [&] {
+        EXPECT_TRUE(
+            TextOutA(surface.dc(), look.x, look.y, text.c_str(), static_cast<int>(text.size())));
+    });
+    platform::lay_out_long_texts_in_pieces(true);
+    return surface.snapshot();
+}
+
+int advance(const std::string& text, const Look& look, bool in_pieces)
+{
+    platform::lay_out_long_texts_in_pieces(in_pieces);
+    MemorySurface surface(1, 1);
+    SIZE size{};
+    with_look(surface.dc(), look, [&] {
+        EXPECT_TRUE(GetTextExtentPoint32A(surface.dc(), text.c_str(), static_cast<int>(text.size()),
+                                          &size));
+    });
+    platform::lay_out_long_texts_in_pieces(true);
+    return size.cx;
+}
+
+size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        count += a[i] != b[i] ? 1 : 0;
+    return count;
+}
+
+}
+
+// Each sample, long enough to be laid out in pieces, in each look: the same pixels and
+// the same advance as the text laid out whole.
+TEST(LongTexts, DrawAndMeasureAsTheWholeText)
+{
+    for (const Sample& sample : samples()) {
+        const std::string text = repeated(sample.text, 6000);
+        for (const Look& look : kLooks) {
+            SCOPED_TRACE(std::string(sample.name) + ", " + look.name);
+            const std::vector<uint32_t> whole = drawn(text, look, false);
+            ASSERT_GT(std::count_if(whole.begin(), whole.end(),
+                                    [](uint32_t pixel) { return pixel != kWhitePixel; }),
+                      100)
+                << "the text shows";
+            EXPECT_EQ(differing(drawn(text, look, true), whole), 0u);
+            EXPECT_EQ(differing(drawn(text, look, true), whole), 0u) << "drawn again";
+            EXPECT_EQ(advance(text, look, true), advance(text, look, false));
+        }
+    }
+}
+
+// A text of 200 KB of which a few words show: what is handed to Qt is a few of its
+// pieces, whichever way it is placed, once what it needs has been measured.
+TEST(LongTexts, OnlyWhatCanShowIsLaidOut)
+{
+    const std::string text = repeated("\xCE\xB1\xCE\xB2\xCE\xB3\xD0\xB6\xD0\xB8", 200 * 1024);
+    const auto length = static_cast<int>(text.size());
+    // A few pieces of 256 characters of two bytes each.
+    constexpr uint64_t kFewPieces = 4 * 2 * platform::gdi::kPieceCharacters;
+    struct Row {
+        const char* name;
+        Look look;
+        RECT clip; // empty for none
+    };
+    // Each in a size of its own: a font keeps what it measured.
+    const Row rows[] = {
+        {"starting on the surface",
+         {"", -33, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 60, TRANSPARENT},
+         {}},
+        {"turned, starting on the surface",
+         {"", -31, 450, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 100, TRANSPARENT},
+         {}},
+        {"starting left of a clip",
+         {"", -20, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, -20, 60, TRANSPARENT},
+         {30, 40, 90, 80}},
+        {"right aligned, ending on the surface",
+         {"", -35, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_RIGHT, 200, 60, TRANSPARENT},
+         {}},
+        {"underlined, centred, opaque",
+         {"", -22, 0, DRAFT_QUALITY, 1, 0, TA_TOP | TA_CENTER, 100, 20, OPAQUE},
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MemorySurface surface(kWidth, kHeight);
+        surface.fill(kWhitePixel);
+        if (row.clip.right > row.clip.left) {
+            HRGN clip = CreateRectRgn(row.clip.left, row.clip.top, row.clip.right, row.clip.bottom);
+            SelectClipRgn(surface.dc(), clip);
+            DeleteObject(clip);
+        }
+        with_look(surface.dc(), row.look, [&] {
+            const bool measures_all = (row.look.align & TA_CENTER) != TA_LEFT;
+            // A text placed by its right end or centre is measured whole the first time.
+            if (measures_all) {
+                ASSERT_TRUE(TextOutA(surface.dc(), row.look.x, row.look.y, text.c_str(), length));
+            }
+            const uint64_t before = platform::text_bytes_laid_out();
+            ASSERT_TRUE(TextOutA(surface.dc(), row.look.x, row.look.y, text.c_str(), length));
+            EXPECT_LE(platform::text_bytes_laid_out() - before, kFewPieces);
+            SIZE size{};
+            const uint64_t measured = platform::text_bytes_laid_out();
+            ASSERT_TRUE(GetTextExtentPoint32A(surface.dc(), text.c_str(), length, &size));
+            EXPECT_GT(size.cx, 100000);
+            if (measures_all) {
+                EXPECT_EQ(platform::text_bytes_laid_out(), measured) << "measured once";
+            }
+        });
+        EXPECT_LT(surface.count(kWhitePixel), kWidth * kHeight) << "the text shows";
+    }
+}
+
+// Pieces end after a whole character and cluster: never inside a UTF-8 sequence, before a
+// mark or after a joiner or virama; after a space, else at a change of script, where the
+// piece's length allows one.
+TEST(LongTexts, PiecesEndBetweenClusters)
+{
+    using platform::gdi::kPieceCharacters;
+    using platform::gdi::text_piece_end;
+    const std::string letters(kPieceCharacters - 10, 'a');
+    struct Row {
+        const char* name;
+        std::string text;
+        size_t end;
+    };
+    const Row rows[] = {
+        {"short", "abc", 3},
+        {"after the last space", "ab cd" + letters + "ef gh" + letters, 5 + letters.size() + 3},
+        {"where Greek gives way to Latin", letters + "\xCE\xB1\xCE\xB2x" + letters,
+         letters.size() + 4},
+        {"letters only", letters + letters, kPieceCharacters},
+        {"not before an accent", std::string(kPieceCharacters, 'e') + "\xCC\x81" + "e",
+         kPieceCharacters - 1},
+        {"not after a joiner", std::string(kPieceCharacters - 1, 'e') + "\xE2\x80\x8D" + "ee",
+         kPieceCharacters - 2},
+        // Two letters, then KA VIRAMA SSA TA VIRAMA RA I over and over: the 257th character
+        // is an SSA that a virama joins to the KA before it.
+        {"not after a virama",
+         "\xE0\xA4\x95\xE0\xA4\x95" +
+             repeated("\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7\xE0\xA4\xA4\xE0\xA5\x8D"
+                      "\xE0\xA4\xB0\xE0\xA4\xBF",
+                      6 * kPieceCharacters),
+         3 * (kPieceCharacters - 2)},
+        {"not within broken bytes", std::string(kPieceCharacters - 1, 'e') + "\xE2\x82" + "ee",
+         kPieceCharacters - 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(static_cast<size_t>(text_piece_end(row.text, 0)), row.end);
+    }
+}
+
+}
