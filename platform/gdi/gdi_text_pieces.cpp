@@ -243,12 +243,12 @@ double TextPieces::advance(const QFont& font)
 
 }
 
-uint64_t platform::text_bytes_laid_out()
+uint64_t platform::test::TextBytesLaidOut() noexcept
 {
     return gdi::g_text_bytes_laid_out.load(std::memory_order_relaxed);
 }
 
-void platform::lay_out_long_texts_in_pieces(bool in_pieces)
+void platform::test::LayOutLongTextsInPieces(bool in_pieces) noexcept
 {
     gdi::g_text_in_pieces.store(in_pieces, std::memory_order_relaxed);
 }

@@ -129,27 +129,27 @@ void with_look(HDC dc, const Look& look, const std::function<void()>& draw)
 
 std::vector<uint32_t> drawn(const std::string& text, const Look& look, bool in_pieces)
 {
-    platform::lay_out_long_texts_in_pieces(in_pieces);
+    platform::test::LayOutLongTextsInPieces(in_pieces);
     MemorySurface surface(kWidth, kHeight);
     surface.fill(kWhitePixel);
     with_look(surface.dc(), look, [&] {
         EXPECT_TRUE(
             TextOutA(surface.dc(), look.x, look.y, text.c_str(), static_cast<int>(text.size())));
     });
-    platform::lay_out_long_texts_in_pieces(true);
+    platform::test::LayOutLongTextsInPieces(true);
     return surface.snapshot();
 }
 
 int advance(const std::string& text, const Look& look, bool in_pieces)
 {
-    platform::lay_out_long_texts_in_pieces(in_pieces);
+    platform::test::LayOutLongTextsInPieces(in_pieces);
     MemorySurface surface(1, 1);
     SIZE size{};
     with_look(surface.dc(), look, [&] {
         EXPECT_TRUE(GetTextExtentPoint32A(surface.dc(), text.c_str(), static_cast<int>(text.size()),
                                           &size));
     });
-    platform::lay_out_long_texts_in_pieces(true);
+    platform::test::LayOutLongTextsInPieces(true);
     return size.cx;
 }
 
@@ -229,15 +229,15 @@ TEST(LongTexts, OnlyWhatCanShowIsLaidOut)
             if (measures_all) {
                 ASSERT_TRUE(TextOutA(surface.dc(), row.look.x, row.look.y, text.c_str(), length));
             }
-            const uint64_t before = platform::text_bytes_laid_out();
+            const uint64_t before = platform::test::TextBytesLaidOut();
             ASSERT_TRUE(TextOutA(surface.dc(), row.look.x, row.look.y, text.c_str(), length));
-            EXPECT_LE(platform::text_bytes_laid_out() - before, kFewPieces);
+            EXPECT_LE(platform::test::TextBytesLaidOut() - before, kFewPieces);
             SIZE size{};
-            const uint64_t measured = platform::text_bytes_laid_out();
+            const uint64_t measured = platform::test::TextBytesLaidOut();
             ASSERT_TRUE(GetTextExtentPoint32A(surface.dc(), text.c_str(), length, &size));
             EXPECT_GT(size.cx, 100000);
             if (measures_all) {
-                EXPECT_EQ(platform::text_bytes_laid_out(), measured) << "measured once";
+                EXPECT_EQ(platform::test::TextBytesLaidOut(), measured) << "measured once";
             }
         });
         EXPECT_LT(surface.count(kWhitePixel), kWidth * kHeight) << "the text shows";

@@ -1,6 +1,7 @@
 // The GDI lays a long text out piece by piece, and shapes only the pieces that can reach
 // the surface (C++ only, not part of the C interface). Tests count the text it hands to
-// Qt, and turn the pieces off to draw long texts whole and compare the pixels.
+// Qt, and turn the pieces off to draw long texts whole and compare the pixels. Test
+// hooks: builds with tests export them, for the tests of the libraries above.
 #ifndef PLATFORM_INTERNAL_TEXT_PIECES_H
 #define PLATFORM_INTERNAL_TEXT_PIECES_H
 
@@ -10,12 +11,14 @@
 
 #include <cstdint>
 
-namespace platform {
+#include "platform/api.h"
+
+namespace platform::test {
 
 // Bytes of text handed to Qt to lay out or measure since the process started.
-uint64_t text_bytes_laid_out();
+PLATFORM_API uint64_t TextBytesLaidOut() noexcept;
 // Whether long texts are laid out in pieces (the default) or whole.
-void lay_out_long_texts_in_pieces(bool in_pieces);
+PLATFORM_API void LayOutLongTextsInPieces(bool in_pieces) noexcept;
 
 }
 

@@ -1,0 +1,137 @@
+// One long MTEXT of which a few words show: only what shows is laid out, and it draws
+// the pixels that laying out the whole text gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "test_support/memory_surface.h"
+#include "test_support/temp_folder.h"
+#include "halvern/halvern.h"
+#include "platform/internal/text_pieces.h"
+
+namespace long_text_tests {
+
+namespace {
+
+// The renderer's background is black, so the text is drawn white.
+constexpr uint32_t kBlackPixel = 0;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 80;
+
+// About 16 KB of MTEXT: the bytes 0x80 to 0xFF of ANSI_1252 with a Greek and a Cyrillic
+// letter (as \U+ escapes) after every fourth, so that its script changes every few
+// characters; no line break.
+std::string mtext_text()
+{
+    std::string text;
+    for (int i = 0; text.size() < 16 * 1024; ++i) {
+        text += static_cast<char>(0x80 + i % 0x80);
+        if (i % 4 == 3)
+            text += i % 8 == 3 ? "\\U+03B1" : "\\U+0436";
+    }
+    return text;
+}
+
+// A drawing of one MTEXT at the origin, 2.5 units tall, as a program writes it: its text
+// in 3 groups of 250 bytes and a last 1 group.
+std::string mtext_dxf(int attachment, int degrees)
+{
+    const std::string text = mtext_text();
+    std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\n"
+                      "ANSI_1252\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nMTEXT\n5\n2A\n8\n0\n"
+                      "10\n0.0\n20\n0.0\n30\n0.0\n40\n2.5\n41\n200.0\n50\n" +
+                      std::to_string(degrees) + "\n71\n" + std::to_string(attachment) + "\n72\n1\n";
+    size_t at = 0;
+    for (; text.size() - at > 250; at += 250)
+        dxf += "3\n" + text.substr(at, 250) + "\n";
+    return dxf + "1\n" + text.substr(at) + "\n0\nENDSEC\n0\nEOF\n";
+}
+
+class LongMText {
+public:
+    LongMText(int attachment, int degrees)
+    {
+        NewDXFDrawing(&m_drawing);
+        const std::string path = m_folder.write("long.dxf", mtext_dxf(attachment, degrees));
+        m_read = ReadDXF(path.c_str(), &m_drawing) == 0 && m_drawing.dxf_ItemBuffer.ib_N == 1;
+    }
+    ~LongMText() { FreeDXFDrawing(&m_drawing); }
+    LongMText(const LongMText&) = delete;
+    LongMText& operator=(const LongMText&) = delete;
+    bool is_read() const { return m_read; }
+
+    // The window (x0, y0)-(x1, y1) drawn on a black surface.
+    std::vector<uint32_t> draw(double x0, double y0, double x1, double y1)
+    {
+        gdi_test::MemorySurface surface(kWidth, kHeight);
+        surface.fill(kBlackPixel);
+        RectangleRec view{0, 0, kWidth - 1, kHeight - 1};
+        m_drawing.dxf_DrwgSize = Rectangle2DRec{{x0, y0}, {x1, y1}};
+        DrawDXFDrawing(surface.dc(), &m_drawing, &view, nullptr, nullptr, 0.0);
+        return surface.snapshot();
+    }
+
+private:
+    test_support::TempFolder m_folder;
+    DXFDrawingRec m_drawing{};
+    bool m_read = false;
+};
+
+size_t inked(const std::vector<uint32_t>& pixels)
+{
+    return static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(),
+                                             [](uint32_t pixel) { return pixel != kBlackPixel; }));
+}
+
+}
+
+// The text's start at a readable size: a few of its hundreds of characters show, and
+// that is about what is laid out.
+TEST(LongMText, LaysOutWhatShows)
+{
+    LongMText mtext(1, 0);
+    ASSERT_TRUE(mtext.is_read());
+    const uint64_t before = platform::test::TextBytesLaidOut();
+    const std::vector<uint32_t> pixels = mtext.draw(-5, -15, 95, 10);
+    EXPECT_GT(inked(pixels), 200u) << "the text shows";
+    // The text holds over 24 KB of UTF-8; its first piece is under 1 KB.
+    EXPECT_LT(platform::test::TextBytesLaidOut() - before, 4096u);
+}
+
+// Windows on the start and the middle of the text, at two sizes, turned and centred on its
+// point: the pixels of the whole text laid out, where the view shows it.
+TEST(LongMText, DrawsAsTheWholeTextLaidOut)
+{
+    struct Row {
+        const char* name;
+        int attachment;
+        int degrees;
+        double x0;
+        double y0;
+        double x1;
+        double y1;
+    };
+    const Row rows[] = {
+        {"its start", 1, 0, -5, -15, 95, 10},
+        {"its middle", 1, 0, 7000, -15, 7100, 10},
+        {"further on, smaller", 1, 0, 3000, -60, 3300, 15},
+        {"turned, its start", 1, 30, -5, -10, 95, 15},
+        {"centred on its point", 2, 0, -50, -15, 50, 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LongMText mtext(row.attachment, row.degrees);
+        ASSERT_TRUE(mtext.is_read());
+        platform::test::LayOutLongTextsInPieces(false);
+        const std::vector<uint32_t> whole = mtext.draw(row.x0, row.y0, row.x1, row.y1);
+        platform::test::LayOutLongTextsInPieces(true);
+        EXPECT_GT(inked(whole), 200u) << "the text shows";
+        EXPECT_EQ(mtext.draw(row.x0, row.y0, row.x1, row.y1), whole);
+    }
+}
+
+}
