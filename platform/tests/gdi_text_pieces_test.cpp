@@ -127,11 +127,22 @@ void with_look(HDC dc, const Look& look, const std::function<void()>& draw)
     DeleteObject(font);
 }
 
-std::vector<uint32_t> drawn(const std::string& text, const Look& look, bool in_pieces)
+void clip_to(HDC dc, const RECT& clip)
+{
+    HRGN region = CreateRectRgn(clip.left, clip.top, clip.right, clip.bottom);
+    SelectClipRgn(dc, region);
+    DeleteObject(region);
+}
+
+// The text drawn in the look, within the clip when it is not empty.
+std::vector<uint32_t> drawn(const std::string& text, const Look& look, bool in_pieces,
+                            const RECT& clip = {})
 {
     platform::test::LayOutLongTextsInPieces(in_pieces);
     MemorySurface surface(kWidth, kHeight);
     surface.fill(kWhitePixel);
+    if (clip.right > clip.left)
+        clip_to(surface.dc(), clip);
     with_look(surface.dc(), look, [&] {
         EXPECT_TRUE(
             TextOutA(surface.dc(), look.x, look.y, text.c_str(), static_cast<int>(text.size())));
@@ -163,8 +174,8 @@ size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 
 }
 
-// Each sample, long enough to be laid out in pieces, in each look: the same pixels and
-// the same advance as the text laid out whole.
+// Each sample, long enough to be laid out in pieces, in each look, with and without a
+// clip: the same pixels and the same advance as the text laid out whole.
 TEST(LongTexts, DrawAndMeasureAsTheWholeText)
 {
     for (const Sample& sample : samples()) {
@@ -179,6 +190,9 @@ TEST(LongTexts, DrawAndMeasureAsTheWholeText)
             EXPECT_EQ(differing(drawn(text, look, true), whole), 0u);
             EXPECT_EQ(differing(drawn(text, look, true), whole), 0u) << "drawn again";
             EXPECT_EQ(advance(text, look, true), advance(text, look, false));
+            const RECT clip{40, 10, 150, 100};
+            EXPECT_EQ(differing(drawn(text, look, true, clip), drawn(text, look, false, clip)), 0u)
+                << "clipped";
         }
     }
 }
@@ -218,11 +232,8 @@ TEST(LongTexts, OnlyWhatCanShowIsLaidOut)
         SCOPED_TRACE(row.name);
         MemorySurface surface(kWidth, kHeight);
         surface.fill(kWhitePixel);
-        if (row.clip.right > row.clip.left) {
-            HRGN clip = CreateRectRgn(row.clip.left, row.clip.top, row.clip.right, row.clip.bottom);
-            SelectClipRgn(surface.dc(), clip);
-            DeleteObject(clip);
-        }
+        if (row.clip.right > row.clip.left)
+            clip_to(surface.dc(), row.clip);
         with_look(surface.dc(), row.look, [&] {
             const bool measures_all = (row.look.align & TA_CENTER) != TA_LEFT;
             // A text placed by its right end or centre is measured whole the first time.
