@@ -103,8 +103,9 @@ void DrawBlockLabelText(double x, double y, double angle, const ItemRec* insert,
 
 // A rational B-spline of the given degree over [paramStart, paramEnd] within its
 // domain [knots[degree], knots[numPoints]] (all the knots of a clamped spline; an
-// unclamped or periodic one stops short of its outer knots), as segments (at most 20
-// a knot span). Control points are unplaced: each sampled point is placed
+// unclamped or periodic one stops short of its outer knots), as segments within half a
+// pixel of the curve; the parts of it outside the visible window cost a segment each
+// (see primitives_splines.cpp). Control points are unplaced: each sampled point is placed
 // by scale (scaleX, scaleY), rotation and origin. weights may be NULL (all 1), or hold
 // numPoints values. Nothing unless degree + numPoints + 1 <= numKnots. With dxf_Flags
 // bit 2 the control polygon follows in grey (not in monochrome mode).

@@ -100,6 +100,18 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
                        const double* knots, const double* weights, int32_t move,
                        double* basis) noexcept;
 
+// What the spline primitives have worked out on the calling thread since it started,
+// for tests and benchmarks that measure what a drawing costs by its work rather than
+// by a clock: the curve points computed, and the pieces (knot spans, fit-spline pieces
+// and the parts either is split into) whose bounds were worked out. Nothing else reads
+// it. Per thread, as the render switches are, so that two threads drawing at once
+// count apart.
+struct SplineWork {
+    int64_t points;
+    int64_t pieces;
+};
+[[gnu::tls_model("initial-exec")]] extern thread_local constinit SplineWork spline_work;
+
 // How knot span `span` of a spline (from knots[degree + span - 1] to knots[degree + span],
 // carried by the points span - 1 to span - 1 + degree) is sampled between the parameters
 // from and to: in as many equal chords as keep every chord within half a pixel of the

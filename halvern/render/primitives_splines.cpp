@@ -74,12 +74,12 @@ double pixels_per_unit(const DXFDrawingRec& drawing) noexcept
 }
 
 // The chords of a parameter range of the given length over which the curve bends by at
-// most bend pixels per parameter unit squared: between chord ends h apart a curve
-// strays at most h^2 / 8 times its largest second derivative from its chord. 0 when
-// the bound is not a number.
-int32_t segments_for_bend(double length, double bend) noexcept
+// most bend pixels per parameter unit squared, none straying more than sagitta pixels
+// from the curve: between chord ends h apart a curve strays at most h^2 / 8 times its
+// largest second derivative from its chord. 0 when the bound is not a number.
+int32_t segments_for_bend(double length, double bend, double sagitta = kSagittaPixels) noexcept
 {
-    const double segments = length * std::sqrt(bend / (8.0 * kSagittaPixels));
+    const double segments = length * std::sqrt(bend / (8.0 * sagitta));
     if (std::isnan(segments))
         return 0;
     if (segments >= kMaxSegments)
@@ -231,6 +231,252 @@ void sample_range(const Rectangle2DRec* window, double from, double to, int32_t 
     double x = 0.0;
     double y = 0.0;
     sample(to, x, y);
+}
+
+// ---------------------------------------------------------------------------------------
+// Pieces split until their chords are known
+//
+// A bound of a span's bend through its lightest weight (or a zoom far into a long
+// span) can ask for many more chords than the curve needs where it is seen. Such a span
+// is taken as a rational Bezier piece and split in halves, each half's control points
+// telling how it lies: a half whose control points lie outside the window, or within a
+// quarter of a pixel of the chord between its ends, is one chord (the curve lies in the
+// hull of its control points when its weights are positive); a half whose own bend
+// bound asks for few chords gets them; any other half is split again. The work then
+// follows what the curve covers on the screen: halves outside the window or flat cost
+// one chord, and the bound of a half tightens as it shrinks, its weights nearing the
+// curve's own.
+
+// Pieces whose bound asks for more chords than this are split first; below it a bound
+// is seldom far from what the curve needs, and the span is drawn as its bound says.
+constexpr int32_t kSplitAbove = 128;
+// A piece is one chord when its control points lie within this many pixels of the
+// chord: half of kSagittaPixels, since the hull is close to the curve where the curve
+// is flat, and the pixels of a chord's ends and of its line add their own rounding.
+constexpr double kFlatPixels = kSagittaPixels / 2.0;
+// The halvings of one piece at most, down to 2^-40 of its parameter range, and the
+// splits of one piece at most: with every part that cannot be split further drawn in at
+// most kSplitAbove chords, no piece costs more than about kMaxSegments.
+constexpr int32_t kMaxSplitLevels = 40;
+constexpr int32_t kMaxSplits = kMaxSegments / kSplitAbove;
+
+// A point of a rational Bezier piece in placed homogeneous coordinates (w x, w y, w);
+// the points of a polynomial piece all have w 1.
+struct Homogeneous {
+    double x;
+    double y;
+    double w;
+};
+
+// A cleared AllocVec block of count points (NULL as for allocate_doubles).
+using PieceBlock = osmark::BlockOwner<Homogeneous[]>;
+PieceBlock allocate_pieces(int64_t count) noexcept
+{
+    if (count <= 0 || count > static_cast<int64_t>(UINT32_MAX / sizeof(Homogeneous)))
+        return nullptr;
+    return PieceBlock(static_cast<Homogeneous*>(
+        CAllocVec(static_cast<uint32_t>(count), static_cast<uint32_t>(sizeof(Homogeneous)))));
+}
+
+Homogeneous mix(const Homogeneous& a, const Homogeneous& b, double t) noexcept
+{
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.w + (b.w - a.w) * t};
+}
+
+// Whether the hull of a Bezier piece of degree + 1 points (positive weights) lies wholly
+// outside the window, and so the piece's curve; false when a point is not finite.
+bool piece_is_outside(const Homogeneous* piece, int32_t degree,
+                      const Rectangle2DRec& window) noexcept
+{
+    Rectangle2DRec box{{HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL}};
+    for (int32_t k = 0; k <= degree; ++k) {
+        const double x = piece[k].x / piece[k].w;
+        const double y = piece[k].y / piece[k].w;
+        if (!all_finite(x, y))
+            return false;
+        box.min.x = std::min(box.min.x, x);
+        box.min.y = std::min(box.min.y, y);
+        box.max.x = std::max(box.max.x, x);
+        box.max.y = std::max(box.max.y, y);
+    }
+    return box.max.x < window.min.x || box.min.x > window.max.x || box.max.y < window.min.y ||
+           box.min.y > window.max.y;
+}
+
+// The chords of a Bezier piece of degree + 1 points over its parameters 0 to 1: 1 when
+// its hull lies outside the window or within kFlatPixels of the chord between its ends,
+// otherwise as many as keep each within kFlatPixels of the curve by its bend bound (at
+// most kMaxSegments); 0 when its weights are not positive and finite.
+int32_t piece_chords(const Homogeneous* piece, int32_t degree, const Rectangle2DRec* window,
+                     double pixels) noexcept
+{
+    const double first_x = piece[0].x / piece[0].w;
+    const double first_y = piece[0].y / piece[0].w;
+    const double last_x = piece[degree].x / piece[degree].w;
+    const double last_y = piece[degree].y / piece[degree].w;
+    const double chord_x = last_x - first_x;
+    const double chord_y = last_y - first_y;
+    const double chord = chord_x * chord_x + chord_y * chord_y;
+    double reach = 0.0; // the farthest point from the first, squared
+    double stray = 0.0; // the farthest point from the chord, squared
+    double lightest = HUGE_VAL;
+    for (int32_t k = 0; k <= degree; ++k) {
+        const double w = piece[k].w;
+        if (!(w > 0.0) || !std::isfinite(w))
+            return 0;
+        lightest = std::min(lightest, w);
+        const double x = piece[k].x / w;
+        const double y = piece[k].y / w;
+        const double dx = x - first_x;
+        const double dy = y - first_y;
+        reach = std::max(reach, dx * dx + dy * dy);
+        // The distance from the chord as a segment: past its ends, from the nearer end.
+        const double along =
+            chord > 0.0 ? std::clamp((dx * chord_x + dy * chord_y) / chord, 0.0, 1.0) : 0.0;
+        const double ax = dx - along * chord_x;
+        const double ay = dy - along * chord_y;
+        stray = std::max(stray, ax * ax + ay * ay);
+    }
+    if (!std::isfinite(reach) || !std::isfinite(stray))
+        return 0;
+    if (window != nullptr && piece_is_outside(piece, degree, *window))
+        return 1;
+    const double flat = kFlatPixels / pixels;
+    if (stray <= flat * flat)
+        return 1;
+    // The bounds of span_bounds, for a piece whose knot intervals are all 1.
+    double speed = 0.0, speed_w = 0.0, bend = 0.0, bend_w = 0.0;
+    const auto relative = [&](int32_t k) {
+        const double w = piece[k].w;
+        return Homogeneous{piece[k].x - w * first_x, piece[k].y - w * first_y, w};
+    };
+    Homogeneous previous = relative(0);
+    Homogeneous previous_slope{};
+    for (int32_t k = 1; k <= degree; ++k) {
+        const Homogeneous next = relative(k);
+        const Homogeneous slope{next.x - previous.x, next.y - previous.y, next.w - previous.w};
+        speed = std::max(speed, slope.x * slope.x + slope.y * slope.y);
+        speed_w = std::max(speed_w, std::fabs(slope.w));
+        if (k > 1) {
+            const double bx = slope.x - previous_slope.x;
+            const double by = slope.y - previous_slope.y;
+            bend = std::max(bend, bx * bx + by * by);
+            bend_w = std::max(bend_w, std::fabs(slope.w - previous_slope.w));
+        }
+        previous = next;
+        previous_slope = slope;
+    }
+    const double p = degree;
+    const double distance = std::sqrt(reach);
+    const double speed_of_w = p * speed_w;
+    const double curve_speed = (p * std::sqrt(speed) + speed_of_w * distance) / lightest;
+    const double curve_bend = (p * (p - 1.0) * std::sqrt(bend) + 2.0 * speed_of_w * curve_speed +
+                               p * (p - 1.0) * bend_w * distance) /
+                              lightest;
+    return segments_for_bend(1.0, curve_bend * pixels, kFlatPixels);
+}
+
+// Splits a Bezier piece at its middle parameter by de Casteljau's rule: the first half
+// goes to first, the piece becomes its second half.
+void split_piece(Homogeneous* piece, int32_t degree, Homogeneous* first) noexcept
+{
+    first[0] = piece[0];
+    for (int32_t r = 1; r <= degree; ++r) {
+        for (int32_t i = 0; i + r <= degree; ++i)
+            piece[i] = mix(piece[i], piece[i + 1], 0.5);
+        first[r] = piece[0];
+    }
+}
+
+// Draws Bezier pieces of one degree, splitting them as the section says. Its slots
+// hold kMaxSplitLevels + 1 pieces of degree + 1 points; the piece to draw goes into the
+// first (piece()).
+class PieceSplitter {
+public:
+    PieceSplitter(int32_t degree, Homogeneous* slots, const Rectangle2DRec* window,
+                  double pixels) noexcept
+        : m_degree(degree), m_slots(slots), m_window(window), m_pixels(pixels)
+    {
+    }
+
+    Homogeneous* piece() noexcept { return m_slots; }
+
+    // Draws the piece, which runs over the curve's parameters from a to b: emit(u) adds
+    // the curve's point at u to the figure, which already ends at the point of a.
+    template <typename Emit>
+    void draw(double a, double b, Emit&& emit) noexcept
+    {
+        m_splits_left = kMaxSplits;
+        refine(0, 0, a, b, emit);
+    }
+
+private:
+    Homogeneous* slot(int32_t index) noexcept { return m_slots + int64_t{index} * (m_degree + 1); }
+
+    template <typename Emit>
+    void refine(int32_t index, int32_t level, double a, double b, Emit& emit) noexcept
+    {
+        for (;;) {
+            ++spline_work.pieces;
+            Homogeneous* piece = slot(index);
+            const int32_t chords = piece_chords(piece, m_degree, m_window, m_pixels);
+            const double middle = a + (b - a) * 0.5;
+            const bool can_split =
+                level < kMaxSplitLevels && m_splits_left > 0 && a < middle && middle < b;
+            if (chords == 0 || chords <= kSplitAbove || !can_split) {
+                const int32_t count = chords == 0 ? kSplitAbove : std::min(chords, kSplitAbove);
+                for (int32_t k = 1; k < count; ++k)
+                    emit(a + (b - a) * k / count);
+                emit(b);
+                return;
+            }
+            --m_splits_left;
+            split_piece(piece, m_degree, slot(index + 1));
+            refine(index + 1, level + 1, a, middle, emit);
+            // The second half stays in this slot, one level down.
+            a = middle;
+            ++level;
+        }
+    }
+
+    int32_t m_degree;
+    Homogeneous* m_slots;
+    const Rectangle2DRec* m_window;
+    double m_pixels;
+    int32_t m_splits_left = 0;
+};
+
+// The rational Bezier piece of a spline over [from, to] within its knot span
+// [knots[last], knots[last + 1]] (which the points last - degree to last carry),
+// placed: point k is the blossom of from (degree - k times) and to (k times), which
+// de Boor's rule gives when it takes those parameters in turn. With knots in order
+// every step mixes two points between 0 and 1, so positive weights stay positive.
+// placed and work hold degree + 1 points each.
+void span_piece(const Placement& placement, const Point3DRec* points, int32_t degree,
+                const double* knots, const double* weights, int64_t last, double from, double to,
+                Homogeneous* piece, Homogeneous* placed, Homogeneous* work) noexcept
+{
+    const int64_t first = last - degree;
+    for (int32_t m = 0; m <= degree; ++m) {
+        const Point3DRec& point = points[first + m];
+        const double w = weights != nullptr ? weights[first + m] : 1.0;
+        double x = 0.0;
+        double y = 0.0;
+        placement.place(point.x, point.y, x, y);
+        placed[m] = Homogeneous{w * x, w * y, w};
+    }
+    for (int32_t k = 0; k <= degree; ++k) {
+        std::copy(placed, placed + degree + 1, work);
+        for (int32_t r = 1; r <= degree; ++r) {
+            const double t = r <= degree - k ? from : to;
+            for (int32_t m = degree; m >= r; --m) {
+                const int64_t i = first + m;
+                const double alpha = (t - knots[i]) / (knots[i + degree + 1 - r] - knots[i]);
+                work[m] = mix(work[m - 1], work[m], alpha);
+            }
+        }
+        piece[k] = work[degree];
+    }
 }
 
 // Joins successive points with segments, the first with the caller's move flag.
@@ -470,6 +716,8 @@ double spline_value(const double* values, const double* c, int32_t i, double t) 
 
 namespace halvern::primitives {
 
+[[gnu::tls_model("initial-exec")]] constinit thread_local SplineWork spline_work{};
+
 SpanSampling span_sampling(const DXFDrawingRec& drawing, double stretch, const Point3DRec* points,
                            int32_t numPoints, int32_t degree, const double* knots,
                            const double* weights, bool regular, int32_t span, double from,
@@ -532,6 +780,7 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
             y = last_y;
             return true;
         }
+        ++spline_work.points;
         const bool usable = local ? local_nurbs_point(placement, u, points, numPoints, degree,
                                                       knots, weights, sorted, basis, x, y)
                                   : nurbs_point(placement, u, points, numPoints, degree, knots,
@@ -546,6 +795,15 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
         return true;
     };
     const Rectangle2DRec* window = RenderClipLines == 1 ? &drawing->dxf_DrwgViewSize : nullptr;
+    // Room to split spans in, made when a span first needs it: the splitter's pieces and
+    // two more for span_piece. Without it a span is sampled as its bound says.
+    const int64_t piece_points = int64_t{degree} + 1;
+    PieceBlock split_room;
+    const auto splitter_room = [&] {
+        if (split_room == nullptr)
+            split_room = allocate_pieces((kMaxSplitLevels + 3) * piece_points);
+        return split_room.get();
+    };
     // The curve is defined over the knots from knots[degree] to knots[numPoints]: the
     // knots outside carry fewer than degree + 1 basis functions, which no longer add up
     // to one. A clamped spline's domain is all of its knots; an unclamped one (a
@@ -561,6 +819,7 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
             break;
         const double from = std::max(span_start, first);
         const double to = std::min(span_end, last);
+        ++spline_work.pieces;
         const SpanSampling span =
             span_sampling(*drawing, placement.stretch(), points, numPoints, degree, knots, weights,
                           local && sorted, i, from, to);
@@ -570,7 +829,19 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
         if (window != nullptr && span.speed > 0.0 && segments > 1 &&
             hull_is_outside(*window, placement, points + (i - 1), degree + 1))
             segments = 1;
-        sample_range(window, from, to, segments, span.speed, sample);
+        Homogeneous* room = segments > kSplitAbove && span.speed > 0.0 ? splitter_room() : nullptr;
+        if (room == nullptr) {
+            sample_range(window, from, to, segments, span.speed, sample);
+            continue;
+        }
+        PieceSplitter splitter(degree, room, window, pixels_per_unit(*drawing));
+        span_piece(placement, points, degree, knots, weights, int64_t{degree} + i - 1, from, to,
+                   splitter.piece(), room + (kMaxSplitLevels + 1) * piece_points,
+                   room + (kMaxSplitLevels + 2) * piece_points);
+        double x = 0.0;
+        double y = 0.0;
+        sample(from, x, y);
+        splitter.draw(from, to, [&](double u) { sample(u, x, y); });
     }
     // The full basis leaves its values behind; the next spline expects zeros.
     if (!local)
@@ -641,10 +912,12 @@ void DrawFitSpline(DXFDrawingRec* drawing, double originX, double originY, doubl
         const double speed = std::hypot(spline_slope(xs, cx, i), spline_slope(ys, cy, i)) +
                              2.0 * std::hypot(cx[i], cy[i]) +
                              std::hypot(cx[i + 1] - cx[i], cy[i + 1] - cy[i]);
+        ++spline_work.pieces;
         int32_t segments = segments_for_bend(1.0, bend * pixels);
         if (segments == 0)
             segments = segments_between(points[i], points[i + 1], drawing->dxf_YScale);
         const auto sample = [&](double t, double& x, double& y) {
+            ++spline_work.points;
             x = spline_value(xs, cx, i, t);
             y = spline_value(ys, cy, i, t);
             curve.add(x, y);

@@ -16,6 +16,7 @@
 
 #include "test_support/drawing_fixture.h"
 #include "halvern/halvern.h"
+#include "render/primitives_internal.h"
 #include "render_test_support.h"
 #include "test_support/temp_folder.h"
 
@@ -816,27 +817,31 @@ using Point2 = std::pair<double, double>;
 
 // The point at u of a B-spline by de Boor's algorithm, on homogeneous points so that
 // weights count; the last span holds the domain's end.
-Point2 de_boor(const BulgeCase& c, double u)
+Point2 de_boor(int p, const std::vector<Point2>& points, const std::vector<double>& weights,
+               const std::vector<double>& knots, double u)
 {
-    const int p = c.degree;
-    const int n = static_cast<int>(c.points.size());
+    const int n = static_cast<int>(points.size());
     int k = p;
-    while (k + 1 < n && u >= c.knots[k + 1])
+    while (k + 1 < n && u >= knots[k + 1])
         ++k;
     std::vector<std::array<double, 3>> d(p + 1);
     for (int j = 0; j <= p; ++j) {
-        const double w = c.weights.empty() ? 1.0 : c.weights[k - p + j];
-        d[j] = {w * c.points[k - p + j].first, w * c.points[k - p + j].second, w};
+        const double w = weights.empty() ? 1.0 : weights[k - p + j];
+        d[j] = {w * points[k - p + j].first, w * points[k - p + j].second, w};
     }
     for (int r = 1; r <= p; ++r) {
         for (int j = p; j >= r; --j) {
-            const double a =
-                (u - c.knots[j + k - p]) / (c.knots[j + 1 + k - r] - c.knots[j + k - p]);
+            const double a = (u - knots[j + k - p]) / (knots[j + 1 + k - r] - knots[j + k - p]);
             for (int e = 0; e < 3; ++e)
                 d[j][e] = (1.0 - a) * d[j - 1][e] + a * d[j][e];
         }
     }
     return {d[p][0] / d[p][2], d[p][1] / d[p][2]};
+}
+
+Point2 de_boor(const BulgeCase& c, double u)
+{
+    return de_boor(c.degree, c.points, c.weights, c.knots, u);
 }
 
 // The natural cubic spline through the values at 0, 1, ..., n - 1: second derivatives m
@@ -1057,6 +1062,152 @@ TEST(SplineBulges, EverySplineIsDrawnWithinAPixelOfItsCurveAtEveryScale)
                             }
                 }
             }
+        }
+    }
+}
+
+// ---- Weights far apart -----------------------------------------------------------------------
+
+// render_spline_heavy_weights.dxf: a rational cubic of 100 control points in a zigzag,
+// weighing 1 and 1e12 in turn (6 KB). Every span is carried by two heavy points, so the
+// curve runs straight from one heavy point to the next, after a first stretch from its
+// light first point, where it is clamped, to the first heavy one.
+// render_spline_light_weight.dxf: degree 30, 40 control points, the twenty-first
+// weighing 1e-9 (2.6 KB), a smooth wave that all but ignores that point.
+// Bounding each span's bend through its lightest weight gave every span 65,536 chords:
+// 6.4 million and 655,360 segments for one view or one 64 by 64 thumbnail.
+struct WeightCase {
+    const char* file;
+    int degree;
+    int points;
+};
+
+const WeightCase kWeightCases[] = {
+    {"render_spline_heavy_weights.dxf", 3, 100},
+    {"render_spline_light_weight.dxf", 30, 40},
+};
+
+// The spline's curve in a view: its points by de Boor's algorithm at 2,000 parameters a
+// knot span, with points put in between any two further apart than a tenth of a pixel.
+// The curve runs straight where no step catches it (from the heavy zigzag's first point
+// to its first heavy one, it is the point between them that the weights 1 and 3e12 u
+// give). Only what lies near the view is kept.
+struct WeightedSpline {
+    int degree;
+    std::vector<Point2> points;
+    std::vector<double> weights;
+    std::vector<double> knots;
+
+    explicit WeightedSpline(const SplineRec& spline)
+        : degree(spline.sp_Degree),
+          weights(spline.sp_Weights, spline.sp_Weights + spline.sp_NumPoints),
+          knots(spline.sp_Knots, spline.sp_Knots + spline.sp_NumKnots)
+    {
+        for (int i = 0; i < spline.sp_NumPoints; ++i)
+            points.emplace_back(spline.sp_Points[i].x, spline.sp_Points[i].y);
+    }
+    Point2 at(double u) const { return de_boor(degree, points, weights, knots, u); }
+};
+
+std::vector<Point2> weighted_curve(const WeightedSpline& spline, const SplineView& view)
+{
+    const int p = spline.degree;
+    const int n = static_cast<int>(spline.points.size());
+    const std::vector<double>& knots = spline.knots;
+    const int steps = 2000 * (n - p);
+    const double first = knots[p];
+    const double last = knots[n];
+    const double spacing = 0.1 / view.scale;
+    const auto near_view = [&](const Point2& a, const Point2& b) {
+        const double margin = 4.0 / view.scale;
+        const double x1 = view.x0 + view.width / view.scale;
+        const double y1 = view.y0 + view.height / view.scale;
+        return std::max(a.first, b.first) >= view.x0 - margin &&
+               std::min(a.first, b.first) <= x1 + margin &&
+               std::max(a.second, b.second) >= view.y0 - margin &&
+               std::min(a.second, b.second) <= y1 + margin;
+    };
+    std::vector<Point2> curve;
+    Point2 previous = spline.at(first);
+    for (int s = 1; s <= steps; ++s) {
+        // The end of the domain from just inside, where the last span holds it.
+        const double u = std::min(first + (last - first) * s / steps, last - 1e-12);
+        const Point2 next = spline.at(u);
+        if (near_view(previous, next)) {
+            const double gap =
+                std::hypot(next.first - previous.first, next.second - previous.second);
+            const int parts = std::max(1, static_cast<int>(std::ceil(gap / spacing)));
+            for (int k = 0; k < parts; ++k)
+                curve.emplace_back(previous.first + (next.first - previous.first) * k / parts,
+                                   previous.second + (next.second - previous.second) * k / parts);
+        }
+        previous = next;
+    }
+    curve.push_back(previous);
+    return curve;
+}
+
+// Each spline is drawn in a view, a thumbnail and a zoom on its middle in at most 60,000
+// segments (counted as the curve points computed), and its ink lies within a pixel and
+// a half of its curve: the parts it is split into are chords within a quarter of a
+// pixel of the curve, and their ends and lines round to pixels.
+TEST(SplineWeights, WeightsFarApartCostWhatTheCurveCoversOnTheScreen)
+{
+    for (const WeightCase& c : kWeightCases) {
+        SCOPED_TRACE(c.file);
+        Drawing drawing;
+        ASSERT_EQ(ReadDXFNoWarnings(fixture(c.file).c_str(), drawing.get()), 0);
+        ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 1);
+        const SplineRec& item = drawing->dxf_ItemBuffer.ib_Items[0]->it_Spline;
+        ASSERT_EQ(item.sp_Flags & DXFSplineFitPoints, 0u);
+        ASSERT_EQ(item.sp_Degree, c.degree);
+        ASSERT_EQ(item.sp_NumPoints, c.points);
+        ASSERT_EQ(item.sp_NumKnots, c.points + c.degree + 1);
+        ASSERT_EQ(item.sp_NumWeights, c.points);
+        const WeightedSpline spline(item);
+        CalcDXFDrawingSize(drawing.get());
+        const Rectangle2DRec extents = drawing->dxf_DrwgSize;
+        const double centre_x = (extents.min.x + extents.max.x) / 2.0;
+        const double centre_y = (extents.min.y + extents.max.y) / 2.0;
+        // The views fit the extents, padded by a tenth.
+        const auto fitted = [&](const char* name, int width, int height, bool thumbnail) {
+            const double scale = std::min(width / (extents.max.x - extents.min.x),
+                                          height / (extents.max.y - extents.min.y)) /
+                                 1.1;
+            return SplineView{name,
+                              centre_x - width / 2.0 / scale,
+                              centre_y - height / 2.0 / scale,
+                              scale,
+                              width,
+                              height,
+                              thumbnail};
+        };
+        const SplineView full = fitted("full view", 800, 300, false);
+        const Point2 middle = spline.at((spline.knots[c.degree] + spline.knots[c.points]) / 2.0);
+        const double zoom = 20.0 * full.scale;
+        const SplineView views[] = {
+            full,
+            fitted("thumbnail", 64, 64, true),
+            {"zoomed on the middle", middle.first - 150.0 / zoom, middle.second - 150.0 / zoom,
+             zoom, 300, 300, false},
+        };
+        for (const SplineView& view : views) {
+            SCOPED_TRACE(view.name);
+            gdi_test::MemorySurface surface(view.width, view.height);
+            const uint32_t background = view.thumbnail ? gdi_test::kWhitePixel : kBlack;
+            surface.fill(background);
+            drawing->dxf_Flags = view.thumbnail ? DXFDrawMonochrome : 0;
+            drawing->dxf_DrwgSize = Rectangle2DRec{
+                {view.x0, view.y0},
+                {view.x0 + view.width / view.scale, view.y0 + view.height / view.scale}};
+            RectangleRec port{0, 0, view.width, view.height};
+            const int64_t points_before = halvern::primitives::spline_work.points;
+            ShowDXFDrawing(surface.dc(), drawing.get(), &port);
+            EXPECT_LE(halvern::primitives::spline_work.points - points_before, 60000);
+            const Stray stray = stray_of(surface, background, view, weighted_curve(spline, view));
+            ASSERT_TRUE(stray.any_ink);
+            EXPECT_LE(stray.ink_from_curve, 1.5);
+            EXPECT_LE(stray.curve_from_ink, 1.5);
         }
     }
 }
