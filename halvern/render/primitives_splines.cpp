@@ -1,6 +1,7 @@
 // Spline primitives: rational B-splines sampled per knot span, and natural cubic
 // splines through fit points, both drawn as segments.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -245,7 +246,7 @@ void sample_range(const Rectangle2DRec* window, double from, double to, int32_t 
 // bound asks for few chords gets them; any other half is split again. The work then
 // follows what the curve covers on the screen: halves outside the window or flat cost
 // one chord, and the bound of a half tightens as it shrinks, its weights nearing the
-// curve's own.
+// curve's own. Fit-spline pieces, cubics, are split alike.
 
 // Pieces whose bound asks for more chords than this are split first; below it a bound
 // is seldom far from what the curve needs, and the span is drawn as its bound says.
@@ -712,6 +713,22 @@ double spline_value(const double* values, const double* c, int32_t i, double t) 
     return values[i] + t * (b + t * (c[i] + t * d));
 }
 
+// Piece i of the natural splines of the placed x and y values, with coefficients cx and
+// cy, as a cubic Bezier piece: a + b t + c t^2 + d t^3 has the control points a,
+// a + b / 3, a + (2 b + c) / 3 and a + b + c + d.
+void cubic_piece(const double* xs, const double* cx, const double* ys, const double* cy, int32_t i,
+                 Homogeneous* piece) noexcept
+{
+    const double bx = spline_slope(xs, cx, i);
+    const double by = spline_slope(ys, cy, i);
+    const double dx = (cx[i + 1] - cx[i]) / 3.0;
+    const double dy = (cy[i + 1] - cy[i]) / 3.0;
+    piece[0] = {xs[i], ys[i], 1.0};
+    piece[1] = {xs[i] + bx / 3.0, ys[i] + by / 3.0, 1.0};
+    piece[2] = {xs[i] + (2.0 * bx + cx[i]) / 3.0, ys[i] + (2.0 * by + cy[i]) / 3.0, 1.0};
+    piece[3] = {xs[i] + bx + cx[i] + dx, ys[i] + by + cy[i] + dy, 1.0};
+}
+
 } // namespace
 
 namespace halvern::primitives {
@@ -903,6 +920,9 @@ void DrawFitSpline(DXFDrawingRec* drawing, double originX, double originY, doubl
     ClippedPolyline curve(drawing, move);
     const double pixels = pixels_per_unit(*drawing);
     const Rectangle2DRec* window = RenderClipLines == 1 ? &drawing->dxf_DrwgViewSize : nullptr;
+    // The pieces are cubics: each in Bezier form in the splitter's first slot.
+    std::array<Homogeneous, (kMaxSplitLevels + 1) * 4> slots;
+    PieceSplitter splitter(3, slots.data(), window, pixels);
     for (int32_t i = 0; i + 1 < numPoints; ++i) {
         // The second derivative of a piece runs straight from 2 c[i] to 2 c[i + 1], so
         // its largest length is at one end; its first derivative b + 2 c t + 3 d t^2
@@ -923,7 +943,22 @@ void DrawFitSpline(DXFDrawingRec* drawing, double originX, double originY, doubl
             curve.add(x, y);
             return all_finite(x, y);
         };
+        Homogeneous* piece = splitter.piece();
+        cubic_piece(xs, cx, ys, cy, i, piece);
+        // A piece whose hull lies outside the window is one chord outside it too.
+        if (window != nullptr && segments > 1 && piece_is_outside(piece, 3, *window))
+            segments = 1;
         // The piece's end is the next piece's start, drawn there.
+        if (segments > kSplitAbove) {
+            double x = 0.0;
+            double y = 0.0;
+            sample(0.0, x, y);
+            splitter.draw(0.0, 1.0, [&](double t) {
+                if (t < 1.0)
+                    sample(t, x, y);
+            });
+            continue;
+        }
         sample_range(
             window, 0.0, 1.0, segments, std::isfinite(speed) ? speed : 0.0,
             [&](double t, double& x, double& y) { return t < 1.0 ? sample(t, x, y) : false; });

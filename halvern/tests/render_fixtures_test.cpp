@@ -1212,6 +1212,84 @@ TEST(SplineWeights, WeightsFarApartCostWhatTheCurveCoversOnTheScreen)
     }
 }
 
+// ---- Fit points zoomed far -------------------------------------------------------------------
+
+// A SPLINE through 2,000 fit points, as a program writes one that keeps no control
+// points (no knots, no control points, the fit points and their tolerance): a scribble
+// from x 0 to x 100 and back, a twentieth of a unit higher each time, so that every
+// piece crosses the middle of the drawing.
+std::string scribble_dxf(int fit_points)
+{
+    std::string text = "  0\nSECTION\n  2\nENTITIES\n  0\nSPLINE\n  5\n2A\n100\nAcDbEntity\n"
+                       "  8\n0\n100\nAcDbSpline\n210\n0.0\n220\n0.0\n230\n1.0\n 70\n8\n"
+                       " 71\n3\n 72\n0\n 73\n0\n 74\n" +
+                       std::to_string(fit_points) + "\n 42\n0.0000000001\n 43\n0.0000000001\n" +
+                       " 44\n0.0000000001\n";
+    for (int i = 0; i < fit_points; ++i) {
+        text += " 11\n" + std::string(i % 2 == 0 ? "0.0" : "100.0") + "\n 21\n" +
+                std::to_string(i * 0.05) + "\n 31\n0.0\n";
+    }
+    return text + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+// Zoomed 1e9 times into the middle, the spline costs at most ten times what its full
+// view costs (work counted as the curve points computed and the pieces whose bounds
+// were worked out), between two pieces as on one. Every piece whose speed bound reached
+// the window was walked there in runs of chords: 3 to 4 seconds at 50,000 fit points,
+// where the full view took 20 ms.
+TEST(SplineFitPoints, AZoomFarIntoTheMiddleCostsNoMoreThanTenFullViews)
+{
+    const std::string text = scribble_dxf(2000);
+    Drawing drawing;
+    ASSERT_EQ(
+        ReadADXFFileMem(text.data(), static_cast<uint32_t>(text.size()), nullptr, drawing.get(), 1),
+        0);
+    ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 1);
+    const SplineRec& spline = drawing->dxf_ItemBuffer.ib_Items[0]->it_Spline;
+    ASSERT_NE(spline.sp_Flags & DXFSplineFitPoints, 0u);
+    ASSERT_EQ(spline.sp_NumPoints, 2000);
+    gdi_test::MemorySurface surface(800, 800);
+    RectangleRec port{0, 0, 800, 800};
+    struct Shot {
+        int64_t work;
+        bool inked;
+    };
+    const auto show = [&](const Rectangle2DRec& window) {
+        surface.fill(kBlack);
+        drawing->dxf_DrwgSize = window;
+        const halvern::primitives::SplineWork before = halvern::primitives::spline_work;
+        ShowDXFDrawing(surface.dc(), drawing.get(), &port);
+        const halvern::primitives::SplineWork& after = halvern::primitives::spline_work;
+        bool inked = false;
+        for (int y = 0; y < surface.height() && !inked; ++y)
+            for (int x = 0; x < surface.width() && !inked; ++x)
+                inked = surface.at(x, y) != kBlack;
+        return Shot{(after.points - before.points) + (after.pieces - before.pieces), inked};
+    };
+    const Shot full = show(Rectangle2DRec{{-10.0, -5.0}, {110.0, 105.0}});
+    ASSERT_TRUE(full.inked);
+    // Piece 1000 runs up from y 50 to 50.05 as it crosses x 50 (the y values of the fit
+    // points rise evenly, so the spline's y does too), through (50, 50.025).
+    struct Row {
+        const char* why;
+        double x;
+        double y;
+        bool inked;
+    };
+    const Row rows[] = {
+        {"between two pieces", 50.0, 50.0, false},
+        {"on a piece", 50.0, 50.025, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const double half = 60.0 / 1e9;
+        const Shot deep =
+            show(Rectangle2DRec{{row.x - half, row.y - half}, {row.x + half, row.y + half}});
+        EXPECT_EQ(deep.inked, row.inked);
+        EXPECT_LE(deep.work, 10 * full.work);
+    }
+}
+
 // ---- Negative radius -----------------------------------------------------------------------
 
 // A CIRCLE of radius -10 about (30, 30), one of radius 10 about (30, 70), and an ARC of
