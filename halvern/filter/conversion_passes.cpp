@@ -423,12 +423,14 @@ int64_t triple_chords(const Point3DRec& a, const Point3DRec& b, const Point3DRec
 }
 
 // The span holding the parameter: the last knot interval that begins at or before it
-// (the last interval for the last knot), found by bisection.
-int32_t find_span(const double* knots, int32_t count, double parameter) noexcept
+// (the last interval for the last knot, which it equals within the knots' tolerance),
+// found by bisection.
+int32_t find_span(const double* knots, int32_t count, double knot_epsilon,
+                  double parameter) noexcept
 {
     int32_t low = 0;
     int32_t high = count - 1;
-    if (is_equal(parameter, knots[high])) {
+    if (std::fabs(parameter - knots[high]) < knot_epsilon) {
         while (high > 0 && !(knots[high - 1] < knots[high]))
             --high;
         return std::max(high - 1, 0);
@@ -469,7 +471,9 @@ bool sample_spline(DXFFilterContext& context, const ItemRec* item, double tolera
     const double end = std::min(spline.sp_EndParam, u[spline.sp_NumPoints]);
     VertexListRec& list = context.vertices;
     bool first = true;
-    for (int32_t span = find_span(u, knots, start); span + 1 < knots && u[span] < end; ++span) {
+    const double knot_epsilon = knot_tolerance(u, int64_t{spline.sp_NumPoints} + degree + 1);
+    for (int32_t span = find_span(u, knots, knot_epsilon, start); span + 1 < knots && u[span] < end;
+         ++span) {
         const double from = std::max(u[span], start);
         const double to = std::min(u[span + 1], end);
         if (!(to - from > 0.0))

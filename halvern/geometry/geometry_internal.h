@@ -25,7 +25,8 @@ inline constexpr double kRadiansPerDegree = 0.0174532925199433;
 
 // Coordinates, lengths and angles.
 inline constexpr double kTolerance = 1e-6;
-// Spline knots.
+// Spline knots compare within this share of their knot vector's mean interval (see
+// knot_tolerance).
 inline constexpr double kKnotTolerance = 1e-4;
 // The DXF arbitrary-axis rule: an extrusion this close to the world z axis takes the
 // world y axis as its helper axis.
@@ -40,6 +41,21 @@ inline constexpr bool is_equal(double a, double b) noexcept
 {
     return is_zero(a - b);
 }
+
+// ---------------------------------------------------------------------------------------
+// Spline knots
+
+// The tolerance within which a parameter and a knot of the knot vector
+// knots[0..count-1] are equal: kKnotTolerance times the vector's mean interval (its
+// largest knot less its smallest, over count - 1). Knot values are only a
+// parameterisation: a spline whose knots are all scaled by one factor is the same curve,
+// and is drawn, evaluated and cut the same however short its spans. The mean interval
+// rather than the whole range, so that no span of a long uniform vector (a spline-fit
+// polyline's frame of 10,000 points has knots 0 to 9,998) is ever shorter than the
+// tolerance: the basis would take its parameters for the next span's. A vector without
+// a positive finite range (one value repeated, a value that is not finite) compares
+// within kKnotTolerance.
+double knot_tolerance(const double* knots, int64_t count) noexcept;
 
 // ---------------------------------------------------------------------------------------
 // Points and angles

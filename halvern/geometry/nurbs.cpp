@@ -1,6 +1,7 @@
 // Rational B-spline basis values, and the points of spline curves and surfaces.
 #include "geometry/geometry_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -48,6 +49,26 @@ bool has_enough_knots(int64_t knot_count, int64_t count, int64_t degree)
 
 }
 
+namespace halvern {
+
+double knot_tolerance(const double* knots, int64_t count) noexcept
+{
+    double lowest = HUGE_VAL;
+    double highest = -HUGE_VAL;
+    for (int64_t i = 0; i < count; ++i) {
+        if (!std::isfinite(knots[i]))
+            return kKnotTolerance;
+        lowest = std::min(lowest, knots[i]);
+        highest = std::max(highest, knots[i]);
+    }
+    const double range = highest - lowest;
+    if (!(range > 0.0) || !std::isfinite(range))
+        return kKnotTolerance;
+    return kKnotTolerance * (range / static_cast<double>(count - 1));
+}
+
+}
+
 extern "C" {
 
 HALVERN_API void Basis(uint32_t order, double t, uint32_t count, const double* knots,
@@ -61,11 +82,12 @@ HALVERN_API void Basis(uint32_t order, double t, uint32_t count, const double* k
     const size_t n = count;
     const double* x = knots;
     double* r = out;
+    const double tolerance = knot_tolerance(x, static_cast<int64_t>(c + n));
 
     // First order: 1 on the knot span that holds t; spans are shifted down by the knot
     // tolerance so that a parameter on an inner knot belongs to the span it starts.
     for (size_t i = 0; i + 1 < c + n; ++i) {
-        r[i] = t - x[i] > -kKnotTolerance && t - x[i + 1] <= -kKnotTolerance ? 1.0 : 0.0;
+        r[i] = t - x[i] > -tolerance && t - x[i + 1] <= -tolerance ? 1.0 : 0.0;
     }
     // Higher orders in place: r[i + 1] still holds the lower order while r[i] is made.
     for (size_t k = 2; k <= c; ++k) {
@@ -76,7 +98,7 @@ HALVERN_API void Basis(uint32_t order, double t, uint32_t count, const double* k
         }
     }
     // At the last knot no span holds t; the curve ends on its last point.
-    if (std::fabs(t - x[c + n - 1]) < kKnotTolerance) {
+    if (std::fabs(t - x[c + n - 1]) < tolerance) {
         r[n - 1] = 1.0;
     }
     if (weights == nullptr) {

@@ -534,6 +534,14 @@ double basis_term(double value, double numerator, double denominator) noexcept
     return value * numerator / denominator;
 }
 
+// The knots a spline's basis reads, whether they are finite and in order (are_sorted),
+// and the tolerance that Basis compares them within (knot_tolerance).
+struct KnotVector {
+    const double* values;
+    bool sorted;
+    double tolerance;
+};
+
 // Indices of the basis values that may be non-zero, first to last (none when first is
 // above last).
 struct BasisRange {
@@ -553,19 +561,20 @@ struct BasisRange {
 // With sorted knots (finite and non-decreasing, see are_sorted) and a finite u the
 // spans that hold u are found by bisection: u - x[i] > -tolerance holds for a run of
 // leading knots, and the one span that holds u is the one that starts at its last.
-BasisRange local_basis(int64_t order, double u, int64_t count, const double* knots,
-                       const double* weights, bool sorted, double* basis) noexcept
+BasisRange local_basis(int64_t order, double u, int64_t count, const KnotVector& knots,
+                       const double* weights, double* basis) noexcept
 {
-    const double* x = knots;
+    const double* x = knots.values;
+    const double tolerance = knots.tolerance;
     double* r = basis;
     int64_t lowest = -1;
     int64_t highest = -1;
-    if (sorted && std::isfinite(u)) {
+    if (knots.sorted && std::isfinite(u)) {
         int64_t low = 0;
         int64_t high = order + count;
         while (low < high) {
             const int64_t middle = low + (high - low) / 2;
-            if (u - x[middle] > -halvern::kKnotTolerance)
+            if (u - x[middle] > -tolerance)
                 low = middle + 1;
             else
                 high = middle;
@@ -576,7 +585,7 @@ BasisRange local_basis(int64_t order, double u, int64_t count, const double* kno
         }
     } else {
         for (int64_t i = 0; i + 1 < order + count; ++i) {
-            if (u - x[i] > -halvern::kKnotTolerance && u - x[i + 1] <= -halvern::kKnotTolerance) {
+            if (u - x[i] > -tolerance && u - x[i + 1] <= -tolerance) {
                 r[i] = 1.0;
                 if (lowest < 0)
                     lowest = i;
@@ -596,7 +605,7 @@ BasisRange local_basis(int64_t order, double u, int64_t count, const double* kno
         }
     }
     BasisRange range{highest >= 0 ? std::max<int64_t>(lowest - (order - 1), 0) : count, highest};
-    if (std::fabs(u - x[order + count - 1]) < halvern::kKnotTolerance) {
+    if (std::fabs(u - x[order + count - 1]) < tolerance) {
         r[count - 1] = 1.0;
         range.first = std::min(range.first, count - 1);
         range.last = std::max(range.last, count - 1);
@@ -638,11 +647,10 @@ bool all_weights_finite(const double* weights, int32_t count) noexcept
 // The spline's point at u by local_basis, placed; false when the point is not finite.
 // The values are summed in the order of the control points, as nurbs_point does.
 bool local_nurbs_point(const Placement& placement, double u, const Point3DRec* points,
-                       int32_t count, int32_t degree, const double* knots, const double* weights,
-                       bool sorted, double* basis, double& x, double& y) noexcept
+                       int32_t count, int32_t degree, const KnotVector& knots,
+                       const double* weights, double* basis, double& x, double& y) noexcept
 {
-    const BasisRange range =
-        local_basis(int64_t{degree} + 1, u, count, knots, weights, sorted, basis);
+    const BasisRange range = local_basis(int64_t{degree} + 1, u, count, knots, weights, basis);
     const int64_t last = std::min<int64_t>(range.last, count - 1);
     double sum_x = 0.0;
     double sum_y = 0.0;
@@ -784,7 +792,9 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
 {
     const Placement placement{originX, originY, scaleX, scaleY, exact_cos_sin(rotation)};
     const bool local = all_weights_finite(weights, numPoints);
-    const bool sorted = are_sorted(knots, int64_t{degree} + numPoints + 1);
+    const int64_t knot_count = int64_t{degree} + numPoints + 1;
+    const bool sorted = are_sorted(knots, knot_count);
+    const KnotVector knot_vector{knots, sorted, knot_tolerance(knots, knot_count)};
     ClippedPolyline curve(drawing, move);
     bool has_sample = false;
     double last_u = 0.0;
@@ -799,7 +809,7 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
         }
         ++spline_work.points;
         const bool usable = local ? local_nurbs_point(placement, u, points, numPoints, degree,
-                                                      knots, weights, sorted, basis, x, y)
+                                                      knot_vector, weights, basis, x, y)
                                   : nurbs_point(placement, u, points, numPoints, degree, knots,
                                                 weights, basis, x, y);
         if (!usable)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -716,6 +717,49 @@ TEST(FilterConversion, SplinesAreSampledOverTheirKnotDomainOnly)
               20.0);
     EXPECT_EQ(polylines[1]->it_Polyline.pl_Flags & 1u, 1u);
     EXPECT_NEAR(polylines[2]->it_Polyline.pl_Vertices[0].vx_Point.x, 10.0, 1e-9);
+}
+
+// Knot values are only a parameterisation: a clamped cubic whose knots are scaled by
+// 1e-9, 1e-5 or 2,000 (as a program writes chord lengths in drawing units) is cut into
+// the same vertices as with knots 0 to 2. Knots compared within 1e-4 absolute in the
+// basis (and the first span found within 1e-6 of the last knot) made every vertex of the
+// short ones the last point, or cut only the last span.
+TEST(FilterConversion, SplinesWithScaledKnotsAreCutAlongTheSameCurve)
+{
+    const std::vector<std::pair<double, double>> points{
+        {10, 100}, {30, 150}, {60, 100}, {90, 150}, {110, 100}};
+    const std::vector<double> knots{0, 0, 0, 0, 1, 2, 2, 2, 2};
+    const double scales[] = {1.0, 1e-9, 1e-5, 2000.0};
+    std::string entities;
+    int handle = 0x520;
+    for (const double scale : scales) {
+        std::vector<double> scaled = knots;
+        for (double& knot : scaled)
+            knot *= scale;
+        entities += acad_spline(filter_test::hex(handle++).c_str(), 8, 3, scaled, points);
+    }
+    Tags tags;
+    tags.add(DXFF_SplineFlags, 8);
+    FilteredAcad out(entities, tags);
+    ASSERT_EQ(out.result, 0);
+    ReadBack back(out.output);
+    const auto polylines = back.items_of(DXFItemPolyline);
+    ASSERT_EQ(polylines.size(), std::size(scales));
+    const PolylineRec& reference = polylines[0]->it_Polyline;
+    ASSERT_GT(reference.pl_NumVertices, 20);
+    const Curve curve(points, 3, knots);
+    for (size_t k = 0; k < std::size(scales); ++k) {
+        SCOPED_TRACE(scales[k]);
+        const PolylineRec& p = polylines[k]->it_Polyline;
+        ASSERT_EQ(p.pl_NumVertices, reference.pl_NumVertices);
+        for (int32_t i = 0; i < p.pl_NumVertices; ++i) {
+            const Point3DRec& v = p.pl_Vertices[i].vx_Point;
+            const Point3DRec& r = reference.pl_Vertices[i].vx_Point;
+            EXPECT_NEAR(v.x, r.x, 1e-6) << i;
+            EXPECT_NEAR(v.y, r.y, 1e-6) << i;
+            EXPECT_LT(curve.distance({v.x, v.y}), 1e-6) << i;
+        }
+    }
 }
 
 TEST(FilterConversion, ASplineWrittenAsPolylineGoesOnThroughThePolylinePass)

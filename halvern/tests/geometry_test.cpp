@@ -737,6 +737,65 @@ TEST(GeometryNurbs, BasisAgainstHandComputedValues)
     }
 }
 
+// Knot values are only a parameterisation: the basis of a knot vector scaled by any
+// factor, at the parameter scaled alike, is the basis of the vector itself, whether its
+// spans are ten-thousandths or thousands long (knots were compared within 1e-4
+// absolute: a Bezier from 0 to 1e-5 was its last point everywhere). A long uniform
+// vector keeps every span its own: a spline-fit polyline's frame of 20,001 points has
+// knots 0 to 20,000.
+TEST(GeometryNurbs, BasisIsTheSameForKnotsScaledByAnyFactor)
+{
+    struct Row {
+        const char* name;
+        uint32_t order;
+        std::vector<double> knots;
+        std::vector<double> weights;
+        double t;
+        std::vector<double> expected;
+    };
+    const std::vector<double> uniform_quadratic{0, 1, 2, 3, 4, 5, 6};
+    const Row rows[] = {
+        {"a cubic Bezier", 4, {0, 0, 0, 0, 1, 1, 1, 1}, {}, 0.5, {0.125, 0.375, 0.375, 0.125}},
+        {"a cubic Bezier at its end", 4, {0, 0, 0, 0, 1, 1, 1, 1}, {}, 1.0, {0, 0, 0, 1}},
+        {"two cubic spans on their inner knot",
+         4,
+         {0, 0, 0, 0, 0.5, 1, 1, 1, 1},
+         {},
+         0.5,
+         {0, 0.25, 0.5, 0.25, 0}},
+        {"uniform quadratic mid-span", 3, uniform_quadratic, {}, 2.5, {0.125, 0.75, 0.125, 0}},
+        {"rational quadratic", 3, {0, 0, 0, 1, 1, 1}, {1, 2, 1}, 0.5, {1.0 / 6, 2.0 / 3, 1.0 / 6}},
+    };
+    for (const Row& row : rows) {
+        for (const double scale : {1.0, 1e-4, 1e-5, 1e-9, 2000.0, 1e9}) {
+            SCOPED_TRACE(std::string(row.name) + " scaled by " + std::to_string(scale));
+            const auto count = static_cast<uint32_t>(row.expected.size());
+            std::vector<double> knots = row.knots;
+            for (double& knot : knots)
+                knot *= scale;
+            std::vector<double> out(row.order + count + 1, 0.0);
+            Basis(row.order, row.t * scale, count, knots.data(),
+                  row.weights.empty() ? nullptr : row.weights.data(), out.data());
+            for (uint32_t i = 0; i < count; ++i)
+                EXPECT_NEAR(out[i], row.expected[i], 1e-9) << "value " << i;
+        }
+    }
+
+    constexpr uint32_t kPoints = 20001;
+    std::vector<double> knots{0.0};
+    for (uint32_t k = 0; k < kPoints; ++k)
+        knots.push_back(k);
+    knots.push_back(kPoints - 1);
+    std::vector<double> out(kPoints + 3, 0.0);
+    for (const uint32_t span : {0u, 1u, 9999u, kPoints - 2}) {
+        SCOPED_TRACE(span);
+        Basis(2, span + 0.5, kPoints, knots.data(), nullptr, out.data());
+        EXPECT_DOUBLE_EQ(out[span], 0.5);
+        EXPECT_DOUBLE_EQ(out[span + 1], 0.5);
+        std::fill(out.begin(), out.end(), 0.0);
+    }
+}
+
 TEST(GeometryNurbs, BasisWritesNothingWithoutOrderOrPoints)
 {
     const double knots[] = {0, 0, 1, 1};

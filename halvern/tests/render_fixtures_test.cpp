@@ -1290,6 +1290,64 @@ TEST(SplineFitPoints, AZoomFarIntoTheMiddleCostsNoMoreThanTenFullViews)
     }
 }
 
+// ---- Knot scales -----------------------------------------------------------------------------
+
+// render_spline_knot_scales.dxf: one two-span cubic five times, 100 units apart, in the
+// colours 1 to 5, its knots 0 0 0 0 s/2 s s s s with s 1, 1e-4, 1e-5, 1e-9 and 2,000 (as
+// a program that takes knots from chord lengths in drawing units writes them). Knot
+// values are only a parameterisation: each is the same curve, drawn, picked and
+// evaluated alike. Knots compared within 1e-4 absolute drew the spans shorter than that
+// as the last point alone.
+TEST(SplineKnotScales, ScaledKnotsGiveTheSameCurve)
+{
+    Shown shown(fixture("render_spline_knot_scales.dxf"), 500, 130);
+    ASSERT_EQ(shown.result, 0);
+    ASSERT_EQ(shown.drawing->dxf_ItemBuffer.ib_N, 5);
+    shown.show();
+    const double scales[] = {1.0, 1e-4, 1e-5, 1e-9, 2000.0};
+    const auto reference = shown.ink(pixel_of_number(1));
+    ASSERT_GT(reference.size(), 200u);
+    // Within a pixel of the other's ink: an evaluation's last bits may round a pixel the
+    // other way.
+    const auto near_all = [](const std::vector<std::pair<int, int>>& from,
+                             const std::vector<std::pair<int, int>>& to) {
+        for (const auto& [x, y] : from) {
+            const bool near = std::any_of(to.begin(), to.end(), [&](const auto& p) {
+                return std::abs(p.first - x) <= 1 && std::abs(p.second - y) <= 1;
+            });
+            if (!near)
+                return false;
+        }
+        return true;
+    };
+    for (int32_t k = 0; k < 5; ++k) {
+        SCOPED_TRACE(scales[k]);
+        ItemRec* item = shown.item(k);
+        ASSERT_EQ(item->it_Spline.sp_Knots[8], scales[k]);
+        auto ink = shown.ink(pixel_of_number(k + 1));
+        for (auto& [x, y] : ink)
+            x -= 100 * k;
+        EXPECT_TRUE(near_all(ink, reference));
+        EXPECT_TRUE(near_all(reference, ink));
+        // The top of the curve, at s/2: (50, 100) moved along.
+        shown.show();
+        EXPECT_TRUE(shown.picked_at(50 + 100 * k, static_cast<int>(shown.py(100)), k));
+        double start = -1.0;
+        double end = -1.0;
+        ASSERT_EQ(DXFItemStartEndParameter(item, &start, &end), 1);
+        EXPECT_EQ(start, 0.0);
+        EXPECT_EQ(end, scales[k]);
+        for (const double share : {0.25, 0.5, 0.75}) {
+            Point3DRec point{};
+            Point3DRec expected{};
+            ASSERT_EQ(DXFItemEvaluate(item, share * scales[k], &point), 1);
+            ASSERT_EQ(DXFItemEvaluate(shown.item(0), share, &expected), 1);
+            EXPECT_NEAR(point.x, expected.x + 100 * k, 1e-9) << share;
+            EXPECT_NEAR(point.y, expected.y, 1e-9) << share;
+        }
+    }
+}
+
 // ---- Negative radius -----------------------------------------------------------------------
 
 // A CIRCLE of radius -10 about (30, 30), one of radius 10 about (30, 70), and an ARC of

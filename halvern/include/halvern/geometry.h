@@ -5,8 +5,10 @@
  *
  * Conventions: coordinates are drawing units, angles radians; arcs run counter-clockwise
  * for direction 1 and clockwise for -1. Two values are equal when their difference lies
- * strictly between -1e-6 and 1e-6 (spline knots within 1e-4). Intersections work in x
- * and y. Every output record belongs to the caller and is written only when the function
+ * strictly between -1e-6 and 1e-6; a parameter and a spline knot are equal within 1e-4
+ * of the knot vector's mean interval (its range over its count less one), so that a
+ * spline with all its knots scaled is the same curve. Intersections work in x and y.
+ * Every output record belongs to the caller and is written only when the function
  * succeeds.
  */
 #ifndef HALVERN_GEOMETRY_H
