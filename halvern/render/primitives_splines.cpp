@@ -713,28 +713,31 @@ double spline_slope(const double* values, const double* c, int32_t i) noexcept
     return values[i + 1] - values[i] - (2.0 * c[i] + c[i + 1]) / 3.0;
 }
 
-// Value at t in [0, 1] of piece i of the natural spline with coefficients c.
-double spline_value(const double* values, const double* c, int32_t i, double t) noexcept
+// Piece i of the natural spline with coefficients c: a + b t + c t^2 + d t^3 for t in
+// [0, 1]. Its coefficients are worked out once, held by value, for all its samples.
+struct Cubic {
+    double a;
+    double b;
+    double c;
+    double d;
+
+    double at(double t) const noexcept { return a + t * (b + t * (c + t * d)); }
+};
+
+Cubic spline_piece(const double* values, const double* c, int32_t i) noexcept
 {
-    const double b = spline_slope(values, c, i);
-    const double d = (c[i + 1] - c[i]) / 3.0;
-    return values[i] + t * (b + t * (c[i] + t * d));
+    return {values[i], spline_slope(values, c, i), c[i], (c[i + 1] - c[i]) / 3.0};
 }
 
-// Piece i of the natural splines of the placed x and y values, with coefficients cx and
-// cy, as a cubic Bezier piece: a + b t + c t^2 + d t^3 has the control points a,
-// a + b / 3, a + (2 b + c) / 3 and a + b + c + d.
-void cubic_piece(const double* xs, const double* cx, const double* ys, const double* cy, int32_t i,
-                 Homogeneous* piece) noexcept
+// A piece of the natural splines of the placed x and y values as a cubic Bezier piece:
+// a + b t + c t^2 + d t^3 has the control points a, a + b / 3, a + (2 b + c) / 3 and
+// a + b + c + d.
+void cubic_piece(const Cubic& x, const Cubic& y, Homogeneous* piece) noexcept
 {
-    const double bx = spline_slope(xs, cx, i);
-    const double by = spline_slope(ys, cy, i);
-    const double dx = (cx[i + 1] - cx[i]) / 3.0;
-    const double dy = (cy[i + 1] - cy[i]) / 3.0;
-    piece[0] = {xs[i], ys[i], 1.0};
-    piece[1] = {xs[i] + bx / 3.0, ys[i] + by / 3.0, 1.0};
-    piece[2] = {xs[i] + (2.0 * bx + cx[i]) / 3.0, ys[i] + (2.0 * by + cy[i]) / 3.0, 1.0};
-    piece[3] = {xs[i] + bx + cx[i] + dx, ys[i] + by + cy[i] + dy, 1.0};
+    piece[0] = {x.a, y.a, 1.0};
+    piece[1] = {x.a + x.b / 3.0, y.a + y.b / 3.0, 1.0};
+    piece[2] = {x.a + (2.0 * x.b + x.c) / 3.0, y.a + (2.0 * y.b + y.c) / 3.0, 1.0};
+    piece[3] = {x.a + x.b + x.c + x.d, y.a + y.b + y.c + y.d, 1.0};
 }
 
 } // namespace
@@ -937,24 +940,25 @@ void DrawFitSpline(DXFDrawingRec* drawing, double originX, double originY, doubl
         // The second derivative of a piece runs straight from 2 c[i] to 2 c[i + 1], so
         // its largest length is at one end; its first derivative b + 2 c t + 3 d t^2
         // is bounded by the lengths of its terms.
+        const Cubic piece_x = spline_piece(xs, cx, i);
+        const Cubic piece_y = spline_piece(ys, cy, i);
         const double bend =
             2.0 * std::max(std::hypot(cx[i], cy[i]), std::hypot(cx[i + 1], cy[i + 1]));
-        const double speed = std::hypot(spline_slope(xs, cx, i), spline_slope(ys, cy, i)) +
-                             2.0 * std::hypot(cx[i], cy[i]) +
+        const double speed = std::hypot(piece_x.b, piece_y.b) + 2.0 * std::hypot(cx[i], cy[i]) +
                              std::hypot(cx[i + 1] - cx[i], cy[i + 1] - cy[i]);
         ++spline_work.pieces;
         int32_t segments = segments_for_bend(1.0, bend * pixels);
         if (segments == 0)
             segments = segments_between(points[i], points[i + 1], drawing->dxf_YScale);
-        const auto sample = [&](double t, double& x, double& y) {
+        const auto sample = [&curve, piece_x, piece_y](double t, double& x, double& y) {
             ++spline_work.points;
-            x = spline_value(xs, cx, i, t);
-            y = spline_value(ys, cy, i, t);
+            x = piece_x.at(t);
+            y = piece_y.at(t);
             curve.add(x, y);
             return all_finite(x, y);
         };
         Homogeneous* piece = splitter.piece();
-        cubic_piece(xs, cx, ys, cy, i, piece);
+        cubic_piece(piece_x, piece_y, piece);
         // A piece whose hull lies outside the window is one chord outside it too.
         if (window != nullptr && segments > 1 && piece_is_outside(piece, 3, *window))
             segments = 1;
