@@ -311,13 +311,15 @@ bool has_weights(const SplineRec& spline, const std::vector<double>& weights) no
     return true;
 }
 
-// Knot i equals multiple times the knot 3 (k).
+// Knot i equals multiple times the knot 3 (k), within the knots' tolerance: the forms
+// hold for knots of any scale.
 bool knots_at(const SplineRec& spline, std::initializer_list<int32_t> indexes,
               double multiple) noexcept
 {
     const double k = spline.sp_Knots[3];
+    const double tolerance = knot_tolerance(spline.sp_Knots, spline.sp_NumKnots);
     for (const int32_t i : indexes) {
-        if (!near(spline.sp_Knots[i], multiple * k))
+        if (!(std::fabs(spline.sp_Knots[i] - multiple * k) < tolerance))
             return false;
     }
     return true;

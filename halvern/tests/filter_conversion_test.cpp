@@ -342,6 +342,48 @@ TEST(FilterConversion, QuadraticCircleFormsBecomeCirclesAndArcs)
     }
 }
 
+// The circle forms hold for knots of any scale, and only for knots in the forms' ratios:
+// knots compared within 1e-6 absolute took a knot vector a ten-millionth as large for
+// the form whatever its ratios, and drew a curve that is no circle as one.
+TEST(FilterConversion, CircleFormsCompareTheirKnotsAtTheirOwnScale)
+{
+    const double s = std::sqrt(2.0) / 2.0;
+    const double r = 10.0;
+    const auto at = [](double x, double y) { return std::vector<double>{x, y, 0.0}; };
+    const std::vector<std::vector<double>> square{at(r, 0),  at(r, r),  at(0, r),
+                                                  at(-r, r), at(-r, 0), at(-r, -r),
+                                                  at(0, -r), at(r, -r), at(r, 0)};
+    const std::vector<double> circle{0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
+    // The third span longer, the fourth shorter: the same polygon, but no circle.
+    const std::vector<double> other{0, 0, 0, 1, 1, 2.5, 2.5, 3, 3, 4, 4, 4};
+    struct Row {
+        const char* why;
+        const std::vector<double>& knots;
+        double scale;
+        bool is_circle;
+    };
+    const Row rows[] = {
+        {"the form", circle, 1.0, true},
+        {"the form, a ten-millionth as large", circle, 1e-7, true},
+        {"the form, a million times as large", circle, 1e6, true},
+        {"other ratios", other, 1.0, false},
+        {"other ratios, a ten-millionth as large", other, 1e-7, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        std::vector<double> knots = row.knots;
+        for (double& knot : knots)
+            knot *= row.scale;
+        Tags tags;
+        tags.add(DXFF_SplineFlags, 2);
+        Filtered out(spline(2, knots, {1, s, 1, s, 1, s, 1, s, 1}, square), tags);
+        ASSERT_EQ(out.result, 0);
+        ReadBack back(out.output);
+        EXPECT_EQ(back.items_of(DXFItemArc).size(), row.is_circle ? 1u : 0u);
+        EXPECT_EQ(back.items_of(DXFItemLine).empty(), row.is_circle);
+    }
+}
+
 TEST(FilterConversion, OtherSplinesAreSampledSpanBySpan)
 {
     // A cubic of two spans: chords from its first to its last control point.
