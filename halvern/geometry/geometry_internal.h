@@ -56,6 +56,9 @@ inline constexpr bool is_equal(double a, double b) noexcept
 // a positive finite range (one value repeated, a value that is not finite) compares
 // within kKnotTolerance.
 double knot_tolerance(const double* knots, int64_t count) noexcept;
+// The same for a vector of count knots whose largest less its smallest is range (for
+// knots known to be finite and in order: their last less their first).
+double knot_tolerance_of_range(double range, int64_t count) noexcept;
 
 // ---------------------------------------------------------------------------------------
 // Points and angles

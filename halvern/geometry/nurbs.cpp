@@ -61,8 +61,12 @@ double knot_tolerance(const double* knots, int64_t count) noexcept
         lowest = std::min(lowest, knots[i]);
         highest = std::max(highest, knots[i]);
     }
-    const double range = highest - lowest;
-    if (!(range > 0.0) || !std::isfinite(range))
+    return knot_tolerance_of_range(highest - lowest, count);
+}
+
+double knot_tolerance_of_range(double range, int64_t count) noexcept
+{
+    if (!(range > 0.0) || !std::isfinite(range) || count < 2)
         return kKnotTolerance;
     return kKnotTolerance * (range / static_cast<double>(count - 1));
 }

@@ -403,48 +403,62 @@ public:
     Homogeneous* piece() noexcept { return m_slots; }
 
     // Draws the piece, which runs over the curve's parameters from a to b: emit(u) adds
-    // the curve's point at u to the figure, which already ends at the point of a.
+    // the curve's point at u to the figure, which already ends at the point of a. A loop
+    // rather than a recursion, so that it is inlined with emit and the caller's state
+    // that emit reaches stays in registers.
     template <typename Emit>
     void draw(double a, double b, Emit&& emit) noexcept
     {
-        m_splits_left = kMaxSplits;
-        refine(0, 0, a, b, emit);
-    }
-
-private:
-    Homogeneous* slot(int32_t index) noexcept { return m_slots + int64_t{index} * (m_degree + 1); }
-
-    template <typename Emit>
-    void refine(int32_t index, int32_t level, double a, double b, Emit& emit) noexcept
-    {
+        // The second halves still to draw, the deepest last: each stays in its slot while
+        // the first half before it is drawn in the slots below. One a level at most.
+        struct Pending {
+            int32_t index;
+            int32_t level;
+            double a;
+            double b;
+        };
+        std::array<Pending, kMaxSplitLevels + 1> pending;
+        int32_t pending_count = 0;
+        int32_t splits_left = kMaxSplits;
+        int32_t index = 0;
+        int32_t level = 0;
         for (;;) {
             ++spline_work.pieces;
             Homogeneous* piece = slot(index);
             const int32_t chords = piece_chords(piece, m_degree, m_window, m_pixels);
             const double middle = a + (b - a) * 0.5;
             const bool can_split =
-                level < kMaxSplitLevels && m_splits_left > 0 && a < middle && middle < b;
-            if (chords == 0 || chords <= kSplitAbove || !can_split) {
-                const int32_t count = chords == 0 ? kSplitAbove : std::min(chords, kSplitAbove);
-                for (int32_t k = 1; k < count; ++k)
-                    emit(a + (b - a) * k / count);
-                emit(b);
-                return;
+                level < kMaxSplitLevels && splits_left > 0 && a < middle && middle < b;
+            if (chords > kSplitAbove && can_split) {
+                --splits_left;
+                split_piece(piece, m_degree, slot(index + 1));
+                pending[static_cast<size_t>(pending_count++)] = {index, level + 1, middle, b};
+                ++index;
+                ++level;
+                b = middle;
+                continue;
             }
-            --m_splits_left;
-            split_piece(piece, m_degree, slot(index + 1));
-            refine(index + 1, level + 1, a, middle, emit);
-            // The second half stays in this slot, one level down.
-            a = middle;
-            ++level;
+            const int32_t count = chords == 0 ? kSplitAbove : std::min(chords, kSplitAbove);
+            for (int32_t k = 1; k < count; ++k)
+                emit(a + (b - a) * k / count);
+            emit(b);
+            if (pending_count == 0)
+                return;
+            const Pending& next = pending[static_cast<size_t>(--pending_count)];
+            index = next.index;
+            level = next.level;
+            a = next.a;
+            b = next.b;
         }
     }
+
+private:
+    Homogeneous* slot(int32_t index) noexcept { return m_slots + int64_t{index} * (m_degree + 1); }
 
     int32_t m_degree;
     Homogeneous* m_slots;
     const Rectangle2DRec* m_window;
     double m_pixels;
-    int32_t m_splits_left = 0;
 };
 
 // The rational Bezier piece of a spline over [from, to] within its knot span
@@ -797,7 +811,10 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
     const bool local = all_weights_finite(weights, numPoints);
     const int64_t knot_count = int64_t{degree} + numPoints + 1;
     const bool sorted = are_sorted(knots, knot_count);
-    const KnotVector knot_vector{knots, sorted, knot_tolerance(knots, knot_count)};
+    const double tolerance =
+        sorted ? knot_tolerance_of_range(knots[knot_count - 1] - knots[0], knot_count)
+               : knot_tolerance(knots, knot_count);
+    const KnotVector knot_vector{knots, sorted, tolerance};
     ClippedPolyline curve(drawing, move);
     bool has_sample = false;
     double last_u = 0.0;
