@@ -964,6 +964,45 @@ TEST_F(SplinePrimitives, SplinesWithoutScratchMemoryAreNotDrawn)
     EXPECT_EQ(log(), "");
 }
 
+// Weights 1, 1e12, 1e12, 1 pull the Bezier onto its control polygon, and its one span's
+// bend bound asks for the most chords, 65,536: the span is split and drawn in a few,
+// or, without the room to split it, drawn as its bound says, whole either way.
+TEST_F(SplinePrimitives, ASpanWithoutRoomToBeSplitIsDrawnAsItsBoundSays)
+{
+    const double weights[] = {1, 1e12, 1e12, 1};
+    struct Row {
+        const char* why;
+        bool room;
+        int64_t fewest_points;
+        int64_t most_points;
+    };
+    const Row rows[] = {
+        {"split", true, 3, 100},
+        {"no room to split", false, 65537, 65537},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        PatBlt(m_dc, 0, 0, kSize, kSize, BLACKNESS);
+        use_red_pen();
+        const int64_t before = halvern::primitives::spline_work.points;
+        // The basis's scratch block first, then the room to split in.
+        if (!row.room)
+            osmark_testing_fail_allocations(1, 1);
+        draw_nurbs(8, weights);
+        osmark_testing_fail_allocations(0, 0);
+        const int64_t points = halvern::primitives::spline_work.points - before;
+        EXPECT_GE(points, row.fewest_points);
+        EXPECT_LE(points, row.most_points);
+        const std::vector<Point> path = path_points();
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(path.front(), (Point{10, 90}));
+        EXPECT_EQ(path.back(), (Point{90, 90}));
+        // Up the polygon's first side, along its top and down its last.
+        for (const Point pixel : {Point{10, 50}, Point{50, 10}, Point{90, 50}})
+            EXPECT_EQ(GetPixel(m_dc, pixel.x, pixel.y), kRed) << pixel.x << "," << pixel.y;
+    }
+}
+
 // The pixels a spline must pass through, by the model's Basis itself: every knot span
 // of its domain (knots[degree] to knots[count], within the parameters 0 to 1) in as
 // many equal steps as the primitive gives it and at its end, repeated parameters once,
