@@ -3,6 +3,7 @@
 #ifndef HALVERN_RENDER_PRIMITIVES_INTERNAL_H
 #define HALVERN_RENDER_PRIMITIVES_INTERNAL_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -80,6 +81,23 @@ inline bool all_finite(double a, double b) noexcept
 inline bool all_finite(double a, double b, double c, double d) noexcept
 {
     return all_finite(a, b) && all_finite(c, d);
+}
+
+// Grows a box to take in a point.
+inline void take_in(Rectangle2DRec& box, double x, double y) noexcept
+{
+    box.min.x = std::min(box.min.x, x);
+    box.min.y = std::min(box.min.y, y);
+    box.max.x = std::max(box.max.x, x);
+    box.max.y = std::max(box.max.y, y);
+}
+
+// Whether a box lies wholly on one side outside the window; a box that is not a number
+// tells nothing, and is not outside.
+inline bool lies_outside(const Rectangle2DRec& box, const Rectangle2DRec& window) noexcept
+{
+    return box.max.x < window.min.x || window.max.x < box.min.x || box.max.y < window.min.y ||
+           window.max.y < box.min.y;
 }
 
 // A cleared AllocVec block of doubles, freed with FreeVec.

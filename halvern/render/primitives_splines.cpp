@@ -192,13 +192,9 @@ bool hull_is_outside(const Rectangle2DRec& window, const Placement& placement,
         double x = 0.0;
         double y = 0.0;
         placement.place(points[i].x, points[i].y, x, y);
-        box.min.x = std::min(box.min.x, x);
-        box.min.y = std::min(box.min.y, y);
-        box.max.x = std::max(box.max.x, x);
-        box.max.y = std::max(box.max.y, y);
+        take_in(box, x, y);
     }
-    return box.max.x < window.min.x || box.min.x > window.max.x || box.max.y < window.min.y ||
-           box.min.y > window.max.y;
+    return lies_outside(box, window);
 }
 
 // Samples [from, to] in segments equal steps and at its end, through sample(u), which
@@ -295,13 +291,9 @@ bool piece_is_outside(const Homogeneous* piece, int32_t degree,
         const double y = piece[k].y / piece[k].w;
         if (!all_finite(x, y))
             return false;
-        box.min.x = std::min(box.min.x, x);
-        box.min.y = std::min(box.min.y, y);
-        box.max.x = std::max(box.max.x, x);
-        box.max.y = std::max(box.max.y, y);
+        take_in(box, x, y);
     }
-    return box.max.x < window.min.x || box.min.x > window.max.x || box.max.y < window.min.y ||
-           box.min.y > window.max.y;
+    return lies_outside(box, window);
 }
 
 // The chords of a Bezier piece of degree + 1 points over its parameters 0 to 1: 1 when

@@ -816,10 +816,7 @@ bool Renderer::is_bulge_outside(const VertexRec& from, const VertexRec& to,
         Rectangle2DRec placed{{first.x, first.y}, {first.x, first.y}};
         for (const Point3DRec& corner : corners) {
             const Point3DRec image = walk::map_point(*placement, corner);
-            placed.min.x = std::min(placed.min.x, image.x);
-            placed.min.y = std::min(placed.min.y, image.y);
-            placed.max.x = std::max(placed.max.x, image.x);
-            placed.max.y = std::max(placed.max.y, image.y);
+            primitives::take_in(placed, image.x, image.y);
         }
         const double rounding = 1e-9 * (std::fabs(placed.min.x) + std::fabs(placed.min.y) +
                                         std::fabs(placed.max.x) + std::fabs(placed.max.y));
@@ -827,8 +824,7 @@ bool Renderer::is_bulge_outside(const VertexRec& from, const VertexRec& to,
                              {placed.max.x + rounding, placed.max.y + rounding}};
     }
     // A box that is not a number tells nothing: such a segment takes the full path.
-    return box.max.x < window.min.x || window.max.x < box.min.x || box.max.y < window.min.y ||
-           window.max.y < box.min.y;
+    return primitives::lies_outside(box, window);
 }
 
 void Renderer::draw_polyline(ItemRec& item, ItemRec* insert, const DXFMatrixRec* placement) noexcept
