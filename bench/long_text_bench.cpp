@@ -37,6 +37,7 @@
 #include "halvern/pick.h"
 #include "halvern/render.h"
 #include "platform/gdi.h"
+#include "viewer_settings.h"
 
 namespace {
 
@@ -100,15 +101,7 @@ public:
         rmdir(folder.c_str());
         if (!m_ok)
             return;
-        CalcDXFDrawingSize(&m_drawing);
-        Rectangle2DRec& window = m_drawing.dxf_DrwgSize;
-        const double pad_x = (window.max.x - window.min.x + 1.0) / 100.0;
-        const double pad_y = (window.max.y - window.min.y + 1.0) / 100.0;
-        window.min.x -= pad_x;
-        window.max.x += pad_x;
-        window.min.y -= pad_y;
-        window.max.y += pad_y;
-        m_full = window;
+        m_full = viewer_settings::pad_extents(m_drawing);
     }
     ~LongTextDrawing() { FreeDXFDrawing(&m_drawing); }
     LongTextDrawing(const LongTextDrawing&) = delete;

@@ -38,6 +38,7 @@
 #include "halvern/pick.h"
 #include "halvern/render.h"
 #include "platform/gdi.h"
+#include "viewer_settings.h"
 
 namespace {
 
@@ -89,14 +90,7 @@ public:
         m_ok = ReadDXF(path.c_str(), &m_drawing) == 0;
         if (!m_ok)
             return;
-        CalcDXFDrawingSize(&m_drawing);
-        Rectangle2DRec& window = m_drawing.dxf_DrwgSize;
-        const double pad_x = (window.max.x - window.min.x + 1.0) / 100.0;
-        const double pad_y = (window.max.y - window.min.y + 1.0) / 100.0;
-        window.min.x -= pad_x;
-        window.max.x += pad_x;
-        window.min.y -= pad_y;
-        window.max.y += pad_y;
+        viewer_settings::pad_extents(m_drawing);
     }
     ~LoadedDrawing() { FreeDXFDrawing(&m_drawing); }
     LoadedDrawing(const LoadedDrawing&) = delete;
@@ -139,11 +133,8 @@ void BM_Render(benchmark::State& state, Target target, const std::string* path)
     DXFDrawingRec& drawing = loaded.get();
     const bool thumbnail = target == Target::Thumbnail;
     gdi_test::MemorySurface surface(thumbnail ? 64 : 1920, thumbnail ? 64 : 1080);
-    if (thumbnail) {
-        drawing.dxf_Flags |= DXFDrawMonochrome;
-        drawing.dxf_ItemFlags[DXFItemText] |= DXF_ITEM_TYPE_HIDDEN;
-        drawing.dxf_ItemFlags[DXFItemPoint] |= DXF_ITEM_TYPE_HIDDEN;
-    }
+    if (thumbnail)
+        viewer_settings::use_thumbnail_settings(drawing);
     RectangleRec view = view_port(surface);
     for (auto _ : state) {
         DrawDXFDrawing(surface.dc(), &drawing, &view, nullptr, nullptr, 0.0);

@@ -37,6 +37,7 @@
 #include "halvern/render.h"
 #include "platform/gdi.h"
 #include "test_support/memory_surface.h"
+#include "viewer_settings.h"
 
 namespace {
 
@@ -91,15 +92,7 @@ private:
     {
         if (!m_ok)
             return;
-        CalcDXFDrawingSize(&m_drawing);
-        Rectangle2DRec& window = m_drawing.dxf_DrwgSize;
-        const double pad_x = (window.max.x - window.min.x + 1.0) / 100.0;
-        const double pad_y = (window.max.y - window.min.y + 1.0) / 100.0;
-        window.min.x -= pad_x;
-        window.max.x += pad_x;
-        window.min.y -= pad_y;
-        window.max.y += pad_y;
-        m_padded = window;
+        m_padded = viewer_settings::pad_extents(m_drawing);
     }
 
     DXFDrawingRec m_drawing{};
@@ -138,11 +131,8 @@ void draw(benchmark::State& state, SplineDrawing& spline, Target target)
     DXFDrawingRec& drawing = spline.get();
     const bool thumbnail = target == Target::Thumbnail;
     gdi_test::MemorySurface surface(thumbnail ? 64 : 1920, thumbnail ? 64 : 1080);
-    if (thumbnail) {
-        drawing.dxf_Flags |= DXFDrawMonochrome;
-        drawing.dxf_ItemFlags[DXFItemText] |= DXF_ITEM_TYPE_HIDDEN;
-        drawing.dxf_ItemFlags[DXFItemPoint] |= DXF_ITEM_TYPE_HIDDEN;
-    }
+    if (thumbnail)
+        viewer_settings::use_thumbnail_settings(drawing);
     Rectangle2DRec window = spline.padded();
     if (target == Target::DeepZoom) {
         const double half_width = (window.max.x - window.min.x) / 2.0 / 1e9;
