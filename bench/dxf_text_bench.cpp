@@ -23,6 +23,7 @@
 
 #include "halvern/drawing.h"
 #include "halvern/dxf_reader.h"
+#include "test_support/dxf_text.h"
 
 namespace {
 
@@ -30,15 +31,7 @@ constexpr size_t kTextBytes = 256 * 1024;
 // The length of the 3 groups that carry a long MTEXT's text.
 constexpr size_t kChunk = 250;
 
-void put(std::string& file, int code, std::string_view value)
-{
-    char line[16];
-    std::snprintf(line, sizeof line, "%3d", code);
-    file += line;
-    file += "\r\n";
-    file += value;
-    file += "\r\n";
-}
+using dxf_text::put;
 
 // A drawing of the code page holding one MTEXT of kTextBytes: unit over and over.
 std::string mtext_drawing(const char* code_page, std::string_view unit)

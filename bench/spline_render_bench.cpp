@@ -37,6 +37,7 @@
 #include "halvern/render.h"
 #include "platform/gdi.h"
 #include "test_support/memory_surface.h"
+#include "test_support/dxf_text.h"
 #include "viewer_settings.h"
 
 namespace {
@@ -100,21 +101,6 @@ private:
     bool m_ok = false;
 };
 
-// A SPLINE through fit points as a program writes one that keeps no control points.
-std::string scribble_dxf(int fit_points)
-{
-    std::string text = "  0\nSECTION\n  2\nENTITIES\n  0\nSPLINE\n  5\n2A\n100\nAcDbEntity\n"
-                       "  8\n0\n100\nAcDbSpline\n210\n0.0\n220\n0.0\n230\n1.0\n 70\n8\n"
-                       " 71\n3\n 72\n0\n 73\n0\n 74\n" +
-                       std::to_string(fit_points) + "\n 42\n0.0000000001\n 43\n0.0000000001\n" +
-                       " 44\n0.0000000001\n";
-    for (int i = 0; i < fit_points; ++i) {
-        text += " 11\n" + std::string(i % 2 == 0 ? "0.0" : "100.0") + "\n 21\n" +
-                std::to_string(i * 0.002) + "\n 31\n0.0\n";
-    }
-    return text + "  0\nENDSEC\n  0\nEOF\n";
-}
-
 enum class Target {
     View,
     Thumbnail,
@@ -161,7 +147,7 @@ void BM_Weights(benchmark::State& state, const char* file, Target target)
 
 void BM_FitPoints(benchmark::State& state, Target target)
 {
-    static const std::string text = scribble_dxf(50000);
+    static const std::string text = dxf_text::fit_point_scribble(50000, 0.002);
     SplineDrawing spline(text, "scribble.dxf");
     draw(state, spline, target);
 }

@@ -14,6 +14,7 @@
 
 #include "render_test_support.h"
 #include "halvern/halvern.h"
+#include "test_support/dxf_text.h"
 #include "test_support/temp_folder.h"
 
 namespace reader_fixtures_tests {
@@ -520,17 +521,7 @@ TEST(ReaderFixtures, IgesArcsUnderScalingMatricesAreTheirExactImages)
 
 // ---- Texts and names as the file encodes them ----------------------------------------------
 
-// One group as AutoCAD writes it: the code right-aligned in three characters, then the
-// value, each line ended by CR LF.
-void put(std::string& file, int code, std::string_view value)
-{
-    char line[16];
-    std::snprintf(line, sizeof line, "%3d", code);
-    file += line;
-    file += "\r\n";
-    file += value;
-    file += "\r\n";
-}
+using dxf_text::put;
 
 using Groups = std::vector<std::pair<int, std::string>>;
 

@@ -18,6 +18,7 @@
 #include "halvern/halvern.h"
 #include "render/primitives_internal.h"
 #include "render_test_support.h"
+#include "test_support/dxf_text.h"
 #include "test_support/temp_folder.h"
 
 namespace render_fixtures_tests {
@@ -1214,24 +1215,8 @@ TEST(SplineWeights, WeightsFarApartCostWhatTheCurveCoversOnTheScreen)
 
 // ---- Fit points zoomed far -------------------------------------------------------------------
 
-// A SPLINE through 2,000 fit points, as a program writes one that keeps no control
-// points (no knots, no control points, the fit points and their tolerance): a scribble
-// from x 0 to x 100 and back, a twentieth of a unit higher each time, so that every
-// piece crosses the middle of the drawing.
-std::string scribble_dxf(int fit_points)
-{
-    std::string text = "  0\nSECTION\n  2\nENTITIES\n  0\nSPLINE\n  5\n2A\n100\nAcDbEntity\n"
-                       "  8\n0\n100\nAcDbSpline\n210\n0.0\n220\n0.0\n230\n1.0\n 70\n8\n"
-                       " 71\n3\n 72\n0\n 73\n0\n 74\n" +
-                       std::to_string(fit_points) + "\n 42\n0.0000000001\n 43\n0.0000000001\n" +
-                       " 44\n0.0000000001\n";
-    for (int i = 0; i < fit_points; ++i) {
-        text += " 11\n" + std::string(i % 2 == 0 ? "0.0" : "100.0") + "\n 21\n" +
-                std::to_string(i * 0.05) + "\n 31\n0.0\n";
-    }
-    return text + "  0\nENDSEC\n  0\nEOF\n";
-}
-
+// A SPLINE through 2,000 fit points written as another program writes one, rising a
+// twentieth of a unit a point.
 // Zoomed 1e9 times into the middle, the spline costs at most ten times what its full
 // view costs (work counted as the curve points computed and the pieces whose bounds
 // were worked out), between two pieces as on one. Every piece whose speed bound reached
@@ -1239,7 +1224,7 @@ std::string scribble_dxf(int fit_points)
 // where the full view took 20 ms.
 TEST(SplineFitPoints, AZoomFarIntoTheMiddleCostsNoMoreThanTenFullViews)
 {
-    const std::string text = scribble_dxf(2000);
+    const std::string text = dxf_text::fit_point_scribble(2000, 0.05);
     Drawing drawing;
     ASSERT_EQ(
         ReadADXFFileMem(text.data(), static_cast<uint32_t>(text.size()), nullptr, drawing.get(), 1),
