@@ -248,15 +248,9 @@ Filtered filter_message(Window* window, IDCMPMsg* message)
     const WindowMessageFunc filter = window->win_FilterFunc;
     if (filter == nullptr)
         return Filtered::Passed;
-    // CloseWindow_ frees the record at once: whether the window is still on one of the
-    // lists is all that may be asked of it after the filter.
-    const auto is_library_window = [window]() {
-        const ForbidScope lock;
-        return is_on_list(open_list(), window) || is_on_list(stale_list(), window);
-    };
-    const bool known = is_library_window();
+    const bool known = is_library_window(window);
     const uintptr_t answer = filter(window, message);
-    if (known && !is_library_window())
+    if (known && !is_library_window(window))
         return Filtered::WindowClosed;
     return answer != 0 ? Filtered::Taken : Filtered::Passed;
 }

@@ -73,6 +73,47 @@ void draw_gadgets(Window* window, RastPort* port, const RECT& rect)
     }
 }
 
+// What BufferWindowArea took from a window while it lends it the bitmap's port; the
+// innermost buffering first, since a refresh may buffer again.
+struct Buffering {
+    Window* window;
+    RastPort* rport;
+    RastPort* own_rport;
+    uint32_t flags;
+    Buffering* outer;
+    bool freed; // the window was closed meanwhile and its record is gone
+};
+
+Buffering*& innermost_buffering()
+{
+    constinit static Buffering* innermost = nullptr;
+    return innermost;
+}
+
+}
+
+namespace osmark::windows {
+
+void return_lent_ports(Window* window)
+{
+    // Innermost first, so that the window ends up with the ports it had before the
+    // outermost buffering: its own, which closing it frees.
+    for (Buffering* buffering = innermost_buffering(); buffering != nullptr;
+         buffering = buffering->outer) {
+        if (buffering->window != window)
+            continue;
+        window->win_RPort = buffering->rport;
+        window->win_OwnRPort = buffering->own_rport;
+        // A refresh bracket opened inside this buffering ends with the window; the one
+        // around it, if any, is ended by the caller's turn.
+        if ((window->win_Flags & WFLG_IN_REFRESH) != 0)
+            ShowPointer(1);
+        window->win_Flags =
+            (window->win_Flags & ~WFLG_IN_REFRESH) | (buffering->flags & WFLG_IN_REFRESH);
+        buffering->freed = true;
+    }
+}
+
 }
 
 extern "C" {
@@ -159,6 +200,10 @@ OSMARK_API uint32_t BufferWindowArea(Window* window, int32_t x, int32_t y, BitMa
     if (window->win_RPort != nullptr)
         port->rp_BackFillHook = window->win_RPort->rp_BackFillHook;
     const Window saved = *window;
+    Buffering buffering{
+        window, window->win_RPort, window->win_OwnRPort, window->win_Flags, innermost_buffering(),
+        false};
+    innermost_buffering() = &buffering;
     window->win_RPort = port;
     window->win_OwnRPort = port;
     window->win_DamageLeft = 0;
@@ -180,13 +225,20 @@ OSMARK_API uint32_t BufferWindowArea(Window* window, int32_t x, int32_t y, BitMa
         message.im_Milliseconds = now % 1000u;
         SendMsg(window, &message);
     }
-    window->win_RPort = saved.win_RPort;
-    window->win_OwnRPort = saved.win_OwnRPort;
-    window->win_DamageLeft = saved.win_DamageLeft;
-    window->win_DamageTop = saved.win_DamageTop;
-    window->win_DamageRight = saved.win_DamageRight;
-    window->win_DamageBottom = saved.win_DamageBottom;
-    window->win_Flags = saved.win_Flags;
+    innermost_buffering() = buffering.outer;
+    // A window closed by its refresh is gone, its own ports freed with it.
+    if (!buffering.freed) {
+        window->win_RPort = saved.win_RPort;
+        window->win_OwnRPort = saved.win_OwnRPort;
+        window->win_DamageLeft = saved.win_DamageLeft;
+        window->win_DamageTop = saved.win_DamageTop;
+        window->win_DamageRight = saved.win_DamageRight;
+        window->win_DamageBottom = saved.win_DamageBottom;
+        // Only the flags taken here: what the refresh did to the window meanwhile (hidden
+        // by closing its owner, say) stands.
+        constexpr uint32_t kTaken = WFLG_IN_REFRESH | WFLG_BUFFERING;
+        window->win_Flags = (window->win_Flags & ~kTaken) | (saved.win_Flags & kTaken);
+    }
     FreeBitMapRastPort(port);
     ShowPointer(1);
     return 1;

@@ -200,6 +200,7 @@ LRESULT on_button(Window* window, const Native& native, const Moment& moment)
         if (state.left_down || (moment.qualifiers & QUALIFIER_LEFTBUTTON) == 0)
             return DefWindowProcW(handle, native.message, native.wparam, native.lparam);
         state.left_down = true;
+        state.pressed = window;
         later::hide_popup_menu(window);
         SetCapture(handle);
         return button_input(window, native, moment, MOUSECODE_LEFTDOWN);

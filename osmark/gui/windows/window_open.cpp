@@ -14,6 +14,7 @@
 #include "osmark/library.h"
 #include "osmark/locks.h"
 #include "osmark/memory.h"
+#include "osmark/pointers.h"
 #include "osmark/strings.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -427,6 +428,10 @@ void free_window(Window* window)
     // The text caret of a string gadget goes with its window.
     if (__CaretInfo.ci_Owner == window)
         SetCaret(nullptr, 0, 0);
+    osmark::windows::return_lent_ports(window);
+    // A window closed inside its refresh bracket takes the bracket's hidden pointer with it.
+    if ((window->win_Flags & WFLG_IN_REFRESH) != 0)
+        ShowPointer(1);
     free_backing_bitmap(*window);
     free_own_port(*window);
     if (window->win_Handle != nullptr)
@@ -492,6 +497,7 @@ void detach(Window* window)
     if (window->win_Handle != nullptr)
         ValidateRect(window->win_Handle, nullptr);
     drop_window_messages(window);
+    forget_press(window);
 }
 
 void clean_up_windows()

@@ -209,7 +209,9 @@ LRESULT on_paint(Window* window, const Moment& moment)
             message.im_Qualifier = 0;
             post(window, message, Filter::Apply);
         }
-        if (IsWindowValid(window) != 0)
+        // A window closed by the message function ended its bracket as it went; one
+        // that is only stale (its owner closed) ends it here.
+        if (is_library_window(window))
             EndRefresh(window, &area);
         return 0;
     }
@@ -453,8 +455,25 @@ ProcedureState& procedure_state()
     return state;
 }
 
+void forget_press(const Window* window)
+{
+    ProcedureState& state = procedure_state();
+    if (window == nullptr || state.pressed != window)
+        return;
+    state.pressed = nullptr;
+    state.left_down = false;
+    state.knob_dragged = false;
+    state.string_pressed = false;
+    state.bool_hover = 0;
+    state.bool_ticks = 0;
+    // Cleared first: the capture's end then finds no press to end.
+    if (window->win_Handle != nullptr && GetCapture() == window->win_Handle)
+        ReleaseCapture();
+}
+
 void forget_procedure_window(const Window* window)
 {
+    forget_press(window);
     ProcedureState& state = procedure_state();
     if (state.ticking == window) {
         if (window->win_Handle != nullptr)

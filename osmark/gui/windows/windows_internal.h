@@ -24,6 +24,9 @@ Window*& open_list();
 Window*& stale_list();
 // Whether the window is on the list; compares pointers only, so any pointer may be asked.
 bool is_on_list(const Window* head, const Window* window);
+// Whether the record is still a library window, open or stale. CloseWindow_ frees a record
+// at once, so after a call-back that may close the window this is all that may be asked.
+bool is_library_window(const Window* window);
 
 // ---- The window procedure ---------------------------------------------------------------
 
@@ -31,6 +34,9 @@ LRESULT window_procedure(HWND handle, UINT message, WPARAM wparam, LPARAM lparam
 
 // Forgets a window that goes away (the ticking window, the window under the mouse).
 void forget_procedure_window(const Window* window);
+// A window closed while the left button is held on it takes the press with it: the
+// button, a knob's drag, a string gadget's press and the mouse capture.
+void forget_press(const Window* window);
 
 // ---- Posting ------------------------------------------------------------------------------
 
@@ -81,6 +87,10 @@ HICON icon_of_bitmap(BitMap* bitmap);
 // Makes, renews or drops the backing bitmap of a super-bitmap window after its client
 // size changed.
 void renew_backing_bitmap(Window* window);
+// A window closed while BufferWindowArea lends it a bitmap's port gets its own ports back
+// before they are freed; BufferWindowArea then frees the bitmap's port and leaves the
+// record alone.
+void return_lent_ports(Window* window);
 
 // ---- File lists ------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "osmark/gadgets.h"
 #include "osmark/image_drawing.h"
 #include "osmark/messages.h"
+#include "osmark/pointers.h"
 #include "osmark/raster_ports.h"
 #include "osmark/windows.h"
 #include "platform/qt.h"
@@ -583,6 +584,94 @@ TEST(BufferWindowArea, ReportsMissingArgumentsAndWindowsThatCannotDraw)
         EXPECT_EQ(BufferWindowArea(row.window, 0, 0, row.bitmap), 0u);
         EXPECT_EQ(IoErr(), row.error);
     }
+    FreeBitMap(bitmap);
+}
+
+// The pointer's show count, left as it was.
+int32_t pointer_count()
+{
+    const int32_t count = ShowPointer(1);
+    ShowPointer(0);
+    return count;
+}
+
+void close_in_refresh(Window* window)
+{
+    CloseWindow_(window);
+}
+
+void close_in_bracket(Window* window)
+{
+    RECT area{};
+    BeginRefresh(window, &area);
+    CloseWindow_(window);
+}
+
+uintptr_t close_on_refresh(Window* window, IDCMPMsg* message)
+{
+    if (message->im_Class == IDCMP_Refresh)
+        CloseWindow_(window);
+    return 0;
+}
+
+TEST(BufferWindowArea, AWindowClosedWhileBufferedGoesWithItsOwnPorts)
+{
+    struct Row {
+        const char* what;
+        uintptr_t tag;
+        uintptr_t function;
+        bool super_bitmap;
+    };
+    const Row rows[] = {
+        {"by its refresh", WA_RefreshFunc, reinterpret_cast<uintptr_t>(close_in_refresh), false},
+        {"by its message function on the refresh message", WA_MessageFunc,
+         reinterpret_cast<uintptr_t>(close_on_refresh), false},
+        {"inside the refresh bracket", WA_RefreshFunc,
+         reinterpret_cast<uintptr_t>(close_in_bracket), false},
+        {"with a backing bitmap", WA_RefreshFunc, reinterpret_cast<uintptr_t>(close_in_refresh),
+         true},
+    };
+    BitMap* bitmap = AllocBitMap(20, 20, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OpenWindowGuard window(OpenWindow(WA_InnerWidth, 100, WA_InnerHeight, 80, WA_IDCMP,
+                                          IDCMP_Refresh, row.tag, row.function, WA_SuperBitMap,
+                                          row.super_bitmap ? 1 : 0));
+        ASSERT_NE(window.get(), nullptr);
+        ASSERT_EQ(window->win_BackingBitMap != nullptr, row.super_bitmap);
+        const int32_t shown = pointer_count();
+        // Under the sanitizers: nothing written into the freed record, the bitmap's port
+        // freed once and the window's own ports not lost.
+        EXPECT_EQ(BufferWindowArea(window.get(), 0, 0, bitmap), 1u);
+        EXPECT_EQ(IsWindowValid(window.get()), 0);
+        EXPECT_EQ(pointer_count(), shown) << "every hiding of the pointer ended";
+    }
+    FreeBitMap(bitmap);
+}
+
+Window* g_owner_to_close = nullptr;
+
+void close_owner(Window*)
+{
+    CloseWindow_(g_owner_to_close);
+}
+
+TEST(BufferWindowArea, AWindowHiddenByItsRefreshStaysHidden)
+{
+    OpenWindowGuard owner(OpenWindowTagList(nullptr));
+    OpenWindowGuard owned(OpenWindow(WA_Owner, owner.get(), WA_RefreshFunc, close_owner));
+    ASSERT_NE(owned.get(), nullptr);
+    WindowVisibleState(owned.get(), WINDOW_SHOW);
+    ASSERT_NE(owned->win_Flags & WFLG_VISIBLE, 0u);
+    g_owner_to_close = owner.get();
+    BitMap* bitmap = AllocBitMap(4, 4, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    RastPort* own = owned->win_OwnRPort;
+    EXPECT_EQ(BufferWindowArea(owned.get(), 0, 0, bitmap), 1u);
+    EXPECT_EQ(IsWindowValid(owned.get()), 0) << "closed with its owner";
+    EXPECT_EQ(owned->win_Flags & (WFLG_VISIBLE | WFLG_BUFFERING), 0u);
+    EXPECT_EQ(owned->win_OwnRPort, own);
     FreeBitMap(bitmap);
 }
 

@@ -6,6 +6,7 @@
 #include "osmark/clipboard.h"
 #include "osmark/gui_services.h"
 #include "osmark/messages.h"
+#include "osmark/pointers.h"
 #include "osmark/raster_ports.h"
 #include "osmark/tags.h"
 #include "osmark/testing.h"
@@ -463,11 +464,111 @@ TEST_F(Procedure, AWindowClosedByItsOwnFilterIsLeftAlone)
             EXPECT_EQ(IsWindowValid(window.get()), 0);
             EXPECT_EQ(taken, 0);
             EXPECT_TRUE(pending_of(window.get()).empty()) << "nothing queued for it";
-            // The press left the button held; a release elsewhere lets it go.
-            OpenWindowGuard other(OpenWindowTagList(nullptr));
-            window_test::release_left(other.get(), POINT{5, 5});
         }
     }
+}
+
+uintptr_t close_on_left_press(Window* window, IDCMPMsg* message)
+{
+    if (message->im_Class == IDCMP_MouseButton && message->im_Code == MOUSECODE_LEFTDOWN)
+        CloseWindow_(window);
+    return 0;
+}
+
+uintptr_t close_on_move(Window* window, IDCMPMsg* message)
+{
+    if (message->im_Class == IDCMP_MouseMoved)
+        CloseWindow_(window);
+    return 0;
+}
+
+TEST_F(Procedure, AWindowClosedDuringAPressTakesThePressWithIt)
+{
+    // A slider whose knob reports its drag: 100 by 10 at (10, 10), the knob a fifth.
+    PropSpecial prop{};
+    prop.Flags = PROP_AUTOKNOB | PROP_FREEHORIZ;
+    prop.HorizBody = 0xFFFFFFFFu / 5;
+    prop.VertBody = 0xFFFFFFFFu;
+    prop.CWidth = 100;
+    prop.CHeight = 10;
+    Image knob{};
+    knob.im_Width = 20;
+    knob.im_Height = 10;
+    Gadget slider{};
+    slider.gg_LeftEdge = 10;
+    slider.gg_TopEdge = 10;
+    slider.gg_Width = 100;
+    slider.gg_Height = 10;
+    slider.gg_GadgetType = GTYP_PROPGADGET;
+    slider.gg_Activation = GACT_RELVERIFY | GACT_FOLLOWMOUSE;
+    slider.gg_GadgetRender = &knob;
+    slider.gg_SpecialInfo = &prop;
+
+    struct Row {
+        const char* what;
+        Window* (*open)(Gadget* slider);
+        void (*drive)(Window* window);
+    };
+    const Row rows[] = {
+        {"closed by the message function on the left press",
+         [](Gadget*) {
+             return OpenWindow(WA_IDCMP, IDCMP_MouseButton, WA_MessageFunc, close_on_left_press);
+         },
+         [](Window* window) {
+             press(window, POINT{5, 5});
+         }},
+        {"closed by the filter on the left press",
+         [](Gadget*) {
+             return OpenWindow(WA_IDCMP, IDCMP_MouseButton, WA_FilterFunc, close_on_left_press);
+         },
+         [](Window* window) {
+             press(window, POINT{5, 5});
+         }},
+        {"closed during a knob drag",
+         [](Gadget* gadget) {
+             return OpenWindow(WA_Gadgets, gadget, WA_IDCMP,
+                               IDCMP_GadgetReleased | IDCMP_MouseMoved, WA_MessageFunc,
+                               close_on_move);
+         },
+         [](Window* window) {
+             press(window, POINT{15, 15});
+             move(window, POINT{40, 15});
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OpenWindowGuard closing(row.open(&slider));
+        ASSERT_NE(closing.get(), nullptr);
+        row.drive(closing.get());
+        ASSERT_EQ(IsWindowValid(closing.get()), 0);
+
+        OpenWindowGuard other(OpenWindow(WA_IDCMP, IDCMP_MouseButton | IDCMP_HelpRequest,
+                                         WA_Borderless, 1, WA_InnerWidth, 100, WA_InnerHeight, 50));
+        platform::test::AdvanceClock(0);
+        WindowVisibleState(other.get(), WINDOW_SHOW);
+        ProcessMsgs();
+        drain();
+        // Help over the window comes again, the button being up.
+        put_mouse(other.get(), POINT{50, 25}, false);
+        bool helped = false;
+        for (int tick = 0; tick < 60 && !helped; ++tick) {
+            platform::test::AdvanceClock(20);
+            ProcessMsgs();
+            for (const IDCMPMsg& message : pending_of(other.get()))
+                helped |= message.im_Class == IDCMP_HelpRequest &&
+                          message.im_Address == reinterpret_cast<uintptr_t>(other.get());
+        }
+        EXPECT_TRUE(helped) << "help bubbles again";
+        drain();
+        press(other.get(), POINT{50, 25});
+        release(other.get(), POINT{50, 25});
+        EXPECT_EQ(summary(other.get()),
+                  (std::vector<std::vector<uintptr_t>>{{IDCMP_MouseButton, MOUSECODE_LEFTDOWN, 0},
+                                                       {IDCMP_MouseButton, MOUSECODE_LEFTUP, 0}}))
+            << "a press in another window arrives";
+        drain();
+    }
+    FreeBitMap(knob.im_BitMap);
 }
 
 uintptr_t snap_width(Window*, uint32_t changed, SizingMsg* sizing)
@@ -620,6 +721,34 @@ TEST_F(Procedure, ASuperBitMapWindowIsRepaintedFromItsBackingBitMap)
     WindowVisibleState(plain.get(), WINDOW_SHOW);
     ProcessMsgs();
     EXPECT_EQ(summary(plain.get()), (std::vector<std::vector<uintptr_t>>{{IDCMP_Refresh, 0, 0}}));
+}
+
+uintptr_t close_on_refresh(Window* window, IDCMPMsg* message)
+{
+    if (message->im_Class == IDCMP_Refresh)
+        CloseWindow_(window);
+    return 0;
+}
+
+TEST_F(Procedure, ASuperBitMapWindowClosedOnItsRefreshEndsTheBracket)
+{
+    g_fill = 0x0000FF;
+    OpenWindowGuard window(OpenWindow(WA_SuperBitMap, 1, WA_RefreshFunc, fill_port, WA_IDCMP,
+                                      IDCMP_Refresh, WA_InnerWidth, 60, WA_InnerHeight, 40));
+    WindowVisibleState(window.get(), WINDOW_SHOW);
+    ProcessMsgs();
+    ASSERT_NE(window->win_Flags2 & WFLG2_BACKINGVALID, 0u);
+    // From now on the repaint comes from the backing bitmap, inside the bracket.
+    window->win_RefreshFunc = nullptr;
+    window->win_MessageFunc = close_on_refresh;
+    const int32_t shown = ShowPointer(1);
+    ShowPointer(0);
+    const RECT part{0, 0, 40, 40};
+    RefreshWindowArea(window.get(), &part, 1);
+    EXPECT_EQ(IsWindowValid(window.get()), 0);
+    const int32_t after = ShowPointer(1);
+    ShowPointer(0);
+    EXPECT_EQ(after, shown) << "the bracket's hiding of the pointer ended with the window";
 }
 
 TEST_F(Procedure, ActivationIsReportedAndTheActiveWindowTicks)
