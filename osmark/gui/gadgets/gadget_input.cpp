@@ -93,6 +93,14 @@ bool custom_gadget_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool
     const bool press =
         message.im_Class == IDCMP_MouseButton && message.im_Code == MOUSECODE_LEFTDOWN;
     const bool active = (gadget->gg_Activation & GACT_ACTIVEGADGET) != 0;
+    // A gadget may close its window from a method (through its notification, say): the
+    // record is gone then, and so is everything the window would have heard.
+    const auto closed = [window, &reported]() {
+        if (windows::is_library_window(window))
+            return false;
+        reported = false;
+        return true;
+    };
     int32_t termination = 0;
     uintptr_t result = 0;
     if (press && !active) {
@@ -100,11 +108,15 @@ bool custom_gadget_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool
             return false;
         result = GadgetGoActive(window, gadget, &message, message.im_MouseX, message.im_MouseY,
                                 &termination);
+        if (closed())
+            return false;
         if (result == GMR_MEACTIVE)
             gadget->gg_Activation |= GACT_ACTIVEGADGET;
     } else if (active) {
         result = GadgetHandleInput(window, gadget, &message, message.im_MouseX, message.im_MouseY,
                                    &termination);
+        if (closed())
+            return false;
     } else {
         return false;
     }
@@ -113,12 +125,16 @@ bool custom_gadget_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool
     if (result != GMR_MEACTIVE) {
         GadgetGoInactive(window, gadget, 0);
         gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
+        if (closed())
+            return false;
         reuse = (result & GMR_REUSE) != 0;
         if (!reuse) {
             if ((result & GMR_NEXTACTIVE) != 0)
                 ActivateGadget(window, NextTabGadget(window, gadget));
             else if ((result & GMR_PREVACTIVE) != 0)
                 ActivateGadget(window, PreviousTabGadget(window, gadget));
+            if (closed())
+                return false;
         }
         verified = (result & GMR_VERIFY) != 0;
     }

@@ -32,6 +32,8 @@ struct Script {
     uintptr_t pointer_test = 0;
     std::vector<uintptr_t> methods;
     std::vector<uintptr_t> words; // the third word of each method
+    uintptr_t close_on = 0;       // closes its window when sent this method (not 0)
+    uintptr_t handle_input = GMR_MEACTIVE;
 };
 
 std::map<const Gadget*, Script>& scripts()
@@ -47,11 +49,17 @@ uintptr_t scripted_dispatch(Class* /*cl*/, Object* object, Msg* message)
     const auto* words = reinterpret_cast<const uintptr_t*>(message);
     script.methods.push_back(message->MethodID);
     script.words.push_back(words[2]);
+    if (script.close_on != 0 && script.close_on == message->MethodID) {
+        const auto* context = reinterpret_cast<const GadgetContext*>(words[1]);
+        CloseWindow_(context->gc_Window);
+    }
     switch (message->MethodID) {
     case GM_HITTEST:
         return GMR_GADGETHIT;
     case GM_POINTERTEST:
         return script.pointer_test;
+    case GM_HANDLEINPUT:
+        return script.handle_input;
     case GM_GOACTIVE: {
         const auto* input = reinterpret_cast<const gpInput*>(message);
         if (input->gpi_Termination != nullptr)
@@ -130,6 +138,43 @@ TEST_F(Input, AVerifyingGoActiveReportsItsTerminationAndLeavesTheGadgetInactive)
     ASSERT_EQ(count_of(script, GM_GOINACTIVE), 1u);
     EXPECT_EQ(script.words.back(), 0u) << "ended by the gadget itself: no abort";
     release(window.get(), POINT{20, 20});
+}
+
+TEST_F(Input, AGadgetThatClosesItsWindowEndsTheInputThere)
+{
+    struct Row {
+        const char* what;
+        uintptr_t close_on;
+        uintptr_t go_active;
+        uintptr_t handle_input;
+    };
+    const Row rows[] = {
+        {"on going active, verified", GM_GOACTIVE, GMR_VERIFY, 0},
+        {"on going active, staying active", GM_GOACTIVE, GMR_MEACTIVE, 0},
+        {"on going inactive", GM_GOINACTIVE, GMR_VERIFY | GMR_NEXTACTIVE, 0},
+        {"on handling the release", GM_HANDLEINPUT, GMR_MEACTIVE, GMR_VERIFY},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        scripts().clear();
+        Gadget gadget = scripted_gadget(10, 10, 30, 20);
+        gadget.gg_Activation |= GACT_IMMEDIATE;
+        gadget.gg_Flags |= GFLG_TABCYCLE;
+        Script script{};
+        script.go_active = row.go_active;
+        script.close_on = row.close_on;
+        script.handle_input = row.handle_input;
+        scripts()[&gadget] = script;
+        OpenWindowGuard window(
+            OpenWindow(WA_Gadgets, &gadget, WA_IDCMP, kGadgetMessages | IDCMP_MouseButton));
+        ASSERT_NE(window.get(), nullptr);
+        press(window.get(), POINT{20, 20});
+        if (IsWindowValid(window.get()) != 0)
+            release(window.get(), POINT{20, 20});
+        // Under the sanitizers: nothing read from the freed record.
+        EXPECT_EQ(IsWindowValid(window.get()), 0);
+        EXPECT_TRUE(pending_of(window.get()).empty());
+    }
 }
 
 TEST_F(Input, AReusedPressGoesToTheGadgetBeneath)
