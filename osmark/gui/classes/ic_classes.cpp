@@ -7,10 +7,13 @@
 // comes back to it meanwhile, so that such a cycle ends instead of recursing for ever.
 // A target may also dispose of the object that passes to it (or of the model whose
 // member does): every pass under way learns of that and leaves the object alone after.
+// It may change a model's members too while the model passes to them; the model's walk
+// over them follows such changes and ends.
 
 #include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
+#include "gui/classes/member_walk.h"
 #include "gui/classes/notify_classes_internal.h"
 
 #include "osmark/messages.h"
@@ -230,8 +233,10 @@ uintptr_t dispatch_model(Class* cl, Object* object, Msg* message)
     case OM_UPDATE: {
         const auto* update = reinterpret_cast<UpdateMsg*>(message);
         const Pass pass(object);
-        Node* cursor = model_data(cl, object)->members.lh_Head;
-        while (Object* member = NextObject(&cursor)) {
+        // A member's target may take members out of the model, dispose of them or add
+        // some: the walk keeps to the members it began with that are still there.
+        osmark::MemberWalk walk(model_data(cl, object)->members);
+        while (Object* member = walk.next()) {
             osmark::notify::pass_on(member, update);
             // A member's target disposed of the model, and so of its members.
             if (pass.object_disposed())

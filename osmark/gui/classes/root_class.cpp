@@ -4,6 +4,7 @@
 
 #include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_setups.h"
+#include "gui/classes/member_walk.h"
 #include "osmark/lists.h"
 #include "osmark/memory.h"
 
@@ -88,8 +89,10 @@ uintptr_t dispatch_root(Class* /*cl*/, Object* object, Msg* message)
         return 0;
     }
     case OM_REMOVE: {
-        // Linked to itself again, so that a second removal changes nothing.
+        // Linked to itself again, so that a second removal changes nothing. A walk over
+        // the list that is about to reach it moves on first.
         ObjectHeader* header = ObjectHeaderOf(object);
+        osmark::MemberWalk::note_removal(node_of(object));
         Remove(node_of(object));
         header->oh_Node.mln_Succ = &header->oh_Node;
         header->oh_Node.mln_Pred = &header->oh_Node;

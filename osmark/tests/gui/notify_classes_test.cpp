@@ -2,6 +2,7 @@
 // notification functions, timers on the test clock, folder watches and thread objects.
 
 #include "osmark/classes.h"
+#include "osmark/lists.h"
 #include "osmark/messages.h"
 #include "osmark/notify_classes.h"
 #include "osmark/windows.h"
@@ -209,6 +210,149 @@ TEST_F(NotifyClasses, AnObjectDisposedWhilePassingOnIsLeftAlone)
         EXPECT_EQ(announce(g_doomed, &context), 0u);
         EXPECT_EQ(g_doomed, nullptr) << "disposed of";
         EXPECT_TRUE(heard().empty()) << "a model disposed of passes nothing more on";
+    }
+}
+
+// A model of three members whose first member's target changes the member list while the
+// model passes an announcement on. What the members' targets heard is counted; a walk that
+// passed the limit stands for one that would not end, and is ended by taking the member it
+// is stuck on into a list of its own.
+namespace changing {
+
+enum class Change {
+    RemoveNext,
+    RemoveAndDisposeNext,
+    RemoveItself,
+    MoveItselfToTheEnd,
+    AddMember,
+    RemoveEvery,
+};
+
+constexpr size_t kMembers = 3;
+constexpr size_t kAdded = kMembers; // the index of a member added during the pass
+constexpr int kLimit = 50;
+
+struct State {
+    Change change = Change::RemoveNext;
+    bool changed = false;
+    Object* model = nullptr;
+    Object* members[kMembers + 1] = {};
+    Object* targets[kMembers + 1] = {};
+    int heard[kMembers + 1] = {};
+    int total = 0;
+    List parked{};
+};
+State* g_state = nullptr;
+
+void remove_member(size_t index, bool dispose)
+{
+    Object*& member = g_state->members[index];
+    DoMethod(g_state->model, OM_REMMEMBER, member);
+    if (dispose) {
+        DisposeObject(member);
+        member = nullptr;
+    }
+}
+
+uintptr_t change_members(Object*, TagItem*, uintptr_t who)
+{
+    State& state = *g_state;
+    ++state.heard[who];
+    if (++state.total > kLimit) {
+        DoMethod(state.members[who], OM_REMOVE);
+        DoMethod(state.members[who], OM_ADDTAIL, &state.parked);
+        return 0;
+    }
+    if (who != 0 || state.changed)
+        return 0;
+    state.changed = true;
+    switch (state.change) {
+    case Change::RemoveNext:
+        remove_member(1, false);
+        break;
+    case Change::RemoveAndDisposeNext:
+        remove_member(1, true);
+        break;
+    case Change::RemoveItself:
+        remove_member(0, false);
+        break;
+    case Change::MoveItselfToTheEnd:
+        remove_member(0, false);
+        DoMethod(state.model, OM_ADDMEMBER, state.members[0]);
+        break;
+    case Change::AddMember:
+        DoMethod(state.model, OM_ADDMEMBER, state.members[kAdded]);
+        break;
+    case Change::RemoveEvery:
+        for (size_t index = 0; index < kMembers; ++index)
+            remove_member(index, false);
+        break;
+    }
+    return 0;
+}
+
+}
+
+TEST_F(NotifyClasses, AModelWhoseMembersChangeDuringAPassEndsItAndTellsEachMemberAtMostOnce)
+{
+    using namespace changing;
+    struct Row {
+        const char* what;
+        Change change;
+        int heard[kMembers]; // by each of the three first members' targets
+        bool in_model[kMembers];
+    };
+    const Row rows[] = {
+        {"removes the next member", Change::RemoveNext, {1, 0, 1}, {true, false, true}},
+        {"removes and disposes of the next member",
+         Change::RemoveAndDisposeNext,
+         {1, 0, 1},
+         {true, false, true}},
+        {"removes itself", Change::RemoveItself, {1, 1, 1}, {false, true, true}},
+        {"moves itself to the end", Change::MoveItselfToTheEnd, {1, 1, 1}, {true, true, true}},
+        {"adds a member", Change::AddMember, {1, 1, 1}, {true, true, true}},
+        {"removes every member", Change::RemoveEvery, {1, 0, 0}, {false, false, false}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        State state;
+        state.change = row.change;
+        NewList(&state.parked);
+        g_state = &state;
+        const ObjectGuard own{recorder(9)};
+        state.model = NewObject(nullptr, "modelclass", ICNA_Target, own.get());
+        ASSERT_NE(state.model, nullptr);
+        for (size_t index = 0; index <= kMembers; ++index) {
+            state.targets[index] = NewObject(nullptr, "notifyclass", NTFA_Function, change_members,
+                                             NTFA_FunctionData, index);
+            state.members[index] = NewObject(nullptr, "icclass", ICNA_Target, state.targets[index]);
+            ASSERT_NE(state.members[index], nullptr);
+            if (index < kMembers)
+                DoMethod(state.model, OM_ADDMEMBER, state.members[index]);
+        }
+        heard().clear();
+        EXPECT_EQ(announce(state.model), 0u);
+        EXPECT_LE(state.total, kLimit) << "the pass ended";
+        for (size_t index = 0; index < kMembers; ++index)
+            EXPECT_EQ(state.heard[index], row.heard[index]) << "member " << index;
+        EXPECT_LE(state.heard[kAdded], 1) << "a member added during the pass";
+        ASSERT_EQ(heard().size(), 1u) << "the model's own target, after its members";
+        EXPECT_EQ(heard()[0].level, 42u);
+
+        // The members left out of the model (parked ones too) are the test's to dispose of.
+        Node* cursor = state.parked.lh_Head;
+        while (Object* parked = NextObject(&cursor))
+            DoMethod(parked, OM_REMOVE);
+        for (size_t index = 0; index < kMembers; ++index) {
+            if (state.members[index] != nullptr && !row.in_model[index])
+                DisposeObject(state.members[index]);
+        }
+        if (row.change != Change::AddMember)
+            DisposeObject(state.members[kAdded]);
+        DisposeObject(state.model);
+        for (Object* target : state.targets)
+            DisposeObject(target);
+        g_state = nullptr;
     }
 }
 
