@@ -40,6 +40,9 @@ constexpr int32_t kLeastKnob = 8;
 // The number field's height beyond its font, and without a font to measure.
 constexpr int32_t kNumberPadding = 4;
 constexpr int32_t kNumberHeightWithoutFont = 14;
+// The number field keeps one byte of its size for the terminator; the longest level,
+// "-2147483648", is eleven characters.
+constexpr uintptr_t kNumberMaxChars = 11 + 1;
 constexpr uint32_t kKnobId = 1;
 constexpr uint32_t kNumberId = 2;
 
@@ -248,10 +251,11 @@ void add_to(Object* owner, Object* member)
     if (data.model == nullptr)
         return false;
     // Without the string class the slider works without its number field.
-    Object* number = NewObject(nullptr, "strgclass", OBJA_NoRequester, 1, GA_Left, 0, GA_Width,
-                               data.number_width, GA_Height, height, GA_ID, kNumberId, ICNA_Target,
-                               data.model, ICNA_Map, kNumberToLevel, kStringMaxChars, 10,
-                               kStringLongVal, 0, kStringJustification, 0, kStringSelectOnHit, 1);
+    Object* number =
+        NewObject(nullptr, "strgclass", OBJA_NoRequester, 1, GA_Left, 0, GA_Width,
+                  data.number_width, GA_Height, height, GA_ID, kNumberId, ICNA_Target, data.model,
+                  ICNA_Map, kNumberToLevel, kStringMaxChars, kNumberMaxChars, kStringLongVal, 0,
+                  kStringJustification, 0, kStringSelectOnHit, 1);
     if (number != nullptr) {
         add_to(slider, number);
         add_to(data.model, interconnection(number, kLevelToNumber));

@@ -868,6 +868,36 @@ TEST(SliderClass, StepsAndTellsItsTargetOnlyOfChanges)
     EXPECT_EQ(attribute(knob_of_slider(slider.get()), PGA_Total), 9);
 }
 
+TEST(SliderClass, ShowsAndKeepsEveryLevelWhole)
+{
+    // Levels of every length up to the longest 32-bit one, with its sign.
+    const int32_t levels[] = {0,          -1,          123456789, -123456789,
+                              1234567890, -1234567890, INT32_MAX, INT32_MIN};
+    for (const int32_t level : levels) {
+        SCOPED_TRACE(level);
+        Listener listener;
+        ObjectPtr slider = make("slidergclass", {{SLIDERA_NumberWidth, 80},
+                                                 {SLIDERA_Min, word(INT32_MIN)},
+                                                 {SLIDERA_Max, word(INT32_MAX)},
+                                                 {SLIDERA_Level, word(level)},
+                                                 {ICNA_Target, listener.word()}});
+        ASSERT_NE(slider, nullptr);
+        auto* number = reinterpret_cast<Object*>(attribute(slider.get(), SLIDERA_NumberObject));
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), level) << "kept at creation";
+        EXPECT_STREQ(reinterpret_cast<const char*>(attribute(number, STRINGA_TextVal)),
+                     std::to_string(level).c_str());
+        // Set later, from the other end of the range.
+        const int32_t other = level < 0 ? INT32_MAX : INT32_MIN;
+        set(slider.get(), {{SLIDERA_Level, word(other)}});
+        set(slider.get(), {{SLIDERA_Level, word(level)}});
+        EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), level) << "kept when set";
+        EXPECT_EQ(attribute(number, STRINGA_LongVal), level);
+        ASSERT_FALSE(heard().empty());
+        EXPECT_EQ(heard().back().level, level) << "told whole";
+    }
+}
+
 TEST(SliderClass, ARangeWiderThanTheKnobCountsIsHeldToItsLargestTop)
 {
     // Levels of at most nine characters, which the number field shows whole.
