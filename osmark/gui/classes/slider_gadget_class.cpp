@@ -96,11 +96,41 @@ struct Changes {
     bool any() const { return minimum || maximum || level; }
 };
 
-// The knob counts its positions in 32 signed bits: a range or a top beyond that is shown
-// held to the largest.
-int32_t held_to_knob(int64_t count)
+// The knob counts its positions in 32 signed bits. A range that fits is its total, and a
+// level's distance from the minimum its top. A wider range (up to 2^32 - 1 apart) is
+// scaled onto the largest count: a level's top rounds down and a top's level rounds up,
+// so only the maximum shows the knob at its end, both ends are reached, and the level a
+// top places shows at that same top.
+constexpr int64_t kKnobCounts = INT32_MAX;
+
+int64_t span_of(const SliderModelData& model)
 {
-    return static_cast<int32_t>(std::clamp<int64_t>(count, 0, INT32_MAX));
+    return int64_t{model.maximum} - model.minimum;
+}
+
+int32_t knob_total(const SliderModelData& model)
+{
+    return static_cast<int32_t>(std::min(span_of(model), kKnobCounts));
+}
+
+// The knob's top for a level, held within the range.
+int32_t knob_top(const SliderModelData& model, int64_t level)
+{
+    const int64_t span = span_of(model);
+    const int64_t distance = std::clamp<int64_t>(level - model.minimum, 0, span);
+    // Below 2^32 times below 2^31: the product stays below 2^63.
+    return static_cast<int32_t>(span <= kKnobCounts ? distance : distance * kKnobCounts / span);
+}
+
+// The level that a knob's top places, within the range.
+int64_t level_of_knob_top(const SliderModelData& model, int64_t top)
+{
+    const int64_t span = span_of(model);
+    const int64_t total = knob_total(model);
+    const int64_t counts = std::clamp<int64_t>(top, 0, total);
+    if (span <= kKnobCounts)
+        return model.minimum + counts;
+    return model.minimum + (counts * span + total - 1) / total;
 }
 
 // Takes a range and a level from the tags; the maximum never below the minimum, the
@@ -117,11 +147,11 @@ Changes apply_model_tags(SliderModelData& model, const TagItem* tags)
     if (static_cast<intptr_t>(GetTagData(GA_Decrement, 0, tags)) > 0)
         --level;
     if (const TagItem* top = FindTagItem(PGA_Top, tags)) {
-        // The knob repeats the top it was told. Over a range wider than it counts, that
-        // top was held, and must not move the level; any other top places the level.
+        // The knob repeats the top it was told. Over a range wider than it counts, several
+        // levels share that top: it must not move the level. Any other top places it.
         const int64_t given = static_cast<int32_t>(top->ti_Data);
-        if (given != held_to_knob(level - model.minimum))
-            level = given + model.minimum;
+        if (given != knob_top(model, level))
+            level = level_of_knob_top(model, given);
     }
     level = std::clamp<int64_t>(level, model.minimum, model.maximum);
     model.level = static_cast<int32_t>(level);
@@ -133,8 +163,8 @@ void notify_model(Object* object, const SliderModelData& model, const Changes& c
                   GadgetContext* context, uintptr_t flags)
 {
     const bool range = changes.minimum || changes.maximum;
-    const int32_t total = held_to_knob(int64_t{model.maximum} - model.minimum);
-    const int32_t top = held_to_knob(int64_t{model.level} - model.minimum);
+    const int32_t total = knob_total(model);
+    const int32_t top = knob_top(model, model.level);
     const TagItem tags[] = {{GA_ID, model.id},
                             {changes.minimum ? SLIDERA_Min : Tag{TagIgnore}, word(model.minimum)},
                             {changes.maximum ? SLIDERA_Max : Tag{TagIgnore}, word(model.maximum)},

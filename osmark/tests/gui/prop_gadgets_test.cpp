@@ -898,43 +898,76 @@ TEST(SliderClass, ShowsAndKeepsEveryLevelWhole)
     }
 }
 
-TEST(SliderClass, ARangeWiderThanTheKnobCountsIsHeldToItsLargestTop)
+TEST(SliderClass, MapsItsRangeOntoTheKnobSoThatEveryPartIsReachable)
 {
-    // Levels of at most nine characters, which the number field shows whole.
+    // A range wider than the knob counts (2^31 - 1) is scaled onto its largest count: a
+    // level shows at the top its distance rounds down to, a top places the level its
+    // distance rounds up to. A range that fits maps one to one.
     struct Row {
         const char* what;
-        int32_t minimum, maximum, level;
-        int32_t top;            // the knob's top for the level
-        int32_t later_top;      // a top given afterwards
-        int32_t level_of_later; // the level it places
+        int32_t minimum, maximum;
+        int32_t total;              // the knob's count
+        int32_t middle;             // a level in the middle
+        int32_t top_of_middle;      // the knob's top for it
+        int32_t level_of_half;      // the level of the knob's top total / 2
+        int32_t level_before_end;   // the level of the knob's top total - 1
+        int32_t top_before_maximum; // the knob's top for the level maximum - 1
     };
     const Row rows[] = {
-        {"the whole range, at its middle", INT32_MIN, INT32_MAX, 0, INT32_MAX, INT32_MAX - 10, -11},
-        {"the whole range, below its middle", INT32_MIN, INT32_MAX, -5, INT32_MAX - 4, INT32_MAX,
-         -1},
-        {"just wider than the knob counts", -10, INT32_MAX, 99999999, 100000009, 7, -3},
+        {"a range that fits", 0, 100, 100, 50, 50, 50, 99, 99},
+        {"four thousand million", -2000000000, 2000000000, INT32_MAX, 0, 1073741823, 0, 1999999999,
+         INT32_MAX - 1},
+        {"the whole 32 bits", INT32_MIN, INT32_MAX, INT32_MAX, 0, 1073741823, -1, INT32_MAX - 2,
+         INT32_MAX - 1},
+        {"the two largest levels", INT32_MAX - 1, INT32_MAX, 1, INT32_MAX - 1, 0, INT32_MAX - 1,
+         INT32_MAX - 1, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Listener listener;
         ObjectPtr slider = make("slidergclass", {{SLIDERA_Min, word(row.minimum)},
                                                  {SLIDERA_Max, word(row.maximum)},
-                                                 {SLIDERA_Level, word(row.level)},
+                                                 {SLIDERA_Level, word(row.middle)},
                                                  {ICNA_Target, listener.word()}});
         ASSERT_NE(slider, nullptr);
         Object* knob = knob_of_slider(slider.get());
         ASSERT_NE(knob, nullptr);
-        EXPECT_EQ(attribute(knob, PGA_Total), INT32_MAX) << "the range, held";
-        EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), row.level)
+        EXPECT_EQ(attribute(knob, PGA_Total), row.total);
+        EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), row.middle)
             << "the knob repeating its top does not move the level";
-        EXPECT_EQ(attribute(knob, PGA_Top), row.top);
+        EXPECT_EQ(attribute(knob, PGA_Top), row.top_of_middle);
         ASSERT_FALSE(heard().empty());
-        EXPECT_EQ(heard().back().top, row.top);
+        EXPECT_EQ(heard().back().top, row.top_of_middle);
 
+        // The knob placed as the user would: the level it gives, and the knob stays put.
+        const std::pair<int32_t, int32_t> tops[] = {{0, row.minimum},
+                                                    {row.total / 2, row.level_of_half},
+                                                    {row.total - 1, row.level_before_end},
+                                                    {row.total, row.maximum}};
+        for (const auto& [top, level] : tops) {
+            SCOPED_TRACE(testing::Message() << "knob top " << top);
+            set(knob, {{PGA_Top, word(top)}});
+            EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), level);
+            EXPECT_EQ(attribute(knob, PGA_Top), top);
+        }
+
+        // The level set: where the knob shows it. Only the maximum is at the end.
+        const std::pair<int32_t, int32_t> levels[] = {{row.minimum, 0},
+                                                      {row.middle, row.top_of_middle},
+                                                      {row.maximum - 1, row.top_before_maximum},
+                                                      {row.maximum, row.total}};
+        for (const auto& [level, top] : levels) {
+            SCOPED_TRACE(testing::Message() << "level " << level);
+            set(slider.get(), {{SLIDERA_Level, word(level)}});
+            EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), level);
+            EXPECT_EQ(attribute(knob, PGA_Top), top);
+            EXPECT_EQ(free_pot(knob) == kFull, level == row.maximum) << "the knob at its end";
+        }
+
+        // A step moves the level by one, whether or not the knob can show it.
+        set(slider.get(), {{SLIDERA_Level, word(row.middle)}});
         set(slider.get(), {{GA_Increment, 1}});
-        EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), row.level + 1);
-        set(slider.get(), {{PGA_Top, word(row.later_top)}});
-        EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), row.level_of_later);
+        EXPECT_EQ(attribute(slider.get(), SLIDERA_Level), row.middle + 1);
     }
 }
 
