@@ -8,6 +8,7 @@
 #include "gui/classes/class_setups.h"
 #include "gui/classes/frame_images.h"
 #include "gui/classes/gadget_classes_internal.h"
+#include "gui/classes/member_walk.h"
 #include "osmark/classes.h"
 #include "osmark/composite_gadgets.h"
 #include "osmark/fonts.h"
@@ -444,12 +445,13 @@ Group* group_of(Class* cl, Object* object)
     return static_cast<Group*>(INST_DATA(cl, object));
 }
 
-// The members in list order; the list may change while the caller walks the copy.
+// The members in list order. A visit may take members out of the group, dispose of them
+// or add some: the walk steps off a member taken out before it reaches it, and ends.
 template <typename Visit>
 bool each_member(Group& group, Visit visit)
 {
-    Node* cursor = group.members.lh_Head;
-    while (Object* member = NextObject(&cursor)) {
+    osmark::MemberWalk walk(group.members);
+    while (Object* member = walk.next()) {
         if (!visit(member))
             return false;
     }

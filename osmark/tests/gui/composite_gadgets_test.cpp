@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -246,6 +247,89 @@ TEST(GroupClass, AMemberAskingForTheNextHandsOnOrTheGroupAnswersForIt)
         later.handle_input = 0x42;
         EXPECT_EQ(DoMethod(group.get(), GM_HANDLEINPUT, 0, &move, &termination, 5, 5),
                   row.later_active ? 0x42u : GMR_NOREUSE);
+    }
+}
+
+// A member that, when drawn, notes it and takes members out of its group.
+struct Drawn {
+    std::vector<int>* order;
+    int number;
+    Object* group = nullptr;
+    std::vector<Object*> take_out; // and dispose of, unless it is the member itself
+};
+
+Class* taking_out_class()
+{
+    static Class* made = [] {
+        Class* cl = MakeClass(nullptr, "gadgetclass", nullptr, 0);
+        if (cl != nullptr) {
+            cl->cl_Dispatcher = [](Class* own, Object* object, Msg* message) -> uintptr_t {
+                if (message->MethodID != GM_RENDER)
+                    return DoSuperMethodA(own, object, message);
+                auto* drawn = reinterpret_cast<Drawn*>(gadget(object).gg_UserData);
+                drawn->order->push_back(drawn->number);
+                for (Object* member : drawn->take_out) {
+                    DoMethod(drawn->group, OM_REMMEMBER, member);
+                    if (member != object)
+                        DisposeObject(member);
+                }
+                drawn->take_out.clear();
+                return 0;
+            };
+        }
+        return cl;
+    }();
+    return made;
+}
+
+TEST(GroupClass, AMemberThatTakesMembersOutWhileDrawnEndsTheDrawingWithoutTouchingThem)
+{
+    struct Row {
+        const char* what;
+        int taker;              // 0, 1 or 2
+        std::vector<int> taken; // taken out and, but for the taker, disposed of
+        std::vector<int> drawn; // the members drawn, in order
+        std::vector<int> left;  // the members the group still holds
+    };
+    const Row rows[] = {
+        {"the first takes out the next", 0, {1}, {0, 2}, {0, 2}},
+        {"the first takes out every other", 0, {1, 2}, {0}, {0}},
+        {"the first takes out itself", 0, {0}, {0, 1, 2}, {1, 2}},
+        {"the second takes out the first", 1, {0}, {0, 1, 2}, {1, 2}},
+        {"the second takes out the last", 1, {2}, {0, 1}, {0, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ObjectPtr group = make("groupgclass", {});
+        ASSERT_NE(group, nullptr);
+        std::vector<int> order;
+        Drawn drawn[3] = {
+            {&order, 0, nullptr, {}}, {&order, 1, nullptr, {}}, {&order, 2, nullptr, {}}};
+        Object* members[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            members[i] =
+                NewObject(taking_out_class(), nullptr, GA_Top, 20 * i, GA_Width, 10, GA_Height, 10,
+                          GA_UserData, reinterpret_cast<uintptr_t>(&drawn[i]));
+            ASSERT_NE(members[i], nullptr);
+            DoMethod(group.get(), OM_ADDMEMBER, members[i]);
+        }
+        drawn[row.taker].group = group.get();
+        for (int taken : row.taken)
+            drawn[row.taker].take_out.push_back(members[taken]);
+
+        gpRender render{GM_RENDER, nullptr, nullptr, GREDRAW_REDRAW};
+        DoMethodA(group.get(), reinterpret_cast<Msg*>(&render));
+        EXPECT_EQ(order, row.drawn);
+
+        std::vector<int> left;
+        const auto* list = reinterpret_cast<const List*>(attribute(group.get(), GA_Members));
+        Node* cursor = list->lh_Head;
+        while (Object* member = NextObject(&cursor))
+            left.push_back(static_cast<int>(std::find(members, members + 3, member) - members));
+        EXPECT_EQ(left, row.left);
+        // A member that took itself out is no longer the group's to dispose of.
+        if (std::find(row.taken.begin(), row.taken.end(), row.taker) != row.taken.end())
+            DisposeObject(members[row.taker]);
     }
 }
 
