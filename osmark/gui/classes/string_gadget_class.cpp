@@ -155,9 +155,28 @@ std::string format_double(const StringGadgetData& data, double value)
     return text;
 }
 
+// The text's number as StrToLong reads it, but one beyond 32 bits (a field of eleven
+// characters holds one: a slider's number field) is held to the nearest 32-bit value
+// instead of wrapping round to an unrelated one.
 int32_t text_long(const StringSpecial& info)
 {
-    return StrToLong(info.Buffer, nullptr, 10);
+    char* end = nullptr;
+    const int32_t value = StrToLong(info.Buffer, &end, 10);
+    if (end == nullptr)
+        return value;
+    // StrToLong took blanks, a sign and blanks, then the digits that end at `end`.
+    const char* digits = end;
+    while (digits != info.Buffer && digits[-1] >= '0' && digits[-1] <= '9')
+        --digits;
+    constexpr int64_t kBeyond = int64_t{1} << 32;
+    int64_t magnitude = 0;
+    for (const char* p = digits; p != end; ++p)
+        magnitude = std::min(magnitude * 10 + (*p - '0'), kBeyond);
+    const bool negative =
+        std::memchr(info.Buffer, '-', static_cast<size_t>(digits - info.Buffer)) != nullptr;
+    if (magnitude <= (negative ? int64_t{INT32_MAX} + 1 : int64_t{INT32_MAX}))
+        return value;
+    return negative ? INT32_MIN : INT32_MAX;
 }
 
 double text_double(const StringSpecial& info)

@@ -195,6 +195,40 @@ TEST(StringClass, AnIntegerFieldReportsItsNumberUntilATextReplacesIt)
     EXPECT_EQ(field.heard[1].flags, UPDATE_INTERIM);
 }
 
+TEST(StringClass, AnIntegerTypedBeyond32BitsIsHeldToTheNearestOneThatFits)
+{
+    // Eleven characters hold numbers beyond 32 bits, which would otherwise wrap round to
+    // an unrelated value (4294967296 to 0).
+    const struct {
+        const char* typed;
+        int32_t value;
+    } rows[] = {
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", INT32_MAX},
+        {"4294967296", INT32_MAX},
+        {"99999999999", INT32_MAX},
+        {"-2147483649", INT32_MIN},
+        {"-99999999999", INT32_MIN},
+        {" - 4294967297", INT32_MIN},
+        {"+4294967296", INT32_MAX},
+        {"00000000012", 12},
+        {"-12abc", -12},
+        {"", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        Field field({{STRINGA_MaxChars, 14}, {STRINGA_LongVal, 0}});
+        ASSERT_NE(field.get(), nullptr);
+        StringSpecial& info = special_of(field.get());
+        std::strcpy(info.Buffer, row.typed);
+        info.NumChars = static_cast<uint16_t>(std::strlen(row.typed));
+        uintptr_t value = 0;
+        ASSERT_NE(GetAttr(STRINGA_LongVal, field.get(), &value), 0);
+        EXPECT_EQ(static_cast<int32_t>(value), row.value);
+    }
+}
+
 TEST(StringClass, RealNumbersFollowThePrecisionAndLoseOnlyFractionZeros)
 {
     double one_and_a_half = 1.5;
