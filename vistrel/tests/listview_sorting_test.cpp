@@ -128,6 +128,28 @@ TEST_F(SortingTest, EverySorterOrdersCaptionsWithoutRegardToCaseUnderTheColumnsD
     EXPECT_NE(dynamic_cast<TLqQuickSort*>(lv->Sort()->Sorter()), nullptr);
 }
 
+// A value that names no algorithm (a stored byte, a cast in the application) leaves the
+// manager as it was: the same algorithm and sorter, and SortAll still sorts.
+TEST_F(SortingTest, AnAlgorithmOutsideTheEnumerationIsRefusedAndTheSorterKept)
+{
+    const uint8_t bad_values[] = {esaMergeSort + 1, 0x7F, 0xFF};
+    for (const AlgorithmRow& row : kAlgorithms) {
+        lv->Sort()->SetAlgorithm(row.algorithm);
+        const TLqSorter* sorter = lv->Sort()->Sorter();
+        ASSERT_NE(sorter, nullptr);
+        for (const uint8_t bad : bad_values) {
+            SCOPED_TRACE(testing::Message() << row.name << " sort, value " << int{bad});
+            group->Items()->Clear();
+            fill(texts({"b", "A", "c"}));
+            lv->Sort()->SetAlgorithm(static_cast<TLqSortAlgorithm>(bad));
+            EXPECT_EQ(lv->Sort()->Algorithm(), row.algorithm);
+            EXPECT_EQ(lv->Sort()->Sorter(), sorter) << "the sorter is kept, not remade";
+            lv->Sort()->SortAll(false);
+            EXPECT_EQ(captions_of(group), texts({"A", "b", "c"})) << "sorting still works";
+        }
+    }
+}
+
 // Item caption N belongs to the column of Index N; where the column stands in the
 // header does not change which caption it sorts by.
 TEST_F(SortingTest, TheFocusedColumnSortsByTheCaptionLineOfItsIndexNotOfItsPosition)

@@ -597,18 +597,23 @@ void TLqSortManager::SetAlgorithm(TLqSortAlgorithm value)
 {
     if (value == m_algorithm)
         return;
-    m_sorter.reset();
+    // The new sorter is made before the old one goes: a value that names no algorithm
+    // is refused and leaves the manager sorting as before, instead of without a sorter.
+    std::unique_ptr<TLqSorter> sorter;
     switch (value) {
     case esaQuickSort:
-        m_sorter = std::make_unique<TLqQuickSort>(this);
+        sorter = std::make_unique<TLqQuickSort>(this);
         break;
     case esaBubbleSort:
-        m_sorter = std::make_unique<TLqBubbleSort>(this);
+        sorter = std::make_unique<TLqBubbleSort>(this);
         break;
     case esaMergeSort:
-        m_sorter = std::make_unique<TLqMergeSort>(this);
+        sorter = std::make_unique<TLqMergeSort>(this);
         break;
     }
+    if (sorter == nullptr)
+        return;
+    m_sorter = std::move(sorter);
     m_algorithm = value;
 }
 

@@ -45,7 +45,8 @@ public:
     ~TLqSortManager() override;
 
     TLqSortAlgorithm Algorithm() const { return m_algorithm; }
-    // A change replaces the sorter by one of the new algorithm.
+    // A change replaces the sorter by one of the new algorithm; a value outside the
+    // enumeration is refused (algorithm and sorter stay).
     void SetAlgorithm(TLqSortAlgorithm value);
     bool AutoRegroup() const { return m_auto_regroup; }
     // A change shows or hides the group margins and regroups by the focused column.
