@@ -39,7 +39,7 @@ TCanvas::TCanvas() : m_pen(new TPen), m_brush(new TBrush), m_font(new TFont)
     // A changed object is selected again at the next use of the DC, its replacement
     // taking its place there in one step: putting a stock object in between cost a second
     // selection per change, and painters change brush and font several times per cell.
-    // An old handle that is still selected when retired is deleted at a later try.
+    // An old handle that is still selected when retired is freed as the DC lets go of it.
     m_pen->OnChange = [this](TObject*) { m_pen_stale = true; };
     m_brush->OnChange = [this](TObject*) { m_brush_stale = true; };
     m_font->OnChange = [this](TObject*) { m_font_stale = true; };

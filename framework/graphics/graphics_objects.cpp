@@ -15,8 +15,8 @@ COLORREF pen_brush_colour(TColor color)
     return static_cast<COLORREF>(ColorToRGB(color)) & 0x00FFFFFFu;
 }
 
-// Deletes the retired handles that no DC holds any more; a handle still selected
-// somewhere waits for the next try.
+// Deletes the retired handles. One still selected in a DC is freed by the platform as
+// the DC lets go of it; one the platform refuses waits for the next try.
 void delete_retired(std::vector<HGDIOBJ>& retired)
 {
     std::erase_if(retired, [](HGDIOBJ handle) { return DeleteObject(handle) != FALSE; });
@@ -142,7 +142,7 @@ void TPen::SetMode(TPenMode mode)
 void TPen::Changed()
 {
     // An old pen still selected in a DC (a canvas selects the new one at its next use)
-    // is deleted at a later try.
+    // is freed as the DC lets go of it.
     TGraphicsObject::Changed();
     retire(m_handle, m_retired);
 }

@@ -2,12 +2,15 @@
 
 #include "framework/graphics.h"
 #include "platform/gdi_support.h"
+#include "platform/kernel.h"
 #include "qstring_printer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -216,6 +219,61 @@ TEST(Canvas, FreesEveryObjectItMade)
         canvas->Font()->SetHeight(-30);
     }
     EXPECT_EQ(platform_gdi_object_count(), before);
+}
+
+// A pen, brush or font whose GDI object a DC still holds: a change reports no error (the
+// old object is deleted while selected), and the object freed with its owner goes once
+// the DC lets go of it, instead of for the life of the process.
+TEST(GraphicsObjects, ObjectsChangedOrFreedWhileSelectedLeaveNoErrorAndNoObject)
+{
+    const struct Row {
+        const char* name;
+        int stock;
+        std::function<std::unique_ptr<TGraphicsObject>()> make;
+        std::function<HGDIOBJ(TGraphicsObject&)> handle;
+        std::function<void(TGraphicsObject&)> change;
+    } rows[] = {
+        {"pen", BLACK_PEN, [] { return std::make_unique<TPen>(); },
+         [](TGraphicsObject& object) -> HGDIOBJ { return static_cast<TPen&>(object).Handle(); },
+         [](TGraphicsObject& object) { static_cast<TPen&>(object).SetColor(clRed); }},
+        {"brush", WHITE_BRUSH, [] { return std::make_unique<TBrush>(); },
+         [](TGraphicsObject& object) -> HGDIOBJ { return static_cast<TBrush&>(object).Handle(); },
+         [](TGraphicsObject& object) { static_cast<TBrush&>(object).SetColor(clRed); }},
+        {"font", SYSTEM_FONT, [] { return std::make_unique<TFont>(); },
+         [](TGraphicsObject& object) -> HGDIOBJ { return static_cast<TFont&>(object).Handle(); },
+         [](TGraphicsObject& object) { static_cast<TFont&>(object).SetHeight(-30); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const size_t before = platform_gdi_object_count();
+        HDC dc = CreateCompatibleDC(nullptr);
+        std::unique_ptr<TGraphicsObject> object = row.make();
+        SelectObject(dc, row.handle(*object));
+        SetLastError(0);
+        row.change(*object);
+        SelectObject(dc, row.handle(*object));
+        EXPECT_EQ(GetLastError(), 0u) << "the change worked";
+
+        object.reset();
+        EXPECT_EQ(GetLastError(), 0u) << "so did freeing it";
+        SelectObject(dc, GetStockObject(row.stock));
+        EXPECT_EQ(platform_gdi_object_count(), before + 1) << "only the DC is left";
+        DeleteDC(dc);
+        EXPECT_EQ(platform_gdi_object_count(), before);
+    }
+
+    // The canvas's own road: a change while its pen and font are selected.
+    TBitmap bitmap;
+    bitmap.SetSize(4, 4);
+    TCanvas* canvas = bitmap.Canvas();
+    canvas->Rectangle(0, 0, 4, 4);
+    canvas->TextOut(0, 0, QStringLiteral("x"));
+    SetLastError(0);
+    canvas->Pen()->SetColor(clRed);
+    canvas->Font()->SetHeight(-30);
+    canvas->Brush()->SetColor(clRed);
+    canvas->Rectangle(0, 0, 4, 4);
+    EXPECT_EQ(GetLastError(), 0u);
 }
 
 // A canvas that turns its brush clear for a text and solid for the next fill, cell after

@@ -92,12 +92,18 @@ PLATFORM_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) noexcept
     }
     if (selected->kind() == ObjectKind::Region)
         return HGDI_ERROR;
-    GdiObject* previous = dc->select(*selected);
+    // A deleted object only waits for the DCs that hold it to let go; it is not taken up
+    // again.
+    if (selected->is_delete_pending()) {
+        platform::make_win32_error(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    const HGDIOBJ previous = dc->select(*selected);
     if (previous == nullptr) {
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return previous->handle();
+    return previous;
 }
 
 PLATFORM_API int SaveDC(HDC hdc) noexcept

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 
 namespace platform::gdi {
 namespace {
@@ -272,6 +273,24 @@ HGDIOBJ add_pen(const LOGPEN& record) noexcept
     return nullptr;
 }
 
+namespace {
+
+// Empties the slot of a live object and disposes of it: a pen's storage goes back to the
+// pool; anything else is handed back, to be freed outside the lock (a font's Qt objects
+// may take their own locks). Under the lock.
+GdiObject* retire_slot(GdiTable& table, uintptr_t value, table::Slot& slot, GdiObject& object)
+{
+    table.free_slot(value, slot);
+    if (object.kind() == ObjectKind::Pen && table.pooled_pens < kPenPoolSize) {
+        object.~GdiObject();
+        table.pen_pool[table.pooled_pens++] = &object;
+        return nullptr;
+    }
+    return &object;
+}
+
+}
+
 BOOL delete_object(HGDIOBJ handle) noexcept
 {
     GdiObject* doomed = nullptr;
@@ -288,20 +307,45 @@ BOOL delete_object(HGDIOBJ handle) noexcept
         }
         GdiObject& object = *slot->object.load(std::memory_order_relaxed);
         if (object.selections() > 0) {
-            platform::make_win32_error(ERROR_INVALID_PARAMETER);
-            return FALSE;
+            // A DC draws into its bitmap: that one has to be taken out first.
+            if (object.kind() == ObjectKind::Bitmap) {
+                platform::make_win32_error(ERROR_INVALID_PARAMETER);
+                return FALSE;
+            }
+            // A pen, brush or font goes when the last DC that holds it lets go of it
+            // (release_selection). Marked first and counted again after: a DC on another
+            // thread that let go in between may have looked before the mark was there.
+            object.set_delete_pending();
+            if (object.selections() > 0)
+                return TRUE;
         }
-        table.free_slot(value, *slot);
-        if (object.kind() == ObjectKind::Pen && table.pooled_pens < kPenPoolSize) {
-            object.~GdiObject();
-            table.pen_pool[table.pooled_pens++] = &object;
-            return TRUE;
-        }
-        doomed = &object;
+        doomed = retire_slot(table, value, *slot, object);
     }
-    // Freed outside the lock: a font's Qt objects may take their own locks.
     delete doomed;
     return TRUE;
+}
+
+void release_selection(GdiObject& object) noexcept
+{
+    // Read while this selection still keeps the object.
+    const auto value = reinterpret_cast<uintptr_t>(object.handle());
+    if (object.remove_selection() > 0 || !object.is_delete_pending())
+        return;
+    GdiObject* doomed = nullptr;
+    {
+        GdiTable& table = gdi_table();
+        const std::lock_guard lock(table.spin);
+        // DeleteObject on another thread may have freed it in between: then its slot
+        // names it no more, and the object is not touched.
+        table::Slot* slot = table::slot_of(value);
+        if (slot == nullptr || slot->handle.load(std::memory_order_relaxed) != value)
+            return;
+        GdiObject& found = *slot->object.load(std::memory_order_relaxed);
+        if (found.selections() > 0)
+            return;
+        doomed = retire_slot(table, value, *slot, found);
+    }
+    delete doomed;
 }
 
 GdiObject* stock_object(int index) noexcept
@@ -601,21 +645,21 @@ DeviceContext::~DeviceContext()
 void DeviceContext::release_selections()
 {
     drop_saved_from(0);
-    if (m_pen != nullptr)
-        m_pen->remove_selection();
-    if (m_brush != nullptr)
-        m_brush->remove_selection();
-    if (m_font != nullptr)
-        m_font->remove_selection();
-    if (m_bitmap != nullptr) {
-        m_bitmap->remove_selection();
-        if (m_bitmap->owner_dc() == this)
-            m_bitmap->set_owner_dc(nullptr);
+    Pen* pen = std::exchange(m_pen, nullptr);
+    Brush* brush = std::exchange(m_brush, nullptr);
+    Font* font = std::exchange(m_font, nullptr);
+    Bitmap* bitmap = std::exchange(m_bitmap, nullptr);
+    if (pen != nullptr)
+        release_selection(*pen);
+    if (brush != nullptr)
+        release_selection(*brush);
+    if (font != nullptr)
+        release_selection(*font);
+    if (bitmap != nullptr) {
+        if (bitmap->owner_dc() == this)
+            bitmap->set_owner_dc(nullptr);
+        release_selection(*bitmap);
     }
-    m_pen = nullptr;
-    m_brush = nullptr;
-    m_font = nullptr;
-    m_bitmap = nullptr;
     if (m_target == Target::Memory) {
         m_surface = Surface{};
         for (ClipMask& mask : m_clip_masks)
@@ -625,14 +669,17 @@ void DeviceContext::release_selections()
 
 namespace {
 
+// The previous object is let go of last, when the DC no longer points at it: one
+// deleted while selected is freed there.
 template <typename T>
-GdiObject* swap_selection(T*& slot, GdiObject& object)
+HGDIOBJ swap_selection(T*& slot, GdiObject& object)
 {
     T* previous = slot;
+    const HGDIOBJ handle = previous->handle();
     object.add_selection();
-    previous->remove_selection();
     slot = static_cast<T*>(&object);
-    return previous;
+    release_selection(*previous);
+    return handle;
 }
 
 }
@@ -661,15 +708,12 @@ bool DeviceContext::restore_state(int level) noexcept
     SavedState& saved = m_saved[static_cast<size_t>(index)];
     // The kept objects are selected again in place of the present ones; the selection
     // that the saved level held passes to the DC.
-    m_pen->remove_selection();
-    m_brush->remove_selection();
-    m_font->remove_selection();
-    m_pen = saved.pen;
-    m_brush = saved.brush;
-    m_font = saved.font;
-    saved.pen = nullptr;
-    saved.brush = nullptr;
-    saved.font = nullptr;
+    Pen* pen = std::exchange(m_pen, std::exchange(saved.pen, nullptr));
+    Brush* brush = std::exchange(m_brush, std::exchange(saved.brush, nullptr));
+    Font* font = std::exchange(m_font, std::exchange(saved.font, nullptr));
+    release_selection(*pen);
+    release_selection(*brush);
+    release_selection(*font);
     window_origin = saved.window_origin;
     text_colour = saved.text_colour;
     background_colour = saved.background_colour;
@@ -689,16 +733,16 @@ void DeviceContext::drop_saved_from(size_t keep)
     for (size_t i = keep; i < m_saved.size(); ++i) {
         SavedState& saved = m_saved[i];
         if (saved.pen != nullptr)
-            saved.pen->remove_selection();
+            release_selection(*saved.pen);
         if (saved.brush != nullptr)
-            saved.brush->remove_selection();
+            release_selection(*saved.brush);
         if (saved.font != nullptr)
-            saved.font->remove_selection();
+            release_selection(*saved.font);
     }
     m_saved.resize(std::min(keep, m_saved.size()));
 }
 
-GdiObject* DeviceContext::select(GdiObject& object)
+HGDIOBJ DeviceContext::select(GdiObject& object)
 {
     switch (object.kind()) {
     case ObjectKind::Pen:
@@ -712,7 +756,7 @@ GdiObject* DeviceContext::select(GdiObject& object)
         if (m_target != Target::Memory)
             return nullptr;
         if (&bitmap == m_bitmap)
-            return m_bitmap;
+            return m_bitmap->handle();
         // The default bitmap is shared by every memory DC; a DIB is in one DC at most.
         if (!bitmap.is_stock() && bitmap.owner_dc() != nullptr)
             return nullptr;

@@ -53,19 +53,30 @@ public:
     const char* stock_name() const { return m_stock_name; }
     void make_stock(const char* name) { m_stock_name = name; }
 
-    // Number of DCs that have the object selected; such an object cannot be deleted.
-    // Counted atomically: a stock object is selected into every new DC, whichever
-    // thread makes it.
+    // Number of DCs (and saved levels of DCs) that have the object selected. Counted
+    // atomically: a stock object is selected into every new DC, whichever thread makes
+    // it. A selected bitmap cannot be deleted; a selected pen, brush or font can, and
+    // is then freed when the last DC lets go of it (release_selection).
     int selections() const { return m_selections.load(); }
     void add_selection() { m_selections.fetch_add(1); }
-    void remove_selection() { m_selections.fetch_sub(1); }
+    // The selections left.
+    int remove_selection() { return m_selections.fetch_sub(1) - 1; }
+
+    // DeleteObject was called while the object was selected.
+    bool is_delete_pending() const { return m_delete_pending.load(); }
+    void set_delete_pending() { m_delete_pending.store(true); }
 
 private:
     ObjectKind m_kind;
     uintptr_t m_handle = 0;
     const char* m_stock_name = nullptr;
     std::atomic<int> m_selections{0};
+    std::atomic<bool> m_delete_pending{false};
 };
+
+// Lets go of one selection of the object; the last one frees an object that was deleted
+// while it was selected.
+void release_selection(GdiObject& object) noexcept;
 
 class Pen final : public GdiObject {
 public:
@@ -208,8 +219,10 @@ public:
     Font& font() const { return *m_font; }
     Bitmap* bitmap() const { return m_bitmap; }
 
-    // The object that was selected before, or NULL when the object does not fit.
-    GdiObject* select(GdiObject& object);
+    // The handle of the object that was selected before, or NULL when the object does
+    // not fit. The previous object may be gone by the time this returns: one deleted
+    // while it was selected is freed as the DC lets go of it.
+    HGDIOBJ select(GdiObject& object);
     void set_external_surface(const Surface& surface) { take_surface(surface); }
     // A bitmap the DC made itself (the recording DC's surface), deleted with it.
     void set_own_bitmap(HGDIOBJ bitmap) { m_own_bitmap = bitmap; }
@@ -482,8 +495,10 @@ template <typename T>
     return wrong_kind(object);
 }
 
-// Frees a live, unselected, non-stock object. FALSE with the last error set otherwise
-// (TRUE without effect for a stock object).
+// Frees a live, non-stock object. A pen, brush or font that a DC still holds stays
+// (its handle live) until the last DC lets go of it; a bitmap still selected is refused
+// with ERROR_INVALID_PARAMETER. FALSE with the last error set for a handle that is not
+// live (TRUE without effect for a stock object).
 BOOL delete_object(HGDIOBJ handle) noexcept;
 
 // The stock object of a GetStockObject index, or NULL.

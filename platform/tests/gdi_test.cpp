@@ -136,12 +136,15 @@ TEST(DeviceContexts, SaveAndRestoreTheState)
     change_state(dc, pens[1], brushes[1], fonts[1], 7);
     EXPECT_EQ(SaveDC(dc), 3);
 
-    // Level 3 kept the second pen although it is no longer selected after the restore.
+    // Level 3 kept the second pen although it is no longer selected after the restore:
+    // deleted now, it lives until that level is dropped.
     SelectObject(dc, GetStockObject(BLACK_PEN));
-    EXPECT_FALSE(DeleteObject(pens[1])) << "a saved state holds it";
+    EXPECT_TRUE(DeleteObject(pens[1]));
+    EXPECT_GT(GetObjectA(pens[1], 0, nullptr), 0) << "a saved state holds it";
 
     EXPECT_TRUE(RestoreDC(dc, -2)) << "back to level 2, dropping 3";
     EXPECT_TRUE(DcState::of(dc) == first);
+    EXPECT_EQ(GetObjectA(pens[1], 0, nullptr), 0) << "freed with the level that held it";
     EXPECT_FALSE(RestoreDC(dc, 3)) << "dropped";
     EXPECT_FALSE(RestoreDC(dc, 0));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
@@ -149,8 +152,8 @@ TEST(DeviceContexts, SaveAndRestoreTheState)
     EXPECT_TRUE(DcState::of(dc) == initial);
     EXPECT_FALSE(RestoreDC(dc, -1)) << "nothing left";
 
+    EXPECT_TRUE(DeleteObject(pens[0])) << "neither selected nor saved any more";
     for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(DeleteObject(pens[i])) << "neither selected nor saved any more";
         EXPECT_TRUE(DeleteObject(brushes[i]));
         EXPECT_TRUE(DeleteObject(fonts[i]));
     }
@@ -165,9 +168,10 @@ TEST(DeviceContexts, DeletingADcLetsGoOfItsSavedObjects)
     SelectObject(dc, pen);
     EXPECT_EQ(SaveDC(dc), 1);
     SelectObject(dc, GetStockObject(BLACK_PEN));
-    EXPECT_FALSE(DeleteObject(pen));
-    EXPECT_TRUE(DeleteDC(dc));
     EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_GT(GetObjectA(pen, 0, nullptr), 0) << "the saved level still holds it";
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_EQ(GetObjectA(pen, 0, nullptr), 0) << "freed with the DC";
 }
 
 // A thread that drew with a DC must see it gone once another thread deletes it.
@@ -278,20 +282,130 @@ TEST(Objects, StockObjectsSurviveDeleteObject)
     EXPECT_EQ(surface.count(0), 4) << "the stock pen still draws black";
 }
 
-TEST(Objects, SelectedObjectsCannotBeDeleted)
+TEST(Objects, DeletedPensGoAtOnceUnlessSelected)
 {
     MemorySurface surface(2, 2);
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(9, 9, 9));
-    HGDIOBJ old = SelectObject(surface.dc(), pen);
-    EXPECT_EQ(old, GetStockObject(BLACK_PEN));
-    SetLastError(0);
-    EXPECT_FALSE(DeleteObject(pen));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(SelectObject(surface.dc(), old), pen);
     EXPECT_TRUE(DeleteObject(pen));
     EXPECT_FALSE(DeleteObject(pen)) << "deleted twice";
     EXPECT_EQ(GetObjectA(pen, 0, nullptr), 0);
     EXPECT_EQ(SelectObject(surface.dc(), pen), nullptr) << "a deleted pen cannot be selected";
+}
+
+// A pen, brush or font deleted while a DC holds it (selected, or kept by a saved level)
+// is deleted at once as far as the caller can tell: no error, and the handle cannot be
+// selected again. The DC goes on drawing with it, and it is freed as the last DC lets
+// go of it: by another selection, a restore, the drop of a saved level or DeleteDC.
+TEST(Objects, APenBrushOrFontDeletedWhileSelectedIsFreedWhenTheDcLetsGo)
+{
+    LOGFONTA font_record{};
+    font_record.lfHeight = 12;
+    const struct Kind {
+        const char* name;
+        HGDIOBJ (*make)(const LOGFONTA&);
+        int stock;
+    } kinds[] = {
+        {"pen", [](const LOGFONTA&) -> HGDIOBJ { return CreatePen(PS_SOLID, 1, RGB(1, 2, 3)); },
+         BLACK_PEN},
+        {"brush", [](const LOGFONTA&) -> HGDIOBJ { return CreateSolidBrush(RGB(1, 2, 3)); },
+         WHITE_BRUSH},
+        {"font", [](const LOGFONTA& record) -> HGDIOBJ { return CreateFontIndirectA(&record); },
+         SYSTEM_FONT},
+    };
+    enum class LetGo {
+        SelectAnother,
+        RestoreDC,
+        DropSavedLevel,
+        DeleteDC,
+        SecondDcToo
+    };
+    const struct Way {
+        const char* name;
+        LetGo let_go;
+    } ways[] = {
+        {"another object selected", LetGo::SelectAnother},
+        {"the DC restored", LetGo::RestoreDC},
+        {"the saved level holding it dropped", LetGo::DropSavedLevel},
+        {"the DC deleted", LetGo::DeleteDC},
+        {"both of two DCs let go", LetGo::SecondDcToo},
+    };
+    for (const Kind& kind : kinds) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(testing::Message() << kind.name << ", " << way.name);
+            const size_t live = platform_gdi_object_count();
+            HDC dc = CreateCompatibleDC(nullptr);
+            HDC second = way.let_go == LetGo::SecondDcToo ? CreateCompatibleDC(nullptr) : nullptr;
+            const HGDIOBJ object = kind.make(font_record);
+            ASSERT_NE(object, nullptr);
+            if (way.let_go == LetGo::RestoreDC || way.let_go == LetGo::DropSavedLevel) {
+                ASSERT_EQ(SaveDC(dc), 1);
+            }
+            SelectObject(dc, object);
+            if (second != nullptr)
+                SelectObject(second, object);
+            if (way.let_go == LetGo::DropSavedLevel) {
+                ASSERT_EQ(SaveDC(dc), 2);
+                SelectObject(dc, GetStockObject(kind.stock));
+            }
+            const size_t held = platform_gdi_object_count();
+
+            SetLastError(0);
+            EXPECT_TRUE(DeleteObject(object));
+            EXPECT_EQ(GetLastError(), 0u) << "no error for a delete that worked";
+            EXPECT_GT(GetObjectA(object, 0, nullptr), 0) << "held until the DC lets go";
+            EXPECT_EQ(platform_gdi_object_count(), held);
+            EXPECT_EQ(SelectObject(dc, object), nullptr) << "not taken up again";
+            EXPECT_TRUE(DeleteObject(object)) << "a second delete changes nothing";
+
+            size_t dcs_deleted = 0;
+            switch (way.let_go) {
+            case LetGo::SelectAnother:
+                EXPECT_EQ(SelectObject(dc, GetStockObject(kind.stock)), object);
+                break;
+            case LetGo::RestoreDC:
+                EXPECT_TRUE(RestoreDC(dc, -1));
+                break;
+            case LetGo::DropSavedLevel:
+                EXPECT_TRUE(RestoreDC(dc, 1)) << "level 2, which holds it, goes too";
+                break;
+            case LetGo::DeleteDC:
+                EXPECT_TRUE(DeleteDC(dc));
+                dc = nullptr;
+                dcs_deleted = 1;
+                break;
+            case LetGo::SecondDcToo:
+                SelectObject(dc, GetStockObject(kind.stock));
+                EXPECT_GT(GetObjectA(object, 0, nullptr), 0) << "the second DC holds it";
+                EXPECT_TRUE(DeleteDC(second));
+                second = nullptr;
+                dcs_deleted = 1;
+                break;
+            }
+            EXPECT_EQ(GetObjectA(object, 0, nullptr), 0) << "freed";
+            EXPECT_EQ(platform_gdi_object_count(), held - 1 - dcs_deleted);
+            if (dc != nullptr) {
+                EXPECT_TRUE(DeleteDC(dc));
+            }
+            EXPECT_EQ(platform_gdi_object_count(), live);
+        }
+    }
+}
+
+// Stock objects stay whatever is selected or deleted; a selected bitmap cannot be
+// deleted: the DC draws into it.
+TEST(Objects, ASelectedBitmapCannotBeDeleted)
+{
+    MemorySurface surface(2, 2);
+    BITMAPINFO info = dib_info(2, -2);
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    SetLastError(0);
+    EXPECT_FALSE(DeleteObject(bitmap));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(SelectObject(dc, old), bitmap);
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_TRUE(DeleteDC(dc));
 }
 
 TEST(Objects, ABitmapLivesInOneDcAtATime)

@@ -24,8 +24,9 @@
  *
  * Rules as on Win32: LineTo leaves out the last pixel and moves the current position;
  * pen and brush output goes through the DC's ROP2 mode, text and SetPixelV do not;
- * drawing is clipped to the surface; stock objects ignore DeleteObject; an object that
- * is selected into a DC cannot be deleted; handles of deleted objects are refused.
+ * drawing is clipped to the surface; stock objects ignore DeleteObject; a pen, brush or
+ * font deleted while a DC holds it is freed once the DC lets go of it; a bitmap that is
+ * selected into a DC cannot be deleted; handles of deleted objects are refused.
  * Strings are UTF-8. Coordinates of curves, text and wide lines are limited to
  * +-2^27, as on Win32; plain lines and pixels take any 32-bit coordinate.
  *
@@ -149,8 +150,11 @@ typedef struct tagRECT {
 /* The stock object, or NULL for an index that has none here. */
 PLATFORM_API HGDIOBJ GetStockObject(int index) PLATFORM_NOEXCEPT;
 
-/* Frees the object. TRUE for a stock object, which stays. FALSE for an unknown or
- * deleted handle (ERROR_INVALID_HANDLE) and for an object that is selected into a DC
+/* Frees the object. TRUE for a stock object, which stays. A pen, brush or font that a
+ * DC holds (selected, or kept by SaveDC) is deleted too: TRUE, the DC goes on drawing
+ * with it, SelectObject refuses it, and it is freed when the last DC lets go of it
+ * (another object selected, RestoreDC, DeleteDC). FALSE for an unknown or deleted
+ * handle (ERROR_INVALID_HANDLE) and for a bitmap that is selected into a DC
  * (ERROR_INVALID_PARAMETER); it then stays. */
 PLATFORM_API BOOL DeleteObject(HGDIOBJ object) PLATFORM_NOEXCEPT;
 
