@@ -67,6 +67,57 @@ std::optional<QRect> difference_as_rect(const QRect& a, const QRect& b)
     return std::nullopt;
 }
 
+// ---- What a clip holds beyond its base -------------------------------------------------
+
+// The clip that a call combines with, as far as it reaches beyond the rectangle the DC
+// keeps it for: without a clip, everything beyond the whole surface.
+ClipBeyond beyond_before(const DeviceContext& dc, const QRect& whole)
+{
+    if (dc.clip().has_value())
+        return dc.clip_beyond();
+    return ClipBeyond{ClipBeyond::Kind::Rest, whole, QRegion()};
+}
+
+bool within_base(const ClipBeyond& beyond, const QRect& box)
+{
+    return box.isEmpty() || beyond.base.contains(box);
+}
+
+// The same for a device box, right and bottom exclusive.
+bool within_base(const ClipBeyond& beyond, const RECT& box)
+{
+    const QRect& base = beyond.base;
+    return box.right <= box.left || box.bottom <= box.top ||
+           (box.left >= base.left() && box.top >= base.top() &&
+            int64_t{box.right} <= int64_t{base.left()} + base.width() &&
+            int64_t{box.bottom} <= int64_t{base.top()} + base.height());
+}
+
+QRegion region_beyond(const ClipBeyond& beyond)
+{
+    if (beyond.kind == ClipBeyond::Kind::Rest)
+        return QRegion(kSurfacePlane) - QRegion(beyond.base);
+    return beyond.region;
+}
+
+// What lies beyond the base once the clip is combined with the operand (its bounding box,
+// and the region, or nullptr for the box itself) by RGN_AND, RGN_DIFF or RGN_OR, or by
+// RGN_XOR with an operand within the base. An operand within the base leaves it as it
+// is, or empties it (RGN_AND), without a region made: painters clip within the surface.
+ClipBeyond beyond_after(ClipBeyond beyond, const QRect& box, const QRegion* operand, int mode)
+{
+    if (beyond.kind == ClipBeyond::Kind::None || mode == RGN_OR)
+        return beyond;
+    if (within_base(beyond, box))
+        return mode == RGN_AND ? ClipBeyond{} : beyond;
+    const QRegion given = operand != nullptr ? *operand : QRegion(box);
+    QRegion outside = region_beyond(beyond);
+    outside = mode == RGN_AND ? outside & given : outside - given;
+    if (outside.isEmpty())
+        return ClipBeyond{};
+    return ClipBeyond{ClipBeyond::Kind::Region, beyond.base, std::move(outside)};
+}
+
 // Combines the logical rectangle into the DC's clip (the whole surface when it has
 // none).
 int clip_to_rect(HDC hdc, const char* name, int left, int top, int right, int bottom, int mode)
@@ -85,7 +136,8 @@ int clip_to_rect(HDC hdc, const char* name, int left, int top, int right, int bo
     // A painter cuts the header band off before each text of a list, where its clip has
     // mostly left the band out already: a box beyond the clip's bounds changes nothing,
     // which is seen before any region is made.
-    if (mode == RGN_DIFF && dc->clip().has_value() && misses(box, dc->clip()->boundingRect()))
+    if (mode == RGN_DIFF && dc->clip().has_value() && misses(box, dc->clip()->boundingRect()) &&
+        (dc->clip_beyond().kind == ClipBeyond::Kind::None || within_base(dc->clip_beyond(), box)))
         return kind_of_region(*dc->clip());
     try {
         const Surface& surface = dc->read_surface();
@@ -98,13 +150,16 @@ int clip_to_rect(HDC hdc, const char* name, int left, int top, int right, int bo
         const QRect rect(QPoint(limit(box.left), limit(box.top)),
                          QPoint(limit(box.right) - 1, limit(box.bottom) - 1));
         const std::optional<QRegion>& clip = dc->clip();
+        const QRect whole(0, 0, surface.width, surface.height);
+        ClipBeyond beyond = beyond_after(beyond_before(*dc, whole), rect, nullptr, mode);
         // Painters cut the same band out again and again: a clip the rectangle leaves as
         // it is stays, mask and all.
         if (clip.has_value() &&
             ((mode == RGN_DIFF && !clip->intersects(rect)) ||
-             (mode == RGN_AND && rect.isValid() && rect.contains(clip->boundingRect()))))
+             (mode == RGN_AND && rect.isValid() && rect.contains(clip->boundingRect())))) {
+            dc->set_clip_beyond(std::move(beyond));
             return kind_of_region(*clip);
-        const QRect whole(0, 0, surface.width, surface.height);
+        }
         // A clip of one rectangle (the whole surface without one) combined with a
         // rectangle is worked out on the rectangles, as painters do per cell.
         if ((mode == RGN_AND || mode == RGN_DIFF) &&
@@ -115,13 +170,13 @@ int clip_to_rect(HDC hdc, const char* name, int left, int top, int right, int bo
                                                     : difference_as_rect(first, rect);
             if (single.has_value()) {
                 const QRegion result = single->isEmpty() ? QRegion() : QRegion(*single);
-                dc->set_clip(result);
+                dc->set_clip(result, std::move(beyond));
                 return kind_of_region(result);
             }
         }
         const QRegion current = clip.value_or(QRegion(whole));
         const QRegion result = combined(current, rect.isValid() ? QRegion(rect) : QRegion(), mode);
-        dc->set_clip(result);
+        dc->set_clip(result, std::move(beyond));
         return kind_of_region(result);
     } catch (const std::bad_alloc&) {
         platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
@@ -199,12 +254,25 @@ PLATFORM_API int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) noexcept
             // The clip the DC has (a painter's selected again per cell) is not copied.
             if (dc->clip() != given->region())
                 dc->set_clip(given->region());
+            else
+                dc->set_clip_beyond(ClipBeyond{});
             return kind_of_region(given->region());
         }
         const Surface& surface = dc->read_surface();
-        const QRegion current = dc->clip().value_or(QRegion(0, 0, surface.width, surface.height));
-        const QRegion result = combined(current, given->region(), mode);
-        dc->set_clip(result);
+        const QRect whole(0, 0, surface.width, surface.height);
+        const QRegion& operand = given->region();
+        ClipBeyond beyond = beyond_before(*dc, whole);
+        QRegion current = dc->clip().value_or(QRegion(whole));
+        if (mode == RGN_XOR && beyond.kind != ClipBeyond::Kind::None &&
+            !within_base(beyond, operand.boundingRect())) {
+            // An exclusive or does not part along the base: it is worked out on the whole
+            // clip.
+            current |= region_beyond(beyond);
+            beyond = ClipBeyond{};
+        }
+        const QRegion result = combined(current, operand, mode);
+        dc->set_clip(result,
+                     beyond_after(std::move(beyond), operand.boundingRect(), &operand, mode));
         return kind_of_region(result);
     } catch (const std::bad_alloc&) {
         platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);

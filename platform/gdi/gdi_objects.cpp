@@ -572,6 +572,9 @@ void DeviceContext::take_surface(const Surface& surface)
     if (!m_clip.has_value() || surface.is_empty())
         return;
     const QRect whole(0, 0, surface.width, surface.height);
+    if (m_clip_beyond.kind != ClipBeyond::Kind::None && !m_clip_beyond.base.contains(whole))
+        [[unlikely]]
+        widen_clip_base(whole);
     const QRegion wanted = whole.contains(m_clip->boundingRect()) ? *m_clip : *m_clip & whole;
     // The mask has the pixels' layout; with a negative stride its top row lies last.
     const ptrdiff_t stride = surface.stride;
@@ -626,15 +629,34 @@ void DeviceContext::take_surface(const Surface& surface)
     m_surface.clip = top_of(*chosen);
 }
 
-void DeviceContext::set_clip(std::optional<QRegion> clip)
+void DeviceContext::set_clip(std::optional<QRegion> clip, ClipBeyond beyond)
 {
+    m_clip_beyond = clip.has_value() ? std::move(beyond) : ClipBeyond{};
     // Painters select the same clip again and again (a report's rows clip before each of
-    // its cells): the surface already carries that region's mask.
-    if (clip == m_clip)
+    // its cells): the surface already carries that region's mask, unless the clip
+    // brought back (RestoreDC) was worked out on a smaller surface.
+    const QRect whole(0, 0, m_surface.width, m_surface.height);
+    if (clip == m_clip && (m_clip_beyond.kind == ClipBeyond::Kind::None || m_surface.is_empty() ||
+                           m_clip_beyond.base.contains(whole)))
         return;
     m_clip = std::move(clip);
     Surface surface = m_surface;
     take_surface(surface);
+}
+
+void DeviceContext::widen_clip_base(const QRect& whole)
+{
+    // Surfaces lie at the origin: the new base is the rectangle over both.
+    const QRect base = m_clip_beyond.base | whole;
+    if (m_clip_beyond.kind == ClipBeyond::Kind::Rest) {
+        *m_clip |= QRegion(base) - QRegion(m_clip_beyond.base);
+    } else {
+        *m_clip |= m_clip_beyond.region & base;
+        m_clip_beyond.region -= QRegion(base);
+        if (m_clip_beyond.region.isEmpty())
+            m_clip_beyond.kind = ClipBeyond::Kind::None;
+    }
+    m_clip_beyond.base = base;
 }
 
 DeviceContext::~DeviceContext()
@@ -687,9 +709,9 @@ HGDIOBJ swap_selection(T*& slot, GdiObject& object)
 int DeviceContext::save_state() noexcept
 {
     try {
-        m_saved.push_back(SavedState{m_pen, m_brush, m_font, m_clip, window_origin, text_colour,
-                                     background_colour, background_mode, rop2, text_align, position,
-                                     arc_direction, stretch_mode});
+        m_saved.push_back(SavedState{m_pen, m_brush, m_font, m_clip, m_clip_beyond, window_origin,
+                                     text_colour, background_colour, background_mode, rop2,
+                                     text_align, position, arc_direction, stretch_mode});
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -723,7 +745,7 @@ bool DeviceContext::restore_state(int level) noexcept
     set_position(saved.position.x, saved.position.y);
     arc_direction = saved.arc_direction;
     stretch_mode = saved.stretch_mode;
-    set_clip(std::move(saved.clip));
+    set_clip(std::move(saved.clip), std::move(saved.clip_beyond));
     drop_saved_from(static_cast<size_t>(index));
     return true;
 }

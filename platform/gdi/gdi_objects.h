@@ -182,6 +182,23 @@ private:
     QRegion m_region;
 };
 
+// What a DC's clip holds outside the rectangle it was worked out on. A clip call on a DC
+// without a clip combines with the whole surface, and the DC keeps the result cut to
+// that surface; a memory DC may take a larger bitmap afterwards, which is clipped as a
+// fresh DC given the same calls would clip it. So the part beyond the rectangle is kept
+// too: in the usual case, everything beyond it (Rest), held as a kind alone, so that
+// painters' clips within the surface cost nothing more.
+struct ClipBeyond {
+    enum class Kind : uint8_t {
+        None,   // the clip holds nothing beyond what the DC keeps
+        Rest,   // everything outside `base`
+        Region, // `region`, which lies outside `base`
+    };
+    Kind kind = Kind::None;
+    QRect base;
+    QRegion region;
+};
+
 enum class PathState : uint8_t {
     None,
     Open,
@@ -230,9 +247,16 @@ public:
     // Lets go of every selected object, before the DC is deleted.
     void release_selections();
 
-    // The clip region in device coordinates; none: the whole surface.
+    // The clip region in device coordinates; none: the whole surface. With clip(), it
+    // is the clip, as far as the rectangle clip_beyond().base reaches when clip_beyond()
+    // holds anything.
     const std::optional<QRegion>& clip() const { return m_clip; }
-    void set_clip(std::optional<QRegion> clip);
+    const ClipBeyond& clip_beyond() const { return m_clip_beyond; }
+    // A clip that holds nothing beyond the region (SelectClipRgn).
+    void set_clip(std::optional<QRegion> clip) { set_clip(std::move(clip), ClipBeyond{}); }
+    void set_clip(std::optional<QRegion> clip, ClipBeyond beyond);
+    // Changes what the clip holds beyond its base, the region staying.
+    void set_clip_beyond(ClipBeyond beyond) { m_clip_beyond = std::move(beyond); }
 
     int arc_direction = 1; // AD_COUNTERCLOCKWISE
     int stretch_mode = 1;  // BLACKONWHITE
@@ -338,6 +362,10 @@ private:
     Surface m_surface;
     HGDIOBJ m_own_bitmap = nullptr;
     std::optional<QRegion> m_clip;
+    ClipBeyond m_clip_beyond;
+    // Before a surface that reaches beyond the clip's base is clipped: takes what the
+    // clip holds over it into the region.
+    void widen_clip_base(const QRect& whole);
     // A byte a pixel, 1 inside the region, laid out as the pixels of a surface of the
     // size and stride. Two are kept: painters switch between a clip and that clip cut to
     // a rectangle (ExtTextOutW, a cell), so one stays as the first and the other follows
@@ -359,6 +387,7 @@ private:
         Brush* brush;
         Font* font;
         std::optional<QRegion> clip;
+        ClipBeyond clip_beyond;
         POINT window_origin;
         COLORREF text_colour;
         COLORREF background_colour;
@@ -510,6 +539,8 @@ size_t live_object_count() noexcept;
 
 // Limits of a 32-bit surface, checked before anything is allocated.
 constexpr int64_t kMaxSurfaceSide = 65536;
+// The device plane on which every surface lies.
+inline constexpr QRect kSurfacePlane(0, 0, kMaxSurfaceSide, kMaxSurfaceSide);
 constexpr int64_t kMaxSurfaceBytes = int64_t{1} << 30;
 
 // A cleared 32-bit DIB of width by height pixels; NULL with ERROR_INVALID_PARAMETER

@@ -759,14 +759,18 @@ bool check_text(LPCSTR text, int count)
 // Puts the DC's clip back as it was.
 class ClipRestorer {
 public:
-    explicit ClipRestorer(DeviceContext& dc) : m_dc(dc), m_saved(dc.clip()) {}
-    ~ClipRestorer() { m_dc.set_clip(std::move(m_saved)); }
+    explicit ClipRestorer(DeviceContext& dc)
+        : m_dc(dc), m_saved(dc.clip()), m_saved_beyond(dc.clip_beyond())
+    {
+    }
+    ~ClipRestorer() { m_dc.set_clip(std::move(m_saved), std::move(m_saved_beyond)); }
     ClipRestorer(const ClipRestorer&) = delete;
     ClipRestorer& operator=(const ClipRestorer&) = delete;
 
 private:
     DeviceContext& m_dc;
     std::optional<QRegion> m_saved;
+    ClipBeyond m_saved_beyond;
 };
 
 // The text's cell in the background colour (OPAQUE mode).

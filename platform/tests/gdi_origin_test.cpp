@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -412,6 +413,172 @@ TEST(ClipRectangles, DrawTextKeepsToTheClip)
             ASSERT_EQ(canvas.at(x, y), kWhitePixel) << x << "," << y;
     }
     EXPECT_FALSE(canvas.marked(kWhitePixel).empty()) << "the text below the band shows";
+}
+
+// A DIB of its own and the DC it is selected into, for clipping a bitmap as a DC takes it
+// up.
+class Dib {
+public:
+    Dib(int width, int height) : m_width(width), m_height(height)
+    {
+        const BITMAPINFO info = gdi_test::dib_info(width, -height);
+        void* bits = nullptr;
+        m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_pixels = static_cast<const uint32_t*>(bits);
+    }
+    ~Dib() { DeleteObject(m_bitmap); }
+    Dib(const Dib&) = delete;
+    Dib& operator=(const Dib&) = delete;
+
+    HBITMAP handle() const { return m_bitmap; }
+    std::vector<uint32_t> pixels() const
+    {
+        return std::vector<uint32_t>(m_pixels,
+                                     m_pixels + static_cast<ptrdiff_t>(m_width) * m_height);
+    }
+    // The pixels as rows of '#' (painted) and '.', for a message that shows where they
+    // differ.
+    std::string picture() const
+    {
+        std::string text;
+        for (int y = 0; y < m_height; y += 5) {
+            for (int x = 0; x < m_width; x += 5)
+                text += m_pixels[y * m_width + x] != 0 ? '#' : '.';
+            text += '\n';
+        }
+        return text;
+    }
+
+private:
+    int m_width;
+    int m_height;
+    HBITMAP m_bitmap = nullptr;
+    const uint32_t* m_pixels = nullptr;
+};
+
+// A memory DC keeps its clip when it takes another bitmap: the new bitmap is clipped as a
+// fresh DC given the same clip calls would clip it, whatever size the bitmap before
+// had (none at all: the DC's 1-by-1 default bitmap), with clip calls that combine with the
+// whole surface.
+TEST(ClipRectangles, AMemoryDcClipsANewBitmapAsAFreshDcGivenTheSameCalls)
+{
+    using Calls = std::function<void(HDC)>;
+    const auto with_region = [](int left, int top, int right, int bottom, int mode) {
+        return [=](HDC dc) {
+            const HRGN region = CreateRectRgn(left, top, right, bottom);
+            ExtSelectClipRgn(dc, region, mode);
+            DeleteObject(region);
+        };
+    };
+    const struct Row {
+        const char* name;
+        Calls before; // on the bitmap before
+        Calls after;  // on the new one (nothing: nullptr)
+    } rows[] = {
+        {"no clip", [](HDC) {}, nullptr},
+        {"ExcludeClipRect", [](HDC dc) { ExcludeClipRect(dc, 10, 10, 20, 20); }, nullptr},
+        {"ExcludeClipRect of an edge band", [](HDC dc) { ExcludeClipRect(dc, 0, 0, 1000, 8); },
+         nullptr},
+        {"IntersectClipRect beyond every bitmap",
+         [](HDC dc) { IntersectClipRect(dc, 0, 0, 1000, 1000); }, nullptr},
+        {"IntersectClipRect across the smaller bitmap's edge",
+         [](HDC dc) { IntersectClipRect(dc, 5, 5, 70, 65); }, nullptr},
+        {"ExcludeClipRect, then IntersectClipRect",
+         [](HDC dc) {
+             ExcludeClipRect(dc, 10, 10, 20, 20);
+             IntersectClipRect(dc, 0, 3, 75, 1000);
+         },
+         nullptr},
+        {"ExcludeClipRect across the edge, then within",
+         [](HDC dc) {
+             ExcludeClipRect(dc, 40, 40, 60, 60);
+             ExcludeClipRect(dc, 2, 2, 6, 6);
+         },
+         nullptr},
+        {"SelectClipRgn", with_region(5, 5, 80, 80, RGN_COPY), nullptr},
+        {"SelectClipRgn, then ExcludeClipRect",
+         [=](HDC dc) {
+             with_region(5, 5, 80, 80, RGN_COPY)(dc);
+             ExcludeClipRect(dc, 10, 10, 20, 20);
+         },
+         nullptr},
+        {"ExtSelectClipRgn RGN_AND", with_region(30, 30, 90, 90, RGN_AND), nullptr},
+        {"ExtSelectClipRgn RGN_DIFF", with_region(30, 30, 90, 90, RGN_DIFF), nullptr},
+        {"ExtSelectClipRgn RGN_OR", with_region(30, 30, 90, 90, RGN_OR), nullptr},
+        {"ExtSelectClipRgn RGN_XOR", with_region(30, 30, 90, 90, RGN_XOR), nullptr},
+        {"ExtSelectClipRgn RGN_XOR within", with_region(2, 2, 9, 9, RGN_XOR), nullptr},
+        {"ExcludeClipRect, then RGN_XOR",
+         [=](HDC dc) {
+             ExcludeClipRect(dc, 10, 10, 20, 20);
+             with_region(30, 30, 90, 90, RGN_XOR)(dc);
+         },
+         nullptr},
+        {"SaveDC, ExcludeClipRect, RestoreDC",
+         [](HDC dc) {
+             ASSERT_NE(SaveDC(dc), 0);
+             ExcludeClipRect(dc, 10, 10, 20, 20);
+             RestoreDC(dc, -1);
+         },
+         nullptr},
+        {"a clip saved on the bitmap before, restored on the new one",
+         [](HDC dc) {
+             ExcludeClipRect(dc, 10, 10, 20, 20);
+             ASSERT_NE(SaveDC(dc), 0);
+             IntersectClipRect(dc, 0, 0, 30, 30);
+         },
+         [](HDC dc) { RestoreDC(dc, -1); }},
+        {"IntersectClipRect on the new bitmap", [](HDC dc) { ExcludeClipRect(dc, 10, 10, 20, 20); },
+         [](HDC dc) { IntersectClipRect(dc, 0, 0, 1000, 70); }},
+    };
+    const struct Sizes {
+        int before_width;
+        int before_height;
+        int width;
+        int height;
+    } sizes[] = {
+        {50, 50, 100, 100}, // smaller to larger
+        {100, 100, 50, 50}, // larger to smaller
+        {80, 30, 30, 80},   // wider to taller
+        {0, 0, 100, 100},   // the default bitmap to one of the DC's own
+    };
+    for (const Sizes& size : sizes) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message()
+                         << row.name << ", " << size.before_width << "x" << size.before_height
+                         << " to " << size.width << "x" << size.height);
+            const HDC fresh = CreateCompatibleDC(nullptr);
+            const Dib expected(size.width, size.height);
+            const HGDIOBJ fresh_default = SelectObject(fresh, expected.handle());
+            row.before(fresh);
+            if (row.after)
+                row.after(fresh);
+            PatBlt(fresh, 0, 0, size.width, size.height, WHITENESS);
+
+            const HDC reused = CreateCompatibleDC(nullptr);
+            std::optional<Dib> before;
+            HGDIOBJ reused_default = nullptr;
+            if (size.before_width > 0) {
+                before.emplace(size.before_width, size.before_height);
+                reused_default = SelectObject(reused, before->handle());
+            }
+            row.before(reused);
+            const Dib drawn(size.width, size.height);
+            const HGDIOBJ previous = SelectObject(reused, drawn.handle());
+            if (reused_default == nullptr)
+                reused_default = previous;
+            if (row.after)
+                row.after(reused);
+            PatBlt(reused, 0, 0, size.width, size.height, WHITENESS);
+
+            EXPECT_TRUE(drawn.pixels() == expected.pixels()) << "drawn:\n"
+                                                             << drawn.picture() << "a fresh DC:\n"
+                                                             << expected.picture();
+            SelectObject(fresh, fresh_default);
+            SelectObject(reused, reused_default);
+            DeleteDC(fresh);
+            DeleteDC(reused);
+        }
+    }
 }
 
 TEST(ClipRectangles, GetClipRgnSavesTheClipForSelectingItBack)
