@@ -151,15 +151,16 @@ int clip_to_rect(HDC hdc, const char* name, int left, int top, int right, int bo
                          QPoint(limit(box.right) - 1, limit(box.bottom) - 1));
         const std::optional<QRegion>& clip = dc->clip();
         const QRect whole(0, 0, surface.width, surface.height);
-        ClipBeyond beyond = beyond_after(beyond_before(*dc, whole), rect, nullptr, mode);
+        // A clip that holds nothing beyond the DC's (a painter's, selected per cell) has
+        // nothing to follow there.
+        if (!clip.has_value() || dc->clip_beyond().kind != ClipBeyond::Kind::None) [[unlikely]]
+            dc->set_clip_beyond(beyond_after(beyond_before(*dc, whole), rect, nullptr, mode));
         // Painters cut the same band out again and again: a clip the rectangle leaves as
         // it is stays, mask and all.
         if (clip.has_value() &&
             ((mode == RGN_DIFF && !clip->intersects(rect)) ||
-             (mode == RGN_AND && rect.isValid() && rect.contains(clip->boundingRect())))) {
-            dc->set_clip_beyond(std::move(beyond));
+             (mode == RGN_AND && rect.isValid() && rect.contains(clip->boundingRect()))))
             return kind_of_region(*clip);
-        }
         // A clip of one rectangle (the whole surface without one) combined with a
         // rectangle is worked out on the rectangles, as painters do per cell.
         if ((mode == RGN_AND || mode == RGN_DIFF) &&
@@ -170,13 +171,13 @@ int clip_to_rect(HDC hdc, const char* name, int left, int top, int right, int bo
                                                     : difference_as_rect(first, rect);
             if (single.has_value()) {
                 const QRegion result = single->isEmpty() ? QRegion() : QRegion(*single);
-                dc->set_clip(result, std::move(beyond));
+                dc->set_clip_region(result);
                 return kind_of_region(result);
             }
         }
         const QRegion current = clip.value_or(QRegion(whole));
         const QRegion result = combined(current, rect.isValid() ? QRegion(rect) : QRegion(), mode);
-        dc->set_clip(result, std::move(beyond));
+        dc->set_clip_region(result);
         return kind_of_region(result);
     } catch (const std::bad_alloc&) {
         platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
@@ -254,7 +255,7 @@ PLATFORM_API int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) noexcept
             // The clip the DC has (a painter's selected again per cell) is not copied.
             if (dc->clip() != given->region())
                 dc->set_clip(given->region());
-            else
+            else if (dc->clip_beyond().kind != ClipBeyond::Kind::None)
                 dc->set_clip_beyond(ClipBeyond{});
             return kind_of_region(given->region());
         }

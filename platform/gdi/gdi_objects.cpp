@@ -325,12 +325,9 @@ BOOL delete_object(HGDIOBJ handle) noexcept
     return TRUE;
 }
 
-void release_selection(GdiObject& object) noexcept
+void free_deleted_object(HGDIOBJ handle) noexcept
 {
-    // Read while this selection still keeps the object.
-    const auto value = reinterpret_cast<uintptr_t>(object.handle());
-    if (object.remove_selection() > 0 || !object.is_delete_pending())
-        return;
+    const auto value = reinterpret_cast<uintptr_t>(handle);
     GdiObject* doomed = nullptr;
     {
         GdiTable& table = gdi_table();
@@ -629,15 +626,16 @@ void DeviceContext::take_surface(const Surface& surface)
     m_surface.clip = top_of(*chosen);
 }
 
-void DeviceContext::set_clip(std::optional<QRegion> clip, ClipBeyond beyond)
+void DeviceContext::set_clip_region(std::optional<QRegion> clip)
 {
-    m_clip_beyond = clip.has_value() ? std::move(beyond) : ClipBeyond{};
+    if (!clip.has_value() && m_clip_beyond.kind != ClipBeyond::Kind::None)
+        m_clip_beyond = ClipBeyond{};
     // Painters select the same clip again and again (a report's rows clip before each of
     // its cells): the surface already carries that region's mask, unless the clip
     // brought back (RestoreDC) was worked out on a smaller surface.
-    const QRect whole(0, 0, m_surface.width, m_surface.height);
-    if (clip == m_clip && (m_clip_beyond.kind == ClipBeyond::Kind::None || m_surface.is_empty() ||
-                           m_clip_beyond.base.contains(whole)))
+    if (clip == m_clip &&
+        (m_clip_beyond.kind == ClipBeyond::Kind::None || m_surface.is_empty() ||
+         m_clip_beyond.base.contains(QRect(0, 0, m_surface.width, m_surface.height))))
         return;
     m_clip = std::move(clip);
     Surface surface = m_surface;

@@ -74,9 +74,20 @@ private:
     std::atomic<bool> m_delete_pending{false};
 };
 
+// Frees the object of the handle if it is still live, was deleted while selected and is
+// selected nowhere any more.
+void free_deleted_object(HGDIOBJ handle) noexcept;
+
 // Lets go of one selection of the object; the last one frees an object that was deleted
-// while it was selected.
-void release_selection(GdiObject& object) noexcept;
+// while it was selected. Inlined: DCs swap pens per drawn item.
+inline void release_selection(GdiObject& object) noexcept
+{
+    // Read while this selection still keeps the object.
+    const HGDIOBJ handle = object.handle();
+    if (object.remove_selection() > 0 || !object.is_delete_pending()) [[likely]]
+        return;
+    free_deleted_object(handle);
+}
 
 class Pen final : public GdiObject {
 public:
@@ -253,10 +264,21 @@ public:
     const std::optional<QRegion>& clip() const { return m_clip; }
     const ClipBeyond& clip_beyond() const { return m_clip_beyond; }
     // A clip that holds nothing beyond the region (SelectClipRgn).
-    void set_clip(std::optional<QRegion> clip) { set_clip(std::move(clip), ClipBeyond{}); }
-    void set_clip(std::optional<QRegion> clip, ClipBeyond beyond);
-    // Changes what the clip holds beyond its base, the region staying.
+    void set_clip(std::optional<QRegion> clip)
+    {
+        if (m_clip_beyond.kind != ClipBeyond::Kind::None) [[unlikely]]
+            m_clip_beyond = ClipBeyond{};
+        set_clip_region(std::move(clip));
+    }
+    void set_clip(std::optional<QRegion> clip, ClipBeyond beyond)
+    {
+        m_clip_beyond = std::move(beyond);
+        set_clip_region(std::move(clip));
+    }
+    // What the clip holds beyond its base, then the region (set_clip_region), one
+    // after the other: a clip combined with another region.
     void set_clip_beyond(ClipBeyond beyond) { m_clip_beyond = std::move(beyond); }
+    void set_clip_region(std::optional<QRegion> clip);
 
     int arc_direction = 1; // AD_COUNTERCLOCKWISE
     int stretch_mode = 1;  // BLACKONWHITE
