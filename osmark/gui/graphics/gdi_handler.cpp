@@ -305,9 +305,7 @@ void op_clip_changed(RastPort* rp)
         return CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
     };
     if (level == nullptr || level->rrl_Count == 0) {
-        const RectangleBox port{-rp->rp_OriginX, -rp->rp_OriginY, rp->rp_Width - rp->rp_OriginX,
-                                rp->rp_Height - rp->rp_OriginY};
-        HRGN region = device_region(port);
+        HRGN region = device_region(whole_port(rp));
         ExtSelectClipRgn(dc, region, RGN_DIFF);
         DeleteObject(region);
         return;

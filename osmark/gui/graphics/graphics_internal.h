@@ -9,6 +9,8 @@
 #include "platform/gdi.h"
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace osmark::graphics {
 
@@ -55,13 +57,24 @@ void tile_pattern(RastPort* rp, BitMap* pattern, const RectangleBox& box, Colour
 
 // ---- Regions --------------------------------------------------------------------------
 
+// Each call that can run out of memory answers false and leaves the Region as it was:
+// a level that holds part of a result would pass for the whole of it.
 Pool* region_pool();
-// Replaces the top level (made when missing) by one rectangle.
-void set_top_level(Region* region, const RectangleBox& box);
+// Pushes a copy of the top level (an empty level 0 when there is none).
+[[nodiscard]] bool push_level(Region* region);
+// Replaces the top level (made when missing) by one rectangle, or by the rectangles.
+[[nodiscard]] bool set_top_level(Region* region, const RectangleBox& box);
+[[nodiscard]] bool replace_top_level(Region* region, std::span<const RectangleBox> rects);
+// CombineRegionRegion without its answer.
+[[nodiscard]] bool combine_region(Region* destination, const Region* source, int32_t op);
+// The top level's rectangles; throws std::bad_alloc.
+std::vector<RectangleBox> top_level_rects(const Region* region);
 void recompute_bounds(Region* region);
-// Appends a rectangle to the top level (made when missing), growing its list.
-void append_rect(Region* region, const RectangleBox& box);
 bool top_level_has_rects(const Region* region);
+// OffsetRegion by any amount: every edge is held to the coordinate range.
+void offset_region(Region* region, int64_t dx, int64_t dy);
+// Whether offset_region by this amount holds no edge, so that moving back restores it.
+bool offset_is_exact(const Region* region, int64_t dx, int64_t dy);
 
 // ---- Bitmaps and the platform ------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "graphics_internal.h"
 
 #include "core/runtime/debug_flags.h"
+#include "core/runtime/make_error.h"
 #include "osmark/exit_list.h"
 #include "osmark/fonts.h"
 #include "osmark/format.h"
@@ -15,6 +16,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -146,8 +149,10 @@ namespace osmark::graphics {
 
 RectangleBox whole_port(const RastPort* rp)
 {
-    return {-rp->rp_OriginX, -rp->rp_OriginY, rp->rp_Width - rp->rp_OriginX,
-            rp->rp_Height - rp->rp_OriginY};
+    const int64_t origin_x = rp->rp_OriginX;
+    const int64_t origin_y = rp->rp_OriginY;
+    return {clamp_coordinate(-origin_x), clamp_coordinate(-origin_y),
+            add_coordinates(rp->rp_Width, -origin_x), add_coordinates(rp->rp_Height, -origin_y)};
 }
 
 int32_t font_y_size(const RastPort* rp)
@@ -159,12 +164,31 @@ void apply_clip(RastPort* rp)
 {
     if (rp->rp_Ops == nullptr || rp->rp_Ops->rpo_ClipChanged == nullptr)
         return;
-    const bool shifted = rp->rp_OriginX != 0 || rp->rp_OriginY != 0;
-    if (shifted)
-        OffsetRegion(rp->rp_ClipRegion, rp->rp_OriginX, rp->rp_OriginY);
-    rp->rp_Ops->rpo_ClipChanged(rp);
-    if (shifted)
-        OffsetRegion(rp->rp_ClipRegion, -rp->rp_OriginX, -rp->rp_OriginY);
+    Region* clip = rp->rp_ClipRegion;
+    const int64_t dx = rp->rp_OriginX;
+    const int64_t dy = rp->rp_OriginY;
+    if (clip == nullptr || (dx == 0 && dy == 0)) {
+        rp->rp_Ops->rpo_ClipChanged(rp);
+        return;
+    }
+    if (offset_is_exact(clip, dx, dy)) {
+        offset_region(clip, dx, dy);
+        rp->rp_Ops->rpo_ClipChanged(rp);
+        offset_region(clip, -dx, -dy);
+        return;
+    }
+    // Moved by the origin, some edge stops at an end of the coordinate range, and moving
+    // back would not give it back: the level is kept aside and put back afterwards.
+    try {
+        const std::vector<RectangleBox> kept = top_level_rects(clip);
+        offset_region(clip, dx, dy);
+        rp->rp_Ops->rpo_ClipChanged(rp);
+        // The list still has the room for them: the move only dropped rectangles.
+        (void)replace_top_level(clip, kept);
+    } catch (const std::bad_alloc&) {
+        // The device keeps the clip it had.
+        osmark::set_io_error(IoErrNoMemory);
+    }
 }
 
 }

@@ -4,6 +4,11 @@
 
 #include "graphics_internal.h"
 
+#include "core/runtime/make_error.h"
+
+#include <new>
+#include <vector>
+
 namespace {
 
 using namespace osmark::graphics;
@@ -24,13 +29,66 @@ int32_t bounds_result(const Region* region)
                : 0;
 }
 
+// A clip call that ran out of memory: the clip is as it was, and so is the device.
+int32_t clip_out_of_memory()
+{
+    osmark::set_io_error(IoErrNoMemory);
+    return 0;
+}
+
 // No level at all stands for the whole port. A level without rectangles is a clip that
 // was emptied: nothing is drawable, and what is combined into it starts from nothing, so
-// that a clip nested in an empty one stays empty.
-void ensure_whole_port_level(RastPort* rp, Region* clip)
+// that a clip nested in an empty one stays empty. False when the level cannot be made.
+[[nodiscard]] bool ensure_whole_port_level(RastPort* rp, Region* clip)
 {
-    if (clip->rg_Top < 0)
-        set_top_level(clip, whole_port(rp));
+    return clip->rg_Top >= 0 || set_top_level(clip, whole_port(rp));
+}
+
+// Drops the levels a failed clip call added, back to `top`.
+void pop_back_to(Region* clip, int32_t top)
+{
+    while (clip->rg_Top > top && PopRegion(clip) != 0) {
+    }
+}
+
+// InstallClipRegion; false, with the clip as it was, when memory runs out.
+[[nodiscard]] bool install(RastPort* rp, Region* clip, const Region* region, int32_t op,
+                           int32_t& result)
+{
+    const int32_t top = clip->rg_Top;
+    if (region == nullptr) {
+        if (!set_top_level(clip, whole_port(rp)))
+            return false;
+        apply_clip(rp);
+        result = bounds_result(clip);
+        return true;
+    }
+    if (!ensure_whole_port_level(rp, clip))
+        return false;
+    if (region->rg_Top >= 0) {
+        if (!combine_region(clip, region, op)) {
+            pop_back_to(clip, top);
+            return false;
+        }
+        apply_clip(rp);
+    }
+    result = bounds_result(clip);
+    return true;
+}
+
+// A new Region holding the box, or NULL (IoErr set) when it cannot be made.
+Region* region_holding(const RectangleBox* box)
+{
+    Region* region = NewRegion();
+    if (region == nullptr)
+        return nullptr;
+    // A failed push leaves it without a level, which would install nothing at all.
+    if (PushRectRegion(region, box, RegionOpUnion) == 0 && region->rg_Top < 0) {
+        DisposeRegion(region);
+        osmark::set_io_error(IoErrNoMemory);
+        return nullptr;
+    }
+    return region;
 }
 
 }
@@ -61,27 +119,17 @@ OSMARK_API int32_t InstallClipRegion(RastPort* rp, const Region* region, int32_t
     Region* clip = clip_of(rp);
     if (clip == nullptr)
         return 0;
-    if (region == nullptr) {
-        set_top_level(clip, whole_port(rp));
-        apply_clip(rp);
-        return bounds_result(clip);
-    }
-    ensure_whole_port_level(rp, clip);
-    if (region->rg_Top >= 0) {
-        CombineRegionRegion(clip, region, op);
-        apply_clip(rp);
-    }
-    return bounds_result(clip);
+    int32_t result = 0;
+    return install(rp, clip, region, op, result) ? result : clip_out_of_memory();
 }
 
 OSMARK_API int32_t InstallClipRect(RastPort* rp, const RectangleBox* box, int32_t op) noexcept
 {
     if (box == nullptr)
         return InstallClipRegion(rp, nullptr, op);
-    Region* temporary = NewRegion();
+    Region* temporary = region_holding(box);
     if (temporary == nullptr)
         return 0;
-    PushRectRegion(temporary, box, RegionOpUnion);
     const int32_t result = InstallClipRegion(rp, temporary, op);
     DisposeRegion(temporary);
     return result;
@@ -94,24 +142,29 @@ OSMARK_API int32_t PushClipRegion(RastPort* rp, const Region* region, int32_t op
     Region* clip = clip_of(rp);
     if (clip == nullptr)
         return 0;
-    if (clip->rg_Top < 0) {
-        ensure_whole_port_level(rp, clip);
-    } else {
-        const RectangleBox nothing{0, 0, 0, 0};
-        PushRectRegion(clip, &nothing, RegionOpUnion);
+    // Pushed and installed together, or neither: a pushed level that the install could
+    // not change would pass for the clip asked for.
+    const int32_t top = clip->rg_Top;
+    const bool pushed = top < 0 ? ensure_whole_port_level(rp, clip) : push_level(clip);
+    if (!pushed)
+        return clip_out_of_memory();
+    int32_t result = 0;
+    if (!install(rp, clip, region, op, result)) {
+        pop_back_to(clip, top);
+        return clip_out_of_memory();
     }
-    return InstallClipRegion(rp, region, op);
+    return result;
 }
 
 OSMARK_API int32_t PushClipRect(RastPort* rp, const RectangleBox* box, int32_t op) noexcept
 {
     if (rp == nullptr || box == nullptr)
         return 0;
-    Region* temporary = NewRegion();
+    Region* temporary = region_holding(box);
     if (temporary == nullptr)
         return 0;
-    PushRectRegion(temporary, box, RegionOpUnion);
-    PushClipRegion(rp, temporary, op);
+    // The answer is always 0; a failure shows in IoErr alone.
+    (void)PushClipRegion(rp, temporary, op);
     DisposeRegion(temporary);
     return 0;
 }
@@ -135,11 +188,60 @@ OSMARK_API int32_t OffsetClipRegion(RastPort* rp, int32_t dx, int32_t dy) noexce
     Region* clip = clip_of(rp);
     if (clip == nullptr)
         return 0;
-    ensure_whole_port_level(rp, clip);
+    if (!ensure_whole_port_level(rp, clip))
+        return clip_out_of_memory();
     OffsetRegion(clip, dx, dy);
     apply_clip(rp);
     return bounds_result(clip);
 }
+}
+
+namespace {
+
+// The runs of black pixels of the mask, row by row, each joined to the rectangle before
+// it when that has the same columns and ends on the row above.
+std::vector<RectangleBox> black_area(const BitMap* mask)
+{
+    std::vector<RectangleBox> rects;
+    for (int32_t y = 0; y < mask->bm_Height; ++y) {
+        int32_t x = 0;
+        while (x < mask->bm_Width) {
+            if (GetBitMapPixel(mask, x, y) != 0) {
+                ++x;
+                continue;
+            }
+            const int32_t start = x;
+            while (x < mask->bm_Width && GetBitMapPixel(mask, x, y) == 0)
+                ++x;
+            const RectangleBox run{start, y, x, y + 1};
+            // A run continues the rectangle above it only when that ends on the row just
+            // above: a white row between them stays outside.
+            if (!rects.empty() && rects.back().x0 == run.x0 && rects.back().x1 == run.x1 &&
+                rects.back().y1 == y) {
+                rects.back().y1 = y + 1;
+            } else {
+                rects.push_back(run);
+            }
+        }
+    }
+    return rects;
+}
+
+// The Region's top level becomes the black area of the mask (a Region without a level
+// gets one only when there is some). False, with the Region as it was, when memory runs
+// out.
+[[nodiscard]] bool take_black_area(const BitMap* mask, Region* region)
+{
+    try {
+        const std::vector<RectangleBox> rects = black_area(mask);
+        if (region->rg_Top < 0 && rects.empty())
+            return true;
+        return replace_top_level(region, rects);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 }
 
 extern "C" {
@@ -168,39 +270,9 @@ OSMARK_API void FreeRegionRastPort(RastPort* rp, Region* region) noexcept
         return;
     BitMap* mask = rp->rp_BitMap;
     FreeBitMapRastPort(rp);
-    if (region != nullptr && mask != nullptr && region_pool() != nullptr) {
-        if (region->rg_Top >= 0 && region->rg_Levels[region->rg_Top] != nullptr)
-            region->rg_Levels[region->rg_Top]->rrl_Count = 0;
-        for (int32_t y = 0; y < mask->bm_Height; ++y) {
-            int32_t x = 0;
-            while (x < mask->bm_Width) {
-                if (GetBitMapPixel(mask, x, y) != 0) {
-                    ++x;
-                    continue;
-                }
-                const int32_t start = x;
-                while (x < mask->bm_Width && GetBitMapPixel(mask, x, y) == 0)
-                    ++x;
-                const RectangleBox run{start, y, x, y + 1};
-                if (region->rg_Top < 0) {
-                    PushRectRegion(region, &run, RegionOpUnion);
-                    continue;
-                }
-                RegionRectList* list = region->rg_Levels[region->rg_Top];
-                RectangleBox* last = list != nullptr && list->rrl_Count > 0
-                                         ? &list->rrl_Rects[list->rrl_Count - 1]
-                                         : nullptr;
-                // A run continues the rectangle above it only when that ends on the row
-                // just above: a white row between them stays outside.
-                if (last != nullptr && last->x0 == run.x0 && last->x1 == run.x1 && last->y1 == y) {
-                    last->y1 = y + 1;
-                } else {
-                    append_rect(region, run);
-                }
-            }
-        }
-        recompute_bounds(region);
-    }
+    if (region != nullptr && mask != nullptr && region_pool() != nullptr &&
+        !take_black_area(mask, region))
+        osmark::set_io_error(IoErrNoMemory);
     FreeBitMap(mask);
 }
 }

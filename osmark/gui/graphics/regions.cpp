@@ -4,6 +4,7 @@
 #include "graphics_internal.h"
 
 #include "core/runtime/debug_flags.h"
+#include "core/runtime/make_error.h"
 #include "osmark/exit_list.h"
 #include "osmark/gui_services.h"
 #include "osmark/library.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
 #include <vector>
 
 namespace {
@@ -72,6 +74,8 @@ size_t list_bytes(int32_t capacity)
 
 RegionRectList* new_list(int32_t capacity)
 {
+    if (list_bytes(capacity) > UINT32_MAX)
+        return nullptr;
     auto* list = static_cast<RegionRectList*>(
         AllocVecPooled(shared_region_pool().pool, static_cast<uint32_t>(list_bytes(capacity))));
     if (list != nullptr) {
@@ -95,35 +99,56 @@ std::vector<RectangleBox> rects_of(const RegionRectList* list)
     return std::vector<RectangleBox>(list->rrl_Rects, list->rrl_Rects + list->rrl_Count);
 }
 
+void free_region_block(void* block)
+{
+    // FreeVecPooled takes NULL as a missing argument and says so in IoErr.
+    if (block != nullptr)
+        FreeVecPooled(shared_region_pool().pool, block);
+}
+
 // Stores the rectangles (empty ones dropped) as the top level, growing its list by 50s.
-// When the list cannot grow, the rectangles that fit are kept.
-void store_rects(Region* region, const std::vector<RectangleBox>& rects)
+// False when the list cannot grow: then the level is left as it was, since a level that
+// kept only the rectangles that fitted would pass for the whole result.
+[[nodiscard]] bool store_rects(Region* region, std::span<const RectangleBox> rects)
 {
     RegionRectList*& list = region->rg_Levels[region->rg_Top];
-    int32_t wanted = 0;
-    for (const RectangleBox& box : rects)
-        wanted += is_empty(box) ? 0 : 1;
+    const auto wanted = static_cast<int64_t>(std::count_if(
+        rects.begin(), rects.end(), [](const RectangleBox& box) { return !is_empty(box); }));
     if (list == nullptr || wanted > list->rrl_Capacity) {
-        int32_t capacity = list != nullptr ? list->rrl_Capacity : kListGrowth;
-        while (capacity < wanted)
-            capacity += kListGrowth;
-        if (RegionRectList* grown = new_list(capacity); grown != nullptr) {
-            FreeVecPooled(shared_region_pool().pool, list);
-            list = grown;
-        }
+        const int64_t from = list != nullptr ? list->rrl_Capacity : kListGrowth;
+        const int64_t short_by = std::max<int64_t>(wanted - from, 0);
+        const int64_t capacity = from + (short_by + kListGrowth - 1) / kListGrowth * kListGrowth;
+        if (capacity > INT32_MAX)
+            return false;
+        RegionRectList* grown = new_list(static_cast<int32_t>(capacity));
+        if (grown == nullptr)
+            return false;
+        free_region_block(list);
+        list = grown;
     }
-    if (list == nullptr)
-        return;
     list->rrl_Count = 0;
     for (const RectangleBox& box : rects) {
-        if (!is_empty(box) && list->rrl_Count < list->rrl_Capacity)
+        if (!is_empty(box))
             list->rrl_Rects[list->rrl_Count++] = box;
     }
+    return true;
 }
 
 bool bounds_not_empty(const Region* region)
 {
     return !is_empty(region->rg_Bounds);
+}
+
+int32_t answer(const Region* region)
+{
+    return bounds_not_empty(region) ? 1 : 0;
+}
+
+// The failure of a combining call: the Region is as it was before the call.
+int32_t region_out_of_memory()
+{
+    osmark::set_io_error(IoErrNoMemory);
+    return 0;
 }
 
 // Cuts every rectangle of `rects` that overlaps the box around the overlap: the first
@@ -199,42 +224,110 @@ void clean_up_region_pool()
     shared_region_pool().pool = nullptr;
 }
 
-// Adds a level above the top: a copy of the top (or an empty level 0). False when no
-// slot can be had.
-[[nodiscard]] bool push_level(Region* region)
+// Adds five level slots, each with an empty list. False, with the slots as they were,
+// when the array or any list cannot be had.
+[[nodiscard]] bool grow_slots(Region* region)
 {
-    if (region->rg_LevelCapacity == 0 || region->rg_Top >= region->rg_LevelCapacity - 1) {
-        const int32_t capacity = region->rg_LevelCapacity + kLevelGrowth;
-        auto* levels = static_cast<RegionRectList**>(AllocVecPooled(
-            shared_region_pool().pool, static_cast<uint32_t>(capacity * sizeof(RegionRectList*))));
-        if (levels != nullptr) {
-            for (int32_t i = 0; i < capacity; ++i)
-                levels[i] =
-                    i < region->rg_LevelCapacity ? region->rg_Levels[i] : new_list(kListGrowth);
-            FreeVecPooled(shared_region_pool().pool, region->rg_Levels);
-            region->rg_Levels = levels;
-            region->rg_LevelCapacity = capacity;
-        }
-    }
-    if (region->rg_Top + 1 >= region->rg_LevelCapacity)
+    const int32_t old_capacity = region->rg_LevelCapacity;
+    const int32_t capacity = old_capacity + kLevelGrowth;
+    auto* levels = static_cast<RegionRectList**>(AllocVecPooled(
+        shared_region_pool().pool, static_cast<uint32_t>(capacity * sizeof(RegionRectList*))));
+    if (levels == nullptr)
         return false;
-    if (region->rg_Top < 0) {
-        region->rg_Top = 0;
-        if (region->rg_Levels[0] != nullptr)
-            region->rg_Levels[0]->rrl_Count = 0;
-        return true;
+    for (int32_t i = 0; i < old_capacity; ++i)
+        levels[i] = region->rg_Levels[i];
+    for (int32_t i = old_capacity; i < capacity; ++i) {
+        levels[i] = new_list(kListGrowth);
+        if (levels[i] != nullptr)
+            continue;
+        for (int32_t made = old_capacity; made < i; ++made)
+            free_region_block(levels[made]);
+        free_region_block(levels);
+        return false;
     }
-    const RegionRectList* from = region->rg_Levels[region->rg_Top];
-    RegionRectList*& to = region->rg_Levels[region->rg_Top + 1];
-    if (from != nullptr) {
-        if (RegionRectList* copy = new_list(from->rrl_Capacity); copy != nullptr) {
-            std::memcpy(copy, from, list_bytes(from->rrl_Count));
-            copy->rrl_Capacity = from->rrl_Capacity;
-            FreeVecPooled(shared_region_pool().pool, to);
-            to = copy;
+    free_region_block(region->rg_Levels);
+    region->rg_Levels = levels;
+    region->rg_LevelCapacity = capacity;
+    return true;
+}
+
+// Drops a level that push_level added, putting back the top and bounds from before.
+void undo_push(Region* region, int32_t top, const RectangleBox& bounds)
+{
+    if (RegionRectList* list = top_list(region); list != nullptr)
+        list->rrl_Count = 0;
+    region->rg_Top = top;
+    region->rg_Bounds = bounds;
+}
+
+// The top level as a combination gets it (the top exists). False, with the level as it
+// was, when memory runs out.
+template <typename Change>
+[[nodiscard]] bool change_top_level(Region* region, Change change)
+{
+    try {
+        std::vector<RectangleBox> rects = rects_of(top_list(region));
+        change(rects);
+        if (!store_rects(region, rects))
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    recompute_bounds(region);
+    return true;
+}
+
+[[nodiscard]] bool combine_rect_into_top(Region* region, const RectangleBox& box, int32_t op)
+{
+    return change_top_level(
+        region, [&](std::vector<RectangleBox>& rects) { combine_rects(rects, box, op); });
+}
+
+[[nodiscard]] bool combine_list_into_top(Region* destination, const RegionRectList* from,
+                                         int32_t op)
+{
+    // The source may be the destination's own top level: it is copied before the level
+    // is stored again.
+    std::vector<RectangleBox> sources;
+    try {
+        sources = rects_of(from);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return change_top_level(destination, [&](std::vector<RectangleBox>& rects) {
+        if (op == RegionOpReplace) {
+            rects.clear();
+            for (const RectangleBox& box : sources)
+                combine_rects(rects, box, RegionOpUnion);
+        } else if (op == RegionOpIntersection) {
+            // The parts of the level that lie in any source rectangle.
+            std::vector<RectangleBox> kept;
+            for (const RectangleBox& box : sources) {
+                std::vector<RectangleBox> part = rects;
+                combine_rects(part, box, RegionOpIntersection);
+                kept.insert(kept.end(), part.begin(), part.end());
+            }
+            rects = std::move(kept);
+        } else {
+            for (const RectangleBox& box : sources)
+                combine_rects(rects, box, op);
         }
+    });
+}
+
+// Pushes a level and lets combine() make it. False when either runs out of memory: then
+// the Region is as it was.
+template <typename Combine>
+[[nodiscard]] bool push_and_combine(Region* region, Combine combine)
+{
+    const int32_t top = region->rg_Top;
+    const RectangleBox bounds = region->rg_Bounds;
+    if (!osmark::graphics::push_level(region))
+        return false;
+    if (!combine()) {
+        undo_push(region, top, bounds);
+        return false;
     }
-    ++region->rg_Top;
     return true;
 }
 
@@ -263,29 +356,108 @@ bool top_level_has_rects(const Region* region)
     return list != nullptr && list->rrl_Count > 0;
 }
 
-void append_rect(Region* region, const RectangleBox& box)
+bool push_level(Region* region)
 {
-    if (region->rg_Top < 0 && !push_level(region))
-        return;
-    if (RegionRectList* list = top_list(region);
-        list != nullptr && list->rrl_Count < list->rrl_Capacity) {
-        list->rrl_Rects[list->rrl_Count++] = box;
-        return;
+    if (region->rg_Top + 1 >= region->rg_LevelCapacity && !grow_slots(region))
+        return false;
+    if (region->rg_Top < 0) {
+        RegionRectList*& first = region->rg_Levels[0];
+        if (first == nullptr && (first = new_list(kListGrowth)) == nullptr)
+            return false;
+        first->rrl_Count = 0;
+        region->rg_Top = 0;
+        return true;
     }
-    try {
-        std::vector<RectangleBox> rects = rects_of(top_list(region));
-        rects.push_back(box);
-        store_rects(region, rects);
-    } catch (const std::bad_alloc&) {
-        // The rectangle is not added.
+    const RegionRectList* from = region->rg_Levels[region->rg_Top];
+    RegionRectList*& to = region->rg_Levels[region->rg_Top + 1];
+    const int32_t count = from != nullptr ? from->rrl_Count : 0;
+    // The slot's own list takes the copy when it has the room (a pop emptied it); a
+    // level that cannot be copied is not pushed, since an empty one in its place would
+    // pass for the copy.
+    if (to == nullptr || to->rrl_Capacity < count) {
+        RegionRectList* copy = new_list(from != nullptr ? from->rrl_Capacity : kListGrowth);
+        if (copy == nullptr)
+            return false;
+        free_region_block(to);
+        to = copy;
     }
+    if (count > 0)
+        std::memcpy(to->rrl_Rects, from->rrl_Rects,
+                    static_cast<size_t>(count) * sizeof(RectangleBox));
+    to->rrl_Count = count;
+    ++region->rg_Top;
+    return true;
 }
 
-void set_top_level(Region* region, const RectangleBox& box)
+bool replace_top_level(Region* region, std::span<const RectangleBox> rects)
 {
-    if (region->rg_Top < 0 && !push_level(region))
+    const int32_t top = region->rg_Top;
+    const RectangleBox bounds = region->rg_Bounds;
+    if (top < 0 && !push_level(region))
+        return false;
+    if (!store_rects(region, rects)) {
+        if (top < 0)
+            undo_push(region, top, bounds);
+        return false;
+    }
+    recompute_bounds(region);
+    return true;
+}
+
+bool set_top_level(Region* region, const RectangleBox& box)
+{
+    return replace_top_level(region, std::span<const RectangleBox>(&box, 1));
+}
+
+std::vector<RectangleBox> top_level_rects(const Region* region)
+{
+    return rects_of(top_list(region));
+}
+
+bool combine_region(Region* destination, const Region* source, int32_t op)
+{
+    const RegionRectList* from = top_list(source);
+    if (from == nullptr)
+        return true;
+    if (destination->rg_Top < 0) {
+        // top_list(source) again after the push: the source may be the destination.
+        return push_and_combine(
+            destination, [&] { return combine_list_into_top(destination, top_list(source), op); });
+    }
+    return combine_list_into_top(destination, from, op);
+}
+
+bool offset_is_exact(const Region* region, int64_t dx, int64_t dy)
+{
+    const RegionRectList* list = top_list(region);
+    if (list == nullptr)
+        return true;
+    const auto fits = [](int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; };
+    for (int32_t i = 0; i < list->rrl_Count; ++i) {
+        const RectangleBox& box = list->rrl_Rects[i];
+        if (!fits(box.x0 + dx) || !fits(box.x1 + dx) || !fits(box.y0 + dy) || !fits(box.y1 + dy))
+            return false;
+    }
+    return true;
+}
+
+void offset_region(Region* region, int64_t dx, int64_t dy)
+{
+    RegionRectList* list = top_list(region);
+    if (list == nullptr)
         return;
-    store_rects(region, {box});
+    // Every edge is held to the coordinate range, as a window's are: a rectangle moved
+    // past an end stops there instead of wrapping round to the other end, and one
+    // pressed flat against an end has nothing left and leaves the level.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < list->rrl_Count; ++i) {
+        const RectangleBox& box = list->rrl_Rects[i];
+        const RectangleBox moved{add_coordinates(box.x0, dx), add_coordinates(box.y0, dy),
+                                 add_coordinates(box.x1, dx), add_coordinates(box.y1, dy)};
+        if (!is_empty(moved))
+            list->rrl_Rects[kept++] = moved;
+    }
+    list->rrl_Count = kept;
     recompute_bounds(region);
 }
 
@@ -354,9 +526,9 @@ OSMARK_API void DisposeRegion(Region* region) noexcept
     if (region == nullptr || shared_region_pool().pool == nullptr)
         return;
     for (int32_t i = 0; i < region->rg_LevelCapacity; ++i)
-        FreeVecPooled(shared_region_pool().pool, region->rg_Levels[i]);
-    FreeVecPooled(shared_region_pool().pool, region->rg_Levels);
-    FreeVecPooled(shared_region_pool().pool, region);
+        free_region_block(region->rg_Levels[i]);
+    free_region_block(region->rg_Levels);
+    free_region_block(region);
 }
 
 OSMARK_API int32_t CombineRectRegion(Region* region, const RectangleBox* box, int32_t op) noexcept
@@ -364,27 +536,19 @@ OSMARK_API int32_t CombineRectRegion(Region* region, const RectangleBox* box, in
     if (shared_region_pool().pool == nullptr || region == nullptr)
         return 0;
     if (box == nullptr)
-        return bounds_not_empty(region) ? 1 : 0;
+        return answer(region);
     if (region->rg_Top < 0)
         return PushRectRegion(region, box, op);
-    try {
-        std::vector<RectangleBox> rects = rects_of(top_list(region));
-        combine_rects(rects, *box, op);
-        store_rects(region, rects);
-    } catch (const std::bad_alloc&) {
-        // The level stays as it was.
-    }
-    recompute_bounds(region);
-    return bounds_not_empty(region) ? 1 : 0;
+    return combine_rect_into_top(region, *box, op) ? answer(region) : region_out_of_memory();
 }
 
 OSMARK_API int32_t PushRectRegion(Region* region, const RectangleBox* box, int32_t op) noexcept
 {
     if (shared_region_pool().pool == nullptr || region == nullptr || box == nullptr)
         return 0;
-    if (!push_level(region))
-        return 0;
-    return CombineRectRegion(region, box, op);
+    const bool pushed =
+        push_and_combine(region, [&] { return combine_rect_into_top(region, *box, op); });
+    return pushed ? answer(region) : region_out_of_memory();
 }
 
 OSMARK_API int32_t CombineRegionRegion(Region* destination, const Region* source,
@@ -392,46 +556,19 @@ OSMARK_API int32_t CombineRegionRegion(Region* destination, const Region* source
 {
     if (shared_region_pool().pool == nullptr || destination == nullptr)
         return 0;
-    const RegionRectList* from = top_list(source);
-    if (from == nullptr)
-        return bounds_not_empty(destination) ? 1 : 0;
-    if (destination->rg_Top < 0)
-        return PushRegionRegion(destination, source, op);
-    try {
-        const std::vector<RectangleBox> sources = rects_of(from);
-        std::vector<RectangleBox> rects = rects_of(top_list(destination));
-        if (op == RegionOpReplace) {
-            rects.clear();
-            for (const RectangleBox& box : sources)
-                combine_rects(rects, box, RegionOpUnion);
-        } else if (op == RegionOpIntersection) {
-            // The parts of the level that lie in any source rectangle.
-            std::vector<RectangleBox> kept;
-            for (const RectangleBox& box : sources) {
-                std::vector<RectangleBox> part = rects;
-                combine_rects(part, box, RegionOpIntersection);
-                kept.insert(kept.end(), part.begin(), part.end());
-            }
-            rects = std::move(kept);
-        } else {
-            for (const RectangleBox& box : sources)
-                combine_rects(rects, box, op);
-        }
-        store_rects(destination, rects);
-    } catch (const std::bad_alloc&) {
-        // The level stays as it was.
-    }
-    recompute_bounds(destination);
-    return bounds_not_empty(destination) ? 1 : 0;
+    return combine_region(destination, source, op) ? answer(destination) : region_out_of_memory();
 }
 
 OSMARK_API int32_t PushRegionRegion(Region* destination, const Region* source, int32_t op) noexcept
 {
     if (shared_region_pool().pool == nullptr || destination == nullptr || source == nullptr)
         return 0;
-    if (!push_level(destination))
-        return 0;
-    return CombineRegionRegion(destination, source, op);
+    const bool pushed = push_and_combine(destination, [&] {
+        // Looked up after the push: the source may be the destination.
+        const RegionRectList* from = top_list(source);
+        return from == nullptr || combine_list_into_top(destination, from, op);
+    });
+    return pushed ? answer(destination) : region_out_of_memory();
 }
 
 OSMARK_API int32_t PopRegion(Region* region) noexcept
@@ -447,14 +584,8 @@ OSMARK_API int32_t PopRegion(Region* region) noexcept
 
 OSMARK_API void OffsetRegion(Region* region, int32_t dx, int32_t dy) noexcept
 {
-    RegionRectList* list = shared_region_pool().pool != nullptr ? top_list(region) : nullptr;
-    if (list == nullptr)
-        return;
-    for (int32_t i = 0; i < list->rrl_Count; ++i) {
-        RectangleBox& box = list->rrl_Rects[i];
-        box = {box.x0 + dx, box.y0 + dy, box.x1 + dx, box.y1 + dy};
-    }
-    recompute_bounds(region);
+    if (shared_region_pool().pool != nullptr)
+        offset_region(region, dx, dy);
 }
 
 OSMARK_API int32_t PointInRegion(const Region* region, int32_t x, int32_t y) noexcept
@@ -476,10 +607,14 @@ OSMARK_API void DrawRegion(RastPort* rp, const Region* region) noexcept
     if (list == nullptr || rp == nullptr || rp->rp_Lock == 1 || rp->rp_APen == ColourNone ||
         list->rrl_Count == 0)
         return;
-    auto covered = [region](int32_t x, int32_t y) { return PointInRegion(region, x, y) != 0; };
+    // A probe past an end of the coordinate range meets no rectangle.
+    auto covered = [region](int64_t x, int64_t y) {
+        return x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX &&
+               PointInRegion(region, static_cast<int32_t>(x), static_cast<int32_t>(y)) != 0;
+    };
     // Runs of an edge whose neighbour on the outside is not in the region, each drawn
     // one pixel longer at an inner start so that it meets the edge it turns into.
-    auto edge = [&](bool vertical, int32_t line, int32_t probe, int32_t from, int32_t to) {
+    auto edge = [&](bool vertical, int32_t line, int64_t probe, int32_t from, int32_t to) {
         int32_t i = from;
         while (i < to) {
             const bool outside = vertical ? !covered(probe, i) : !covered(i, probe);
@@ -503,9 +638,9 @@ OSMARK_API void DrawRegion(RastPort* rp, const Region* region) noexcept
     };
     for (int32_t k = 0; k < list->rrl_Count; ++k) {
         const RectangleBox box = list->rrl_Rects[k];
-        edge(true, box.x0, box.x0 - 1, box.y0, box.y1);
+        edge(true, box.x0, int64_t{box.x0} - 1, box.y0, box.y1);
         edge(true, box.x1 - 1, box.x1, box.y0, box.y1);
-        edge(false, box.y0, box.y0 - 1, box.x0, box.x1);
+        edge(false, box.y0, int64_t{box.y0} - 1, box.x0, box.x1);
         edge(false, box.y1 - 1, box.y1, box.x0, box.x1);
     }
 }
@@ -528,5 +663,12 @@ OSMARK_API void InitialiseRegionPool(void) noexcept
     shared_region_pool().pool = CreatePool(4096, 2048);
     if (shared_region_pool().pool != nullptr)
         AddExitProc(&LibraryExitList, clean_up_region_pool);
+}
+
+// Frees the region pool's puddles that hold no block, so that a test finds the pool as
+// it was before the regions it made and freed.
+OSMARK_TESTING_API int32_t osmark_testing_compact_region_pool(void) noexcept
+{
+    return shared_region_pool().pool != nullptr ? CompactPool(shared_region_pool().pool) : 0;
 }
 }

@@ -3,11 +3,15 @@
 #include "osmark/regions.h"
 
 #include "osmark/bitmaps.h"
+#include "osmark/errors.h"
+#include "test_support/allocation_sweep.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -306,6 +310,359 @@ TEST(Regions, RegionPortScanDoesNotStretchOverAWhiteRow)
     FreeRegionRastPort(rp, region.get());
     EXPECT_EQ(PointInRegion(region.get(), 0, 1), 0);
     EXPECT_EQ(PointInRegion(region.get(), 0, 2), 1);
+}
+
+// ---------------------------------------------------------------------------------
+// Coordinates near the ends of the 32-bit range
+
+namespace {
+
+constexpr int32_t kMin = INT32_MIN;
+constexpr int32_t kMax = INT32_MAX;
+
+int32_t held(int64_t value)
+{
+    return value < kMin ? kMin : value > kMax ? kMax : static_cast<int32_t>(value);
+}
+
+}
+
+// An offset moves every edge, held to the 32-bit range instead of wrapping round to the
+// far end; a rectangle pressed flat against an end of the range leaves the level.
+TEST(Regions, OffsetHoldsEveryEdgeToTheCoordinateRange)
+{
+    const RectangleBox near_the_top{kMax - 10, kMax - 10, kMax, kMax};
+    const RectangleBox near_the_bottom{kMin, kMin, kMin + 10, kMin + 10};
+    const RectangleBox ordinary{-5, -5, 5, 5};
+    const struct {
+        const char* what;
+        RectangleBox box;
+        int32_t dx;
+        int32_t dy;
+    } cases[] = {
+        {"near the top, by the largest", near_the_top, kMax, kMax},
+        {"near the top, by the smallest", near_the_top, kMin, kMin},
+        {"near the top, a little up", near_the_top, 4, 20},
+        {"near the top, back down", near_the_top, -20, -3},
+        {"near the bottom, by the smallest", near_the_bottom, kMin, kMin},
+        {"near the bottom, by the largest", near_the_bottom, kMax, kMax},
+        {"near the bottom, a little down", near_the_bottom, -4, -20},
+        {"ordinary, by the largest", ordinary, kMax, 0},
+        {"ordinary, by the smallest", ordinary, 0, kMin},
+        {"ordinary, ordinary", ordinary, 7, -3},
+        {"the whole range", {kMin, kMin, kMax, kMax}, kMax, kMin},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        RegionPtr region = region_of({test.box, {0, 100, 10, 110}});
+        OffsetRegion(region.get(), test.dx, test.dy);
+        std::vector<RectangleBox> expected;
+        for (const RectangleBox& box : {test.box, RectangleBox{0, 100, 10, 110}}) {
+            const RectangleBox moved{
+                held(int64_t{box.x0} + test.dx), held(int64_t{box.y0} + test.dy),
+                held(int64_t{box.x1} + test.dx), held(int64_t{box.y1} + test.dy)};
+            if (moved.x0 < moved.x1 && moved.y0 < moved.y1)
+                expected.push_back(moved);
+        }
+        EXPECT_EQ(top_level(region.get()), expected);
+        RectangleBox bounds{};
+        for (const RectangleBox& box : expected)
+            UnionRectangle(&bounds, &bounds, &box);
+        EXPECT_TRUE(region->rg_Bounds == bounds);
+    }
+    // An ordinary offset is exact, and back again gives the region it started from.
+    RegionPtr region = region_of({{0, 0, 10, 10}, {20, 0, 30, 10}});
+    OffsetRegion(region.get(), 100, -7);
+    EXPECT_EQ(top_level(region.get()),
+              (std::vector<RectangleBox>{{100, -7, 110, 3}, {120, -7, 130, 3}}));
+    OffsetRegion(region.get(), -100, 7);
+    EXPECT_EQ(top_level(region.get()),
+              (std::vector<RectangleBox>{{0, 0, 10, 10}, {20, 0, 30, 10}}));
+}
+
+// The clip of a port whose origin or clip lies near an end of the range: the whole port,
+// an offset clip and the clip as the device gets it (moved by the origin and back) are
+// worked out without wrapping, and installing it on the device leaves the clip as it was.
+TEST(Regions, ClipOfAPortNearTheEndsOfTheRange)
+{
+    BitMap* bitmap = AllocBitMap(8, 1, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    RastPort* rp = AllocBitMapRastPort(bitmap);
+    ASSERT_NE(rp, nullptr);
+
+    SetRastPortOrigin(rp, kMin, kMax);
+    RectangleBox area{};
+    EXPECT_EQ(GetClipArea(rp, &area), 0) << "the whole port lies past the end of the range";
+    EXPECT_TRUE(area == (RectangleBox{kMax, kMin + 1, kMax, kMin + 2}));
+
+    // A clip far from the origin: the device sees it moved, the port keeps it.
+    SetRastPortOrigin(rp, -100, 0);
+    const RectangleBox far_left{kMin + 10, 0, kMin + 50, 1};
+    EXPECT_EQ(InstallClipRect(rp, &far_left, RegionOpReplace), 1);
+    EXPECT_EQ(top_level(rp->rp_ClipRegion), std::vector<RectangleBox>{far_left});
+    EXPECT_TRUE(rp->rp_ClipRegion->rg_Bounds == far_left);
+    EXPECT_EQ(OffsetClipRegion(rp, kMin, 0), 0) << "pressed flat against the end";
+    EXPECT_TRUE(top_level(rp->rp_ClipRegion).empty());
+
+    SetRastPortOrigin(rp, 100, 0);
+    const RectangleBox far_right{kMax - 50, 0, kMax - 10, 1};
+    EXPECT_EQ(InstallClipRect(rp, &far_right, RegionOpReplace), 1);
+    EXPECT_EQ(top_level(rp->rp_ClipRegion), std::vector<RectangleBox>{far_right});
+    EXPECT_EQ(OffsetClipRegion(rp, 5, 0), 1);
+    EXPECT_EQ(top_level(rp->rp_ClipRegion),
+              (std::vector<RectangleBox>{{kMax - 45, 0, kMax - 5, 1}}));
+    EXPECT_EQ(PushClipRect(rp, &far_right, RegionOpIntersection), 0);
+    EXPECT_EQ(top_level(rp->rp_ClipRegion),
+              (std::vector<RectangleBox>{{kMax - 45, 0, kMax - 10, 1}}));
+    EXPECT_EQ(PopClipRegion(rp), 1);
+    EXPECT_EQ(top_level(rp->rp_ClipRegion),
+              (std::vector<RectangleBox>{{kMax - 45, 0, kMax - 5, 1}}));
+
+    FreeBitMapRastPort(rp);
+    FreeBitMap(bitmap);
+}
+
+// The outline of a region at the ends of the range looks one pixel past the rectangle
+// for its neighbours; past the end of the range there is nothing.
+TEST(Regions, OutlineAtTheEndsOfTheRange)
+{
+    BitMap* bitmap = AllocBitMap(4, 4, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    RastPort* rp = AllocBitMapRastPort(bitmap);
+    ASSERT_NE(rp, nullptr);
+    SetAPen(rp, 0);
+    for (const RectangleBox& box : {RectangleBox{kMin, kMin, kMin + 3, kMin + 3},
+                                    RectangleBox{kMax - 3, kMax - 3, kMax, kMax}}) {
+        RegionPtr region = region_of({box});
+        DrawRegion(rp, region.get());
+        AreaRegion(rp, region.get());
+    }
+    FreeBitMapRastPort(rp);
+    FreeBitMap(bitmap);
+}
+
+// ---------------------------------------------------------------------------------
+// Allocation failure
+
+}
+
+// The region pool keeps its puddles when the blocks in them are freed; a sweep frees
+// the empty ones around every run, so that each run starts from the same pool and has
+// to make the puddles it needs, which are allocations that can fail.
+extern "C" OSMARK_TESTING_API int32_t osmark_testing_compact_region_pool(void) noexcept;
+
+namespace regions_tests {
+
+namespace {
+
+// What a caller can see of a Region: its bounds and every level up to the top.
+std::string dump(const Region* region)
+{
+    const RectangleBox& b = region->rg_Bounds;
+    std::string text = "bounds " + std::to_string(b.x0) + "," + std::to_string(b.y0) + "," +
+                       std::to_string(b.x1) + "," + std::to_string(b.y1) + "; top " +
+                       std::to_string(region->rg_Top);
+    for (int32_t level = 0; level <= region->rg_Top; ++level) {
+        text += "\nlevel " + std::to_string(level) + ":";
+        const RegionRectList* list = region->rg_Levels[level];
+        for (int32_t i = 0; list != nullptr && i < list->rrl_Count; ++i) {
+            const RectangleBox& r = list->rrl_Rects[i];
+            text += " " + std::to_string(r.x0) + "," + std::to_string(r.y0) + "," +
+                    std::to_string(r.x1) + "," + std::to_string(r.y1);
+        }
+    }
+    return text;
+}
+
+// 60 disjoint boxes in a row, 2 by 2 pixels, 1 apart.
+RegionPtr sixty_boxes(int32_t y = 0)
+{
+    RegionPtr region(NewRegion());
+    for (int32_t i = 0; i < 60; ++i) {
+        const RectangleBox box{i * 3, y, i * 3 + 2, y + 2};
+        CombineRectRegion(region.get(), &box, RegionOpUnion);
+    }
+    return region;
+}
+
+// A region with `levels` levels pushed, each a copy of the sixty boxes.
+RegionPtr stacked(int32_t levels)
+{
+    RegionPtr region = sixty_boxes();
+    const RectangleBox nothing{0, 0, 0, 0};
+    for (int32_t i = 1; i < levels; ++i)
+        PushRectRegion(region.get(), &nothing, RegionOpUnion);
+    return region;
+}
+
+}
+
+// A sweep (test_support/allocation_sweep.h) whose runs each start and end with the
+// region pool compacted.
+template <typename Operation>
+test_support::SweepCounts
+sweep_regions(Operation operation, test_support::NewFails new_fails = test_support::NewFails::Yes)
+{
+    (void)osmark_testing_compact_region_pool();
+    return test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) {
+            (void)osmark_testing_compact_region_pool();
+            auto output = operation(arm);
+            (void)osmark_testing_compact_region_pool();
+            return output;
+        },
+        {.new_fails = new_fails});
+}
+
+// Every operation that allocates, swept over its allocations: each run either gives the
+// whole result or answers 0 with no memory for IoErr and leaves the Region as it was,
+// and leaks nothing.
+TEST(RegionsUnderAllocationFailure, EveryCombinationIsWholeOrChangesNothing)
+{
+    // Crosses the lower half of every box and the gaps between them.
+    const RectangleBox across{0, 1, 180, 3};
+    const struct {
+        const char* what;
+        std::function<RegionPtr()> destination;
+        std::function<RegionPtr()> source; // none: the box `across`
+        int32_t op;
+        bool push;
+    } cases[] = {
+        {"uniting 60 disjoint boxes",
+         [] {
+             return region_of({{0, 10, 2, 12}});
+         },
+         [] { return sixty_boxes(); }, RegionOpUnion, false},
+        {"uniting 60 boxes into a region without a level", [] { return RegionPtr(NewRegion()); },
+         [] { return sixty_boxes(); }, RegionOpUnion, false},
+        {"replacing by 60 boxes",
+         [] {
+             return region_of({{0, 10, 2, 12}});
+         },
+         [] { return sixty_boxes(); }, RegionOpReplace, false},
+        {"exclusive or of 60 boxes", [] { return sixty_boxes(1); }, [] { return sixty_boxes(); },
+         RegionOpExclusiveOr, false},
+        {"subtracting 60 boxes",
+         [] {
+             return region_of({{0, 0, 180, 3}});
+         },
+         [] { return sixty_boxes(); }, RegionOpSubtract, false},
+        {"intersecting with 60 boxes",
+         [] {
+             return region_of({{0, 1, 180, 3}});
+         },
+         [] { return sixty_boxes(); }, RegionOpIntersection, false},
+        {"pushing a union of 60 boxes", [] { return stacked(5); }, [] { return sixty_boxes(1); },
+         RegionOpUnion, true},
+        {"uniting a box across 60", [] { return sixty_boxes(); }, nullptr, RegionOpUnion, false},
+        {"exclusive or of a box across 60", [] { return sixty_boxes(); }, nullptr,
+         RegionOpExclusiveOr, false},
+        {"subtracting a box across 60", [] { return sixty_boxes(); }, nullptr, RegionOpSubtract,
+         false},
+        {"intersecting 60 with a box", [] { return sixty_boxes(); }, nullptr, RegionOpIntersection,
+         false},
+        {"setting a box on a region without a level", [] { return RegionPtr(NewRegion()); },
+         nullptr, RegionOpReplace, false},
+        {"pushing a box on 60", [] { return sixty_boxes(); }, nullptr, RegionOpExclusiveOr, true},
+        {"pushing a box on 5 levels", [] { return stacked(5); }, nullptr, RegionOpUnion, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const test_support::SweepCounts counts =
+            sweep_regions([&](test_support::FailureArming& arm) -> std::optional<std::string> {
+                RegionPtr destination = test.destination();
+                RegionPtr source = test.source ? test.source() : nullptr;
+                const std::string before = dump(destination.get());
+                SetIoErr(0);
+                const int32_t result = arm([&] {
+                    Region* d = destination.get();
+                    if (source != nullptr) {
+                        return test.push ? PushRegionRegion(d, source.get(), test.op)
+                                         : CombineRegionRegion(d, source.get(), test.op);
+                    }
+                    return test.push ? PushRectRegion(d, &across, test.op)
+                                     : CombineRectRegion(d, &across, test.op);
+                });
+                if (result != 0)
+                    return dump(destination.get());
+                EXPECT_EQ(IoErr(), IoErrNoMemory);
+                EXPECT_EQ(dump(destination.get()), before) << "a failure changed the region";
+                return std::nullopt;
+            });
+        EXPECT_GT(counts.failed, 0u) << counts.allocations << " allocations, " << counts.runs
+                                     << " runs, " << counts.whole << " whole";
+    }
+}
+
+// The clip of a port takes a Region whole or stays as it was, and the region port gives
+// the whole drawn area or leaves the Region alone.
+TEST(RegionsUnderAllocationFailure, ClipsAndRegionPortsAreWholeOrChangeNothing)
+{
+    const RectangleBox part{1, 0, 150, 4};
+    const struct {
+        const char* what;
+        std::function<int32_t(RastPort*, const Region*)> call;
+    } calls[] = {
+        {"installing",
+         [](RastPort* rp, const Region* r) { return InstallClipRegion(rp, r, RegionOpUnion); }},
+        {"pushing",
+         [](RastPort* rp, const Region* r) { return PushClipRegion(rp, r, RegionOpSubtract); }},
+        {"pushing a box",
+         [&](RastPort* rp, const Region*) {
+             PushClipRect(rp, &part, RegionOpIntersection);
+             return rp->rp_ClipRegion->rg_Top == 2 ? 1 : 0;
+         }},
+    };
+    BitMap* bitmap = AllocBitMap(200, 4, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.what);
+        const test_support::SweepCounts counts = sweep_regions(
+            [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+                RastPort* rp = AllocBitMapRastPort(bitmap);
+                const RectangleBox first{0, 0, 100, 4};
+                (void)InstallClipRect(rp, &first, RegionOpReplace);
+                (void)PushClipRect(rp, &first, RegionOpUnion);
+                RegionPtr region = sixty_boxes(1);
+                const std::string before = dump(rp->rp_ClipRegion);
+                SetIoErr(0);
+                const int32_t result = arm([&] { return call.call(rp, region.get()); });
+                std::optional<std::string> output;
+                if (result != 0) {
+                    output = dump(rp->rp_ClipRegion);
+                } else {
+                    EXPECT_EQ(IoErr(), IoErrNoMemory);
+                    EXPECT_EQ(dump(rp->rp_ClipRegion), before) << "a failure changed the clip";
+                }
+                FreeBitMapRastPort(rp);
+                return output;
+            },
+            // Only Osmark's blocks fail here: the device's clip is a Qt region, which leaks
+            // when operator new fails inside it. The combinations themselves are swept with
+            // failing `new` above.
+            test_support::NewFails::No);
+        EXPECT_GT(counts.failed, 0u);
+    }
+    FreeBitMap(bitmap);
+
+    sweep_regions([&](test_support::FailureArming& arm) -> std::optional<std::string> {
+        RastPort* port = AllocRegionRastPort(180, 3);
+        if (port == nullptr)
+            return std::nullopt;
+        for (int32_t x = 0; x < 180; x += 2)
+            SetRPPixel(port, x, (x / 2) % 3, 0);
+        RegionPtr region = sixty_boxes();
+        const std::string before = dump(region.get());
+        SetIoErr(0);
+        arm([&] { FreeRegionRastPort(port, region.get()); });
+        // IoErr answers the code once and clears it.
+        const IoErrCode error = IoErr();
+        if (error == 0)
+            return dump(region.get());
+        EXPECT_EQ(error, IoErrNoMemory);
+        EXPECT_EQ(dump(region.get()), before) << "a failure changed the region";
+        return std::nullopt;
+    });
 }
 
 }
