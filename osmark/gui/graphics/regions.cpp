@@ -139,6 +139,14 @@ bool bounds_not_empty(const Region* region)
     return !is_empty(region->rg_Bounds);
 }
 
+// Whether the bounds moved by (dx, dy) stay within the coordinate range.
+bool bounds_stay_in_range(const Region* region, int64_t dx, int64_t dy)
+{
+    const auto fits = [](int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; };
+    const RectangleBox& b = region->rg_Bounds;
+    return fits(b.x0 + dx) && fits(b.x1 + dx) && fits(b.y0 + dy) && fits(b.y1 + dy);
+}
+
 int32_t answer(const Region* region)
 {
     return bounds_not_empty(region) ? 1 : 0;
@@ -430,15 +438,7 @@ bool combine_region(Region* destination, const Region* source, int32_t op)
 bool offset_is_exact(const Region* region, int64_t dx, int64_t dy)
 {
     const RegionRectList* list = top_list(region);
-    if (list == nullptr)
-        return true;
-    const auto fits = [](int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; };
-    for (int32_t i = 0; i < list->rrl_Count; ++i) {
-        const RectangleBox& box = list->rrl_Rects[i];
-        if (!fits(box.x0 + dx) || !fits(box.x1 + dx) || !fits(box.y0 + dy) || !fits(box.y1 + dy))
-            return false;
-    }
-    return true;
+    return list == nullptr || list->rrl_Count == 0 || bounds_stay_in_range(region, dx, dy);
 }
 
 void offset_region(Region* region, int64_t dx, int64_t dy)
@@ -446,6 +446,23 @@ void offset_region(Region* region, int64_t dx, int64_t dy)
     RegionRectList* list = top_list(region);
     if (list == nullptr)
         return;
+    if (list->rrl_Count > 0 && bounds_stay_in_range(region, dx, dy)) {
+        // Every rectangle lies within the bounds, so no edge reaches an end of the range
+        // and the bounds move with them. (Added without sign, so that a level someone
+        // changed behind the bounds' back wraps instead of overflowing.)
+        const auto x = static_cast<uint32_t>(dx);
+        const auto y = static_cast<uint32_t>(dy);
+        const auto move = [x, y](RectangleBox& box) {
+            box = {static_cast<int32_t>(static_cast<uint32_t>(box.x0) + x),
+                   static_cast<int32_t>(static_cast<uint32_t>(box.y0) + y),
+                   static_cast<int32_t>(static_cast<uint32_t>(box.x1) + x),
+                   static_cast<int32_t>(static_cast<uint32_t>(box.y1) + y)};
+        };
+        for (int32_t i = 0; i < list->rrl_Count; ++i)
+            move(list->rrl_Rects[i]);
+        move(region->rg_Bounds);
+        return;
+    }
     // Every edge is held to the coordinate range, as a window's are: a rectangle moved
     // past an end stops there instead of wrapping round to the other end, and one
     // pressed flat against an end has nothing left and leaves the level.
