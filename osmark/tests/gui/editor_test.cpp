@@ -695,6 +695,174 @@ TEST_F(Editor, TheListsInsertionMethodsAreRefusedForItsText)
     }
 }
 
+// ---- The list's other methods -----------------------------------------------------------
+
+// An editor of its own holding the lines, cursor at (0, 0), nothing to undo.
+struct TextEditor {
+    explicit TextEditor(const std::vector<std::string>& lines) : object(make_editor())
+    {
+        if (object == nullptr)
+            return;
+        data = osmark::editor::edit_data(object.get());
+        std::vector<const char*> texts;
+        for (const std::string& text : lines)
+            texts.push_back(text.c_str());
+        editor_test_lines::replace_lines(object.get(), *data, texts);
+    }
+
+    // A top-level command: a new undo group, then the command.
+    void run(const char* name, std::initializer_list<const char*> arguments = {}) const
+    {
+        osmark::editor::start_undo_group(*data);
+        osmark::editor::run_command(object.get(), *data, name, arguments);
+    }
+
+    void type(const char* text) const
+    {
+        osmark::editor::start_undo_group(*data);
+        osmark::editor::type_text(object.get(), *data, text);
+    }
+
+    // The text as the list holds it, counted by the list (the editor's count may differ).
+    std::vector<std::string> text() const
+    {
+        osmark::editor::flush(object.get(), *data);
+        uintptr_t entries = 0;
+        GetAttr(LISTGA_Entries, object.get(), &entries);
+        std::vector<std::string> result;
+        for (int32_t i = 0; i < static_cast<int32_t>(entries); ++i) {
+            const EditLine* record = osmark::editor::line(object.get(), *data, i);
+            result.emplace_back(record != nullptr ? record->text : "(no record)");
+        }
+        return result;
+    }
+
+    std::pair<int32_t, int32_t> cursor() const { return {data->cursor_line, data->cursor_column}; }
+
+    ObjectPtr object;
+    EditData* data = nullptr;
+};
+
+// What an application's call of a list method leaves of a text of four lines whose
+// third is being edited: the lines, the count and the work line in step; typing, line
+// deletion and movement on the last line as on a fresh editor with those lines; and a
+// change of lines taken back by one undo. Each method runs once without a context and
+// once with the context of a window, where it draws.
+TEST(EditorListMethods, KeepTheLinesTheCountAndTheWorkLineInStep)
+{
+    using Lines = std::vector<std::string>;
+    const Lines before{"alpha", "beta", "Xgamma", "delta"};
+    // A method's message: its id, the context, then two words.
+    struct Row {
+        const char* what;
+        uintptr_t method;
+        intptr_t first;
+        intptr_t second;
+        Lines lines;
+        std::pair<int32_t, int32_t> cursor;
+        bool changes; // a change of lines that undo takes back
+    };
+    const Row rows[] = {
+        {"clear", LM_CLEAR, 0, 0, {""}, {0, 0}, true},
+        {"remove first", LM_REMOVE, LISTENTRY_FIRST, 1, {"beta", "Xgamma", "delta"}, {1, 1}, true},
+        {"remove the cursor line", LM_REMOVE, 2, 1, {"alpha", "beta", "delta"}, {2, 1}, true},
+        {"remove on past the end", LM_REMOVE, 2, 10, {"alpha", "beta"}, {1, 1}, true},
+        {"remove last", LM_REMOVE, LISTENTRY_LAST, 1, {"alpha", "beta", "Xgamma"}, {2, 1}, true},
+        {"remove every line", LM_REMOVE, 0, 4, {""}, {0, 0}, true},
+        {"swap the cursor line", LM_SWAP, 2, 0, {"Xgamma", "beta", "alpha", "delta"}, {2, 1}, true},
+        {"swap two others", LM_SWAP, 0, 3, {"delta", "beta", "Xgamma", "alpha"}, {2, 1}, true},
+        {"sort", LM_SORT, 0, 1, before, {2, 1}, false},
+        {"mark every line", LM_MARK, LISTENTRY_ALL, LISTMARK_TOGGLE, before, {2, 1}, false},
+        {"make the last visible", LM_MAKEVISIBLE, 3, 0, before, {2, 1}, false},
+        {"redraw", LM_REDRAW, LISTENTRY_ALL, 0, before, {2, 1}, false},
+    };
+    auto send = [](const TextEditor& text, const Row& row, GadgetContext* context) {
+        uintptr_t message[] = {row.method, reinterpret_cast<uintptr_t>(context),
+                               static_cast<uintptr_t>(row.first),
+                               static_cast<uintptr_t>(row.second), 0};
+        return DoMethodA(text.object.get(), reinterpret_cast<Msg*>(message));
+    };
+    window_test::OpenWindowGuard window(OpenWindowTagList(nullptr));
+    ASSERT_NE(window.get(), nullptr);
+    GadgetContext window_context = context_of(window.get());
+    // The third line being edited: "X" typed at its start, not yet written back.
+    auto edited = [] {
+        auto text = std::make_unique<TextEditor>(Lines{"alpha", "beta", "gamma", "delta"});
+        text->run("goto_line", {"2"});
+        text->type("X");
+        return text;
+    };
+    for (GadgetContext* context : {static_cast<GadgetContext*>(nullptr), &window_context}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + (context != nullptr ? ", drawn" : ""));
+            const std::unique_ptr<TextEditor> text = edited();
+            ASSERT_NE(text->data, nullptr);
+            EXPECT_EQ(send(*text, row, context), 0u);
+            EXPECT_EQ(text->data->line_count, static_cast<int32_t>(row.lines.size()));
+            EXPECT_EQ(text->cursor(), row.cursor);
+            if (static_cast<size_t>(text->data->cursor_line) < row.lines.size()) {
+                EXPECT_EQ(std::string(text->data->work), row.lines[text->data->cursor_line]);
+            }
+            EXPECT_EQ(text->text(), row.lines);
+
+            // On the last line, as on a fresh editor with the same lines and cursor.
+            const TextEditor twin(row.lines);
+            ASSERT_NE(twin.data, nullptr);
+            osmark::editor::go_to(twin.object.get(), *twin.data, text->data->cursor_line,
+                                  text->data->cursor_column);
+            auto both = [&](const char* step, auto act) {
+                SCOPED_TRACE(step);
+                act(*text);
+                act(twin);
+                EXPECT_EQ(text->text(), twin.text());
+                EXPECT_EQ(text->data->line_count, twin.data->line_count);
+                EXPECT_EQ(text->cursor(), twin.cursor());
+            };
+            both("bottom", [](const TextEditor& e) { e.run("bottom"); });
+            both("type", [](const TextEditor& e) { e.type("Z"); });
+            both("up and down", [](const TextEditor& e) {
+                e.run("up");
+                e.run("down");
+            });
+            both("del_line", [](const TextEditor& e) { e.run("del_line"); });
+            both("type again", [](const TextEditor& e) { e.type("Q"); });
+        }
+        // A change of lines is one undo step back to the edited text.
+        for (const Row& row : rows) {
+            if (!row.changes)
+                continue;
+            SCOPED_TRACE(std::string("undo ") + row.what + (context != nullptr ? ", drawn" : ""));
+            const std::unique_ptr<TextEditor> text = edited();
+            ASSERT_NE(text->data, nullptr);
+            send(*text, row, context);
+            text->run("undo");
+            EXPECT_EQ(text->text(), before);
+            EXPECT_EQ(text->data->line_count, 4);
+            EXPECT_EQ(text->cursor(), std::make_pair(2, 1));
+        }
+    }
+}
+
+TEST_F(Editor, AnApplicationReadsTheCursorLineAsEditedAndEditsNoCellInPlace)
+{
+    load({"alpha", "beta", "gamma"});
+    run("goto_line", {"1"});
+    type("X");
+    // The line handed out carries the edit not yet written back.
+    uintptr_t value = 0;
+    lmGetEntry get{LM_GETENTRY, nullptr, 1, &value};
+    DoMethodA(editor(), reinterpret_cast<Msg*>(&get));
+    ASSERT_NE(value, 0u);
+    EXPECT_STREQ(reinterpret_cast<const EditLine*>(value)->text, "Xbeta");
+    // The list's in-place cell editor would take text that never reaches the line.
+    window_test::OpenWindowGuard window(OpenWindowTagList(nullptr));
+    ASSERT_NE(window.get(), nullptr);
+    GadgetContext context = context_of(window.get());
+    lmEdit edit{LM_EDIT, &context, 1, 0, nullptr, nullptr};
+    EXPECT_EQ(DoMethodA(editor(), reinterpret_cast<Msg*>(&edit)), 1u);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"alpha", "Xbeta", "gamma"}));
+}
+
 void foreign_render(Object*, ListRenderInfo*, ListCell*, uintptr_t)
 {
 }

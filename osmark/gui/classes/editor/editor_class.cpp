@@ -471,6 +471,158 @@ uintptr_t without_reserved(Class* cl, Object* object, Msg* message)
     return result;
 }
 
+// ---- The list's own methods on the lines -------------------------------------------------
+
+// An entry index of the list's methods as the list reads it: -1 the active entry, and
+// for removal -2 the first and -3 the last.
+intptr_t list_entry(Object* object, intptr_t entry, bool removal)
+{
+    const osmark::list::ListData& list = *osmark::list::list_data(object);
+    if (entry == -1)
+        return osmark::list::active_entry(list);
+    if (removal && entry == LISTENTRY_FIRST)
+        return 0;
+    if (removal && entry == LISTENTRY_LAST)
+        return list.entry_count - 1;
+    return entry;
+}
+
+bool holds_line(const EditData& data, intptr_t entry)
+{
+    return entry >= 0 && entry < data.line_count;
+}
+
+// Lines that an application changes through the list's methods are changed as the
+// editor's own edits are: a command line open on the text closes first (its work buffer
+// holds no line), the cursor line is written back so that nothing typed is lost, and the
+// change is one undo step. The list changes without drawing; the caller draws once the
+// editor is in step again. Gives the context to put back.
+GadgetContext* begin_line_change(Object* object, EditData& data, GadgetContext* context)
+{
+    GadgetContext* saved = data.context;
+    data.context = context;
+    osmark::editor::end_command_line(object, data);
+    osmark::editor::flush(object, data);
+    osmark::editor::start_undo_group(data);
+    // Undo puts the cursor back after the lines.
+    osmark::editor::record_undo(data, osmark::editor::kUndoCursor, data.cursor_line,
+                                data.cursor_column);
+    data.context = nullptr;
+    return saved;
+}
+
+// Takes the line count back from the list and keeps the cursor on a line: a text that
+// lost all its lines gets the empty line a new editor starts with, the cursor at its
+// start, and the column width of that line. Reloads the work line, brings the cursor
+// into view and draws everything.
+void end_line_change(Object* object, EditData& data, GadgetContext* context, GadgetContext* saved)
+{
+    osmark::editor::read_line_count(object, data);
+    const bool emptied = data.line_count == 0;
+    if (emptied) {
+        data.cursor_line = 0;
+        data.cursor_column = 0;
+        osmark::editor::insert_line(object, data, 0, "");
+    }
+    data.cursor_line = std::clamp(data.cursor_line, 0, std::max(data.line_count - 1, 0));
+    osmark::editor::load_work_line(object, data);
+    data.context = context;
+    if (emptied)
+        osmark::editor::update_widest_line(object, data);
+    osmark::editor::keep_cursor_in_view(object, data);
+    osmark::editor::redraw_rows(object, data, LISTENTRY_ALL, 0);
+    data.context = saved;
+}
+
+// Removes count lines from first (both within the text), each recorded for undo.
+void remove_lines(Object* object, EditData& data, int32_t first, int32_t count)
+{
+    // The anchor of a selection may lie on a removed line.
+    osmark::editor::deselect(object, data);
+    for (int32_t i = first; i < first + count; ++i) {
+        const EditLine* record = osmark::editor::line(object, data, i);
+        osmark::editor::record_undo(data, osmark::editor::kUndoDeleteLine, first, 0, 0,
+                                    record != nullptr ? record->text : "");
+    }
+    lmRemove remove{LM_REMOVE, nullptr, first, count};
+    DoSuperMethodA(osmark::built_in_classes().edit, object, reinterpret_cast<Msg*>(&remove));
+    // The cursor keeps its line; from a removed line it goes to the one now in its place.
+    if (data.cursor_line >= first + count)
+        data.cursor_line -= count;
+    else if (data.cursor_line >= first)
+        data.cursor_line = first;
+}
+
+// Method 50: the text becomes what a new editor holds, one empty line.
+uintptr_t clear_lines(Object* object, EditData& data, const lmContext& message)
+{
+    GadgetContext* saved = begin_line_change(object, data, message.lm_Context);
+    if (data.line_count > 1 || data.work_length > 0)
+        remove_lines(object, data, 0, data.line_count);
+    osmark::editor::deselect(object, data);
+    data.cursor_line = 0;
+    data.cursor_column = 0;
+    end_line_change(object, data, message.lm_Context, saved);
+    return 0;
+}
+
+// Method 58.
+uintptr_t remove_lines_method(Object* object, EditData& data, const lmRemove& message)
+{
+    const intptr_t first = list_entry(object, message.lmr_Entry, true);
+    if (!holds_line(data, first) || message.lmr_Count <= 0)
+        return 0;
+    const auto from = static_cast<int32_t>(first);
+    const auto count =
+        static_cast<int32_t>(std::min<intptr_t>(message.lmr_Count, data.line_count - from));
+    GadgetContext* saved = begin_line_change(object, data, message.lm_Context);
+    // Taking the only line, and it empty, changes nothing.
+    if (data.line_count > 1 || data.work_length > 0)
+        remove_lines(object, data, from, count);
+    end_line_change(object, data, message.lm_Context, saved);
+    return 0;
+}
+
+// Method 51: the two lines trade places; the cursor keeps its index and takes the line
+// that came to it. Undo sees each as deleted and inserted again.
+uintptr_t swap_lines(Object* object, EditData& data, lmSwap& message)
+{
+    message.lms_A = list_entry(object, message.lms_A, false);
+    message.lms_B = list_entry(object, message.lms_B, false);
+    if (!holds_line(data, message.lms_A) || !holds_line(data, message.lms_B) ||
+        message.lms_A == message.lms_B)
+        return 0;
+    GadgetContext* saved = begin_line_change(object, data, message.lm_Context);
+    for (const intptr_t index : {message.lms_A, message.lms_B}) {
+        const auto at = static_cast<int32_t>(index);
+        const EditLine* record = osmark::editor::line(object, data, at);
+        osmark::editor::record_undo(data, osmark::editor::kUndoDeleteLine, at, 0, 0,
+                                    record != nullptr ? record->text : "");
+        osmark::editor::record_undo(data, osmark::editor::kUndoInsertLine, at);
+    }
+    lmSwap swap{LM_SWAP, nullptr, message.lms_A, message.lms_B};
+    DoSuperMethodA(osmark::built_in_classes().edit, object, reinterpret_cast<Msg*>(&swap));
+    osmark::editor::load_work_line(object, data);
+    data.context = message.lm_Context;
+    osmark::editor::redraw_rows(object, data, static_cast<int32_t>(message.lms_A), 1);
+    osmark::editor::redraw_rows(object, data, static_cast<int32_t>(message.lms_B), 1);
+    data.context = saved;
+    return 0;
+}
+
+// Method 52: the cursor line is handed out as it is being edited.
+uintptr_t get_line(Class* cl, Object* object, EditData& data, Msg* message)
+{
+    const auto& get = *reinterpret_cast<const lmGetEntry*>(message);
+    if (list_entry(object, get.lmg_Entry, false) == data.cursor_line) {
+        GadgetContext* saved = data.context;
+        data.context = get.lm_Context;
+        osmark::editor::flush(object, data);
+        data.context = saved;
+    }
+    return DoSuperMethodA(cl, object, message);
+}
+
 // ---- Methods 105 and 106: key bindings, and input ---------------------------------------
 
 uintptr_t bind_key_method(EditData& data, const osmark::editor::emBindKey& message)
@@ -519,6 +671,25 @@ uintptr_t dispatch_editor(Class* cl, Object* object, Msg* message)
         // line count, cursor and undo. Text comes in by method 102; the editor's own lines
         // go to the list past this dispatcher. Nothing is inserted, as the list answers.
         return 0;
+    case LM_CLEAR:
+        return clear_lines(object, *osmark::editor::edit_data(object),
+                           *reinterpret_cast<lmContext*>(message));
+    case LM_REMOVE:
+        return remove_lines_method(object, *osmark::editor::edit_data(object),
+                                   *reinterpret_cast<lmRemove*>(message));
+    case LM_SWAP:
+        return swap_lines(object, *osmark::editor::edit_data(object),
+                          *reinterpret_cast<lmSwap*>(message));
+    case LM_GETENTRY:
+        return get_line(cl, object, *osmark::editor::edit_data(object), message);
+    case LM_SORT:
+        // The lines keep their order: the editor has no compare hook, and a sort would
+        // move lines under the cursor, the undo records and the bookmarks.
+        return 0;
+    case LM_EDIT:
+        // Text typed into the list's cell editor would never reach the line; answered as
+        // a list without a cell editor answers.
+        return 1;
     case osmark::editor::kInsertTextMethod:
         return insert_text_method(object, *osmark::editor::edit_data(object),
                                   *reinterpret_cast<osmark::editor::emInsertText*>(message));
