@@ -7,6 +7,7 @@
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/gadget_classes_internal.h"
+#include "gui/windows/windows_internal.h"
 
 #include "osmark/clipboard.h"
 #include "osmark/fonts.h"
@@ -787,9 +788,11 @@ uintptr_t key_input(Object* object, const gpInput& message)
     Gadget* gadget = gadget_of(object);
     StringSpecial& info = string_data(object)->sgd_Special;
     uintptr_t result[3] = {0, 0, 0};
-    const int32_t edited =
-        EditStringGadget(window_of(message.gpi_Context), gadget, message.gpi_IEvent, result);
-    if (edited == 0)
+    Window* window = window_of(message.gpi_Context);
+    const bool known = window != nullptr && osmark::windows::is_library_window(window);
+    const int32_t edited = EditStringGadget(window, gadget, message.gpi_IEvent, result);
+    // An edit hook that closed the window leaves no one to tell of the value.
+    if (edited == 0 || (known && !osmark::windows::is_library_window(window)))
         return 0;
     if (differs_from_told(info)) {
         notify_value(object, message.gpi_Context, UPDATE_INTERIM);

@@ -678,6 +678,7 @@ OSMARK_API int32_t EditStringGadget(Window* window, Gadget* gadget, IDCMPMsg* me
         return -1;
     }
 
+    const bool known = osmark::windows::is_library_window(window);
     CallHookA(info->EditHook, &step.work, &command);
     const uint32_t actions = step.work.sew_Actions;
     if ((actions & SGA_USE) != 0) {
@@ -690,6 +691,12 @@ OSMARK_API int32_t EditStringGadget(Window* window, Gadget* gadget, IDCMPMsg* me
         info->Anchor = word16(std::min<uint32_t>(step.work.sew_Anchor, length));
         if (command == SGH_KEY)
             step.work.sew_WorkBuffer[0] = '\0';
+    }
+    // A hook may close the window (through a message it posts, say): the text it left is
+    // the gadget's, but the window's record is gone with the gadget's activity in it.
+    if (known && !osmark::windows::is_library_window(window)) {
+        gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
+        return -1;
     }
     if ((actions & SGA_BEEP) != 0)
         DisplayBeep(window);

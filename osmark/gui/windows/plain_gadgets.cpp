@@ -310,11 +310,20 @@ void string_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& repor
     auto* text = static_cast<StringSpecial*>(gadget->gg_SpecialInfo);
     ProcedureState& state = procedure_state();
     uintptr_t result[3] = {0, 0, 0};
+    // The edit hook may close the window: then it hears nothing more of this input.
+    const auto closed = [window, &reported]() {
+        if (is_library_window(window))
+            return false;
+        reported = false;
+        return true;
+    };
     if (is_press(message)) {
         if ((gadget->gg_Activation & GACT_ACTIVEGADGET) == 0)
             activate_string_gadget(window, gadget);
         state.string_pressed = true;
         later::edit_string_gadget(window, gadget, message, result);
+        if (closed())
+            return;
         // A press on a string gadget is the gadget's, never a mouse-button message.
         reported = false;
         if ((gadget->gg_Activation & GACT_IMMEDIATE) != 0)
@@ -326,7 +335,10 @@ void string_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& repor
         return;
     }
     if (is_key(message)) {
-        switch (later::edit_string_gadget(window, gadget, message, result)) {
+        const int32_t edited = later::edit_string_gadget(window, gadget, message, result);
+        if (closed())
+            return;
+        switch (edited) {
         case -1:
             reported = false;
             break;
@@ -363,6 +375,8 @@ void string_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& repor
         clamped.im_MouseX = std::max(low, std::min(high, message.im_MouseX));
         clamped.im_MouseY = gadget->gg_TopEdge + text->MarginY + 1;
         later::edit_string_gadget(window, gadget, clamped, result);
+        if (closed())
+            return;
         if (message.im_Class == IDCMP_MouseMoved && (gadget->gg_Activation & GACT_FOLLOWMOUSE) != 0)
             report_as(window, message, reported, IDCMP_MouseMoved, gadget);
     }

@@ -535,6 +535,78 @@ TEST_F(Editing, EscapeAndReturnEndTheEditing)
     EXPECT_EQ(key(IDCMP_Character, 'c' & 0x1F), -1) << "copy needs control";
 }
 
+// An edit hook that closes its window on one command and asks for what the row gives.
+struct ClosingHook {
+    uint32_t command;
+    uint32_t actions;
+};
+
+uintptr_t close_from_hook(Hook* hook, void* work_record, void* command)
+{
+    const auto& closing = *reinterpret_cast<const ClosingHook*>(hook->h_Data);
+    auto* work = static_cast<StringEditWork*>(work_record);
+    if (*static_cast<const uint32_t*>(command) != closing.command)
+        return 0;
+    work->sew_Actions = closing.actions;
+    CloseWindow_(work->sew_Window);
+    return 0;
+}
+
+TEST_F(Editing, AHookThatClosesItsWindowEndsTheInputThere)
+{
+    struct Row {
+        const char* what;
+        ClosingHook closing;
+        uint32_t activation;
+    };
+    const Row rows[] = {
+        {"a key that ends the editing",
+         {SGH_KEY, SGA_USE | SGA_END | SGA_REDISPLAY | SGA_NEXTACTIVE},
+         GACT_RELVERIFY},
+        {"a key taken and drawn", {SGH_KEY, SGA_USE | SGA_REDISPLAY}, GACT_RELVERIFY},
+        {"a press on an immediate gadget", {SGH_CLICK, SGA_REDISPLAY}, GACT_IMMEDIATE},
+        {"a drag of a gadget that follows the mouse",
+         {SGH_MOVE, SGA_USE | SGA_REDISPLAY},
+         GACT_FOLLOWMOUSE},
+    };
+    const POINT inside{m_gadget.gg_LeftEdge + 10, m_gadget.gg_TopEdge + 5};
+    const POINT further{m_gadget.gg_LeftEdge + 60, m_gadget.gg_TopEdge + 5};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CloseWindow_(m_window);
+        set_text("abc", 3);
+        m_gadget.gg_Activation = row.activation;
+        m_gadget.gg_Flags = GFLG_TABCYCLE;
+        m_hook.h_Entry = close_from_hook;
+        m_hook.h_Data = reinterpret_cast<uintptr_t>(&row.closing);
+        m_text.EditHook = &m_hook;
+        m_window = OpenWindow(WA_Gadgets, &m_gadget, WA_IDCMP,
+                              IDCMP_GadgetPressed | IDCMP_GadgetReleased | IDCMP_MouseMoved,
+                              WA_InnerWidth, 240, WA_InnerHeight, 40);
+        ASSERT_NE(m_window, nullptr);
+        const HWND handle = m_window->win_Handle;
+        if (row.closing.command == SGH_KEY) {
+            ASSERT_EQ(ActivateGadget(m_window, &m_gadget), GACT_ACTIVEGADGET);
+            SendMessageW(handle, WM_CHAR, 'd', 0);
+        } else {
+            window_test::press_left(m_window, inside);
+            if (row.closing.command == SGH_MOVE)
+                window_test::move_mouse(m_window, further, true);
+        }
+        platform::test::SetKeyState(VK_LBUTTON, false);
+        // Under the sanitizers: nothing read from the freed record after the hook.
+        EXPECT_EQ(IsWindowValid(m_window), 0);
+        EXPECT_EQ(m_gadget.gg_Activation & GACT_ACTIVEGADGET, 0u);
+        EXPECT_EQ(drain(), 0) << "nothing reported for the closed window";
+        // The next press is no double click: a message taken later gives it a later time.
+        platform::test::AdvanceClock(1000);
+        OpenWindowGuard pump(OpenWindowTagList(nullptr));
+        PostMessageW(pump->win_Handle, WM_NULL, 0, 0);
+        ProcessMsgs();
+    }
+    m_text.EditHook = nullptr;
+}
+
 TEST_F(Editing, AHeldButtonDragsTheSelectionThroughTheWindow)
 {
     set_text("hello world", 0);
