@@ -373,6 +373,12 @@ OSMARK_API uint32_t ActivateGadget(Window* window, Gadget* gadget) noexcept
     const uint32_t kind = kind_of(gadget);
     if ((kind != GTYP_STRGADGET && kind != GTYP_CUSTOMGADGET) || !in_list(window, gadget))
         return 0;
+    // A custom gadget's go active or go inactive may close the window: nothing more is
+    // done in it then.
+    const bool known = osmark::windows::is_library_window(window);
+    const auto closed = [known, window]() {
+        return known && !osmark::windows::is_library_window(window);
+    };
     if (Gadget* current = osmark::windows::active_gadget(window);
         current != nullptr && current != gadget) {
         if (is_custom(current))
@@ -380,6 +386,8 @@ OSMARK_API uint32_t ActivateGadget(Window* window, Gadget* gadget) noexcept
         else if (kind_of(current) == GTYP_STRGADGET)
             DisplayCaret(0);
         current->gg_Activation &= ~GACT_ACTIVEGADGET;
+        if (closed())
+            return 0;
         if (kind_of(current) == GTYP_STRGADGET)
             __RenderStringContainer(window, current);
     }
@@ -388,7 +396,10 @@ OSMARK_API uint32_t ActivateGadget(Window* window, Gadget* gadget) noexcept
         __RenderStringContainer(window, gadget);
     } else {
         int32_t termination = 0;
-        if (GadgetGoActive(window, gadget, nullptr, 0, 0, &termination) == GMR_MEACTIVE)
+        const uintptr_t result = GadgetGoActive(window, gadget, nullptr, 0, 0, &termination);
+        if (closed())
+            return 0;
+        if (result == GMR_MEACTIVE)
             gadget->gg_Activation |= GACT_ACTIVEGADGET;
         else
             go_inactive(window, gadget, 1);

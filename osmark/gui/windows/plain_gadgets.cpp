@@ -406,7 +406,7 @@ Gadget* active_gadget(Window* window)
     return nullptr;
 }
 
-void deactivate_gadget(Window* window, Gadget* gadget)
+bool deactivate_gadget(Window* window, Gadget* gadget)
 {
     switch (kind_of(gadget)) {
     case GTYP_CUSTOMGADGET: {
@@ -421,6 +421,9 @@ void deactivate_gadget(Window* window, Gadget* gadget)
         break;
     }
     gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
+    // A custom gadget's go inactive may close the window (through a notification, say).
+    if (is_custom(gadget) && !is_library_window(window))
+        return false;
     switch (kind_of(gadget)) {
     case GTYP_BOOLGADGET:
         if ((gadget->gg_Flags & GFLG_HIGHLIGHTMASK) != GFLG_GADGHNONE)
@@ -436,6 +439,7 @@ void deactivate_gadget(Window* window, Gadget* gadget)
         __RenderGadget(window, gadget);
         break;
     }
+    return true;
 }
 
 bool gadget_input(Window* window, IDCMPMsg& message, bool& reported)
@@ -447,8 +451,10 @@ bool gadget_input(Window* window, IDCMPMsg& message, bool& reported)
     Gadget* target = active;
     if (is_press(message)) {
         target = target_at(window, message.im_MouseX, message.im_MouseY);
-        if (active != nullptr && active != target)
-            deactivate_gadget(window, active);
+        if (active != nullptr && active != target && !deactivate_gadget(window, active)) {
+            reported = false;
+            return false;
+        }
     }
     if (target == nullptr)
         return false;

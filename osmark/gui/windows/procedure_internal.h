@@ -78,8 +78,9 @@ Gadget* active_gadget(Window* window);
 // A string gadget becomes active: its text kept for undoing, a text caret made.
 void activate_string_gadget(Window* window, Gadget* gadget);
 // Ends a gadget's activity: a custom one hears so (abort), a string gadget's caret goes;
-// it loses its active bit and is drawn again.
-void deactivate_gadget(Window* window, Gadget* gadget);
+// it loses its active bit and is drawn again. False when the custom gadget closed the
+// window meanwhile: its record is gone then.
+bool deactivate_gadget(Window* window, Gadget* gadget);
 // The gadgets' share of an input message; true when the window is to use it again.
 bool gadget_input(Window* window, IDCMPMsg& message, bool& reported);
 

@@ -166,8 +166,11 @@ LRESULT on_kill_focus(Window* window, const Moment& moment)
     }
     for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
          gadget = gadget->gg_NextGadget) {
-        if ((gadget->gg_Activation & GACT_ACTIVEGADGET) != 0)
-            deactivate_gadget(window, gadget);
+        if ((gadget->gg_Activation & GACT_ACTIVEGADGET) != 0 &&
+            !deactivate_gadget(window, gadget)) {
+            destroy_caret();
+            return 0;
+        }
     }
     destroy_caret();
     help_off(window, moment);

@@ -177,6 +177,54 @@ TEST_F(Input, AGadgetThatClosesItsWindowEndsTheInputThere)
     }
 }
 
+TEST_F(Input, AGadgetThatClosesItsWindowWhileActivityChangesHandsEndsItThere)
+{
+    struct Row {
+        const char* what;
+        uintptr_t active_closes_on; // the method on which the active gadget closes the window
+        uintptr_t other_closes_on;  // the same for the other gadget
+        void (*drive)(Window* window, Gadget* other);
+    };
+    const Row rows[] = {
+        {"the window loses the focus", GM_GOINACTIVE, 0,
+         [](Window* window, Gadget*) {
+             window->win_Flags &= ~WFLG_ACTIVE;
+             SendMessageW(window->win_Handle, WM_KILLFOCUS, 0, 0);
+         }},
+        {"a press on another gadget", GM_GOINACTIVE, 0,
+         [](Window* window, Gadget*) {
+             window_test::press_left(window, POINT{60, 20});
+         }},
+        {"another gadget activated", GM_GOINACTIVE, 0,
+         [](Window* window, Gadget* other) { EXPECT_EQ(ActivateGadget(window, other), 0u); }},
+        {"another gadget activated that refuses", 0, GM_GOACTIVE,
+         [](Window* window, Gadget* other) { EXPECT_EQ(ActivateGadget(window, other), 0u); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        scripts().clear();
+        Gadget active = scripted_gadget(10, 10, 30, 20);
+        Gadget other = scripted_gadget(50, 10, 30, 20);
+        active.gg_NextGadget = &other;
+        scripts()[&active].close_on = row.active_closes_on;
+        scripts()[&other].close_on = row.other_closes_on;
+        scripts()[&other].go_active = GMR_NOREUSE;
+        OpenWindowGuard window(OpenWindow(WA_Gadgets, &active, WA_IDCMP,
+                                          kGadgetMessages | IDCMP_MouseButton | IDCMP_HelpRequest));
+        ASSERT_NE(window.get(), nullptr);
+        active.gg_Activation |= GACT_ACTIVEGADGET;
+        scripts()[&active].methods.clear();
+        scripts()[&other].methods.clear();
+        row.drive(window.get(), &other);
+        // Under the sanitizers: nothing drawn in, sent to or read from the freed record.
+        EXPECT_EQ(IsWindowValid(window.get()), 0);
+        EXPECT_EQ(active.gg_Activation & GACT_ACTIVEGADGET, 0u);
+        EXPECT_EQ(other.gg_Activation & GACT_ACTIVEGADGET, 0u);
+        EXPECT_EQ(count_of(scripts()[&other], GM_GOINACTIVE), 0u);
+        EXPECT_TRUE(pending_of(window.get()).empty()) << "nothing queued for it";
+    }
+}
+
 TEST_F(Input, AReusedPressGoesToTheGadgetBeneath)
 {
     Gadget beneath{};
