@@ -33,12 +33,19 @@ uintptr_t send_gadget_method(Window* window, Gadget* gadget, Msg* message)
     return CoerceMethodA(gadget->gg_Class, reinterpret_cast<Object*>(gadget), message);
 }
 
-void lay_out_gadgets(Window* window, Gadget* first, uintptr_t initial)
+bool lay_out_gadgets(Window* window, Gadget* first, uintptr_t initial)
 {
+    const bool known = is_library_window(window);
     for (Gadget* gadget = first; gadget != nullptr; gadget = gadget->gg_NextGadget) {
+        if (!is_custom(gadget))
+            continue;
         gpLayout message{GM_LAYOUT, nullptr, initial};
         send_gadget_method(window, gadget, reinterpret_cast<Msg*>(&message));
+        // A gadget may close the window from its layout: the record is gone then.
+        if (known && !is_library_window(window))
+            return false;
     }
+    return true;
 }
 
 }

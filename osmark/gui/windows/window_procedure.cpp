@@ -76,19 +76,24 @@ LRESULT on_size(Window* window, LPARAM lparam, const Moment& moment)
         renew_backing_bitmap(window);
     }
     store_box(window);
-    if (!wants(window, IDCMP_Resized | IDCMP_WindowChanged))
+    // Nothing is read of the window after a layout that may have closed it.
+    if (!wants(window, IDCMP_Resized | IDCMP_WindowChanged)) {
         lay_out_gadgets(window, window->win_FirstGadget, 0);
+        return 0;
+    }
     // A queued message has the gadgets laid out when it is taken; a function that takes
     // the message finds them laid out already.
     if (wants(window, IDCMP_Resized)) {
-        if (window->win_MessageFunc != nullptr)
-            lay_out_gadgets(window, window->win_FirstGadget, 0);
+        if (window->win_MessageFunc != nullptr &&
+            !lay_out_gadgets(window, window->win_FirstGadget, 0))
+            return 0;
         IDCMPMsg message = message_at(window, moment, IDCMP_Resized, 0);
         post(window, message, Filter::Apply);
     }
     if (IsWindowValid(window) != 0 && wants(window, IDCMP_WindowChanged)) {
-        if (window->win_ChangeFunc != nullptr || window->win_MessageFunc != nullptr)
-            lay_out_gadgets(window, window->win_FirstGadget, 0);
+        if ((window->win_ChangeFunc != nullptr || window->win_MessageFunc != nullptr) &&
+            !lay_out_gadgets(window, window->win_FirstGadget, 0))
+            return 0;
         IDCMPMsg message = message_at(window, moment, IDCMP_WindowChanged, WINDOWCHANGE_RESIZED);
         post(window, message, Filter::Apply);
     }

@@ -68,8 +68,9 @@ GadgetContext context_of(Window* window);
 // Sends a method to a custom gadget with the window's context in its second word; 0
 // for any other gadget.
 uintptr_t send_gadget_method(Window* window, Gadget* gadget, Msg* message);
-// Gadget method GM_LAYOUT to every custom gadget of the window, from the gadget on.
-void lay_out_gadgets(Window* window, Gadget* first, uintptr_t initial);
+// Gadget method GM_LAYOUT to every custom gadget of the window, from the gadget on. False
+// when a gadget closed the window meanwhile (the rest hear nothing then).
+bool lay_out_gadgets(Window* window, Gadget* first, uintptr_t initial);
 
 // ---- Text and icons -----------------------------------------------------------------------
 

@@ -96,6 +96,65 @@ TEST_F(Procedure, AWindowWithoutMessageClassesStillTracksItselfAndLaysOutItsGadg
     EXPECT_TRUE(pending_of(window.get()).empty()) << "nothing reported";
 }
 
+// A gadget that closes its window when it is laid out again after a change of size.
+uintptr_t close_on_relayout(Class* cl, Object* object, Msg* message)
+{
+    window_test::record_gadget_method(cl, object, message);
+    const auto* words = reinterpret_cast<const uintptr_t*>(message);
+    if (message->MethodID == GM_LAYOUT && words[2] == 0)
+        CloseWindow_(reinterpret_cast<const GadgetContext*>(words[1])->gc_Window);
+    return 0;
+}
+
+int g_heard = 0;
+
+uintptr_t count_heard(Window*, IDCMPMsg*)
+{
+    ++g_heard;
+    return 0;
+}
+
+TEST_F(Procedure, AGadgetThatClosesItsWindowFromItsLayoutEndsTheResizeThere)
+{
+    static Class* closing_class = [] {
+        Class* cl = MakeClass("relayoutcloser", "rootclass", nullptr, 0);
+        if (cl != nullptr)
+            cl->cl_Dispatcher = close_on_relayout;
+        return cl;
+    }();
+    ASSERT_NE(closing_class, nullptr);
+    struct Row {
+        const char* what;
+        uint32_t idcmp;
+        uintptr_t function_tag;
+    };
+    const Row rows[] = {
+        {"without size messages", 0, uintptr_t{TagIgnore}},
+        {"with the new-size message to its message function", IDCMP_Resized, WA_MessageFunc},
+        {"with the window-changed message to its change function", IDCMP_WindowChanged,
+         WA_ChangeFunc},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Gadget closing = window_test::custom_gadget(5, 5, 20, 20);
+        closing.gg_Class = closing_class;
+        Gadget after = window_test::custom_gadget(30, 5, 20, 20);
+        closing.gg_NextGadget = &after;
+        g_heard = 0;
+        OpenWindowGuard window(
+            OpenWindow(WA_Gadgets, &closing, WA_IDCMP, row.idcmp, row.function_tag, count_heard));
+        ASSERT_NE(window.get(), nullptr);
+        window_test::gadget_calls().clear();
+        SizeWindow(window.get(), 300, 250);
+        // Under the sanitizers: nothing read from the freed record after the layout.
+        EXPECT_EQ(IsWindowValid(window.get()), 0);
+        ASSERT_EQ(window_test::gadget_calls().size(), 1u) << "the gadgets after it hear nothing";
+        EXPECT_EQ(window_test::gadget_calls()[0].gadget, &closing);
+        EXPECT_EQ(g_heard, 0);
+        EXPECT_TRUE(pending_of(window.get()).empty());
+    }
+}
+
 TEST_F(Procedure, ACloseRequestIsReportedButNeverClosesTheWindow)
 {
     OpenWindowGuard asking(OpenWindow(WA_IDCMP, IDCMP_CloseRequest));
