@@ -114,6 +114,21 @@ void return_lent_ports(Window* window)
     }
 }
 
+KeptPorts kept_ports(Window* window)
+{
+    // The outermost buffering holds the window's own ports; an inner one holds the port
+    // that the outer one lent.
+    Buffering* outermost = nullptr;
+    for (Buffering* buffering = innermost_buffering(); buffering != nullptr;
+         buffering = buffering->outer) {
+        if (buffering->window == window && !buffering->freed)
+            outermost = buffering;
+    }
+    if (outermost == nullptr)
+        return KeptPorts{window->win_RPort, window->win_OwnRPort};
+    return KeptPorts{outermost->rport, outermost->own_rport};
+}
+
 }
 
 extern "C" {
@@ -228,8 +243,9 @@ OSMARK_API uint32_t BufferWindowArea(Window* window, int32_t x, int32_t y, BitMa
     innermost_buffering() = buffering.outer;
     // A window closed by its refresh is gone, its own ports freed with it.
     if (!buffering.freed) {
-        window->win_RPort = saved.win_RPort;
-        window->win_OwnRPort = saved.win_OwnRPort;
+        // As kept meanwhile: a resize may have renewed the backing bitmap and its port.
+        window->win_RPort = buffering.rport;
+        window->win_OwnRPort = buffering.own_rport;
         window->win_DamageLeft = saved.win_DamageLeft;
         window->win_DamageTop = saved.win_DamageTop;
         window->win_DamageRight = saved.win_DamageRight;

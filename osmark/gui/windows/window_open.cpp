@@ -394,9 +394,11 @@ void free_backing_bitmap(Window& window)
 {
     if (window.win_BackingBitMap == nullptr)
         return;
-    if (window.win_RPort != nullptr && window.win_RPort != window.win_OwnRPort)
-        FreeBitMapRastPort(window.win_RPort);
-    window.win_RPort = window.win_OwnRPort;
+    // Not the port that BufferWindowArea may be lending the window: the window's own.
+    const osmark::windows::KeptPorts kept = osmark::windows::kept_ports(&window);
+    if (kept.rport != nullptr && kept.rport != kept.own_rport)
+        FreeBitMapRastPort(kept.rport);
+    kept.rport = kept.own_rport;
     FreeBitMap(window.win_BackingBitMap);
     window.win_BackingBitMap = nullptr;
 }
@@ -599,9 +601,10 @@ void renew_backing_bitmap(Window* window)
         FreeBitMap(made);
         return;
     }
-    SetFont(port, GetFont(window->win_OwnRPort));
+    const KeptPorts kept = kept_ports(window);
+    SetFont(port, GetFont(kept.own_rport));
     window->win_BackingBitMap = made;
-    window->win_RPort = port;
+    kept.rport = port;
     window->win_Flags2 &= ~WFLG2_BACKINGVALID;
 }
 

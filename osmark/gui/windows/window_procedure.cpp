@@ -67,7 +67,7 @@ LRESULT on_size(Window* window, LPARAM lparam, const Moment& moment)
         return 0;
     window->win_ClientWidth = width;
     window->win_ClientHeight = height;
-    if (RastPort* port = window->win_OwnRPort; port != nullptr) {
+    if (RastPort* port = kept_ports(window).own_rport; port != nullptr) {
         port->rp_Width = width;
         port->rp_Height = height;
     }

@@ -92,6 +92,15 @@ void renew_backing_bitmap(Window* window);
 // before they are freed; BufferWindowArea then frees the bitmap's port and leaves the
 // record alone.
 void return_lent_ports(Window* window);
+// Where the window's drawing port and own port are kept: in the record, or, while
+// BufferWindowArea lends the window a bitmap's port, with the buffering, which gives
+// them back when the refresh returns. What changes the window's own ports meanwhile (a
+// resize renewing the backing bitmap) changes them there.
+struct KeptPorts {
+    RastPort*& rport;
+    RastPort*& own_rport;
+};
+KeptPorts kept_ports(Window* window);
 
 // ---- File lists ------------------------------------------------------------------------------
 

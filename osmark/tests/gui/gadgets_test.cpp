@@ -675,6 +675,34 @@ TEST(BufferWindowArea, AWindowHiddenByItsRefreshStaysHidden)
     FreeBitMap(bitmap);
 }
 
+// Grows the window past its backing bitmap while it is being buffered.
+void grow_while_buffered(Window* window)
+{
+    if ((window->win_Flags & WFLG_BUFFERING) != 0)
+        SizeWindow(window, 400, 300);
+}
+
+TEST(BufferWindowArea, ASuperBitMapWindowResizedByItsRefreshKeepsItsNewBackingBitMap)
+{
+    OpenWindowGuard window(OpenWindow(WA_InnerWidth, 100, WA_InnerHeight, 80, WA_SuperBitMap, 1,
+                                      WA_RefreshFunc, grow_while_buffered));
+    ASSERT_NE(window.get(), nullptr);
+    ASSERT_NE(window->win_BackingBitMap, nullptr);
+    BitMap* bitmap = AllocBitMap(20, 20, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(BufferWindowArea(window.get(), 0, 0, bitmap), 1u);
+    FreeBitMap(bitmap);
+    ASSERT_GT(window->win_ClientWidth, 150) << "grown past the backing bitmap's spare room";
+    ASSERT_NE(window->win_RPort, window->win_OwnRPort);
+    EXPECT_EQ(window->win_RPort->rp_BitMap, window->win_BackingBitMap)
+        << "the renewed bitmap's port, not the one freed with the old bitmap";
+    EXPECT_EQ(window->win_OwnRPort->rp_Width, window->win_ClientWidth);
+    EXPECT_EQ(window->win_OwnRPort->rp_Height, window->win_ClientHeight);
+    // Under the sanitizers: the picture is drawn into a live bitmap.
+    const RectangleBox box{0, 0, 10, 10};
+    RectFill(window->win_RPort, &box, 0x0000FF);
+}
+
 // ---- Help ------------------------------------------------------------------------------------
 
 // The gadgets that help messages name, in order, while the clock runs by ticks.
