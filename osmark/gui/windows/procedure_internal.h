@@ -16,6 +16,8 @@ struct ProcedureState {
     Window* ticking = nullptr;     // the window whose timer 1 ticks every 20 ms
     Window* under_mouse = nullptr; // the last window that got a pointer update
     Window* pressed = nullptr;     // the window that the left press went to
+    Window* right_pressed = nullptr;
+    Window* middle_pressed = nullptr;
     bool left_down = false;
     bool middle_down = false;
     bool right_down = false;

@@ -210,6 +210,7 @@ LRESULT on_button(Window* window, const Native& native, const Moment& moment)
         return button_input(window, native, moment, MOUSECODE_LEFTUP);
     case WM_RBUTTONDOWN: {
         state.right_down = true;
+        state.right_pressed = window;
         later::hide_popup_menu(window);
         bool shown = false;
         Menu* menu = later::gadget_popup_query(window, moment.mouse, shown);
@@ -230,6 +231,7 @@ LRESULT on_button(Window* window, const Native& native, const Moment& moment)
         return button_input(window, native, moment, MOUSECODE_RIGHTUP);
     case WM_MBUTTONDOWN:
         state.middle_down = true;
+        state.middle_pressed = window;
         later::hide_popup_menu(window);
         SetCapture(handle);
         return button_input(window, native, moment, MOUSECODE_MIDDLEDOWN);

@@ -466,14 +466,31 @@ ProcedureState& procedure_state()
 void forget_press(const Window* window)
 {
     ProcedureState& state = procedure_state();
-    if (window == nullptr || state.pressed != window)
+    if (window == nullptr)
         return;
-    state.pressed = nullptr;
-    state.left_down = false;
-    state.knob_dragged = false;
-    state.string_pressed = false;
-    state.bool_hover = 0;
-    state.bool_ticks = 0;
+    bool held = false;
+    // A right or middle button held lets every mouse move update the hover.
+    if (state.right_pressed == window) {
+        state.right_pressed = nullptr;
+        state.right_down = false;
+        held = true;
+    }
+    if (state.middle_pressed == window) {
+        state.middle_pressed = nullptr;
+        state.middle_down = false;
+        held = true;
+    }
+    if (state.pressed == window) {
+        state.pressed = nullptr;
+        state.left_down = false;
+        state.knob_dragged = false;
+        state.string_pressed = false;
+        state.bool_hover = 0;
+        state.bool_ticks = 0;
+        held = true;
+    }
+    if (!held)
+        return;
     // Cleared first: the capture's end then finds no press to end.
     if (window->win_Handle != nullptr && GetCapture() == window->win_Handle)
         ReleaseCapture();

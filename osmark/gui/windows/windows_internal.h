@@ -34,8 +34,8 @@ LRESULT window_procedure(HWND handle, UINT message, WPARAM wparam, LPARAM lparam
 
 // Forgets a window that goes away (the ticking window, the window under the mouse).
 void forget_procedure_window(const Window* window);
-// A window closed while the left button is held on it takes the press with it: the
-// button, a knob's drag, a string gadget's press and the mouse capture.
+// A window closed while a button is held on it takes the press with it: the button, a
+// knob's drag, a string gadget's press and the mouse capture.
 void forget_press(const Window* window);
 
 // ---- Posting ------------------------------------------------------------------------------

@@ -630,6 +630,52 @@ TEST_F(Procedure, AWindowClosedDuringAPressTakesThePressWithIt)
     FreeBitMap(knob.im_BitMap);
 }
 
+uintptr_t close_on_other_press(Window* window, IDCMPMsg* message)
+{
+    if (message->im_Class == IDCMP_MouseButton &&
+        (message->im_Code == MOUSECODE_RIGHTDOWN || message->im_Code == MOUSECODE_MIDDLEDOWN))
+        CloseWindow_(window);
+    return 0;
+}
+
+TEST_F(Procedure, AWindowClosedOnARightOrMiddlePressTakesTheButtonWithIt)
+{
+    struct Row {
+        const char* what;
+        UINT down;
+        UINT up;
+        WPARAM held;
+    };
+    const Row rows[] = {
+        {"right", WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON},
+        {"middle", WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OpenWindowGuard closing(
+            OpenWindow(WA_IDCMP, IDCMP_MouseButton, WA_MessageFunc, close_on_other_press));
+        ASSERT_NE(closing.get(), nullptr);
+        SendMessageW(closing->win_Handle, row.down, row.held, client_lparam(POINT{5, 5}));
+        ASSERT_EQ(IsWindowValid(closing.get()), 0);
+
+        Gadget gadget = window_test::custom_gadget(10, 10, 50, 20);
+        OpenWindowGuard other(OpenWindow(WA_Gadgets, &gadget, WA_Borderless, 1, WA_InnerWidth, 100,
+                                         WA_InnerHeight, 50));
+        WindowVisibleState(other.get(), WINDOW_SHOW);
+        ProcessMsgs();
+        window_test::gadget_calls().clear();
+        // With no button held, a move leaves the hover to the pointer's own updates.
+        move(other.get(), POINT{20, 20}, false);
+        EXPECT_EQ(window_test::calls_of(GM_POINTERTEST), 0u) << "no button is held";
+        // The button held in the window does update it.
+        SendMessageW(other->win_Handle, row.down, row.held, client_lparam(POINT{20, 20}));
+        move(other.get(), POINT{25, 20}, false);
+        EXPECT_GT(window_test::calls_of(GM_POINTERTEST), 0u);
+        SendMessageW(other->win_Handle, row.up, 0, client_lparam(POINT{25, 20}));
+        drain();
+    }
+}
+
 uintptr_t snap_width(Window*, uint32_t changed, SizingMsg* sizing)
 {
     if (changed == 0 && (sizing->sm_Flags & SIZING_SAMESIZE) == 0)
