@@ -487,6 +487,31 @@ TEST_F(InWindow, KeysTellTheTextOnceChangedAndLeavingTellsItOnceFinal)
     RemoveGList(m_window, field.gadget(), -1);
 }
 
+TEST_F(InWindow, AnEditHookThatClosesTheWindowLeavesTheTextUntold)
+{
+    Hook closing{};
+    closing.h_Entry = [](Hook*, void* work_record, void*) -> uintptr_t {
+        auto* work = static_cast<StringEditWork*>(work_record);
+        work->sew_Actions = SGA_USE;
+        CloseWindow_(work->sew_Window);
+        return 0;
+    };
+    Field field({{GA_Width, 200},
+                 {GA_Height, 20},
+                 {STRINGA_TextVal, text_word("ab")},
+                 {STRINGA_BufferPos, 2},
+                 {STRINGA_SelectPos, 2},
+                 {STRINGA_EditHook, reinterpret_cast<uintptr_t>(&closing)}});
+    ASSERT_NE(field.get(), nullptr);
+    open(field);
+    ASSERT_EQ(ActivateGadget(m_window, field.gadget()), GACT_ACTIVEGADGET);
+    EXPECT_EQ(handle(field, input(m_window, IDCMP_Character, 'c')), 0u);
+    EXPECT_EQ(IsWindowValid(m_window), 0);
+    EXPECT_EQ(field.text(), "abc") << "the hook's text is kept";
+    EXPECT_TRUE(field.heard.empty()) << "no one is told of it through the closed window";
+    m_window = nullptr;
+}
+
 TEST_F(InWindow, AReadOnlyFieldNeverBecomesActive)
 {
     Field field({{GA_Width, 200},
