@@ -235,7 +235,8 @@ OSMARK_API void InitialiseDitherPatterns(void) noexcept
 OSMARK_API void DitherRastPort(RastPort* rp, const RectangleBox* box, const Colour* colours,
                                int32_t count, uint32_t flags) noexcept
 {
-    if (rp == nullptr || box == nullptr || colours == nullptr || count < 1 || rp->rp_Lock == 1)
+    if (rp == nullptr || box == nullptr || colours == nullptr || count < 1 ||
+        !osmark::graphics::draws(rp))
         return;
     if (count == 1 || (flags & (DITHER_ALONG_X | DITHER_ALONG_Y)) == 0) {
         RectFill(rp, box, colours[0]);

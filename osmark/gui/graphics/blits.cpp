@@ -272,7 +272,7 @@ namespace {
 void blit_to_port(RastPort* rp, const RectangleBox* dest_rect, BitMap* bitmap,
                   const RectangleBox* src_rect, Colour transparent, BitMap* mask, bool masked)
 {
-    if (rp == nullptr || bitmap == nullptr || dest_rect == nullptr || rp->rp_Lock == 1)
+    if (rp == nullptr || bitmap == nullptr || dest_rect == nullptr || !osmark::graphics::draws(rp))
         return;
     const RectangleBox dest = shifted(*dest_rect, rp->rp_OriginX, rp->rp_OriginY);
     const RectangleBox src = src_rect != nullptr ? *src_rect : whole(bitmap);
@@ -320,7 +320,7 @@ OSMARK_API void BltPatternPt(RastPort* rp, BitMap* pattern, const RectangleBox* 
                              Colour transparent, uint32_t flags, int32_t phase_x,
                              int32_t phase_y) noexcept
 {
-    if (rp == nullptr || pattern == nullptr || rect == nullptr || rp->rp_Lock == 1)
+    if (rp == nullptr || pattern == nullptr || rect == nullptr || !osmark::graphics::draws(rp))
         return;
     tile_pattern(rp, pattern, shifted(*rect, rp->rp_OriginX, rp->rp_OriginY), transparent, flags,
                  phase_x + rp->rp_OriginX, phase_y + rp->rp_OriginY);
@@ -336,7 +336,7 @@ OSMARK_API void ClipBlit(RastPort* destination, const RectangleBox* dest_rect, R
                          const RectangleBox* src_rect, uint32_t code) noexcept
 {
     if (destination == nullptr || source == nullptr || dest_rect == nullptr ||
-        src_rect == nullptr || destination->rp_Lock == 1)
+        src_rect == nullptr || !osmark::graphics::draws(destination))
         return;
     const RectangleBox dest = shifted(*dest_rect, destination->rp_OriginX, destination->rp_OriginY);
     const RectangleBox src = shifted(*src_rect, source->rp_OriginX, source->rp_OriginY);

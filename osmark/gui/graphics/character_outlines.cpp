@@ -333,7 +333,8 @@ OSMARK_API uint32_t GetCharacterInformation(const TextAttr* attr, uint32_t chara
 OSMARK_API void DrawCharacter(RastPort* rp, const void* outline, int32_t height, int32_t width,
                               int32_t angle) noexcept
 {
-    if (rp == nullptr || outline == nullptr || rp->rp_Lock == 1 || (height == 0 && width == 0))
+    if (rp == nullptr || outline == nullptr || !osmark::graphics::draws(rp) ||
+        (height == 0 && width == 0))
         return;
     int32_t pen[2] = {0, 0};
     GetPenPos(rp, pen);

@@ -32,6 +32,27 @@ constexpr int32_t add_coordinates(int32_t a, int64_t b)
 
 // ---- Raster ports ----------------------------------------------------------------
 
+// A port lives in one block behind its list node (AllocRastPort makes every port); the
+// handler's bytes follow the port.
+struct PortNode {
+    PortNode* succ;
+    PortNode* pred;
+    RastPort* port;
+    // Clip pushes that failed for want of memory and wait for their pops: each pop takes
+    // one back before any level of the clip, and drawing calls draw nothing meanwhile,
+    // since the clip asked for never reached the device.
+    int32_t failed_clip_pushes;
+};
+inline int32_t& failed_clip_pushes(RastPort* rp)
+{
+    return (reinterpret_cast<PortNode*>(rp) - 1)->failed_clip_pushes;
+}
+// Whether the port's drawing calls draw: not while it is locked or a clip push failed.
+inline bool draws(const RastPort* rp)
+{
+    return rp->rp_Lock != 1 && (reinterpret_cast<const PortNode*>(rp) - 1)->failed_clip_pushes == 0;
+}
+
 // The handler's bytes after the port.
 inline void* port_extra(RastPort* rp)
 {

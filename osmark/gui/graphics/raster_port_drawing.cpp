@@ -14,7 +14,7 @@ using namespace osmark::graphics;
 
 bool drawable(const RastPort* rp)
 {
-    return rp != nullptr && rp->rp_Lock != 1;
+    return rp != nullptr && draws(rp);
 }
 
 template <typename Slot>
@@ -64,7 +64,8 @@ extern "C" {
 
 OSMARK_API void Move(RastPort* rp, int32_t x, int32_t y) noexcept
 {
-    if (!drawable(rp))
+    // Moving draws nothing: it goes on while a failed clip push holds drawing back.
+    if (rp == nullptr || rp->rp_Lock == 1)
         return;
     x = at_x(rp, x);
     y = at_y(rp, y);
@@ -76,12 +77,18 @@ OSMARK_API void Move(RastPort* rp, int32_t x, int32_t y) noexcept
 
 OSMARK_API void Draw(RastPort* rp, int32_t x, int32_t y) noexcept
 {
-    if (!drawable(rp))
+    if (rp == nullptr || rp->rp_Lock == 1)
         return;
     x = at_x(rp, x);
     y = at_y(rp, y);
-    if (has(rp, &RastPortOps::rpo_Draw))
+    // While a failed clip push holds drawing back the pen still moves, so that the line
+    // drawn after its pop starts where the caller left it.
+    if (!draws(rp)) {
+        if (has(rp, &RastPortOps::rpo_Move))
+            rp->rp_Ops->rpo_Move(rp, x, y);
+    } else if (has(rp, &RastPortOps::rpo_Draw)) {
         rp->rp_Ops->rpo_Draw(rp, x, y);
+    }
     rp->rp_PenX = x;
     rp->rp_PenY = y;
 }

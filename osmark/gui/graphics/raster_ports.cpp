@@ -23,13 +23,6 @@ namespace {
 
 using namespace osmark::graphics;
 
-// A port lives in one block behind its list node; the handler's bytes follow the port.
-struct PortNode {
-    PortNode* succ;
-    PortNode* pred;
-    RastPort* port;
-};
-
 struct HandlerNode {
     HandlerNode* succ;
     HandlerNode* pred;

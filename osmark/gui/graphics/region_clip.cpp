@@ -36,6 +36,23 @@ int32_t clip_out_of_memory()
     return 0;
 }
 
+// A push that failed, or one made within a failed one: callers pair pushes and pops
+// without looking at the answer, so the pop that matches it must take back this push
+// and not the level below. Until then the port draws nothing: the device still holds
+// the enclosing clip, wider than the one asked for.
+int32_t push_failed(RastPort* rp)
+{
+    ++failed_clip_pushes(rp);
+    return 0;
+}
+
+// While a failed push waits for its pop, the level that the caller's clip calls mean
+// does not exist; the enclosing one is left alone.
+bool push_pending(RastPort* rp)
+{
+    return failed_clip_pushes(rp) > 0;
+}
+
 // No level at all stands for the whole port. A level without rectangles is a clip that
 // was emptied: nothing is drawable, and what is combined into it starts from nothing, so
 // that a clip nested in an empty one stays empty. False when the level cannot be made.
@@ -114,7 +131,7 @@ OSMARK_API int32_t GetClipArea(RastPort* rp, RectangleBox* box) noexcept
 
 OSMARK_API int32_t InstallClipRegion(RastPort* rp, const Region* region, int32_t op) noexcept
 {
-    if (rp == nullptr)
+    if (rp == nullptr || push_pending(rp))
         return 0;
     Region* clip = clip_of(rp);
     if (clip == nullptr)
@@ -125,7 +142,7 @@ OSMARK_API int32_t InstallClipRegion(RastPort* rp, const Region* region, int32_t
 
 OSMARK_API int32_t InstallClipRect(RastPort* rp, const RectangleBox* box, int32_t op) noexcept
 {
-    if (box == nullptr)
+    if (box == nullptr || rp == nullptr || push_pending(rp))
         return InstallClipRegion(rp, nullptr, op);
     Region* temporary = region_holding(box);
     if (temporary == nullptr)
@@ -139,19 +156,26 @@ OSMARK_API int32_t PushClipRegion(RastPort* rp, const Region* region, int32_t op
 {
     if (rp == nullptr)
         return 0;
+    if (push_pending(rp))
+        return push_failed(rp);
     Region* clip = clip_of(rp);
-    if (clip == nullptr)
-        return 0;
+    if (clip == nullptr) {
+        clip_out_of_memory();
+        return push_failed(rp);
+    }
     // Pushed and installed together, or neither: a pushed level that the install could
     // not change would pass for the clip asked for.
     const int32_t top = clip->rg_Top;
     const bool pushed = top < 0 ? ensure_whole_port_level(rp, clip) : push_level(clip);
-    if (!pushed)
-        return clip_out_of_memory();
+    if (!pushed) {
+        clip_out_of_memory();
+        return push_failed(rp);
+    }
     int32_t result = 0;
     if (!install(rp, clip, region, op, result)) {
         pop_back_to(clip, top);
-        return clip_out_of_memory();
+        clip_out_of_memory();
+        return push_failed(rp);
     }
     return result;
 }
@@ -160,9 +184,11 @@ OSMARK_API int32_t PushClipRect(RastPort* rp, const RectangleBox* box, int32_t o
 {
     if (rp == nullptr || box == nullptr)
         return 0;
+    if (push_pending(rp))
+        return push_failed(rp);
     Region* temporary = region_holding(box);
     if (temporary == nullptr)
-        return 0;
+        return push_failed(rp);
     // The answer is always 0; a failure shows in IoErr alone.
     (void)PushClipRegion(rp, temporary, op);
     DisposeRegion(temporary);
@@ -173,6 +199,10 @@ OSMARK_API int32_t PopClipRegion(RastPort* rp) noexcept
 {
     if (rp == nullptr)
         return 0;
+    if (push_pending(rp)) {
+        --failed_clip_pushes(rp);
+        return bounds_result(rp->rp_ClipRegion);
+    }
     Region* clip = clip_of(rp);
     if (clip == nullptr)
         return 0;
@@ -183,7 +213,7 @@ OSMARK_API int32_t PopClipRegion(RastPort* rp) noexcept
 
 OSMARK_API int32_t OffsetClipRegion(RastPort* rp, int32_t dx, int32_t dy) noexcept
 {
-    if (rp == nullptr)
+    if (rp == nullptr || push_pending(rp))
         return 0;
     Region* clip = clip_of(rp);
     if (clip == nullptr)

@@ -35,6 +35,9 @@ RegionPool& shared_region_pool()
     return pool;
 }
 
+// The probes DrawRegion made (a test's measure of its work).
+constinit uint64_t g_outline_probes = 0;
+
 bool is_empty(const RectangleBox& box)
 {
     return box.x1 <= box.x0 || box.y1 <= box.y0;
@@ -621,27 +624,50 @@ OSMARK_API int32_t PointInRegion(const Region* region, int32_t x, int32_t y) noe
 OSMARK_API void DrawRegion(RastPort* rp, const Region* region) noexcept
 {
     const RegionRectList* list = shared_region_pool().pool != nullptr ? top_list(region) : nullptr;
-    if (list == nullptr || rp == nullptr || rp->rp_Lock == 1 || rp->rp_APen == ColourNone ||
-        list->rrl_Count == 0)
+    if (list == nullptr || rp == nullptr || !osmark::graphics::draws(rp) ||
+        rp->rp_APen == ColourNone || list->rrl_Count == 0)
         return;
-    // A probe past an end of the coordinate range meets no rectangle.
-    auto covered = [region](int64_t x, int64_t y) {
-        return x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX &&
-               PointInRegion(region, static_cast<int32_t>(x), static_cast<int32_t>(y)) != 0;
+    const std::span<const RectangleBox> rects(list->rrl_Rects,
+                                              static_cast<size_t>(list->rrl_Count));
+    // Whether the outside neighbour at `at` along an edge is in the region, and in
+    // `until` where that can next change: the nearest start or end beyond `at` of the
+    // rectangles that the probe line crosses (or `to`). The walk steps from one to the
+    // next, so that an edge across the coordinate range costs a few steps, not a probe a
+    // pixel; a probe past an end of the range meets no rectangle.
+    auto probe_at = [rects](bool vertical, int64_t probe, int32_t at, int32_t to, int32_t& until) {
+        ++g_outline_probes;
+        bool covered = false;
+        until = to;
+        for (const RectangleBox& box : rects) {
+            const int64_t across_from = vertical ? box.x0 : box.y0;
+            const int64_t across_to = vertical ? box.x1 : box.y1;
+            if (probe < across_from || probe >= across_to)
+                continue;
+            const int32_t along_from = vertical ? box.y0 : box.x0;
+            const int32_t along_to = vertical ? box.y1 : box.x1;
+            if (along_from > at) {
+                until = std::min(until, along_from);
+            } else if (along_to > at) {
+                covered = true;
+                until = std::min(until, along_to);
+            }
+        }
+        return covered;
     };
     // Runs of an edge whose neighbour on the outside is not in the region, each drawn
     // one pixel longer at an inner start so that it meets the edge it turns into.
     auto edge = [&](bool vertical, int32_t line, int64_t probe, int32_t from, int32_t to) {
         int32_t i = from;
         while (i < to) {
-            const bool outside = vertical ? !covered(probe, i) : !covered(i, probe);
-            if (!outside) {
-                ++i;
+            int32_t until = to;
+            if (probe_at(vertical, probe, i, to, until)) {
+                i = until;
                 continue;
             }
             const int32_t start = i;
-            while (i < to && (vertical ? !covered(probe, i) : !covered(i, probe)))
-                ++i;
+            i = until;
+            while (i < to && !probe_at(vertical, probe, i, to, until))
+                i = until;
             const int32_t first = start == from ? start : start - 1;
             const int32_t last = i < to ? i + 1 : to;
             if (vertical) {
@@ -653,8 +679,7 @@ OSMARK_API void DrawRegion(RastPort* rp, const Region* region) noexcept
             }
         }
     };
-    for (int32_t k = 0; k < list->rrl_Count; ++k) {
-        const RectangleBox box = list->rrl_Rects[k];
+    for (const RectangleBox& box : rects) {
         edge(true, box.x0, int64_t{box.x0} - 1, box.y0, box.y1);
         edge(true, box.x1 - 1, box.x1, box.y0, box.y1);
         edge(false, box.y0, int64_t{box.y0} - 1, box.x0, box.x1);
@@ -665,7 +690,7 @@ OSMARK_API void DrawRegion(RastPort* rp, const Region* region) noexcept
 OSMARK_API void AreaRegion(RastPort* rp, const Region* region) noexcept
 {
     const RegionRectList* list = shared_region_pool().pool != nullptr ? top_list(region) : nullptr;
-    if (list == nullptr || rp == nullptr || rp->rp_Lock == 1)
+    if (list == nullptr || rp == nullptr || !osmark::graphics::draws(rp))
         return;
     if (rp->rp_BPen != ColourNone) {
         for (int32_t i = 0; i < list->rrl_Count; ++i)
@@ -680,6 +705,13 @@ OSMARK_API void InitialiseRegionPool(void) noexcept
     shared_region_pool().pool = CreatePool(4096, 2048);
     if (shared_region_pool().pool != nullptr)
         AddExitProc(&LibraryExitList, clean_up_region_pool);
+}
+
+// The coverage probes that DrawRegion made since the program started: the work of
+// walking the outlines.
+OSMARK_TESTING_API uint64_t osmark_testing_region_outline_probes(void) noexcept
+{
+    return g_outline_probes;
 }
 
 // Frees the region pool's puddles that hold no block, so that a test finds the pool as

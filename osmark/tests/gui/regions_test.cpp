@@ -441,6 +441,91 @@ TEST(Regions, OutlineAtTheEndsOfTheRange)
     FreeBitMap(bitmap);
 }
 
+namespace {
+
+// The picture of a port's bitmap, a character a pixel: '#' where `ink` is, '.' elsewhere.
+std::string picture(const BitMap* bitmap, Colour ink)
+{
+    std::string text;
+    for (int32_t y = 0; y < bitmap->bm_Height; ++y) {
+        for (int32_t x = 0; x < bitmap->bm_Width; ++x)
+            text += GetBitMapPixel(bitmap, x, y) == ink ? '#' : '.';
+        text += '\n';
+    }
+    return text;
+}
+
+}
+
+// An ordinary region's outline: the edges that border the outside, none along the edge
+// two rectangles share, each run joined to the edge it turns into.
+TEST(Regions, OutlineOfAnOrdinaryRegion)
+{
+    BitMap* bitmap = AllocBitMap(12, 9, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    RastPort* rp = AllocBitMapRastPort(bitmap);
+    ASSERT_NE(rp, nullptr);
+    SetRast(rp, 0xFFFFFF);
+    SetAPen(rp, 0);
+    // An L (a tall box with a wide one beside its foot) and a box apart that touches the
+    // tall one at a corner.
+    RegionPtr region = region_of({{1, 1, 4, 8}, {4, 5, 10, 8}, {4, 0, 7, 1}});
+    DrawRegion(rp, region.get());
+    FreeBitMapRastPort(rp);
+    EXPECT_EQ(picture(bitmap, 0), "....###.....\n"
+                                  ".###........\n"
+                                  ".#.#........\n"
+                                  ".#.#........\n"
+                                  ".#.#........\n"
+                                  ".#.#######..\n"
+                                  ".#.......#..\n"
+                                  ".#########..\n"
+                                  "............\n");
+    FreeBitMap(bitmap);
+}
+
+}
+
+extern "C" OSMARK_TESTING_API uint64_t osmark_testing_region_outline_probes(void) noexcept;
+
+namespace regions_tests {
+
+// The outline's walk steps from one rectangle edge to the next, not from pixel to pixel:
+// a rectangle across the coordinate range is outlined in a few probes (one a pixel took
+// minutes), and the pixels the port shows are drawn as before.
+TEST(Regions, OutlineWalkCostsByRectanglesNotByLength)
+{
+    const struct {
+        const char* what;
+        std::vector<RectangleBox> boxes;
+    } cases[] = {
+        {"a million pixels wide", {{-500000, -2, 500000, 6}}},
+        {"the whole range", {{kMin, kMin, kMax, kMax}}},
+        {"far apart, touching", {{kMin, 0, 0, 4}, {0, 2, kMax, 6}, {-3, 6, 9, kMax}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BitMap* bitmap = AllocBitMap(8, 8, nullptr);
+        ASSERT_NE(bitmap, nullptr);
+        RastPort* rp = AllocBitMapRastPort(bitmap);
+        ASSERT_NE(rp, nullptr);
+        SetRast(rp, 0xFFFFFF);
+        SetAPen(rp, 0);
+        RegionPtr region(NewRegion());
+        for (const RectangleBox& box : c.boxes)
+            (void)CombineRectRegion(region.get(), &box, RegionOpUnion);
+        const uint64_t before = osmark_testing_region_outline_probes();
+        DrawRegion(rp, region.get());
+        const uint64_t probes = osmark_testing_region_outline_probes() - before;
+        // Each of the four edges of each rectangle stops at most at every start and end
+        // of the others.
+        const uint64_t n = top_level(region.get()).size();
+        EXPECT_LE(probes, 4 * n * (2 * n + 2));
+        FreeBitMapRastPort(rp);
+        FreeBitMap(bitmap);
+    }
+}
+
 // ---------------------------------------------------------------------------------
 // Allocation failure
 
@@ -663,6 +748,86 @@ TEST(RegionsUnderAllocationFailure, ClipsAndRegionPortsAreWholeOrChangeNothing)
         EXPECT_EQ(dump(region.get()), before) << "a failure changed the region";
         return std::nullopt;
     });
+}
+
+// Callers pair each clip push with a pop without looking at the answer. A push that
+// runs out of memory is taken back by its own pop, not by the level below, and nothing is
+// drawn until then: what the pushed clip would have held back never shows.
+TEST(RegionsUnderAllocationFailure, AFailedClipPushIsUndoneByItsOwnPop)
+{
+    constexpr Colour kRed = 0x0000FF;
+    constexpr Colour kBlue = 0xFF0000;
+    const RectangleBox inner{2, 0, 6, 2};
+    const RectangleBox everything{-100, -100, 100, 100};
+    const RectangleBox right{4, -100, 100, 100};
+    // The enclosing clip: the first ten columns, and far off so many rectangles that
+    // copying the level takes memory of its own.
+    RegionPtr enclosing = region_of({{0, 0, 10, 2}});
+    for (int32_t i = 0; i < 150; ++i) {
+        const RectangleBox far{1000 + 2 * i, 0, 1001 + 2 * i, 2};
+        (void)CombineRectRegion(enclosing.get(), &far, RegionOpUnion);
+    }
+    const RegionPtr inner_region = region_of({inner});
+    const struct {
+        const char* what;
+        std::function<void(RastPort*)> push;
+    } pushes[] = {
+        {"a box", [&](RastPort* rp) { (void)PushClipRect(rp, &inner, RegionOpIntersection); }},
+        {"a region",
+         [&](RastPort* rp) { (void)PushClipRegion(rp, inner_region.get(), RegionOpIntersection); }},
+    };
+    // Each pixel of the top row: red, blue or untouched.
+    const auto row = [&](const BitMap* bitmap) {
+        std::string text;
+        for (int32_t x = 0; x < bitmap->bm_Width; ++x) {
+            const Colour pixel = GetBitMapPixel(bitmap, x, 0);
+            text += pixel == kRed ? 'r' : pixel == kBlue ? 'b' : '.';
+        }
+        return text;
+    };
+    // Red everywhere within the pushed clip, blue on the right within the enclosing one.
+    const auto scenario = [&](const std::function<void(RastPort*)>& push,
+                              const std::function<void(const std::function<void()>&)>& around,
+                              bool& failed) {
+        BitMap* bitmap = AllocBitMap(14, 2, nullptr);
+        RastPort* rp = AllocBitMapRastPort(bitmap);
+        (void)PushClipRegion(rp, enclosing.get(), RegionOpReplace);
+        SetIoErr(0);
+        around([&] { push(rp); });
+        failed = IoErr() == IoErrNoMemory;
+        RectFill(rp, &everything, kRed);
+        // A push within a failed one is taken back by its own pop too.
+        (void)PushClipRect(rp, &everything, RegionOpUnion);
+        (void)PopClipRegion(rp);
+        (void)PopClipRegion(rp);
+        RectFill(rp, &right, kBlue);
+        (void)PopClipRegion(rp);
+        FreeBitMapRastPort(rp);
+        const std::string drawn = row(bitmap);
+        FreeBitMap(bitmap);
+        return drawn;
+    };
+    for (const auto& push : pushes) {
+        SCOPED_TRACE(push.what);
+        // The full run, once before the sweep so that the pens it needs are cached.
+        bool failed = false;
+        EXPECT_EQ(scenario(
+                      push.push, [](const std::function<void()>& call) { call(); }, failed),
+                  "..rrbbbbbb....");
+        EXPECT_FALSE(failed);
+        const test_support::SweepCounts counts = sweep_regions(
+            [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+                bool run_failed = false;
+                const std::string drawn = scenario(
+                    push.push, [&](const std::function<void()>& call) { arm(call); }, run_failed);
+                if (!run_failed)
+                    return drawn;
+                EXPECT_EQ(drawn, "....bbbbbb....") << "drawn beyond the clip";
+                return std::nullopt;
+            },
+            test_support::NewFails::No);
+        EXPECT_GT(counts.failed, 0u);
+    }
 }
 
 }

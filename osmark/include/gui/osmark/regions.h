@@ -4,6 +4,11 @@
  * Every port's clip is a Region; the clip calls push, combine, offset and pop it and the
  * handler installs the top level on the device. All Region memory comes from the
  * library's region pool; every call does nothing (and answers 0) without it.
+ *
+ * Out of memory, a call that allocates (combining, pushing, the clip calls, a region
+ * port's scan) answers 0 with IoErr set to no memory and leaves the Region as it was:
+ * never part of a result. A clip push that fails so is still taken back by the pop that
+ * matches it, not the level below, and the port draws nothing until then.
  */
 #ifndef OSMARK_REGIONS_H
 #define OSMARK_REGIONS_H
@@ -77,7 +82,7 @@ OSMARK_API int32_t InstallClipRegion(RastPort* rp, const Region* region,
 OSMARK_API int32_t InstallClipRect(RastPort* rp, const RectangleBox* box,
                                    int32_t op) OSMARK_NOEXCEPT;
 OSMARK_API int32_t PushClipRegion(RastPort* rp, const Region* region, int32_t op) OSMARK_NOEXCEPT;
-/* Always answers 0. */
+/* Always answers 0; a failure shows in IoErr alone. */
 OSMARK_API int32_t PushClipRect(RastPort* rp, const RectangleBox* box, int32_t op) OSMARK_NOEXCEPT;
 OSMARK_API int32_t PopClipRegion(RastPort* rp) OSMARK_NOEXCEPT;
 OSMARK_API int32_t OffsetClipRegion(RastPort* rp, int32_t dx, int32_t dy) OSMARK_NOEXCEPT;
