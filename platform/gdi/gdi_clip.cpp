@@ -153,14 +153,26 @@ int clip_to_rect(HDC hdc, const char* name, int left, int top, int right, int bo
         const QRect whole(0, 0, surface.width, surface.height);
         // A clip that holds nothing beyond the DC's (a painter's, selected per cell) has
         // nothing to follow there.
+        // Put in place with the region, so that a region that runs out of memory leaves
+        // it as it was too.
+        std::optional<ClipBeyond> beyond;
         if (!clip.has_value() || dc->clip_beyond().kind != ClipBeyond::Kind::None) [[unlikely]]
-            dc->set_clip_beyond(beyond_after(beyond_before(*dc, whole), rect, nullptr, mode));
+            beyond = beyond_after(beyond_before(*dc, whole), rect, nullptr, mode);
+        const auto put_clip = [&](const QRegion& result) {
+            if (beyond.has_value()) [[unlikely]]
+                dc->set_clip(result, std::move(*beyond));
+            else
+                dc->set_clip_region(result);
+        };
         // Painters cut the same band out again and again: a clip the rectangle leaves as
         // it is stays, mask and all.
         if (clip.has_value() &&
             ((mode == RGN_DIFF && !clip->intersects(rect)) ||
-             (mode == RGN_AND && rect.isValid() && rect.contains(clip->boundingRect()))))
+             (mode == RGN_AND && rect.isValid() && rect.contains(clip->boundingRect())))) {
+            if (beyond.has_value())
+                dc->set_clip_beyond(std::move(*beyond));
             return kind_of_region(*clip);
+        }
         // A clip of one rectangle (the whole surface without one) combined with a
         // rectangle is worked out on the rectangles, as painters do per cell.
         if ((mode == RGN_AND || mode == RGN_DIFF) &&
@@ -171,13 +183,13 @@ int clip_to_rect(HDC hdc, const char* name, int left, int top, int right, int bo
                                                     : difference_as_rect(first, rect);
             if (single.has_value()) {
                 const QRegion result = single->isEmpty() ? QRegion() : QRegion(*single);
-                dc->set_clip_region(result);
+                put_clip(result);
                 return kind_of_region(result);
             }
         }
         const QRegion current = clip.value_or(QRegion(whole));
         const QRegion result = combined(current, rect.isValid() ? QRegion(rect) : QRegion(), mode);
-        dc->set_clip_region(result);
+        put_clip(result);
         return kind_of_region(result);
     } catch (const std::bad_alloc&) {
         platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);

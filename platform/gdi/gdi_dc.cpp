@@ -98,7 +98,14 @@ PLATFORM_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) noexcept
         platform::make_win32_error(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    const HGDIOBJ previous = dc->select(*selected);
+    HGDIOBJ previous = nullptr;
+    try {
+        previous = dc->select(*selected);
+    } catch (const std::bad_alloc&) {
+        // A bitmap's surface needs the clip's mask over it; the DC keeps what it had.
+        platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     if (previous == nullptr) {
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -124,11 +131,17 @@ PLATFORM_API BOOL RestoreDC(HDC hdc, int level) noexcept
     if (dc == nullptr)
         return FALSE;
     dc->record("RestoreDC(%d)", level);
-    if (!dc->restore_state(level)) {
+    switch (dc->restore_state(level)) {
+    case DeviceContext::Restored::Done:
+        return TRUE;
+    case DeviceContext::Restored::NoSuchLevel:
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
         return FALSE;
+    case DeviceContext::Restored::NoMemory:
+        break;
     }
-    return TRUE;
+    platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
 }
 
 PLATFORM_API HGDIOBJ GetCurrentObject(HDC hdc, UINT type) noexcept

@@ -564,15 +564,31 @@ int64_t difference_area(const QRegion& a, const QRegion& b)
 
 void DeviceContext::take_surface(const Surface& surface)
 {
-    m_surface = surface;
-    m_surface.clip = nullptr;
-    if (!m_clip.has_value() || surface.is_empty())
+    std::optional<QRegion> clip = m_clip;
+    ClipBeyond beyond = m_clip_beyond;
+    install(surface, clip, beyond);
+}
+
+void DeviceContext::install(const Surface& surface, std::optional<QRegion>& clip,
+                            ClipBeyond& beyond)
+{
+    // What takes memory is worked out first and the DC's members change last, so that
+    // running out of memory (std::bad_alloc) leaves the DC as it was: a surface put in
+    // place without its clip mask would be drawn on whole.
+    const auto commit = [&](uint8_t* mask_top) noexcept {
+        m_clip = std::move(clip);
+        m_clip_beyond = std::move(beyond);
+        m_surface = surface;
+        m_surface.clip = mask_top;
+    };
+    if (!clip.has_value() || surface.is_empty()) {
+        commit(nullptr);
         return;
+    }
     const QRect whole(0, 0, surface.width, surface.height);
-    if (m_clip_beyond.kind != ClipBeyond::Kind::None && !m_clip_beyond.base.contains(whole))
-        [[unlikely]]
-        widen_clip_base(whole);
-    const QRegion wanted = whole.contains(m_clip->boundingRect()) ? *m_clip : *m_clip & whole;
+    if (beyond.kind != ClipBeyond::Kind::None && !beyond.base.contains(whole)) [[unlikely]]
+        widen_clip_base(*clip, beyond, whole);
+    const QRegion wanted = whole.contains(clip->boundingRect()) ? *clip : *clip & whole;
     // The mask has the pixels' layout; with a negative stride its top row lies last.
     const ptrdiff_t stride = surface.stride;
     const size_t row_span = static_cast<size_t>(stride < 0 ? -stride : stride);
@@ -611,10 +627,15 @@ void DeviceContext::take_surface(const Surface& surface)
             mark_rect(top_of(*chosen), stride, *old_rect, 0);
             mark_rect(top_of(*chosen), stride, *new_rect, 1);
         } else if (fits(*chosen) && (take_first ? first : second) <= size) {
-            mark_region(top_of(*chosen), stride, chosen->region - wanted, 0);
-            mark_region(top_of(*chosen), stride, wanted - chosen->region, 1);
+            // Both differences before either is marked: the mask is changed whole or not.
+            const QRegion cleared = chosen->region - wanted;
+            const QRegion added = wanted - chosen->region;
+            mark_region(top_of(*chosen), stride, cleared, 0);
+            mark_region(top_of(*chosen), stride, added, 1);
         } else {
-            chosen->bytes.assign(size, 0);
+            // Made in a vector of its own: the old mask stays whole until this one is.
+            std::vector<uint8_t> bytes(size, 0);
+            chosen->bytes.swap(bytes);
             chosen->width = surface.width;
             chosen->height = surface.height;
             chosen->stride = stride;
@@ -623,38 +644,41 @@ void DeviceContext::take_surface(const Surface& surface)
         chosen->region = wanted;
     }
     chosen->used = ++m_clip_clock;
-    m_surface.clip = top_of(*chosen);
+    commit(top_of(*chosen));
 }
 
-void DeviceContext::set_clip_region(std::optional<QRegion> clip)
+void DeviceContext::set_clip(std::optional<QRegion> clip, ClipBeyond beyond)
 {
-    if (!clip.has_value() && m_clip_beyond.kind != ClipBeyond::Kind::None)
-        m_clip_beyond = ClipBeyond{};
+    if (!clip.has_value())
+        beyond = ClipBeyond{};
     // Painters select the same clip again and again (a report's rows clip before each of
     // its cells): the surface already carries that region's mask, unless the clip
     // brought back (RestoreDC) was worked out on a smaller surface.
-    if (clip == m_clip &&
-        (m_clip_beyond.kind == ClipBeyond::Kind::None || m_surface.is_empty() ||
-         m_clip_beyond.base.contains(QRect(0, 0, m_surface.width, m_surface.height))))
+    if (clip == m_clip && (beyond.kind == ClipBeyond::Kind::None || m_surface.is_empty() ||
+                           beyond.base.contains(QRect(0, 0, m_surface.width, m_surface.height)))) {
+        m_clip_beyond = std::move(beyond);
         return;
-    m_clip = std::move(clip);
-    Surface surface = m_surface;
-    take_surface(surface);
+    }
+    const Surface surface = m_surface;
+    install(surface, clip, beyond);
 }
 
-void DeviceContext::widen_clip_base(const QRect& whole)
+void DeviceContext::widen_clip_base(QRegion& clip, ClipBeyond& beyond, const QRect& whole)
 {
-    // Surfaces lie at the origin: the new base is the rectangle over both.
-    const QRect base = m_clip_beyond.base | whole;
-    if (m_clip_beyond.kind == ClipBeyond::Kind::Rest) {
-        *m_clip |= QRegion(base) - QRegion(m_clip_beyond.base);
+    // Surfaces lie at the origin: the new base is the rectangle over both. Worked out
+    // whole before either changes.
+    const QRect base = beyond.base | whole;
+    if (beyond.kind == ClipBeyond::Kind::Rest) {
+        clip = clip | (QRegion(base) - QRegion(beyond.base));
     } else {
-        *m_clip |= m_clip_beyond.region & base;
-        m_clip_beyond.region -= QRegion(base);
-        if (m_clip_beyond.region.isEmpty())
-            m_clip_beyond.kind = ClipBeyond::Kind::None;
+        QRegion widened = clip | (beyond.region & base);
+        QRegion rest = beyond.region - QRegion(base);
+        clip = std::move(widened);
+        beyond.region = std::move(rest);
+        if (beyond.region.isEmpty())
+            beyond.kind = ClipBeyond::Kind::None;
     }
-    m_clip_beyond.base = base;
+    beyond.base = base;
 }
 
 DeviceContext::~DeviceContext()
@@ -719,13 +743,19 @@ int DeviceContext::save_state() noexcept
     return static_cast<int>(m_saved.size());
 }
 
-bool DeviceContext::restore_state(int level) noexcept
+DeviceContext::Restored DeviceContext::restore_state(int level) noexcept
 {
     const int count = static_cast<int>(m_saved.size());
     const int index = level < 0 ? count + level : level - 1;
     if (level == 0 || index < 0 || index >= count)
-        return false;
+        return Restored::NoSuchLevel;
     SavedState& saved = m_saved[static_cast<size_t>(index)];
+    // The clip first, the one part that takes memory: out of it, nothing has changed.
+    try {
+        set_clip(saved.clip, saved.clip_beyond);
+    } catch (const std::bad_alloc&) {
+        return Restored::NoMemory;
+    }
     // The kept objects are selected again in place of the present ones; the selection
     // that the saved level held passes to the DC.
     Pen* pen = std::exchange(m_pen, std::exchange(saved.pen, nullptr));
@@ -743,9 +773,8 @@ bool DeviceContext::restore_state(int level) noexcept
     set_position(saved.position.x, saved.position.y);
     arc_direction = saved.arc_direction;
     stretch_mode = saved.stretch_mode;
-    set_clip(std::move(saved.clip), std::move(saved.clip_beyond));
     drop_saved_from(static_cast<size_t>(index));
-    return true;
+    return Restored::Done;
 }
 
 void DeviceContext::drop_saved_from(size_t keep)
@@ -780,14 +809,16 @@ HGDIOBJ DeviceContext::select(GdiObject& object)
         // The default bitmap is shared by every memory DC; a DIB is in one DC at most.
         if (!bitmap.is_stock() && bitmap.owner_dc() != nullptr)
             return nullptr;
+        // What the caller wrote into a 1-bit section's rows shows from now on.
+        bitmap.packed_to_pixels();
+        // The one step that takes memory (the clip's mask over the new surface) comes
+        // before the DC lets go of its bitmap: out of memory, it keeps it.
+        take_surface(bitmap.surface());
         Bitmap* previous = m_bitmap;
         if (previous->owner_dc() == this)
             previous->set_owner_dc(nullptr);
         if (!bitmap.is_stock())
             bitmap.set_owner_dc(this);
-        // What the caller wrote into a 1-bit section's rows shows from now on.
-        bitmap.packed_to_pixels();
-        take_surface(bitmap.surface());
         return swap_selection(m_bitmap, object);
     }
     case ObjectKind::Region:

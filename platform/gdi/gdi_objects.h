@@ -263,22 +263,15 @@ public:
     // holds anything.
     const std::optional<QRegion>& clip() const { return m_clip; }
     const ClipBeyond& clip_beyond() const { return m_clip_beyond; }
+    // Each clip setter changes the DC whole or, out of memory, throws std::bad_alloc and
+    // leaves it as it was.
     // A clip that holds nothing beyond the region (SelectClipRgn).
-    void set_clip(std::optional<QRegion> clip)
-    {
-        if (m_clip_beyond.kind != ClipBeyond::Kind::None) [[unlikely]]
-            m_clip_beyond = ClipBeyond{};
-        set_clip_region(std::move(clip));
-    }
-    void set_clip(std::optional<QRegion> clip, ClipBeyond beyond)
-    {
-        m_clip_beyond = std::move(beyond);
-        set_clip_region(std::move(clip));
-    }
-    // What the clip holds beyond its base, then the region (set_clip_region), one
-    // after the other: a clip combined with another region.
-    void set_clip_beyond(ClipBeyond beyond) { m_clip_beyond = std::move(beyond); }
-    void set_clip_region(std::optional<QRegion> clip);
+    void set_clip(std::optional<QRegion> clip) { set_clip(std::move(clip), ClipBeyond{}); }
+    void set_clip(std::optional<QRegion> clip, ClipBeyond beyond);
+    // What the clip holds beyond its base alone, the region kept.
+    void set_clip_beyond(ClipBeyond beyond) noexcept { m_clip_beyond = std::move(beyond); }
+    // The region, with what the clip holds beyond its base kept (none without a region).
+    void set_clip_region(std::optional<QRegion> clip) { set_clip(std::move(clip), m_clip_beyond); }
 
     int arc_direction = 1; // AD_COUNTERCLOCKWISE
     int stretch_mode = 1;  // BLACKONWHITE
@@ -350,8 +343,14 @@ public:
     // The new level (1 for the first), or 0 when memory fails.
     [[nodiscard]] int save_state() noexcept;
     // Puts back the state of the level (negative: counted back from the last saved,
-    // -1 the last) and drops it and every later one; false for a level not saved.
-    bool restore_state(int level) noexcept;
+    // -1 the last) and drops it and every later one. Nothing changes for a level not
+    // saved, nor when memory runs out for the clip's mask.
+    enum class Restored : uint8_t {
+        Done,
+        NoSuchLevel,
+        NoMemory
+    };
+    Restored restore_state(int level) noexcept;
     int saved_levels() const { return static_cast<int>(m_saved.size()); }
 
     // The log of a recording DC.
@@ -387,7 +386,7 @@ private:
     ClipBeyond m_clip_beyond;
     // Before a surface that reaches beyond the clip's base is clipped: takes what the
     // clip holds over it into the region.
-    void widen_clip_base(const QRect& whole);
+    static void widen_clip_base(QRegion& clip, ClipBeyond& beyond, const QRect& whole);
     // A byte a pixel, 1 inside the region, laid out as the pixels of a surface of the
     // size and stride. Two are kept: painters switch between a clip and that clip cut to
     // a rectangle (ExtTextOutW, a cell), so one stays as the first and the other follows
@@ -402,8 +401,12 @@ private:
     };
     ClipMask m_clip_masks[2];
     uint64_t m_clip_clock = 0;
-    // Sets the surface and puts the clip mask over it.
+    // Sets the surface and puts the clip mask over it; out of memory, throws
+    // std::bad_alloc with the DC as it was.
     void take_surface(const Surface& surface);
+    // The surface and the clip (taken from the arguments) with the mask over them, put
+    // in place together or, out of memory, not at all.
+    void install(const Surface& surface, std::optional<QRegion>& clip, ClipBeyond& beyond);
     struct SavedState {
         Pen* pen;
         Brush* brush;

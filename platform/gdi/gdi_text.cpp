@@ -763,7 +763,15 @@ public:
         : m_dc(dc), m_saved(dc.clip()), m_saved_beyond(dc.clip_beyond())
     {
     }
-    ~ClipRestorer() { m_dc.set_clip(std::move(m_saved), std::move(m_saved_beyond)); }
+    ~ClipRestorer()
+    {
+        try {
+            m_dc.set_clip(std::move(m_saved), std::move(m_saved_beyond));
+        } catch (const std::bad_alloc&) {
+            // The DC keeps the clip cut to the text's box, which holds no more than the
+            // one it had; ending the process would lose more.
+        }
+    }
     ClipRestorer(const ClipRestorer&) = delete;
     ClipRestorer& operator=(const ClipRestorer&) = delete;
 
