@@ -305,25 +305,32 @@ PLATFORM_API int GetClipBox(HDC hdc, LPRECT rect) noexcept
         return RGN_ERROR;
     dc->record("GetClipBox()");
     const Surface& surface = dc->read_surface();
-    QRegion visible(0, 0, surface.is_empty() ? 0 : surface.width,
-                    surface.is_empty() ? 0 : surface.height);
-    if (dc->clip().has_value())
-        visible &= *dc->clip();
-    if (dc->limited) {
-        const RECT& limit = dc->limit_box;
-        visible &=
-            QRegion(limit.left, limit.top, limit.right - limit.left, limit.bottom - limit.top);
+    try {
+        QRegion visible(0, 0, surface.is_empty() ? 0 : surface.width,
+                        surface.is_empty() ? 0 : surface.height);
+        if (dc->clip().has_value())
+            visible &= *dc->clip();
+        if (dc->limited) {
+            const RECT& limit = dc->limit_box;
+            visible &=
+                QRegion(limit.left, limit.top, limit.right - limit.left, limit.bottom - limit.top);
+        }
+        const QRect box = visible.boundingRect();
+        // The box lies on the surface, so its logical corners stay near the origin.
+        const LONG x = dc->window_origin.x;
+        const LONG y = dc->window_origin.y;
+        *rect = visible.isEmpty() ? RECT{0, 0, 0, 0}
+                                  : RECT{static_cast<LONG>(box.left() + int64_t{x}),
+                                         static_cast<LONG>(box.top() + int64_t{y}),
+                                         static_cast<LONG>(box.right() + 1 + int64_t{x}),
+                                         static_cast<LONG>(box.bottom() + 1 + int64_t{y})};
+        return kind_of_region(visible);
+    } catch (const std::bad_alloc&) {
+        // Callers that bound their drawing by the box draw nothing on an error.
+        *rect = RECT{0, 0, 0, 0};
+        platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
+        return RGN_ERROR;
     }
-    const QRect box = visible.boundingRect();
-    // The box lies on the surface, so its logical corners stay near the origin.
-    const LONG x = dc->window_origin.x;
-    const LONG y = dc->window_origin.y;
-    *rect = visible.isEmpty() ? RECT{0, 0, 0, 0}
-                              : RECT{static_cast<LONG>(box.left() + int64_t{x}),
-                                     static_cast<LONG>(box.top() + int64_t{y}),
-                                     static_cast<LONG>(box.right() + 1 + int64_t{x}),
-                                     static_cast<LONG>(box.bottom() + 1 + int64_t{y})};
-    return kind_of_region(visible);
 }
 
 PLATFORM_API int GetClipRgn(HDC hdc, HRGN region) noexcept

@@ -144,4 +144,28 @@ TEST(GdiUnderAllocationFailure, SelectingABitmapIsWholeOrChangesNothing)
     EXPECT_GT(counts.failed, 0u);
 }
 
+// The clip box is worked out on regions: out of memory it answers an error with an
+// empty box, on which callers that bound their drawing by it draw nothing.
+TEST(GdiUnderAllocationFailure, ClipBoxIsRightOrAnError)
+{
+    ASSERT_TRUE(test_support::new_follows_allocation_countdown());
+    MemorySurface surface(12, 4);
+    select_clip(surface.dc(), {{0, 1, 2, 4}, {5, 0, 7, 3}});
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+            RECT box{1, 2, 3, 4};
+            SetLastError(0);
+            const int kind = arm([&] { return GetClipBox(surface.dc(), &box); });
+            if (kind == RGN_ERROR) {
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+                EXPECT_TRUE(box.left == 0 && box.top == 0 && box.right == 0 && box.bottom == 0);
+                return std::nullopt;
+            }
+            return std::to_string(kind) + ": " + std::to_string(box.left) + "," +
+                   std::to_string(box.top) + "," + std::to_string(box.right) + "," +
+                   std::to_string(box.bottom);
+        },
+        kNewFails);
+    EXPECT_GT(counts.failed, 0u);
+}
 }
