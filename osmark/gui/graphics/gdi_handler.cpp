@@ -290,14 +290,14 @@ void op_font_changed(RastPort* rp)
         rp->rp_SavedFont = previous;
 }
 
-void op_clip_changed(RastPort* rp)
+// Puts the port's clip on the device; false when the device could not take it (out of
+// memory), which then keeps the clip it had: no region made halfway is installed, least
+// of all none, which would clip nothing.
+bool install_clip(const RastPort* rp, HDC dc)
 {
-    HDC dc = dc_of(rp);
     const Region* clip = rp->rp_ClipRegion;
-    if (clip == nullptr || clip->rg_Top < 0) {
-        ExtSelectClipRgn(dc, nullptr, RGN_COPY);
-        return;
-    }
+    if (clip == nullptr || clip->rg_Top < 0)
+        return ExtSelectClipRgn(dc, nullptr, RGN_COPY) != ERROR;
     const RegionRectList* level = clip->rg_Levels[clip->rg_Top];
     auto device_region = [dc](const RectangleBox& box) {
         POINT corners[2] = {{box.x0, box.y0}, {box.x1, box.y1}};
@@ -306,18 +306,32 @@ void op_clip_changed(RastPort* rp)
     };
     if (level == nullptr || level->rrl_Count == 0) {
         HRGN region = device_region(whole_port(rp));
-        ExtSelectClipRgn(dc, region, RGN_DIFF);
+        if (region == nullptr)
+            return false;
+        const bool installed = ExtSelectClipRgn(dc, region, RGN_DIFF) != ERROR;
         DeleteObject(region);
-        return;
+        return installed;
     }
     HRGN joined = device_region(level->rrl_Rects[0]);
-    for (int32_t i = 1; i < level->rrl_Count; ++i) {
+    bool whole = joined != nullptr;
+    for (int32_t i = 1; whole && i < level->rrl_Count; ++i) {
         HRGN part = device_region(level->rrl_Rects[i]);
-        CombineRgn(joined, joined, part, RGN_OR);
-        DeleteObject(part);
+        whole = part != nullptr && CombineRgn(joined, joined, part, RGN_OR) != ERROR;
+        if (part != nullptr)
+            DeleteObject(part);
     }
-    ExtSelectClipRgn(dc, joined, RGN_COPY);
-    DeleteObject(joined);
+    const bool installed = whole && ExtSelectClipRgn(dc, joined, RGN_COPY) != ERROR;
+    if (joined != nullptr)
+        DeleteObject(joined);
+    return installed;
+}
+
+void op_clip_changed(RastPort* rp)
+{
+    HDC dc = dc_of(rp);
+    if (dc == nullptr)
+        return;
+    port_node(rp).clip_not_on_device = !install_clip(rp, dc);
 }
 
 void op_flush(RastPort* rp)

@@ -42,15 +42,24 @@ struct PortNode {
     // one back before any level of the clip, and drawing calls draw nothing meanwhile,
     // since the clip asked for never reached the device.
     int32_t failed_clip_pushes;
+    // Set by the handler when the device could not take the clip (out of memory): the
+    // device may hold a wider one, so nothing is drawn until a clip is installed.
+    bool clip_not_on_device;
 };
+inline PortNode& port_node(RastPort* rp)
+{
+    return *(reinterpret_cast<PortNode*>(rp) - 1);
+}
 inline int32_t& failed_clip_pushes(RastPort* rp)
 {
-    return (reinterpret_cast<PortNode*>(rp) - 1)->failed_clip_pushes;
+    return port_node(rp).failed_clip_pushes;
 }
-// Whether the port's drawing calls draw: not while it is locked or a clip push failed.
+// Whether the port's drawing calls draw: not while it is locked, a clip push failed or
+// the device could not take the clip.
 inline bool draws(const RastPort* rp)
 {
-    return rp->rp_Lock != 1 && (reinterpret_cast<const PortNode*>(rp) - 1)->failed_clip_pushes == 0;
+    const PortNode& node = *(reinterpret_cast<const PortNode*>(rp) - 1);
+    return rp->rp_Lock != 1 && node.failed_clip_pushes == 0 && !node.clip_not_on_device;
 }
 
 // The handler's bytes after the port.
@@ -59,7 +68,9 @@ inline void* port_extra(RastPort* rp)
     return rp + 1;
 }
 
-// Runs the handler's clip operation with the clip offset by the origin.
+// Runs the handler's clip operation with the clip offset by the origin; out of memory
+// (the device without the clip) IoErr is set and the port draws nothing until a later
+// clip reaches the device.
 void apply_clip(RastPort* rp);
 // The whole port (-origin, size - origin) in port coordinates.
 RectangleBox whole_port(const RastPort* rp);

@@ -153,6 +153,15 @@ int32_t font_y_size(const RastPort* rp)
     return rp->rp_Font != nullptr ? rp->rp_Font->tf_YSize : 0;
 }
 
+void install_clip_on_device(RastPort* rp)
+{
+    bool& failed = port_node(rp).clip_not_on_device;
+    failed = false;
+    rp->rp_Ops->rpo_ClipChanged(rp);
+    if (failed)
+        osmark::set_io_error(IoErrNoMemory);
+}
+
 void apply_clip(RastPort* rp)
 {
     if (rp->rp_Ops == nullptr || rp->rp_Ops->rpo_ClipChanged == nullptr)
@@ -161,12 +170,12 @@ void apply_clip(RastPort* rp)
     const int64_t dx = rp->rp_OriginX;
     const int64_t dy = rp->rp_OriginY;
     if (clip == nullptr || (dx == 0 && dy == 0)) {
-        rp->rp_Ops->rpo_ClipChanged(rp);
+        install_clip_on_device(rp);
         return;
     }
     if (offset_is_exact(clip, dx, dy)) {
         offset_region(clip, dx, dy);
-        rp->rp_Ops->rpo_ClipChanged(rp);
+        install_clip_on_device(rp);
         offset_region(clip, -dx, -dy);
         return;
     }
@@ -175,11 +184,12 @@ void apply_clip(RastPort* rp)
     try {
         const std::vector<RectangleBox> kept = top_level_rects(clip);
         offset_region(clip, dx, dy);
-        rp->rp_Ops->rpo_ClipChanged(rp);
+        install_clip_on_device(rp);
         // The list still has the room for them: the move only dropped rectangles.
         (void)replace_top_level(clip, kept);
     } catch (const std::bad_alloc&) {
-        // The device keeps the clip it had.
+        // The device keeps the clip it had, which may be wider.
+        port_node(rp).clip_not_on_device = true;
         osmark::set_io_error(IoErrNoMemory);
     }
 }

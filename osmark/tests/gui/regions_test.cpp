@@ -825,7 +825,8 @@ TEST(RegionsUnderAllocationFailure, AFailedClipPushIsUndoneByItsOwnPop)
                 EXPECT_EQ(drawn, "....bbbbbb....") << "drawn beyond the clip";
                 return std::nullopt;
             },
-            test_support::NewFails::No);
+            // new fails too: the device's clip (a Qt region) may be what runs out.
+            test_support::NewFails::Yes);
         EXPECT_GT(counts.failed, 0u);
     }
 }
