@@ -271,7 +271,12 @@ public:
     // What the clip holds beyond its base alone, the region kept.
     void set_clip_beyond(ClipBeyond beyond) noexcept { m_clip_beyond = std::move(beyond); }
     // The region, with what the clip holds beyond its base kept (none without a region).
-    void set_clip_region(std::optional<QRegion> clip) { set_clip(std::move(clip), m_clip_beyond); }
+    void set_clip_region(std::optional<QRegion> clip)
+    {
+        // Painters' clips hold nothing beyond: no region is shared for them.
+        set_clip(std::move(clip),
+                 m_clip_beyond.kind == ClipBeyond::Kind::None ? ClipBeyond{} : m_clip_beyond);
+    }
 
     int arc_direction = 1; // AD_COUNTERCLOCKWISE
     int stretch_mode = 1;  // BLACKONWHITE
