@@ -5,6 +5,8 @@
 //   PushAndPopClip       a clip box pushed on a bitmap port and popped again, the clip
 //                        installed on the device each time (the port has an origin)
 //   OffsetRegion         a Region of 60 boxes moved and moved back
+//   OutlineRegion        the outline of a Region of 60 boxes in two rows that touch,
+//                        drawn on a bitmap port
 //
 //   region_bench [benchmark flags]
 
@@ -83,6 +85,26 @@ void OffsetRegion(benchmark::State& state)
     DisposeRegion(region);
 }
 BENCHMARK(OffsetRegion);
+
+void OutlineRegion(benchmark::State& state)
+{
+    BitMap* bitmap = AllocBitMap(200, 8, nullptr);
+    RastPort* rp = AllocBitMapRastPort(bitmap);
+    SetAPen(rp, 0);
+    Region* region = NewRegion();
+    for (int32_t i = 0; i < kBoxes / 2; ++i) {
+        const RectangleBox top{i * 6, 0, i * 6 + 4, 3};
+        const RectangleBox bottom{i * 6 + 2, 3, i * 6 + 6, 6};
+        CombineRectRegion(region, &top, RegionOpUnion);
+        CombineRectRegion(region, &bottom, RegionOpUnion);
+    }
+    for (auto _ : state)
+        DrawRegion(rp, region);
+    DisposeRegion(region);
+    FreeBitMapRastPort(rp);
+    FreeBitMap(bitmap);
+}
+BENCHMARK(OutlineRegion);
 
 }
 
