@@ -699,7 +699,12 @@ OSMARK_API Window* OpenWindowTagList(const TagItem* tags) noexcept
         window->win_NextSibling = parent->win_FirstChild;
         parent->win_FirstChild = window;
     }
-    lay_out_gadgets(window, window->win_FirstGadget, 1);
+    // A gadget may close the window from its first layout: the record is gone then, and
+    // the caller learns of a window that could not be opened.
+    if (!lay_out_gadgets(window, window->win_FirstGadget, 1)) {
+        osmark::set_io_error(IoErrNoMemory);
+        return nullptr;
+    }
     return window;
 }
 

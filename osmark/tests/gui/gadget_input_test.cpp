@@ -5,6 +5,7 @@
 #include "osmark/gadget_input.h"
 #include "osmark/gui_services.h"
 #include "osmark/messages.h"
+#include "osmark/testing.h"
 #include "osmark/windows.h"
 #include "platform/user_input.h"
 #include "window_test_support.h"
@@ -353,6 +354,25 @@ TEST_F(Input, TheLookChangeReachesTheCustomGadgetsOfEveryOpenWindowOnly)
         EXPECT_EQ(script.words[0], uintptr_t{GadgetChangeLook});
     }
     EXPECT_TRUE(scripts()[&plain].methods.empty());
+}
+
+TEST_F(Input, AGadgetThatClosesItsWindowFromItsFirstLayoutFailsTheOpen)
+{
+    Gadget closing = scripted_gadget(0, 0, 10, 10);
+    Gadget after = scripted_gadget(20, 0, 10, 10);
+    closing.gg_NextGadget = &after;
+    scripts()[&closing].close_on = GM_LAYOUT;
+    const Window* first = GetFirstWindow();
+    uint32_t before = 0;
+    osmark_testing_allocation_counts(&before, nullptr);
+    SetIoErr(0);
+    EXPECT_EQ(OpenWindow(WA_Gadgets, &closing, WA_Title, "Closed at once"), nullptr);
+    EXPECT_EQ(IoErr(), IoErrNoMemory);
+    EXPECT_EQ(GetFirstWindow(), first) << "no window left open";
+    EXPECT_TRUE(scripts()[&after].methods.empty()) << "the gadgets after it are not laid out";
+    uint32_t after_count = 0;
+    osmark_testing_allocation_counts(&after_count, nullptr);
+    EXPECT_EQ(after_count, before) << "nothing left behind";
 }
 
 TEST_F(Input, SendersAnswerZeroForPlainGadgets)
