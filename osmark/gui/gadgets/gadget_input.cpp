@@ -3,6 +3,7 @@
 // the hover flags and pointers, gadget popup menus, and the notice of a change in the
 // system to every custom gadget.
 
+#include "core/runtime/make_error.h"
 #include "gui/windows/later_parts.h"
 #include "gui/windows/procedure_internal.h"
 
@@ -12,6 +13,9 @@
 #include "osmark/menus.h"
 #include "osmark/pointers.h"
 #include "gui/gui_thread.h"
+
+#include <new>
+#include <vector>
 
 // Counts the notice for the tests' seam counters (gui_services.cpp); answers 0.
 extern "C" uint32_t osmark_count_gadget_change(uint32_t change) noexcept;
@@ -70,6 +74,22 @@ uintptr_t go_inactive(Window* window, Gadget* gadget, uint32_t abort)
 {
     gpGoInactive message{GM_GOINACTIVE, nullptr, abort};
     return send(window, gadget, &message);
+}
+
+// Gadget method GM_SYSTEMCHANGE to every gadget of an open window; false when one of them
+// closed it, and the rest hear nothing.
+bool tell_gadgets_of_change(Window* window, uint32_t change)
+{
+    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
+         gadget = gadget->gg_NextGadget) {
+        if (!is_custom(gadget))
+            continue;
+        gpSystemChange message{GM_SYSTEMCHANGE, nullptr, change, 0};
+        send(window, gadget, &message);
+        if (IsWindowValid(window) == 0)
+            return false;
+    }
+    return true;
 }
 
 // Reports the message as a gadget message of the class when the window wants it.
@@ -355,12 +375,29 @@ OSMARK_API uint32_t BroadcastGadgetChange(uint32_t change) noexcept
 {
     OSMARK_GUI_THREAD_ONLY();
     osmark_count_gadget_change(change);
-    for (Window* window = GetFirstWindow(); window != nullptr; window = window->win_Next) {
-        for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
-             gadget = gadget->gg_NextGadget) {
-            gpSystemChange message{GM_SYSTEMCHANGE, nullptr, change, 0};
-            send(window, gadget, &message);
+    // A gadget may close its own window or any other as it hears of the change: the
+    // windows open now are taken first, and each hears of it only while it is open.
+    std::vector<Window*> windows;
+    try {
+        size_t count = 0;
+        for (const Window* window = GetFirstWindow(); window != nullptr; window = window->win_Next)
+            ++count;
+        windows.reserve(count);
+    } catch (const std::bad_alloc&) {
+        // Without the list the walk follows the windows themselves and ends at one closed
+        // meanwhile.
+        osmark::set_io_error(IoErrNoMemory);
+        for (Window* window = GetFirstWindow(); window != nullptr; window = window->win_Next) {
+            if (!tell_gadgets_of_change(window, change))
+                break;
         }
+        return 0;
+    }
+    for (Window* window = GetFirstWindow(); window != nullptr; window = window->win_Next)
+        windows.push_back(window);
+    for (Window* window : windows) {
+        if (IsWindowValid(window) != 0)
+            tell_gadgets_of_change(window, change);
     }
     return 0;
 }

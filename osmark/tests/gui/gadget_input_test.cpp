@@ -8,6 +8,7 @@
 #include "osmark/testing.h"
 #include "osmark/windows.h"
 #include "platform/user_input.h"
+#include "test_support/allocation_failure.h"
 #include "window_test_support.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ struct Script {
     std::vector<uintptr_t> words; // the third word of each method
     uintptr_t close_on = 0;       // closes its window when sent this method (not 0)
     uintptr_t handle_input = GMR_MEACTIVE;
+    Window* closes = nullptr; // the window it closes then, when not its own
 };
 
 std::map<const Gadget*, Script>& scripts()
@@ -52,7 +54,7 @@ uintptr_t scripted_dispatch(Class* /*cl*/, Object* object, Msg* message)
     script.words.push_back(words[2]);
     if (script.close_on != 0 && script.close_on == message->MethodID) {
         const auto* context = reinterpret_cast<const GadgetContext*>(words[1]);
-        CloseWindow_(context->gc_Window);
+        CloseWindow_(script.closes != nullptr ? script.closes : context->gc_Window);
     }
     switch (message->MethodID) {
     case GM_HITTEST:
@@ -354,6 +356,59 @@ TEST_F(Input, TheLookChangeReachesTheCustomGadgetsOfEveryOpenWindowOnly)
         EXPECT_EQ(script.words[0], uintptr_t{GadgetChangeLook});
     }
     EXPECT_TRUE(scripts()[&plain].methods.empty());
+}
+
+TEST_F(Input, AGadgetThatClosesAWindowAsItHearsOfAChangeLeavesTheOthersToHearIt)
+{
+    // Three windows of two gadgets each; the first gadget of the middle window closes one
+    // of them. The newest window is walked first: the third, the second, then the first.
+    struct Row {
+        const char* what;
+        int closed;
+        bool short_of_memory; // the walk cannot take the windows first
+        size_t firsts_heard[3];
+        size_t seconds_heard[3];
+    };
+    const Row rows[] = {
+        {"its own window", 1, false, {1, 1, 1}, {1, 0, 1}},
+        {"a window not yet reached", 0, false, {0, 1, 1}, {0, 1, 1}},
+        {"a window passed already", 2, false, {1, 1, 1}, {1, 1, 1}},
+        {"its own window, short of memory: the walk ends there", 1, true, {0, 1, 1}, {0, 0, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Gadget firsts[3] = {scripted_gadget(0, 0, 10, 10), scripted_gadget(0, 0, 10, 10),
+                            scripted_gadget(0, 0, 10, 10)};
+        Gadget seconds[3] = {scripted_gadget(0, 0, 10, 10), scripted_gadget(0, 0, 10, 10),
+                             scripted_gadget(0, 0, 10, 10)};
+        for (int i = 0; i < 3; ++i)
+            firsts[i].gg_NextGadget = &seconds[i];
+        OpenWindowGuard one(OpenWindow(WA_Gadgets, &firsts[0]));
+        OpenWindowGuard two(OpenWindow(WA_Gadgets, &firsts[1]));
+        OpenWindowGuard three(OpenWindow(WA_Gadgets, &firsts[2]));
+        Window* const windows[3] = {one.get(), two.get(), three.get()};
+        for (const Window* window : windows)
+            ASSERT_NE(window, nullptr);
+        scripts().clear();
+        scripts()[&firsts[1]].close_on = GM_SYSTEMCHANGE;
+        scripts()[&firsts[1]].closes = windows[row.closed];
+        SetIoErr(0);
+        {
+            const test_support::NewJoinsCountdown joined;
+            if (row.short_of_memory)
+                osmark_testing_fail_allocations(0, 1);
+            EXPECT_EQ(BroadcastGadgetChange(GadgetChangeLook), 0u);
+            osmark_testing_fail_allocations(0, 0);
+        }
+        EXPECT_EQ(IoErr(), row.short_of_memory ? IoErrNoMemory : 0);
+        // Under the sanitizers: no gadget hears of it with the freed record as its window.
+        EXPECT_EQ(IsWindowValid(windows[row.closed]), 0);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(count_of(scripts()[&firsts[i]], GM_SYSTEMCHANGE), row.firsts_heard[i]);
+            EXPECT_EQ(count_of(scripts()[&seconds[i]], GM_SYSTEMCHANGE), row.seconds_heard[i]);
+        }
+    }
 }
 
 TEST_F(Input, AGadgetThatClosesItsWindowFromItsFirstLayoutFailsTheOpen)
