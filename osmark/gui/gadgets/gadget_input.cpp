@@ -181,11 +181,15 @@ int32_t edit_string_gadget(Window* window, Gadget* gadget, IDCMPMsg& message, ui
     return EditStringGadget(window, gadget, &message, result);
 }
 
-void update_gadget_hover(Window* window, POINT point)
+bool update_gadget_hover(Window* window, POINT point)
 {
     // A window without gadgets keeps whatever pointer it shows.
     if (window == nullptr || window->win_FirstGadget == nullptr)
-        return;
+        return true;
+    // A custom gadget may close the window as it is drawn or asked: nothing more is done
+    // in it then.
+    const bool known = windows::is_library_window(window);
+    const auto closed = [known, window]() { return known && !windows::is_library_window(window); };
     Gadget* hovered = nullptr;
     Gadget* candidate = nullptr;
     for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
@@ -201,14 +205,22 @@ void update_gadget_hover(Window* window, POINT point)
     }
     if (hovered != nullptr && hovered != candidate && (hovered->gg_Flags & GFLG_HOVER) != 0) {
         hovered->gg_Flags &= ~GFLG_HOVER;
+        const bool custom = is_custom(hovered);
         render(window, hovered, GREDRAW_HOVER);
+        if (custom && closed())
+            return false;
     }
     if (candidate != nullptr && is_custom(candidate)) {
-        if (pointer_test(window, candidate, point, 0) != GMR_POINTERTAKEN) {
+        const uintptr_t answer = pointer_test(window, candidate, point, 0);
+        if (closed())
+            return false;
+        if (answer != GMR_POINTERTAKEN) {
             candidate = nullptr;
         } else if ((candidate->gg_Flags & GFLG_HOVER) == 0) {
             candidate->gg_Flags |= GFLG_HOVER;
             render(window, candidate, GREDRAW_HOVER);
+            if (closed())
+                return false;
         }
     } else if (candidate != nullptr) {
         candidate->gg_Flags |= GFLG_HOVER;
@@ -216,17 +228,22 @@ void update_gadget_hover(Window* window, POINT point)
     }
     for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
          gadget = gadget->gg_NextGadget) {
-        if (gadget != candidate && is_custom(gadget))
-            pointer_test(window, gadget, point, 1);
+        if (gadget == candidate || !is_custom(gadget))
+            continue;
+        pointer_test(window, gadget, point, 1);
+        if (closed())
+            return false;
     }
     if (candidate == nullptr)
         ApplyPointer(window->win_Pointer != nullptr ? window->win_Pointer : ObtainPointer(0));
+    return true;
 }
 
-void gadgets_lose_hover(Window* window)
+bool gadgets_lose_hover(Window* window)
 {
     if (window == nullptr)
-        return;
+        return true;
+    const bool known = windows::is_library_window(window);
     for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
          gadget = gadget->gg_NextGadget) {
         const bool hovered = (gadget->gg_Flags & GFLG_HOVER) != 0;
@@ -235,8 +252,14 @@ void gadgets_lose_hover(Window* window)
             continue;
         if (hovered)
             render(window, gadget, GREDRAW_HOVER);
+        // Drawn or asked, the gadget may close the window: nothing more is done in it then.
+        if (known && !windows::is_library_window(window))
+            return false;
         pointer_test(window, gadget, POINT{-1, -1}, 1);
+        if (known && !windows::is_library_window(window))
+            return false;
     }
+    return true;
 }
 
 Menu* gadget_popup_query(Window* window, POINT point, bool& shown)

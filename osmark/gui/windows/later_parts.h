@@ -21,9 +21,10 @@ bool custom_gadget_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool
 // 2 editing ended, with the code, actions and gadget of the result.
 int32_t edit_string_gadget(Window* window, Gadget* gadget, IDCMPMsg& message, uintptr_t result[3]);
 // The hover flags and pointers of the window's gadgets for the mouse at a client point;
-// all gadgets lose their hover when the mouse leaves the window.
-void update_gadget_hover(Window* window, POINT point);
-void gadgets_lose_hover(Window* window);
+// all gadgets lose their hover when the mouse leaves the window. False when a custom
+// gadget closed the window meanwhile: its record is gone then.
+bool update_gadget_hover(Window* window, POINT point);
+bool gadgets_lose_hover(Window* window);
 // A gadget's popup menu for a click at the point: the menu, or NULL; shown set when the
 // gadget showed it itself.
 struct Menu* gadget_popup_query(Window* window, POINT point, bool& shown);

@@ -140,8 +140,13 @@ LRESULT on_set_cursor(Window* window, const Native& native, const Moment& moment
         }
     }
     if (window != state.under_mouse && state.under_mouse != nullptr &&
-        IsWindowValid(state.under_mouse) != 0)
+        IsWindowValid(state.under_mouse) != 0) {
+        // A gadget of the window left may close any window, this one too.
+        const bool known = is_library_window(window);
         later::gadgets_lose_hover(state.under_mouse);
+        if (known && !is_library_window(window))
+            return 1;
+    }
     state.under_mouse = window;
     later::move_pointer_overlay(window, at.mouse);
     if (static_cast<int16_t>(LOWORD(native.lparam)) == HTCLIENT) {
@@ -177,7 +182,9 @@ LRESULT on_mouse_move(Window* window, const Native& native, const Moment& moment
     if ((state.left_down || state.middle_down || state.right_down) &&
         ChildWindowFromPointEx(native.handle, moment.mouse, CWP_ALL) == native.handle) {
         later::move_pointer_overlay(window, moment.mouse);
-        later::update_gadget_hover(window, moment.mouse);
+        // A gadget that closed the window took the move with it.
+        if (!later::update_gadget_hover(window, moment.mouse))
+            return 0;
     }
     const IDCMPMsg message = message_at(window, moment, IDCMP_MouseMoved, 0);
     return input_path(window, native, message,

@@ -430,6 +430,76 @@ TEST_F(Input, AGadgetThatClosesItsWindowFromItsFirstLayoutFailsTheOpen)
     EXPECT_EQ(after_count, before) << "nothing left behind";
 }
 
+TEST_F(Input, AGadgetThatClosesAWindowAsItsHoverChangesEndsTheUpdateThere)
+{
+    // The first gadget lies under the mouse and takes the pointer; the second is elsewhere.
+    struct Row {
+        const char* what;
+        bool hovering;      // the first gadget hovers already, the mouse elsewhere
+        bool second_closes; // the second gadget closes, else the first one
+        uintptr_t close_on;
+        bool closes_other; // it closes the other window, not its own
+        bool held;         // a move with the button held, else the pointer's update
+        bool leave;        // the mouse goes on to the other window
+    };
+    const Row rows[] = {
+        {"taking the pointer", false, false, GM_POINTERTEST, false, false, false},
+        {"taking the pointer, a button held", false, false, GM_POINTERTEST, false, true, false},
+        {"drawn for its hover", false, false, GM_RENDER, false, false, false},
+        {"drawn as it loses its hover", true, false, GM_RENDER, false, false, false},
+        {"told the pointer is elsewhere", false, true, GM_POINTERTEST, false, false, false},
+        {"drawn as the mouse leaves", true, false, GM_RENDER, false, false, true},
+        {"told the mouse left", false, false, GM_POINTERTEST, false, false, true},
+        {"closing the window entered as the mouse leaves", false, false, GM_POINTERTEST, true,
+         false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        scripts().clear();
+        Gadget first = scripted_gadget(10, 10, 30, 20);
+        Gadget second = scripted_gadget(60, 10, 30, 20);
+        Gadget third = scripted_gadget(60, 40, 30, 10);
+        first.gg_NextGadget = &second;
+        second.gg_NextGadget = &third;
+        OpenWindowGuard window(
+            OpenWindow(WA_Gadgets, &first, WA_InnerWidth, 100, WA_InnerHeight, 60));
+        OpenWindowGuard other(OpenWindow(WA_InnerWidth, 100, WA_InnerHeight, 60));
+        ASSERT_NE(window.get(), nullptr);
+        ASSERT_NE(other.get(), nullptr);
+        const auto set_cursor = [](Window* over, POINT at) {
+            window_test::move_mouse(over, at, false);
+            SendMessageW(over->win_Handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(over->win_Handle),
+                         MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        };
+        scripts()[&first].pointer_test = GMR_POINTERTAKEN;
+        // The window is the one under the mouse, with the first gadget hovering or not.
+        set_cursor(window.get(), row.hovering ? POINT{20, 20} : POINT{80, 55});
+        ASSERT_EQ((first.gg_Flags & GFLG_HOVER) != 0, row.hovering);
+        Script& closing = scripts()[row.second_closes ? &second : &first];
+        closing.close_on = row.close_on;
+        closing.closes = row.closes_other ? other.get() : nullptr;
+        scripts()[&third].methods.clear();
+        const POINT at = row.hovering ? POINT{80, 55} : POINT{20, 20};
+        if (row.leave) {
+            set_cursor(other.get(), POINT{20, 20});
+        } else if (row.held) {
+            SendMessageW(window->win_Handle, WM_MBUTTONDOWN, MK_MBUTTON,
+                         window_test::client_lparam(at));
+            if (IsWindowValid(window.get()) != 0)
+                window_test::move_mouse(window.get(), at, false);
+        } else {
+            set_cursor(window.get(), at);
+        }
+        // Under the sanitizers: nothing drawn in, sent to or read from the freed record.
+        EXPECT_EQ(IsWindowValid(row.closes_other ? other.get() : window.get()), 0);
+        if (!row.closes_other) {
+            EXPECT_TRUE(scripts()[&third].methods.empty()) << "the gadgets after it hear nothing";
+        }
+        EXPECT_TRUE(pending_of(window.get()).empty());
+        drain();
+    }
+}
+
 TEST_F(Input, SendersAnswerZeroForPlainGadgets)
 {
     Gadget plain{};
