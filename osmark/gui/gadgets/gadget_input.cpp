@@ -274,11 +274,16 @@ Menu* gadget_popup_query(Window* window, POINT point, bool& shown)
     }
     if (target == nullptr)
         return nullptr;
+    // The gadget may close the window as it goes active or is asked: no menu then.
+    const bool known = windows::is_library_window(window);
+    const auto closed = [known, window]() { return known && !windows::is_library_window(window); };
     ActivateGadget(window, target);
-    if (!is_custom(target))
+    if (closed() || !is_custom(target))
         return nullptr;
     int32_t handled = 0;
     Menu* menu = GadgetPopupQuery(window, target, point.x, point.y, &handled);
+    if (closed())
+        return nullptr;
     if (handled != 0) {
         shown = true;
         return menu;

@@ -26,7 +26,7 @@ int32_t edit_string_gadget(Window* window, Gadget* gadget, IDCMPMsg& message, ui
 bool update_gadget_hover(Window* window, POINT point);
 bool gadgets_lose_hover(Window* window);
 // A gadget's popup menu for a click at the point: the menu, or NULL; shown set when the
-// gadget showed it itself.
+// gadget showed it itself. NULL when the gadget closed the window meanwhile.
 struct Menu* gadget_popup_query(Window* window, POINT point, bool& shown);
 // The active custom gadget hears that its popup menu closed with the item chosen: non-zero
 // when the gadget took the choice.

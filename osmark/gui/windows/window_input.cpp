@@ -220,7 +220,11 @@ LRESULT on_button(Window* window, const Native& native, const Moment& moment)
         state.right_pressed = window;
         later::hide_popup_menu(window);
         bool shown = false;
+        const bool known = is_library_window(window);
         Menu* menu = later::gadget_popup_query(window, moment.mouse, shown);
+        // A gadget that closed the window took the press with it.
+        if (known && !is_library_window(window))
+            return 0;
         if (menu == nullptr)
             menu = window->win_PopupMenuStrip;
         if (menu != nullptr) {

@@ -430,6 +430,41 @@ TEST_F(Input, AGadgetThatClosesItsWindowFromItsFirstLayoutFailsTheOpen)
     EXPECT_EQ(after_count, before) << "nothing left behind";
 }
 
+TEST_F(Input, AGadgetThatClosesItsWindowAsItsPopupMenuIsAskedForEndsThePressThere)
+{
+    struct Row {
+        const char* what;
+        uintptr_t close_on;
+    };
+    const Row rows[] = {
+        {"on going active", GM_GOACTIVE},
+        {"on the popup query", GM_POPUPQUERY},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        scripts().clear();
+        Gadget gadget = scripted_gadget(10, 10, 30, 20);
+        Gadget after = scripted_gadget(50, 10, 30, 20);
+        gadget.gg_NextGadget = &after;
+        OpenWindowGuard window(
+            OpenWindow(WA_Gadgets, &gadget, WA_IDCMP, IDCMP_MouseButton | kGadgetMessages));
+        ASSERT_NE(window.get(), nullptr);
+        scripts().clear();
+        scripts()[&gadget].close_on = row.close_on;
+        window_test::put_mouse(window.get(), POINT{20, 20}, false);
+        SendMessageW(window->win_Handle, WM_RBUTTONDOWN, MK_RBUTTON,
+                     window_test::client_lparam(POINT{20, 20}));
+        // Under the sanitizers: no query sent, no menu shown, nothing read of the freed record.
+        EXPECT_EQ(IsWindowValid(window.get()), 0);
+        const Script& script = scripts()[&gadget];
+        if (row.close_on == GM_GOACTIVE) {
+            EXPECT_EQ(count_of(script, GM_POPUPQUERY), 0u);
+        }
+        EXPECT_TRUE(scripts()[&after].methods.empty());
+        EXPECT_TRUE(pending_of(window.get()).empty());
+    }
+}
+
 TEST_F(Input, AGadgetThatClosesAWindowAsItsHoverChangesEndsTheUpdateThere)
 {
     // The first gadget lies under the mouse and takes the pointer; the second is elsewhere.
