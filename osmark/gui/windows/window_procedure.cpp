@@ -3,6 +3,7 @@
 // system commands, dropped files and the notification-area icon. Input goes on to
 // window_input.cpp.
 
+#include "core/runtime/make_error.h"
 #include "gui/windows/procedure_internal.h"
 
 #include "osmark/blits.h"
@@ -24,11 +25,42 @@ namespace {
 // The notification-area icon's callback message.
 constexpr UINT kTrayCallback = 0x401;
 
-void store_box(Window* window)
+// Windows that follow their owner move with it; false when one of them closed the owner
+// as it moved (its message function, say).
+bool move_followers(Window* window, int32_t dx, int32_t dy)
+{
+    // Any of them may close the owner or the others as it moves: those to move are taken
+    // first, and each moves only while it is still open.
+    std::vector<Window*> followers;
+    const auto follows = [window](const Window* owned) {
+        return owned->win_Owner == window && (owned->win_Flags & WFLG_FOLLOWOWNER) != 0;
+    };
+    try {
+        for (Window* owned = open_list(); owned != nullptr; owned = owned->win_Next) {
+            if (follows(owned))
+                followers.push_back(owned);
+        }
+    } catch (const std::bad_alloc&) {
+        // Without the list none is moved: a walk through the windows themselves could
+        // follow one closed meanwhile.
+        osmark::set_io_error(IoErrNoMemory);
+        return true;
+    }
+    for (Window* owned : followers) {
+        if (IsWindowValid(owned) != 0)
+            MoveWindow_(owned, owned->win_Left + dx, owned->win_Top + dy);
+        if (!is_library_window(window))
+            return false;
+    }
+    return true;
+}
+
+// The window's box as the platform has it; false when the window was closed meanwhile.
+bool store_box(Window* window)
 {
     RECT outer{};
     if (GetWindowRect(window->win_Handle, &outer) == FALSE)
-        return;
+        return true;
     if (window->win_Parent != nullptr)
         MapWindowPoints(nullptr, window->win_Parent->win_Handle, reinterpret_cast<POINT*>(&outer),
                         2);
@@ -36,21 +68,18 @@ void store_box(Window* window)
     const int32_t dy = outer.top - window->win_Top;
     window->win_Width = outer.right - outer.left;
     window->win_Height = outer.bottom - outer.top;
-    if (dx != 0 || dy != 0) {
-        // Windows that follow their owner move with it.
-        for (Window* owned = open_list(); owned != nullptr; owned = owned->win_Next) {
-            if (owned->win_Owner == window && (owned->win_Flags & WFLG_FOLLOWOWNER) != 0)
-                MoveWindow_(owned, owned->win_Left + dx, owned->win_Top + dy);
-        }
-    }
+    if ((dx != 0 || dy != 0) && !move_followers(window, dx, dy))
+        return false;
     window->win_Left = outer.left;
     window->win_Top = outer.top;
+    return true;
 }
 
 LRESULT on_move(Window* window, const Moment& moment)
 {
     later::hide_popup_menu(window);
-    store_box(window);
+    if (!store_box(window))
+        return 0;
     if (wants(window, IDCMP_WindowChanged)) {
         IDCMPMsg message = message_at(window, moment, IDCMP_WindowChanged, WINDOWCHANGE_MOVED);
         post(window, message, Filter::Apply);
@@ -75,7 +104,8 @@ LRESULT on_size(Window* window, LPARAM lparam, const Moment& moment)
         window->win_Flags2 &= ~WFLG2_BACKINGVALID;
         renew_backing_bitmap(window);
     }
-    store_box(window);
+    if (!store_box(window))
+        return 0;
     // Nothing is read of the window after a layout that may have closed it.
     if (!wants(window, IDCMP_Resized | IDCMP_WindowChanged)) {
         lay_out_gadgets(window, window->win_FirstGadget, 0);

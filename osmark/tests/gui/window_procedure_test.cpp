@@ -155,6 +155,65 @@ TEST_F(Procedure, AGadgetThatClosesItsWindowFromItsLayoutEndsTheResizeThere)
     }
 }
 
+// A window that follows its owner and closes a window when it hears that it moved.
+Window* g_closed_when_moved = nullptr;
+
+uintptr_t close_when_moved(Window*, IDCMPMsg* message)
+{
+    if (message->im_Class == IDCMP_WindowChanged && g_closed_when_moved != nullptr) {
+        Window* closing = g_closed_when_moved;
+        g_closed_when_moved = nullptr;
+        CloseWindow_(closing);
+    }
+    return 0;
+}
+
+TEST_F(Procedure, AFollowerThatClosesAWindowAsItMovesWithItsOwnerEndsTheMoveThere)
+{
+    // Two windows follow the owner; the newer one moves first and closes a window.
+    enum Closed {
+        Owner,
+        Newer,
+        Older
+    };
+    struct Row {
+        const char* what;
+        Closed closed;
+    };
+    const Row rows[] = {
+        {"the owner", Owner},
+        {"itself", Newer},
+        {"the other, not yet moved", Older},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OpenWindowGuard owner(
+            OpenWindow(WA_IDCMP, IDCMP_WindowChanged, WA_MessageFunc, count_heard));
+        ASSERT_NE(owner.get(), nullptr);
+        const auto follower = [&owner]() {
+            return OpenWindow(WA_Owner, owner.get(), WA_FollowOwner, 1, WA_IDCMP,
+                              IDCMP_WindowChanged, WA_MessageFunc, close_when_moved);
+        };
+        OpenWindowGuard older(follower());
+        OpenWindowGuard newer(follower());
+        ASSERT_NE(older.get(), nullptr);
+        ASSERT_NE(newer.get(), nullptr);
+        Window* const windows[] = {owner.get(), newer.get(), older.get()};
+        const int32_t left = older->win_Left;
+        g_heard = 0;
+        g_closed_when_moved = windows[row.closed];
+        MoveWindow_(owner.get(), owner->win_Left + 30, owner->win_Top + 20);
+        // Under the sanitizers: nothing read from or written to the freed record.
+        EXPECT_EQ(g_closed_when_moved, nullptr) << "the newer one moved";
+        EXPECT_EQ(IsWindowValid(windows[row.closed]), 0);
+        EXPECT_EQ(g_heard, row.closed == Owner ? 0 : 1) << "the owner hears of its move";
+        EXPECT_TRUE(pending_of(windows[row.closed]).empty());
+        if (row.closed == Newer) {
+            EXPECT_EQ(older->win_Left, left + 30) << "the other one still moves";
+        }
+    }
+}
+
 TEST_F(Procedure, ACloseRequestIsReportedButNeverClosesTheWindow)
 {
     OpenWindowGuard asking(OpenWindow(WA_IDCMP, IDCMP_CloseRequest));
