@@ -80,12 +80,18 @@ uintptr_t go_inactive(Window* window, Gadget* gadget, uint32_t abort)
 // closed it, and the rest hear nothing.
 bool tell_gadgets_of_change(Window* window, uint32_t change)
 {
+    uint32_t closes = osmark::windows::closes_so_far();
     for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
          gadget = gadget->gg_NextGadget) {
         if (!is_custom(gadget))
             continue;
         gpSystemChange message{GM_SYSTEMCHANGE, nullptr, change, 0};
         send(window, gadget, &message);
+        // Closed, or taken off the open list with its owner: the lists are asked only
+        // after a close.
+        if (osmark::windows::closes_so_far() == closes)
+            continue;
+        closes = osmark::windows::closes_so_far();
         if (IsWindowValid(window) == 0)
             return false;
     }
@@ -188,8 +194,8 @@ bool update_gadget_hover(Window* window, POINT point)
         return true;
     // A custom gadget may close the window as it is drawn or asked: nothing more is done
     // in it then.
-    const bool known = windows::is_library_window(window);
-    const auto closed = [known, window]() { return known && !windows::is_library_window(window); };
+    windows::CloseWatch watch(window);
+    const auto closed = [&watch]() { return watch.closed(); };
     Gadget* hovered = nullptr;
     Gadget* candidate = nullptr;
     for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
@@ -243,7 +249,7 @@ bool gadgets_lose_hover(Window* window)
 {
     if (window == nullptr)
         return true;
-    const bool known = windows::is_library_window(window);
+    windows::CloseWatch watch(window);
     for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
          gadget = gadget->gg_NextGadget) {
         const bool hovered = (gadget->gg_Flags & GFLG_HOVER) != 0;
@@ -253,10 +259,10 @@ bool gadgets_lose_hover(Window* window)
         if (hovered)
             render(window, gadget, GREDRAW_HOVER);
         // Drawn or asked, the gadget may close the window: nothing more is done in it then.
-        if (known && !windows::is_library_window(window))
+        if (watch.closed())
             return false;
         pointer_test(window, gadget, POINT{-1, -1}, 1);
-        if (known && !windows::is_library_window(window))
+        if (watch.closed())
             return false;
     }
     return true;
@@ -275,8 +281,8 @@ Menu* gadget_popup_query(Window* window, POINT point, bool& shown)
     if (target == nullptr)
         return nullptr;
     // The gadget may close the window as it goes active or is asked: no menu then.
-    const bool known = windows::is_library_window(window);
-    const auto closed = [known, window]() { return known && !windows::is_library_window(window); };
+    windows::CloseWatch watch(window);
+    const auto closed = [&watch]() { return watch.closed(); };
     ActivateGadget(window, target);
     if (closed() || !is_custom(target))
         return nullptr;

@@ -142,9 +142,9 @@ LRESULT on_set_cursor(Window* window, const Native& native, const Moment& moment
     if (window != state.under_mouse && state.under_mouse != nullptr &&
         IsWindowValid(state.under_mouse) != 0) {
         // A gadget of the window left may close any window, this one too.
-        const bool known = is_library_window(window);
+        CloseWatch watch(window);
         later::gadgets_lose_hover(state.under_mouse);
-        if (known && !is_library_window(window))
+        if (watch.closed())
             return 1;
     }
     state.under_mouse = window;
@@ -220,10 +220,10 @@ LRESULT on_button(Window* window, const Native& native, const Moment& moment)
         state.right_pressed = window;
         later::hide_popup_menu(window);
         bool shown = false;
-        const bool known = is_library_window(window);
+        CloseWatch watch(window);
         Menu* menu = later::gadget_popup_query(window, moment.mouse, shown);
         // A gadget that closed the window took the press with it.
-        if (known && !is_library_window(window))
+        if (watch.closed())
             return 0;
         if (menu == nullptr)
             menu = window->win_PopupMenuStrip;

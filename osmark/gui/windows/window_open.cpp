@@ -712,9 +712,12 @@ OSMARK_API int32_t CloseWindow_(Window* window) noexcept
 {
     OSMARK_GUI_THREAD_ONLY();
     Forbid();
-    if (is_on_list(open_list(), window))
+    if (is_on_list(open_list(), window)) {
+        ++osmark::windows::g_window_closes;
         detach(window);
+    }
     if (is_on_list(stale_list(), window)) {
+        ++osmark::windows::g_window_closes;
         unlink(stale_list(), window);
         free_window(window);
     }

@@ -27,6 +27,33 @@ bool is_on_list(const Window* head, const Window* window);
 // Whether the record is still a library window, open or stale. CloseWindow_ frees a record
 // at once, so after a call-back that may close the window this is all that may be asked.
 bool is_library_window(const Window* window);
+// The closes so far that took a window off the open list or freed one; GUI thread only.
+inline constinit uint32_t g_window_closes = 0;
+inline uint32_t closes_so_far()
+{
+    return g_window_closes;
+}
+
+// A library window watched through call-backs that may close it: the lists are asked
+// only after a close, so that a watch costs a counter's read per call-back.
+class CloseWatch {
+public:
+    explicit CloseWatch(const Window* window) : m_window(window), m_closes(closes_so_far()) {}
+    // Whether the record was freed since the watch began.
+    bool closed()
+    {
+        if (m_gone || closes_so_far() == m_closes)
+            return m_gone;
+        m_closes = closes_so_far();
+        m_gone = !is_library_window(m_window);
+        return m_gone;
+    }
+
+private:
+    const Window* m_window;
+    uint32_t m_closes;
+    bool m_gone = false;
+};
 
 // ---- The window procedure ---------------------------------------------------------------
 
