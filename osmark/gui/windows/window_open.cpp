@@ -700,9 +700,10 @@ OSMARK_API Window* OpenWindowTagList(const TagItem* tags) noexcept
         parent->win_FirstChild = window;
     }
     // A gadget may close the window from its first layout: the record is gone then, and
-    // the caller learns of a window that could not be opened.
+    // the caller learns of a window that could not be opened, and that the open was
+    // called off rather than short of memory.
     if (!lay_out_gadgets(window, window->win_FirstGadget, 1)) {
-        osmark::set_io_error(IoErrNoMemory);
+        osmark::set_io_error(IoErrCancelled);
         return nullptr;
     }
     return window;

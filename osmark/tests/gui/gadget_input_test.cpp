@@ -422,7 +422,7 @@ TEST_F(Input, AGadgetThatClosesItsWindowFromItsFirstLayoutFailsTheOpen)
     osmark_testing_allocation_counts(&before, nullptr);
     SetIoErr(0);
     EXPECT_EQ(OpenWindow(WA_Gadgets, &closing, WA_Title, "Closed at once"), nullptr);
-    EXPECT_EQ(IoErr(), IoErrNoMemory);
+    EXPECT_EQ(IoErr(), IoErrCancelled);
     EXPECT_EQ(GetFirstWindow(), first) << "no window left open";
     EXPECT_TRUE(scripts()[&after].methods.empty()) << "the gadgets after it are not laid out";
     uint32_t after_count = 0;
