@@ -3,7 +3,9 @@
 // operator new fails by Osmark's allocation countdown (test_support/allocation_failure.h).
 
 #include "osmark/testing.h"
+#include "platform/gdi_support.h"
 #include "platform/qt.h"
+#include "platform/system_metrics.h"
 #include "test_support/allocation_failure.h"
 #include "test_support/allocation_sweep.h"
 #include "user_test_support.h"
@@ -13,7 +15,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <string>
 
 namespace user_memory_tests {
 
@@ -53,6 +57,7 @@ LRESULT plain_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 class WindowMemoryTest : public WindowTest {
 protected:
     static constexpr const char16_t* kPlainClass = u"PlainWindow";
+    static constexpr const char16_t* kErasedClass = u"ErasedWindow";
 
     void SetUp() override
     {
@@ -65,6 +70,22 @@ protected:
         if (RegisterClassExW(&window_class) == 0) {
             ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
         }
+    }
+
+    // A window whose class erases with the window colour.
+    static HWND make_erased(const RECT& rect)
+    {
+        WNDCLASSEXW window_class{};
+        window_class.cbSize = sizeof window_class;
+        window_class.lpfnWndProc = plain_procedure;
+        window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        window_class.lpszClassName = kErasedClass;
+        if (RegisterClassExW(&window_class) == 0 &&
+            GetLastError() != static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS))
+            return nullptr;
+        return CreateWindowExW(0, kErasedClass, u"erased", WS_POPUP | WS_VISIBLE, rect.left,
+                               rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr,
+                               nullptr, nullptr, nullptr);
     }
 
     static HWND make_plain(DWORD style, const RECT& rect, HWND parent = nullptr)
@@ -179,6 +200,172 @@ TEST_F(WindowMemoryTest, RefusedBeginPaintKeepsTheUpdateRegion)
         },
         options);
     EXPECT_GT(painting.failed, 0u);
+    DestroyWindow(window);
+}
+
+// The window's pixels at the points, as a string to compare.
+std::string pixels_at(HWND window, std::initializer_list<QPoint> points)
+{
+    const QImage surface = platform::test::WindowSurface(window);
+    std::string text;
+    for (const QPoint& point : points)
+        text += std::to_string(surface.valid(point) ? surface.pixel(point) : 0u) + " ";
+    return text;
+}
+
+int red_count(HWND window, std::initializer_list<QPoint> points)
+{
+    const QImage surface = platform::test::WindowSurface(window);
+    int count = 0;
+    for (const QPoint& point : points)
+        count += surface.valid(point) && surface.pixel(point) == kRed ? 1 : 0;
+    return count;
+}
+
+void fill(HWND window, const RECT& rect, COLORREF colour)
+{
+    HDC dc = GetDC(window);
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+    ReleaseDC(window, dc);
+}
+
+// A window DC refused for want of memory leaves no DC behind in the GDI table, and a
+// refused paint DC keeps the window's update region.
+TEST_F(WindowMemoryTest, RefusedWindowDCsLeaveNoDCBehind)
+{
+    HWND window = make_plain(WS_POPUP | WS_VISIBLE, RECT{0, 0, 40, 30});
+    ASSERT_NE(window, nullptr);
+    UpdateWindow(window);
+    const RECT part{5, 6, 15, 10};
+    const test_support::SweepOptions options{test_support::NewFails::Yes};
+    struct Row {
+        const char* name;
+        std::function<HDC()> get;
+        std::function<void(HDC)> release;
+    };
+    PAINTSTRUCT paint{};
+    const Row rows[] = {
+        {"BeginPaint", [&] { return BeginPaint(window, &paint); },
+         [&](HDC) { EndPaint(window, &paint); }},
+        {"GetDC", [&] { return GetDC(window); }, [&](HDC dc) { ReleaseDC(window, dc); }},
+        {"GetWindowDC", [&] { return GetWindowDC(window); },
+         [&](HDC dc) { ReleaseDC(window, dc); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+            [&](test_support::FailureArming& arm) -> std::optional<bool> {
+                InvalidateRect(window, &part, FALSE);
+                const size_t objects = platform_gdi_object_count();
+                HDC dc = arm(row.get);
+                if (dc == nullptr) {
+                    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+                    EXPECT_EQ(platform_gdi_object_count(), objects);
+                    EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE));
+                    ValidateRect(window, nullptr);
+                    return std::nullopt;
+                }
+                row.release(dc);
+                EXPECT_EQ(platform_gdi_object_count(), objects);
+                ValidateRect(window, nullptr);
+                return true;
+            },
+            options);
+        EXPECT_GT(counts.failed, 0u);
+    }
+    DestroyWindow(window);
+}
+
+// GetUpdateRect asked to erase takes a DC for WM_ERASEBKGND: without memory it refuses
+// with the erase still pending, and the next call erases.
+TEST_F(WindowMemoryTest, RefusedEraseStaysPending)
+{
+    HWND window = make_erased(RECT{0, 0, 40, 30});
+    ASSERT_NE(window, nullptr);
+    UpdateWindow(window);
+    const RECT part{5, 6, 15, 10};
+    const test_support::SweepOptions options{test_support::NewFails::Yes};
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+            fill(window, RECT{0, 0, 40, 30}, RGB(255, 0, 0));
+            InvalidateRect(window, &part, TRUE);
+            RECT pending{};
+            const BOOL answer = arm([&] { return GetUpdateRect(window, &pending, TRUE); });
+            std::optional<std::string> result;
+            if (answer == FALSE) {
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+                // Nothing was erased; the next call does it.
+                EXPECT_EQ(pixels_at(window, {{5, 6}}), pixels_at(window, {{0, 0}}));
+                EXPECT_TRUE(GetUpdateRect(window, &pending, TRUE));
+            } else {
+                result = std::string();
+            }
+            EXPECT_EQ(pending.left, part.left);
+            EXPECT_EQ(pending.top, part.top);
+            EXPECT_EQ(pending.right, part.right);
+            EXPECT_EQ(pending.bottom, part.bottom);
+            if (result.has_value())
+                *result = pixels_at(window, {{5, 6}, {14, 9}, {15, 9}, {4, 6}, {30, 20}});
+            else
+                EXPECT_NE(pixels_at(window, {{5, 6}}), pixels_at(window, {{0, 0}}));
+            ValidateRect(window, nullptr);
+            return result;
+        },
+        options);
+    EXPECT_GT(counts.failed, 0u);
+    DestroyWindow(window);
+}
+
+// A DC held over a window with a clip follows the window's new surface when the window
+// is resized; a clip mask that cannot be made for want of memory leaves the DC drawing
+// nothing, never on the freed pixels of the old surface nor past its clip.
+TEST_F(WindowMemoryTest, HeldClippedDCFollowsAResizeOrDrawsNothing)
+{
+    HWND window = make_plain(WS_POPUP | WS_VISIBLE, RECT{0, 0, 40, 30});
+    ASSERT_NE(window, nullptr);
+    constexpr UINT kSizeOnly = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    const test_support::SweepOptions options{test_support::NewFails::Yes};
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+            SetWindowPos(window, nullptr, 0, 0, 40, 30, kSizeOnly);
+            UpdateWindow(window);
+            fill(window, RECT{0, 0, 40, 30}, RGB(255, 255, 255));
+            HDC dc = GetDC(window);
+            EXPECT_NE(dc, nullptr);
+            // Two rectangles: the clip needs a mask over the surface.
+            HRGN clip = CreateRectRgn(2, 2, 10, 10);
+            HRGN more = CreateRectRgn(20, 2, 50, 40);
+            CombineRgn(clip, clip, more, RGN_OR);
+            SelectClipRgn(dc, clip);
+            DeleteObject(more);
+            DeleteObject(clip);
+            const BOOL moved =
+                arm([&] { return SetWindowPos(window, nullptr, 0, 0, 60, 50, kSizeOnly); });
+            const RECT all{0, 0, 60, 50};
+            HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+            FillRect(dc, &all, red);
+            DeleteObject(red);
+            ReleaseDC(window, dc);
+            RECT client{};
+            GetClientRect(window, &client);
+            // Inside the clip all red or, the DC left without a surface, none; outside
+            // never.
+            // (A refused resize may leave the window as it was, without the last point.)
+            const QSize size = platform::test::WindowSurface(window).size();
+            const int reached = size.width() > 49 && size.height() > 39 ? 4 : 3;
+            const int inside = red_count(window, {{2, 2}, {9, 9}, {20, 2}, {49, 39}});
+            EXPECT_TRUE(inside == 0 || inside == reached) << inside;
+            EXPECT_EQ(red_count(window, {{10, 10}, {19, 5}, {50, 40}, {55, 45}}), 0);
+            if (moved == FALSE) {
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+                return std::nullopt;
+            }
+            return std::to_string(client.right) + "x" + std::to_string(client.bottom);
+        },
+        options);
+    EXPECT_GT(counts.runs, 0u);
     DestroyWindow(window);
 }
 

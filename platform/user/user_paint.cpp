@@ -51,28 +51,29 @@ gdi::Surface surface_for(Window& window, bool whole_window)
     return surface;
 }
 
-void point_dc_at_surface(Window& window, const Window::WindowDC& entry)
+// Points a held DC at the window's (new) surface. Its clip's mask over the new pixels
+// takes memory; without it the DC draws nothing until the next resize, rather than on
+// pixels that are gone or past its clip. Under the lock.
+void point_dc_at_surface(Window& window, const Window::WindowDC& entry) noexcept
 {
-    if (auto* dc = gdi::object_of_kind<gdi::DeviceContext>(entry.dc); dc != nullptr)
+    auto* dc = gdi::object_of_kind<gdi::DeviceContext>(entry.dc);
+    if (dc == nullptr)
+        return;
+    try {
         dc->set_external_surface(surface_for(window, entry.whole_window));
+    } catch (const std::bad_alloc&) {
+        // No surface, no mask: this takes no memory.
+        dc->set_external_surface(gdi::Surface{});
+    }
 }
 
-// A new DC over the window's surface. Under the lock.
+// A new DC over the window's surface; out of memory, throws std::bad_alloc with the
+// window and the GDI table as they were. Under the lock.
 HDC make_window_dc(Window& window, bool whole_window, bool paint, const QRegion* limit)
 {
-    auto dc = std::make_unique<gdi::DeviceContext>(gdi::DeviceContext::Target::Pixels);
-    dc->set_external_surface(surface_for(window, whole_window));
-    if (limit != nullptr) {
-        const QRect box = limit->boundingRect();
-        dc->limited = true;
-        dc->limit_box =
-            RECT{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
-    }
-    const auto handle = static_cast<HDC>(gdi::add_object(std::move(dc)));
-    if (handle == nullptr)
-        return nullptr;
+    // What takes memory comes before the DC's handle exists, so that nothing has to be
+    // taken back.
     Window::WindowDC entry;
-    entry.dc = handle;
     entry.whole_window = whole_window;
     entry.paint = paint;
     if (limit != nullptr) {
@@ -84,14 +85,27 @@ HDC make_window_dc(Window& window, bool whole_window, bool paint, const QRegion*
             entry.region = *limit;
             entry.outside = std::move(outside);
             entry.saved = window.surface.copy(client_rect_in_window(window));
+            // Without the copy, what the DC drew outside its region would stay.
+            if (entry.saved.isNull())
+                throw std::bad_alloc();
         }
     }
-    try {
-        window.dcs.push_back(std::move(entry));
-    } catch (const std::bad_alloc&) {
-        DeleteDC(handle);
-        throw;
+    window.dcs.reserve(window.dcs.size() + 1);
+    auto dc = std::make_unique<gdi::DeviceContext>(gdi::DeviceContext::Target::Pixels);
+    // A new DC has no clip: its surface takes no memory.
+    dc->set_external_surface(surface_for(window, whole_window));
+    if (limit != nullptr) {
+        const QRect box = limit->boundingRect();
+        dc->limited = true;
+        dc->limit_box =
+            RECT{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
     }
+    const auto handle = static_cast<HDC>(gdi::add_object(std::move(dc)));
+    if (handle == nullptr)
+        return nullptr;
+    entry.dc = handle;
+    // Room was made above.
+    window.dcs.push_back(std::move(entry));
     return handle;
 }
 
@@ -347,6 +361,9 @@ void show_held_drawing(ThreadQueue& queue)
     std::vector<Update> updates;
     {
         const UserLock lock(user_mutex());
+        // Room first: a window's drawing is taken from it below, and must not be lost to
+        // an update that cannot be kept.
+        updates.reserve(all_windows().size());
         for (Window* window : all_windows()) {
             bool drawn = false;
             for (const Window::WindowDC& entry : window->dcs) {
@@ -400,15 +417,20 @@ PLATFORM_API BOOL ValidateRect(HWND handle, const RECT* rect) noexcept
 
 PLATFORM_API BOOL GetUpdateRect(HWND handle, LPRECT rect, BOOL erase) noexcept
 {
-    bool pending_erase = false;
     QRect box;
     try {
-        const UserLock lock(user_mutex());
-        const Window* window = window_of(handle);
-        if (window == nullptr)
-            return FALSE;
-        box = window->update.boundingRect();
-        pending_erase = window->erase_pending;
+        bool pending_erase = false;
+        {
+            const UserLock lock(user_mutex());
+            const Window* window = window_of(handle);
+            if (window == nullptr)
+                return FALSE;
+            box = window->update.boundingRect();
+            pending_erase = window->erase_pending;
+        }
+        // An erase refused for want of memory stays pending, for BeginPaint.
+        if (erase != FALSE && pending_erase)
+            erase_now(handle);
     } catch (const std::bad_alloc&) {
         platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
@@ -416,8 +438,6 @@ PLATFORM_API BOOL GetUpdateRect(HWND handle, LPRECT rect, BOOL erase) noexcept
     if (rect != nullptr)
         *rect = box.isEmpty() ? RECT{0, 0, 0, 0}
                               : RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
-    if (erase != FALSE && pending_erase)
-        erase_now(handle);
     return box.isEmpty() ? FALSE : TRUE;
 }
 
