@@ -369,6 +369,38 @@ TEST_F(WindowMemoryTest, HeldClippedDCFollowsAResizeOrDrawsNothing)
     DestroyWindow(window);
 }
 
+// A frame that cannot be drawn for want of memory for its window DC stays pending and is
+// drawn by the next paint.
+TEST_F(WindowMemoryTest, FrameRefusedForMemoryIsDrawnByTheNextPaint)
+{
+    HWND window = make_plain(WS_POPUP | WS_VISIBLE | WS_BORDER, RECT{0, 0, 40, 30});
+    ASSERT_NE(window, nullptr);
+    UpdateWindow(window);
+    const test_support::SweepOptions options{test_support::NewFails::Yes};
+    const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+            HDC whole = GetWindowDC(window);
+            const RECT all{0, 0, 40, 30};
+            HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+            FillRect(whole, &all, red);
+            DeleteObject(red);
+            ReleaseDC(window, whole);
+            SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
+                             SWP_FRAMECHANGED);
+            PAINTSTRUCT paint{};
+            if (arm([&] { return BeginPaint(window, &paint); }) != nullptr)
+                EndPaint(window, &paint);
+            // Memory is back: this paint draws what the last one could not.
+            if (BeginPaint(window, &paint) != nullptr)
+                EndPaint(window, &paint);
+            return pixels_at(window, {{0, 0}, {39, 29}});
+        },
+        options);
+    EXPECT_GT(counts.runs, 0u);
+    DestroyWindow(window);
+}
+
 // Calls that need memory refuse with ERROR_NOT_ENOUGH_MEMORY when any one of their
 // allocations fails, tried at each in turn; a refused DestroyWindow or CreateWindowExW
 // leaves the windows as they were.

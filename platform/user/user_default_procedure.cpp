@@ -125,8 +125,14 @@ HBRUSH system_brush(int index)
 void paint_non_client(HWND handle, const WindowFacts& facts)
 {
     HDC dc = GetWindowDC(handle);
-    if (dc == nullptr)
+    if (dc == nullptr) {
+        // A live window's DC is refused only for want of memory: the frame waits for the
+        // next paint instead of being lost. Setting the flag takes no memory.
+        const UserLock lock(user_mutex());
+        if (Window* window = window_of(handle); window != nullptr)
+            window->frame_pending = true;
         return;
+    }
     const int width = facts.rect.right - facts.rect.left;
     const int height = facts.rect.bottom - facts.rect.top;
     RECT ring{0, 0, width, height};
