@@ -76,6 +76,22 @@ void BackBufferIntoWindowDC(benchmark::State& state)
 }
 BENCHMARK(BackBufferIntoWindowDC)->Unit(benchmark::kMillisecond);
 
+// The paint DC's own cost: BeginPaint and EndPaint over a small update region (a cell),
+// which limit the DC to it and put back what it drew elsewhere.
+void PaintOfASmallUpdateRegion(benchmark::State& state)
+{
+    HWND window = full_hd_window();
+    const RECT cell{100, 100, 180, 120};
+    for (auto _ : state) {
+        InvalidateRect(window, &cell, FALSE);
+        PAINTSTRUCT paint{};
+        HDC dc = BeginPaint(window, &paint);
+        benchmark::DoNotOptimize(dc);
+        EndPaint(window, &paint);
+    }
+}
+BENCHMARK(PaintOfASmallUpdateRegion)->Unit(benchmark::kMicrosecond);
+
 void QtBlitOfTheWindowSurface(benchmark::State& state)
 {
     QWidget* widget = platform::WidgetOf(full_hd_window());

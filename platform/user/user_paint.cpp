@@ -361,9 +361,6 @@ void show_held_drawing(ThreadQueue& queue)
     std::vector<Update> updates;
     {
         const UserLock lock(user_mutex());
-        // Room first: a window's drawing is taken from it below, and must not be lost to
-        // an update that cannot be kept.
-        updates.reserve(all_windows().size());
         for (Window* window : all_windows()) {
             bool drawn = false;
             for (const Window::WindowDC& entry : window->dcs) {
@@ -379,9 +376,12 @@ void show_held_drawing(ThreadQueue& queue)
             }
             if (window->unpushed.isEmpty() || window->queue == nullptr)
                 continue;
-            if (window->queue.get() == &queue)
-                updates.push_back(Update{window->handle, std::exchange(window->unpushed, QRect())});
-            else if (drawn)
+            if (window->queue.get() == &queue) {
+                // The update's place first: out of memory, the window keeps its drawing
+                // to show at the next look.
+                updates.push_back(Update{window->handle, QRect()});
+                updates.back().rect = std::exchange(window->unpushed, QRect());
+            } else if (drawn)
                 window->queue->wake();
         }
     }
