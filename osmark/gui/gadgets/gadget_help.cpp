@@ -65,15 +65,24 @@ bool bounds_contain(const Gadget* gadget, const POINT& point)
 // only when it answers the help test, whose code goes into the state.
 Gadget* help_gadget_at(Window* window, const POINT& point, osmark::gadgets::HelpState& state)
 {
-    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
-         gadget = gadget->gg_NextGadget) {
+    // A gadget asked may take gadgets out of the list, itself too, and their owner free them:
+    // one gone gives no help.
+    const uint32_t closes = osmark::windows::closes_so_far();
+    osmark::windows::GadgetWalk walk(window, window->win_FirstGadget);
+    while (Gadget* gadget = walk.next()) {
         if ((gadget->gg_Flags & GFLG_GADGETHELP) == 0 || !bounds_contain(gadget, point))
             continue;
         if (!osmark::windows::is_custom(gadget))
             return gadget;
+        osmark::windows::GadgetWatch watch(window, gadget);
         gpHitTest test{GM_HELPTEST, nullptr, point.x, point.y, 0};
         const uintptr_t code =
             osmark::windows::send_gadget_method(window, gadget, reinterpret_cast<Msg*>(&test));
+        // A window closed meanwhile is left to the caller.
+        if (osmark::windows::closes_so_far() != closes)
+            return nullptr;
+        if (watch.removed())
+            continue;
         if (code != 0) {
             state.code = static_cast<uint16_t>(code);
             return gadget;
@@ -124,7 +133,15 @@ bool help_due(Window* window, uint32_t now, HelpState& state)
     }
     POINT client = mouse;
     TranslateWindowPoints(nullptr, under, &client, 1);
+    osmark::windows::CloseWatch watch(window);
+    osmark::windows::CloseWatch under_watch(under);
     Gadget* gadget = help_gadget_at(under, client, state);
+    // A gadget asked may close its window or the one asking: no help then, and the state
+    // starts again.
+    if (watch.closed() || under_watch.closed()) {
+        state = HelpState{nullptr, 0, false, now, nullptr};
+        return false;
+    }
     if (under != state.window) {
         state.window = under;
         return rest_on(state, under, now);

@@ -81,8 +81,9 @@ uintptr_t go_inactive(Window* window, Gadget* gadget, uint32_t abort)
 bool tell_gadgets_of_change(Window* window, uint32_t change)
 {
     uint32_t closes = osmark::windows::closes_so_far();
-    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
-         gadget = gadget->gg_NextGadget) {
+    // A gadget may take gadgets out of the list as it hears, and their owner free them.
+    osmark::windows::GadgetWalk walk(window, window->win_FirstGadget);
+    while (Gadget* gadget = walk.next()) {
         if (!is_custom(gadget))
             continue;
         gpSystemChange message{GM_SYSTEMCHANGE, nullptr, change, 0};
@@ -120,9 +121,11 @@ bool custom_gadget_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool
         message.im_Class == IDCMP_MouseButton && message.im_Code == MOUSECODE_LEFTDOWN;
     const bool active = (gadget->gg_Activation & GACT_ACTIVEGADGET) != 0;
     // A gadget may close its window from a method (through its notification, say): the
-    // record is gone then, and so is everything the window would have heard.
-    const auto closed = [window, &reported]() {
-        if (windows::is_library_window(window))
+    // record is gone then, and so is everything the window would have heard. It may take
+    // itself out of the list too, and its owner free it: the input ends with it.
+    windows::GadgetWatch watch(window, gadget);
+    const auto closed = [window, &reported, &watch]() {
+        if (windows::is_library_window(window) && !watch.removed())
             return false;
         reported = false;
         return true;
@@ -130,7 +133,8 @@ bool custom_gadget_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool
     int32_t termination = 0;
     uintptr_t result = 0;
     if (press && !active) {
-        if (GadgetHitTest(window, gadget, message.im_MouseX, message.im_MouseY) != GMR_GADGETHIT)
+        const uintptr_t hit = GadgetHitTest(window, gadget, message.im_MouseX, message.im_MouseY);
+        if (closed() || hit != GMR_GADGETHIT)
             return false;
         result = GadgetGoActive(window, gadget, &message, message.im_MouseX, message.im_MouseY,
                                 &termination);
@@ -209,31 +213,41 @@ bool update_gadget_hover(Window* window, POINT point)
         if (contains(gadget, point))
             candidate = gadget;
     }
+    // Drawn or asked, a gadget may also take gadgets out of the list, the one under the
+    // pointer too, and their owner free them: one gone is no longer under the pointer.
+    windows::GadgetWatch candidate_watch(window, candidate);
+    const auto candidate_gone = [&candidate_watch, &candidate]() {
+        return candidate != nullptr && candidate_watch.removed();
+    };
     if (hovered != nullptr && hovered != candidate && (hovered->gg_Flags & GFLG_HOVER) != 0) {
         hovered->gg_Flags &= ~GFLG_HOVER;
         const bool custom = is_custom(hovered);
         render(window, hovered, GREDRAW_HOVER);
         if (custom && closed())
             return false;
+        if (candidate_gone())
+            candidate = nullptr;
     }
     if (candidate != nullptr && is_custom(candidate)) {
         const uintptr_t answer = pointer_test(window, candidate, point, 0);
         if (closed())
             return false;
-        if (answer != GMR_POINTERTAKEN) {
+        if (answer != GMR_POINTERTAKEN || candidate_gone()) {
             candidate = nullptr;
         } else if ((candidate->gg_Flags & GFLG_HOVER) == 0) {
             candidate->gg_Flags |= GFLG_HOVER;
             render(window, candidate, GREDRAW_HOVER);
             if (closed())
                 return false;
+            if (candidate_gone())
+                candidate = nullptr;
         }
     } else if (candidate != nullptr) {
         candidate->gg_Flags |= GFLG_HOVER;
         ApplyPointer(candidate->gg_Pointer != nullptr ? candidate->gg_Pointer : ObtainPointer(0));
     }
-    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
-         gadget = gadget->gg_NextGadget) {
+    windows::GadgetWalk walk(window, window->win_FirstGadget);
+    while (Gadget* gadget = walk.next()) {
         if (gadget == candidate || !is_custom(gadget))
             continue;
         pointer_test(window, gadget, point, 1);
@@ -250,17 +264,22 @@ bool gadgets_lose_hover(Window* window)
     if (window == nullptr)
         return true;
     windows::CloseWatch watch(window);
-    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
-         gadget = gadget->gg_NextGadget) {
+    // Drawn or asked, a gadget may take gadgets out of the list, itself too, and their
+    // owner free them.
+    windows::GadgetWalk walk(window, window->win_FirstGadget);
+    while (Gadget* gadget = walk.next()) {
         const bool hovered = (gadget->gg_Flags & GFLG_HOVER) != 0;
         gadget->gg_Flags &= ~GFLG_HOVER;
         if (!is_custom(gadget))
             continue;
+        windows::GadgetWatch removal(window, gadget);
         if (hovered)
             render(window, gadget, GREDRAW_HOVER);
         // Drawn or asked, the gadget may close the window: nothing more is done in it then.
         if (watch.closed())
             return false;
+        if (removal.removed())
+            continue;
         pointer_test(window, gadget, POINT{-1, -1}, 1);
         if (watch.closed())
             return false;
@@ -280,9 +299,13 @@ Menu* gadget_popup_query(Window* window, POINT point, bool& shown)
     }
     if (target == nullptr)
         return nullptr;
-    // The gadget may close the window as it goes active or is asked: no menu then.
+    // The gadget may close the window as it goes active or is asked, or be taken out of
+    // the list (and freed): no menu then.
     windows::CloseWatch watch(window);
-    const auto closed = [&watch]() { return watch.closed(); };
+    windows::GadgetWatch target_watch(window, target);
+    const auto closed = [&watch, &target_watch]() {
+        return watch.closed() || target_watch.removed();
+    };
     ActivateGadget(window, target);
     if (closed() || !is_custom(target))
         return nullptr;
@@ -446,20 +469,27 @@ OSMARK_API uint32_t ActivateGadget(Window* window, Gadget* gadget) noexcept
         return 0;
     // A custom gadget's go active or go inactive may close the window: nothing more is
     // done in it then.
+    // It may take gadgets out of the list too, this one or the one going inactive, and
+    // their owner free them: nothing more is done with a gadget gone.
     const bool known = osmark::windows::is_library_window(window);
-    const auto closed = [known, window]() {
-        return known && !osmark::windows::is_library_window(window);
+    osmark::windows::GadgetWatch watch(window, gadget);
+    const auto closed = [known, window, &watch]() {
+        return (known && !osmark::windows::is_library_window(window)) || watch.removed();
     };
     if (Gadget* current = osmark::windows::active_gadget(window);
         current != nullptr && current != gadget) {
+        osmark::windows::GadgetWatch current_watch(window, current);
         if (is_custom(current))
             go_inactive(window, current, 1);
         else if (kind_of(current) == GTYP_STRGADGET)
             DisplayCaret(0);
-        current->gg_Activation &= ~GACT_ACTIVEGADGET;
+        // One taken out of the list meanwhile was let go there, and may be freed.
+        const bool open = !known || osmark::windows::is_library_window(window);
+        if (!open || !current_watch.removed())
+            current->gg_Activation &= ~GACT_ACTIVEGADGET;
         if (closed())
             return 0;
-        if (kind_of(current) == GTYP_STRGADGET)
+        if (!current_watch.removed() && kind_of(current) == GTYP_STRGADGET)
             __RenderStringContainer(window, current);
     }
     if (kind == GTYP_STRGADGET) {

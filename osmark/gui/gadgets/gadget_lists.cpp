@@ -47,11 +47,13 @@ Gadget* predecessor_of(Window* window, const Gadget* gadget)
     return before;
 }
 
-// The gadget leaves the window: it stops being active, loses its hover and hears that
-// the pointer went elsewhere.
+// The gadget, out of the window's list, leaves the window: it stops being active, loses
+// its hover and hears that the pointer went elsewhere.
 void let_go(Window* window, Gadget* gadget)
 {
     if ((gadget->gg_Activation & GACT_ACTIVEGADGET) != 0) {
+        // Out of the list it is nobody's active gadget, and a press on it ends.
+        gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
         gpGoInactive inactive{GM_GOINACTIVE, nullptr, 1};
         send_gadget_method(window, gadget, reinterpret_cast<Msg*>(&inactive));
     }
@@ -90,10 +92,14 @@ OSMARK_API int32_t AddGList(Window* window, Gadget* gadget, uint32_t position,
         last->gg_NextGadget = before->gg_NextGadget;
         before->gg_NextGadget = gadget;
     }
-    for (Gadget* added = gadget;; added = added->gg_NextGadget) {
+    // A layout may take gadgets out of the list again, and their owner free them, or
+    // close the window.
+    osmark::windows::CloseWatch watch(window);
+    osmark::windows::GadgetWalk walk(window, gadget, last);
+    while (Gadget* added = walk.next()) {
         gpLayout layout{GM_LAYOUT, nullptr, 1};
         send_gadget_method(window, added, reinterpret_cast<Msg*>(&layout));
-        if (added == last)
+        if (watch.closed())
             break;
     }
     return static_cast<int32_t>(position);
@@ -115,18 +121,29 @@ OSMARK_API int32_t RemoveGList(Window* window, Gadget* gadget, int32_t count) no
         return index;
     Gadget* before = predecessor_of(window, gadget);
     Gadget* last = gadget;
-    for (int32_t taken = 1;; ++taken) {
-        let_go(window, last);
-        if ((count > 0 && taken >= count) || last->gg_NextGadget == nullptr)
-            break;
+    for (int32_t taken = 1; (count < 0 || taken < count) && last->gg_NextGadget != nullptr; ++taken)
         last = last->gg_NextGadget;
-    }
+    // The run is out of the list before any of it hears so: what its gadgets do then
+    // (take others out, free them, close the window) finds the list whole, and the walks
+    // under way step off the run.
     Gadget* after = last->gg_NextGadget;
+    osmark::windows::GadgetWalk::note_removal(window, gadget, last, before, after);
+    ++osmark::windows::g_gadget_removals;
     last->gg_NextGadget = nullptr;
     if (before == nullptr)
         window->win_FirstGadget = after;
     else
         before->gg_NextGadget = after;
+    osmark::windows::forget_gadgets(window, gadget, last);
+    osmark::windows::CloseWatch watch(window);
+    // The walk stops at a gadget that the run's own code added to a list again.
+    for (Gadget* leaving = gadget; leaving != nullptr;) {
+        Gadget* following = leaving == last ? nullptr : leaving->gg_NextGadget;
+        let_go(window, leaving);
+        if (watch.closed())
+            break;
+        leaving = following;
+    }
     return index;
 }
 
@@ -141,7 +158,14 @@ OSMARK_API void RefreshGList(Window* window, Gadget* gadget, uint32_t count) noe
     OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr || gadget == nullptr || index_of(window, gadget) == kNotFound)
         return;
-    for (Gadget* at = gadget; at != nullptr && count > 0; at = at->gg_NextGadget, --count)
+    if (count == 0)
+        return;
+    // A gadget may take others out of the list as it is drawn, and their owner free them.
+    Gadget* last = gadget;
+    for (uint32_t more = count - 1; more > 0 && last->gg_NextGadget != nullptr; --more)
+        last = last->gg_NextGadget;
+    osmark::windows::GadgetWalk walk(window, gadget, last);
+    while (Gadget* at = walk.next())
         __RenderGadget(window, at);
 }
 

@@ -4,6 +4,63 @@
 #include "gui/windows/windows_internal.h"
 
 namespace osmark::windows {
+namespace {
+
+// The innermost walk of the GUI thread; each walk links the one it interrupted.
+constinit GadgetWalk* g_innermost_walk = nullptr;
+
+}
+
+bool in_gadget_list(const Window* window, const Gadget* gadget)
+{
+    for (const Gadget* at = window->win_FirstGadget; at != nullptr; at = at->gg_NextGadget) {
+        if (at == gadget)
+            return true;
+    }
+    return false;
+}
+
+GadgetWalk::GadgetWalk(const Window* window, Gadget* first, Gadget* last)
+    : m_window(window), m_next(first), m_last(last), m_outer(g_innermost_walk)
+{
+    // Bounded at the start, a walk ends even when its gadgets add themselves again behind.
+    if (m_last == nullptr && first != nullptr) {
+        m_last = first;
+        while (m_last->gg_NextGadget != nullptr)
+            m_last = m_last->gg_NextGadget;
+    }
+    g_innermost_walk = this;
+}
+
+GadgetWalk::~GadgetWalk()
+{
+    g_innermost_walk = m_outer;
+}
+
+void GadgetWalk::note_removal(const Window* window, const Gadget* first, const Gadget* last,
+                              Gadget* before, Gadget* after)
+{
+    for (GadgetWalk* walk = g_innermost_walk; walk != nullptr; walk = walk->m_outer) {
+        if (walk->m_window != window || walk->m_next == nullptr)
+            continue;
+        bool next_goes = false;
+        bool last_goes = false;
+        for (const Gadget* gadget = first; gadget != nullptr; gadget = gadget->gg_NextGadget) {
+            next_goes = next_goes || gadget == walk->m_next;
+            last_goes = last_goes || gadget == walk->m_last;
+            if (gadget == last)
+                break;
+        }
+        // The gadgets from the next to the last stay linked in list order; a run that
+        // takes both takes everything left of the walk.
+        if (next_goes)
+            walk->m_next = last_goes ? nullptr : after;
+        else if (last_goes)
+            walk->m_last = before;
+        if (walk->m_next == nullptr)
+            walk->m_last = nullptr;
+    }
+}
 
 bool is_custom(const Gadget* gadget)
 {
@@ -36,7 +93,9 @@ uintptr_t send_gadget_method(Window* window, Gadget* gadget, Msg* message)
 bool lay_out_gadgets(Window* window, Gadget* first, uintptr_t initial)
 {
     const bool known = is_library_window(window);
-    for (Gadget* gadget = first; gadget != nullptr; gadget = gadget->gg_NextGadget) {
+    // A layout may take gadgets out of the list too, and their owner free them.
+    GadgetWalk walk(window, first);
+    while (Gadget* gadget = walk.next()) {
         if (!is_custom(gadget))
             continue;
         gpLayout message{GM_LAYOUT, nullptr, initial};

@@ -408,6 +408,8 @@ Gadget* active_gadget(Window* window)
 
 bool deactivate_gadget(Window* window, Gadget* gadget)
 {
+    const bool custom = is_custom(gadget);
+    GadgetWatch watch(window, gadget);
     switch (kind_of(gadget)) {
     case GTYP_CUSTOMGADGET: {
         gpGoInactive message{GM_GOINACTIVE, nullptr, 1};
@@ -420,9 +422,14 @@ bool deactivate_gadget(Window* window, Gadget* gadget)
     default:
         break;
     }
+    // A custom gadget's go inactive may close the window (through a notification, say),
+    // or take gadgets out of the list, itself too: one taken out was let go there, and its
+    // owner may have freed it.
+    const bool closed = custom && !is_library_window(window);
+    if (!closed && watch.removed())
+        return true;
     gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
-    // A custom gadget's go inactive may close the window (through a notification, say).
-    if (is_custom(gadget) && !is_library_window(window))
+    if (closed)
         return false;
     switch (kind_of(gadget)) {
     case GTYP_BOOLGADGET:
@@ -451,10 +458,15 @@ bool gadget_input(Window* window, IDCMPMsg& message, bool& reported)
     Gadget* target = active;
     if (is_press(message)) {
         target = target_at(window, message.im_MouseX, message.im_MouseY);
+        GadgetWatch watch(window, target);
         if (active != nullptr && active != target && !deactivate_gadget(window, active)) {
             reported = false;
             return false;
         }
+        // The gadget going inactive may take the target out of the list: the press then
+        // goes to the window alone.
+        if (target != nullptr && watch.removed())
+            return false;
     }
     if (target == nullptr)
         return false;

@@ -48,8 +48,9 @@ bool has_valid_backing(const Window* window)
 void erase(Window* window, RastPort* port, const RectangleBox& box, const RECT& rect)
 {
     PushClipRect(port, &box, kUnion);
-    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
-         gadget = gadget->gg_NextGadget) {
+    // A gadget may take gadgets out of the list as it is asked, and their owner free them.
+    GadgetWalk walk(window, window->win_FirstGadget);
+    while (Gadget* gadget = walk.next()) {
         if ((gadget->gg_Flags & GFLG_HIDDEN) != 0 || !is_custom(gadget) || !meets(gadget, rect))
             continue;
         gpEraseExclusion message{GM_ERASEEXCLUSION, nullptr, 0};
@@ -66,8 +67,8 @@ void draw_gadgets(Window* window, RastPort* port, const RECT& rect)
     const APenData pen{0, 1, 0};
     SetAPenData(port, &pen);
     SetBPen(port, 0);
-    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
-         gadget = gadget->gg_NextGadget) {
+    GadgetWalk walk(window, window->win_FirstGadget);
+    while (Gadget* gadget = walk.next()) {
         if ((gadget->gg_Flags & GFLG_HIDDEN) == 0 && meets(gadget, rect))
             __RenderGadget(window, gadget);
     }

@@ -136,7 +136,11 @@ LRESULT on_set_cursor(Window* window, const Native& native, const Moment& moment
             if (state.under_mouse != nullptr && IsWindowValid(state.under_mouse) != 0)
                 help_off(window, at);
         } else {
+            // A gadget asked for help may close the window.
+            CloseWatch watch(window);
             offer_help(window, at);
+            if (watch.closed())
+                return 1;
         }
     }
     if (window != state.under_mouse && state.under_mouse != nullptr &&

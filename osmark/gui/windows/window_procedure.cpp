@@ -199,8 +199,9 @@ LRESULT on_kill_focus(Window* window, const Moment& moment)
         ActivateWindow(window);
         return 0;
     }
-    for (Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
-         gadget = gadget->gg_NextGadget) {
+    // A gadget going inactive may take others out of the list, and their owner free them.
+    GadgetWalk walk(window, window->win_FirstGadget);
+    while (Gadget* gadget = walk.next()) {
         if ((gadget->gg_Activation & GACT_ACTIVEGADGET) != 0 &&
             !deactivate_gadget(window, gadget)) {
             destroy_caret();
@@ -539,6 +540,27 @@ void forget_procedure_window(const Window* window)
         state.under_mouse = nullptr;
     if (state.help.window == window) {
         state.help = gadgets::HelpState{};
+    }
+}
+
+void forget_gadgets(const Window* window, const Gadget* first, const Gadget* last)
+{
+    ProcedureState& state = procedure_state();
+    for (const Gadget* gadget = first; gadget != nullptr; gadget = gadget->gg_NextGadget) {
+        if (state.help.object == gadget) {
+            state.help.object = nullptr;
+            state.help.code = 0;
+            state.help.shown = false;
+        }
+        // The press on the active gadget ends with it; the button stays down.
+        if (state.pressed == window && (gadget->gg_Activation & GACT_ACTIVEGADGET) != 0) {
+            state.knob_dragged = false;
+            state.string_pressed = false;
+            state.bool_hover = 0;
+            state.bool_ticks = 0;
+        }
+        if (gadget == last)
+            break;
     }
 }
 

@@ -65,6 +65,10 @@ void forget_procedure_window(const Window* window);
 // knob's drag, a string gadget's press and the mouse capture.
 void forget_press(const Window* window);
 
+// The gadgets from first to last left the window's list: the procedure's state forgets
+// them (the help object, the press on the active one).
+void forget_gadgets(const Window* window, const Gadget* first, const Gadget* last);
+
 // ---- Posting ------------------------------------------------------------------------------
 
 enum class Filter {
@@ -98,6 +102,77 @@ uintptr_t send_gadget_method(Window* window, Gadget* gadget, Msg* message);
 // Gadget method GM_LAYOUT to every custom gadget of the window, from the gadget on. False
 // when a gadget closed the window meanwhile (the rest hear nothing then).
 bool lay_out_gadgets(Window* window, Gadget* first, uintptr_t initial);
+
+// ---- Gadget lists changed from call-backs -------------------------------------------------
+
+// The gadgets taken out of any window's list so far (RemoveGList); GUI thread only. A watch
+// compares it, so that a list is searched only after a removal.
+inline constinit uint32_t g_gadget_removals = 0;
+
+// Whether the gadget stands in the window's list; compares pointers only.
+bool in_gadget_list(const Window* window, const Gadget* gadget);
+
+// A gadget of a library window watched through call-backs that may take it out of the
+// list (and free it): the list is searched only after a removal. Ask only while the
+// window is still a library window.
+class GadgetWatch {
+public:
+    GadgetWatch(const Window* window, const Gadget* gadget)
+        : m_window(window), m_gadget(gadget), m_removals(g_gadget_removals)
+    {
+    }
+    // Whether the gadget left the list since the watch began.
+    bool removed()
+    {
+        if (m_gone || g_gadget_removals == m_removals)
+            return m_gone;
+        m_removals = g_gadget_removals;
+        m_gone = !in_gadget_list(m_window, m_gadget);
+        return m_gone;
+    }
+
+private:
+    const Window* m_window;
+    const Gadget* m_gadget;
+    uint32_t m_removals;
+    bool m_gone = false;
+};
+
+// A walk over a window's gadgets that calls their code, which may take gadgets out of
+// the list (RemoveGList) and free them, or add some. The walk visits the gadgets that
+// stood from the first to the last when it began, in list order, and ends. A gadget taken
+// out before the walk reaches it is skipped; the walk never reads a gadget it has not
+// reached except through the list, so one taken out and freed is never touched. Gadgets
+// added after the last are not visited. Kept on the GUI thread's stack.
+class GadgetWalk {
+public:
+    // From first to the end of the list, or to last when it is given.
+    GadgetWalk(const Window* window, Gadget* first, Gadget* last = nullptr);
+    ~GadgetWalk();
+    GadgetWalk(const GadgetWalk&) = delete;
+    GadgetWalk& operator=(const GadgetWalk&) = delete;
+
+    // The next gadget, or NULL once the walk is over.
+    Gadget* next()
+    {
+        Gadget* gadget = m_next;
+        if (gadget != nullptr)
+            m_next = gadget == m_last ? nullptr : gadget->gg_NextGadget;
+        return gadget;
+    }
+
+    // Called by RemoveGList before it unlinks the run from first to last out of the
+    // window's list; before is the gadget ahead of the run (NULL at the head), after the
+    // one behind it.
+    static void note_removal(const Window* window, const Gadget* first, const Gadget* last,
+                             Gadget* before, Gadget* after);
+
+private:
+    const Window* m_window;
+    Gadget* m_next; // the gadget to visit next; NULL when the walk is over
+    Gadget* m_last; // the last gadget to visit
+    GadgetWalk* m_outer;
+};
 
 // ---- Text and icons -----------------------------------------------------------------------
 
