@@ -154,7 +154,9 @@ bool custom_gadget_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool
     bool verified = false;
     if (result != GMR_MEACTIVE) {
         GadgetGoInactive(window, gadget, 0);
-        gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
+        // One taken out of the list meanwhile was let go there, and may be freed.
+        if (!windows::is_library_window(window) || !watch.removed())
+            gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
         if (closed())
             return false;
         reuse = (result & GMR_REUSE) != 0;
