@@ -83,6 +83,7 @@ OSMARK_API int32_t AddGList(Window* window, Gadget* gadget, uint32_t position,
             break;
         last = last->gg_NextGadget;
     }
+    osmark::windows::GadgetWalk::note_addition(window);
     if (position == 0 || window->win_FirstGadget == nullptr) {
         last->gg_NextGadget = window->win_FirstGadget;
         window->win_FirstGadget = gadget;

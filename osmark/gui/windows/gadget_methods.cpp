@@ -21,20 +21,27 @@ bool in_gadget_list(const Window* window, const Gadget* gadget)
 }
 
 GadgetWalk::GadgetWalk(const Window* window, Gadget* first, Gadget* last)
-    : m_window(window), m_next(first), m_last(last), m_outer(g_innermost_walk)
+    : m_window(window), m_next(first), m_last(first != nullptr ? last : nullptr),
+      m_outer(g_innermost_walk)
 {
-    // Bounded at the start, a walk ends even when its gadgets add themselves again behind.
-    if (m_last == nullptr && first != nullptr) {
-        m_last = first;
-        while (m_last->gg_NextGadget != nullptr)
-            m_last = m_last->gg_NextGadget;
-    }
     g_innermost_walk = this;
 }
 
 GadgetWalk::~GadgetWalk()
 {
     g_innermost_walk = m_outer;
+}
+
+void GadgetWalk::note_addition(const Window* window)
+{
+    for (GadgetWalk* walk = g_innermost_walk; walk != nullptr; walk = walk->m_outer) {
+        if (walk->m_window != window || walk->m_next == nullptr || walk->m_last != nullptr)
+            continue;
+        Gadget* tail = walk->m_next;
+        while (tail->gg_NextGadget != nullptr)
+            tail = tail->gg_NextGadget;
+        walk->m_last = tail;
+    }
 }
 
 void GadgetWalk::note_removal(const Window* window, const Gadget* first, const Gadget* last,

@@ -143,7 +143,8 @@ private:
 // stood from the first to the last when it began, in list order, and ends. A gadget taken
 // out before the walk reaches it is skipped; the walk never reads a gadget it has not
 // reached except through the list, so one taken out and freed is never touched. Gadgets
-// added after the last are not visited. Kept on the GUI thread's stack.
+// added behind the last are not visited, so a walk ends even when its gadgets add
+// themselves again at the end. Kept on the GUI thread's stack.
 class GadgetWalk {
 public:
     // From first to the end of the list, or to last when it is given.
@@ -166,11 +167,14 @@ public:
     // one behind it.
     static void note_removal(const Window* window, const Gadget* first, const Gadget* last,
                              Gadget* before, Gadget* after);
+    // Called by AddGList before it links gadgets into the window's list: a walk to the
+    // list's end is bounded by the gadget that ends it now.
+    static void note_addition(const Window* window);
 
 private:
     const Window* m_window;
     Gadget* m_next; // the gadget to visit next; NULL when the walk is over
-    Gadget* m_last; // the last gadget to visit
+    Gadget* m_last; // the last gadget to visit; NULL: the list's end, until an addition
     GadgetWalk* m_outer;
 };
 
