@@ -27,7 +27,8 @@ enum class Takes {
     Itself,
     Next,
     Earlier,
-    All
+    All,
+    BackAtTheEnd // takes itself out and adds itself again at the end, not freed
 };
 
 constexpr size_t kGadgets = 4;
@@ -126,6 +127,10 @@ uintptr_t walking_dispatch(Class* /*cl*/, Object* object, Msg* message)
         case Takes::All:
             take_out(window, 0, -1);
             break;
+        case Takes::BackAtTheEnd:
+            RemoveGadget(window, current.gadgets[kTrigger]);
+            AddGadget(window, current.gadgets[kTrigger], UINT16_MAX);
+            break;
         }
     }
     return answer;
@@ -159,6 +164,8 @@ const char* name_of(Takes takes)
         return "an earlier one";
     case Takes::All:
         return "all";
+    case Takes::BackAtTheEnd:
+        return "itself, back at the end";
     }
     return "";
 }
@@ -242,6 +249,8 @@ protected:
             return {1, 2, 3};
         case Takes::All:
             return {};
+        case Takes::BackAtTheEnd:
+            return {0, 2, 3, 1};
         }
         return {};
     }
@@ -272,8 +281,11 @@ void expect_walk_went_on(Takes takes, uintptr_t method)
 {
     const std::array<size_t, kGadgets> counts = heard_after_trigger(method);
     EXPECT_EQ(counts[3], takes == Takes::All ? 0u : 1u) << "the last gadget is reached once";
-    EXPECT_EQ(counts[2], takes == Takes::Itself || takes == Takes::Earlier ? 1u : 0u);
+    EXPECT_EQ(counts[2], takes == Takes::Next || takes == Takes::All ? 0u : 1u);
     EXPECT_EQ(counts[0], 0u) << "an earlier gadget is not visited again";
+    if (takes == Takes::BackAtTheEnd) {
+        EXPECT_EQ(counts[kTrigger], 0u) << "added again behind, it is not visited again";
+    }
 }
 
 TEST_F(GadgetWalks, WalksThatSendEveryGadgetAMethodStepOffTheGadgetsTakenOut)
@@ -310,7 +322,11 @@ TEST_F(GadgetWalks, WalksThatSendEveryGadgetAMethodStepOffTheGadgetsTakenOut)
         {"told of a system change", GM_SYSTEMCHANGE, [](Window*) { BroadcastGadgetChange(0); }},
     };
     for (const Row& row : rows) {
-        for (Takes takes : kEveryRemoval) {
+        std::vector<Takes> every(kEveryRemoval.begin(), kEveryRemoval.end());
+        // A gadget added again is laid out as it joins.
+        if (row.method != GM_LAYOUT)
+            every.push_back(Takes::BackAtTheEnd);
+        for (Takes takes : every) {
             SCOPED_TRACE(std::string(row.what) + ", taking out " + name_of(takes));
             Window* window = open(row.method, takes);
             ASSERT_NE(window, nullptr);
