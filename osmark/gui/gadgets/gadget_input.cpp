@@ -154,11 +154,11 @@ bool custom_gadget_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool
     bool verified = false;
     if (result != GMR_MEACTIVE) {
         GadgetGoInactive(window, gadget, 0);
-        // One taken out of the list meanwhile was let go there, and may be freed.
-        if (!windows::is_library_window(window) || !watch.removed())
-            gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
+        // One taken out of the list meanwhile was let go there; one of a window closed
+        // meanwhile went with it. Their owner may have freed either.
         if (closed())
             return false;
+        gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
         reuse = (result & GMR_REUSE) != 0;
         if (!reuse) {
             if ((result & GMR_NEXTACTIVE) != 0)
@@ -485,9 +485,10 @@ OSMARK_API uint32_t ActivateGadget(Window* window, Gadget* gadget) noexcept
             go_inactive(window, current, 1);
         else if (kind_of(current) == GTYP_STRGADGET)
             DisplayCaret(0);
-        // One taken out of the list meanwhile was let go there, and may be freed.
+        // One taken out of the list meanwhile was let go there; one of a window closed
+        // meanwhile went with it. Their owner may have freed either.
         const bool open = !known || osmark::windows::is_library_window(window);
-        if (!open || !current_watch.removed())
+        if (open && !current_watch.removed())
             current->gg_Activation &= ~GACT_ACTIVEGADGET;
         if (closed())
             return 0;
@@ -502,10 +503,13 @@ OSMARK_API uint32_t ActivateGadget(Window* window, Gadget* gadget) noexcept
         const uintptr_t result = GadgetGoActive(window, gadget, nullptr, 0, 0, &termination);
         if (closed())
             return 0;
-        if (result == GMR_MEACTIVE)
+        if (result == GMR_MEACTIVE) {
             gadget->gg_Activation |= GACT_ACTIVEGADGET;
-        else
+        } else {
             go_inactive(window, gadget, 1);
+            if (closed())
+                return 0;
+        }
     }
     return gadget->gg_Activation & GACT_ACTIVEGADGET;
 }

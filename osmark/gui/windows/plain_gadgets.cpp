@@ -423,14 +423,13 @@ bool deactivate_gadget(Window* window, Gadget* gadget)
         break;
     }
     // A custom gadget's go inactive may close the window (through a notification, say),
-    // or take gadgets out of the list, itself too: one taken out was let go there, and its
-    // owner may have freed it.
-    const bool closed = custom && !is_library_window(window);
-    if (!closed && watch.removed())
+    // or take gadgets out of the list, itself too: one taken out was let go there, and one
+    // of a closed window went with it; their owner may have freed either.
+    if (custom && !is_library_window(window))
+        return false;
+    if (watch.removed())
         return true;
     gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
-    if (closed)
-        return false;
     switch (kind_of(gadget)) {
     case GTYP_BOOLGADGET:
         if ((gadget->gg_Flags & GFLG_HIGHLIGHTMASK) != GFLG_GADGHNONE)

@@ -221,7 +221,8 @@ TEST_F(Input, AGadgetThatClosesItsWindowWhileActivityChangesHandsEndsItThere)
         row.drive(window.get(), &other);
         // Under the sanitizers: nothing drawn in, sent to or read from the freed record.
         EXPECT_EQ(IsWindowValid(window.get()), 0);
-        EXPECT_EQ(active.gg_Activation & GACT_ACTIVEGADGET, 0u);
+        // The active gadget is not touched after its window closed under it: the window's
+        // owner may have freed it with the window.
         EXPECT_EQ(other.gg_Activation & GACT_ACTIVEGADGET, 0u);
         EXPECT_EQ(count_of(scripts()[&other], GM_GOINACTIVE), 0u);
         EXPECT_TRUE(pending_of(window.get()).empty()) << "nothing queued for it";
