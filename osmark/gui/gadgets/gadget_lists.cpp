@@ -47,23 +47,125 @@ Gadget* predecessor_of(Window* window, const Gadget* gadget)
     return before;
 }
 
-// The gadget, out of the window's list, leaves the window: it stops being active, loses
-// its hover and hears that the pointer went elsewhere.
-void let_go(Window* window, Gadget* gadget)
+// A run that RemoveGList took out, whose gadgets hear one by one that they leave. Their
+// code may take gadgets of the run out again (RemoveGList on them, as an owner does before
+// it frees them) or add them to a list: those are cut out of what is left of the run, so
+// that the walk never reads them after. Kept on the GUI thread's stack.
+struct LeavingRun {
+    Window* window;
+    Gadget* current;   // the gadget hearing now; NULL between gadgets
+    bool current_gone; // taken out again by its own notification: not read after it
+    Gadget* next;      // the next gadget to hear; NULL when the run is done
+    Gadget* last;
+    LeavingRun* outer;
+};
+
+constinit LeavingRun* g_leaving = nullptr;
+
+// The gadgets cut out of a leaving run that have yet to hear; first is NULL when none.
+struct Cut {
+    Gadget* first;
+    Gadget* last;
+};
+
+// Whether the gadget is still to hear in the run; before is the one ahead of it there
+// (NULL when it is the next).
+bool still_to_hear(const LeavingRun& run, const Gadget* gadget, Gadget*& before)
 {
-    if ((gadget->gg_Activation & GACT_ACTIVEGADGET) != 0) {
-        // Out of the list it is nobody's active gadget, and a press on it ends.
-        gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
-        gpGoInactive inactive{GM_GOINACTIVE, nullptr, 1};
-        send_gadget_method(window, gadget, reinterpret_cast<Msg*>(&inactive));
+    before = nullptr;
+    for (Gadget* at = run.next; at != nullptr; at = at->gg_NextGadget) {
+        if (at == gadget)
+            return true;
+        if (at == run.last)
+            break;
+        before = at;
     }
-    if ((gadget->gg_Flags & GFLG_HOVER) != 0) {
-        gadget->gg_Flags &= ~GFLG_HOVER;
-        gpRender render{GM_RENDER, nullptr, window->win_OwnRPort, GREDRAW_HOVER};
-        send_gadget_method(window, gadget, reinterpret_cast<Msg*>(&render));
+    return false;
+}
+
+// Takes up to count gadgets of the chain from first (all with a negative count) out of
+// the leaving runs of the window (any window when NULL): the gadget hearing now hears no
+// more, and those still to hear are cut out of the run, which closes over the gap, as a
+// chain of their own. The run's chain ends at its last gadget, whose next is NULL.
+Cut cut_from_leaving(const Window* window, Gadget* first, int32_t count)
+{
+    for (LeavingRun* run = g_leaving; run != nullptr; run = run->outer) {
+        if (window != nullptr && run->window != window)
+            continue;
+        // The chain meets the run at the gadget hearing now or at one still to hear; the
+        // gadgets ahead of those have heard already and are left as they are.
+        bool met = false;
+        Gadget* at = first;
+        int32_t left = count;
+        Gadget* before = nullptr;
+        while (at != nullptr && left != 0 && !still_to_hear(*run, at, before)) {
+            if (at == run->current && !run->current_gone) {
+                run->current_gone = true;
+                met = true;
+            }
+            at = at->gg_NextGadget;
+            if (left > 0)
+                --left;
+        }
+        if (at == nullptr || left == 0) {
+            if (met)
+                return Cut{nullptr, nullptr};
+            continue;
+        }
+        Gadget* last = at;
+        for (int32_t taken = 1; (left < 0 || taken < left) && last != run->last; ++taken)
+            last = last->gg_NextGadget;
+        Gadget* after = last == run->last ? nullptr : last->gg_NextGadget;
+        if (before == nullptr)
+            run->next = after;
+        else
+            before->gg_NextGadget = after;
+        if (last == run->last)
+            run->last = before;
+        last->gg_NextGadget = nullptr;
+        return Cut{at, last};
     }
-    gpPointerTest pointer{GM_POINTERTEST, nullptr, 0, 0, 1};
-    send_gadget_method(window, gadget, reinterpret_cast<Msg*>(&pointer));
+    return Cut{nullptr, nullptr};
+}
+
+// The gadgets from first to last, out of the window's list, leave the window: each stops
+// being active, loses its hover and hears that the pointer went elsewhere. Ends when one
+// closes the window.
+void let_go(Window* window, Gadget* first, Gadget* last)
+{
+    LeavingRun run{window, nullptr, false, first, last, g_leaving};
+    g_leaving = &run;
+    osmark::windows::CloseWatch watch(window);
+    while (Gadget* gadget = run.next) {
+        run.next = gadget == run.last ? nullptr : gadget->gg_NextGadget;
+        run.current = gadget;
+        run.current_gone = false;
+        if ((gadget->gg_Activation & GACT_ACTIVEGADGET) != 0) {
+            // Out of the list it is nobody's active gadget, and a press on it ends.
+            gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
+            gpGoInactive inactive{GM_GOINACTIVE, nullptr, 1};
+            send_gadget_method(window, gadget, reinterpret_cast<Msg*>(&inactive));
+            // Its notification may close the window, or take it out again and free it.
+            if (watch.closed())
+                break;
+            if (run.current_gone)
+                continue;
+        }
+        if ((gadget->gg_Flags & GFLG_HOVER) != 0) {
+            gadget->gg_Flags &= ~GFLG_HOVER;
+            gpRender render{GM_RENDER, nullptr, window->win_OwnRPort, GREDRAW_HOVER};
+            send_gadget_method(window, gadget, reinterpret_cast<Msg*>(&render));
+            if (watch.closed())
+                break;
+            if (run.current_gone)
+                continue;
+        }
+        gpPointerTest pointer{GM_POINTERTEST, nullptr, 0, 0, 1};
+        send_gadget_method(window, gadget, reinterpret_cast<Msg*>(&pointer));
+        if (watch.closed())
+            break;
+    }
+    g_leaving = run.outer;
 }
 
 }
@@ -76,6 +178,10 @@ OSMARK_API int32_t AddGList(Window* window, Gadget* gadget, uint32_t position,
     OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr || gadget == nullptr || count == 0)
         return kNotFound;
+    // Gadgets of a run leaving a window that its own code adds again are not told after
+    // that they leave.
+    if (g_leaving != nullptr)
+        cut_from_leaving(nullptr, gadget, count);
     // The last gadget of the run that goes in; the rest of the chain stays out.
     Gadget* last = gadget;
     for (int32_t taken = 1; count < 0 || taken < count; ++taken) {
@@ -118,8 +224,17 @@ OSMARK_API int32_t RemoveGList(Window* window, Gadget* gadget, int32_t count) no
     if (window == nullptr || gadget == nullptr)
         return kNotFound;
     const int32_t index = index_of(window, gadget);
-    if (index == kNotFound || count == 0)
+    if (count == 0)
         return index;
+    if (index == kNotFound) {
+        // A gadget of a run that is leaving the window, taken out again by the run's own
+        // code: it leaves the run and hears now, before its owner frees it.
+        if (g_leaving != nullptr) {
+            if (const Cut cut = cut_from_leaving(window, gadget, count); cut.first != nullptr)
+                let_go(window, cut.first, cut.last);
+        }
+        return index;
+    }
     Gadget* before = predecessor_of(window, gadget);
     Gadget* last = gadget;
     for (int32_t taken = 1; (count < 0 || taken < count) && last->gg_NextGadget != nullptr; ++taken)
@@ -136,15 +251,7 @@ OSMARK_API int32_t RemoveGList(Window* window, Gadget* gadget, int32_t count) no
     else
         before->gg_NextGadget = after;
     osmark::windows::forget_gadgets(window, gadget, last);
-    osmark::windows::CloseWatch watch(window);
-    // The walk stops at a gadget that the run's own code added to a list again.
-    for (Gadget* leaving = gadget; leaving != nullptr;) {
-        Gadget* following = leaving == last ? nullptr : leaving->gg_NextGadget;
-        let_go(window, leaving);
-        if (watch.closed())
-            break;
-        leaving = following;
-    }
+    let_go(window, gadget, last);
     return index;
 }
 

@@ -28,7 +28,8 @@ enum class Takes {
     Next,
     Earlier,
     All,
-    BackAtTheEnd // takes itself out and adds itself again at the end, not freed
+    BackAtTheEnd, // takes itself out and adds itself again at the end, not freed
+    Window        // closes the window, and its owner frees the gadgets with it
 };
 
 constexpr size_t kGadgets = 4;
@@ -46,6 +47,9 @@ struct Scene {
     bool fired = false;
     uintptr_t pointer_answer = GMR_POINTERTAKEN;
     uintptr_t handle_input = GMR_MEACTIVE;
+    uintptr_t go_active = GMR_MEACTIVE;
+    uintptr_t help = 1;
+    bool window_closed = false;
     std::vector<std::pair<size_t, uintptr_t>> heard; // gadget index and method
 };
 
@@ -89,13 +93,13 @@ uintptr_t walking_dispatch(Class* /*cl*/, Object* object, Msg* message)
         answer = GMR_GADGETHIT;
         break;
     case GM_HELPTEST:
-        answer = 1;
+        answer = current.help;
         break;
     case GM_POINTERTEST:
         answer = current.pointer_answer;
         break;
     case GM_GOACTIVE:
-        answer = GMR_MEACTIVE;
+        answer = current.go_active;
         break;
     case GM_HANDLEINPUT:
         answer = current.handle_input;
@@ -130,6 +134,14 @@ uintptr_t walking_dispatch(Class* /*cl*/, Object* object, Msg* message)
         case Takes::BackAtTheEnd:
             RemoveGadget(window, current.gadgets[kTrigger]);
             AddGadget(window, current.gadgets[kTrigger], UINT16_MAX);
+            break;
+        case Takes::Window:
+            CloseWindow_(window);
+            current.window_closed = true;
+            for (Gadget*& each : current.gadgets) {
+                delete each;
+                each = nullptr;
+            }
             break;
         }
     }
@@ -166,6 +178,8 @@ const char* name_of(Takes takes)
         return "all";
     case Takes::BackAtTheEnd:
         return "itself, back at the end";
+    case Takes::Window:
+        return "the window";
     }
     return "";
 }
@@ -220,7 +234,8 @@ protected:
 
     void free_gadgets()
     {
-        CloseWindow_(m_window);
+        if (!scene().window_closed)
+            CloseWindow_(m_window);
         m_window = nullptr;
         for (Gadget*& gadget : scene().gadgets) {
             delete gadget;
@@ -251,6 +266,8 @@ protected:
             return {};
         case Takes::BackAtTheEnd:
             return {0, 2, 3, 1};
+        case Takes::Window:
+            break;
         }
         return {};
     }
@@ -320,6 +337,13 @@ TEST_F(GadgetWalks, WalksThatSendEveryGadgetAMethodStepOffTheGadgetsTakenOut)
              EndRefresh(window, &area);
          }},
         {"told of a system change", GM_SYSTEMCHANGE, [](Window*) { BroadcastGadgetChange(0); }},
+        {"laid out as they are added", GM_LAYOUT,
+         [](Window* window) {
+             scene().armed = false;
+             RemoveGList(window, scene().gadgets[kTrigger], -1);
+             scene().armed = true;
+             AddGList(window, scene().gadgets[kTrigger], 1, -1);
+         }},
     };
     for (const Row& row : rows) {
         std::vector<Takes> every(kEveryRemoval.begin(), kEveryRemoval.end());
@@ -445,10 +469,22 @@ TEST_F(GadgetWalks, AGadgetGoingInactiveForAnotherTakesGadgetsOut)
 {
     struct Row {
         const char* what;
-        bool press; // a press on the next gadget, else ActivateGadget
+        void (*drive)(Window* window);
     };
-    const Row rows[] = {{"as a press goes to the next gadget", true},
-                        {"as the next gadget is activated", false}};
+    const Row rows[] = {
+        {"as a press goes to the next gadget",
+         [](Window* window) {
+             window_test::press_left(window, centre_of(kTrigger + 1));
+             window_test::release_left(window, centre_of(kTrigger + 1));
+         }},
+        {"as the next gadget is activated",
+         [](Window* window) { ActivateGadget(window, scene().gadgets[kTrigger + 1]); }},
+        {"as the window loses the focus",
+         [](Window* window) {
+             window->win_Flags &= ~WFLG_ACTIVE;
+             SendMessageW(window->win_Handle, WM_KILLFOCUS, 0, 0);
+         }},
+    };
     for (const Row& row : rows) {
         for (Takes takes : kEveryRemoval) {
             SCOPED_TRACE(std::string(row.what) + ", taking out " + name_of(takes));
@@ -457,12 +493,7 @@ TEST_F(GadgetWalks, AGadgetGoingInactiveForAnotherTakesGadgetsOut)
             scene().armed = false;
             ASSERT_NE(ActivateGadget(window, scene().gadgets[kTrigger]), 0u);
             scene().armed = true;
-            if (row.press) {
-                window_test::press_left(window, centre_of(kTrigger + 1));
-                window_test::release_left(window, centre_of(kTrigger + 1));
-            } else {
-                ActivateGadget(window, scene().gadgets[kTrigger + 1]);
-            }
+            row.drive(window);
             ASSERT_TRUE(scene().fired);
             EXPECT_EQ(left_in(window), expected_left(takes));
             drain();
@@ -488,6 +519,154 @@ TEST_F(GadgetWalks, AGadgetTakenOutWhileActiveIsLetGoAndForgotten)
     window_test::release_left(window, POINT{130, 50});
     for (const auto& [index, method] : scene().heard)
         EXPECT_NE(method, GM_GOINACTIVE) << "gadget " << index;
+}
+
+// Asked for help, or made active for its popup menu, a gadget may take gadgets out of the
+// list, itself too; it gives no help then, and no menu.
+TEST_F(GadgetWalks, AskingAGadgetForHelpOrForItsMenuStepsOffTheGadgetsTakenOut)
+{
+    struct Row {
+        const char* what;
+        uintptr_t method;
+        void (*drive)(Window* window);
+    };
+    const Row rows[] = {
+        {"asked for help", GM_HELPTEST,
+         [](Window* window) {
+             WindowVisibleState(window, WINDOW_SHOW);
+             window_test::put_mouse(window, centre_of(kTrigger), false);
+             SendMessageW(window->win_Handle, WM_SETCURSOR,
+                          reinterpret_cast<WPARAM>(window->win_Handle),
+                          MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+         }},
+        {"going active for its popup menu", GM_GOACTIVE,
+         [](Window* window) {
+             window_test::put_mouse(window, centre_of(kTrigger), false);
+             SendMessageW(window->win_Handle, WM_RBUTTONDOWN, MK_RBUTTON,
+                          window_test::client_lparam(centre_of(kTrigger)));
+             SendMessageW(window->win_Handle, WM_RBUTTONUP, 0,
+                          window_test::client_lparam(centre_of(kTrigger)));
+         }},
+    };
+    for (const Row& row : rows) {
+        for (Takes takes : kEveryRemoval) {
+            SCOPED_TRACE(std::string(row.what) + ", taking out " + name_of(takes));
+            Window* window = open(row.method, takes, UINTPTR_MAX,
+                                  IDCMP_GadgetPressed | IDCMP_GadgetReleased | IDCMP_HelpRequest);
+            ASSERT_NE(window, nullptr);
+            scene().help = 0; // the help walk goes on past the trigger
+            row.drive(window);
+            ASSERT_TRUE(scene().fired);
+            EXPECT_EQ(left_in(window), expected_left(takes));
+            for (const Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
+                 gadget = gadget->gg_NextGadget) {
+                if (index_of(gadget) != kTrigger) {
+                    EXPECT_EQ(gadget->gg_Activation & GACT_ACTIVEGADGET, 0u);
+                }
+            }
+            drain();
+        }
+    }
+}
+
+// Taken out of the list together, the gadgets hear one by one that they leave. One that
+// takes another of them out again as it hears, and frees it, as an owner does, leaves the
+// rest to hear it once each, and the freed one is not read after.
+TEST_F(GadgetWalks, GadgetsTakenOutTogetherHearThatTheyLeaveThoughOneFreesAnother)
+{
+    struct Row {
+        const char* what;
+        uintptr_t method;
+        uintptr_t detail;
+    };
+    const Row rows[] = {
+        {"going inactive", GM_GOINACTIVE, UINTPTR_MAX},
+        {"drawn without its hover", GM_RENDER, GREDRAW_HOVER},
+        {"told the pointer is elsewhere", GM_POINTERTEST, 1},
+    };
+    for (const Row& row : rows) {
+        for (Takes takes : kEveryRemoval) {
+            SCOPED_TRACE(std::string(row.what) + ", taking out " + name_of(takes));
+            Window* window = open(row.method, takes, row.detail);
+            ASSERT_NE(window, nullptr);
+            scene().armed = false;
+            ASSERT_NE(ActivateGadget(window, scene().gadgets[kTrigger]), 0u);
+            scene().gadgets[kTrigger]->gg_Flags |= GFLG_HOVER;
+            scene().armed = true;
+            scene().heard.clear();
+            EXPECT_EQ(RemoveGList(window, scene().gadgets[0], -1), 0);
+            ASSERT_TRUE(scene().fired);
+            EXPECT_EQ(window->win_FirstGadget, nullptr);
+            std::array<size_t, kGadgets> told{};
+            for (const auto& [index, method] : scene().heard) {
+                if (method == GM_POINTERTEST && index < kGadgets)
+                    ++told[index];
+            }
+            EXPECT_EQ(told[0], 1u);
+            EXPECT_EQ(told[3], 1u) << "the last hears once, by the walk or as it is taken out";
+            for (size_t index = 0; index < kGadgets; ++index)
+                EXPECT_LE(told[index], 1u) << "gadget " << index;
+        }
+    }
+}
+
+// A gadget that closes its window, whose owner frees the gadgets with it, as it goes
+// inactive or is laid out: nothing reads or writes a gadget of the window after.
+TEST_F(GadgetWalks, AGadgetThatClosesItsWindowWithTheGadgetsIsNotTouchedAfter)
+{
+    struct Row {
+        const char* what;
+        uintptr_t method;
+        bool active; // the trigger is made the active gadget first
+        void (*drive)(Window* window);
+    };
+    const Row rows[] = {
+        {"going inactive as its input ends", GM_GOINACTIVE, false,
+         [](Window* window) {
+             scene().handle_input = GMR_NOREUSE | GMR_VERIFY;
+             window_test::press_left(window, centre_of(kTrigger));
+             window_test::release_left(window, centre_of(kTrigger));
+         }},
+        {"going inactive as the next gadget is activated", GM_GOINACTIVE, true,
+         [](Window* window) { ActivateGadget(window, scene().gadgets[kTrigger + 1]); }},
+        {"going inactive as a press goes to the next gadget", GM_GOINACTIVE, true,
+         [](Window* window) { window_test::press_left(window, centre_of(kTrigger + 1)); }},
+        {"going inactive as the window loses the focus", GM_GOINACTIVE, true,
+         [](Window* window) {
+             window->win_Flags &= ~WFLG_ACTIVE;
+             SendMessageW(window->win_Handle, WM_KILLFOCUS, 0, 0);
+         }},
+        {"going inactive as it refuses to go active", GM_GOINACTIVE, false,
+         [](Window* window) {
+             scene().go_active = GMR_NOREUSE;
+             EXPECT_EQ(ActivateGadget(window, scene().gadgets[kTrigger]), 0u);
+         }},
+        {"laid out as it is added", GM_LAYOUT, false,
+         [](Window* window) {
+             scene().armed = false;
+             RemoveGList(window, scene().gadgets[kTrigger], -1);
+             scene().armed = true;
+             AddGList(window, scene().gadgets[kTrigger], 1, -1);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Window* window = open(row.method, Takes::Window);
+        ASSERT_NE(window, nullptr);
+        if (row.active) {
+            scene().armed = false;
+            ASSERT_NE(ActivateGadget(window, scene().gadgets[kTrigger]), 0u);
+            scene().armed = true;
+        }
+        scene().heard.clear();
+        row.drive(window);
+        ASSERT_TRUE(scene().fired);
+        EXPECT_TRUE(scene().window_closed);
+        EXPECT_EQ(IsWindowValid(window), 0);
+        const auto& heard = scene().heard;
+        EXPECT_EQ(heard.back(), (std::pair<size_t, uintptr_t>{kTrigger, row.method}))
+            << "no gadget hears anything after";
+    }
 }
 
 }
