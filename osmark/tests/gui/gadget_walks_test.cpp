@@ -305,6 +305,18 @@ void expect_walk_went_on(Takes takes, uintptr_t method)
     }
 }
 
+// The window's refresh bracket over its whole client area, which draws every gadget.
+void refresh_whole_window(Window* window)
+{
+    window->win_DamageLeft = 0;
+    window->win_DamageTop = 0;
+    window->win_DamageRight = 140;
+    window->win_DamageBottom = 60;
+    RECT area{};
+    BeginRefresh(window, &area);
+    EndRefresh(window, &area);
+}
+
 TEST_F(GadgetWalks, WalksThatSendEveryGadgetAMethodStepOffTheGadgetsTakenOut)
 {
     struct Row {
@@ -316,26 +328,8 @@ TEST_F(GadgetWalks, WalksThatSendEveryGadgetAMethodStepOffTheGadgetsTakenOut)
         {"laid out", GM_LAYOUT, [](Window* window) { RelayoutGadgets(window); }},
         {"drawn by RefreshGList", GM_RENDER,
          [](Window* window) { RefreshGList(window, window->win_FirstGadget, UINT32_MAX); }},
-        {"drawn in the refresh bracket", GM_RENDER,
-         [](Window* window) {
-             window->win_DamageLeft = 0;
-             window->win_DamageTop = 0;
-             window->win_DamageRight = 140;
-             window->win_DamageBottom = 60;
-             RECT area{};
-             BeginRefresh(window, &area);
-             EndRefresh(window, &area);
-         }},
-        {"asked for its erase exclusion", GM_ERASEEXCLUSION,
-         [](Window* window) {
-             window->win_DamageLeft = 0;
-             window->win_DamageTop = 0;
-             window->win_DamageRight = 140;
-             window->win_DamageBottom = 60;
-             RECT area{};
-             BeginRefresh(window, &area);
-             EndRefresh(window, &area);
-         }},
+        {"drawn in the refresh bracket", GM_RENDER, refresh_whole_window},
+        {"asked for its erase exclusion", GM_ERASEEXCLUSION, refresh_whole_window},
         {"told of a system change", GM_SYSTEMCHANGE, [](Window*) { BroadcastGadgetChange(0); }},
         {"laid out as they are added", GM_LAYOUT,
          [](Window* window) {
