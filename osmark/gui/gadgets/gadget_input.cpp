@@ -80,7 +80,9 @@ uintptr_t go_inactive(Window* window, Gadget* gadget, uint32_t abort)
 // closed it, and the rest hear nothing.
 bool tell_gadgets_of_change(Window* window, uint32_t change)
 {
-    uint32_t closes = osmark::windows::closes_so_far();
+    // Closed, or taken off the open list with its owner: the lists are asked only after a
+    // close.
+    osmark::windows::CountedWatch closes(osmark::windows::g_window_closes);
     // A gadget may take gadgets out of the list as it hears, and their owner free them.
     osmark::windows::GadgetWalk walk(window, window->win_FirstGadget);
     while (Gadget* gadget = walk.next()) {
@@ -88,12 +90,7 @@ bool tell_gadgets_of_change(Window* window, uint32_t change)
             continue;
         gpSystemChange message{GM_SYSTEMCHANGE, nullptr, change, 0};
         send(window, gadget, &message);
-        // Closed, or taken off the open list with its owner: the lists are asked only
-        // after a close.
-        if (osmark::windows::closes_so_far() == closes)
-            continue;
-        closes = osmark::windows::closes_so_far();
-        if (IsWindowValid(window) == 0)
+        if (closes.gone([window] { return IsWindowValid(window) != 0; }))
             return false;
     }
     return true;

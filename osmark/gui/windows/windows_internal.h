@@ -34,25 +34,40 @@ inline uint32_t closes_so_far()
     return g_window_closes;
 }
 
-// A library window watched through call-backs that may close it: the lists are asked
-// only after a close, so that a watch costs a counter's read per call-back.
-class CloseWatch {
+// What a call-back may have undone, asked again only after a counter of such changes
+// moved, so that a watch costs a counter's read per call-back; once gone, it stays gone.
+class CountedWatch {
 public:
-    explicit CloseWatch(const Window* window) : m_window(window), m_closes(closes_so_far()) {}
-    // Whether the record was freed since the watch began.
-    bool closed()
+    explicit CountedWatch(const uint32_t& changes) : m_changes(changes), m_seen(changes) {}
+    template <typename StillThere>
+    bool gone(StillThere still_there)
     {
-        if (m_gone || closes_so_far() == m_closes)
+        if (m_gone || m_changes == m_seen)
             return m_gone;
-        m_closes = closes_so_far();
-        m_gone = !is_library_window(m_window);
+        m_seen = m_changes;
+        m_gone = !still_there();
         return m_gone;
     }
 
 private:
-    const Window* m_window;
-    uint32_t m_closes;
+    const uint32_t& m_changes;
+    uint32_t m_seen;
     bool m_gone = false;
+};
+
+// A library window watched through call-backs that may close it.
+class CloseWatch {
+public:
+    explicit CloseWatch(const Window* window) : m_window(window), m_watch(g_window_closes) {}
+    // Whether the record was freed since the watch began.
+    bool closed()
+    {
+        return m_watch.gone([this] { return is_library_window(m_window); });
+    }
+
+private:
+    const Window* m_window;
+    CountedWatch m_watch;
 };
 
 // ---- The window procedure ---------------------------------------------------------------
@@ -118,24 +133,19 @@ bool in_gadget_list(const Window* window, const Gadget* gadget);
 class GadgetWatch {
 public:
     GadgetWatch(const Window* window, const Gadget* gadget)
-        : m_window(window), m_gadget(gadget), m_removals(g_gadget_removals)
+        : m_window(window), m_gadget(gadget), m_watch(g_gadget_removals)
     {
     }
     // Whether the gadget left the list since the watch began.
     bool removed()
     {
-        if (m_gone || g_gadget_removals == m_removals)
-            return m_gone;
-        m_removals = g_gadget_removals;
-        m_gone = !in_gadget_list(m_window, m_gadget);
-        return m_gone;
+        return m_watch.gone([this] { return in_gadget_list(m_window, m_gadget); });
     }
 
 private:
     const Window* m_window;
     const Gadget* m_gadget;
-    uint32_t m_removals;
-    bool m_gone = false;
+    CountedWatch m_watch;
 };
 
 // A walk over a window's gadgets that calls their code, which may take gadgets out of

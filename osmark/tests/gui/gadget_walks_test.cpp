@@ -305,6 +305,16 @@ void expect_walk_went_on(Takes takes, uintptr_t method)
     }
 }
 
+// The trigger taken out quietly and added again at the end, armed: it is laid out as it
+// joins.
+void add_trigger_again(Window* window)
+{
+    scene().armed = false;
+    RemoveGList(window, scene().gadgets[kTrigger], -1);
+    scene().armed = true;
+    AddGList(window, scene().gadgets[kTrigger], 1, -1);
+}
+
 // The window's refresh bracket over its whole client area, which draws every gadget.
 void refresh_whole_window(Window* window)
 {
@@ -331,13 +341,7 @@ TEST_F(GadgetWalks, WalksThatSendEveryGadgetAMethodStepOffTheGadgetsTakenOut)
         {"drawn in the refresh bracket", GM_RENDER, refresh_whole_window},
         {"asked for its erase exclusion", GM_ERASEEXCLUSION, refresh_whole_window},
         {"told of a system change", GM_SYSTEMCHANGE, [](Window*) { BroadcastGadgetChange(0); }},
-        {"laid out as they are added", GM_LAYOUT,
-         [](Window* window) {
-             scene().armed = false;
-             RemoveGList(window, scene().gadgets[kTrigger], -1);
-             scene().armed = true;
-             AddGList(window, scene().gadgets[kTrigger], 1, -1);
-         }},
+        {"laid out as they are added", GM_LAYOUT, add_trigger_again},
     };
     for (const Row& row : rows) {
         std::vector<Takes> every(kEveryRemoval.begin(), kEveryRemoval.end());
@@ -635,13 +639,7 @@ TEST_F(GadgetWalks, AGadgetThatClosesItsWindowWithTheGadgetsIsNotTouchedAfter)
              scene().go_active = GMR_NOREUSE;
              EXPECT_EQ(ActivateGadget(window, scene().gadgets[kTrigger]), 0u);
          }},
-        {"laid out as it is added", GM_LAYOUT, false,
-         [](Window* window) {
-             scene().armed = false;
-             RemoveGList(window, scene().gadgets[kTrigger], -1);
-             scene().armed = true;
-             AddGList(window, scene().gadgets[kTrigger], 1, -1);
-         }},
+        {"laid out as it is added", GM_LAYOUT, false, add_trigger_again},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
