@@ -11,6 +11,7 @@
 #include "osmark/gui_services.h"
 #include "osmark/raster_ports.h"
 #include "platform/shell_api.h"
+#include "platform/user_desktop.h"
 #include "platform/sync.h"
 #include "platform/user_caret.h"
 #include "platform/user_input.h"
@@ -522,8 +523,13 @@ void forget_press(const Window* window)
     }
     if (!held)
         return;
-    // Cleared first: the capture's end then finds no press to end.
-    if (window->win_Handle != nullptr && GetCapture() == window->win_Handle)
+    // Cleared first: the capture's end then finds no press to end. Only a window of the
+    // calling thread can hold its capture, and the platform is asked only then: a window
+    // it no longer has (taken down with its thread's queue as the process ends, before
+    // the library's clean-up closes what is left) holds none.
+    const HWND handle = window->win_Handle;
+    if (handle != nullptr && GetWindowThreadProcessId(handle, nullptr) == GetCurrentThreadId() &&
+        GetCapture() == handle)
         ReleaseCapture();
 }
 
