@@ -136,7 +136,7 @@ namespace osmark::windows {
 void forget_freed_gadget(const void* object)
 {
     const auto* gadget = static_cast<const Gadget*>(object);
-    GadgetWatch::note_removal(gadget, gadget);
+    GadgetWatch::note_removal(gadget, gadget, true);
     // Only addresses are compared until the object proves to be a gadget of a run.
     for (LeavingRun* run = g_leaving; run != nullptr; run = run->outer) {
         if (gadget == run->current) {

@@ -166,14 +166,17 @@ public:
     // Whether the gadget was taken out of its list or disposed of since the watch began;
     // its owner may have freed it then.
     bool removed() const { return m_removed; }
+    // Whether the gadget, an object, was disposed of since the watch began.
+    bool freed() const { return m_freed; }
 
     // Called by RemoveGList for the run from first to last that it takes out, and for a
-    // gadget object as it is freed (first and last the same).
-    static void note_removal(const Gadget* first, const Gadget* last);
+    // gadget object as it is freed (first and last the same, freed set).
+    static void note_removal(const Gadget* first, const Gadget* last, bool freed = false);
 
 private:
     const Gadget* m_gadget;
     bool m_removed = false;
+    bool m_freed = false;
     GadgetWatch* m_older;
     GadgetWatch* m_newer = nullptr;
     static constinit inline GadgetWatch* s_newest = nullptr;
@@ -188,8 +191,8 @@ public:
     // then.
     bool gone() const { return m_window.closed() || m_gadget.removed(); }
     bool window_closed() const { return m_window.closed(); }
-    // Whether the gadget was taken out of its list or disposed of meanwhile.
-    bool gadget_gone() const { return m_gadget.removed(); }
+    // Whether the gadget, an object, was disposed of meanwhile.
+    bool gadget_freed() const { return m_gadget.freed(); }
 
 private:
     CloseWatch m_window;

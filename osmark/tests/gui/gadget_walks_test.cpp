@@ -8,9 +8,12 @@
 // one's address, as the allocator of a release build hands it out.
 
 #include "osmark/errors.h"
+#include "osmark/gadget_classes.h"
 #include "osmark/gadget_input.h"
 #include "osmark/gui_services.h"
 #include "osmark/messages.h"
+#include "osmark/prop_gadgets.h"
+#include "osmark/string_gadgets.h"
 #include "osmark/windows.h"
 #include "platform/user_input.h"
 #include "window_test_support.h"
@@ -1032,6 +1035,117 @@ TEST_F(GadgetWalks, GadgetsThatKeepMovingAheadOfTheWalkDoNotKeepItGoing)
         EXPECT_LE(drawn, kGadgets) << "the walk drew " << drawn << " gadgets";
         EXPECT_GT(scene().moves_left, kMoves - static_cast<int>(kGadgets));
         EXPECT_EQ(left_in(window).size(), kGadgets) << "all four stay in the list";
+    }
+}
+
+// A gadget object whose notification (its hook here; a message function or a target alike)
+// closes its window and disposes of the gadget, as an owner does with a dialog's gadgets:
+// neither the class nor the window's input touches the gadget or the window after.
+struct Disposing {
+    Window* window = nullptr;
+    Object* gadget = nullptr;
+    uintptr_t flags = 0; // the notification that does it: final (0) or interim
+    bool done = false;
+};
+
+Disposing& disposing()
+{
+    static Disposing current;
+    return current;
+}
+
+uintptr_t close_and_dispose(Hook* /*hook*/, void* object, void* message)
+{
+    Disposing& current = disposing();
+    if (current.done || static_cast<const UpdateMsg*>(message)->um_Flags != current.flags)
+        return 0;
+    current.done = true;
+    CloseWindow_(current.window);
+    DisposeObject(static_cast<Object*>(object));
+    return 0;
+}
+
+// The mouse's steps, each only while the window is still there.
+void press_while_open(Window* window, POINT at)
+{
+    if (!disposing().done)
+        window_test::press_left(window, at);
+}
+
+void move_while_open(Window* window, POINT at)
+{
+    if (!disposing().done)
+        window_test::move_mouse(window, at, true);
+}
+
+void release_while_open(Window* window, POINT at)
+{
+    if (!disposing().done)
+        window_test::release_left(window, at);
+}
+
+TEST_F(GadgetWalks, AGadgetObjectWhoseNotificationClosesItsWindowAndDisposesOfItIsLeftAlone)
+{
+    static Hook hook{};
+    hook.h_Entry = close_and_dispose;
+    struct Row {
+        const char* what;
+        const char* class_name;
+        uintptr_t flags;
+        void (*drive)(Window* window, Object* gadget);
+    };
+    const Row rows[] = {
+        {"a button released on it", "buttongclass", 0,
+         [](Window* window, Object*) {
+             press_while_open(window, POINT{20, 20});
+             release_while_open(window, POINT{20, 20});
+         }},
+        {"a knob dragged", "propgclass", UPDATE_INTERIM,
+         [](Window* window, Object*) {
+             press_while_open(window, POINT{20, 13});
+             move_while_open(window, POINT{20, 30});
+             release_while_open(window, POINT{20, 30});
+         }},
+        {"a knob released", "propgclass", 0,
+         [](Window* window, Object*) {
+             press_while_open(window, POINT{20, 13});
+             release_while_open(window, POINT{20, 13});
+         }},
+        {"a field typed into", "strgclass", UPDATE_INTERIM,
+         [](Window* window, Object* gadget) {
+             ASSERT_NE(ActivateGadget(window, reinterpret_cast<Gadget*>(gadget)), 0u);
+             SendMessageW(window->win_Handle, WM_CHAR, 'c', 0);
+         }},
+        {"a field left for a press elsewhere", "strgclass", 0,
+         [](Window* window, Object* gadget) {
+             ASSERT_NE(ActivateGadget(window, reinterpret_cast<Gadget*>(gadget)), 0u);
+             press_while_open(window, POINT{120, 50});
+             release_while_open(window, POINT{120, 50});
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        disposing() = Disposing{};
+        disposing().flags = row.flags;
+        Object* gadget = NewObject(nullptr, row.class_name, GA_Left, 10, GA_Top, 10, GA_Width, 20,
+                                   GA_Height, 40, GA_RelVerify, 1, GA_Hook, &hook, PGA_Total, 10,
+                                   PGA_Visible, 2, STRINGA_TextVal, "ab", TagEnd);
+        ASSERT_NE(gadget, nullptr);
+        Window* window =
+            OpenWindow(WA_Gadgets, gadget, WA_InnerWidth, 140, WA_InnerHeight, 60, WA_IDCMP,
+                       IDCMP_GadgetPressed | IDCMP_GadgetReleased | IDCMP_MouseButton);
+        ASSERT_NE(window, nullptr);
+        disposing().window = window;
+        disposing().gadget = gadget;
+        row.drive(window, gadget);
+        platform::test::SetKeyState(VK_LBUTTON, false);
+        EXPECT_TRUE(disposing().done);
+        if (!disposing().done) {
+            RemoveGList(window, reinterpret_cast<Gadget*>(gadget), 1);
+            CloseWindow_(window);
+            DisposeObject(gadget);
+        }
+        drain();
     }
 }
 
