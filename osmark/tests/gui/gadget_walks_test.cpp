@@ -12,6 +12,7 @@
 #include "osmark/gadget_input.h"
 #include "osmark/gui_services.h"
 #include "osmark/messages.h"
+#include "osmark/popup_gadgets.h"
 #include "osmark/prop_gadgets.h"
 #include "osmark/string_gadgets.h"
 #include "osmark/windows.h"
@@ -1054,15 +1055,40 @@ Disposing& disposing()
     return current;
 }
 
-uintptr_t close_and_dispose(Hook* /*hook*/, void* object, void* message)
+void close_and_dispose_now()
 {
     Disposing& current = disposing();
-    if (current.done || static_cast<const UpdateMsg*>(message)->um_Flags != current.flags)
-        return 0;
     current.done = true;
     CloseWindow_(current.window);
-    DisposeObject(static_cast<Object*>(object));
+    DisposeObject(current.gadget);
+}
+
+// The gadget's hook, hearing its notifications.
+uintptr_t close_and_dispose(Hook* /*hook*/, void* /*object*/, void* message)
+{
+    if (!disposing().done && static_cast<const UpdateMsg*>(message)->um_Flags == disposing().flags)
+        close_and_dispose_now();
     return 0;
+}
+
+// A popup's open and close hooks: the one that does it, and one that lets the popup open.
+uintptr_t close_and_dispose_opening(Hook* /*hook*/, void* /*object*/, void* /*message*/)
+{
+    if (!disposing().done)
+        close_and_dispose_now();
+    return 1;
+}
+
+uintptr_t close_and_dispose_closing(Hook* /*hook*/, void* /*object*/, void* /*message*/)
+{
+    if (!disposing().done)
+        close_and_dispose_now();
+    return 0;
+}
+
+uintptr_t let_open(Hook* /*hook*/, void* /*object*/, void* /*message*/)
+{
+    return 1;
 }
 
 // The mouse's steps, each only while the window is still there.
@@ -1088,11 +1114,19 @@ TEST_F(GadgetWalks, AGadgetObjectWhoseNotificationClosesItsWindowAndDisposesOfIt
 {
     static Hook hook{};
     hook.h_Entry = close_and_dispose;
+    static Hook opening{};
+    opening.h_Entry = close_and_dispose_opening;
+    static Hook closing{};
+    closing.h_Entry = close_and_dispose_closing;
+    static Hook opens{};
+    opens.h_Entry = let_open;
     struct Row {
         const char* what;
         const char* class_name;
         uintptr_t flags;
         void (*drive)(Window* window, Object* gadget);
+        Hook* open_hook = nullptr; // a popup's
+        Hook* close_hook = nullptr;
     };
     const Row rows[] = {
         {"a button released on it", "buttongclass", 0,
@@ -1122,6 +1156,20 @@ TEST_F(GadgetWalks, AGadgetObjectWhoseNotificationClosesItsWindowAndDisposesOfIt
              press_while_open(window, POINT{120, 50});
              release_while_open(window, POINT{120, 50});
          }},
+        {"a popup opening", "popupgclass", 0,
+         [](Window* window, Object*) {
+             press_while_open(window, POINT{20, 20});
+             release_while_open(window, POINT{20, 20});
+         },
+         &opening},
+        {"a popup closing", "popupgclass", 0,
+         [](Window* window, Object*) {
+             for (int click = 0; click < 2; ++click) {
+                 press_while_open(window, POINT{20, 20});
+                 release_while_open(window, POINT{20, 20});
+             }
+         },
+         &opens, &closing},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -1129,7 +1177,8 @@ TEST_F(GadgetWalks, AGadgetObjectWhoseNotificationClosesItsWindowAndDisposesOfIt
         disposing().flags = row.flags;
         Object* gadget = NewObject(nullptr, row.class_name, GA_Left, 10, GA_Top, 10, GA_Width, 20,
                                    GA_Height, 40, GA_RelVerify, 1, GA_Hook, &hook, PGA_Total, 10,
-                                   PGA_Visible, 2, STRINGA_TextVal, "ab", TagEnd);
+                                   PGA_Visible, 2, STRINGA_TextVal, "ab", POPUPA_OpenHook,
+                                   row.open_hook, POPUPA_CloseHook, row.close_hook, TagEnd);
         ASSERT_NE(gadget, nullptr);
         Window* window =
             OpenWindow(WA_Gadgets, gadget, WA_InnerWidth, 140, WA_InnerHeight, 60, WA_IDCMP,
