@@ -11,15 +11,6 @@ constinit GadgetWalk* g_innermost_walk = nullptr;
 
 }
 
-bool in_gadget_list(const Window* window, const Gadget* gadget)
-{
-    for (const Gadget* at = window->win_FirstGadget; at != nullptr; at = at->gg_NextGadget) {
-        if (at == gadget)
-            return true;
-    }
-    return false;
-}
-
 GadgetWalk::GadgetWalk(const Window* window, Gadget* first, Gadget* last)
     : m_window(window), m_next(first), m_last(first != nullptr ? last : nullptr),
       m_outer(g_innermost_walk)

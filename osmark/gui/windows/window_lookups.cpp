@@ -4,7 +4,6 @@
 
 #include "core/runtime/make_error.h"
 #include "gui/windows/windows_internal.h"
-#include "osmark/locks.h"
 #include "platform/user_desktop.h"
 #include "platform/user_windows.h"
 #include "gui/gui_thread.h"
@@ -85,14 +84,6 @@ bool is_on_list(const Window* head, const Window* window)
             return true;
     }
     return false;
-}
-
-bool is_library_window(const Window* window)
-{
-    Forbid();
-    const bool known = is_on_list(open_list(), window) || is_on_list(stale_list(), window);
-    Permit();
-    return known;
 }
 
 void CloseWatch::note_close(const Window* window, bool freed)

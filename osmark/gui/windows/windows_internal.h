@@ -24,11 +24,6 @@ Window*& open_list();
 Window*& stale_list();
 // Whether the window is on the list; compares pointers only, so any pointer may be asked.
 bool is_on_list(const Window* head, const Window* window);
-// Whether the record is still a library window, open or stale; compares pointers only.
-// A record freed may be handed to a window opened after, so after a call-back that may
-// close the window a CloseWatch is asked instead.
-bool is_library_window(const Window* window);
-
 // Windows that call-backs may close, watched from the GUI thread. CloseWindow_ tells every
 // watch of each window that it takes off the open list and of the one whose record it
 // frees, so that a watch knows what became of its window whatever is opened after it, at
@@ -135,9 +130,6 @@ uintptr_t send_gadget_method(Window* window, Gadget* gadget, Msg* message);
 bool lay_out_gadgets(Window* window, Gadget* first, uintptr_t initial);
 
 // ---- Gadget lists changed from call-backs -------------------------------------------------
-
-// Whether the gadget stands in the window's list; compares pointers only.
-bool in_gadget_list(const Window* window, const Gadget* gadget);
 
 // A gadget watched through call-backs that may take it out of its window's list, and
 // free it: RemoveGList tells every watch of a gadget of the run it takes out, and a
