@@ -156,9 +156,13 @@ uintptr_t button_input(Object* object, const gpInput& message)
     ButtonData* data = button_of(object);
     const GadgetContext* context = message.gpi_Context;
     const auto id = static_cast<intptr_t>(gadget->gg_GadgetID);
+    // Drawn, the button's images (the caller's objects) may dispose of it.
+    const NotifyingGadget drawn(nullptr, object);
     if (input->im_Class == IDCMP_MouseButton && input->im_Code == MOUSECODE_LEFTDOWN) {
         gadget->gg_Activation |= GACT_ACTIVEGADGET;
         toggle(object, context);
+        if (drawn.gadget_freed())
+            return GMR_NOREUSE;
         data->pointer = kPressedInside;
         data->press_time = milliseconds_of(*input);
         return GMR_MEACTIVE;
@@ -167,6 +171,8 @@ uintptr_t button_input(Object* object, const gpInput& message)
         if ((gadget->gg_Activation & GACT_TOGGLESELECT) == 0 &&
             (gadget->gg_Flags & GFLG_SELECTED) != 0)
             toggle(object, context);
+        if (drawn.gadget_freed())
+            return GMR_NOREUSE;
         data->pointer = kReleased;
         data->press_time = 0;
         const bool hit = hits(object, context, message.gpi_X, message.gpi_Y);
@@ -186,10 +192,12 @@ uintptr_t button_input(Object* object, const gpInput& message)
         const bool hit = hits(object, context, message.gpi_X, message.gpi_Y);
         if (!hit && data->pointer == kPressedInside) {
             toggle(object, context);
-            data->pointer = kPressedOutside;
+            if (!drawn.gadget_freed())
+                data->pointer = kPressedOutside;
         } else if (hit && data->pointer == kPressedOutside) {
             toggle(object, context);
-            data->pointer = kPressedInside;
+            if (!drawn.gadget_freed())
+                data->pointer = kPressedInside;
         }
         return GMR_MEACTIVE;
     }
@@ -266,8 +274,12 @@ uintptr_t dispatch_button(Class* cl, Object* object, Msg* message)
         if ((gadget->gg_Activation & GACT_TOGGLESELECT) == 0 &&
             (gadget->gg_Flags & GFLG_SELECTED) != 0) {
             gadget->gg_Flags &= ~GFLG_SELECTED;
+            // Drawn, the button's images (the caller's objects) may dispose of it.
+            const NotifyingGadget drawn(nullptr, object);
             if (Window* window = window_of(context))
                 __RenderBooleanContainer(window, gadget);
+            if (drawn.gadget_freed())
+                return 0;
         }
         button_of(object)->pointer = kReleased;
         gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
@@ -552,12 +564,15 @@ void draw_text_label(RastPort* port, Gadget* gadget, const FrButtonData& data, R
     FText(port, text, length, &area, flags);
 }
 
-void draw_frbutton(Object* object, RastPort* port)
+void draw_frbutton(Object* object, RastPort* port, const GadgetContext* context)
 {
     Gadget* gadget = gadget_of(object);
     if (port == nullptr || (gadget->gg_Flags & GFLG_HIDDEN) != 0 || GetRPLock(port) == 1)
         return;
     const FrButtonData& data = *frbutton_of(object);
+    // The render and the label may be image objects of the caller's: one that closes the
+    // window (its port goes with it) or disposes of the gadget ends the drawing.
+    const NotifyingGadget held(context, object);
     const osmark::HiddenPointer hidden;
     uintptr_t look_word = 0;
     GetAttr(GA_Look, object, &look_word);
@@ -571,6 +586,8 @@ void draw_frbutton(Object* object, RastPort* port)
         ImageDrawMsg draw{IM_DRAWFRAME, port, gadget->gg_LeftEdge, gadget->gg_TopEdge,
                           state,        look, gadget->gg_Width,    gadget->gg_Height};
         DoMethodA(reinterpret_cast<Object*>(render), reinterpret_cast<Msg*>(&draw));
+        if (held.gone())
+            return;
     } else if (render != nullptr) {
         DrawImage(port, render, gadget->gg_LeftEdge, gadget->gg_TopEdge);
     }
@@ -591,7 +608,11 @@ void draw_frbutton(Object* object, RastPort* port)
             PrintGText(port, static_cast<const GUIText*>(gadget->gg_GadgetText),
                        gadget->gg_LeftEdge + data.label_left + shift,
                        gadget->gg_TopEdge + data.label_top + shift);
+        if (held.window_closed())
+            return;
         PopClipRegion(port);
+        if (held.gadget_freed())
+            return;
     }
     uintptr_t draws_disabled = 0;
     if (is_object(render))
@@ -620,7 +641,7 @@ uintptr_t dispatch_frbutton(Class* cl, Object* object, Msg* message)
             ++sum;
         }
         if (sum != 0 && OBJECT_CLASS(object) == cl && set->sm_Context != nullptr) {
-            draw_frbutton(object, set->sm_Context->gc_RPort);
+            draw_frbutton(object, set->sm_Context->gc_RPort, set->sm_Context);
             return 0;
         }
         return sum;
@@ -636,7 +657,7 @@ uintptr_t dispatch_frbutton(Class* cl, Object* object, Msg* message)
     case GM_RENDER: {
         const auto* render = reinterpret_cast<gpRender*>(message);
         if (render->gpr_Redraw != 0)
-            draw_frbutton(object, render->gpr_RPort);
+            draw_frbutton(object, render->gpr_RPort, render->gpr_Context);
         return 0;
     }
     default:

@@ -33,6 +33,7 @@ constexpr int32_t kCheckFrame = 10;
 constexpr int32_t kChoiceFrame = 11;
 
 using osmark::gadget_of;
+using osmark::NotifyingGadget;
 
 bool is_true_class(Object* object, const Class* cl)
 {
@@ -49,6 +50,12 @@ uintptr_t render(Object* object, GadgetContext* context, uintptr_t mode)
 {
     gpRender message{GM_RENDER, context, context != nullptr ? context->gc_RPort : nullptr, mode};
     return DoMethodA(object, reinterpret_cast<Msg*>(&message));
+}
+
+// The context of a gadget method: its second word.
+GadgetContext* context_of(const Msg* message)
+{
+    return reinterpret_cast<const gpRender*>(message)->gpr_Context;
 }
 
 uintptr_t go_inactive(Object* object, GadgetContext* context, uintptr_t abort)
@@ -321,8 +328,14 @@ uintptr_t dispatch_label_button(Class* cl, Object* object, Msg* message)
         if (Gadget* frame = gadget_of(parts.frame); frame != nullptr)
             frame->gg_Flags = (frame->gg_Flags & ~GFLG_HOVER) | (gadget.gg_Flags & GFLG_HOVER);
         const uint32_t state = image_state(gadget);
-        if (parts.frame != nullptr)
+        if (parts.frame != nullptr) {
+            // The frame button draws the caller's images, which may close the window or
+            // dispose of the gadget.
+            const NotifyingGadget held(draw->gpr_Context, object);
             DoMethodA(parts.frame, message);
+            if (held.gone())
+                return 0;
+        }
         if (parts.label != nullptr) {
             ImageDrawMsg label{
                 IM_DRAW, draw->gpr_Context->gc_RPort, 0, 0, state, look_of(object), 0, 0};
@@ -335,9 +348,15 @@ uintptr_t dispatch_label_button(Class* cl, Object* object, Msg* message)
         LabelButton& parts = *label_button(cl, object);
         if (parts.active == nullptr)
             return GMR_NOREUSE;
-        follow_hit_button(parts, *gadget_of(object),
-                          reinterpret_cast<gpInput*>(message)->gpi_Context);
-        return DoMethodA(parts.active, message);
+        // The frame button, drawn as it follows, draws the caller's images, which may close
+        // the window (the input then goes on without it) or dispose of the gadget.
+        gpInput own = *reinterpret_cast<gpInput*>(message);
+        const NotifyingGadget held(own.gpi_Context, object);
+        follow_hit_button(parts, *gadget_of(object), own.gpi_Context);
+        if (held.gadget_freed())
+            return GMR_NOREUSE;
+        own.gpi_Context = held.context();
+        return DoMethodA(parts.active, reinterpret_cast<Msg*>(&own));
     }
     case GM_GOINACTIVE: {
         LabelButton& parts = *label_button(cl, object);
@@ -479,9 +498,10 @@ bool is_member(Group& group, Object* object)
 
 // Offers activation without input to the members from `from` on, forwards or
 // backwards; the first that answers 0 becomes the active member. The last answer, or
-// 0 when one took it.
-uintptr_t offer_activation(Group& group, GadgetContext* context, Object* from, bool forward,
-                           uintptr_t answer)
+// 0 when one took it. A member, the caller's gadget, may close the window or dispose of
+// the group as it is asked: the offer ends there (GMR_NOREUSE).
+uintptr_t offer_activation(Object* object, Group& group, GadgetContext* context, Object* from,
+                           bool forward, uintptr_t answer)
 {
     std::vector<Object*> order;
     each_member(group, [&order](Object* member) {
@@ -496,10 +516,14 @@ uintptr_t offer_activation(Group& group, GadgetContext* context, Object* from, b
         if (start != order.end())
             ++start;
     }
+    const NotifyingGadget held(context, object);
     for (auto it = start; it != order.end(); ++it) {
         int32_t termination = 0;
         gpInput activate{GM_GOACTIVE, context, nullptr, &termination, 0, 0};
-        if (DoMethodA(*it, reinterpret_cast<Msg*>(&activate)) == GMR_MEACTIVE) {
+        const uintptr_t taken = DoMethodA(*it, reinterpret_cast<Msg*>(&activate));
+        if (held.gone())
+            return GMR_NOREUSE;
+        if (taken == GMR_MEACTIVE) {
             group.active = *it;
             return GMR_MEACTIVE;
         }
@@ -507,29 +531,40 @@ uintptr_t offer_activation(Group& group, GadgetContext* context, Object* from, b
     return answer;
 }
 
-uintptr_t group_input(Group& group, Gadget& gadget, gpInput* input)
+uintptr_t group_input(Object* object, Group& group, Gadget& gadget, gpInput* input)
 {
     if (group.active == nullptr) {
         if (input->MethodID == GM_GOACTIVE && input->gpi_IEvent == nullptr)
-            return offer_activation(group, input->gpi_Context, nullptr, true, GMR_NOREUSE);
+            return offer_activation(object, group, input->gpi_Context, nullptr, true, GMR_NOREUSE);
         return GMR_NOREUSE;
     }
+    // The active member may close the window or dispose of the group as it takes the input.
+    const NotifyingGadget held(input->gpi_Context, object);
     const uintptr_t answer = DoMethodA(group.active, reinterpret_cast<Msg*>(input));
+    if (held.gone())
+        return answer;
     if (answer != GMR_NEXTACTIVE && answer != GMR_PREVACTIVE)
         return answer;
     Object* from = group.active;
     go_inactive(from, input->gpi_Context, 0);
+    if (held.gone())
+        return GMR_NOREUSE;
     group.active = nullptr;
     const uintptr_t moved =
-        offer_activation(group, input->gpi_Context, from, answer == GMR_NEXTACTIVE, answer);
+        offer_activation(object, group, input->gpi_Context, from, answer == GMR_NEXTACTIVE, answer);
+    if (held.gone())
+        return GMR_NOREUSE;
     if (moved != GMR_MEACTIVE)
         gadget.gg_Activation &= ~GACT_ACTIVEGADGET;
     return moved;
 }
 
-// The hover moves to the first member under the point that takes the pointer.
-uintptr_t pointer_across_members(Group& group, gpPointerTest* test)
+// The hover moves to the first member under the point that takes the pointer. Asked or
+// drawn, a member (the caller's gadget) may close the window or dispose of the group, or
+// of members: the hover ends there.
+uintptr_t pointer_across_members(Object* object, Group& group, gpPointerTest* test)
 {
+    const NotifyingGadget held(test->gppt_Context, object);
     Object* hovering = nullptr;
     Object* taker = nullptr;
     each_member(group, [&](Object* member) {
@@ -538,14 +573,25 @@ uintptr_t pointer_across_members(Group& group, gpPointerTest* test)
         if (taker == nullptr && contains(member, test->gppt_X, test->gppt_Y) &&
             DoMethodA(member, reinterpret_cast<Msg*>(test)) == GMR_POINTERTAKEN)
             taker = member;
-        return true;
+        return !held.gone();
     });
+    if (held.gone())
+        return 0;
     if (taker != nullptr && taker == hovering)
         return GMR_POINTERTAKEN;
+    // Either may have left the group meanwhile, and its owner freed it.
+    if (hovering != nullptr && !is_member(group, hovering))
+        hovering = nullptr;
+    if (taker != nullptr && !is_member(group, taker))
+        taker = nullptr;
     if (hovering != nullptr) {
         gadget_of(hovering)->gg_Flags &= ~GFLG_HOVER;
         if (test->gppt_Context != nullptr)
             render(hovering, test->gppt_Context, GREDRAW_HOVER);
+        if (held.gone())
+            return 0;
+        if (taker != nullptr && !is_member(group, taker))
+            taker = nullptr;
     }
     if (taker == nullptr)
         return 0;
@@ -594,7 +640,10 @@ void dispose_members(Group& group)
     group.active = nullptr;
 }
 
-uintptr_t group_set(Class* cl, Object* object, Msg* message)
+// The members move with the group: a member (the caller's gadget) may tell of its place
+// at once, and what hears it may close the window of the set, and the rest goes on without
+// it, or dispose of the group (0), and the set ends there.
+uintptr_t group_set(Class* cl, Object* object, Msg* message, const NotifyingGadget& held)
 {
     auto* set = reinterpret_cast<SetMsg*>(message);
     Gadget& gadget = *gadget_of(object);
@@ -605,19 +654,22 @@ uintptr_t group_set(Class* cl, Object* object, Msg* message)
     if (left != gadget.gg_LeftEdge || top != gadget.gg_TopEdge) {
         const int32_t dx = left - gadget.gg_LeftEdge;
         const int32_t dy = top - gadget.gg_TopEdge;
-        each_member(*group_of(cl, object), [dx, dy](Object* member) {
+        each_member(*group_of(cl, object), [dx, dy, &held](Object* member) {
             move_member(member, gadget_of(member)->gg_LeftEdge + dx,
                         gadget_of(member)->gg_TopEdge + dy);
-            return true;
+            return !held.gadget_freed();
         });
-        if (set->sm_Context != nullptr) {
+        if (held.gadget_freed())
+            return 0;
+        if (held.context() != nullptr) {
             const RECT old{gadget.gg_LeftEdge, gadget.gg_TopEdge,
                            gadget.gg_LeftEdge + gadget.gg_Width,
                            gadget.gg_TopEdge + gadget.gg_Height};
-            RefreshWindowArea(set->sm_Context->gc_Window, &old, 0);
+            RefreshWindowArea(held.context()->gc_Window, &old, 0);
         }
     }
-    return DoSuperMethodA(cl, object, message);
+    SetMsg own{message->MethodID, set->sm_AttrList, held.context()};
+    return DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&own));
 }
 
 uintptr_t dispatch_group(Class* cl, Object* object, Msg* message)
@@ -636,12 +688,16 @@ uintptr_t dispatch_group(Class* cl, Object* object, Msg* message)
         dispose_members(*group_of(cl, object));
         return DoSuperMethodA(cl, object, message);
     case OM_SET: {
-        const uintptr_t sum = group_set(cl, object, message);
-        GadgetContext* context = reinterpret_cast<SetMsg*>(message)->sm_Context;
+        const NotifyingGadget held(reinterpret_cast<SetMsg*>(message)->sm_Context, object);
+        const uintptr_t sum = group_set(cl, object, message, held);
+        if (held.gadget_freed())
+            return 0;
+        GadgetContext* context = held.context();
         if (sum != 0 && is_true_class(object, cl) && context != nullptr) {
-            each_member(*group_of(cl, object), [context](Object* member) {
+            // Drawn, a member may close the window or dispose of the group.
+            each_member(*group_of(cl, object), [context, &held](Object* member) {
                 render(member, context, GREDRAW_UPDATE);
-                return true;
+                return !held.gone();
             });
             return 0;
         }
@@ -664,64 +720,73 @@ uintptr_t dispatch_group(Class* cl, Object* object, Msg* message)
     case GM_HITTEST: {
         Group& group = *group_of(cl, object);
         const auto* hit = reinterpret_cast<gpHitTest*>(message);
+        // Asked, a member may close the window or dispose of the group.
+        const NotifyingGadget held(hit->gpht_Context, object);
         Object* taker = nullptr;
         each_member(group, [&](Object* member) {
             if (contains(member, hit->gpht_X, hit->gpht_Y) &&
                 DoMethodA(member, message) == GMR_GADGETHIT)
                 taker = member;
-            return taker == nullptr;
+            return taker == nullptr && !held.gone();
         });
-        if (taker == nullptr)
+        if (taker == nullptr || held.gone())
             return 0;
         group.active = taker;
         return GMR_GADGETHIT;
     }
     case GM_RENDER:
-        if (reinterpret_cast<gpRender*>(message)->gpr_Redraw != GREDRAW_HOVER) {
-            each_member(*group_of(cl, object), [message](Object* member) {
-                DoMethodA(member, message);
-                return true;
-            });
-        }
-        return 0;
+    case GM_ERASEEXCLUSION: {
+        if (message->MethodID == GM_RENDER &&
+            reinterpret_cast<gpRender*>(message)->gpr_Redraw == GREDRAW_HOVER)
+            return 0;
+        // The members draw into the context's port, or cut themselves out of its clip: one
+        // that closes the window takes the port with it, and the rest do nothing then.
+        const NotifyingGadget held(context_of(message), object);
+        each_member(*group_of(cl, object), [message, &held](Object* member) {
+            DoMethodA(member, message);
+            return !held.gone();
+        });
+        return message->MethodID == GM_RENDER ? 0 : 1;
+    }
     case GM_GOACTIVE:
     case GM_HANDLEINPUT:
-        return group_input(*group_of(cl, object), *gadget_of(object),
+        return group_input(object, *group_of(cl, object), *gadget_of(object),
                            reinterpret_cast<gpInput*>(message));
     case GM_GOINACTIVE: {
         Group& group = *group_of(cl, object);
-        if (group.active != nullptr)
+        if (group.active != nullptr) {
+            // The member may dispose of the group as it goes inactive.
+            const NotifyingGadget held(nullptr, object);
             DoMethodA(group.active, message);
+            if (held.gadget_freed())
+                return 0;
+        }
         group.active = nullptr;
         gadget_of(object)->gg_Activation &= ~GACT_ACTIVEGADGET;
         return 0;
     }
     case GM_POINTERTEST:
-        return pointer_across_members(*group_of(cl, object),
+        return pointer_across_members(object, *group_of(cl, object),
                                       reinterpret_cast<gpPointerTest*>(message));
-    case GM_ERASEEXCLUSION:
-        each_member(*group_of(cl, object), [message](Object* member) {
-            DoMethodA(member, message);
-            return true;
-        });
-        return 1;
     case GM_POPUPCLOSED: {
+        const NotifyingGadget held(context_of(message), object);
         uintptr_t answer = 1;
         each_member(*group_of(cl, object), [&](Object* member) {
             const uintptr_t taken = DoMethodA(member, message);
             if (taken != 0)
                 answer = taken;
-            return taken == 0;
+            return taken == 0 && !held.gone();
         });
         return answer;
     }
     case GM_POPUPQUERY: {
         const auto* query = reinterpret_cast<gpPopupQuery*>(message);
+        const NotifyingGadget held(query->gppq_Context, object);
         uintptr_t answer = 0;
         each_member(*group_of(cl, object), [&](Object* member) {
             if (contains(member, query->gppq_X, query->gppq_Y))
                 answer = DoMethodA(member, message);
-            return answer == 0;
+            return answer == 0 && !held.gone();
         });
         return answer;
     }
@@ -767,7 +832,8 @@ void select_member(Object* member, GadgetContext* context, bool on)
 }
 
 // Chooses an entry: refused unless it differs and lies in -1 to count - 1. Tells of the
-// change by notify.
+// change by notify, at once: what hears it may close the window of the context or dispose
+// of the gadget (the caller's held tells).
 bool choose(Class* cl, Object* object, GadgetContext* context, int32_t value)
 {
     Choices& choices = *choices_of(cl, object);
@@ -839,8 +905,10 @@ void make_choices(Class* cl, Object* object, const char* const* labels)
 }
 
 // Its own tags, in a fixed order: the spacing, what the members share, the choice,
-// the labels, and the choice corrected to the labels. Changes count into the answer.
-uintptr_t apply_choice_tags(Class* cl, Object* object, Msg* message)
+// the labels, and the choice corrected to the labels. Changes count into the answer. A
+// choice is told at once: the tags after go on without the context once its window was
+// closed, and end with a gadget disposed of (0).
+uintptr_t apply_choice_tags(Class* cl, Object* object, Msg* message, const NotifyingGadget& held)
 {
     auto* set = reinterpret_cast<SetMsg*>(message);
     const TagItem* tags = set->sm_AttrList;
@@ -868,8 +936,10 @@ uintptr_t apply_choice_tags(Class* cl, Object* object, Msg* message)
     const TagItem* labels = FindTagItem(MXA_Labels, tags);
     // Given with new labels, the choice is for those labels.
     if (active != nullptr && labels == nullptr &&
-        choose(cl, object, set->sm_Context, static_cast<int32_t>(active->ti_Data)))
+        choose(cl, object, held.context(), static_cast<int32_t>(active->ti_Data)))
         ++changes;
+    if (held.gadget_freed())
+        return 0;
     if (labels != nullptr) {
         if (active != nullptr && static_cast<int32_t>(active->ti_Data) >= -1)
             choices.active = static_cast<int32_t>(active->ti_Data);
@@ -879,7 +949,10 @@ uintptr_t apply_choice_tags(Class* cl, Object* object, Msg* message)
     if (choices.count > 0 && choices.active >= choices.count) {
         const int32_t previous = choices.active;
         choices.active = -1;
-        if (!choose(cl, object, set->sm_Context, choices.count - 1))
+        const bool chosen = choose(cl, object, held.context(), choices.count - 1);
+        if (held.gadget_freed())
+            return 0;
+        if (!chosen)
             choices.active = previous;
         ++changes;
     }
@@ -895,16 +968,22 @@ uintptr_t dispatch_mx(Class* cl, Object* object, Msg* message)
                 choices.spacing = 6;
                 choices.placement = LABELPLACE_RIGHT;
                 SetMsg own{OM_SET, tags, nullptr};
-                apply_choice_tags(cl, made, reinterpret_cast<Msg*>(&own));
+                const NotifyingGadget held(nullptr, made);
+                apply_choice_tags(cl, made, reinterpret_cast<Msg*>(&own), held);
                 // A choice whose button could not be made would be missing from the group.
                 return choices.count == label_count(choices.labels) ? osmark::Parts::Made
                                                                     : osmark::Parts::Missing;
             });
     case OM_SET:
     case OM_UPDATE: {
+        const NotifyingGadget held(reinterpret_cast<SetMsg*>(message)->sm_Context, object);
         uintptr_t sum = DoSuperMethodA(cl, object, message);
-        sum += apply_choice_tags(cl, object, message);
-        GadgetContext* context = reinterpret_cast<SetMsg*>(message)->sm_Context;
+        if (held.gadget_freed())
+            return 0;
+        sum += apply_choice_tags(cl, object, message, held);
+        if (held.gadget_freed())
+            return 0;
+        GadgetContext* context = held.context();
         if (sum != 0 && is_true_class(object, cl) && context != nullptr) {
             const Gadget& gadget = *gadget_of(object);
             const RECT box{gadget.gg_LeftEdge, gadget.gg_TopEdge,
@@ -955,7 +1034,7 @@ uintptr_t dispatch_mx(Class* cl, Object* object, Msg* message)
     case GM_POINTERTEST:
         if (choices_of(cl, object)->count == 0)
             return 0;
-        return pointer_across_members(*group_of(osmark::built_in_classes().group, object),
+        return pointer_across_members(object, *group_of(osmark::built_in_classes().group, object),
                                       reinterpret_cast<gpPointerTest*>(message));
     default:
         return DoSuperMethodA(cl, object, message);

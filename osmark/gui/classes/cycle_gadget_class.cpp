@@ -226,22 +226,29 @@ void render(Object* object, GadgetContext* context)
     DoMethodA(object, reinterpret_cast<Msg*>(&message));
 }
 
-void close_drop_down(Object* object, GadgetContext* context)
+// Closing the list tells its pick, which the gadget tells on: what hears it may close the
+// window, and nothing more is drawn, or dispose of the gadget. False then.
+bool close_drop_down(Object* object, GadgetContext* context)
 {
+    const NotifyingGadget held(context, object);
     CycleData& data = cycle_data(object);
     if (data.popup != nullptr) {
         pmClose close{PM_CLOSE, context, 0};
         DoMethodA(data.popup, reinterpret_cast<Msg*>(&close));
+        if (held.gadget_freed())
+            return false;
         gadget_of(data.popup)->gg_Flags &= ~GFLG_SELECTED;
     }
     gadget_of(object)->gg_Flags &= ~GFLG_SELECTED;
     data.popup_state = kClosed;
-    if (context != nullptr)
-        render(object, context);
+    if (held.context() != nullptr)
+        render(object, held.context());
+    return true;
 }
 
-// The active label from a set (marked in the list) or an update (the list's pick).
-uintptr_t set_active(Object* object, int32_t active, bool by_set, GadgetContext* context)
+// The active label from a set (marked in the list) or an update (the list's pick). Told
+// at once: what hears it may close the window of the context or dispose of the gadget.
+uintptr_t set_active(Object* object, int32_t active, bool by_set, const NotifyingGadget& held)
 {
     CycleData& data = cycle_data(object);
     if (active == data.active)
@@ -249,9 +256,12 @@ uintptr_t set_active(Object* object, int32_t active, bool by_set, GadgetContext*
     data.active = active;
     if (by_set && data.popup != nullptr)
         mark_active(data);
-    notify_active(object, context);
+    notify_active(object, held.context());
+    if (held.gadget_freed())
+        return 0;
     if (is_dropped_down(data)) {
-        close_drop_down(object, context);
+        if (!close_drop_down(object, held.context()))
+            return 0;
         data.popup_state = kPicked;
     }
     return 1;
@@ -273,8 +283,11 @@ Object* glyph_bitmap_image(CycleData& data, BitMap* bitmap)
     return data.glyph;
 }
 
-// The cycle's own attributes of a set or update; the sum of their results.
-uintptr_t apply_cycle_tags(Object* object, const SetMsg& message, bool by_set)
+// The cycle's own attributes of a set or update; the sum of their results. A change of the
+// active label is told at once: the tags after go on without the context once its window
+// was closed, and end with a gadget disposed of (0).
+uintptr_t apply_cycle_tags(Object* object, const SetMsg& message, bool by_set,
+                           const NotifyingGadget& held)
 {
     CycleData& data = cycle_data(object);
     uintptr_t sum = 0;
@@ -306,8 +319,9 @@ uintptr_t apply_cycle_tags(Object* object, const SetMsg& message, bool by_set)
             sum += 1;
             break;
         case CYCLEGA_Active:
-            sum +=
-                set_active(object, static_cast<int32_t>(item->ti_Data), by_set, message.sm_Context);
+            sum += set_active(object, static_cast<int32_t>(item->ti_Data), by_set, held);
+            if (held.gadget_freed())
+                return 0;
             break;
         case CYCLEGA_GlyphImage: {
             drop_own_glyph(data);
@@ -329,8 +343,8 @@ uintptr_t apply_cycle_tags(Object* object, const SetMsg& message, bool by_set)
             sum += 1;
             break;
         case GA_Look:
-            if (is_dropped_down(data))
-                close_drop_down(object, message.sm_Context);
+            if (is_dropped_down(data) && !close_drop_down(object, held.context()))
+                return 0;
             break;
         default:
             break;
@@ -361,12 +375,13 @@ void draw_system_arrow(RastPort* port, const Gadget& g)
     BltBitMapRastPort(port, &box, arrow, &source, ColourNone);
 }
 
-void draw_glyph(RastPort* port, const Gadget& g, const CycleData& data, int32_t h, int32_t v,
-                int32_t look)
+// False when the glyph, an image object, closed the window or disposed of the gadget.
+bool draw_glyph(RastPort* port, const Gadget& g, const CycleData& data, int32_t h, int32_t v,
+                int32_t look, const NotifyingGadget& held)
 {
     const int32_t height = g.gg_Height - 2 * v;
     if (data.glyph == nullptr || data.glyph_width <= 0 || height <= 0)
-        return;
+        return true;
     const bool selected = (g.gg_Flags & GFLG_SELECTED) != 0;
     const int32_t shift = selected ? 1 : 0;
     const int32_t x = g.gg_LeftEdge + 2 + h;
@@ -374,6 +389,8 @@ void draw_glyph(RastPort* port, const Gadget& g, const CycleData& data, int32_t 
     ImageDrawMsg draw{IM_DRAWFRAME,       port, x + shift,        y + shift,
                       selected ? 1u : 0u, look, data.glyph_width, height};
     DoMethodA(data.glyph, reinterpret_cast<Msg*>(&draw));
+    if (held.gone())
+        return false;
     const int32_t line_x = x + data.glyph_width + 5;
     SetAPen(port, ColourSystem(21));
     Move(port, line_x, y + 2);
@@ -381,13 +398,15 @@ void draw_glyph(RastPort* port, const Gadget& g, const CycleData& data, int32_t 
     SetAPen(port, ColourSystem(20));
     Move(port, line_x + 1, y + 2);
     Draw(port, line_x + 1, y + height - 2);
+    return true;
 }
 
-void draw_label(Object* object, GadgetContext* context, const CycleData& data, int32_t h, int32_t v,
-                int32_t look)
+// False when a part drawn closed the window or disposed of the gadget.
+bool draw_label(Object* object, GadgetContext* context, const CycleData& data, int32_t h, int32_t v,
+                int32_t look, const NotifyingGadget& held)
 {
     if (entries_of(data) == 0)
-        return;
+        return true;
     const Gadget& g = *gadget_of(object);
     const int32_t left = g.gg_LeftEdge;
     const int32_t top = g.gg_TopEdge;
@@ -396,6 +415,8 @@ void draw_label(Object* object, GadgetContext* context, const CycleData& data, i
     RectangleBox box{left + h + 1, top + v, right - h - 1, bottom - v};
     if (look == kLook10) {
         render(data.popup, context);
+        if (held.gone())
+            return false;
         box.x1 -= gadget_of(data.popup)->gg_Width;
     } else if (look == kLook20) {
         box.x1 = right - h - 21;
@@ -414,9 +435,10 @@ void draw_label(Object* object, GadgetContext* context, const CycleData& data, i
         box.y1 = box.y0 + row;
     }
     if (box.x1 <= box.x0 || box.y1 <= box.y0)
-        return;
+        return true;
     lmDrawRows draw{LM_DRAWROWS, context, data.active, 1, -1, 0, &box};
     DoMethodA(data.popup, reinterpret_cast<Msg*>(&draw));
+    return !held.gone();
 }
 
 void render_cycle(Object* object, GadgetContext* context, uint32_t mode)
@@ -435,14 +457,21 @@ void render_cycle(Object* object, GadgetContext* context, uint32_t mode)
     const int32_t h = selected ? data.selected_margin_x : data.margin_x;
     const int32_t v = selected ? data.selected_margin_y : data.margin_y;
     const int32_t look = look_of(object);
+    // The frame, the glyph and the labels may be image objects of the caller's, and the
+    // labels are drawn by the list's hooks: any may close the window or dispose of the
+    // gadget, and the drawing ends there.
+    const NotifyingGadget held(context, object);
     if (mode == GREDRAW_REDRAW) {
         __RenderBooleanContainer(context->gc_Window, &g);
+        if (held.gone())
+            return;
         if (look == kLook20)
             draw_system_arrow(port, g);
-        else if (look != kLook10)
-            draw_glyph(port, g, data, h, v, look);
+        else if (look != kLook10 && !draw_glyph(port, g, data, h, v, look, held))
+            return;
     }
-    draw_label(object, context, data, h, v, look);
+    if (!draw_label(object, context, data, h, v, look, held))
+        return;
     if ((g.gg_Flags & GFLG_DISABLED) != 0)
         __GhostArea(port, g.gg_LeftEdge, g.gg_TopEdge, g.gg_LeftEdge + g.gg_Width,
                     g.gg_TopEdge + g.gg_Height, ColourNone);
@@ -544,21 +573,29 @@ uintptr_t handle_input(Object* object, gpInput& message)
     if (data.popup_state == kPicked) {
         if (message.gpi_Termination != nullptr)
             *message.gpi_Termination = data.active;
-        close_drop_down(object, message.gpi_Context);
         press.state = kReleased;
+        if (!close_drop_down(object, message.gpi_Context))
+            return GMR_NOREUSE;
         return verified(object, GMR_NOREUSE);
     }
     if (is_dropped_down(data)) {
         gpInput passed = message;
         passed.MethodID = GM_HANDLEINPUT;
+        // A pick is told on at once: what hears it may close the window or dispose of the
+        // gadget.
+        const NotifyingGadget held(message.gpi_Context, object);
         const uintptr_t answer = DoMethodA(data.popup, reinterpret_cast<Msg*>(&passed));
+        if (held.gadget_freed()) {
+            press.state = kReleased;
+            return GMR_NOREUSE;
+        }
         if (answer == GMR_MEACTIVE)
             return GMR_MEACTIVE;
         // A pick during the call has closed the drop-down already and waits for the
         // next input.
-        if (is_dropped_down(data))
-            close_drop_down(object, message.gpi_Context);
         press.state = kReleased;
+        if (is_dropped_down(data) && !close_drop_down(object, held.context()))
+            return GMR_NOREUSE;
         return answer;
     }
     if (input->im_Class == IDCMP_MouseButton && input->im_Code == MOUSECODE_LEFTUP)
@@ -618,7 +655,8 @@ osmark::Parts build_cycle(Object* created, CycleData& data, TagItem* tags)
     data.glyph_height = glyph->im_Height;
     compute_margins(created);
     SetMsg set{OM_SET, const_cast<TagItem*>(tags), nullptr};
-    apply_cycle_tags(created, set, true);
+    const NotifyingGadget held(nullptr, created);
+    apply_cycle_tags(created, set, true, held);
     // Every label is an entry of the drop-down list.
     if (const TagItem* labels = FindTagItem(CYCLEGA_Labels, tags);
         labels != nullptr && labels->ti_Data != 0) {
@@ -650,15 +688,20 @@ uintptr_t dispatch_cycle(Class* cl, Object* object, Msg* message)
     case OM_SET:
     case OM_UPDATE: {
         const auto* set = reinterpret_cast<SetMsg*>(message);
+        const NotifyingGadget held(set->sm_Context, object);
         uintptr_t sum = DoSuperMethodA(cl, object, message);
         CycleData& data = cycle_data(object);
         if (message->MethodID == OM_SET && data.popup != nullptr) {
             const std::vector<TagItem> forwarded = list_tags(set->sm_AttrList);
             SetAttrsA(data.popup, nullptr, forwarded.data());
+            if (held.gadget_freed())
+                return 0;
         }
-        sum += apply_cycle_tags(object, *set, message->MethodID == OM_SET);
-        if (sum != 0 && OBJECT_CLASS(object) == cl && set->sm_Context != nullptr) {
-            render(object, set->sm_Context);
+        sum += apply_cycle_tags(object, *set, message->MethodID == OM_SET, held);
+        if (held.gadget_freed())
+            return 0;
+        if (sum != 0 && OBJECT_CLASS(object) == cl && held.context() != nullptr) {
+            render(object, held.context());
             return 0;
         }
         return sum;
@@ -683,12 +726,24 @@ uintptr_t dispatch_cycle(Class* cl, Object* object, Msg* message)
     case GM_GOACTIVE:
     case GM_HANDLEINPUT:
         return handle_input(object, *reinterpret_cast<gpInput*>(message));
-    case GM_GOINACTIVE:
-        close_drop_down(object, reinterpret_cast<gpGoInactive*>(message)->gpgi_Context);
-        return DoSuperMethodA(cl, object, message);
-    case GM_SYSTEMCHANGE:
-        close_drop_down(object, reinterpret_cast<gpSystemChange*>(message)->gpsc_Context);
-        return DoSuperMethodA(cl, object, message);
+    case GM_GOINACTIVE: {
+        // Closing the drop-down may close the window (the button then goes inactive
+        // without it) or dispose of the gadget.
+        gpGoInactive own = *reinterpret_cast<gpGoInactive*>(message);
+        const NotifyingGadget held(own.gpgi_Context, object);
+        if (!close_drop_down(object, own.gpgi_Context))
+            return 0;
+        own.gpgi_Context = held.context();
+        return DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&own));
+    }
+    case GM_SYSTEMCHANGE: {
+        gpSystemChange own = *reinterpret_cast<gpSystemChange*>(message);
+        const NotifyingGadget held(own.gpsc_Context, object);
+        if (!close_drop_down(object, own.gpsc_Context))
+            return 0;
+        own.gpsc_Context = held.context();
+        return DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&own));
+    }
     case GM_LAYOUT:
         lay_out(object);
         return 0;

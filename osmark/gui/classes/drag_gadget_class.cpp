@@ -47,6 +47,7 @@ DragState& gadget_drag()
 }
 
 using osmark::gadget_of;
+using osmark::NotifyingGadget;
 
 DragGadgetData* drag_data(Object* object)
 {
@@ -274,9 +275,15 @@ uintptr_t press_drag(Object* object, const gpInput& message)
         drag.window_shown = show_drag_window(gadget, data, context,
                                              screen_point(context, drag.box.x0, drag.box.y0));
         break;
-    case DRAGMODE_OUTLINE:
+    case DRAGMODE_OUTLINE: {
+        // The outline function may be the caller's, and close the window or dispose of
+        // the gadget.
+        const NotifyingGadget held(context, object);
         outline(data, context, &drag.box, nullptr);
+        if (held.gadget_freed())
+            return GMR_MEACTIVE;
         break;
+    }
     default:
         break;
     }
@@ -362,16 +369,21 @@ uintptr_t move(Object* object, const gpInput& message)
     }
     const RectangleBox old_box = drag.box;
     drag.box = drag_box(gadget, data, context, dx, dy);
+    // The caller's outline function may close the window (the place is told without it)
+    // or dispose of the gadget.
+    const NotifyingGadget held(context, object);
     if (data.dgd_DragMode == DRAGMODE_WINDOW && drag.window_shown &&
         data.dgd_DragWindow != nullptr) {
         const POINT at = screen_point(context, drag.box.x0, drag.box.y0);
         MoveWindow_(data.dgd_DragWindow, at.x, at.y);
     } else if (data.dgd_DragMode == DRAGMODE_OUTLINE) {
         outline(data, context, &old_box, &drag.box);
+        if (held.gadget_freed())
+            return GMR_MEACTIVE;
     }
     drag.last_x = x;
     drag.last_y = y;
-    notify_place(object, context, drag.box.x0, drag.box.y0, UPDATE_INTERIM);
+    notify_place(object, held.context(), drag.box.x0, drag.box.y0, UPDATE_INTERIM);
     return GMR_MEACTIVE;
 }
 
@@ -401,7 +413,13 @@ uintptr_t release_drag(Object* object, const gpInput& message)
             *message.gpi_Termination = 0;
         answer |= GMR_VERIFY;
     }
+    // The caller's outline function, taken away, may close the window (the gadget moves
+    // without it) or dispose of the gadget.
+    const NotifyingGadget held(message.gpi_Context, object);
     end_feedback(gadget, data, context);
+    if (held.gadget_freed())
+        return answer;
+    context = held.context();
     int32_t left = gadget->gg_LeftEdge;
     int32_t top = gadget->gg_TopEdge;
     if ((data.dgd_Freedom & DRAGFREE_HORIZ) != 0)
@@ -459,9 +477,11 @@ enum class Applying {
     Update
 };
 
-// The class's own attributes; the gadget's place and size also go into its bounds.
-void apply_drag_tags(Object* object, const TagItem* tags, Applying applying,
-                     const GadgetContext* context)
+// The class's own attributes; the gadget's place and size also go into its bounds. A place
+// set is told at once: what hears it may close the window of the context, and the tags
+// after go on without it, or dispose of the gadget (false), and they end there.
+bool apply_drag_tags(Object* object, const TagItem* tags, Applying applying,
+                     const NotifyingGadget& held)
 {
     Gadget* gadget = gadget_of(object);
     DragGadgetData& data = *drag_data(object);
@@ -521,14 +541,16 @@ void apply_drag_tags(Object* object, const TagItem* tags, Applying applying,
             }
             break;
         case GA_Left:
-            gadget->gg_LeftEdge = gadget->gg_BoundsLeft = value;
-            if (applying == Applying::Set)
-                notify_place(object, context, gadget->gg_LeftEdge, gadget->gg_TopEdge, 0);
-            break;
         case GA_Top:
-            gadget->gg_TopEdge = gadget->gg_BoundsTop = value;
-            if (applying == Applying::Set)
-                notify_place(object, context, gadget->gg_LeftEdge, gadget->gg_TopEdge, 0);
+            if (item->ti_Tag == GA_Left)
+                gadget->gg_LeftEdge = gadget->gg_BoundsLeft = value;
+            else
+                gadget->gg_TopEdge = gadget->gg_BoundsTop = value;
+            if (applying == Applying::Set) {
+                notify_place(object, held.context(), gadget->gg_LeftEdge, gadget->gg_TopEdge, 0);
+                if (held.gadget_freed())
+                    return false;
+            }
             break;
         case GA_Width:
             gadget->gg_Width = gadget->gg_BoundsWidth = value;
@@ -542,6 +564,7 @@ void apply_drag_tags(Object* object, const TagItem* tags, Applying applying,
     }
     if (freedom_changed && (data.dgd_Flags & DGF_CLASSPOINTER) != 0 && data.dgd_Freedom != 0)
         choose_pointer(gadget, data);
+    return true;
 }
 
 void build_drag(Object* created, DragGadgetData& data, TagItem* tags)
@@ -551,7 +574,8 @@ void build_drag(Object* created, DragGadgetData& data, TagItem* tags)
     data.dgd_DrawFunc = builtin_outline;
     data.dgd_DragWidth = gadget->gg_Width;
     data.dgd_DragHeight = gadget->gg_Height;
-    apply_drag_tags(created, tags, Applying::Creation, nullptr);
+    const NotifyingGadget held(nullptr, created);
+    apply_drag_tags(created, tags, Applying::Creation, held);
     gadget->gg_Activation |= GACT_TIMER | GACT_FOLLOWMOUSE;
     if (data.dgd_Freedom == 0)
         data.dgd_Freedom = DRAGFREE_HORIZ;
@@ -581,12 +605,15 @@ uintptr_t dispatch_drag(Class* cl, Object* object, Msg* message)
     case OM_SET:
     case OM_UPDATE: {
         const auto* set = reinterpret_cast<SetMsg*>(message);
+        const NotifyingGadget held(set->sm_Context, object);
         const uintptr_t sum = DoSuperMethodA(cl, object, message);
-        apply_drag_tags(object, set->sm_AttrList,
-                        message->MethodID == OM_SET ? Applying::Set : Applying::Update,
-                        set->sm_Context);
-        if (sum != 0 && OBJECT_CLASS(object) == cl && set->sm_Context != nullptr) {
-            gpRender render{GM_RENDER, set->sm_Context, set->sm_Context->gc_RPort, GREDRAW_REDRAW};
+        if (held.gadget_freed() ||
+            !apply_drag_tags(object, set->sm_AttrList,
+                             message->MethodID == OM_SET ? Applying::Set : Applying::Update, held))
+            return 0;
+        GadgetContext* context = held.context();
+        if (sum != 0 && OBJECT_CLASS(object) == cl && context != nullptr) {
+            gpRender render{GM_RENDER, context, context->gc_RPort, GREDRAW_REDRAW};
             DoMethodA(object, reinterpret_cast<Msg*>(&render));
             return 0;
         }
@@ -595,11 +622,18 @@ uintptr_t dispatch_drag(Class* cl, Object* object, Msg* message)
     case GM_GOACTIVE:
     case GM_HANDLEINPUT:
         return drag_input(object, *reinterpret_cast<gpInput*>(message));
-    case GM_GOINACTIVE:
-        // A drag cut short by another activation or a removal ends here, not later.
-        end_feedback(gadget_of(object), *drag_data(object),
-                     reinterpret_cast<gpGoInactive*>(message)->gpgi_Context);
-        return DoSuperMethodA(cl, object, message);
+    case GM_GOINACTIVE: {
+        // A drag cut short by another activation or a removal ends here, not later. The
+        // caller's outline function, taken away, may close the window (the button goes
+        // inactive without it) or dispose of the gadget.
+        gpGoInactive own = *reinterpret_cast<gpGoInactive*>(message);
+        const NotifyingGadget held(own.gpgi_Context, object);
+        end_feedback(gadget_of(object), *drag_data(object), own.gpgi_Context);
+        if (held.gadget_freed())
+            return 0;
+        own.gpgi_Context = held.context();
+        return DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&own));
+    }
     default:
         return DoSuperMethodA(cl, object, message);
     }

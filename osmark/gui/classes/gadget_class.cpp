@@ -346,8 +346,9 @@ void redraw(Gadget* gadget, const GadgetContext* context)
 
 void notify(Gadget* gadget, UpdateMsg* message)
 {
-    // The target's update is outside code, which may dispose of the gadget.
-    const osmark::windows::GadgetWatch watch(gadget);
+    // The target's update is outside code, which may close the window of the context or
+    // dispose of the gadget.
+    const osmark::NotifyingGadget held(message->um_Context, reinterpret_cast<Object*>(gadget));
     if (gadget->gg_ICTarget != 0) {
         // The map works on a copy: the sender's list stays as it was.
         TagItem* tags = CloneTagItems(message->um_AttrList);
@@ -363,12 +364,20 @@ void notify(Gadget* gadget, UpdateMsg* message)
             }
             FreeTagItems(tags);
         }
-        if (watch.freed())
+        if (held.gadget_freed())
             return;
     }
     auto* hook = reinterpret_cast<Hook*>(gadget->gg_Hook);
-    if (hook->h_Entry != nullptr)
-        CallHookA(hook, gadget, message);
+    if (hook->h_Entry == nullptr)
+        return;
+    // A window closed by the target leaves the hook nothing to draw into.
+    if (held.window_closed()) {
+        UpdateMsg without_window = *message;
+        without_window.um_Context = nullptr;
+        CallHookA(hook, gadget, &without_window);
+        return;
+    }
+    CallHookA(hook, gadget, message);
 }
 
 void build_gadget(Object* created, Gadget& gadget, TagItem* tags)

@@ -12,19 +12,29 @@
 
 namespace osmark {
 
-// A gadget object held across its own notification, which reaches outside code (a hook,
-// a window's message function, other gadgets and their hooks) that may close the window
-// of the context or dispose of the gadget: a class touches neither after that.
+// A gadget object held across a call that reaches outside code: its own notification (a
+// hook, a window's message function, other gadgets and their hooks), a part's or an image
+// object's method, a hook of the caller's. That code may close the window of the context
+// or dispose of the gadget: a class touches neither after that, and goes on, if at all,
+// without the context.
 class NotifyingGadget : public windows::HeldGadget {
 public:
     NotifyingGadget(const GadgetContext* context, const Object* object)
         : HeldGadget(context != nullptr ? context->gc_Window : nullptr,
-                     reinterpret_cast<const Gadget*>(object))
+                     reinterpret_cast<const Gadget*>(object)),
+          // The sender's record, which the classes pass on and never write.
+          m_context(const_cast<GadgetContext*>(context))
     {
     }
     // The window closed (its port gone with it) or the gadget disposed of: a gadget taken
     // out of its list is still the class's own.
     bool gone() const { return window_closed() || gadget_freed(); }
+    // The context to go on with: the one given, or NULL once its window was closed, so
+    // that nothing more is drawn into it or told with it.
+    GadgetContext* context() const { return window_closed() ? nullptr : m_context; }
+
+private:
+    GadgetContext* m_context;
 };
 
 // "gadgetclass", or NULL before the classes are set up.

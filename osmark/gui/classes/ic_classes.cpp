@@ -15,6 +15,7 @@
 #include "gui/classes/class_setups.h"
 #include "gui/classes/member_walk.h"
 #include "gui/classes/notify_classes_internal.h"
+#include "gui/windows/windows_internal.h"
 
 #include "osmark/messages.h"
 #include "osmark/monitors.h"
@@ -22,6 +23,8 @@
 #include "osmark/windows.h"
 #include "platform/kernel.h"
 #include "platform/timing.h"
+
+#include <optional>
 
 namespace {
 
@@ -231,18 +234,26 @@ uintptr_t dispatch_model(Class* cl, Object* object, Msg* message)
         return DoSuperMethodA(cl, object, message);
     case OM_NOTIFY:
     case OM_UPDATE: {
-        const auto* update = reinterpret_cast<UpdateMsg*>(message);
+        UpdateMsg update = *reinterpret_cast<UpdateMsg*>(message);
         const Pass pass(object);
+        // A member's target may close the window of the context: the members after it, and
+        // the model's own target, hear without it. A context comes from a window, and so
+        // from the GUI thread, which alone may watch windows.
+        std::optional<osmark::windows::CloseWatch> window;
+        if (update.um_Context != nullptr)
+            window.emplace(update.um_Context->gc_Window);
         // A member's target may take members out of the model, dispose of them or add
         // some: the walk keeps to the members it began with that are still there.
         osmark::MemberWalk walk(model_data(cl, object)->members);
         while (Object* member = walk.next()) {
-            osmark::notify::pass_on(member, update);
+            osmark::notify::pass_on(member, &update);
             // A member's target disposed of the model, and so of its members.
             if (pass.object_disposed())
                 return 0;
+            if (window.has_value() && window->closed())
+                update.um_Context = nullptr;
         }
-        DoSuperMethodA(cl, object, message);
+        DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&update));
         return 0;
     }
     case OM_ADDMEMBER: {

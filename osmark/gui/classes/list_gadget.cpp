@@ -3,6 +3,7 @@
 
 #include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_setups.h"
+#include "gui/classes/gadget_classes_internal.h"
 #include "gui/classes/list_gadget_attributes.h"
 #include "gui/classes/list_gadget_internal.h"
 #include "gui/classes/list_gadget_model.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+using osmark::NotifyingGadget;
 using osmark::list::ListData;
 
 // The entry array grows by this many slots and never shrinks.
@@ -131,14 +133,20 @@ void redraw_whole(Object* object, ListData& data, GadgetContext* context)
 
 // ---- Methods ---------------------------------------------------------------------------------
 
+// The methods reach outside code as they tell the model (which tells the list's target), draw
+// the rows (the render hook, image objects) and call the select and mark hooks: once the
+// window of the context is closed they go on without it, and once the list is disposed of
+// they end.
+
 uintptr_t clear(Object* object, ListData& data, GadgetContext* context)
 {
     if (data.entry_count == 0)
         return 0;
     free_entries(object, data, 0, data.entry_count);
+    const NotifyingGadget held(context, object);
     osmark::list::send_count(object, data, context);
-    if (context != nullptr)
-        osmark::list::render_list(object, data, context, GREDRAW_UPDATE);
+    if (held.context() != nullptr)
+        osmark::list::render_list(object, data, held.context(), GREDRAW_UPDATE);
     return 0;
 }
 
@@ -151,8 +159,10 @@ uintptr_t swap(Object* object, ListData& data, lmSwap& message)
     const auto a = static_cast<int32_t>(message.lms_A);
     const auto b = static_cast<int32_t>(message.lms_B);
     std::swap(data.entries[a]->le_Value, data.entries[b]->le_Value);
+    const NotifyingGadget held(message.lm_Context, object);
     redraw_row(object, data, message.lm_Context, a);
-    redraw_row(object, data, message.lm_Context, b);
+    if (!held.gone())
+        redraw_row(object, data, message.lm_Context, b);
     return 0;
 }
 
@@ -168,9 +178,10 @@ uintptr_t get_entry(const ListData& data, const lmGetEntry& message)
 // Redraws after inserting when one of the new entries is visible.
 void show_inserted(Object* object, ListData& data, GadgetContext* context, bool any_visible)
 {
+    const NotifyingGadget held(context, object);
     osmark::list::send_count(object, data, context);
-    if (any_visible && context != nullptr)
-        osmark::list::render_list(object, data, context, GREDRAW_UPDATE);
+    if (any_visible && held.context() != nullptr)
+        osmark::list::render_list(object, data, held.context(), GREDRAW_UPDATE);
 }
 
 uintptr_t insert_array(Object* object, ListData& data, const lmInsertArray& message)
@@ -225,8 +236,11 @@ uintptr_t insert_single(Object* object, ListData& data, const lmInsertSingle& me
                                                    static_cast<int32_t>(message.lmi_Position));
     if (!result.inserted)
         return 0;
-    GadgetContext* context = message.lm_Context;
-    osmark::list::send_count(object, data, context);
+    const NotifyingGadget held(message.lm_Context, object);
+    osmark::list::send_count(object, data, message.lm_Context);
+    if (held.gadget_freed())
+        return 0;
+    GadgetContext* context = held.context();
     if (result.index < data.top) {
         store_top(object, data, context, data.top + 1);
         return 0;
@@ -236,7 +250,8 @@ uintptr_t insert_single(Object* object, ListData& data, const lmInsertSingle& me
     const int32_t y = osmark::list::entries_top(object, data) +
                       (result.index - data.top) * osmark::list::row_pitch(data);
     osmark::list::scroll_rows(object, data, context, y, osmark::list::row_pitch(data));
-    osmark::list::draw_rows(object, data, context, result.index, 1);
+    if (!held.gone())
+        osmark::list::draw_rows(object, data, context, result.index, 1);
     return 0;
 }
 
@@ -258,12 +273,15 @@ uintptr_t remove_entries(Object* object, ListData& data, const lmRemove& message
     const bool was_visible = from <= data.top + visible && from + count > data.top;
     free_entries(object, data, from, count);
 
-    GadgetContext* context = message.lm_Context;
     const int32_t old_top = data.top;
     const uint32_t quiet = data.flags & osmark::list::kQuiet;
     data.flags |= osmark::list::kQuiet;
-    osmark::list::send_count(object, data, context);
+    const NotifyingGadget held(message.lm_Context, object);
+    osmark::list::send_count(object, data, message.lm_Context);
+    if (held.gadget_freed())
+        return 0;
     data.flags = (data.flags & ~osmark::list::kQuiet) | quiet;
+    GadgetContext* context = held.context();
     if (context == nullptr)
         return 0;
     if (data.top != old_top) {
@@ -282,7 +300,8 @@ uintptr_t remove_entries(Object* object, ListData& data, const lmRemove& message
     const int32_t pitch = osmark::list::row_pitch(data);
     const int32_t y = osmark::list::entries_top(object, data) + (from - data.top) * pitch;
     osmark::list::scroll_rows(object, data, context, y, -count * pitch);
-    osmark::list::draw_rows(object, data, context, data.top + visible + 1 - count, count);
+    if (!held.gone())
+        osmark::list::draw_rows(object, data, context, data.top + visible + 1 - count, count);
     return 0;
 }
 
@@ -310,13 +329,16 @@ intptr_t mark_answer(const ListData& data, int32_t entry)
 
 uintptr_t mark(Object* object, ListData& data, const lmMark& message)
 {
-    GadgetContext* context = message.lm_Context;
+    const NotifyingGadget held(message.lm_Context, object);
     if (message.lmk_Entry == LISTENTRY_ALL) {
         int32_t changed = 0;
         int32_t last_changed = -1;
         for (int32_t i = 0; i < data.entry_count; ++i) {
             // A toggle changes every entry, whatever a select hook would say.
-            if (mark_one(object, data, i, message.lmk_Action)) {
+            const bool flipped = mark_one(object, data, i, message.lmk_Action);
+            if (held.gadget_freed())
+                return 0;
+            if (flipped) {
                 ++changed;
                 last_changed = i;
             }
@@ -324,19 +346,22 @@ uintptr_t mark(Object* object, ListData& data, const lmMark& message)
         if (message.lmk_Result != nullptr && data.entry_count > 0)
             *message.lmk_Result = mark_answer(data, data.entry_count - 1);
         if (changed == 1)
-            redraw_row(object, data, context, last_changed);
+            redraw_row(object, data, held.context(), last_changed);
         else if (changed > 1)
-            redraw_whole(object, data, context);
+            redraw_whole(object, data, held.context());
         return 0;
     }
     const intptr_t entry = resolve_active(data, message.lmk_Entry);
     if (!is_entry(data, entry))
         return 0;
     const auto index = static_cast<int32_t>(entry);
-    if (mark_one(object, data, index, message.lmk_Action))
-        redraw_row(object, data, context, index);
+    const bool flipped = mark_one(object, data, index, message.lmk_Action);
+    if (held.gadget_freed())
+        return 0;
     if (message.lmk_Result != nullptr)
         *message.lmk_Result = mark_answer(data, index);
+    if (flipped)
+        redraw_row(object, data, held.context(), index);
     return 0;
 }
 
@@ -436,9 +461,15 @@ uintptr_t make_visible(Object* object, ListData& data, const lmMakeVisible& mess
         else if (entry > top + visible - 1)
             top = std::max(0, static_cast<int32_t>(entry) - visible + 1);
         if (top != data.top) {
-            // The model clamps the top and hands it back to the list, which scrolls.
+            // The model clamps the top and hands it back to the list, which scrolls; it
+            // tells the list's target too, and what hears it may close the window or
+            // dispose of the list.
+            const NotifyingGadget held(context, object);
             const TagItem tags[] = {{LISTGA_Top, tag_word(top)}, {TagEnd, 0}};
             send_to_model(data, context, tags);
+            if (held.gadget_freed())
+                return 0;
+            context = held.context();
         }
     }
     const intptr_t column = message.lmv_Column;
@@ -805,35 +836,54 @@ uintptr_t select_by_click(Object* object, ListData& data, GadgetContext* context
     default:
         break;
     }
+    // The select and mark hooks, and the rows drawn, may close the window (the click goes
+    // on without it) or dispose of the list (the click ends there), or remove the entry.
+    const NotifyingGadget held(context, object);
+    const auto gone = [&held, &data, entry]() {
+        return held.gadget_freed() || !is_entry(data, entry);
+    };
     int32_t verdict = 1;
     if (data.hooks.select != nullptr)
         verdict = data.hooks.select(object, entry, column, input, data.user_data);
-    ListEntry& clicked = *data.entries[entry];
-    if (verdict == 0 && (clicked.le_Flags & LISTENTRY_MARKED) != 0) {
-        clicked.le_Flags &= ~LISTENTRY_MARKED;
-        redraw_row(object, data, context, entry);
+    if (gone())
+        return GMR_NOREUSE;
+    ListEntry* clicked = data.entries[entry];
+    if (verdict == 0 && (clicked->le_Flags & LISTENTRY_MARKED) != 0) {
+        clicked->le_Flags &= ~LISTENTRY_MARKED;
+        redraw_row(object, data, held.context(), entry);
     } else if (verdict > 0 && extending) {
-        const bool marked = (clicked.le_Flags & LISTENTRY_MARKED) != 0;
-        if (!marked && (data.hooks.mark == nullptr ||
-                        data.hooks.mark(object, clicked.le_Value, data.user_data) > 0)) {
-            clicked.le_Flags |= LISTENTRY_MARKED;
-            redraw_row(object, data, context, entry);
+        const bool marked = (clicked->le_Flags & LISTENTRY_MARKED) != 0;
+        const bool to_mark =
+            !marked && (data.hooks.mark == nullptr ||
+                        data.hooks.mark(object, clicked->le_Value, data.user_data) > 0);
+        if (gone())
+            return GMR_NOREUSE;
+        clicked = data.entries[entry];
+        if (to_mark) {
+            clicked->le_Flags |= LISTENTRY_MARKED;
+            redraw_row(object, data, held.context(), entry);
         } else if (marked && (data.flags & kToggleMarks) != 0) {
-            clicked.le_Flags &= ~LISTENTRY_MARKED;
-            redraw_row(object, data, context, entry);
+            clicked->le_Flags &= ~LISTENTRY_MARKED;
+            redraw_row(object, data, held.context(), entry);
         }
     } else if (verdict > 0) {
         for (int32_t i = 0; i < data.entry_count; ++i) {
             if (i == entry || (data.entries[i]->le_Flags & LISTENTRY_MARKED) == 0)
                 continue;
             data.entries[i]->le_Flags &= ~LISTENTRY_MARKED;
-            redraw_row(object, data, context, i);
+            redraw_row(object, data, held.context(), i);
+            if (gone())
+                return GMR_NOREUSE;
         }
-        if ((clicked.le_Flags & LISTENTRY_MARKED) == 0) {
-            clicked.le_Flags |= LISTENTRY_MARKED;
-            redraw_row(object, data, context, entry);
+        clicked = data.entries[entry];
+        if ((clicked->le_Flags & LISTENTRY_MARKED) == 0) {
+            clicked->le_Flags |= LISTENTRY_MARKED;
+            redraw_row(object, data, held.context(), entry);
         }
     }
+    if (gone())
+        return GMR_NOREUSE;
+    context = held.context();
     const uint32_t seconds = input != nullptr ? input->im_Seconds : 0;
     const uint32_t milliseconds = input != nullptr ? input->im_Milliseconds : 0;
     const bool double_click = entry == data.last_click_entry &&

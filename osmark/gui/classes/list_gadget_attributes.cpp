@@ -98,6 +98,7 @@ void cell_destruct(Object*, Pool*, uintptr_t, uintptr_t)
 
 namespace {
 
+using osmark::NotifyingGadget;
 using osmark::list::ListData;
 using osmark::list::ListHooks;
 
@@ -339,31 +340,41 @@ void show_scroller(Object* object, ListData& data, bool vertical, bool shown)
     }
 }
 
+// The scroll draws the rows (the render hook, image objects) and ends an edit (the edit
+// hook): either may close the window, and the top is told without it, or dispose of the
+// list, and nothing more is done.
 void set_top(Object* object, ListData& data, GadgetContext* context, int32_t top, uintptr_t flags)
 {
     const int32_t highest = data.entry_count - osmark::list::visible_rows(object, data);
     top = std::clamp(top, 0, std::max(0, highest));
     if (top == data.top)
         return;
+    const NotifyingGadget held(context, object);
     if (context != nullptr)
         osmark::list::scroll_to_top(object, data, context, top);
+    if (held.gadget_freed())
+        return;
     data.top = top;
     const TagItem tags[] = {{LISTGA_Top, word(top)}, {TagEnd, 0}};
-    osmark::list::notify_tags(object, context, tags, static_cast<uint32_t>(flags));
+    osmark::list::notify_tags(object, held.context(), tags, static_cast<uint32_t>(flags));
 }
 
 void set_left(Object* object, ListData& data, GadgetContext* context, int32_t left, uintptr_t flags)
 {
     if (left == data.left)
         return;
+    const NotifyingGadget held(context, object);
     if (context != nullptr)
         osmark::list::scroll_to_left(object, data, context, left);
+    if (held.gadget_freed())
+        return;
+    context = held.context();
     data.left = left;
     osmark::list::compute_column_positions(object, data);
     if (context != nullptr)
         osmark::list::draw_header(object, data, context, -1, false);
     const TagItem tags[] = {{LISTGA_Left, word(left)}, {TagEnd, 0}};
-    osmark::list::notify_tags(object, context, tags, static_cast<uint32_t>(flags));
+    osmark::list::notify_tags(object, held.context(), tags, static_cast<uint32_t>(flags));
 }
 
 void columns_changed(Object* object, ListData& data, GadgetContext* context)
@@ -381,9 +392,14 @@ void drag_divider(Object* object, ListData& data, GadgetContext* context, int32_
         return;
     data.columns[column].lc_Width += x - data.divider_x;
     data.divider_x = x;
+    // The model tells the new width on at once: what hears it may close the window or
+    // dispose of the list.
+    const NotifyingGadget held(context, object);
     columns_changed(object, data, context);
-    if (context != nullptr)
-        osmark::list::draw_header(object, data, context, -1, false);
+    if (held.gadget_freed())
+        return;
+    if (held.context() != nullptr)
+        osmark::list::draw_header(object, data, held.context(), -1, false);
     data.flags |= osmark::list::kResized;
     answer(outcome, 1);
 }
@@ -625,7 +641,11 @@ bool has_items(TagItem* tags)
 // Sends the model's attributes to the model with the same message, and announces the
 // others; the proportional look attributes go to both scrollers. False when a copy of
 // the tags could not be made for want of memory: some of them did not reach their part.
-bool route_tags(Object* object, ListData& data, const UpdateMsg& message)
+// The model and the notification tell on at once: what hears them may close the window of
+// the set, and the rest goes on without it, or dispose of the list, and the routing ends
+// there (held tells).
+bool route_tags(Object* object, ListData& data, const UpdateMsg& message,
+                const NotifyingGadget& held)
 {
     const TagItem* tags = message.um_AttrList;
     if (tags == nullptr)
@@ -633,18 +653,22 @@ bool route_tags(Object* object, ListData& data, const UpdateMsg& message)
     TagItem* model_tags = CloneTagItems(tags);
     if (model_tags != nullptr && data.model != nullptr &&
         FilterTagItems(model_tags, kModelTags, 0) != 0) {
-        UpdateMsg update{message.MethodID, model_tags, message.um_Context,
+        UpdateMsg update{message.MethodID, model_tags, held.context(),
                          message.MethodID == OM_UPDATE ? message.um_Flags : 0};
         DoMethodA(data.model, reinterpret_cast<Msg*>(&update));
     }
     FreeTagItems(model_tags);
+    if (held.gadget_freed())
+        return false;
     // The identifier that the model's announcements carry is no attribute of the list.
     TagItem* others = CloneTagItems(tags);
     if (others != nullptr)
         FilterTagItems(others, kModelTagsAndId, 1);
     if (others != nullptr && has_items(others))
-        osmark::list::notify_tags(object, message.um_Context, others, 0);
+        osmark::list::notify_tags(object, held.context(), others, 0);
     FreeTagItems(others);
+    if (held.gadget_freed())
+        return false;
 
     std::array<Tag, osmark::list::kPropLookLastTag - osmark::list::kPropLookFirstTag + 2> look{};
     for (Tag tag = osmark::list::kPropLookFirstTag; tag <= osmark::list::kPropLookLastTag; ++tag)
@@ -661,33 +685,42 @@ bool route_tags(Object* object, ListData& data, const UpdateMsg& message)
     return model_tags != nullptr && others != nullptr && scroller_tags != nullptr;
 }
 
-uintptr_t finish_set(Class* cl, Object* object, ListData& data, GadgetContext* context,
+// The layout tells the model's values on at once: what hears them may close the window of
+// the set, and nothing is drawn, or dispose of the list (0).
+uintptr_t finish_set(Class* cl, Object* object, ListData& data, const NotifyingGadget& held,
                      SetOutcome outcome)
 {
     using namespace osmark::list;
     switch (outcome.need) {
     case Need::Moved:
-        lay_out(object, data, context);
+        lay_out(object, data, held.context());
         answer(outcome, 2);
         break;
     case Need::Columns:
-        if (context != nullptr)
-            draw_header(object, data, context, -1, false);
+        if (held.context() != nullptr)
+            draw_header(object, data, held.context(), -1, false);
         break;
     case Need::Pattern:
-        if (context != nullptr)
+        if (held.context() != nullptr)
             compute_column_positions(object, data);
         break;
     case Need::Layout:
         take_margins(data);
-        send_visible_rows(object, data, context);
-        columns_changed(object, data, context);
-        lay_out(object, data, context);
+        send_visible_rows(object, data, held.context());
+        if (held.gadget_freed())
+            return 0;
+        columns_changed(object, data, held.context());
+        if (held.gadget_freed())
+            return 0;
+        lay_out(object, data, held.context());
         answer(outcome, 2);
         break;
     case Need::None:
         break;
     }
+    if (held.gadget_freed())
+        return 0;
+    GadgetContext* context = held.context();
     if (outcome.result != 0 && context != nullptr && OBJECT_CLASS(object) == cl) {
         render_list(object, data, context, outcome.result == 2 ? GREDRAW_REDRAW : GREDRAW_UPDATE);
         return 0;
@@ -701,18 +734,28 @@ uintptr_t apply_set(Class* cl, Object* object, UpdateMsg* message, bool* whole =
 {
     ListData& data = *osmark::list::list_data(object);
     data.flags &= ~(osmark::list::kResized | osmark::list::kResizedSpare);
-    const bool routed = route_tags(object, data, *message);
+    // A set reaches outside code at many steps (the model and the notifications tell on,
+    // scrolls draw the rows): once the window of the set is closed the rest goes on
+    // without it, and once the list is disposed of the set ends.
+    const NotifyingGadget held(message->um_Context, object);
+    const bool routed = route_tags(object, data, *message, held);
+    if (held.gadget_freed())
+        return 0;
     if (whole != nullptr)
         *whole = routed;
     const int32_t old_width = gadget_of(object).gg_Width;
-    if (message->MethodID == OM_SET)
-        DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(message));
+    if (message->MethodID == OM_SET) {
+        SetMsg own{OM_SET, message->um_AttrList, held.context()};
+        DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&own));
+    }
     const uintptr_t flags = message->MethodID == OM_UPDATE ? message->um_Flags : 0;
     SetOutcome outcome;
     TagItem* cursor = message->um_AttrList;
     while (const TagItem* item = NextTagItem(&cursor)) {
-        apply_one(object, data, *item, message->um_Context, message->MethodID, flags, old_width,
+        apply_one(object, data, *item, held.context(), message->MethodID, flags, old_width,
                   outcome);
+        if (held.gadget_freed())
+            return 0;
         if (outcome.failed) {
             if (whole != nullptr)
                 *whole = false;
@@ -720,7 +763,7 @@ uintptr_t apply_set(Class* cl, Object* object, UpdateMsg* message, bool* whole =
         }
     }
     resolve_hooks(data.hooks, message->um_AttrList);
-    return finish_set(cl, object, data, message->um_Context, outcome);
+    return finish_set(cl, object, data, held, outcome);
 }
 
 // ---- Creation ---------------------------------------------------------------------------------

@@ -253,7 +253,14 @@ uintptr_t header_input(Object* object, ListData& list, gpInput* input)
         if (title_box_contains(x, y) && is_sortable(list, index)) {
             const int32_t data_column = list.cells[index].lce_DataColumn;
             const uint32_t state = list.columns[data_column].lc_Flags & LISTCOL_SORTMASK;
+            // The sort redraws the rows: the render hook may close the window or dispose
+            // of the list.
+            const NotifyingGadget held(context, object);
             sort_message(object, context, data_column, state ^ LISTCOL_DESCENDING);
+            if (held.gone()) {
+                list_press().title_drawn_pressed = false;
+                return GMR_NOREUSE;
+            }
         }
         draw_title_state(object, list, context, false);
         return GMR_NOREUSE;
@@ -273,7 +280,12 @@ uintptr_t child_input(Object* object, ListData& list, Msg* message)
 {
     auto* input = reinterpret_cast<gpInput*>(message);
     Object* child = child_part(list);
+    // A scroller tells the model, which tells the list's target: what hears it may close
+    // the window or dispose of the list, and the input ends there.
+    const NotifyingGadget held(input->gpi_Context, object);
     const uintptr_t answer = DoMethodA(child, message);
+    if (held.gone())
+        return answer;
     if (child != list.edit_gadget || (answer & (GMR_NOREUSE | GMR_REUSE)) == 0)
         return answer;
     const IDCMPMsg* event = input->gpi_IEvent;
@@ -281,6 +293,8 @@ uintptr_t child_input(Object* object, ListData& list, Msg* message)
     if (press_of(list, event) && in_entry_area(g, event->im_MouseX, event->im_MouseY)) {
         // The press that ended the edit selects the entry under it.
         go_inactive(object, list, input->gpi_Context, 0);
+        if (held.gone())
+            return answer;
         list.active_part = kActiveEntries;
         gadget_to_change(object).gg_Activation |= GACT_ACTIVEGADGET;
         return click(object, list, input);
@@ -324,6 +338,9 @@ void refresh_popup(Window* window)
     auto* list = reinterpret_cast<ListData*>(window->win_UserData);
     if (object == nullptr || list == nullptr)
         return;
+    // The render hook may close the popup or dispose of the list, and the drawing ends there.
+    const osmark::windows::CloseWatch watch(window);
+    const NotifyingGadget held(nullptr, object);
     BeginRefresh(window, nullptr);
     RastPort* rp = window->win_RPort;
     const int32_t column = list->popup_column;
@@ -350,6 +367,12 @@ void refresh_popup(Window* window)
             if (list->font != nullptr)
                 SetFont(rp, list->font);
             list->hooks.render(object, &info, list->cells, list->user_data);
+            if (held.gadget_freed())
+                return;
+            if (watch.closed()) {
+                cell = saved;
+                return;
+            }
             SetAPen(rp, 0);
             DrawRect(rp, &box);
         } else {
@@ -439,7 +462,14 @@ bool try_popup(Object* object, ListData& list, GadgetContext* context, int32_t x
     info.lri_Popup = 0;
     RectangleBox box{};
     bool shown = false;
-    if (popup_box(object, list, context->gc_RPort, full, visible, box)) {
+    // The popup and measure hooks may close the window or dispose of the list.
+    const NotifyingGadget held(context, object);
+    const bool wanted = popup_box(object, list, context->gc_RPort, full, visible, box);
+    if (held.gone()) {
+        press.popup_busy = false;
+        return false;
+    }
+    if (wanted) {
         POINT corners[2] = {{box.x0, box.y0}, {box.x1, box.y1}};
         TranslateWindowPoints(context->gc_Window, nullptr, corners, 2);
         const RectangleBox screen{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
@@ -610,7 +640,12 @@ uintptr_t go_inactive(Object* object, ListData& list, GadgetContext* context, ui
 {
     uintptr_t answer = GMR_NOREUSE;
     if (is_editing(list)) {
+        // The edit hook may close the window or dispose of the list.
+        const NotifyingGadget held(context, object);
         end_edit(object, list, context);
+        if (held.gadget_freed())
+            return answer;
+        context = held.context();
     } else if (Object* child = child_part(list); child != nullptr) {
         answer = send_go_inactive(child, context, abort);
         gadget_to_change(child).gg_Activation &= ~GACT_ACTIVEGADGET;
@@ -661,7 +696,8 @@ uintptr_t pointer_test(Object* object, ListData& list, gpPointerTest* test)
     }
     if (over && in_entry_area(g, x, y) && context != nullptr && context->gc_Window != nullptr &&
         (context->gc_Window->win_Flags & WFLG_ACTIVE) != 0 && !is_editing(list)) {
-        if (try_popup(object, list, context, x, y))
+        const NotifyingGadget held(context, object);
+        if (try_popup(object, list, context, x, y) || held.gone())
             return 0;
     }
     // The window tells every gadget that did not take the pointer that it is elsewhere,
@@ -706,8 +742,12 @@ uintptr_t popup_query(Class* cl, Object* object, ListData& list, gpPopupQuery* q
     const ListGeometry g = list_geometry(object, list);
     if (!in_entry_area(g, x, y))
         return 0;
-    if (is_child_part(list.active_part) || list.active_part == kActiveHeader)
+    const NotifyingGadget held(query->gppq_Context, object);
+    if (is_child_part(list.active_part) || list.active_part == kActiveHeader) {
         go_inactive(object, list, query->gppq_Context, 1);
+        if (held.gone())
+            return 0;
+    }
     const uintptr_t answer = DoSuperMethodA(cl, object, message);
     if ((list.flags & kRightSelect) != 0) {
         // A context menu acts on the entry under the pointer: select it as a right press.
@@ -752,7 +792,13 @@ void end_edit(Object* object, ListData& list, GadgetContext* context)
         list.flags &= ~kEditPending;
         return;
     }
+    // The edit gadget tells its value as it goes inactive: what hears it may close the window
+    // or dispose of the list.
+    const NotifyingGadget held(context, object);
     send_go_inactive(list.edit_gadget, context, 1);
+    if (held.gadget_freed())
+        return;
+    context = held.context();
     gadget_to_change(list.edit_gadget).gg_Activation &= ~GACT_ACTIVEGADGET;
     list.active_part = kActiveNone;
     hide_edit_gadget(list, context != nullptr ? context->gc_Window : nullptr);
@@ -767,8 +813,13 @@ uintptr_t edit_cell(Class*, Object* object, ListData& list, const lmEdit& messag
         return 1;
     Gadget& gadget = gadget_to_change(object);
     Window* window = context->gc_Window;
+    // Ending the edit under way (the edit hook) and scrolling the cell into view (the model
+    // tells the list's target) may close the window or dispose of the list.
+    const NotifyingGadget held(context, object);
     if ((gadget.gg_Activation & GACT_ACTIVEGADGET) != 0)
         go_inactive(object, list, context, 1);
+    if (held.gone())
+        return 1;
     if (message.lme_Tags != nullptr) {
         SetMsg set{OM_SET, const_cast<TagItem*>(message.lme_Tags), nullptr};
         DoMethodA(list.edit_gadget, reinterpret_cast<Msg*>(&set));
@@ -777,6 +828,8 @@ uintptr_t edit_cell(Class*, Object* object, ListData& list, const lmEdit& messag
     const auto column = static_cast<int32_t>(message.lme_Column);
     lmMakeVisible visible{LM_MAKEVISIBLE, context, entry, column};
     DoMethodA(object, reinterpret_cast<Msg*>(&visible));
+    if (held.gone())
+        return 1;
     if (entry < list.top || entry >= list.top + visible_rows(object, list) || column < 0 ||
         column >= list.column_count)
         return 0;

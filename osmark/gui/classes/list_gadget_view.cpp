@@ -239,21 +239,29 @@ Colour pen(const ListData& list, int index)
 
 // ---- Begin and end of drawing -------------------------------------------------------------
 
-// Hides the pointer and keeps the port's font for the time of a drawing step.
+// Hides the pointer and keeps the port's font for the time of a drawing step into the
+// context's port. What the step calls out to (the pointer's overlay as it hides, the render
+// hook, image objects, the port's backfill hook) may close the window, whose port goes
+// with it, or dispose of the gadget: held tells, and the step ends there.
 class DrawingScope {
 public:
-    explicit DrawingScope(RastPort* rp) : m_port(rp), m_font(rp != nullptr ? GetFont(rp) : nullptr)
+    DrawingScope(RastPort* rp, const GadgetContext* context, Object* object)
+        : m_held(context, object), m_port(rp),
+          m_font(rp != nullptr && !m_held.window_closed() ? GetFont(rp) : nullptr)
     {
     }
     ~DrawingScope()
     {
-        if (m_port != nullptr && m_font != nullptr)
+        if (m_port != nullptr && m_font != nullptr && !m_held.window_closed())
             SetFont(m_port, m_font);
     }
     DrawingScope(const DrawingScope&) = delete;
     DrawingScope& operator=(const DrawingScope&) = delete;
 
+    const NotifyingGadget& held() const { return m_held; }
+
 private:
+    NotifyingGadget m_held; // first: it watches the pointer's hiding too
     HiddenPointer m_hidden;
     RastPort* m_port;
     TextFont* m_font;
@@ -927,9 +935,16 @@ void lay_out(Object* object, ListData& list, GadgetContext* context)
     if ((list.flags & kStretch) != 0)
         stretch_columns(object, list);
     make_buffer(list, gadget);
+    // The model tells the new values on at once, to the list's target too: what hears them
+    // may close the window (the layout goes on without it) or dispose of the list.
+    const NotifyingGadget held(context, object);
     send_horizontal(object, list, context);
+    if (held.gadget_freed())
+        return;
     compute_column_positions(object, list);
-    send_visible_rows(object, list, context);
+    send_visible_rows(object, list, held.context());
+    if (held.gadget_freed())
+        return;
     const ListGeometry g = list_geometry(object, list);
     const TagItem divider[] = {{GA_Top, view_tag_word(g.top)},
                                {GA_Width, 10},
@@ -939,6 +954,8 @@ void lay_out(Object* object, ListData& list, GadgetContext* context)
                                {GA_Look, view_tag_word(gadget.gg_Look)},
                                {TagEnd, 0}};
     set_quietly(list.divider_gadget, divider);
+    if (held.gadget_freed())
+        return;
     list.known_width = gadget.gg_Width;
     list.known_height = gadget.gg_Height;
 }
@@ -984,7 +1001,9 @@ void draw_header(Object* object, ListData& list, GadgetContext* context, int32_t
         list.header_height <= 0 || list.cells == nullptr || !may_draw(list, gadget))
         return;
     RastPort* rp = context->gc_RPort;
-    DrawingScope scope(rp);
+    DrawingScope scope(rp, context, object);
+    if (scope.held().gone())
+        return;
     TextFont* const kept_font = GetFont(rp);
     TextFont* font = gadget.gg_TextAttr != nullptr ? OpenFont(gadget.gg_TextAttr) : nullptr;
     if (font != nullptr)
@@ -1065,6 +1084,9 @@ void draw_rows_to(Object* object, ListData& list, GadgetContext* context, RastPo
         list.cells[end_column].lce_Right = box->x1;
     }
     const RectangleBox area{g.inner_left, g.entry_top, g.inner_right, g.entry_bottom};
+    // The render hook, and the image objects that the built-in ones draw, may close the
+    // window or dispose of the list: the rows end there.
+    const NotifyingGadget held(context, object);
     PushClipRect(target, &area, kClipIntersect);
     RectangleBox clip{};
     if (GetClipArea(target, &clip) == 1) {
@@ -1111,14 +1133,22 @@ void draw_rows_to(Object* object, ListData& list, GadgetContext* context, RastPo
             }
             info.lri_Row = entry;
             list.hooks.render(object, &info, list.cells, list.user_data);
+            if (held.gone())
+                break;
         }
-        if (disabled) {
+        if (held.gadget_freed())
+            return;
+        if (disabled && !held.window_closed()) {
             const int32_t bottom = std::min(y + count * g.pitch, g.entry_bottom);
             __GhostArea(target, g.left, y, g.left + g.width - 1, bottom - 1,
                         pen(list, LISTPEN_BACK));
         }
     }
-    PopClipRegion(target);
+    if (held.gadget_freed())
+        return;
+    // The list's own buffer outlives a window closed meanwhile; the window's port does not.
+    if (!held.window_closed() || target == list.buffer_port)
+        PopClipRegion(target);
     if (box != nullptr) {
         list.cells[end_column].lce_Right = saved_right;
         // The cells are laid out again rather than moved back, so that a shift that
@@ -1135,9 +1165,13 @@ void draw_rows(Object* object, ListData& list, GadgetContext* context, int32_t f
     if (context == nullptr || context->gc_RPort == nullptr || !may_draw(list, gadget))
         return;
     RastPort* rp = context->gc_RPort;
-    DrawingScope scope(rp);
+    DrawingScope scope(rp, context, object);
+    if (scope.held().gone())
+        return;
     RastPort* target = row_port(list, rp);
     draw_rows_to(object, list, context, target, first, count, -1, -1, nullptr);
+    if (scope.held().gone())
+        return;
     const ListGeometry g = list_geometry(object, list);
     if ((list.flags & kFixedPattern) == 0) {
         const int32_t top = g.entry_top + (first - list.top) * g.pitch;
@@ -1152,7 +1186,10 @@ void draw_rows(Object* object, ListData& list, GadgetContext* context, int32_t f
 
 namespace {
 
-void draw_frame(Object* object, ListData& list, RastPort* rp)
+// The frame may be an image object of the caller's, and the erase calls the port's backfill
+// hook, the window's: either may close the window or dispose of the list, and the frame
+// ends there (held tells).
+void draw_frame(Object* object, ListData& list, RastPort* rp, const NotifyingGadget& held)
 {
     Gadget& gadget = *reinterpret_cast<Gadget*>(object);
     const ListGeometry g = list_geometry(object, list);
@@ -1171,6 +1208,8 @@ void draw_frame(Object* object, ListData& list, RastPort* rp)
     } else if (render != nullptr) {
         DrawImageState(rp, render, g.left, g.top, 0);
     }
+    if (held.gone())
+        return;
     if (list.vert_scroller_width > 0 && list.horiz_scroller_height > 0) {
         const int32_t x = g.left + g.width - list.vert_scroller_width -
                           (scrollers_inset(list) ? list.margin_right : 0);
@@ -1189,20 +1228,38 @@ void render_list(Object* object, ListData& list, GadgetContext* context, uint32_
     if ((mode != GREDRAW_REDRAW && mode != GREDRAW_UPDATE) || rp == nullptr ||
         !may_draw(list, gadget))
         return;
-    if (GetBaseLook(gadget.gg_Look) != list.look)
+    if (GetBaseLook(gadget.gg_Look) != list.look) {
+        // The layout tells the model's values on, and what hears them may close the window
+        // or dispose of the list.
+        const NotifyingGadget held(context, object);
         lay_out(object, list, context);
-    DrawingScope scope(rp);
+        if (held.gone())
+            return;
+    }
+    DrawingScope scope(rp, context, object);
+    const NotifyingGadget& held = scope.held();
+    if (held.gone())
+        return;
     const ListGeometry g = list_geometry(object, list);
     if (mode == GREDRAW_REDRAW) {
-        draw_frame(object, list, rp);
+        draw_frame(object, list, rp, held);
+        if (held.gone())
+            return;
         gpRender child_render{GM_RENDER, context, rp, mode};
-        for (Gadget* child = list.first_child; child != nullptr; child = child->gg_NextGadget)
+        for (Gadget* child = list.first_child; child != nullptr; child = child->gg_NextGadget) {
             DoMethodA(reinterpret_cast<Object*>(child), reinterpret_cast<Msg*>(&child_render));
+            if (held.gone())
+                return;
+        }
         draw_header(object, list, context, -1, false);
+        if (held.gone())
+            return;
     }
     RastPort* target = row_port(list, rp);
     const int32_t visible = visible_rows(object, list);
     draw_rows_to(object, list, context, target, list.top, visible + 1, -1, -1, nullptr);
+    if (held.gone())
+        return;
     if ((list.flags & kFixedPattern) == 0 || mode == GREDRAW_REDRAW)
         fill_right_of_columns(list, g, target, g.entry_top, g.entry_bottom);
     draw_grid(list, g, target);
@@ -1219,7 +1276,13 @@ void scroll_to_top(Object* object, ListData& list, GadgetContext* context, int32
 {
     Gadget& gadget = *reinterpret_cast<Gadget*>(object);
     const int32_t d = list.top - new_top;
+    // The edit hook, told of the edit's end, may close the window (the list scrolls without
+    // drawing) or dispose of the list.
+    const NotifyingGadget held(context, object);
     end_edit(object, list, context);
+    if (held.gadget_freed())
+        return;
+    context = held.context();
     const int32_t visible = visible_rows(object, list);
     const bool fixed_pattern =
         (list.flags & kFixedPattern) != 0 && list.render_info.lri_Pattern != nullptr;
@@ -1236,9 +1299,13 @@ void scroll_to_top(Object* object, ListData& list, GadgetContext* context, int32
     RastPort* target = row_port(list, rp);
     const RectangleBox area{g.inner_left, g.entry_top, g.inner_right, g.entry_bottom};
     {
-        DrawingScope scope(rp);
+        DrawingScope scope(rp, context, object);
+        if (scope.held().gone())
+            return;
         ScrollRaster(target, 0, d * g.pitch, &area, nullptr);
     }
+    if (held.gone())
+        return;
     if (d > 0)
         draw_rows(object, list, context, new_top, d);
     else
@@ -1249,7 +1316,12 @@ void scroll_to_left(Object* object, ListData& list, GadgetContext* context, int3
 {
     Gadget& gadget = *reinterpret_cast<Gadget*>(object);
     const int32_t d = list.left - new_left;
+    // As for the top.
+    const NotifyingGadget held(context, object);
     end_edit(object, list, context);
+    if (held.gadget_freed())
+        return;
+    context = held.context();
     list.left = new_left;
     compute_column_positions(object, list);
     if (d == 0 || context == nullptr || context->gc_RPort == nullptr || !may_draw(list, gadget))
@@ -1261,9 +1333,13 @@ void scroll_to_left(Object* object, ListData& list, GadgetContext* context, int3
         RastPort* rp = context->gc_RPort;
         const RectangleBox area{g.inner_left, g.entry_top, g.inner_right, g.entry_bottom};
         {
-            DrawingScope scope(rp);
+            DrawingScope scope(rp, context, object);
+            if (scope.held().gone())
+                return;
             ScrollRaster(row_port(list, rp), d, 0, &area, nullptr);
         }
+        if (held.gone())
+            return;
         draw_rows(object, list, context, list.top, visible_rows(object, list) + 1);
         return;
     }
@@ -1282,7 +1358,9 @@ void scroll_rows(Object* object, ListData& list, GadgetContext* context, int32_t
     RastPort* rp = context->gc_RPort;
     const RectangleBox area{g.inner_left, top, g.inner_right, g.entry_bottom};
     {
-        DrawingScope scope(rp);
+        DrawingScope scope(rp, context, object);
+        if (scope.held().gone())
+            return;
         ScrollRaster(row_port(list, rp), 0, dy, &area, nullptr);
     }
     const int32_t rows = (std::abs(dy) + g.pitch - 1) / g.pitch;
@@ -1304,7 +1382,9 @@ uintptr_t draw_rows_into(Object* object, ListData& list, GadgetContext* context,
     if (context->gc_RPort == nullptr || !may_draw(list, gadget))
         return 0;
     RastPort* rp = context->gc_RPort;
-    DrawingScope scope(rp);
+    DrawingScope scope(rp, context, object);
+    if (scope.held().gone())
+        return 0;
     const auto column = static_cast<int32_t>(message.lmd_Column);
     const auto state = static_cast<int32_t>(message.lmd_State);
     draw_rows_to(object, list, context, rp, static_cast<int32_t>(message.lmd_Entry),

@@ -437,12 +437,16 @@ void step_mark(Object* object, bool forward)
     if (to < 0)
         return;
     WindowContext context(data.window);
+    // The list's select hook, the caller's, may dispose of the gadget (and its list).
+    const NotifyingGadget held(nullptr, object);
     if (from >= 0) {
         lmMark off{LM_MARK, context.pointer, from, LISTMARK_OFF, nullptr};
         DoMethodA(data.list, reinterpret_cast<Msg*>(&off));
     }
     lmMark on{LM_MARK, context.pointer, to, LISTMARK_ON, nullptr};
     DoMethodA(data.list, reinterpret_cast<Msg*>(&on));
+    if (held.gadget_freed())
+        return;
     lmMakeVisible visible{LM_MAKEVISIBLE, context.pointer, to, -1};
     DoMethodA(data.list, reinterpret_cast<Msg*>(&visible));
 }
@@ -452,11 +456,14 @@ void wheel(Object* object, uint32_t code)
     PopupListData& data = list_of(object);
     const auto delta = static_cast<int16_t>(code >> 16);
     data.flags |= kBusy;
+    // The list's select hook, the caller's, may dispose of the gadget as the mark moves.
+    const NotifyingGadget held(nullptr, object);
     if (delta < 0)
         step_mark(object, true);
     else if (delta > 0)
         step_mark(object, false);
-    data.flags &= ~kBusy;
+    if (!held.gadget_freed())
+        data.flags &= ~kBusy;
 }
 
 // A mouse-button code without the wheel's distance in its high half.
@@ -691,7 +698,11 @@ uintptr_t input_while_open(Class* cl, Object* object, gpInput* message)
         WindowContext own(data.window);
         int32_t termination = 0;
         gpInput passed{GM_HANDLEINPUT, own.pointer, input, &termination, at.x, at.y};
+        // The list's hooks, the caller's, may close the owner or dispose of the gadget.
+        const NotifyingGadget held(context, object);
         DoMethodA(data.list, reinterpret_cast<Msg*>(&passed));
+        if (held.gone())
+            return GMR_NOREUSE;
     }
     return DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(message));
 }

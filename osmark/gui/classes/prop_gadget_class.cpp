@@ -747,13 +747,18 @@ uintptr_t apply_attribute(Object* object, const TagItem& tag, Method method, Gad
     }
 }
 
+// A top that changes is told at once: what hears it may close the window of the context,
+// and the tags after go on without it, or dispose of the gadget, and they end there.
 uintptr_t apply_attributes(Object* object, const TagItem* tags, Method method,
-                           GadgetContext* context)
+                           const NotifyingGadget& held)
 {
     uintptr_t result = 0;
     TagItem* cursor = const_cast<TagItem*>(tags);
-    while (const TagItem* tag = NextTagItem(&cursor))
-        result = std::max(result, apply_attribute(object, *tag, method, context));
+    while (const TagItem* tag = NextTagItem(&cursor)) {
+        result = std::max(result, apply_attribute(object, *tag, method, held.context()));
+        if (held.gadget_freed())
+            return 0;
+    }
     return result;
 }
 
@@ -958,7 +963,8 @@ osmark::Parts build_prop(Object* created, PropGadgetData& data, TagItem* tags)
     data.special.VertBody = kFull;
     gadget.gg_Activation |= GACT_FOLLOWMOUSE | GACT_TIMER;
     gadget.gg_SpecialInfo = &data.special;
-    apply_attributes(created, tags, Method::New, nullptr);
+    const NotifyingGadget held(nullptr, created);
+    apply_attributes(created, tags, Method::New, held);
     return osmark::Parts::Made;
 }
 
@@ -980,10 +986,16 @@ uintptr_t dispatch_prop(Class* cl, Object* object, Msg* message)
     case OM_UPDATE: {
         auto* set = reinterpret_cast<SetMsg*>(message);
         const Method method = message->MethodID == OM_SET ? Method::Set : Method::Update;
-        const uintptr_t sum = DoSuperMethodA(cl, object, message) +
-                              apply_attributes(object, set->sm_AttrList, method, set->sm_Context);
-        if (sum != 0 && OBJECT_CLASS(object) == cl && set->sm_Context != nullptr) {
-            render(object, set->sm_Context, sum == 1 ? kModeKnob : GREDRAW_REDRAW);
+        const NotifyingGadget held(set->sm_Context, object);
+        uintptr_t sum = DoSuperMethodA(cl, object, message);
+        if (held.gadget_freed())
+            return 0;
+        sum += apply_attributes(object, set->sm_AttrList, method, held);
+        if (held.gadget_freed())
+            return 0;
+        GadgetContext* context = held.context();
+        if (sum != 0 && OBJECT_CLASS(object) == cl && context != nullptr) {
+            render(object, context, sum == 1 ? kModeKnob : GREDRAW_REDRAW);
             return 0;
         }
         return sum;

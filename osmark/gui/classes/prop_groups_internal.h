@@ -52,10 +52,11 @@ inline void forward_tags(Object* member, const Msg* message, const Tag* list)
 }
 
 // The answer of a set or update that changed something: an object of the class itself
-// with a context draws the whole group at once and answers 0.
-inline uintptr_t render_after_set(Class* cl, Object* object, const Msg* message, uintptr_t result)
+// with a context (NULL once the set's window was closed) draws the whole group at once and
+// answers 0.
+inline uintptr_t render_after_set(Class* cl, Object* object, GadgetContext* context,
+                                  uintptr_t result)
 {
-    GadgetContext* context = reinterpret_cast<const SetMsg*>(message)->sm_Context;
     if (result == 0 || OBJECT_CLASS(object) != cl || context == nullptr)
         return result;
     gpRender render{GM_RENDER, context, context->gc_RPort, GREDRAW_REDRAW};

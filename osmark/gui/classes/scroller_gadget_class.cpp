@@ -6,6 +6,7 @@
 #include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
+#include "gui/classes/gadget_classes_internal.h"
 #include "gui/classes/prop_groups_internal.h"
 
 #include "osmark/bitmaps.h"
@@ -211,20 +212,29 @@ void lay_out_scroller(Object* scroller, GadgetContext* context)
 
 // ---- Attributes -------------------------------------------------------------------------
 
-uintptr_t apply_scroller_set_rules(Class* cl, Object* object, Msg* message)
+// The knob's attributes go to the knob, which tells a new top at once: what hears it may
+// close the window of the set, and the rest goes on without it, or dispose of the scroller
+// (0), and the set ends there.
+uintptr_t apply_scroller_set_rules(Class* cl, Object* object, Msg* message,
+                                   const osmark::NotifyingGadget& held)
 {
     auto* set = reinterpret_cast<SetMsg*>(message);
     const bool is_new = message->MethodID == OM_NEW;
     ScrollerData& data = scroller_data(object);
     const TagItem* tags = set->sm_AttrList;
-    if (data.prop != nullptr)
+    if (data.prop != nullptr) {
         forward_tags(data.prop, message, kForwarded);
+        if (held.gadget_freed())
+            return 0;
+    }
     uintptr_t result = 0;
     if (!is_new) {
         TagItem* rest = filtered_copy(tags, kForwarded, 1);
-        SetMsg own{message->MethodID, rest, set->sm_Context};
+        SetMsg own{message->MethodID, rest, held.context()};
         result = DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&own));
         FreeTagItems(rest);
+        if (held.gadget_freed())
+            return 0;
     }
     bool layout = false;
     TagItem* cursor = const_cast<TagItem*>(tags);
@@ -251,7 +261,7 @@ uintptr_t apply_scroller_set_rules(Class* cl, Object* object, Msg* message)
         }
     }
     if (layout)
-        lay_out_scroller(object, is_new ? nullptr : set->sm_Context);
+        lay_out_scroller(object, is_new ? nullptr : held.context());
     return result;
 }
 
@@ -270,7 +280,8 @@ uintptr_t dispatch_scroller(Class* cl, Object* object, Msg* message)
         return osmark::new_instance<ScrollerData>(
             cl, object, message, [cl, message](Object* made, ScrollerData&, TagItem* tags) {
                 build_scroller_parts(made, tags);
-                apply_scroller_set_rules(cl, made, message);
+                const osmark::NotifyingGadget held(nullptr, made);
+                apply_scroller_set_rules(cl, made, message, held);
             });
     case OM_DISPOSE: {
         // The group disposes of its members, the buttons and the prop, first; the
@@ -281,8 +292,13 @@ uintptr_t dispatch_scroller(Class* cl, Object* object, Msg* message)
         return answer;
     }
     case OM_SET:
-    case OM_UPDATE:
-        return render_after_set(cl, object, message, apply_scroller_set_rules(cl, object, message));
+    case OM_UPDATE: {
+        const osmark::NotifyingGadget held(reinterpret_cast<SetMsg*>(message)->sm_Context, object);
+        const uintptr_t result = apply_scroller_set_rules(cl, object, message, held);
+        if (held.gadget_freed())
+            return 0;
+        return render_after_set(cl, object, held.context(), result);
+    }
     case OM_GET: {
         auto* get = reinterpret_cast<GetAttrMsg*>(message);
         Object* prop = scroller_data(object).prop;

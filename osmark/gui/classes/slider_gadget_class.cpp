@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -67,6 +68,7 @@ constexpr Tag kModelTags[] = {SLIDERA_Min,  SLIDERA_Max, SLIDERA_Level, GA_Incre
                               GA_ID,        ICNA_Target, ICNA_Map,      TagEnd};
 
 using osmark::gadget_of;
+using osmark::NotifyingGadget;
 
 // ---- The model -------------------------------------------------------------------------
 
@@ -405,18 +407,29 @@ bool kept_place(uintptr_t value, uint32_t& place)
     return true;
 }
 
-uintptr_t apply_slider_set_rules(Class* cl, Object* object, Msg* message)
+// The level goes to the model, which tells the parts and the slider's target at once;
+// the parts' own attributes may move the level too. What hears of it may close the window
+// of the set, and the rest goes on without it, or dispose of the slider (0), and the set
+// ends there.
+uintptr_t apply_slider_set_rules(Class* cl, Object* object, Msg* message,
+                                 const NotifyingGadget& held)
 {
     auto* set = reinterpret_cast<SetMsg*>(message);
     const bool is_new = message->MethodID == OM_NEW;
     SliderData& data = slider_data(object);
     const TagItem* tags = set->sm_AttrList;
     forward_tags(data.model, message, kModelTags);
+    if (held.gadget_freed())
+        return 0;
     TagItem* rest = filtered_copy(tags, kModelTags, 1);
     uintptr_t result = 0;
     if (!is_new) {
-        SetMsg own{message->MethodID, rest, set->sm_Context};
+        SetMsg own{message->MethodID, rest, held.context()};
         result = DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&own));
+        if (held.gadget_freed()) {
+            FreeTagItems(rest);
+            return 0;
+        }
     }
     bool layout = false;
     TagItem* cursor = rest;
@@ -430,11 +443,17 @@ uintptr_t apply_slider_set_rules(Class* cl, Object* object, Msg* message)
             layout = true;
         }
     }
-    result += pass_from(member_with_id(object, kKnobId), rest, kKnobTags);
-    result += pass_from(member_with_id(object, kNumberId), rest, kNumberTags);
+    for (const auto& [id, first] :
+         {std::pair{kKnobId, kKnobTags}, std::pair{kNumberId, kNumberTags}}) {
+        result += pass_from(member_with_id(object, id), rest, first);
+        if (held.gadget_freed()) {
+            FreeTagItems(rest);
+            return 0;
+        }
+    }
     FreeTagItems(rest);
     if (layout)
-        lay_out_slider(object, is_new ? nullptr : set->sm_Context);
+        lay_out_slider(object, is_new ? nullptr : held.context());
     return result;
 }
 
@@ -447,7 +466,8 @@ uintptr_t dispatch_slider(Class* cl, Object* object, Msg* message)
                 data.number_width = number_width_of(tags);
                 if (!build_slider_parts(made, tags))
                     return osmark::Parts::Missing;
-                apply_slider_set_rules(cl, made, message);
+                const NotifyingGadget held(nullptr, made);
+                apply_slider_set_rules(cl, made, message, held);
                 return osmark::Parts::Made;
             });
     case OM_DISPOSE:
@@ -455,8 +475,13 @@ uintptr_t dispatch_slider(Class* cl, Object* object, Msg* message)
         slider_data(object).model = nullptr;
         return DoSuperMethodA(cl, object, message);
     case OM_SET:
-    case OM_UPDATE:
-        return render_after_set(cl, object, message, apply_slider_set_rules(cl, object, message));
+    case OM_UPDATE: {
+        const NotifyingGadget held(reinterpret_cast<SetMsg*>(message)->sm_Context, object);
+        const uintptr_t result = apply_slider_set_rules(cl, object, message, held);
+        if (held.gadget_freed())
+            return 0;
+        return render_after_set(cl, object, held.context(), result);
+    }
     case OM_GET: {
         auto* get = reinterpret_cast<GetAttrMsg*>(message);
         const auto attribute = static_cast<Tag>(get->gm_AttrID);

@@ -383,7 +383,12 @@ void draw_field(Object* object, GadgetContext* context, RastPort* given)
             state = kFrameHover;
         ImageDrawMsg draw{IM_DRAWFRAME, port, gadget->gg_LeftEdge, gadget->gg_TopEdge,
                           state,        look, gadget->gg_Width,    gadget->gg_Height};
+        // The frame may be an image object of the caller's that closes the window or
+        // disposes of the field: the drawing ends there.
+        const NotifyingGadget held(context, object);
         DoMethodA(reinterpret_cast<Object*>(render), reinterpret_cast<Msg*>(&draw));
+        if (held.gone())
+            return;
         uintptr_t supports = static_cast<uintptr_t>(static_cast<intptr_t>(look));
         GetAttr(IA_SupportsDisable, reinterpret_cast<Object*>(render), &supports);
         if (supports != 0)
@@ -790,14 +795,13 @@ uintptr_t key_input(Object* object, const gpInput& message)
     StringSpecial& info = string_data(object)->sgd_Special;
     uintptr_t result[3] = {0, 0, 0};
     Window* window = window_of(message.gpi_Context);
-    const osmark::windows::CloseWatch watch(window);
+    const NotifyingGadget held(message.gpi_Context, object);
     const int32_t edited = EditStringGadget(window, gadget, message.gpi_IEvent, result);
-    // An edit hook that closed the window leaves no one to tell of the value, and the
-    // gadget may have gone with the window.
-    if (edited == 0 || watch.closed())
+    // An edit hook (or an image drawn) that closed the window leaves no one to tell of the
+    // value, and the gadget may have gone with the window or been disposed of.
+    if (edited == 0 || held.gone())
         return 0;
     if (differs_from_told(info)) {
-        const NotifyingGadget held(message.gpi_Context, object);
         notify_value(object, message.gpi_Context, UPDATE_INTERIM);
         // Told, the value may close the window or dispose of the field.
         if (held.gone())
@@ -898,10 +902,15 @@ uintptr_t go_inactive(Object* object, const gpGoInactive& message)
         info.BufferPos = 0;
         info.DispPos = 0;
     }
-    if (message.gpgi_Context != nullptr)
-        render(object, message.gpgi_Context);
+    // Drawn, the field's frame (an image object of the caller's) may close the window or
+    // dispose of the field; told, its value may do the same.
     const NotifyingGadget held(message.gpgi_Context, object);
-    notify_value(object, message.gpgi_Context, 0);
+    if (message.gpgi_Context != nullptr) {
+        render(object, message.gpgi_Context);
+        if (held.gadget_freed())
+            return 0;
+    }
+    notify_value(object, held.context(), 0);
     if (!held.gadget_freed())
         remember_told(info);
     return 0;
@@ -1003,15 +1012,20 @@ uintptr_t set_attributes(Class* cl, Object* object, Msg* message)
         apply_string_tags(object, set->sm_AttrList, message->MethodID == OM_UPDATE);
     if (change.layout)
         compute_margins(gadget_of(object), string_data(object)->sgd_Special, look_of(object));
+    // Told, the value may close the window of the context (nothing is drawn then) or
+    // dispose of the field.
+    const NotifyingGadget held(set->sm_Context, object);
     if (change.value) {
         const uintptr_t flags =
             message->MethodID == OM_UPDATE ? reinterpret_cast<UpdateMsg*>(message)->um_Flags : 0;
         notify_value(object, set->sm_Context, flags);
+        if (held.gadget_freed())
+            return 0;
     }
     sum += change.visible || change.value ? 1 : 0;
     if (sum != 0 && OBJECT_CLASS(object) == cl) {
-        if (set->sm_Context != nullptr)
-            render(object, set->sm_Context);
+        if (held.context() != nullptr)
+            render(object, held.context());
         return 0;
     }
     return sum;

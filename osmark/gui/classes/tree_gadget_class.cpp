@@ -6,6 +6,7 @@
 #include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_instance.h"
 #include "gui/classes/class_setups.h"
+#include "gui/classes/gadget_classes_internal.h"
 #include "gui/classes/list_gadget_internal.h"
 #include "gui/windows/windows_internal.h"
 
@@ -32,6 +33,7 @@
 
 namespace {
 
+using osmark::NotifyingGadget;
 using osmark::list::ListData;
 using osmark::list::ListHooks;
 using Node = TreeGadgetNode;
@@ -309,9 +311,15 @@ void insert_rows(Object* object, GadgetContext* context, Node* first, int32_t ro
             return;
         }
     }
+    // Each row inserted is told on by the list's model: what hears it may close the window
+    // (the rows go on without it) or dispose of the tree (nothing more is inserted).
+    const NotifyingGadget held(context, object);
     Node* node = first;
-    for (int32_t i = 0; i < count && node != nullptr; ++i, node = next_visible(node))
-        insert_row(object, context, node, row + i);
+    for (int32_t i = 0; i < count && node != nullptr; ++i, node = next_visible(node)) {
+        insert_row(object, held.context(), node, row + i);
+        if (held.gadget_freed())
+            return;
+    }
 }
 
 void remove_rows(Object* object, GadgetContext* context, int32_t row, int32_t count)
@@ -352,9 +360,14 @@ void scroll_for(Object* object, GadgetContext* context, int32_t row, int32_t cou
 
 // ---- Expansion ----------------------------------------------------------------------------
 
+// The expand hook, and the rows that the list inserts, scrolls to and draws (its model tells
+// the list's target), may close the window, and the rows go on without it, or dispose of
+// the tree, and nothing more is done.
 bool expand_node(Object* object, TreeData& data, GadgetContext* context, Node* node)
 {
-    if (call_expand_hook(data, TREEEXPAND_OPEN, node) == 0)
+    const NotifyingGadget held(context, object);
+    const bool allowed = call_expand_hook(data, TREEEXPAND_OPEN, node) != 0;
+    if (held.gadget_freed() || !allowed)
         return false;
     const int32_t row = row_of(data, node);
     const int32_t count = ancestors_expanded(node) ? rows_below(node) : 0;
@@ -362,9 +375,13 @@ bool expand_node(Object* object, TreeData& data, GadgetContext* context, Node* n
     // A node that is not shown has no row to insert after, to scroll to or to redraw.
     if (row < 0)
         return true;
-    insert_rows(object, context, first_child(node), row + 1, count);
-    scroll_for(object, context, row, count);
-    redraw_row(object, context, row);
+    insert_rows(object, held.context(), first_child(node), row + 1, count);
+    if (held.gadget_freed())
+        return true;
+    scroll_for(object, held.context(), row, count);
+    if (held.gadget_freed())
+        return true;
+    redraw_row(object, held.context(), row);
     return true;
 }
 
@@ -376,11 +393,19 @@ void collapse_node(Object* object, TreeData& data, GadgetContext* context, Node*
         set_mark(node, true);
         count = rows_below(node);
     }
-    if (call_expand_hook(data, TREEEXPAND_CLOSE, node) != 0) {
+    const NotifyingGadget held(context, object);
+    const bool allowed = call_expand_hook(data, TREEEXPAND_CLOSE, node) != 0;
+    if (held.gadget_freed())
+        return;
+    if (allowed) {
         node->tgn_Flags &= ~TREENODE_EXPANDED;
         if (row >= 0 && count > 0)
-            remove_rows(object, context, row + 1, count);
-        redraw_row(object, context, row);
+            remove_rows(object, held.context(), row + 1, count);
+        if (held.gadget_freed())
+            return;
+        redraw_row(object, held.context(), row);
+        if (held.gadget_freed())
+            return;
     }
     set_mark(node, false);
 }
@@ -402,13 +427,19 @@ void write_result(intptr_t* result, intptr_t value)
 // Expands a node after its collapsed ancestors, outermost first; each reports its change.
 void open_node(Object* object, TreeData& data, GadgetContext* context, Node* node, intptr_t* result)
 {
-    if (Node* parent = parent_of(node); parent != nullptr && !is_expanded(parent))
+    const NotifyingGadget held(context, object);
+    if (Node* parent = parent_of(node); parent != nullptr && !is_expanded(parent)) {
         open_node(object, data, context, parent, nullptr);
+        if (held.gadget_freed())
+            return;
+    }
     if (is_expanded(node))
         return;
-    expand_node(object, data, context, node);
+    expand_node(object, data, held.context(), node);
+    if (held.gadget_freed())
+        return;
     write_result(result, is_expanded(node) ? 1 : 0);
-    tell_changed(object, context, node);
+    tell_changed(object, held.context(), node);
 }
 
 void close_node(Object* object, TreeData& data, GadgetContext* context, Node* node,
@@ -416,18 +447,22 @@ void close_node(Object* object, TreeData& data, GadgetContext* context, Node* no
 {
     if (!is_expanded(node))
         return;
+    const NotifyingGadget held(context, object);
     collapse_node(object, data, context, node);
+    if (held.gadget_freed())
+        return;
     write_result(result, is_expanded(node) ? 1 : 0);
-    tell_changed(object, context, node);
+    tell_changed(object, held.context(), node);
 }
 
-// Every node from first up to (not including) end in full order.
+// Every node from first up to (not including) end in full order, while step answers true.
 template <typename Step>
 void for_each_in(Node* first, const Node* end, Step step)
 {
     for (Node* node = first; node != nullptr && node != end;) {
         Node* next = next_full(node);
-        step(node);
+        if (!step(node))
+            return;
         node = next;
     }
 }
@@ -453,13 +488,18 @@ uintptr_t expand_method(Object* object, TreeData& data, tmExpand& message)
         return 1;
     GadgetContext* context = message.tm_Context;
     const intptr_t action = message.tmx_Action;
+    // Each node's expand hook and rows may close the window (the rest goes on without it)
+    // or dispose of the tree (the rest is not done).
+    const NotifyingGadget held(context, object);
     auto expand_if_closed = [&](Node* each) {
         if (has_children(each) && !is_expanded(each))
-            expand_node(object, data, context, each);
+            expand_node(object, data, held.context(), each);
+        return !held.gadget_freed();
     };
     auto collapse_if_open = [&](Node* each) {
         if (is_expanded(each))
-            collapse_node(object, data, context, each);
+            collapse_node(object, data, held.context(), each);
+        return !held.gadget_freed();
     };
     if (action == TREEACT_EXPANDALL) {
         for_each_in(as_node(data.tree.tr_First), nullptr, expand_if_closed);
@@ -489,12 +529,14 @@ uintptr_t expand_method(Object* object, TreeData& data, tmExpand& message)
     case TREEACT_EXPANDDEEP:
         if (Node* child = first_child(node))
             for_each_in(child, after_subtree(node), expand_if_closed);
-        open_node(object, data, context, node, message.tmx_Result);
+        if (!held.gadget_freed())
+            open_node(object, data, held.context(), node, message.tmx_Result);
         break;
     case TREEACT_COLLAPSEDEEP:
         if (Node* child = first_child(node))
             for_each_in(child, after_subtree(node), collapse_if_open);
-        close_node(object, data, context, node, message.tmx_Result);
+        if (!held.gadget_freed())
+            close_node(object, data, held.context(), node, message.tmx_Result);
         break;
     default:
         write_result(message.tmx_Result, is_expanded(node) ? 1 : 0);
@@ -959,8 +1001,11 @@ void tree_render(Object* object, ListRenderInfo* info, ListCell* cells, uintptr_
     draw_lines(data, *info, node, area);
     const int32_t left = cell->lce_Left;
     cell->lce_Left = area.x1;
+    // The caller's hook may dispose of the tree, and its cells with it.
+    const NotifyingGadget held(nullptr, object);
     data.hooks.render(object, info, cells, data.user_data);
-    cell->lce_Left = left;
+    if (!held.gadget_freed())
+        cell->lce_Left = left;
 }
 
 // The context of the input's window, drawing into the window's current port.
@@ -1023,8 +1068,13 @@ int32_t tree_select(Object* object, int32_t row, int32_t column, IDCMPMsg* input
                 data.click_column = static_cast<int32_t>(display_column);
                 if (last_row == entry && last_column == display_column && has_children(node) &&
                     DoubleClick(last_time / 1000, last_time % 1000, input->im_Seconds,
-                                input->im_Milliseconds) != 0)
+                                input->im_Milliseconds) != 0) {
+                    // The expand hook and the rows may dispose of the tree.
+                    const NotifyingGadget held(nullptr, object);
                     toggle(object, node, input);
+                    if (held.gadget_freed())
+                        return -1;
+                }
             }
         }
     }
@@ -1172,6 +1222,10 @@ uintptr_t set_tree(Class* cl, Object* object, UpdateMsg* message)
     TreeData& data = *tree_data(object);
     TagItem* tags = CloneTagItems(message->um_AttrList);
     uintptr_t result = 0;
+    // The list's set tells on at once (its model, its notifications, the rows drawn): what
+    // hears it may close the window of the set, and nothing is drawn, or dispose of the
+    // tree, and the set ends there.
+    const NotifyingGadget held(message->um_Context, object);
     if (tags != nullptr) {
         FilterTagItems(tags, kKeptFromList, 1);
         // A set message has no flags word.
@@ -1179,13 +1233,15 @@ uintptr_t set_tree(Class* cl, Object* object, UpdateMsg* message)
         UpdateMsg to_list{message->MethodID, tags, message->um_Context, flags};
         result = DoSuperMethodA(cl, object, reinterpret_cast<Msg*>(&to_list));
         FreeTagItems(tags);
+        if (held.gadget_freed())
+            return 0;
     }
     const TreeOutcome outcome = apply_tree_tags(data, message->um_AttrList);
     if (outcome.hooks_changed)
         install_own_hooks(object, data);
     if (outcome.changed)
         result = 1;
-    GadgetContext* context = message->um_Context;
+    GadgetContext* context = held.context();
     if (result != 0 && OBJECT_CLASS(object) == cl && context != nullptr) {
         gpRender render{GM_RENDER, context, context->gc_RPort,
                         result == 2 ? GREDRAW_REDRAW : GREDRAW_UPDATE};

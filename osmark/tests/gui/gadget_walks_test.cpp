@@ -7,11 +7,16 @@
 // off (the test osmark_windows_reuse_test), so that the next window takes the closed
 // one's address, as the allocator of a release build hands it out.
 
+#include "osmark/composite_gadgets.h"
+#include "osmark/cycle_gadgets.h"
 #include "osmark/errors.h"
 #include "osmark/gadget_classes.h"
 #include "osmark/gadget_input.h"
 #include "osmark/gui_services.h"
+#include "osmark/images.h"
+#include "osmark/list_gadgets.h"
 #include "osmark/messages.h"
+#include "osmark/notify_classes.h"
 #include "osmark/popup_gadgets.h"
 #include "osmark/prop_gadgets.h"
 #include "osmark/string_gadgets.h"
@@ -1039,14 +1044,21 @@ TEST_F(GadgetWalks, GadgetsThatKeepMovingAheadOfTheWalkDoNotKeepItGoing)
     }
 }
 
-// A gadget object whose notification (its hook here; a message function or a target alike)
-// closes its window and disposes of the gadget, as an owner does with a dialog's gadgets:
-// neither the class nor the window's input touches the gadget or the window after.
+// A gadget object whose notification (its hook, the window's message function, or a
+// target that it updates) closes its window, and, as an owner does with a dialog's gadgets,
+// disposes of the gadget; or only closes the window, and the gadget lives on. The same for
+// what a gadget draws: an image object of the caller's, a render hook or the window's
+// backfill hook that closes the window as it is drawn. Neither the class nor the window's
+// input touches the gadget or the window after, and nothing more is drawn into the window.
 struct Disposing {
     Window* window = nullptr;
     Object* gadget = nullptr;
     uintptr_t flags = 0; // the notification that does it: final (0) or interim
+    bool dispose = true; // else the window is closed and the gadget kept
+    bool armed = false;  // set once the row's gadget and window are made
     bool done = false;
+    std::vector<Object*> more; // further objects of the row, freed at its end
+    size_t contexts_read = 0;  // what the reading hook found of the window it was told
 };
 
 Disposing& disposing()
@@ -1058,37 +1070,119 @@ Disposing& disposing()
 void close_and_dispose_now()
 {
     Disposing& current = disposing();
+    if (!current.armed || current.done)
+        return;
     current.done = true;
     CloseWindow_(current.window);
-    DisposeObject(current.gadget);
+    if (current.dispose)
+        DisposeObject(current.gadget);
 }
 
 // The gadget's hook, hearing its notifications.
 uintptr_t close_and_dispose(Hook* /*hook*/, void* /*object*/, void* message)
 {
-    if (!disposing().done && static_cast<const UpdateMsg*>(message)->um_Flags == disposing().flags)
+    if (static_cast<const UpdateMsg*>(message)->um_Flags == disposing().flags)
         close_and_dispose_now();
     return 0;
+}
+
+// The window's message function, hearing the gadget's notifications (target -1).
+uintptr_t close_and_dispose_on_notice(Window* /*window*/, IDCMPMsg* message)
+{
+    if (message->im_Class == IDCMP_AttrNotify)
+        close_and_dispose_now();
+    return 0;
+}
+
+// Draws into the window of the context told, as a caller's hook or target may: once the
+// window is closed, no context may be told.
+void read_told_window(const UpdateMsg* message)
+{
+    const GadgetContext* context = message->um_Context;
+    if (disposing().done && context != nullptr && context->gc_Window != nullptr) {
+        const volatile uint32_t flags = context->gc_Window->win_Flags;
+        (void)flags;
+        ++disposing().contexts_read;
+    }
+}
+
+uintptr_t read_told_window(Hook* /*hook*/, void* /*object*/, void* message)
+{
+    read_told_window(static_cast<const UpdateMsg*>(message));
+    return 0;
+}
+
+// A target of the caller's that does the same with the updates it hears.
+uintptr_t reading_target_dispatch(Class* cl, Object* object, Msg* message)
+{
+    if (message->MethodID == OM_UPDATE || message->MethodID == OM_NOTIFY)
+        read_told_window(reinterpret_cast<const UpdateMsg*>(message));
+    return DoSuperMethodA(cl, object, message);
+}
+
+Object* reading_target()
+{
+    static Class* made = [] {
+        Class* cl = MakeClass(nullptr, "rootclass", nullptr, 0);
+        if (cl != nullptr)
+            cl->cl_Dispatcher = reading_target_dispatch;
+        return cl;
+    }();
+    Object* target = NewObject(made, nullptr, TagEnd);
+    disposing().more.push_back(target);
+    return target;
 }
 
 // A popup's open and close hooks: the one that does it, and one that lets the popup open.
 uintptr_t close_and_dispose_opening(Hook* /*hook*/, void* /*object*/, void* /*message*/)
 {
-    if (!disposing().done)
-        close_and_dispose_now();
+    close_and_dispose_now();
     return 1;
 }
 
 uintptr_t close_and_dispose_closing(Hook* /*hook*/, void* /*object*/, void* /*message*/)
 {
-    if (!disposing().done)
-        close_and_dispose_now();
+    close_and_dispose_now();
     return 0;
 }
 
 uintptr_t let_open(Hook* /*hook*/, void* /*object*/, void* /*message*/)
 {
     return 1;
+}
+
+// What is drawn for the gadget: an image object, the list's render hook and the window's
+// backfill hook that do it as they are drawn.
+uintptr_t closing_image_dispatch(Class* cl, Object* object, Msg* message)
+{
+    if (message->MethodID == IM_DRAW || message->MethodID == IM_DRAWFRAME)
+        close_and_dispose_now();
+    return DoSuperMethodA(cl, object, message);
+}
+
+Object* closing_image()
+{
+    static Class* made = [] {
+        Class* cl = MakeClass(nullptr, "imageclass", nullptr, 0);
+        if (cl != nullptr)
+            cl->cl_Dispatcher = closing_image_dispatch;
+        return cl;
+    }();
+    Object* image = NewObject(made, nullptr, IA_Width, 10, IA_Height, 10, TagEnd);
+    disposing().more.push_back(image);
+    return image;
+}
+
+void close_and_dispose_drawing(Object* /*list*/, ListRenderInfo* /*info*/, ListCell* /*cells*/,
+                               uintptr_t /*user_data*/)
+{
+    close_and_dispose_now();
+}
+
+uintptr_t close_and_dispose_erasing(Hook* /*hook*/, void* /*port*/, void* /*box*/)
+{
+    close_and_dispose_now();
+    return 0;
 }
 
 // The mouse's steps, each only while the window is still there.
@@ -1110,6 +1204,73 @@ void release_while_open(Window* window, POINT at)
         window_test::release_left(window, at);
 }
 
+void redraw(Window* window, Object* gadget)
+{
+    RefreshGList(window, reinterpret_cast<Gadget*>(gadget), 1);
+}
+
+// A set with the window's context, as SetGadgetAttrs gives one: the window is shown.
+template <typename... Words>
+void set_in_window(Window* window, Object* gadget, Words... words)
+{
+    WindowVisibleState(window, WINDOW_SHOW);
+    SetAttrs(gadget, window, words..., TagEnd);
+}
+
+const char* const kLabels[] = {"one",   "two",  "three", "four",   "five",   "six",  "seven",
+                               "eight", "nine", "ten",   "eleven", "twelve", nullptr};
+
+// A group of a drag gadget, which tells of its place as the group moves it.
+Object* group_of_a_drag_gadget(Hook* hook)
+{
+    Object* group = NewObject(nullptr, "groupgclass", GA_Left, 10, GA_Top, 10, TagEnd);
+    Object* member = NewObject(nullptr, "draggclass", GA_Left, 0, GA_Top, 0, GA_Width, 20,
+                               GA_Height, 20, GA_Hook, hook, TagEnd);
+    if (group == nullptr || member == nullptr) {
+        DisposeObject(group);
+        DisposeObject(member);
+        return nullptr;
+    }
+    DoMethod(group, OM_ADDMEMBER, member);
+    return group;
+}
+
+// A group whose first member's frame (an image object) closes the window as it is drawn;
+// the second member would draw after it.
+Object* group_of_a_closing_button(Hook* /*hook*/)
+{
+    Object* group = NewObject(nullptr, "groupgclass", GA_Left, 10, GA_Top, 10, TagEnd);
+    Object* first = NewObject(nullptr, "frbuttonclass", GA_Left, 0, GA_Top, 0, GA_Width, 20,
+                              GA_Height, 20, GA_Image, closing_image(), GA_Text, "a", TagEnd);
+    Object* second = NewObject(nullptr, "frbuttonclass", GA_Left, 30, GA_Top, 0, GA_Width, 20,
+                               GA_Height, 20, GA_Text, "b", TagEnd);
+    if (group == nullptr || first == nullptr || second == nullptr) {
+        DisposeObject(group);
+        DisposeObject(first);
+        DisposeObject(second);
+        return nullptr;
+    }
+    DoMethod(group, OM_ADDMEMBER, first);
+    DoMethod(group, OM_ADDMEMBER, second);
+    return group;
+}
+
+// A knob whose target is a knob outside the window, which closes the window as it hears
+// its new top (the hook that does it is that knob's); the first knob's own hook then draws
+// into the window it is told of.
+Object* knob_updating_a_closing_knob(Hook* hook)
+{
+    static Hook reader{};
+    reader.h_Entry = read_told_window;
+    Object* target =
+        NewObject(nullptr, "propgclass", GA_Hook, hook, PGA_Total, 10, PGA_Visible, 2, TagEnd);
+    if (target == nullptr)
+        return nullptr;
+    disposing().more.push_back(target);
+    return NewObject(nullptr, "propgclass", GA_Left, 10, GA_Top, 10, GA_Width, 20, GA_Height, 40,
+                     GA_Hook, &reader, ICNA_Target, target, PGA_Total, 10, PGA_Visible, 2, TagEnd);
+}
+
 TEST_F(GadgetWalks, AGadgetObjectWhoseNotificationClosesItsWindowAndDisposesOfItIsLeftAlone)
 {
     static Hook hook{};
@@ -1120,13 +1281,58 @@ TEST_F(GadgetWalks, AGadgetObjectWhoseNotificationClosesItsWindowAndDisposesOfIt
     closing.h_Entry = close_and_dispose_closing;
     static Hook opens{};
     opens.h_Entry = let_open;
+    static Hook erasing{};
+    erasing.h_Entry = close_and_dispose_erasing;
+    const TagItem cycle_labels[] = {{CYCLEGA_Labels, reinterpret_cast<uintptr_t>(kLabels)},
+                                    {TagEnd, 0}};
+    const TagItem list_labels[] = {{LISTGA_Labels, reinterpret_cast<uintptr_t>(kLabels)},
+                                   {TagEnd, 0}};
+    const TagItem choices[] = {{MXA_Labels, reinterpret_cast<uintptr_t>(kLabels)}, {TagEnd, 0}};
+    const TagItem knob_target[] = {{ICNA_Target, static_cast<uintptr_t>(-1)}, {TagEnd, 0}};
+    const TagItem slider_target[] = {
+        {ICNA_Target, static_cast<uintptr_t>(-1)}, {SLIDERA_Max, 10}, {TagEnd, 0}};
+    enum class Does {
+        CloseAndDispose,
+        Close // the window only
+    };
     struct Row {
         const char* what;
         const char* class_name;
         uintptr_t flags;
         void (*drive)(Window* window, Object* gadget);
-        Hook* open_hook = nullptr; // a popup's
+        Does does = Does::CloseAndDispose;
+        const TagItem* more = nullptr; // the class's own creation tags
+        int32_t width = 20;            // the gadget's box at (10, 10)
+        int32_t height = 40;
+        bool by_message = false;               // the window's message function does it
+        Object* (*make)(Hook* hook) = nullptr; // makes the gadget when given
+        Hook* open_hook = nullptr;             // a popup's
         Hook* close_hook = nullptr;
+        Hook* backfill = nullptr; // the window's
+    };
+    const auto set_top = [](Window* window, Object* gadget) {
+        set_in_window(window, gadget, PGA_Top, 5);
+    };
+    const auto set_choice = [](Window* window, Object* gadget) {
+        set_in_window(window, gadget, CYCLEGA_Active, 2);
+    };
+    const auto set_text = [](Window* window, Object* gadget) {
+        set_in_window(window, gadget, STRINGA_TextVal, "xyz");
+    };
+    const auto set_left = [](Window* window, Object* gadget) {
+        set_in_window(window, gadget, GA_Left, 30);
+    };
+    const auto set_level = [](Window* window, Object* gadget) {
+        set_in_window(window, gadget, SLIDERA_Level, 3);
+    };
+    const auto set_rows_top = [](Window* window, Object* gadget) {
+        set_in_window(window, gadget, LISTGA_Top, 3);
+    };
+    const auto disable = [](Window* window, Object* gadget) {
+        set_in_window(window, gadget, GA_Disabled, 1);
+    };
+    const auto set_mx = [](Window* window, Object* gadget) {
+        set_in_window(window, gadget, MXA_Active, 2);
     };
     const Row rows[] = {
         {"a button released on it", "buttongclass", 0,
@@ -1161,7 +1367,7 @@ TEST_F(GadgetWalks, AGadgetObjectWhoseNotificationClosesItsWindowAndDisposesOfIt
              press_while_open(window, POINT{20, 20});
              release_while_open(window, POINT{20, 20});
          },
-         &opening},
+         Does::CloseAndDispose, nullptr, 20, 40, false, nullptr, &opening},
         {"a popup closing", "popupgclass", 0,
          [](Window* window, Object*) {
              for (int click = 0; click < 2; ++click) {
@@ -1169,31 +1375,169 @@ TEST_F(GadgetWalks, AGadgetObjectWhoseNotificationClosesItsWindowAndDisposesOfIt
                  release_while_open(window, POINT{20, 20});
              }
          },
-         &opens, &closing},
+         Does::CloseAndDispose, nullptr, 20, 40, false, nullptr, &opens, &closing},
+        // Sets with the window's context that tell of the value as they apply it.
+        {"a knob's top set", "propgclass", 0, set_top},
+        {"a knob's top set, the window closed", "propgclass", 0, set_top, Does::Close},
+        {"a knob stepped, the window closed", "propgclass", 0,
+         [](Window* window, Object* gadget) { set_in_window(window, gadget, GA_Increment, 1); },
+         Does::Close},
+        {"a cycle's label set", "cyclegclass", 0, set_choice, Does::CloseAndDispose, cycle_labels,
+         100, 20},
+        {"a cycle's label set, the window closed", "cyclegclass", 0, set_choice, Does::Close,
+         cycle_labels, 100, 20},
+        {"a cycle's label set while its list is dropped down", "cyclegclass", 0,
+         [](Window* window, Object* gadget) {
+             disposing().armed = false;
+             window_test::press_left(window, POINT{100, 20});
+             disposing().armed = true;
+             set_in_window(window, gadget, CYCLEGA_Active, 2);
+         },
+         Does::CloseAndDispose, cycle_labels, 100, 20},
+        {"a field's text set", "strgclass", 0, set_text},
+        {"a field's text set, the window closed", "strgclass", 0, set_text, Does::Close},
+        {"a drag gadget moved by a set", "draggclass", 0, set_left},
+        {"a drag gadget moved by a set, the window closed", "draggclass", 0, set_left, Does::Close},
+        {"a slider's level set", "slidergclass", 0, set_level, Does::CloseAndDispose, slider_target,
+         80, 20, true},
+        {"a slider's level and width set, the window closed", "slidergclass", 0,
+         [](Window* window, Object* gadget) {
+             set_in_window(window, gadget, SLIDERA_Level, 3, GA_Width, 90);
+         },
+         Does::Close, slider_target, 80, 20, true},
+        {"a scroller's top set", "scrollgclass", 0, set_top, Does::CloseAndDispose, knob_target, 20,
+         40, true},
+        {"a scroller's top set, the window closed", "scrollgclass", 0, set_top, Does::Close,
+         knob_target, 20, 40, true},
+        {"a list scrolled by a set", "listgclass", 0, set_rows_top, Does::CloseAndDispose,
+         list_labels, 100, 60},
+        {"a list scrolled by a set, the window closed, whose model tells a target after", nullptr,
+         0, set_rows_top, Does::Close, nullptr, 20, 40, false,
+         [](Hook* closing_hook) -> Object* {
+             return NewObject(nullptr, "listgclass", GA_Left, 10, GA_Top, 10, GA_Width, 100,
+                              GA_Height, 60, LISTGA_Labels, kLabels, GA_Hook, closing_hook,
+                              ICNA_Target, reading_target(), TagEnd);
+         }},
+        {"a list disabled", "listgclass", 0, disable, Does::CloseAndDispose, list_labels, 100, 60},
+        {"a list disabled, the window closed", "listgclass", 0, disable, Does::Close, list_labels,
+         100, 60},
+        {"a tree disabled", "treegclass", 0, disable, Does::CloseAndDispose, nullptr, 100, 60},
+        {"a tree disabled, the window closed", "treegclass", 0, disable, Does::Close, nullptr, 100,
+         60},
+        {"a choice set", "mxgclass", 0, set_mx, Does::CloseAndDispose, choices, 100, 60},
+        {"a choice set, the window closed", "mxgclass", 0, set_mx, Does::Close, choices, 100, 60},
+        {"a group moved, whose member tells of its place", nullptr, 0, set_left,
+         Does::CloseAndDispose, nullptr, 20, 40, false, group_of_a_drag_gadget},
+        {"a group moved, whose member tells of its place, the window closed", nullptr, 0, set_left,
+         Does::Close, nullptr, 20, 40, false, group_of_a_drag_gadget},
+        {"a knob whose target closes the window as it hears the new top", nullptr, 0, set_top,
+         Does::Close, nullptr, 20, 40, false, knob_updating_a_closing_knob},
+        // Drawing that calls the caller's code.
+        {"a list whose frame closes the window as it is drawn", "listgclass", 0, redraw,
+         Does::CloseAndDispose, list_labels, 100, 60, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "listgclass", GA_Left, 10, GA_Top, 10, GA_Width, 100,
+                              GA_Height, 60, GA_Image, closing_image(), LISTGA_Labels, kLabels,
+                              TagEnd);
+         }},
+        {"a list whose frame closes the window as it is drawn, the window closed", "listgclass", 0,
+         redraw, Does::Close, list_labels, 100, 60, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "listgclass", GA_Left, 10, GA_Top, 10, GA_Width, 100,
+                              GA_Height, 60, GA_Image, closing_image(), LISTGA_Labels, kLabels,
+                              TagEnd);
+         }},
+        {"a list whose render hook closes the window", "listgclass", 0, redraw,
+         Does::CloseAndDispose, nullptr, 100, 60, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "listgclass", GA_Left, 10, GA_Top, 10, GA_Width, 100,
+                              GA_Height, 60, LISTGA_Labels, kLabels, LISTGA_RenderHook,
+                              close_and_dispose_drawing, TagEnd);
+         }},
+        {"a list whose render hook closes the window, the window closed", "listgclass", 0, redraw,
+         Does::Close, nullptr, 100, 60, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "listgclass", GA_Left, 10, GA_Top, 10, GA_Width, 100,
+                              GA_Height, 60, LISTGA_Labels, kLabels, LISTGA_RenderHook,
+                              close_and_dispose_drawing, TagEnd);
+         }},
+        {"a list whose window's backfill hook closes the window", "listgclass", 0, redraw,
+         Does::Close, nullptr, 100, 60, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "listgclass", GA_Left, 10, GA_Top, 10, GA_Width, 100,
+                              GA_Height, 60, LISTGA_Labels, kLabels, LISTGA_HorizScroller, 1,
+                              TagEnd);
+         },
+         nullptr, nullptr, &erasing},
+        {"a field whose frame closes the window as it is drawn", "strgclass", 0, redraw,
+         Does::Close, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "strgclass", GA_Left, 10, GA_Top, 10, GA_Width, 60,
+                              GA_Height, 20, GA_Image, closing_image(), STRINGA_TextVal, "ab",
+                              TagEnd);
+         }},
+        {"a framed button whose frame closes the window as it is drawn", "frbuttonclass", 0, redraw,
+         Does::Close, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "frbuttonclass", GA_Left, 10, GA_Top, 10, GA_Width, 60,
+                              GA_Height, 20, GA_Image, closing_image(), GA_Text, "ab", TagEnd);
+         }},
+        {"a cycle whose glyph closes the window as it is drawn", "cyclegclass", 0, redraw,
+         Does::Close, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "cyclegclass", GA_Left, 10, GA_Top, 10, GA_Width, 100,
+                              GA_Height, 20, CYCLEGA_Labels, kLabels, CYCLEGA_GlyphImage,
+                              closing_image(), TagEnd);
+         }},
+        {"a check box whose frame closes the window as it is drawn", "checkgclass", 0, redraw,
+         Does::Close, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "checkgclass", GA_Left, 10, GA_Top, 10, GA_Image,
+                              closing_image(), GA_Text, "ab", TagEnd);
+         }},
+        {"a group whose first member closes the window as it is drawn", nullptr, 0, redraw,
+         Does::Close, nullptr, 20, 40, false, group_of_a_closing_button},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         disposing() = Disposing{};
         disposing().flags = row.flags;
-        Object* gadget = NewObject(nullptr, row.class_name, GA_Left, 10, GA_Top, 10, GA_Width, 20,
-                                   GA_Height, 40, GA_RelVerify, 1, GA_Hook, &hook, PGA_Total, 10,
-                                   PGA_Visible, 2, STRINGA_TextVal, "ab", POPUPA_OpenHook,
-                                   row.open_hook, POPUPA_CloseHook, row.close_hook, TagEnd);
+        disposing().dispose = row.does == Does::CloseAndDispose;
+        const TagItem none[] = {{TagEnd, 0}};
+        Object* gadget = nullptr;
+        if (row.make != nullptr) {
+            gadget = row.make(&hook);
+        } else {
+            gadget = NewObject(nullptr, row.class_name, GA_Left, 10, GA_Top, 10, GA_Width,
+                               row.width, GA_Height, row.height, GA_RelVerify, 1, GA_Hook, &hook,
+                               PGA_Total, 10, PGA_Visible, 2, STRINGA_TextVal, "ab",
+                               POPUPA_OpenHook, row.open_hook, POPUPA_CloseHook, row.close_hook,
+                               TagMore, row.more != nullptr ? row.more : none);
+        }
         ASSERT_NE(gadget, nullptr);
-        Window* window =
-            OpenWindow(WA_Gadgets, gadget, WA_InnerWidth, 140, WA_InnerHeight, 60, WA_IDCMP,
-                       IDCMP_GadgetPressed | IDCMP_GadgetReleased | IDCMP_MouseButton);
+        Window* window = OpenWindow(
+            WA_Gadgets, gadget, WA_InnerWidth, 140, WA_InnerHeight, 80, WA_IDCMP,
+            IDCMP_GadgetPressed | IDCMP_GadgetReleased | IDCMP_MouseButton | IDCMP_AttrNotify,
+            WA_MessageFunc, row.by_message ? close_and_dispose_on_notice : nullptr, WA_BackFill,
+            row.backfill, TagEnd);
         ASSERT_NE(window, nullptr);
         disposing().window = window;
         disposing().gadget = gadget;
+        disposing().armed = true;
         row.drive(window, gadget);
         platform::test::SetKeyState(VK_LBUTTON, false);
         EXPECT_TRUE(disposing().done);
+        EXPECT_EQ(IsWindowValid(window), 0);
+        EXPECT_EQ(disposing().contexts_read, 0u) << "no hook is told of the closed window";
         if (!disposing().done) {
             RemoveGList(window, reinterpret_cast<Gadget*>(gadget), 1);
             CloseWindow_(window);
-            DisposeObject(gadget);
         }
+        if (!disposing().done || !disposing().dispose)
+            DisposeObject(gadget);
+        for (Object* object : disposing().more)
+            DisposeObject(object);
+        disposing() = Disposing{};
         drain();
     }
 }
