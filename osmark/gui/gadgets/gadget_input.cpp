@@ -243,7 +243,10 @@ bool update_gadget_hover(Window* window, POINT point)
         }
     } else if (candidate != nullptr) {
         candidate->gg_Flags |= GFLG_HOVER;
+        // The pointer's overlay, drawn as it is applied, may close the window.
         ApplyPointer(candidate->gg_Pointer != nullptr ? candidate->gg_Pointer : ObtainPointer(0));
+        if (closed())
+            return false;
     }
     windows::GadgetWalk walk(window, window->win_FirstGadget);
     while (Gadget* gadget = walk.next()) {
@@ -255,7 +258,7 @@ bool update_gadget_hover(Window* window, POINT point)
     }
     if (candidate == nullptr)
         ApplyPointer(window->win_Pointer != nullptr ? window->win_Pointer : ObtainPointer(0));
-    return true;
+    return !closed();
 }
 
 bool gadgets_lose_hover(Window* window)

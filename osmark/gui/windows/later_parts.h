@@ -22,7 +22,8 @@ bool custom_gadget_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool
 int32_t edit_string_gadget(Window* window, Gadget* gadget, IDCMPMsg& message, uintptr_t result[3]);
 // The hover flags and pointers of the window's gadgets for the mouse at a client point;
 // all gadgets lose their hover when the mouse leaves the window. False when a custom
-// gadget closed the window meanwhile: its record is gone then.
+// gadget, or the drawing function of a pointer's overlay, closed the window meanwhile: its
+// record is gone then.
 bool update_gadget_hover(Window* window, POINT point);
 bool gadgets_lose_hover(Window* window);
 // A gadget's popup menu for a click at the point: the menu, or NULL; shown set when the

@@ -162,8 +162,17 @@ OSMARK_API void BeginRefresh(Window* window, RECT* rect) noexcept
     if (is_empty(*rect))
         return;
     window->win_Flags |= WFLG_IN_REFRESH;
-    // Hidden until EndRefresh.
-    ShowPointer(0);
+    // Hidden until EndRefresh. Hidden, the pointer's overlay calls its drawing function,
+    // which may close the window: the bracket goes with it (the close shows the pointer
+    // again), and the caller gets nothing to draw.
+    {
+        const CloseWatch watch(window);
+        ShowPointer(0);
+        if (watch.closed()) {
+            *rect = RECT{0, 0, 0, 0};
+            return;
+        }
+    }
     const RectangleBox box{rect->left, rect->top, rect->right, rect->bottom};
     PushClipRect(port, &box, kReplace);
     if (GetRPLock(port) == 1)

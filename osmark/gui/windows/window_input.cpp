@@ -97,6 +97,9 @@ LRESULT on_tick(Window* window, const Native& native, const Moment& moment)
     if (native.wparam != kTickTimer)
         return DefWindowProcW(native.handle, native.message, native.wparam, native.lparam);
     ProcedureState& state = procedure_state();
+    // The pointer overlay's drawing function, as the overlay is checked, and the window under
+    // the mouse (another, whose help or gadgets) may close this one.
+    const CloseWatch watch(window);
     // The pointer overlay is checked every fourth tick.
     constexpr uint32_t kOverlayCheck = 60;
     state.tick_time += kTickInterval;
@@ -104,8 +107,6 @@ LRESULT on_tick(Window* window, const Native& native, const Moment& moment)
         state.tick_time = 0;
         later::check_pointer_overlay();
     }
-    // The window under the mouse may be another, whose help or gadgets may close this one.
-    const CloseWatch watch(window);
     if (!state.left_down && !state.in_menu_loop) {
         constexpr uint32_t kVisibleEnabledOpaque =
             WINDOWPOINT_SKIPINVISIBLE | WINDOWPOINT_SKIPLOCKED | WINDOWPOINT_SKIPTRANSPARENT;
@@ -155,7 +156,10 @@ LRESULT on_set_cursor(Window* window, const Native& native, const Moment& moment
             return 1;
     }
     state.under_mouse = window;
+    // The overlay's drawing function, the pointer's, may close the window as it moves.
     later::move_pointer_overlay(window, at.mouse);
+    if (watch.closed())
+        return 1;
     if (static_cast<int16_t>(LOWORD(native.lparam)) == HTCLIENT) {
         later::update_gadget_hover(window, at.mouse);
         return 1;
@@ -190,7 +194,11 @@ LRESULT on_mouse_move(Window* window, const Native& native, const Moment& moment
     const ProcedureState& state = procedure_state();
     if ((state.left_down || state.middle_down || state.right_down) &&
         ChildWindowFromPointEx(native.handle, moment.mouse, CWP_ALL) == native.handle) {
+        // The overlay's drawing function, the pointer's, may close the window as it moves.
+        const CloseWatch watch(window);
         later::move_pointer_overlay(window, moment.mouse);
+        if (watch.closed())
+            return 0;
         // A gadget that closed the window took the move with it.
         if (!later::update_gadget_hover(window, moment.mouse))
             return 0;

@@ -147,7 +147,14 @@ void start_ticking(Window* window)
 
 LRESULT on_activate(Window* window, const Native& native, const Moment& moment)
 {
-    later::apply_pointer(nullptr);
+    // Taken away, the pointer's overlay calls its drawing function, which may close the
+    // window.
+    {
+        const CloseWatch watch(window);
+        later::apply_pointer(nullptr);
+        if (watch.closed())
+            return 0;
+    }
     const uint32_t code = LOWORD(native.wparam);
     uint32_t message_class = 0;
     if (code == WA_INACTIVE) {

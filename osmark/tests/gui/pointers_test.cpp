@@ -8,12 +8,15 @@
 #include "osmark/windows.h"
 #include "platform/gdi.h"
 #include "platform/user_cursors.h"
+#include "platform/qt.h"
 #include "platform/user_input.h"
 #include "window_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -216,6 +219,166 @@ TEST(PointerOverlay, IsDrawnAndRemovedInPairsAndMovesWithTheMouse)
     ApplyPointer(ObtainPointer(POINTER_ARROW));
     FreePointer(pointer);
     EXPECT_EQ(overlay_calls().size(), 6u);
+}
+
+// An overlay whose drawing function closes the window it is drawn in, and opens the next
+// one, which with the sanitizer's quarantine off takes the closed one's address: whatever
+// the window was doing as the overlay was shown, moved or taken away ends there, nothing
+// of the closed window is touched after (the sanitizers report a read of freed memory),
+// and the next window is not taken for it.
+struct ClosingOverlay {
+    Window* window = nullptr;
+    Pointer* pointer = nullptr;
+    bool armed = false;
+    Window* next = nullptr;
+    size_t next_heard = 0;
+};
+
+ClosingOverlay& closing_overlay()
+{
+    static ClosingOverlay current;
+    return current;
+}
+
+uintptr_t hear_in_next(Window* /*window*/, IDCMPMsg* /*message*/)
+{
+    ++closing_overlay().next_heard;
+    return 0;
+}
+
+void close_in_overlay(RastPort* /*rp*/, int32_t /*x*/, int32_t /*y*/, const RectangleBox* /*box*/)
+{
+    ClosingOverlay& current = closing_overlay();
+    if (!current.armed)
+        return;
+    current.armed = false;
+    CloseWindow_(current.window);
+    current.next = OpenWindow(WA_InnerWidth, 120, WA_InnerHeight, 80, WA_IDCMP,
+                              IDCMP_Tick | IDCMP_MouseMoved | IDCMP_MouseButton | IDCMP_Activated |
+                                  IDCMP_Deactivated,
+                              WA_MessageFunc, hear_in_next);
+}
+
+// Whether the sanitizer hands a freed block out again at once (its quarantine off, as the
+// reuse run of this program asks): a window opened after a close then takes the closed
+// one's address.
+bool quarantine_off()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return options != nullptr && std::strstr(options, "quarantine_size_mb=0") != nullptr;
+}
+
+void set_cursor(Window* window)
+{
+    SendMessageW(window->win_Handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(window->win_Handle),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+}
+
+TEST(PointerOverlay, ItsDrawingFunctionClosingTheWindowEndsWhatTheWindowWasDoing)
+{
+    PointerData data{};
+    data.pd_Overlay = close_in_overlay;
+    Pointer* overlay = AllocPointer(&data);
+    ASSERT_NE(overlay, nullptr);
+    // A plain gadget that shows the overlay's pointer.
+    Gadget plain{};
+    plain.gg_LeftEdge = 10;
+    plain.gg_TopEdge = 10;
+    plain.gg_Width = 20;
+    plain.gg_Height = 20;
+    plain.gg_GadgetType = GTYP_BOOLGADGET;
+    plain.gg_Activation = GACT_RELVERIFY;
+    plain.gg_Pointer = overlay;
+    struct Row {
+        const char* what;
+        bool shown_first; // the overlay is shown in the window before the row's step
+        void (*step)(Window* window);
+    };
+    const Row rows[] = {
+        {"shown as the pointer's update brings it into the window", false,
+         [](Window* window) {
+             put_mouse(window, POINT{60, 50}, false);
+             set_cursor(window);
+         }},
+        {"moved with the left button held", true,
+         [](Window* window) {
+             closing_overlay().armed = false;
+             window_test::press_left(window, POINT{60, 50});
+             // The press shows the window's pointer: the overlay's comes back.
+             ApplyPointer(closing_overlay().pointer);
+             closing_overlay().armed = true;
+             window_test::move_mouse(window, POINT{70, 55}, true);
+         }},
+        {"applied for the plain gadget under the pointer", false,
+         [](Window* window) {
+             ApplyPointer(ObtainPointer(POINTER_ARROW));
+             put_mouse(window, POINT{20, 20}, false);
+             set_cursor(window);
+         }},
+        {"taken away as the window is activated", true,
+         [](Window* window) { SendMessageW(window->win_Handle, WM_ACTIVATE, WA_ACTIVE, 0); }},
+        {"taken away as the window is deactivated", true,
+         [](Window* window) { SendMessageW(window->win_Handle, WM_ACTIVATE, WA_INACTIVE, 0); }},
+        {"taken away as the ticks find the mouse elsewhere", true,
+         [](Window* window) {
+             put_mouse(window, POINT{-50, -50}, false);
+             for (int tick = 0; tick < 4 && closing_overlay().armed; ++tick)
+                 SendMessageW(window->win_Handle, WM_TIMER, 1, 0);
+         }},
+        {"hidden as the refresh bracket opens", true,
+         [](Window* window) {
+             window->win_DamageLeft = 0;
+             window->win_DamageTop = 0;
+             window->win_DamageRight = 120;
+             window->win_DamageBottom = 80;
+             RECT area{};
+             BeginRefresh(window, &area);
+             EXPECT_EQ(area.right - area.left, 0) << "nothing left to draw";
+             EndRefresh(window, &area);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        drain();
+        ApplyPointer(nullptr);
+        closing_overlay() = ClosingOverlay{};
+        closing_overlay().pointer = overlay;
+        Window* window = OpenWindow(WA_Gadgets, &plain, WA_InnerWidth, 120, WA_InnerHeight, 80,
+                                    WA_IDCMP, IDCMP_Tick | IDCMP_MouseMoved | IDCMP_MouseButton);
+        ASSERT_NE(window, nullptr);
+        WindowVisibleState(window, WINDOW_SHOW);
+        closing_overlay().window = window;
+        ApplyPointer(overlay);
+        if (row.shown_first) {
+            // Placed in the window; the window shows its own pointer there, and then the
+            // overlay's again.
+            put_mouse(window, POINT{60, 50}, false);
+            set_cursor(window);
+            ApplyPointer(overlay);
+        }
+        closing_overlay().armed = true;
+        row.step(window);
+        platform::test::SetKeyState(VK_LBUTTON, false);
+        ASSERT_FALSE(closing_overlay().armed) << "the drawing function closed the window";
+        ASSERT_NE(closing_overlay().next, nullptr);
+        if (quarantine_off()) {
+            EXPECT_EQ(closing_overlay().next, window) << "the next took the closed one's address";
+        } else {
+            EXPECT_EQ(IsWindowValid(window), 0);
+        }
+        EXPECT_EQ(closing_overlay().next_heard, 0u) << "the next window hears nothing of it";
+        EXPECT_TRUE(pending_of(closing_overlay().next).empty());
+        EXPECT_EQ(closing_overlay().next->win_FirstGadget, nullptr);
+        EXPECT_EQ(ShowPointer(0), -1) << "the pointer is shown as before";
+        ShowPointer(1);
+        ApplyPointer(nullptr);
+        CloseWindow_(closing_overlay().next);
+        plain.gg_Flags = 0;
+        plain.gg_NextGadget = nullptr;
+    }
+    ApplyPointer(ObtainPointer(POINTER_ARROW));
+    FreePointer(overlay);
+    drain();
 }
 
 // ---- Popups -------------------------------------------------------------------------------
