@@ -485,8 +485,9 @@ int32_t run(Parts& parts, Drawing& drawing, RequestDesc& description, uint32_t* 
         else if (seam.scripted)
             return seam.answer;
         IDCMPMsg message{};
-        // A requester whose window was closed under it is answered as cancelled.
-        if (parts.window_watch->closed())
+        // A requester whose window was closed under it, or taken off the open list with its
+        // owner, is answered as cancelled; GetMsg ends with no message once it is.
+        if (parts.window_watch->detached())
             return 0;
         GetMsg(&message, window);
         switch (message.im_Class) {

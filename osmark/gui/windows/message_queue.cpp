@@ -4,6 +4,7 @@
 // queued messages own.
 
 #include "gui/gui_counters.h"
+#include "gui/gui_thread.h"
 #include "gui/windows/windows_internal.h"
 #include "osmark/exit_list.h"
 #include "osmark/library.h"
@@ -17,6 +18,7 @@
 #include "platform/user_messages.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -165,6 +167,25 @@ void hand_out(IDCMPMsg& record, IDCMPMsg* message)
     Remove(node_of(&record));
     AddHead(&queue.free, node_of(&record));
 }
+
+// A window that a wait is for: once it is closed (by what the wait dispatches, or before
+// the wait began) no message of it comes any more, and the wait ends; a window closed
+// meanwhile is known as closed whatever is opened at its address after it. Only the GUI
+// thread, which owns the windows, closes them from what it dispatches, and only it may
+// watch them: another thread's wait goes on as before.
+class AwaitedWindow {
+public:
+    explicit AwaitedWindow(const Window* window)
+    {
+        if (window != nullptr && osmark::on_gui_thread())
+            m_watch.emplace(window);
+    }
+    // Whether messages of the window may still come.
+    bool may_send() const { return !m_watch.has_value() || m_watch->open(); }
+
+private:
+    std::optional<osmark::windows::CloseWatch> m_watch;
+};
 
 // Takes one platform message of the thread without waiting and dispatches it; false
 // when none is waiting. A quit message is put back for the thread's own loop, and ends
@@ -346,11 +367,18 @@ OSMARK_API void GetMsg(IDCMPMsg* message, Window* window) noexcept
         const ForbidScope lock;
         free_handed_data();
     }
+    const AwaitedWindow awaited(window);
     for (;;) {
         {
             const ForbidScope lock;
             if (IDCMPMsg* found = find_pending(window, 0); found != nullptr) {
                 hand_out(*found, message);
+                return;
+            }
+            // A closed window's wait ends with no message.
+            if (!awaited.may_send()) {
+                if (message != nullptr)
+                    *message = IDCMPMsg{};
                 return;
             }
         }
@@ -396,6 +424,7 @@ OSMARK_API int32_t WaitMsg(Window* window, uint32_t class_mask, Hook* hook) noex
 {
     if (!message_queue().ready)
         return 0;
+    const AwaitedWindow awaited(window);
     for (;;) {
         if (hook != nullptr &&
             CallHookA(hook, window, reinterpret_cast<void*>(uintptr_t{class_mask})) != 0)
@@ -404,6 +433,8 @@ OSMARK_API int32_t WaitMsg(Window* window, uint32_t class_mask, Hook* hook) noex
             const ForbidScope lock;
             if (find_pending(window, class_mask) != nullptr)
                 return 1;
+            if (!awaited.may_send())
+                return 0;
         }
         WaitMessage();
         while (dispatch_one_waiting()) {

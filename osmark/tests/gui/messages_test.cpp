@@ -10,6 +10,8 @@
 #include "platform/qt.h"
 #include "platform/shell_api.h"
 #include "platform/sync.h"
+#include "platform/user_input.h"
+#include "test_support/hang_bound.h"
 #include "window_test_support.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +216,80 @@ TEST_F(Messages, WaitingAsksItsHookBeforeEachLook)
     EXPECT_EQ(WaitMsg(window.get(), IDCMP_CloseRequest, &hook), 1);
     EXPECT_EQ(pending_of(window.get()).size(), 1u) << "left queued";
     EXPECT_EQ(WaitMsg(window.get(), 0, nullptr), 1);
+}
+
+// A wait on a window that what the wait dispatches closes: the window's filter closes it as
+// it hears the close request, and, in half the rows, opens the next window, which with the
+// sanitizer's quarantine off takes the closed one's address. No message of the closed
+// window can come any more: the wait ends with none. A wait that went on would go on for
+// ever; a timer at the hang bound then hands it a message at the closed window's address,
+// so that the test fails there rather than hanging.
+struct ClosingWait {
+    Window* window = nullptr;
+    bool reopen = false;
+    Window* next = nullptr;
+    bool bound_reached = false;
+};
+
+ClosingWait& closing_wait()
+{
+    static ClosingWait current;
+    return current;
+}
+
+uintptr_t close_on_request(Window* window, IDCMPMsg* message)
+{
+    if (message->im_Class != IDCMP_CloseRequest)
+        return 0;
+    CloseWindow_(window);
+    if (closing_wait().reopen)
+        closing_wait().next = OpenWindow(WA_IDCMP, IDCMP_CloseRequest, TagEnd);
+    return 1;
+}
+
+void hang_bound_reached(HWND /*window*/, UINT /*message*/, UINT_PTR /*id*/, DWORD /*time*/)
+{
+    closing_wait().bound_reached = true;
+    IDCMPMsg message{};
+    message.im_Class = IDCMP_Tick;
+    message.im_Window = closing_wait().window;
+    PutMsg(&message);
+}
+
+TEST_F(Messages, WaitingOnAWindowThatACallBackClosesEnds)
+{
+    for (const bool get : {true, false}) {
+        for (const bool reopen : {false, true}) {
+            SCOPED_TRACE(std::string(get ? "GetMsg" : "WaitMsg") +
+                         (reopen ? ", the next window opened" : ""));
+            closing_wait() = ClosingWait{};
+            closing_wait().reopen = reopen;
+            Window* window =
+                OpenWindow(WA_IDCMP, IDCMP_CloseRequest, WA_FilterFunc, close_on_request, TagEnd);
+            ASSERT_NE(window, nullptr);
+            closing_wait().window = window;
+            ASSERT_NE(PostMessageW(window->win_Handle, WM_CLOSE, 0, 0), FALSE);
+            const UINT_PTR bound =
+                SetTimer(nullptr, 0, test_support::kHangMilliseconds, hang_bound_reached);
+            ASSERT_NE(bound, 0u);
+            if (get) {
+                IDCMPMsg message = message_of(window, IDCMP_MouseButton, 7);
+                GetMsg(&message, window);
+                EXPECT_EQ(message.im_Class, 0u) << "no message";
+                EXPECT_EQ(message.im_Window, nullptr);
+            } else {
+                EXPECT_EQ(WaitMsg(window, 0, nullptr), 0);
+            }
+            KillTimer(nullptr, bound);
+            EXPECT_FALSE(closing_wait().bound_reached) << "the wait went on till the hang bound";
+            if (reopen) {
+                ASSERT_NE(closing_wait().next, nullptr);
+                EXPECT_TRUE(pending_of(closing_wait().next).empty());
+                CloseWindow_(closing_wait().next);
+            }
+            drain();
+        }
+    }
 }
 
 TEST_F(Messages, AListThatCannotBeCopiedIsNotCarried)

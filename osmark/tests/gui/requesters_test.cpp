@@ -14,6 +14,7 @@
 #include "platform/user_input.h"
 #include "platform/user_messages.h"
 #include "window_test_support.h"
+#include "test_support/hang_bound.h"
 #include "test_support/osmark_blocks.h"
 
 #include <gtest/gtest.h>
@@ -398,6 +399,58 @@ TEST_F(Requesters, ATenKilobyteArgumentIsCutAndTheButtonsStay)
     EXPECT_STREQ(osmark_testing_last_requester_buttons(), "Ok");
     ASSERT_FALSE(counts.empty());
     EXPECT_EQ(counts.front(), 1u);
+}
+
+// A requester whose owner is closed while it runs is taken off the open list with it, and
+// no message of it comes any more: it ends as cancelled. Were it to wait on, a timer at the
+// hang bound would hand it a close request, so that the test fails rather than hangs.
+struct ClosedOwner {
+    Window* owner = nullptr;
+    Window* requester = nullptr;
+    bool bound_reached = false;
+};
+
+ClosedOwner& closed_owner()
+{
+    static ClosedOwner current;
+    return current;
+}
+
+void close_the_owner(Window* window, void* /*data*/)
+{
+    ClosedOwner& current = closed_owner();
+    if (current.owner == nullptr)
+        return;
+    current.requester = window;
+    CloseWindow_(current.owner);
+    current.owner = nullptr;
+}
+
+void owner_bound_reached(HWND /*window*/, UINT /*message*/, UINT_PTR /*id*/, DWORD /*time*/)
+{
+    closed_owner().bound_reached = true;
+    IDCMPMsg message{};
+    message.im_Class = IDCMP_CloseRequest;
+    message.im_Window = closed_owner().requester;
+    PutMsg(&message);
+}
+
+TEST_F(Requesters, ARequesterWhoseOwnerIsClosedMeanwhileEndsAsCancelled)
+{
+    closed_owner() = ClosedOwner{};
+    Window* owner = OpenWindow(WA_IDCMP, IDCMP_CloseRequest);
+    ASSERT_NE(owner, nullptr);
+    WindowVisibleState(owner, WINDOW_SHOW);
+    closed_owner().owner = owner;
+    osmark_testing_requester_hook(close_the_owner, nullptr);
+    const UINT_PTR bound =
+        SetTimer(nullptr, 0, test_support::kHangMilliseconds, owner_bound_reached);
+    ASSERT_NE(bound, 0u);
+    EXPECT_EQ(EasyRequest(owner, "Title", "Body", "Ok|Cancel"), 0);
+    KillTimer(nullptr, bound);
+    osmark_testing_requester_hook(nullptr, nullptr);
+    EXPECT_EQ(closed_owner().owner, nullptr) << "the owner was closed";
+    EXPECT_FALSE(closed_owner().bound_reached) << "the requester waited till the hang bound";
 }
 
 TEST_F(Requesters, AScriptedAnswerEndsABuiltRequester)
