@@ -202,13 +202,17 @@ RECT focus_area(const Drawing& drawing)
             button.gg_TopEdge + button.gg_Height - 5};
 }
 
-// Repaints the focus rectangle's area at once and draws the rectangle again.
+// Repaints the focus rectangle's area at once and draws the rectangle again. The repaint
+// may close the window (see refresh_requester): nothing is drawn then.
 void redraw_focus(Window* window, Drawing& drawing, Gadget* focused)
 {
     if (drawing.focused != nullptr) {
         const RECT old = focus_area(drawing);
         drawing.focused = nullptr;
+        const osmark::windows::CloseWatch watch(window);
         RefreshWindowArea(window, &old, 1);
+        if (watch.closed())
+            return;
     }
     drawing.focused = focused;
     draw_focus(window, drawing);
@@ -217,7 +221,12 @@ void redraw_focus(Window* window, Drawing& drawing, Gadget* focused)
 void refresh_requester(Window* window)
 {
     RECT damage{};
+    // The bracket calls out (the pointer's overlay as it hides, the buttons drawn), and what
+    // it calls may close the window: nothing of it is touched then.
+    const osmark::windows::CloseWatch watch(window);
     BeginRefresh(window, &damage);
+    if (watch.closed())
+        return;
     if (const auto* drawing = reinterpret_cast<const Drawing*>(window->win_UserData);
         drawing != nullptr) {
         RastPort* rp = window->win_RPort;

@@ -6,6 +6,7 @@
 #include "osmark/gadgets.h"
 #include "osmark/gui_services.h"
 #include "osmark/messages.h"
+#include "osmark/pointers.h"
 #include "osmark/requesters.h"
 #include "osmark/testing.h"
 #include "test_support/allocation_sweep.h"
@@ -399,6 +400,75 @@ TEST_F(Requesters, ATenKilobyteArgumentIsCutAndTheButtonsStay)
     EXPECT_STREQ(osmark_testing_last_requester_buttons(), "Ok");
     ASSERT_FALSE(counts.empty());
     EXPECT_EQ(counts.front(), 1u);
+}
+
+// The requester window closed by what its repaint calls out to: here the drawing function
+// of the pointer's overlay, which the repaint's bracket takes away as it hides the
+// pointer. The repaint draws nothing more into it, the focus is not drawn again, and the
+// requester ends as cancelled.
+struct ClosingRepaint {
+    Window* requester = nullptr;
+    Pointer* overlay = nullptr;
+    bool armed = false;
+    bool closed = false;
+    bool by_key = false; // the repaint of the focus that Tab moves, else a repaint of all
+    int calls = 0;
+};
+
+ClosingRepaint& closing_repaint()
+{
+    static ClosingRepaint current;
+    return current;
+}
+
+void close_requester_in_overlay(RastPort* /*rp*/, int32_t /*x*/, int32_t /*y*/,
+                                const RectangleBox* /*box*/)
+{
+    ClosingRepaint& current = closing_repaint();
+    if (!current.armed)
+        return;
+    current.armed = false;
+    current.closed = true;
+    CloseWindow_(current.requester);
+}
+
+void repaint_with_closing_overlay(Window* window, void* /*data*/)
+{
+    ClosingRepaint& current = closing_repaint();
+    // Once the window is closed the requester ends without another look at it.
+    if (current.calls++ > 0)
+        return;
+    current.requester = window;
+    // The overlay is placed in the requester window, and shown.
+    put_mouse(window, POINT{10, 10}, false);
+    SendMessageW(window->win_Handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(window->win_Handle),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    ApplyPointer(current.overlay);
+    current.armed = true;
+    if (current.by_key)
+        SendMessageW(window->win_Handle, WM_KEYDOWN, VK_TAB, 0);
+    else
+        RefreshWindowArea(window, nullptr, 1);
+}
+
+TEST_F(Requesters, AWindowClosedByWhatItsRepaintCallsOutToIsLeftAlone)
+{
+    PointerData data{};
+    data.pd_Overlay = close_requester_in_overlay;
+    Pointer* overlay = AllocPointer(&data);
+    ASSERT_NE(overlay, nullptr);
+    for (const bool by_key : {false, true}) {
+        SCOPED_TRACE(by_key ? "the focus moved by Tab" : "the whole window repainted");
+        closing_repaint() = ClosingRepaint{};
+        closing_repaint().overlay = overlay;
+        closing_repaint().by_key = by_key;
+        osmark_testing_requester_hook(repaint_with_closing_overlay, nullptr);
+        EXPECT_EQ(EasyRequest(nullptr, "Title", "Body", "Ok|Cancel"), 0);
+        osmark_testing_requester_hook(nullptr, nullptr);
+        EXPECT_TRUE(closing_repaint().closed);
+        ApplyPointer(ObtainPointer(POINTER_ARROW));
+    }
+    FreePointer(overlay);
 }
 
 // A requester whose owner is closed while it runs is taken off the open list with it, and
