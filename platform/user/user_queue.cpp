@@ -24,6 +24,23 @@ struct QueueHolder {
 };
 
 thread_local QueueHolder t_holder;
+// Set as the thread's queue is taken down: the holder is gone from then on, and what still
+// runs on the thread (a library's clean-up at exit, after the main thread's teardown) must
+// not read it. Trivially destructible, so it lasts as long as the thread.
+thread_local bool t_queue_taken_down = false;
+
+// The queue of a thread whose own was taken down: none that lives. One for all such
+// threads, never freed (code at exit may still ask for it), not alive: nothing is posted
+// to it and its windows take no input.
+std::shared_ptr<ThreadQueue> taken_down_queue()
+{
+    static const auto* const queue = [] {
+        auto* made = new std::shared_ptr<ThreadQueue>(std::make_shared<ThreadQueue>());
+        (*made)->alive = false;
+        return made;
+    }();
+    return *queue;
+}
 
 // MsgWaitForMultipleObjects learns of the queues' input through this check.
 [[maybe_unused]] const bool g_input_check_installed = [] {
@@ -51,6 +68,7 @@ void forget_window_silently(Window& window)
 
 QueueHolder::~QueueHolder()
 {
+    t_queue_taken_down = true;
     if (queue == nullptr)
         return;
     const UserLock lock(user_mutex());
@@ -336,6 +354,8 @@ ThreadQueue& current_queue()
 
 std::shared_ptr<ThreadQueue> current_queue_shared()
 {
+    if (t_queue_taken_down)
+        return taken_down_queue();
     if (t_holder.queue == nullptr) {
         t_holder.queue = std::make_shared<ThreadQueue>();
         t_holder.queue->thread = std::this_thread::get_id();

@@ -272,7 +272,9 @@ public:
     void wake();
 };
 
-// The calling thread's queue, made on first use. Under the lock.
+// The calling thread's queue, made on first use; once the thread's own was taken down (its
+// thread-local teardown), a queue that is not alive, shared by all such threads. Under the
+// lock.
 ThreadQueue& current_queue();
 std::shared_ptr<ThreadQueue> current_queue_shared();
 

@@ -1,8 +1,9 @@
 // A program that tests start as a child process to see Osmark's start-up and
 // shut-down from outside: the argument string, the program folder and the report at
 // unload, also after point buffers were left in use and on the free list, windows
-// left open or stale, windows left open after a click or with a button held, and the
-// classes expunged by the program itself.
+// left open or stale, windows left open after a click or with a button held, the
+// platform's thread state asked for by the library's clean-up, and the classes expunged by
+// the program itself.
 
 #include "osmark/classes.h"
 #include "osmark/exit_list.h"
@@ -19,6 +20,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+
+// Asks the platform for the thread's input state and queue as code on the library's exit
+// list may, when the thread's own queue was taken down already; prints what it answered.
+void ask_the_platform_at_exit()
+{
+    MSG message{};
+    std::printf("capture %d focus %d active %d key %d peek %d post %d\n",
+                GetCapture() != nullptr ? 1 : 0, GetFocus() != nullptr ? 1 : 0,
+                GetActiveWindow() != nullptr ? 1 : 0, GetKeyState(VK_LBUTTON) != 0 ? 1 : 0,
+                PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE ? 1 : 0,
+                PostMessageW(nullptr, WM_USER, 0, 0) != FALSE ? 1 : 0);
+    std::fflush(stdout);
+}
 
 int main(int argc, char** argv)
 {
@@ -87,6 +101,17 @@ int main(int argc, char** argv)
             platform::test::SetKeyState(VK_LBUTTON, false);
             SendMessageW(window->win_Handle, WM_LBUTTONUP, 0, at);
         }
+        return 0;
+    }
+    if (std::strcmp(mode, "queue_at_exit") == 0) {
+        // A window with the focus and the mouse captured, left open: its thread's queue is
+        // taken down at exit before the library's clean-up runs.
+        Window* window = OpenWindow(WA_InnerWidth, 100, WA_InnerHeight, 60);
+        if (window == nullptr)
+            return 1;
+        WindowVisibleState(window, WINDOW_SHOW);
+        SetCapture(window->win_Handle);
+        AddExitProc(&LibraryExitList, ask_the_platform_at_exit);
         return 0;
     }
     if (std::strcmp(mode, "expunge") == 0) {

@@ -640,6 +640,20 @@ TEST(WindowsAtUnload, OpenAndStaleWindowsAreReportedAndFreed)
     EXPECT_NE(child.err.find("ALLOCATIONS: 0,"), std::string::npos) << "every window freed";
 }
 
+// The library's clean-up runs at exit after the platform took the main thread's queue down:
+// what it asks of the platform then (here an exit procedure of the program's, on the
+// library's list) finds no queue of the thread, and reads nothing freed (the sanitizers
+// report a read of freed memory).
+TEST(WindowsAtUnload, WhatTheCleanUpAsksOfThePlatformAfterItsQueueWentFindsNoQueue)
+{
+    const test_support::ChildResult child = test_support::run_child(
+        test_support::program_beside_test("osmark_probe"), {"queue_at_exit"});
+    ASSERT_TRUE(WIFEXITED(child.status)) << child.err;
+    EXPECT_EQ(WEXITSTATUS(child.status), 0) << child.err;
+    EXPECT_EQ(child.err.find("ERROR: AddressSanitizer"), std::string::npos) << child.err;
+    EXPECT_EQ(child.out, "capture 0 focus 0 active 0 key 0 peek 0 post 0\n");
+}
+
 // A window that a button pressed on is left open until the program ends: the library
 // closes it at unload, after the platform took down the thread's windows and queue, and
 // nothing of the platform's is touched then (the sanitizers report a read of freed memory).
