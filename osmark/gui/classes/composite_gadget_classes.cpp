@@ -366,7 +366,12 @@ uintptr_t dispatch_label_button(Class* cl, Object* object, Msg* message)
             return GMR_NOREUSE;
         }
         DoMethodA(parts.active, message);
+        // The frame button, drawn as it follows, draws the caller's images, which may
+        // dispose of the gadget.
+        const NotifyingGadget held(nullptr, object);
         follow_hit_button(parts, gadget, reinterpret_cast<gpGoInactive*>(message)->gpgi_Context);
+        if (held.gadget_freed())
+            return 0;
         gadget.gg_Activation &= ~GACT_ACTIVEGADGET;
         parts.active = nullptr;
         return 0;

@@ -127,7 +127,12 @@ void outline(const DragGadgetData& data, const GadgetContext* context, const Rec
 void refresh_drag_window(Window* window)
 {
     RECT area{};
+    // The picture may be an image object of the caller's, which may dispose of the gadget,
+    // and its drag window with it, or close the window: nothing of it is touched then.
+    const osmark::windows::CloseWatch watch(window);
     BeginRefresh(window, &area);
+    if (watch.closed())
+        return;
     const auto* data = static_cast<const DragGadgetData*>(window->win_Object);
     if (data != nullptr) {
         auto* image = data->dgd_DragImage != nullptr ? data->dgd_DragImage
@@ -137,6 +142,8 @@ void refresh_drag_window(Window* window)
             ImageDrawMsg draw{IM_DRAWFRAME,      port, 0, 0, 0, 0, window->win_Width,
                               window->win_Height};
             DoMethodA(reinterpret_cast<Object*>(image), reinterpret_cast<Msg*>(&draw));
+            if (watch.closed())
+                return;
         } else if (image != nullptr) {
             DrawImage(port, image, 0, 0);
         }

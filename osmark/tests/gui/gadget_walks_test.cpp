@@ -9,6 +9,7 @@
 
 #include "osmark/composite_gadgets.h"
 #include "osmark/cycle_gadgets.h"
+#include "osmark/drag_gadgets.h"
 #include "osmark/errors.h"
 #include "osmark/gadget_classes.h"
 #include "osmark/gadget_input.h"
@@ -1056,6 +1057,7 @@ struct Disposing {
     uintptr_t flags = 0; // the notification that does it: final (0) or interim
     bool dispose = true; // else the window is closed and the gadget kept
     bool armed = false;  // set once the row's gadget and window are made
+    int skip = 0;        // calls that pass before the one that does it
     bool done = false;
     std::vector<Object*> more; // further objects of the row, freed at its end
     size_t contexts_read = 0;  // what the reading hook found of the window it was told
@@ -1072,6 +1074,10 @@ void close_and_dispose_now()
     Disposing& current = disposing();
     if (!current.armed || current.done)
         return;
+    if (current.skip > 0) {
+        --current.skip;
+        return;
+    }
     current.done = true;
     CloseWindow_(current.window);
     if (current.dispose)
@@ -1155,8 +1161,9 @@ uintptr_t let_open(Hook* /*hook*/, void* /*object*/, void* /*message*/)
 // backfill hook that do it as they are drawn.
 uintptr_t closing_image_dispatch(Class* cl, Object* object, Msg* message)
 {
-    if (message->MethodID == IM_DRAW || message->MethodID == IM_DRAWFRAME)
+    if (message->MethodID == IM_DRAW || message->MethodID == IM_DRAWFRAME) {
         close_and_dispose_now();
+    }
     return DoSuperMethodA(cl, object, message);
 }
 
@@ -1253,6 +1260,30 @@ Object* group_of_a_closing_button(Hook* /*hook*/)
     DoMethod(group, OM_ADDMEMBER, first);
     DoMethod(group, OM_ADDMEMBER, second);
     return group;
+}
+
+// A check box and a labelled button whose frame (an image object) closes the window as it
+// is drawn; each is pressed first and then released.
+Object* closing_check_box(Hook* /*hook*/)
+{
+    return NewObject(nullptr, "checkgclass", GA_Left, 10, GA_Top, 10, GA_Image, closing_image(),
+                     GA_Text, "ab", GA_RelVerify, 1, TagEnd);
+}
+
+Object* closing_labelled_button(Hook* /*hook*/)
+{
+    return NewObject(nullptr, "labelbuttongclass", GA_Left, 10, GA_Top, 10, GA_Image,
+                     closing_image(), IA_Data, "ab", GA_RelVerify, 1, TagEnd);
+}
+
+void release_labelled_button(Window* window, Object* /*gadget*/)
+{
+    const int skip = disposing().skip;
+    disposing().armed = false;
+    window_test::press_left(window, POINT{15, 15});
+    disposing().armed = true;
+    disposing().skip = skip;
+    window_test::release_left(window, POINT{15, 15});
 }
 
 // A knob whose target is a knob outside the window, which closes the window as it hears
@@ -1497,6 +1528,36 @@ TEST_F(GadgetWalks, AGadgetObjectWhoseNotificationClosesItsWindowAndDisposesOfIt
          }},
         {"a group whose first member closes the window as it is drawn", nullptr, 0, redraw,
          Does::Close, nullptr, 20, 40, false, group_of_a_closing_button},
+        {"a check box released whose frame disposes of it as it follows the press", nullptr, 0,
+         release_labelled_button, Does::CloseAndDispose, nullptr, 20, 40, false, closing_check_box},
+        {"a labelled button released whose frame closes the window as it follows the press",
+         nullptr, 0, release_labelled_button, Does::Close, nullptr, 20, 40, false,
+         closing_labelled_button},
+        {"a labelled button going inactive whose frame disposes of it as it follows", nullptr, 0,
+         [](Window* window, Object* gadget) {
+             disposing().skip = 2; // the frame drawn twice as the release comes
+             release_labelled_button(window, gadget);
+         },
+         Does::CloseAndDispose, nullptr, 20, 40, false, closing_labelled_button},
+        {"a drag gadget whose drag image disposes of it as its drag window is drawn", nullptr, 0,
+         [](Window* window, Object*) {
+             disposing().armed = false;
+             window_test::press_left(window, POINT{20, 20});
+             Window* dragged = nullptr;
+             for (Window* each = GetFirstWindow(); each != nullptr; each = each->win_Next) {
+                 if (each->win_Owner == window)
+                     dragged = each;
+             }
+             ASSERT_NE(dragged, nullptr) << "the drag window is open";
+             disposing().armed = true;
+             RefreshWindowArea(dragged, nullptr, 1);
+         },
+         Does::CloseAndDispose, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "draggclass", GA_Left, 10, GA_Top, 10, GA_Width, 20,
+                              GA_Height, 20, DGA_DragMode, DRAGMODE_WINDOW, DGA_DragImage,
+                              closing_image(), TagEnd);
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
