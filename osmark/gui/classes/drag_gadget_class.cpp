@@ -118,8 +118,11 @@ void outline(const DragGadgetData& data, const GadgetContext* context, const Rec
         return;
     const osmark::HiddenPointer hidden;
     SetAfPt(port, GetImage(kOutlinePattern));
+    // The caller's function may close the window, whose port goes with it.
+    const osmark::windows::CloseWatch watch(context->gc_Window);
     data.dgd_DrawFunc(port, old_box, new_box, &gadget_drag().limits);
-    SetAfPt(port, nullptr);
+    if (!watch.closed())
+        SetAfPt(port, nullptr);
 }
 
 // ---- The drag window ----------------------------------------------------------------------

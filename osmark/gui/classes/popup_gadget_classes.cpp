@@ -641,9 +641,16 @@ uintptr_t close_list_popup(Hook* /*hook*/, void* target, void* message)
         if (held.gadget_freed())
             return 0;
     }
+    // The list tells of its hiding (to its hook, the caller's), and the hidden window passes
+    // the activation on (to the owner's functions): either may dispose of the gadget.
     SetAttrs(data.list, nullptr, GA_Hidden, 1);
-    if (data.window != nullptr)
+    if (held.gadget_freed())
+        return 0;
+    if (data.window != nullptr) {
         WindowVisibleState(data.window, WINDOW_HIDE);
+        if (held.gadget_freed())
+            return 0;
+    }
     if (close->pmc_Accept == 0)
         return 0;
     const int32_t index = first_marked(data.list);

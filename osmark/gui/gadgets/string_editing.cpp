@@ -571,16 +571,16 @@ void store(Step& step, EditText& own)
     info.Anchor = word16(own.anchor);
 }
 
-// False when the gadget closed the window as it went inactive: nothing of the window or
-// the gadget is touched then.
+// False when the gadget closed the window as it went inactive, or was taken out of its
+// list (its owner may free it then): nothing of the window or the gadget is touched then.
 bool end_activity(Step& step)
 {
     if (osmark::windows::is_custom(step.gadget)) {
-        const osmark::windows::CloseWatch watch(step.window);
+        const osmark::windows::HeldGadget held(step.window, step.gadget);
         gpGoInactive inactive{GM_GOINACTIVE, nullptr, 0};
         osmark::windows::send_gadget_method(step.window, step.gadget,
                                             reinterpret_cast<Msg*>(&inactive));
-        if (watch.closed())
+        if (held.gone())
             return false;
     }
     step.gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
@@ -685,11 +685,12 @@ OSMARK_API int32_t EditStringGadget(Window* window, Gadget* gadget, IDCMPMsg* me
         return -1;
     }
 
-    const osmark::windows::CloseWatch watch(window);
+    const osmark::windows::HeldGadget held(window, gadget);
     CallHookA(info->EditHook, &step.work, &command);
-    // A hook may close the window (through a message it posts, say): its gadget may have
-    // gone with it, and nothing of either is touched after.
-    if (watch.closed())
+    // A hook may close the window (through a message it posts, say), its gadget may have
+    // gone with it, or take the gadget out of its list and free it: nothing of either is
+    // touched after.
+    if (held.gone())
         return -1;
     const uint32_t actions = step.work.sew_Actions;
     if ((actions & SGA_USE) != 0) {

@@ -21,6 +21,7 @@
 #include "osmark/popup_gadgets.h"
 #include "osmark/prop_gadgets.h"
 #include "osmark/string_gadgets.h"
+#include "osmark/tree_gadgets.h"
 #include "osmark/windows.h"
 #include "platform/user_input.h"
 #include "window_test_support.h"
@@ -1054,10 +1055,11 @@ TEST_F(GadgetWalks, GadgetsThatKeepMovingAheadOfTheWalkDoNotKeepItGoing)
 struct Disposing {
     Window* window = nullptr;
     Object* gadget = nullptr;
-    uintptr_t flags = 0; // the notification that does it: final (0) or interim
-    bool dispose = true; // else the window is closed and the gadget kept
-    bool armed = false;  // set once the row's gadget and window are made
-    int skip = 0;        // calls that pass before the one that does it
+    uintptr_t flags = 0;      // the notification that does it: final (0) or interim
+    bool dispose = true;      // else the window is closed and the gadget kept
+    bool keep_window = false; // the gadget is taken out of the window and disposed of only
+    bool armed = false;       // set once the row's gadget and window are made
+    int skip = 0;             // calls that pass before the one that does it
     bool done = false;
     std::vector<Object*> more; // further objects of the row, freed at its end
     size_t contexts_read = 0;  // what the reading hook found of the window it was told
@@ -1079,7 +1081,10 @@ void close_and_dispose_now()
         return;
     }
     current.done = true;
-    CloseWindow_(current.window);
+    if (current.keep_window)
+        RemoveGList(current.window, reinterpret_cast<Gadget*>(current.gadget), 1);
+    else
+        CloseWindow_(current.window);
     if (current.dispose)
         DisposeObject(current.gadget);
 }
@@ -1190,6 +1195,73 @@ uintptr_t close_and_dispose_erasing(Hook* /*hook*/, void* /*port*/, void* /*box*
 {
     close_and_dispose_now();
     return 0;
+}
+
+// The caller's functions of the classes: a string field's edit hook, a drag outline, the
+// list's select hook and the tree's expand hook that do it.
+uintptr_t close_and_dispose_editing(Hook* /*hook*/, void* /*work*/, void* /*command*/)
+{
+    close_and_dispose_now();
+    return 0;
+}
+
+void close_and_dispose_outlining(RastPort* /*rp*/, const RectangleBox* /*old_box*/,
+                                 const RectangleBox* /*new_box*/, const RectangleBox* /*limits*/)
+{
+    close_and_dispose_now();
+}
+
+int32_t close_and_dispose_selecting(Object* /*list*/, int32_t /*entry*/, int32_t /*column*/,
+                                    IDCMPMsg* /*input*/, uintptr_t /*user_data*/)
+{
+    close_and_dispose_now();
+    return 1;
+}
+
+int32_t close_and_dispose_expanding(Object* /*tree*/, int32_t /*action*/, TreeGadgetNode* /*node*/,
+                                    uintptr_t /*user_data*/)
+{
+    close_and_dispose_now();
+    return 1;
+}
+
+// The context of a method sent to the gadget, of the shown window.
+GadgetContext context_of(Window* window)
+{
+    WindowVisibleState(window, WINDOW_SHOW);
+    GadgetContext context{};
+    context.gc_Window = window;
+    context.gc_RPort = window->win_RPort;
+    context.gc_Width = window->win_Width;
+    context.gc_Height = window->win_Height;
+    return context;
+}
+
+// A tree of one node with two children, collapsed, and the caller's render or expand hook.
+Object* tree_of_three(uintptr_t hook_tag, uintptr_t hook)
+{
+    Object* tree = NewObject(nullptr, "treegclass", GA_Left, 10, GA_Top, 10, GA_Width, 100,
+                             GA_Height, 60, hook_tag, hook, TagEnd);
+    if (tree == nullptr)
+        return nullptr;
+    tmInsert parent{
+        TM_INSERT,        nullptr, nullptr, TREEPOS_LAST, reinterpret_cast<uintptr_t>("a"),
+        TREENODE_CHILDREN};
+    auto* node =
+        reinterpret_cast<TreeGadgetNode*>(DoMethodA(tree, reinterpret_cast<Msg*>(&parent)));
+    for (const char* text : {"b", "c"}) {
+        tmInsert child{TM_INSERT, nullptr, node, TREEPOS_LAST, reinterpret_cast<uintptr_t>(text),
+                       0};
+        DoMethodA(tree, reinterpret_cast<Msg*>(&child));
+    }
+    return tree;
+}
+
+void expand_first(Window* window, Object* tree)
+{
+    GadgetContext context = context_of(window);
+    tmExpand expand{TM_EXPAND, &context, nullptr, 0, TREEACT_EXPAND, nullptr};
+    DoMethodA(tree, reinterpret_cast<Msg*>(&expand));
 }
 
 // The mouse's steps, each only while the window is still there.
@@ -1365,6 +1437,10 @@ TEST_F(GadgetWalks, AGadgetObjectWhoseNotificationClosesItsWindowAndDisposesOfIt
     const auto set_mx = [](Window* window, Object* gadget) {
         set_in_window(window, gadget, MXA_Active, 2);
     };
+    static Hook editing{};
+    editing.h_Entry = close_and_dispose_editing;
+    static Hook reader{};
+    reader.h_Entry = read_told_window;
     const Row rows[] = {
         {"a button released on it", "buttongclass", 0,
          [](Window* window, Object*) {
@@ -1539,6 +1615,103 @@ TEST_F(GadgetWalks, AGadgetObjectWhoseNotificationClosesItsWindowAndDisposesOfIt
              release_labelled_button(window, gadget);
          },
          Does::CloseAndDispose, nullptr, 20, 40, false, closing_labelled_button},
+        {"a cycle whose frame closes the window as it is drawn", "cyclegclass", 0, redraw,
+         Does::Close, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "cyclegclass", GA_Left, 10, GA_Top, 10, GA_Width, 100,
+                              GA_Height, 20, CYCLEGA_Labels, kLabels, GA_Image, closing_image(),
+                              TagEnd);
+         }},
+        {"a cycle's label picked from its drop-down by keys", "cyclegclass", 0,
+         [](Window* window, Object*) {
+             disposing().armed = false;
+             window_test::press_left(window, POINT{100, 20});
+             SendMessageW(window->win_Handle, WM_KEYDOWN, VK_DOWN, 0);
+             disposing().armed = true;
+             SendMessageW(window->win_Handle, WM_KEYDOWN, VK_RETURN, 0);
+         },
+         Does::CloseAndDispose, cycle_labels, 100, 20},
+        {"a button whose image disposes of it as it is pressed", nullptr, 0,
+         [](Window* window, Object*) { press_while_open(window, POINT{15, 15}); },
+         Does::CloseAndDispose, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "buttongclass", GA_Left, 10, GA_Top, 10, GA_Width, 20,
+                              GA_Height, 20, GA_Image, closing_image(), TagEnd);
+         }},
+        {"a field whose edit hook disposes of it as it is typed into", nullptr, 0,
+         [](Window* window, Object* gadget) {
+             disposing().keep_window = true;
+             disposing().armed = false;
+             ASSERT_NE(ActivateGadget(window, reinterpret_cast<Gadget*>(gadget)), 0u);
+             disposing().armed = true;
+             SendMessageW(window->win_Handle, WM_CHAR, 'c', 0);
+         },
+         Does::CloseAndDispose, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "strgclass", GA_Left, 10, GA_Top, 10, GA_Width, 60,
+                              GA_Height, 20, STRINGA_TextVal, "ab", STRINGA_EditHook, &editing,
+                              TagEnd);
+         }},
+        {"a field left whose frame closes the window as it is drawn, its hook told after",
+         nullptr, 0,
+         [](Window* window, Object* gadget) {
+             disposing().armed = false;
+             ASSERT_NE(ActivateGadget(window, reinterpret_cast<Gadget*>(gadget)), 0u);
+             disposing().armed = true;
+             press_while_open(window, POINT{120, 70});
+         },
+         Does::Close, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "strgclass", GA_Left, 10, GA_Top, 10, GA_Width, 60,
+                              GA_Height, 20, STRINGA_TextVal, "ab", GA_Image, closing_image(),
+                              GA_Hook, &reader, TagEnd);
+         }},
+        {"a drag gadget whose outline disposes of it as it moves", nullptr, 0,
+         [](Window* window, Object*) {
+             disposing().armed = false;
+             window_test::press_left(window, POINT{20, 20});
+             disposing().armed = true;
+             move_while_open(window, POINT{40, 20});
+         },
+         Does::CloseAndDispose, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "draggclass", GA_Left, 10, GA_Top, 10, GA_Width, 20,
+                              GA_Height, 20, DGA_DragMode, DRAGMODE_OUTLINE, DGA_DragFunc,
+                              close_and_dispose_outlining, TagEnd);
+         }},
+        {"a list whose select hook disposes of it as an entry is clicked", nullptr, 0,
+         [](Window* window, Object*) { press_while_open(window, POINT{30, 22}); },
+         Does::CloseAndDispose, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "listgclass", GA_Left, 10, GA_Top, 10, GA_Width, 100,
+                              GA_Height, 60, LISTGA_Labels, kLabels, LISTGA_SelectHook,
+                              close_and_dispose_selecting, TagEnd);
+         }},
+        {"a list scrolled to an entry and column, whose new top disposes of it", "listgclass", 0,
+         [](Window* window, Object* gadget) {
+             GadgetContext context = context_of(window);
+             lmMakeVisible visible{LM_MAKEVISIBLE, &context, 11, 0};
+             DoMethodA(gadget, reinterpret_cast<Msg*>(&visible));
+         },
+         Does::CloseAndDispose, list_labels, 100, 60},
+        {"a tree whose expand hook disposes of it", nullptr, 0, expand_first,
+         Does::CloseAndDispose, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return tree_of_three(TREEGA_ExpandHook,
+                                  reinterpret_cast<uintptr_t>(close_and_dispose_expanding));
+         }},
+        {"a tree whose expand hook closes the window", nullptr, 0, expand_first, Does::Close,
+         nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return tree_of_three(TREEGA_ExpandHook,
+                                  reinterpret_cast<uintptr_t>(close_and_dispose_expanding));
+         }},
+        {"a tree whose render hook disposes of it", nullptr, 0, redraw, Does::CloseAndDispose,
+         nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return tree_of_three(LISTGA_RenderHook,
+                                  reinterpret_cast<uintptr_t>(close_and_dispose_drawing));
+         }},
         {"a drag gadget whose drag image disposes of it as its drag window is drawn", nullptr, 0,
          [](Window* window, Object*) {
              disposing().armed = false;
@@ -1588,7 +1761,7 @@ TEST_F(GadgetWalks, AGadgetObjectWhoseNotificationClosesItsWindowAndDisposesOfIt
         row.drive(window, gadget);
         platform::test::SetKeyState(VK_LBUTTON, false);
         EXPECT_TRUE(disposing().done);
-        EXPECT_EQ(IsWindowValid(window), 0);
+        EXPECT_EQ(IsWindowValid(window), disposing().keep_window ? 1 : 0);
         EXPECT_EQ(disposing().contexts_read, 0u) << "no hook is told of the closed window";
         if (!disposing().done) {
             RemoveGList(window, reinterpret_cast<Gadget*>(gadget), 1);
@@ -1596,6 +1769,8 @@ TEST_F(GadgetWalks, AGadgetObjectWhoseNotificationClosesItsWindowAndDisposesOfIt
         }
         if (!disposing().done || !disposing().dispose)
             DisposeObject(gadget);
+        if (disposing().done && disposing().keep_window)
+            CloseWindow_(window);
         for (Object* object : disposing().more)
             DisposeObject(object);
         disposing() = Disposing{};
