@@ -514,9 +514,12 @@ uintptr_t release_cycle(Object* object, gpInput& message)
         answer = verified(object, answer);
     }
     g.gg_Flags &= ~GFLG_SELECTED;
+    // Drawn, the gadget's images (the caller's objects) may dispose of it.
+    const NotifyingGadget drawn(nullptr, object);
     render(object, message.gpi_Context);
-    g.gg_Activation &= ~GACT_ACTIVEGADGET;
     cycle_press().state = kReleased;
+    if (!drawn.gadget_freed())
+        g.gg_Activation &= ~GACT_ACTIVEGADGET;
     return answer;
 }
 

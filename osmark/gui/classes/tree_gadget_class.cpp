@@ -624,14 +624,22 @@ uintptr_t insert_method(Object* object, TreeData& data, const tmInsert& message)
     return reinterpret_cast<uintptr_t>(node);
 }
 
-void remove_node(Object* object, TreeData& data, GadgetContext* context, Node* node)
+// False when the tree was disposed of meanwhile: the list's model tells the new count to the
+// list's target, the caller's, which may do it (or close the window: the rows go on
+// without it).
+bool remove_node(Object* object, TreeData& data, GadgetContext* context, Node* node)
 {
-    while (Node* child = first_child(node))
-        remove_node(object, data, context, child);
+    const NotifyingGadget held(context, object);
+    while (Node* child = first_child(node)) {
+        if (!remove_node(object, data, held.context(), child))
+            return false;
+    }
     if ((node->tgn_Flags & TREENODE_ROW) != 0) {
         const int32_t row = row_of(data, node);
         if (row >= 0)
-            remove_rows(object, context, row, 1);
+            remove_rows(object, held.context(), row, 1);
+        if (held.gadget_freed())
+            return false;
     }
     RemoveTreeNode(&data.tree, &node->tgn_Node);
     if (data.hooks.destruct != nullptr)
@@ -643,6 +651,7 @@ void remove_node(Object* object, TreeData& data, GadgetContext* context, Node* n
     if (data.current == node)
         data.current = nullptr;
     FreeVecPooled(data.pool, node);
+    return true;
 }
 
 uintptr_t remove_method(Object* object, TreeData& data, tmRemove& message)
@@ -663,10 +672,17 @@ uintptr_t clear_tree(Object* object, TreeData& data, GadgetContext* context)
 {
     if (data.tree.tr_First == nullptr)
         return 0;
+    // The list's model tells its target of the rows cleared: the caller's, which may dispose
+    // of the tree.
+    const NotifyingGadget held(nullptr, object);
     lmContext clear{LM_CLEAR, context};
     list_method(object, clear);
-    while (Node* node = as_node(data.tree.tr_First))
-        remove_node(object, data, nullptr, node);
+    if (held.gadget_freed())
+        return 0;
+    while (Node* node = as_node(data.tree.tr_First)) {
+        if (!remove_node(object, data, nullptr, node))
+            return 0;
+    }
     data.last_inserted = nullptr;
     data.last_parent = nullptr;
     return 0;
@@ -817,19 +833,25 @@ uintptr_t sort_method(Object* object, TreeData& data, const tmSort& message)
     for (int32_t i = row; i >= 0 && i < row + count && i < list.entry_count; ++i)
         entry_flags[reinterpret_cast<const Node*>(list.entries[i]->le_Value)] =
             list.entries[i]->le_Flags;
+    // The list's model tells its target of the rows taken out and put back: the caller's,
+    // which may close the window or dispose of the tree.
+    const NotifyingGadget held(message.tm_Context, object);
     if (count > 0)
         remove_rows(object, message.tm_Context, row, count);
+    if (held.gadget_freed())
+        return 0;
     tree_sort() = SortContext{&data, static_cast<int32_t>(message.tms_DataColumn), state};
     sort_siblings(data, parent, (state & TREESORT_DEEP) != 0);
     tree_sort() = SortContext{};
     if (count > 0) {
-        insert_rows(object, message.tm_Context, first_of(data, parent), row, count);
-        for (int32_t i = row; i < row + count && i < list.entry_count; ++i) {
+        insert_rows(object, held.context(), first_of(data, parent), row, count);
+        for (int32_t i = row; i < row + count && !held.gadget_freed() && i < list.entry_count;
+             ++i) {
             const auto found =
                 entry_flags.find(reinterpret_cast<const Node*>(list.entries[i]->le_Value));
             if (found != entry_flags.end() && found->second != 0) {
                 list.entries[i]->le_Flags = found->second;
-                redraw_row(object, message.tm_Context, i);
+                redraw_row(object, held.context(), i);
             }
         }
     }

@@ -1225,6 +1225,27 @@ int32_t close_and_dispose_expanding(Object* /*tree*/, int32_t /*action*/, TreeGa
     return 1;
 }
 
+// A target of the caller's that does it as it hears an update.
+uintptr_t disposing_target_dispatch(Class* cl, Object* object, Msg* message)
+{
+    if (message->MethodID == OM_UPDATE)
+        close_and_dispose_now();
+    return DoSuperMethodA(cl, object, message);
+}
+
+Object* disposing_target()
+{
+    static Class* made = [] {
+        Class* cl = MakeClass(nullptr, "rootclass", nullptr, 0);
+        if (cl != nullptr)
+            cl->cl_Dispatcher = disposing_target_dispatch;
+        return cl;
+    }();
+    Object* target = NewObject(made, nullptr, TagEnd);
+    disposing().more.push_back(target);
+    return target;
+}
+
 // The context of a method sent to the gadget, of the shown window.
 GadgetContext context_of(Window* window)
 {
@@ -1711,6 +1732,51 @@ TEST_F(GadgetWalks, AGadgetObjectWhoseNotificationClosesItsWindowAndDisposesOfIt
          [](Hook*) -> Object* {
              return tree_of_three(LISTGA_RenderHook,
                                   reinterpret_cast<uintptr_t>(close_and_dispose_drawing));
+         }},
+        {"a cycle whose frame disposes of it as it is released", nullptr, 0,
+         [](Window* window, Object*) {
+             disposing().armed = false;
+             window_test::press_left(window, POINT{15, 20});
+             disposing().armed = true;
+             window_test::release_left(window, POINT{15, 20});
+         },
+         Does::CloseAndDispose, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "cyclegclass", GA_Left, 10, GA_Top, 10, GA_Width, 100,
+                              GA_Height, 20, CYCLEGA_Labels, kLabels, GA_Image, closing_image(),
+                              TagEnd);
+         }},
+        {"a list given an entry, whose model's target disposes of it", nullptr, 0,
+         [](Window* window, Object* gadget) {
+             GadgetContext context = context_of(window);
+             lmInsertSingle insert{LM_INSERTSINGLE, &context, reinterpret_cast<uintptr_t>("x"), 0};
+             DoMethodA(gadget, reinterpret_cast<Msg*>(&insert));
+         },
+         Does::CloseAndDispose, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "listgclass", GA_Left, 10, GA_Top, 10, GA_Width, 100,
+                              GA_Height, 60, LISTGA_Labels, kLabels, ICNA_Target,
+                              disposing_target(), TagEnd);
+         }},
+        {"a tree's node removed, whose list's model's target disposes of it", nullptr, 0,
+         [](Window* window, Object* gadget) {
+             GadgetContext context = context_of(window);
+             tmRemove remove{TM_REMOVE, &context, 0, nullptr, 0};
+             DoMethodA(gadget, reinterpret_cast<Msg*>(&remove));
+         },
+         Does::CloseAndDispose, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return tree_of_three(ICNA_Target, reinterpret_cast<uintptr_t>(disposing_target()));
+         }},
+        {"a tree cleared, whose list's model's target disposes of it", nullptr, 0,
+         [](Window* window, Object* gadget) {
+             GadgetContext context = context_of(window);
+             lmContext clear{LM_CLEAR, &context};
+             DoMethodA(gadget, reinterpret_cast<Msg*>(&clear));
+         },
+         Does::CloseAndDispose, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return tree_of_three(ICNA_Target, reinterpret_cast<uintptr_t>(disposing_target()));
          }},
         {"a drag gadget whose drag image disposes of it as its drag window is drawn", nullptr, 0,
          [](Window* window, Object*) {
