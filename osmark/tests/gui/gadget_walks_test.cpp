@@ -1778,6 +1778,19 @@ TEST_F(GadgetWalks, AGadgetObjectWhoseNotificationClosesItsWindowAndDisposesOfIt
          [](Hook*) -> Object* {
              return tree_of_three(ICNA_Target, reinterpret_cast<uintptr_t>(disposing_target()));
          }},
+        {"a tree's children sorted, whose list's model's target disposes of it", nullptr, 0,
+         [](Window* window, Object* gadget) {
+             disposing().armed = false;
+             expand_first(window, gadget);
+             disposing().armed = true;
+             GadgetContext context = context_of(window);
+             tmSort sort{TM_SORT, &context, nullptr, 0, 0, 0};
+             DoMethodA(gadget, reinterpret_cast<Msg*>(&sort));
+         },
+         Does::CloseAndDispose, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return tree_of_three(ICNA_Target, reinterpret_cast<uintptr_t>(disposing_target()));
+         }},
         {"a drag gadget whose drag image disposes of it as its drag window is drawn", nullptr, 0,
          [](Window* window, Object*) {
              disposing().armed = false;
