@@ -250,9 +250,10 @@ void end_feedback(Gadget* gadget, DragGadgetData& data, const GadgetContext* con
             WindowVisibleState(data.dgd_DragWindow, kHide);
         drag.window_shown = false;
     }
+    data.dgd_Dragging = 0;
+    // Last: the caller's outline function may dispose of the gadget.
     if (data.dgd_DragMode == DRAGMODE_OUTLINE)
         outline(data, context, nullptr, &drag.box);
-    data.dgd_Dragging = 0;
 }
 
 uintptr_t press_drag(Object* object, const gpInput& message)

@@ -306,20 +306,25 @@ uintptr_t remove_entries(Object* object, ListData& data, const lmRemove& message
 }
 
 // Marks, unmarks or toggles one entry; true when its mark changed.
+// The select hook, the caller's, may dispose of the list or remove the entry: nothing of
+// either is touched then (false).
 bool mark_one(Object* object, ListData& data, int32_t entry, intptr_t action)
 {
-    ListEntry& item = *data.entries[entry];
-    const uint32_t before = item.le_Flags;
+    const uint32_t before = data.entries[entry]->le_Flags;
     if (action == LISTMARK_TOGGLE) {
-        item.le_Flags ^= LISTENTRY_MARKED;
+        data.entries[entry]->le_Flags ^= LISTENTRY_MARKED;
     } else if (action == LISTMARK_ON) {
-        if (data.hooks.select == nullptr ||
-            data.hooks.select(object, entry, 0, nullptr, data.user_data) != 0)
-            item.le_Flags |= LISTENTRY_MARKED;
+        const NotifyingGadget held(nullptr, object);
+        const bool allowed = data.hooks.select == nullptr ||
+                             data.hooks.select(object, entry, 0, nullptr, data.user_data) != 0;
+        if (held.gadget_freed() || !is_entry(data, entry))
+            return false;
+        if (allowed)
+            data.entries[entry]->le_Flags |= LISTENTRY_MARKED;
     } else if (action == LISTMARK_OFF) {
-        item.le_Flags &= ~LISTENTRY_MARKED;
+        data.entries[entry]->le_Flags &= ~LISTENTRY_MARKED;
     }
-    return item.le_Flags != before;
+    return data.entries[entry]->le_Flags != before;
 }
 
 intptr_t mark_answer(const ListData& data, int32_t entry)
@@ -356,7 +361,7 @@ uintptr_t mark(Object* object, ListData& data, const lmMark& message)
         return 0;
     const auto index = static_cast<int32_t>(entry);
     const bool flipped = mark_one(object, data, index, message.lmk_Action);
-    if (held.gadget_freed())
+    if (held.gadget_freed() || !is_entry(data, index))
         return 0;
     if (message.lmk_Result != nullptr)
         *message.lmk_Result = mark_answer(data, index);

@@ -1791,6 +1791,55 @@ TEST_F(GadgetWalks, AGadgetObjectWhoseNotificationClosesItsWindowAndDisposesOfIt
          [](Hook*) -> Object* {
              return tree_of_three(ICNA_Target, reinterpret_cast<uintptr_t>(disposing_target()));
          }},
+        {"a list's entry marked, whose select hook disposes of it", nullptr, 0,
+         [](Window* window, Object* gadget) {
+             GadgetContext context = context_of(window);
+             lmMark mark{LM_MARK, &context, 0, LISTMARK_ON, nullptr};
+             DoMethodA(gadget, reinterpret_cast<Msg*>(&mark));
+         },
+         Does::CloseAndDispose, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "listgclass", GA_Left, 10, GA_Top, 10, GA_Width, 100,
+                              GA_Height, 60, LISTGA_Labels, kLabels, LISTGA_SelectHook,
+                              close_and_dispose_selecting, TagEnd);
+         }},
+        {"a tree expanded whole, whose expand hook disposes of it", nullptr, 0,
+         [](Window* window, Object* gadget) {
+             GadgetContext context = context_of(window);
+             tmExpand expand{TM_EXPAND, &context, nullptr, 0, TREEACT_EXPANDALL, nullptr};
+             DoMethodA(gadget, reinterpret_cast<Msg*>(&expand));
+         },
+         Does::CloseAndDispose, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return tree_of_three(TREEGA_ExpandHook,
+                                  reinterpret_cast<uintptr_t>(close_and_dispose_expanding));
+         }},
+        {"a button dragged off whose image disposes of it", nullptr, 0,
+         [](Window* window, Object*) {
+             disposing().armed = false;
+             window_test::press_left(window, POINT{15, 15});
+             disposing().armed = true;
+             move_while_open(window, POINT{100, 70});
+         },
+         Does::CloseAndDispose, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "buttongclass", GA_Left, 10, GA_Top, 10, GA_Width, 20,
+                              GA_Height, 20, GA_Image, closing_image(), TagEnd);
+         }},
+        {"a drag gadget released whose outline disposes of it", nullptr, 0,
+         [](Window* window, Object*) {
+             disposing().armed = false;
+             window_test::press_left(window, POINT{20, 20});
+             window_test::move_mouse(window, POINT{40, 20}, true);
+             disposing().armed = true;
+             release_while_open(window, POINT{40, 20});
+         },
+         Does::CloseAndDispose, nullptr, 20, 40, false,
+         [](Hook*) -> Object* {
+             return NewObject(nullptr, "draggclass", GA_Left, 10, GA_Top, 10, GA_Width, 20,
+                              GA_Height, 20, DGA_DragMode, DRAGMODE_OUTLINE, DGA_DragFunc,
+                              close_and_dispose_outlining, TagEnd);
+         }},
         {"a drag gadget whose drag image disposes of it as its drag window is drawn", nullptr, 0,
          [](Window* window, Object*) {
              disposing().armed = false;
