@@ -278,6 +278,19 @@ public:
                  m_clip_beyond.kind == ClipBeyond::Kind::None ? ClipBeyond{} : m_clip_beyond);
     }
 
+    // A clip put in place for the while of one call (a clipped text's box) is taken
+    // back by put_back_clip, which allocates nothing: from hold_clip on, no other clip
+    // changes the mask that the held one has over the surface.
+    struct HeldClip {
+        std::optional<QRegion> clip;
+        ClipBeyond beyond;
+        Surface surface;
+        int mask = -1; // the index of the mask the surface carries; -1 for none
+    };
+    // One clip is held at a time.
+    HeldClip hold_clip() noexcept;
+    void put_back_clip(HeldClip&& held) noexcept;
+
     int arc_direction = 1; // AD_COUNTERCLOCKWISE
     int stretch_mode = 1;  // BLACKONWHITE
 
@@ -406,6 +419,8 @@ private:
     };
     ClipMask m_clip_masks[2];
     uint64_t m_clip_clock = 0;
+    // The index of the mask that a held clip keeps (hold_clip); -1 for none.
+    int m_kept_mask = -1;
     // Sets the surface and puts the clip mask over it; out of memory, throws
     // std::bad_alloc with the DC as it was.
     void take_surface(const Surface& surface);

@@ -756,29 +756,18 @@ bool check_text(LPCSTR text, int count)
     return true;
 }
 
-// Puts the DC's clip back as it was.
+// Puts the DC's clip back as it was, whatever fails meanwhile: putting it back takes no
+// memory.
 class ClipRestorer {
 public:
-    explicit ClipRestorer(DeviceContext& dc)
-        : m_dc(dc), m_saved(dc.clip()), m_saved_beyond(dc.clip_beyond())
-    {
-    }
-    ~ClipRestorer()
-    {
-        try {
-            m_dc.set_clip(std::move(m_saved), std::move(m_saved_beyond));
-        } catch (const std::bad_alloc&) {
-            // The DC keeps the clip cut to the text's box, which holds no more than the
-            // one it had; ending the process would lose more.
-        }
-    }
+    explicit ClipRestorer(DeviceContext& dc) : m_dc(dc), m_held(dc.hold_clip()) {}
+    ~ClipRestorer() { m_dc.put_back_clip(std::move(m_held)); }
     ClipRestorer(const ClipRestorer&) = delete;
     ClipRestorer& operator=(const ClipRestorer&) = delete;
 
 private:
     DeviceContext& m_dc;
-    std::optional<QRegion> m_saved;
-    ClipBeyond m_saved_beyond;
+    DeviceContext::HeldClip m_held;
 };
 
 // The text's cell in the background colour (OPAQUE mode).
