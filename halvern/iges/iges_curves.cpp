@@ -3,7 +3,9 @@
 // rational B-spline curves (126) and general notes (212).
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -41,6 +43,41 @@ double middle_angle(const ArcRec& arc)
 }
 
 // ---- Curves under a matrix that tilts, scales or shears them ---------------------------
+
+// The exponent e of a finite value = m 2^e with m in [0.5, 1) (0 for 0), as std::frexp
+// gives it; read from the bits where the value is normal, for every arc read goes here.
+int binary_exponent(double value)
+{
+    const auto bits = std::bit_cast<uint64_t>(value);
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0 || biased == 0x7FF) {
+        int exponent = 0;
+        std::frexp(value, &exponent);
+        return exponent;
+    }
+    return biased - 1022;
+}
+
+// Multiplication by 2^exponent, exact as std::ldexp is: by a factor where 2^exponent
+// is a normal double, else by std::ldexp.
+class PowerOfTwo {
+public:
+    explicit PowerOfTwo(int exponent)
+        : m_exponent(exponent), m_fits(exponent >= -1022 && exponent <= 1023),
+          m_factor(m_fits ? std::bit_cast<double>(static_cast<uint64_t>(exponent + 1023) << 52)
+                          : 0.0)
+    {
+    }
+    double operator()(double value) const
+    {
+        return m_fits ? value * m_factor : std::ldexp(value, m_exponent);
+    }
+
+private:
+    int m_exponent;
+    bool m_fits;
+    double m_factor;
+};
 
 bool is_finite(const Point3DRec& point)
 {
@@ -85,13 +122,12 @@ bool scaled_plane(const Matrix& matrix, ScaledPlane& plane)
             largest = std::max(largest, std::fabs(r[row][column]));
         }
     }
-    plane.exponent = 0;
-    if (largest > 0.0)
-        std::frexp(largest, &plane.exponent);
+    plane.exponent = binary_exponent(largest);
+    const PowerOfTwo down(-plane.exponent);
     plane.placement = DXFMatrixRec{};
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 2; ++column)
-            plane.placement.m[row][column] = std::ldexp(r[row][column], -plane.exponent);
+            plane.placement.m[row][column] = down(r[row][column]);
     }
     plane.placement.m[2][2] = 1.0;
     plane.placement.m[3][3] = 1.0;
@@ -107,21 +143,21 @@ void place_arc_image(const Matrix& matrix, const ScaledPlane& plane, const ArcRe
 {
     ArcRec unit = arc;
     unit.ar_Centre = Point3DRec{};
-    int radius_exponent = 0;
-    unit.ar_Radius = std::frexp(arc.ar_Radius, &radius_exponent);
+    const int radius_exponent = binary_exponent(arc.ar_Radius);
+    unit.ar_Radius = PowerOfTwo(-radius_exponent)(arc.ar_Radius);
     walk::place_arc(plane.placement, unit, image);
-    const int exponent = plane.exponent + radius_exponent;
+    const PowerOfTwo up(plane.exponent + radius_exponent);
     Point3DRec centre = arc.ar_Centre;
     IGESApplyMatrix(matrix, centre);
     if (image.it_Header.ih_ItemType == DXFItemEllipse) {
         EllipseRec& ellipse = image.it_Ellipse;
         ellipse.el_Centre = centre;
-        ellipse.el_MajorAxis.x = std::ldexp(ellipse.el_MajorAxis.x, exponent);
-        ellipse.el_MajorAxis.y = std::ldexp(ellipse.el_MajorAxis.y, exponent);
+        ellipse.el_MajorAxis.x = up(ellipse.el_MajorAxis.x);
+        ellipse.el_MajorAxis.y = up(ellipse.el_MajorAxis.y);
         return;
     }
     image.it_Arc.ar_Centre = centre;
-    image.it_Arc.ar_Radius = std::ldexp(image.it_Arc.ar_Radius, exponent);
+    image.it_Arc.ar_Radius = up(image.it_Arc.ar_Radius);
 }
 
 // The same for an ellipse whose major axis lies along x or y.
@@ -130,17 +166,17 @@ void place_ellipse_image(const Matrix& matrix, const ScaledPlane& plane, const E
 {
     EllipseRec unit = ellipse;
     unit.el_Centre = Point3DRec{};
-    int axis_exponent = 0;
-    std::frexp(std::max(std::fabs(ellipse.el_MajorAxis.x), std::fabs(ellipse.el_MajorAxis.y)),
-               &axis_exponent);
-    unit.el_MajorAxis.x = std::ldexp(ellipse.el_MajorAxis.x, -axis_exponent);
-    unit.el_MajorAxis.y = std::ldexp(ellipse.el_MajorAxis.y, -axis_exponent);
+    const int axis_exponent = binary_exponent(
+        std::max(std::fabs(ellipse.el_MajorAxis.x), std::fabs(ellipse.el_MajorAxis.y)));
+    const PowerOfTwo down(-axis_exponent);
+    unit.el_MajorAxis.x = down(ellipse.el_MajorAxis.x);
+    unit.el_MajorAxis.y = down(ellipse.el_MajorAxis.y);
     walk::place_ellipse(plane.placement, unit, image);
-    const int exponent = plane.exponent + axis_exponent;
+    const PowerOfTwo up(plane.exponent + axis_exponent);
     image.el_Centre = ellipse.el_Centre;
     IGESApplyMatrix(matrix, image.el_Centre);
-    image.el_MajorAxis.x = std::ldexp(image.el_MajorAxis.x, exponent);
-    image.el_MajorAxis.y = std::ldexp(image.el_MajorAxis.y, exponent);
+    image.el_MajorAxis.x = up(image.el_MajorAxis.x);
+    image.el_MajorAxis.y = up(image.el_MajorAxis.y);
 }
 
 // Appends an ellipse, or, for a plane seen edge on, the straight stretch that an
@@ -234,11 +270,10 @@ bool arc_through_points(const Point3DRec& start, const Point3DRec& middle, const
                                     std::fabs(end.x - start.x), std::fabs(end.y - start.y)});
     if (!(extent > 0.0) || !std::isfinite(extent))
         return false;
-    int exponent = 0;
-    std::frexp(extent, &exponent);
+    const int exponent = binary_exponent(extent);
+    const PowerOfTwo down(-exponent);
     const auto scaled = [&](const Point3DRec& point) {
-        return Point3DRec{std::ldexp(point.x - start.x, -exponent),
-                          std::ldexp(point.y - start.y, -exponent), 0.0};
+        return Point3DRec{down(point.x - start.x), down(point.y - start.y), 0.0};
     };
     const Point3DRec origin{};
     const Point3DRec scaled_middle = scaled(middle);
@@ -248,9 +283,10 @@ bool arc_through_points(const Point3DRec& start, const Point3DRec& middle, const
     if (DXFArcThroughPoints(&origin, &scaled_middle, &scaled_end, &centre, &radius, &arc.ar_Start,
                             &arc.ar_End, &arc.ar_Dir) == 0)
         return false;
-    arc.ar_Centre.x = start.x + std::ldexp(centre.x, exponent);
-    arc.ar_Centre.y = start.y + std::ldexp(centre.y, exponent);
-    arc.ar_Radius = std::ldexp(radius, exponent);
+    const PowerOfTwo up(exponent);
+    arc.ar_Centre.x = start.x + up(centre.x);
+    arc.ar_Centre.y = start.y + up(centre.y);
+    arc.ar_Radius = up(radius);
     return true;
 }
 
