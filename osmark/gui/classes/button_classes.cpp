@@ -55,6 +55,7 @@ struct FrButtonData {
 };
 
 using osmark::gadget_of;
+using osmark::NotifyingGadget;
 
 ButtonData* button_of(Object* object)
 {
@@ -175,8 +176,10 @@ uintptr_t button_input(Object* object, const gpInput& message)
                 *message.gpi_Termination = 0;
             answer = GMR_NOREUSE | GMR_VERIFY;
         }
+        const NotifyingGadget held(context, object);
         notify_id(object, context, hit ? id : -id, 0);
-        gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
+        if (!held.gadget_freed())
+            gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
         return answer;
     }
     if (input->im_Class == IDCMP_MouseMoved) {
@@ -202,7 +205,10 @@ uintptr_t button_input(Object* object, const gpInput& message)
             return GMR_MEACTIVE;
         }
         input->im_Address = reinterpret_cast<uintptr_t>(gadget);
+        const NotifyingGadget held(context, object);
         notify_id(object, context, id, UPDATE_INTERIM);
+        if (held.gone())
+            return GMR_MEACTIVE;
         if ((data->flags & kDownOnTimer) != 0 && now - data->last_repeat > kRepeatInterval) {
             IDCMPMsg down = *input;
             down.im_Class = IDCMP_GadgetPressed;

@@ -88,6 +88,7 @@ constexpr Tag kGadgetOnlyTags[] = {GA_Next,     GA_Previous, GA_Disabled,  GA_Im
                                    ICNA_Target, ICNA_Map,    GA_RelVerify, TagEnd};
 
 using osmark::gadget_of;
+using osmark::NotifyingGadget;
 
 CycleData& cycle_data(Object* object)
 {
@@ -473,7 +474,12 @@ uintptr_t release_cycle(Object* object, gpInput& message)
         else
             data.active = data.active >= entries - 1 ? 0 : data.active + 1;
         mark_active(data);
+        const NotifyingGadget held(message.gpi_Context, object);
         notify_active(object, message.gpi_Context);
+        if (held.gone()) {
+            cycle_press().state = kReleased;
+            return answer;
+        }
         if (message.gpi_Termination != nullptr)
             *message.gpi_Termination = data.active;
         answer = verified(object, answer);

@@ -346,6 +346,8 @@ void redraw(Gadget* gadget, const GadgetContext* context)
 
 void notify(Gadget* gadget, UpdateMsg* message)
 {
+    // The target's update is outside code, which may dispose of the gadget.
+    const osmark::windows::GadgetWatch watch(gadget);
     if (gadget->gg_ICTarget != 0) {
         // The map works on a copy: the sender's list stays as it was.
         TagItem* tags = CloneTagItems(message->um_AttrList);
@@ -361,6 +363,8 @@ void notify(Gadget* gadget, UpdateMsg* message)
             }
             FreeTagItems(tags);
         }
+        if (watch.freed())
+            return;
     }
     auto* hook = reinterpret_cast<Hook*>(gadget->gg_Hook);
     if (hook->h_Entry != nullptr)

@@ -8,8 +8,24 @@
 #include "osmark/images.h"
 #include "osmark/pointers.h"
 #include "osmark/regions.h"
+#include "gui/windows/windows_internal.h"
 
 namespace osmark {
+
+// A gadget object held across its own notification, which reaches outside code (a hook,
+// a window's message function, other gadgets and their hooks) that may close the window
+// of the context or dispose of the gadget: a class touches neither after that.
+class NotifyingGadget : public windows::HeldGadget {
+public:
+    NotifyingGadget(const GadgetContext* context, const Object* object)
+        : HeldGadget(context != nullptr ? context->gc_Window : nullptr,
+                     reinterpret_cast<const Gadget*>(object))
+    {
+    }
+    // The window closed (its port gone with it) or the gadget disposed of: a gadget taken
+    // out of its list is still the class's own.
+    bool gone() const { return window_closed() || gadget_freed(); }
+};
 
 // "gadgetclass", or NULL before the classes are set up.
 Class* gadget_class() noexcept;

@@ -46,6 +46,7 @@ struct PopupData {
 };
 
 using osmark::gadget_of;
+using osmark::NotifyingGadget;
 
 PopupData& popup_of(Object* object)
 {
@@ -163,7 +164,9 @@ uintptr_t open_popup(Object* object, pmOpen* message)
     }
     Menu* menu = nullptr;
     if (data.open_hook.h_Entry != nullptr) {
-        if (CallHookA(&data.open_hook, object, message) == 0)
+        // The caller's hook may close the window or dispose of the gadget.
+        const NotifyingGadget held(context, object);
+        if (CallHookA(&data.open_hook, object, message) == 0 || held.gone())
             return 0;
     } else {
         menu = gadget_of(object)->gg_PopupMenu;
@@ -188,8 +191,18 @@ uintptr_t close_popup(Object* object, pmClose* message)
     PopupData& data = popup_of(object);
     uintptr_t answer = 0;
     if ((data.flags & kOpen) != 0) {
-        if (data.close_hook.h_Entry != nullptr)
+        if (data.close_hook.h_Entry != nullptr) {
+            const NotifyingGadget held(message->pm_Context, object);
             answer = CallHookA(&data.close_hook, object, message);
+            if (held.gadget_freed())
+                return answer;
+            if (held.window_closed()) {
+                if (answer == 0)
+                    data.flags &= ~kOpen;
+                gadget_of(object)->gg_Activation &= ~GACT_ACTIVEGADGET;
+                return answer;
+            }
+        }
         if (answer == 0) {
             data.flags &= ~kOpen;
             if ((data.flags & kToggle) == 0)
@@ -532,9 +545,12 @@ uintptr_t open_list_popup(Hook* /*hook*/, void* target, void* message)
     Window* owner = open->pm_Context != nullptr ? open->pm_Context->gc_Window : nullptr;
     if (data.window == nullptr && !open_window(object, data, owner))
         return 0;
-    if (data.caller_open_hook.h_Entry != nullptr &&
-        CallHookA(&data.caller_open_hook, data.list, message) == 0)
-        return 0;
+    if (data.caller_open_hook.h_Entry != nullptr) {
+        // The caller's hook may close the owner or dispose of the gadget.
+        const NotifyingGadget held(open->pm_Context, object);
+        if (CallHookA(&data.caller_open_hook, data.list, message) == 0 || held.gone())
+            return 0;
+    }
 
     const int32_t entries = list_attribute(data.list, LISTGA_Entries);
     const int32_t rows = data.rows != 0 ? data.rows : entries;
@@ -610,8 +626,14 @@ uintptr_t close_list_popup(Hook* /*hook*/, void* target, void* message)
     PopupListData& data = list_of(object);
     if ((data.flags & kBusy) != 0)
         return 1;
-    if (data.caller_close_hook.h_Entry != nullptr)
+    // The caller's hook, and the notification of the choice, may close the owner or
+    // dispose of the gadget (its list and window with it).
+    const NotifyingGadget held(close->pm_Context, object);
+    if (data.caller_close_hook.h_Entry != nullptr) {
         CallHookA(&data.caller_close_hook, data.list, message);
+        if (held.gadget_freed())
+            return 0;
+    }
     SetAttrs(data.list, nullptr, GA_Hidden, 1);
     if (data.window != nullptr)
         WindowVisibleState(data.window, WINDOW_HIDE);
@@ -626,6 +648,8 @@ uintptr_t close_list_popup(Hook* /*hook*/, void* target, void* message)
         {GA_ID, gadget->gg_GadgetID}, {LISTGA_Clicked, static_cast<uintptr_t>(index)}, {TagEnd, 0}};
     UpdateMsg notify{OM_NOTIFY, const_cast<TagItem*>(tags), close->pm_Context, 0};
     DoMethodA(object, reinterpret_cast<Msg*>(&notify));
+    if (held.gone())
+        return 0;
     if ((gadget->gg_Activation & GACT_RELVERIFY) != 0)
         post_gadget_up(object, data.window != nullptr ? data.window->win_Owner : nullptr, index);
     return 0;

@@ -77,6 +77,7 @@ DragState& knob_drag()
 }
 
 using osmark::gadget_of;
+using osmark::NotifyingGadget;
 
 PropGadgetData& prop_data(Object* object)
 {
@@ -873,7 +874,12 @@ void drag(Object* object, const gpInput& input)
         return;
     set_free_pot(special, pot);
     render(object, input.gpi_Context, kModeKnob);
+    const NotifyingGadget held(input.gpi_Context, object);
     notify_interim(object, input.gpi_Context);
+    if (held.gadget_freed()) {
+        drag.grabbed = 0;
+        return;
+    }
     const Travel after = knob_travel(special);
     const int32_t kept = pointer - distance + (after.start - before.start);
     (horizontal ? drag.last_x : drag.last_y) = kept;
@@ -888,9 +894,10 @@ uintptr_t release(Object* object, const gpInput& input)
     data.top = top_from_pot(data);
     recompute(data);
     render(object, input.gpi_Context, kModeKnob);
+    const NotifyingGadget held(input.gpi_Context, object);
     notify_final(object, input.gpi_Context);
     knob_drag().grabbed = 0;
-    if ((gadget.gg_Activation & GACT_RELVERIFY) == 0)
+    if (held.gadget_freed() || (gadget.gg_Activation & GACT_RELVERIFY) == 0)
         return GMR_NOREUSE;
     if (input.gpi_Termination != nullptr)
         *input.gpi_Termination = data.top;

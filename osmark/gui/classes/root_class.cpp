@@ -5,6 +5,8 @@
 #include "gui/classes/built_in_classes.h"
 #include "gui/classes/class_setups.h"
 #include "gui/classes/member_walk.h"
+#include "gui/gui_thread.h"
+#include "gui/windows/windows_internal.h"
 #include "osmark/lists.h"
 #include "osmark/memory.h"
 
@@ -41,6 +43,10 @@ void dispose_object(Object* object)
     Class* true_class = header->oh_Class;
     if (true_class == nullptr)
         return;
+    // A gadget freed while the toolkit holds it across the call that frees it (a run
+    // being let go, a watch) is not touched after. Only GUI objects are held so.
+    if (osmark::on_gui_thread())
+        osmark::windows::forget_freed_gadget(object);
     std::atomic_ref<uint32_t> count(true_class->cl_ObjectCount);
     uint32_t live = count.load();
     while (live != 0 && !count.compare_exchange_weak(live, live - 1)) {

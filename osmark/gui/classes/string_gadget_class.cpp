@@ -84,6 +84,7 @@ enum MenuCommand : uintptr_t {
 constexpr uint16_t kRawDelete = 0x2E;
 
 using osmark::gadget_of;
+using osmark::NotifyingGadget;
 
 StringGadgetData* string_data(Object* object)
 {
@@ -789,13 +790,18 @@ uintptr_t key_input(Object* object, const gpInput& message)
     StringSpecial& info = string_data(object)->sgd_Special;
     uintptr_t result[3] = {0, 0, 0};
     Window* window = window_of(message.gpi_Context);
-    const bool known = window != nullptr && osmark::windows::is_library_window(window);
+    const osmark::windows::CloseWatch watch(window);
     const int32_t edited = EditStringGadget(window, gadget, message.gpi_IEvent, result);
-    // An edit hook that closed the window leaves no one to tell of the value.
-    if (edited == 0 || (known && !osmark::windows::is_library_window(window)))
+    // An edit hook that closed the window leaves no one to tell of the value, and the
+    // gadget may have gone with the window.
+    if (edited == 0 || watch.closed())
         return 0;
     if (differs_from_told(info)) {
+        const NotifyingGadget held(message.gpi_Context, object);
         notify_value(object, message.gpi_Context, UPDATE_INTERIM);
+        // Told, the value may close the window or dispose of the field.
+        if (held.gone())
+            return 0;
         remember_told(info);
     }
     uintptr_t answer = answer_of_editor(edited, result[1]);
@@ -894,8 +900,10 @@ uintptr_t go_inactive(Object* object, const gpGoInactive& message)
     }
     if (message.gpgi_Context != nullptr)
         render(object, message.gpgi_Context);
+    const NotifyingGadget held(message.gpgi_Context, object);
     notify_value(object, message.gpgi_Context, 0);
-    remember_told(info);
+    if (!held.gadget_freed())
+        remember_told(info);
     return 0;
 }
 

@@ -67,19 +67,18 @@ Gadget* help_gadget_at(Window* window, const POINT& point, osmark::gadgets::Help
 {
     // A gadget asked may take gadgets out of the list, itself too, and their owner free them:
     // one gone gives no help.
-    const uint32_t closes = osmark::windows::closes_so_far();
     osmark::windows::GadgetWalk walk(window, window->win_FirstGadget);
     while (Gadget* gadget = walk.next()) {
         if ((gadget->gg_Flags & GFLG_GADGETHELP) == 0 || !bounds_contain(gadget, point))
             continue;
         if (!osmark::windows::is_custom(gadget))
             return gadget;
-        osmark::windows::GadgetWatch watch(window, gadget);
+        const osmark::windows::GadgetWatch watch(gadget);
         gpHitTest test{GM_HELPTEST, nullptr, point.x, point.y, 0};
         const uintptr_t code =
             osmark::windows::send_gadget_method(window, gadget, reinterpret_cast<Msg*>(&test));
         // A window closed meanwhile is left to the caller.
-        if (osmark::windows::closes_so_far() != closes)
+        if (walk.closed())
             return nullptr;
         if (watch.removed())
             continue;

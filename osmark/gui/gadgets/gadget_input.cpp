@@ -80,9 +80,8 @@ uintptr_t go_inactive(Window* window, Gadget* gadget, uint32_t abort)
 // closed it, and the rest hear nothing.
 bool tell_gadgets_of_change(Window* window, uint32_t change)
 {
-    // Closed, or taken off the open list with its owner: the lists are asked only after a
-    // close.
-    osmark::windows::CountedWatch closes(osmark::windows::g_window_closes);
+    // Closed, or taken off the open list with its owner, it hears no more.
+    const osmark::windows::CloseWatch watch(window);
     // A gadget may take gadgets out of the list as it hears, and their owner free them.
     osmark::windows::GadgetWalk walk(window, window->win_FirstGadget);
     while (Gadget* gadget = walk.next()) {
@@ -90,7 +89,7 @@ bool tell_gadgets_of_change(Window* window, uint32_t change)
             continue;
         gpSystemChange message{GM_SYSTEMCHANGE, nullptr, change, 0};
         send(window, gadget, &message);
-        if (closes.gone([window] { return IsWindowValid(window) != 0; }))
+        if (watch.detached())
             return false;
     }
     return true;
@@ -120,9 +119,10 @@ bool custom_gadget_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool
     // A gadget may close its window from a method (through its notification, say): the
     // record is gone then, and so is everything the window would have heard. It may take
     // itself out of the list too, and its owner free it: the input ends with it.
-    windows::GadgetWatch watch(window, gadget);
-    const auto closed = [window, &reported, &watch]() {
-        if (windows::is_library_window(window) && !watch.removed())
+    const windows::CloseWatch window_watch(window);
+    const windows::GadgetWatch watch(gadget);
+    const auto closed = [&window_watch, &reported, &watch]() {
+        if (!window_watch.closed() && !watch.removed())
             return false;
         reported = false;
         return true;
@@ -197,7 +197,7 @@ bool update_gadget_hover(Window* window, POINT point)
         return true;
     // A custom gadget may close the window as it is drawn or asked: nothing more is done
     // in it then.
-    windows::CloseWatch watch(window);
+    const windows::CloseWatch watch(window);
     const auto closed = [&watch]() { return watch.closed(); };
     Gadget* hovered = nullptr;
     Gadget* candidate = nullptr;
@@ -214,7 +214,7 @@ bool update_gadget_hover(Window* window, POINT point)
     }
     // Drawn or asked, a gadget may also take gadgets out of the list, the one under the
     // pointer too, and their owner free them: one gone is no longer under the pointer.
-    windows::GadgetWatch candidate_watch(window, candidate);
+    const windows::GadgetWatch candidate_watch(candidate);
     const auto candidate_gone = [&candidate_watch, &candidate]() {
         return candidate != nullptr && candidate_watch.removed();
     };
@@ -262,7 +262,7 @@ bool gadgets_lose_hover(Window* window)
 {
     if (window == nullptr)
         return true;
-    windows::CloseWatch watch(window);
+    const windows::CloseWatch watch(window);
     // Drawn or asked, a gadget may take gadgets out of the list, itself too, and their
     // owner free them.
     windows::GadgetWalk walk(window, window->win_FirstGadget);
@@ -271,7 +271,7 @@ bool gadgets_lose_hover(Window* window)
         gadget->gg_Flags &= ~GFLG_HOVER;
         if (!is_custom(gadget))
             continue;
-        windows::GadgetWatch removal(window, gadget);
+        const windows::GadgetWatch removal(gadget);
         if (hovered)
             render(window, gadget, GREDRAW_HOVER);
         // Drawn or asked, the gadget may close the window: nothing more is done in it then.
@@ -300,8 +300,8 @@ Menu* gadget_popup_query(Window* window, POINT point, bool& shown)
         return nullptr;
     // The gadget may close the window as it goes active or is asked, or be taken out of
     // the list (and freed): no menu then.
-    windows::CloseWatch watch(window);
-    windows::GadgetWatch target_watch(window, target);
+    const windows::CloseWatch watch(window);
+    const windows::GadgetWatch target_watch(target);
     const auto closed = [&watch, &target_watch]() {
         return watch.closed() || target_watch.removed();
     };
@@ -432,7 +432,8 @@ OSMARK_API uint32_t BroadcastGadgetChange(uint32_t change) noexcept
     OSMARK_GUI_THREAD_ONLY();
     osmark_count_gadget_change(change);
     // A gadget may close its own window or any other as it hears of the change: the
-    // windows open now are taken first, and each hears of it only while it is open.
+    // windows open now are taken first, and each hears of it only while it is open (one
+    // closed leaves its place empty, whatever is opened after it).
     std::vector<Window*> windows;
     try {
         size_t count = 0;
@@ -451,8 +452,9 @@ OSMARK_API uint32_t BroadcastGadgetChange(uint32_t change) noexcept
     }
     for (Window* window = GetFirstWindow(); window != nullptr; window = window->win_Next)
         windows.push_back(window);
+    const osmark::windows::CloseWatch open(windows.data(), windows.size());
     for (Window* window : windows) {
-        if (IsWindowValid(window) != 0)
+        if (window != nullptr)
             tell_gadgets_of_change(window, change);
     }
     return 0;
@@ -470,22 +472,21 @@ OSMARK_API uint32_t ActivateGadget(Window* window, Gadget* gadget) noexcept
     // done in it then.
     // It may take gadgets out of the list too, this one or the one going inactive, and
     // their owner free them: nothing more is done with a gadget gone.
-    const bool known = osmark::windows::is_library_window(window);
-    osmark::windows::GadgetWatch watch(window, gadget);
-    const auto closed = [known, window, &watch]() {
-        return (known && !osmark::windows::is_library_window(window)) || watch.removed();
+    const osmark::windows::CloseWatch window_watch(window);
+    const osmark::windows::GadgetWatch watch(gadget);
+    const auto closed = [&window_watch, &watch]() {
+        return window_watch.closed() || watch.removed();
     };
     if (Gadget* current = osmark::windows::active_gadget(window);
         current != nullptr && current != gadget) {
-        osmark::windows::GadgetWatch current_watch(window, current);
+        const osmark::windows::GadgetWatch current_watch(current);
         if (is_custom(current))
             go_inactive(window, current, 1);
         else if (kind_of(current) == GTYP_STRGADGET)
             DisplayCaret(0);
         // One taken out of the list meanwhile was let go there; one of a window closed
         // meanwhile went with it. Their owner may have freed either.
-        const bool open = !known || osmark::windows::is_library_window(window);
-        if (open && !current_watch.removed())
+        if (!window_watch.closed() && !current_watch.removed())
             current->gg_Activation &= ~GACT_ACTIVEGADGET;
         if (closed())
             return 0;

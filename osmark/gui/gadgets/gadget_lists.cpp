@@ -53,7 +53,8 @@ Gadget* predecessor_of(Window* window, const Gadget* gadget)
 // that the walk never reads them after. Kept on the GUI thread's stack.
 struct LeavingRun {
     Window* window;
-    Gadget* current;   // the gadget hearing now; NULL between gadgets
+    const osmark::windows::CloseWatch* watch; // the window's
+    Gadget* current;                          // the gadget hearing now; NULL between gadgets
     bool current_gone; // taken out again by its own notification: not read after it
     Gadget* next;      // the next gadget to hear; NULL when the run is done
     Gadget* last;
@@ -62,10 +63,12 @@ struct LeavingRun {
 
 constinit LeavingRun* g_leaving = nullptr;
 
-// The gadgets cut out of a leaving run that have yet to hear; first is NULL when none.
+// The gadgets cut out of a leaving run that have yet to hear, and the window the run
+// leaves, NULL when it was closed meanwhile; first is NULL when none.
 struct Cut {
     Gadget* first;
     Gadget* last;
+    Window* window;
 };
 
 // Whether the gadget is still to hear in the run; before is the one ahead of it there
@@ -84,14 +87,12 @@ bool still_to_hear(const LeavingRun& run, const Gadget* gadget, Gadget*& before)
 }
 
 // Takes up to count gadgets of the chain from first (all with a negative count) out of
-// the leaving runs of the window (any window when NULL): the gadget hearing now hears no
-// more, and those still to hear are cut out of the run, which closes over the gap, as a
-// chain of their own. The run's chain ends at its last gadget, whose next is NULL.
-Cut cut_from_leaving(const Window* window, Gadget* first, int32_t count)
+// the leaving runs of any window: the gadget hearing now hears no more, and those still
+// to hear are cut out of the run, which closes over the gap, as a chain of their own. The
+// run's chain ends at its last gadget, whose next is NULL.
+Cut cut_from_leaving(Gadget* first, int32_t count)
 {
     for (LeavingRun* run = g_leaving; run != nullptr; run = run->outer) {
-        if (window != nullptr && run->window != window)
-            continue;
         // The chain meets the run at the gadget hearing now or at one still to hear; the
         // gadgets ahead of those have heard already and are left as they are.
         bool met = false;
@@ -109,7 +110,7 @@ Cut cut_from_leaving(const Window* window, Gadget* first, int32_t count)
         }
         if (at == nullptr || left == 0) {
             if (met)
-                return Cut{nullptr, nullptr};
+                return Cut{nullptr, nullptr, nullptr};
             continue;
         }
         Gadget* last = at;
@@ -123,19 +124,51 @@ Cut cut_from_leaving(const Window* window, Gadget* first, int32_t count)
         if (last == run->last)
             run->last = before;
         last->gg_NextGadget = nullptr;
-        return Cut{at, last};
+        return Cut{at, last, run->watch->closed() ? nullptr : run->window};
     }
-    return Cut{nullptr, nullptr};
+    return Cut{nullptr, nullptr, nullptr};
 }
+
+}
+
+namespace osmark::windows {
+
+void forget_freed_gadget(const void* object)
+{
+    const auto* gadget = static_cast<const Gadget*>(object);
+    GadgetWatch::note_removal(gadget, gadget, true);
+    // Only addresses are compared until the object proves to be a gadget of a run.
+    for (LeavingRun* run = g_leaving; run != nullptr; run = run->outer) {
+        if (gadget == run->current) {
+            run->current_gone = true;
+            return;
+        }
+        Gadget* before = nullptr;
+        if (!still_to_hear(*run, gadget, before))
+            continue;
+        Gadget* after = gadget == run->last ? nullptr : gadget->gg_NextGadget;
+        if (before == nullptr)
+            run->next = after;
+        else
+            before->gg_NextGadget = after;
+        if (gadget == run->last)
+            run->last = before;
+        return;
+    }
+}
+
+}
+
+namespace {
 
 // The gadgets from first to last, out of the window's list, leave the window: each stops
 // being active, loses its hover and hears that the pointer went elsewhere. Ends when one
 // closes the window.
 void let_go(Window* window, Gadget* first, Gadget* last)
 {
-    LeavingRun run{window, nullptr, false, first, last, g_leaving};
+    const osmark::windows::CloseWatch watch(window);
+    LeavingRun run{window, &watch, nullptr, false, first, last, g_leaving};
     g_leaving = &run;
-    osmark::windows::CloseWatch watch(window);
     while (Gadget* gadget = run.next) {
         run.next = gadget == run.last ? nullptr : gadget->gg_NextGadget;
         run.current = gadget;
@@ -181,7 +214,7 @@ OSMARK_API int32_t AddGList(Window* window, Gadget* gadget, uint32_t position,
     // Gadgets of a run leaving a window that its own code adds again are not told after
     // that they leave.
     if (g_leaving != nullptr)
-        cut_from_leaving(nullptr, gadget, count);
+        cut_from_leaving(gadget, count);
     // The last gadget of the run that goes in; the rest of the chain stays out.
     Gadget* last = gadget;
     for (int32_t taken = 1; count < 0 || taken < count; ++taken) {
@@ -227,11 +260,13 @@ OSMARK_API int32_t RemoveGList(Window* window, Gadget* gadget, int32_t count) no
     if (count == 0)
         return index;
     if (index == kNotFound) {
-        // A gadget of a run that is leaving the window, taken out again by the run's own
-        // code: it leaves the run and hears now, before its owner frees it.
+        // A gadget of a run that is leaving a window, taken out again by the run's own code
+        // (through this window or another, as its owner does before it frees it): it leaves
+        // the run and hears now, from the window it leaves.
         if (g_leaving != nullptr) {
-            if (const Cut cut = cut_from_leaving(window, gadget, count); cut.first != nullptr)
-                let_go(window, cut.first, cut.last);
+            if (const Cut cut = cut_from_leaving(gadget, count);
+                cut.first != nullptr && cut.window != nullptr)
+                let_go(cut.window, cut.first, cut.last);
         }
         return index;
     }
@@ -244,7 +279,7 @@ OSMARK_API int32_t RemoveGList(Window* window, Gadget* gadget, int32_t count) no
     // under way step off the run.
     Gadget* after = last->gg_NextGadget;
     osmark::windows::GadgetWalk::note_removal(window, gadget, last, before, after);
-    ++osmark::windows::g_gadget_removals;
+    osmark::windows::GadgetWatch::note_removal(gadget, last);
     last->gg_NextGadget = nullptr;
     if (before == nullptr)
         window->win_FirstGadget = after;

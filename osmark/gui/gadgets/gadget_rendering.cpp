@@ -40,6 +40,9 @@ constexpr double kPotRange = 4294967295.0;
 constexpr int32_t kSmallestKnob = 6;
 
 using osmark::HiddenPointer;
+// A gadget being drawn: its image objects and its class (asked for its look) are outside
+// code, and the drawing stops where they closed the window or took the gadget away.
+using Drawn = osmark::windows::HeldGadget;
 
 uint32_t gadget_kind(const Gadget* gadget)
 {
@@ -331,10 +334,12 @@ OSMARK_API void __RenderGadget(Window* window, Gadget* gadget) noexcept
     RastPort* port = drawing_port(window, gadget);
     if (port == nullptr)
         return;
-    switch (gadget_kind(gadget)) {
-    case GTYP_CUSTOMGADGET:
+    if (gadget_kind(gadget) == GTYP_CUSTOMGADGET) {
         __RenderCustomContainer(window, gadget);
         return;
+    }
+    const Drawn drawn(window, gadget);
+    switch (gadget_kind(gadget)) {
     case GTYP_BOOLGADGET:
         __RenderBooleanContainer(window, gadget);
         break;
@@ -346,6 +351,8 @@ OSMARK_API void __RenderGadget(Window* window, Gadget* gadget) noexcept
         else
             DrawBorder(port, static_cast<const Border*>(gadget->gg_GadgetRender),
                        gadget->gg_LeftEdge, gadget->gg_TopEdge);
+        if (drawn.gone())
+            return;
         __RenderStringContainer(window, gadget);
         break;
     }
@@ -355,7 +362,8 @@ OSMARK_API void __RenderGadget(Window* window, Gadget* gadget) noexcept
     default:
         break;
     }
-    if (gadget->gg_GadgetText == nullptr || (gadget->gg_Flags & GFLG_LABELSTRING) != 0)
+    if (drawn.gone() || gadget->gg_GadgetText == nullptr ||
+        (gadget->gg_Flags & GFLG_LABELSTRING) != 0)
         return;
     const HiddenPointer hidden;
     if ((gadget->gg_Flags & GFLG_LABELIMAGE) != 0)
@@ -364,6 +372,8 @@ OSMARK_API void __RenderGadget(Window* window, Gadget* gadget) noexcept
     else
         PrintGText(port, static_cast<const GUIText*>(gadget->gg_GadgetText), gadget->gg_LeftEdge,
                    gadget->gg_TopEdge);
+    if (drawn.gone())
+        return;
     // The label lies in the box too.
     ghost_if_disabled(port, gadget);
 }
@@ -385,8 +395,11 @@ OSMARK_API void __RenderBooleanContainer(Window* window, Gadget* gadget) noexcep
     if (port == nullptr)
         return;
     const HiddenPointer hidden;
+    const Drawn drawn(window, gadget);
     SetDrMd(port, DrawModeTransparent);
     const int32_t look = look_of(gadget);
+    if (drawn.gone())
+        return;
     if ((gadget->gg_Flags & GFLG_SELECTED) != 0) {
         switch (gadget->gg_Flags & GFLG_HIGHLIGHTMASK) {
         case GFLG_GADGHCOMP:
@@ -406,6 +419,8 @@ OSMARK_API void __RenderBooleanContainer(Window* window, Gadget* gadget) noexcep
             (gadget->gg_Flags & GFLG_HOVER) != 0 ? ImageStateIndeterminate : ImageStateNormal;
         draw_render(port, gadget, gadget->gg_GadgetRender, state, look);
     }
+    if (drawn.gone())
+        return;
     ghost_if_disabled(port, gadget);
 }
 
@@ -448,7 +463,10 @@ OSMARK_API void __RenderPropContainer(Window* window, Gadget* gadget) noexcept
     }
     if ((prop->Flags & PROP_AUTOKNOB) != 0)
         lay_out_knob(gadget);
+    const Drawn drawn(window, gadget);
     DrawImage(port, knob, container.x, container.y);
+    if (drawn.gone())
+        return;
     const int32_t knob_left = container.x + knob->im_Left;
     const int32_t knob_top = container.y + knob->im_Top;
     const int32_t knob_right = knob_left + knob->im_Width;
@@ -478,7 +496,10 @@ OSMARK_API void __RenderPropMove(Window* window, Gadget* gadget) noexcept
         lay_out_knob(gadget);
     const KnobBox after = knob_box(*knob);
     const Container container = container_of(gadget, *prop);
+    const Drawn drawn(window, gadget);
     DrawImage(port, knob, container.x, container.y);
+    if (drawn.gone())
+        return;
     const int32_t x = container.x;
     const int32_t y = container.y;
     const int32_t right = x + container.width;

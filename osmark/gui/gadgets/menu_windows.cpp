@@ -5,6 +5,7 @@
 
 #include "gui/gadgets/menus_internal.h"
 #include "gui/windows/later_parts.h"
+#include "gui/windows/windows_internal.h"
 #include "platform/user_menus.h"
 #include "platform/user_windows.h"
 #include "gui/gui_thread.h"
@@ -218,9 +219,14 @@ OSMARK_API int32_t ShowPopupMenu(Window* window, Menu* menu, const POINT* point)
     OSMARK_GUI_THREAD_ONLY();
     if (window == nullptr || menu == nullptr || point == nullptr)
         return 0;
+    // The gadget that hears its own menu closed, and the system-command function, may close
+    // the window: no menu is shown then.
+    const osmark::windows::CloseWatch watch(window);
     HidePopupMenu(window);
+    if (watch.closed())
+        return 0;
     if (window->win_SysCommandFunc != nullptr &&
-        window->win_SysCommandFunc(window, WINDOW_SYSCOMMAND_POPUP) == 0)
+        (window->win_SysCommandFunc(window, WINDOW_SYSCOMMAND_POPUP) == 0 || watch.closed()))
         return 0;
     POINT screen = *point;
     TranslateWindowPoints(window, nullptr, &screen, 1);

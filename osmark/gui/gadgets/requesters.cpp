@@ -8,6 +8,7 @@
 #include "gui/gadgets/gadgets_internal.h"
 #include "gui/gui_counters.h"
 #include "gui/gui_thread.h"
+#include "gui/windows/windows_internal.h"
 #include "osmark/blits.h"
 #include "osmark/classes.h"
 #include "osmark/format.h"
@@ -28,6 +29,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -236,12 +238,14 @@ public:
     Parts& operator=(const Parts&) = delete;
     ~Parts()
     {
-        if (owner != nullptr && locked) {
+        // Code called while the requester waits (another window's functions, a gadget's)
+        // may close its owner or even its window: what is gone is not touched.
+        if (owner != nullptr && locked && !owner_watch->closed()) {
             UnlockWindow(owner, owner_classes != 0 ? owner_classes : IDCMP_Refresh);
             if (owner_classes == 0)
                 ModifyIDCMP(owner, 0);
         }
-        if (window != nullptr) {
+        if (window != nullptr && !window_watch->closed()) {
             if (description != nullptr) {
                 description->rd_X = window->win_Left;
                 description->rd_Y = window->win_Top;
@@ -259,10 +263,12 @@ public:
     }
 
     Window* owner = nullptr;
+    std::optional<osmark::windows::CloseWatch> owner_watch;
     bool locked = false;
     uint32_t owner_classes = 0;
     RequestDesc* description = nullptr;
     Window* window = nullptr;
+    std::optional<osmark::windows::CloseWatch> window_watch;
     Object* frame = nullptr;
     std::vector<Object*> labels;
     std::vector<Gadget*> buttons;
@@ -303,6 +309,7 @@ bool build(Window* owner, RequestDesc& description, uint32_t extra_classes, Text
     if (window == nullptr)
         return false;
     parts.window = window;
+    parts.window_watch.emplace(window);
     window->win_UserData = reinterpret_cast<uintptr_t>(&drawing);
     RastPort* rp = window->win_RPort;
 
@@ -424,6 +431,7 @@ bool build(Window* owner, RequestDesc& description, uint32_t extra_classes, Text
     SetBPen(rp, ColourSystem(15));
     if (owner != nullptr && (owner->win_Flags & WFLG_LOCKED) == 0) {
         parts.owner = owner;
+        parts.owner_watch.emplace(owner);
         parts.owner_classes = LockWindow(owner);
         parts.locked = true;
     }
@@ -477,6 +485,9 @@ int32_t run(Parts& parts, Drawing& drawing, RequestDesc& description, uint32_t* 
         else if (seam.scripted)
             return seam.answer;
         IDCMPMsg message{};
+        // A requester whose window was closed under it is answered as cancelled.
+        if (parts.window_watch->closed())
+            return 0;
         GetMsg(&message, window);
         switch (message.im_Class) {
         case IDCMP_GadgetReleased:

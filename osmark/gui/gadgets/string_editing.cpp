@@ -571,15 +571,21 @@ void store(Step& step, EditText& own)
     info.Anchor = word16(own.anchor);
 }
 
-void end_activity(Step& step)
+// False when the gadget closed the window as it went inactive: nothing of the window or
+// the gadget is touched then.
+bool end_activity(Step& step)
 {
     if (osmark::windows::is_custom(step.gadget)) {
+        const osmark::windows::CloseWatch watch(step.window);
         gpGoInactive inactive{GM_GOINACTIVE, nullptr, 0};
         osmark::windows::send_gadget_method(step.window, step.gadget,
                                             reinterpret_cast<Msg*>(&inactive));
+        if (watch.closed())
+            return false;
     }
     step.gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
     DisplayCaret(0);
+    return true;
 }
 
 void fill_result(uintptr_t* result, const Step& step)
@@ -668,7 +674,8 @@ OSMARK_API int32_t EditStringGadget(Window* window, Gadget* gadget, IDCMPMsg* me
         store(step, step.text);
         const uint32_t actions = step.work.sew_Actions;
         if ((actions & SGA_END) != 0) {
-            end_activity(step);
+            if (!end_activity(step))
+                return -1;
             fill_result(result, step);
             __RenderStringContainer(window, gadget);
             return step.work.sew_Code == kEscape ? 2 : 1;
@@ -678,8 +685,12 @@ OSMARK_API int32_t EditStringGadget(Window* window, Gadget* gadget, IDCMPMsg* me
         return -1;
     }
 
-    const bool known = osmark::windows::is_library_window(window);
+    const osmark::windows::CloseWatch watch(window);
     CallHookA(info->EditHook, &step.work, &command);
+    // A hook may close the window (through a message it posts, say): its gadget may have
+    // gone with it, and nothing of either is touched after.
+    if (watch.closed())
+        return -1;
     const uint32_t actions = step.work.sew_Actions;
     if ((actions & SGA_USE) != 0) {
         // What the hook leaves is taken only as far as the buffer holds it.
@@ -692,17 +703,12 @@ OSMARK_API int32_t EditStringGadget(Window* window, Gadget* gadget, IDCMPMsg* me
         if (command == SGH_KEY)
             step.work.sew_WorkBuffer[0] = '\0';
     }
-    // A hook may close the window (through a message it posts, say): the text it left is
-    // the gadget's, but the window's record is gone with the gadget's activity in it.
-    if (known && !osmark::windows::is_library_window(window)) {
-        gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
-        return -1;
-    }
     if ((actions & SGA_BEEP) != 0)
         DisplayBeep(window);
     int32_t answer = -1;
     if ((actions & SGA_END) != 0) {
-        end_activity(step);
+        if (!end_activity(step))
+            return -1;
         fill_result(result, step);
         answer = (actions & SGA_REUSE) != 0 ? 2 : 1;
     }

@@ -11,15 +11,6 @@ constinit GadgetWalk* g_innermost_walk = nullptr;
 
 }
 
-bool in_gadget_list(const Window* window, const Gadget* gadget)
-{
-    for (const Gadget* at = window->win_FirstGadget; at != nullptr; at = at->gg_NextGadget) {
-        if (at == gadget)
-            return true;
-    }
-    return false;
-}
-
 GadgetWalk::GadgetWalk(const Window* window, Gadget* first, Gadget* last)
     : m_window(window), m_next(first), m_last(first != nullptr ? last : nullptr),
       m_outer(g_innermost_walk)
@@ -32,15 +23,54 @@ GadgetWalk::~GadgetWalk()
     g_innermost_walk = m_outer;
 }
 
+void GadgetWalk::take_bound()
+{
+    if (m_bound != UINT32_MAX || m_next == nullptr)
+        return;
+    uint32_t left = 1;
+    for (const Gadget* gadget = m_next; gadget != m_last && gadget->gg_NextGadget != nullptr;
+         gadget = gadget->gg_NextGadget)
+        ++left;
+    m_bound = m_visited + left;
+}
+
 void GadgetWalk::note_addition(const Window* window)
 {
     for (GadgetWalk* walk = g_innermost_walk; walk != nullptr; walk = walk->m_outer) {
-        if (walk->m_window != window || walk->m_next == nullptr || walk->m_last != nullptr)
+        if (walk->m_window != window || walk->m_next == nullptr)
+            continue;
+        walk->take_bound();
+        if (walk->m_last != nullptr)
             continue;
         Gadget* tail = walk->m_next;
         while (tail->gg_NextGadget != nullptr)
             tail = tail->gg_NextGadget;
         walk->m_last = tail;
+    }
+}
+
+void GadgetWalk::note_close(const Window* window)
+{
+    for (GadgetWalk* walk = g_innermost_walk; walk != nullptr; walk = walk->m_outer) {
+        if (walk->m_window != window || walk->m_closed)
+            continue;
+        walk->m_closed = true;
+        walk->m_next = nullptr;
+        walk->m_last = nullptr;
+    }
+}
+
+void GadgetWatch::note_removal(const Gadget* first, const Gadget* last, bool freed)
+{
+    for (GadgetWatch* watch = s_newest; watch != nullptr; watch = watch->m_older) {
+        for (const Gadget* gadget = first; gadget != nullptr; gadget = gadget->gg_NextGadget) {
+            if (gadget == watch->m_gadget) {
+                watch->m_removed = true;
+                watch->m_freed = watch->m_freed || freed;
+            }
+            if (gadget == last)
+                break;
+        }
     }
 }
 
@@ -50,6 +80,7 @@ void GadgetWalk::note_removal(const Window* window, const Gadget* first, const G
     for (GadgetWalk* walk = g_innermost_walk; walk != nullptr; walk = walk->m_outer) {
         if (walk->m_window != window || walk->m_next == nullptr)
             continue;
+        walk->take_bound();
         bool next_goes = false;
         bool last_goes = false;
         for (const Gadget* gadget = first; gadget != nullptr; gadget = gadget->gg_NextGadget) {
@@ -99,19 +130,16 @@ uintptr_t send_gadget_method(Window* window, Gadget* gadget, Msg* message)
 
 bool lay_out_gadgets(Window* window, Gadget* first, uintptr_t initial)
 {
-    const bool known = is_library_window(window);
-    // A layout may take gadgets out of the list too, and their owner free them.
+    // A layout may take gadgets out of the list too, and their owner free them, or close
+    // the window: the walk ends with it.
     GadgetWalk walk(window, first);
     while (Gadget* gadget = walk.next()) {
         if (!is_custom(gadget))
             continue;
         gpLayout message{GM_LAYOUT, nullptr, initial};
         send_gadget_method(window, gadget, reinterpret_cast<Msg*>(&message));
-        // A gadget may close the window from its layout: the record is gone then.
-        if (known && !is_library_window(window))
-            return false;
     }
-    return true;
+    return !walk.closed();
 }
 
 }

@@ -66,6 +66,9 @@ void apply_pointer(struct Pointer* pointer);
 void move_pointer_overlay(Window* window, POINT point);
 // Hides the pointer overlay when the mouse has left its window.
 void check_pointer_overlay();
+// A window being freed: the pointer overlay and the list of popups forget it.
+void forget_pointer_window(const Window* window);
+void forget_popup(const Window* window);
 
 }
 

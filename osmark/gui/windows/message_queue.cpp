@@ -248,9 +248,9 @@ Filtered filter_message(Window* window, IDCMPMsg* message)
     const WindowMessageFunc filter = window->win_FilterFunc;
     if (filter == nullptr)
         return Filtered::Passed;
-    const bool known = is_library_window(window);
+    const CloseWatch watch(window);
     const uintptr_t answer = filter(window, message);
-    if (known && !is_library_window(window))
+    if (watch.closed())
         return Filtered::WindowClosed;
     return answer != 0 ? Filtered::Taken : Filtered::Passed;
 }

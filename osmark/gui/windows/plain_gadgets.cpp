@@ -71,14 +71,21 @@ bool is_key(const IDCMPMsg& message)
 
 // ---- Boolean gadgets ----------------------------------------------------------------------
 
-void toggle(Window* window, Gadget* gadget)
+// False when an image object drawn for the gadget closed the window or took the gadget
+// away: neither is touched after.
+bool toggle(Window* window, Gadget* gadget)
 {
+    const HeldGadget held(window, gadget);
     // A complemented box is complemented back before the flag changes.
     if ((gadget->gg_Flags & GFLG_HIGHLIGHTMASK) == GFLG_GADGHCOMP &&
-        (gadget->gg_Flags & GFLG_SELECTED) != 0)
+        (gadget->gg_Flags & GFLG_SELECTED) != 0) {
         __RenderBooleanContainer(window, gadget);
+        if (held.gone())
+            return false;
+    }
     gadget->gg_Flags ^= GFLG_SELECTED;
     __RenderBooleanContainer(window, gadget);
+    return !held.gone();
 }
 
 void boolean_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& reported)
@@ -87,22 +94,25 @@ void boolean_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& repo
     const uint32_t activation = gadget->gg_Activation;
     if (is_press(message)) {
         if ((activation & GACT_IMMEDIATE) != 0 && (activation & GACT_RELVERIFY) == 0) {
-            toggle(window, gadget);
+            if (!toggle(window, gadget))
+                return;
             if ((activation & GACT_TOGGLESELECT) == 0)
                 gadget->gg_Flags &= ~GFLG_SELECTED;
             report_as(window, message, reported, IDCMP_GadgetPressed, gadget);
             return;
         }
         gadget->gg_Activation |= GACT_ACTIVEGADGET;
-        toggle(window, gadget);
+        if (!toggle(window, gadget))
+            return;
         state.bool_hover = 1;
         if ((activation & GACT_IMMEDIATE) != 0)
             report_as(window, message, reported, IDCMP_GadgetPressed, gadget);
         return;
     }
     if (is_release(message)) {
-        if ((activation & GACT_TOGGLESELECT) == 0 && (gadget->gg_Flags & GFLG_SELECTED) != 0)
-            toggle(window, gadget);
+        if ((activation & GACT_TOGGLESELECT) == 0 && (gadget->gg_Flags & GFLG_SELECTED) != 0 &&
+            !toggle(window, gadget))
+            return;
         state.bool_hover = 0;
         state.bool_ticks = 0;
         if ((activation & GACT_RELVERIFY) != 0 &&
@@ -115,10 +125,12 @@ void boolean_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& repo
     if (message.im_Class == IDCMP_MouseMoved) {
         const bool inside = contains(gadget, message.im_MouseX, message.im_MouseY);
         if (!inside && state.bool_hover == 1) {
-            toggle(window, gadget);
+            if (!toggle(window, gadget))
+                return;
             state.bool_hover = -1;
         } else if (inside && state.bool_hover == -1) {
-            toggle(window, gadget);
+            if (!toggle(window, gadget))
+                return;
             state.bool_hover = 1;
         }
         if ((activation & GACT_FOLLOWMOUSE) != 0)
@@ -197,8 +209,9 @@ KnobPart part_at(const Axis& axis)
     return KnobPart::On;
 }
 
-// One page toward the point: the pot stops at both ends, it never wraps round.
-void page(Window* window, Gadget* gadget, PropSpecial& prop, const Axis& axis, KnobPart part)
+// One page toward the point: the pot stops at both ends, it never wraps round. False
+// when the knob's image object, drawn, closed the window or took the gadget away.
+bool page(Window* window, Gadget* gadget, PropSpecial& prop, const Axis& axis, KnobPart part)
 {
     prop.Flags &= static_cast<uint16_t>(~PROP_KNOBHIT);
     uint32_t& pot = *axis.pot;
@@ -206,12 +219,15 @@ void page(Window* window, Gadget* gadget, PropSpecial& prop, const Axis& axis, K
         pot = pot > axis.step ? pot - axis.step : 0;
     else
         pot = pot > kMaxPot - axis.step ? kMaxPot : pot + axis.step;
+    const HeldGadget held(window, gadget);
     __RenderPropMove(window, gadget);
+    return !held.gone();
 }
 
 // The knob follows a drag of d pixels along the free axis as far as the container lets
-// it; the answer is the part of d it followed.
-int32_t drag_knob(Window* window, Gadget* gadget, const Axis& axis, int32_t d)
+// it; the answer is the part of d it followed. gone is set when the knob's image object,
+// drawn, closed the window or took the gadget away.
+int32_t drag_knob(Window* window, Gadget* gadget, const Axis& axis, int32_t d, bool& gone)
 {
     const auto container = static_cast<int64_t>(axis.container);
     const int64_t knob = static_cast<int64_t>(axis.body) * container / kMaxPot;
@@ -231,7 +247,9 @@ int32_t drag_knob(Window* window, Gadget* gadget, const Axis& axis, int32_t d)
     }
     if (pot != *axis.pot) {
         *axis.pot = pot;
+        const HeldGadget held(window, gadget);
         __RenderPropMove(window, gadget);
+        gone = held.gone();
     }
     return static_cast<int32_t>(followed);
 }
@@ -251,8 +269,8 @@ void prop_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& reporte
             state.knob_dragged = true;
             state.knob_last = POINT{message.im_MouseX, message.im_MouseY};
             prop->Flags |= PROP_KNOBHIT;
-        } else {
-            page(window, gadget, *prop, axis, part);
+        } else if (!page(window, gadget, *prop, axis, part)) {
+            return;
         }
         if ((activation & GACT_IMMEDIATE) != 0)
             report_as(window, message, reported, IDCMP_GadgetPressed, gadget);
@@ -265,7 +283,10 @@ void prop_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& reporte
         const int32_t d = mouse - last;
         if (d == 0)
             return;
-        const int32_t followed = drag_knob(window, gadget, axis, d);
+        bool gone = false;
+        const int32_t followed = drag_knob(window, gadget, axis, d, gone);
+        if (gone)
+            return;
         // The mouse beyond the container's end pulls the knob again only once it is back.
         state.knob_last = POINT{message.im_MouseX, message.im_MouseY};
         (axis.horizontal ? state.knob_last.x : state.knob_last.y) = mouse - (d - followed);
@@ -283,8 +304,9 @@ void prop_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& reporte
     if (message.im_Class == IDCMP_Tick && (activation & GACT_TIMER) != 0) {
         if (contains(gadget, message.im_MouseX, message.im_MouseY)) {
             const Axis axis = axis_of(gadget, *prop, message);
-            if (const KnobPart part = part_at(axis); part != KnobPart::On)
-                page(window, gadget, *prop, axis, part);
+            if (const KnobPart part = part_at(axis);
+                part != KnobPart::On && !page(window, gadget, *prop, axis, part))
+                return;
         }
         report_as(window, message, reported, IDCMP_Tick, gadget);
         return;
@@ -311,8 +333,9 @@ void string_input(Window* window, Gadget* gadget, IDCMPMsg& message, bool& repor
     ProcedureState& state = procedure_state();
     uintptr_t result[3] = {0, 0, 0};
     // The edit hook may close the window: then it hears nothing more of this input.
-    const auto closed = [window, &reported]() {
-        if (is_library_window(window))
+    const CloseWatch watch(window);
+    const auto closed = [&watch, &reported]() {
+        if (!watch.closed())
             return false;
         reported = false;
         return true;
@@ -408,8 +431,8 @@ Gadget* active_gadget(Window* window)
 
 bool deactivate_gadget(Window* window, Gadget* gadget)
 {
-    const bool custom = is_custom(gadget);
-    GadgetWatch watch(window, gadget);
+    const CloseWatch window_watch(window);
+    const GadgetWatch watch(gadget);
     switch (kind_of(gadget)) {
     case GTYP_CUSTOMGADGET: {
         gpGoInactive message{GM_GOINACTIVE, nullptr, 1};
@@ -425,7 +448,7 @@ bool deactivate_gadget(Window* window, Gadget* gadget)
     // A custom gadget's go inactive may close the window (through a notification, say),
     // or take gadgets out of the list, itself too: one taken out was let go there, and one
     // of a closed window went with it; their owner may have freed either.
-    if (custom && !is_library_window(window))
+    if (window_watch.closed())
         return false;
     if (watch.removed())
         return true;
@@ -445,7 +468,8 @@ bool deactivate_gadget(Window* window, Gadget* gadget)
         __RenderGadget(window, gadget);
         break;
     }
-    return true;
+    // Drawn, a custom gadget (or an image it draws) may close the window too.
+    return !window_watch.closed();
 }
 
 bool gadget_input(Window* window, IDCMPMsg& message, bool& reported)
@@ -457,7 +481,7 @@ bool gadget_input(Window* window, IDCMPMsg& message, bool& reported)
     Gadget* target = active;
     if (is_press(message)) {
         target = target_at(window, message.im_MouseX, message.im_MouseY);
-        GadgetWatch watch(window, target);
+        const GadgetWatch watch(target);
         if (active != nullptr && active != target && !deactivate_gadget(window, active)) {
             reported = false;
             return false;

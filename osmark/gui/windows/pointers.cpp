@@ -317,6 +317,13 @@ void move_pointer_overlay(Window* window, POINT point)
     show_overlay();
 }
 
+void forget_pointer_window(const Window* window)
+{
+    // Its picture goes with the window; another opened after it is not taken for it.
+    if (pointer_state().overlay.window == window)
+        pointer_state().overlay = OverlayState{nullptr, -1, -1, false};
+}
+
 void check_pointer_overlay()
 {
     Window* window = pointer_state().overlay.window;

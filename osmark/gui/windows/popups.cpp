@@ -12,6 +12,7 @@
 #include "platform/user_messages.h"
 #include "platform/user_paint.h"
 #include "gui/gui_thread.h"
+#include "gui/windows/later_parts.h"
 
 namespace {
 
@@ -108,6 +109,20 @@ LRESULT popup_procedure(HWND handle, UINT message, WPARAM wparam, LPARAM lparam)
     }
     default:
         return DefWindowProcW(handle, message, wparam, lparam);
+    }
+}
+
+}
+
+namespace osmark::later {
+
+void forget_popup(const Window* window)
+{
+    // Closed without ReleasePopup: another window opened after it is not taken for it.
+    if (PopupRec** link = link_of(window); link != nullptr) {
+        PopupRec* record = *link;
+        *link = record->next;
+        FreeVec(record);
     }
 }
 

@@ -56,6 +56,10 @@ inline bool wants(const Window* window, uint32_t message_class)
 IDCMPMsg message_at(Window* window, const Moment& moment, uint32_t message_class, uint32_t code,
                     uintptr_t address = 0);
 
+// Hides the window's popup menu. A gadget whose own menu it was hears that it closed,
+// and may close the window: false then, and its record is gone.
+bool hide_popup_menu(Window* window);
+
 // ---- Input ------------------------------------------------------------------------------
 
 // The platform message that the input path handles, to be handled again when a gadget
@@ -80,8 +84,8 @@ Gadget* active_gadget(Window* window);
 // A string gadget becomes active: its text kept for undoing, a text caret made.
 void activate_string_gadget(Window* window, Gadget* gadget);
 // Ends a gadget's activity: a custom one hears so (abort), a string gadget's caret goes;
-// it loses its active bit and is drawn again. False when the custom gadget closed the
-// window meanwhile: its record is gone then.
+// it loses its active bit and is drawn again. False when the gadget closed the window
+// meanwhile, as it heard or was drawn: its record is gone then.
 bool deactivate_gadget(Window* window, Gadget* gadget);
 // The gadgets' share of an input message; true when the window is to use it again.
 bool gadget_input(Window* window, IDCMPMsg& message, bool& reported);

@@ -44,11 +44,13 @@ bool has_valid_backing(const Window* window)
            window->win_BackingBitMap != nullptr && (window->win_Flags2 & WFLG2_BACKINGVALID) != 0;
 }
 
-// Cuts the custom gadgets out of the area and erases what is left.
-void erase(Window* window, RastPort* port, const RectangleBox& box, const RECT& rect)
+// Cuts the custom gadgets out of the area and erases what is left. False when a gadget
+// asked, or the port's backfill hook, closed the window: its port is gone with it.
+bool erase(Window* window, RastPort* port, const RectangleBox& box, const RECT& rect)
 {
     PushClipRect(port, &box, kUnion);
     // A gadget may take gadgets out of the list as it is asked, and their owner free them.
+    const CloseWatch watch(window);
     GadgetWalk walk(window, window->win_FirstGadget);
     while (Gadget* gadget = walk.next()) {
         if ((gadget->gg_Flags & GFLG_HIDDEN) != 0 || !is_custom(gadget) || !meets(gadget, rect))
@@ -56,14 +58,20 @@ void erase(Window* window, RastPort* port, const RectangleBox& box, const RECT& 
         gpEraseExclusion message{GM_ERASEEXCLUSION, nullptr, 0};
         send_gadget_method(window, gadget, reinterpret_cast<Msg*>(&message));
     }
+    if (watch.closed())
+        return false;
     EraseRect(port, box.x0, box.y0, box.x1, box.y1);
+    if (watch.closed())
+        return false;
     PopClipRegion(port);
+    return true;
 }
 
-void draw_gadgets(Window* window, RastPort* port, const RECT& rect)
+// False when a gadget drawn closed the window.
+bool draw_gadgets(Window* window, RastPort* port, const RECT& rect)
 {
     if (window->win_FirstGadget == nullptr)
-        return;
+        return true;
     const APenData pen{0, 1, 0};
     SetAPenData(port, &pen);
     SetBPen(port, 0);
@@ -72,6 +80,7 @@ void draw_gadgets(Window* window, RastPort* port, const RECT& rect)
         if ((gadget->gg_Flags & GFLG_HIDDEN) == 0 && meets(gadget, rect))
             __RenderGadget(window, gadget);
     }
+    return !walk.closed();
 }
 
 // What BufferWindowArea took from a window while it lends it the bitmap's port; the
@@ -166,9 +175,13 @@ OSMARK_API void BeginRefresh(Window* window, RECT* rect) noexcept
     const int32_t mode = GetDrMd(port);
     TextFont* font = GetFont(port);
     SetDrMd(port, DrawModeTransparent);
-    if (!has_valid_backing(window))
-        erase(window, port, box, *rect);
-    draw_gadgets(window, port, *rect);
+    // A window closed meanwhile took its port and the bracket with it: the caller gets
+    // nothing to draw, as for no damage, and EndRefresh then touches nothing.
+    if ((!has_valid_backing(window) && !erase(window, port, box, *rect)) ||
+        !draw_gadgets(window, port, *rect)) {
+        *rect = RECT{0, 0, 0, 0};
+        return;
+    }
     SetFont(port, font);
     SetDrMd(port, mode);
     SetAPenData(port, &a_pen);
@@ -178,8 +191,10 @@ OSMARK_API void BeginRefresh(Window* window, RECT* rect) noexcept
 OSMARK_API void EndRefresh(Window* window, const RECT* rect) noexcept
 {
     OSMARK_GUI_THREAD_ONLY();
-    if (window == nullptr || rect == nullptr || (window->win_Flags & WFLG_IN_REFRESH) == 0 ||
-        is_empty(*rect))
+    // An empty rectangle first: BeginRefresh gives one for a window that its gadgets
+    // closed, whose record is gone.
+    if (window == nullptr || rect == nullptr || is_empty(*rect) ||
+        (window->win_Flags & WFLG_IN_REFRESH) == 0)
         return;
     const bool super_bitmap =
         (window->win_Flags & (WFLG_SIMPLE_REFRESH | WFLG_SUPER_BITMAP)) == WFLG_SUPER_BITMAP;

@@ -61,7 +61,9 @@ LRESULT on_command(Window* window, const Native& native, const Moment& moment)
                 later::gadget_popup_closed(window, item) != 0)
                 item = nullptr;
         }
-        later::hide_popup_menu(window);
+        // The gadget that hears its menu closed may close the window: no choice then.
+        if (!hide_popup_menu(window))
+            return 0;
         later::set_popup_start_point(moment.mouse);
     } else {
         item = later::menu_item_of_command(window->win_MenuStrip, command);
@@ -102,6 +104,8 @@ LRESULT on_tick(Window* window, const Native& native, const Moment& moment)
         state.tick_time = 0;
         later::check_pointer_overlay();
     }
+    // The window under the mouse may be another, whose help or gadgets may close this one.
+    const CloseWatch watch(window);
     if (!state.left_down && !state.in_menu_loop) {
         constexpr uint32_t kVisibleEnabledOpaque =
             WINDOWPOINT_SKIPINVISIBLE | WINDOWPOINT_SKIPLOCKED | WINDOWPOINT_SKIPTRANSPARENT;
@@ -113,7 +117,7 @@ LRESULT on_tick(Window* window, const Native& native, const Moment& moment)
                 offer_help(under, moment);
         }
     }
-    if (IsWindowValid(window) == 0)
+    if (!watch.open())
         return 0;
     const IDCMPMsg message = message_at(window, moment, IDCMP_Tick, 0);
     return input_path(window, native, message, wants(window, IDCMP_Tick));
@@ -131,22 +135,21 @@ LRESULT on_set_cursor(Window* window, const Native& native, const Moment& moment
         at.mouse = moment.screen;
         ScreenToClient(window->win_Handle, &at.mouse);
     }
+    // A gadget asked for help, the message function that hears of help, or a gadget of
+    // the window left may close the window.
+    const CloseWatch watch(window);
     if (!state.left_down && !state.in_menu_loop) {
         if (!wants(window, IDCMP_HelpRequest)) {
             if (state.under_mouse != nullptr && IsWindowValid(state.under_mouse) != 0)
                 help_off(window, at);
         } else {
-            // A gadget asked for help may close the window.
-            CloseWatch watch(window);
             offer_help(window, at);
-            if (watch.closed())
-                return 1;
         }
+        if (watch.closed())
+            return 1;
     }
     if (window != state.under_mouse && state.under_mouse != nullptr &&
         IsWindowValid(state.under_mouse) != 0) {
-        // A gadget of the window left may close any window, this one too.
-        CloseWatch watch(window);
         later::gadgets_lose_hover(state.under_mouse);
         if (watch.closed())
             return 1;
@@ -162,11 +165,13 @@ LRESULT on_set_cursor(Window* window, const Native& native, const Moment& moment
 
 LRESULT on_menu_select(Window* window, const Native& native, const Moment& moment)
 {
+    // The message function that hears help go off may close the window.
+    const CloseWatch watch(window);
     help_off(window, moment);
     // The menu being closed.
     if (HIWORD(native.wparam) == 0xFFFF && native.lparam == 0)
         return DefWindowProcW(native.handle, native.message, native.wparam, native.lparam);
-    if (!wants(window, IDCMP_HelpRequest))
+    if (watch.closed() || !wants(window, IDCMP_HelpRequest))
         return 0;
     Menu* menu = (window->win_Flags2 & WFLG2_POPUPSHOWN) != 0 ? window->win_ShownPopupMenu
                                                               : window->win_MenuStrip;
@@ -206,25 +211,34 @@ LRESULT on_button(Window* window, const Native& native, const Moment& moment)
 {
     ProcedureState& state = procedure_state();
     const HWND handle = native.handle;
+    // Hiding the popup menu may tell a gadget, and taking or giving back the mouse may tell
+    // another window: either may close this one, which then hears nothing of the button.
+    const CloseWatch watch(window);
     switch (native.message) {
     case WM_LBUTTONDOWN:
         if (state.left_down || (moment.qualifiers & QUALIFIER_LEFTBUTTON) == 0)
             return DefWindowProcW(handle, native.message, native.wparam, native.lparam);
         state.left_down = true;
         state.pressed = window;
-        later::hide_popup_menu(window);
+        if (!hide_popup_menu(window))
+            return 0;
         SetCapture(handle);
+        if (watch.closed())
+            return 0;
         return button_input(window, native, moment, MOUSECODE_LEFTDOWN);
     case WM_LBUTTONUP:
         state.left_down = false;
+        state.pressed = nullptr;
         ReleaseCapture();
+        if (watch.closed())
+            return 0;
         return button_input(window, native, moment, MOUSECODE_LEFTUP);
     case WM_RBUTTONDOWN: {
         state.right_down = true;
         state.right_pressed = window;
-        later::hide_popup_menu(window);
+        if (!hide_popup_menu(window))
+            return 0;
         bool shown = false;
-        CloseWatch watch(window);
         Menu* menu = later::gadget_popup_query(window, moment.mouse, shown);
         // A gadget that closed the window took the press with it.
         if (watch.closed())
@@ -237,23 +251,36 @@ LRESULT on_button(Window* window, const Native& native, const Moment& moment)
             return 0;
         }
         SetCapture(handle);
+        if (watch.closed())
+            return 0;
         return button_input(window, native, moment, MOUSECODE_RIGHTDOWN);
     }
     case WM_RBUTTONUP:
         state.right_down = false;
-        later::hide_popup_menu(window);
+        state.right_pressed = nullptr;
+        if (!hide_popup_menu(window))
+            return 0;
         ReleaseCapture();
+        if (watch.closed())
+            return 0;
         return button_input(window, native, moment, MOUSECODE_RIGHTUP);
     case WM_MBUTTONDOWN:
         state.middle_down = true;
         state.middle_pressed = window;
-        later::hide_popup_menu(window);
+        if (!hide_popup_menu(window))
+            return 0;
         SetCapture(handle);
+        if (watch.closed())
+            return 0;
         return button_input(window, native, moment, MOUSECODE_MIDDLEDOWN);
     case WM_MBUTTONUP:
         state.middle_down = false;
-        later::hide_popup_menu(window);
+        state.middle_pressed = nullptr;
+        if (!hide_popup_menu(window))
+            return 0;
         ReleaseCapture();
+        if (watch.closed())
+            return 0;
         return button_input(window, native, moment, MOUSECODE_MIDDLEUP);
     case WM_MOUSEWHEEL:
         return button_input(window, native, moment,
@@ -262,9 +289,12 @@ LRESULT on_button(Window* window, const Native& native, const Moment& moment)
         if (!state.left_down)
             return 0;
         state.left_down = false;
+        state.pressed = nullptr;
         if (GetCapture() != handle)
             return 0;
         ReleaseCapture();
+        if (watch.closed())
+            return 0;
         return button_input(window, native, moment, MOUSECODE_LEFTUP);
     default:
         return DefWindowProcW(handle, native.message, native.wparam, native.lparam);
@@ -303,15 +333,20 @@ LRESULT input_path(Window* window, const Native& native, IDCMPMsg message, bool 
     }
     const bool left_press =
         message.im_Class == IDCMP_MouseButton && message.im_Code == MOUSECODE_LEFTDOWN;
+    // A gadget may close the window, or take it off the open list with its owner: the
+    // message then goes to no window, whatever is opened after it.
+    const CloseWatch watch(window);
     if (gadget_input(window, message, reported)) {
-        if (reported && IsWindowValid(window) != 0)
+        if (reported && watch.open())
             post(window, message, Filter::Skip);
         if (left_press)
             procedure_state().left_down = false;
         return window_procedure(native.handle, native.message, native.wparam, native.lparam);
     }
-    if (reported && IsWindowValid(window) != 0)
+    if (reported && watch.open())
         post(window, message, Filter::Skip);
+    if (watch.closed())
+        return 0;
     return go_on();
 }
 

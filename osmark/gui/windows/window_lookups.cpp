@@ -4,11 +4,11 @@
 
 #include "core/runtime/make_error.h"
 #include "gui/windows/windows_internal.h"
-#include "osmark/locks.h"
 #include "platform/user_desktop.h"
 #include "platform/user_windows.h"
 #include "gui/gui_thread.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -86,12 +86,17 @@ bool is_on_list(const Window* head, const Window* window)
     return false;
 }
 
-bool is_library_window(const Window* window)
+void CloseWatch::note_close(const Window* window, bool freed)
 {
-    Forbid();
-    const bool known = is_on_list(open_list(), window) || is_on_list(stale_list(), window);
-    Permit();
-    return known;
+    for (CloseWatch* watch = s_newest; watch != nullptr; watch = watch->m_older) {
+        if (watch->m_windows != nullptr) {
+            std::replace(watch->m_windows, watch->m_windows + watch->m_count,
+                         const_cast<Window*>(window), static_cast<Window*>(nullptr));
+        } else if (watch->m_window == window) {
+            watch->m_detached = true;
+            watch->m_closed = watch->m_closed || freed;
+        }
+    }
 }
 
 }
@@ -199,9 +204,11 @@ OSMARK_API int32_t WalkWindows(Window* window, uint32_t flags, WalkWindowsFunc f
         osmark::set_io_error(IoErrNoMemory);
         return -1;
     }
-    // A call may close windows: each is asked again before its turn.
+    // A call may close windows: one closed, or taken off the open list, leaves its place
+    // empty, whatever is opened after it; each is asked again before its turn.
+    const CloseWatch open(collected.data(), collected.size());
     for (Window* w : collected) {
-        if (IsWindowValid(w) == 0 || !passes(w, flags))
+        if (w == nullptr || !passes(w, flags))
             continue;
         if (const int32_t answer = function(w, data); answer != 0)
             return answer;

@@ -419,6 +419,8 @@ void free_own_port(Window& window)
 void free_window(Window* window)
 {
     osmark::windows::forget_procedure_window(window);
+    osmark::later::forget_pointer_window(window);
+    osmark::later::forget_popup(window);
     FreeStr(window->win_Title);
     window->win_Title = nullptr;
     const uint32_t flags2 = window->win_Flags2;
@@ -481,6 +483,9 @@ void detach(Window* window)
 {
     unlink(open_list(), window);
     unlink_child(window);
+    // What runs from here on (the windows hidden send messages to their functions) knows
+    // that the window is no longer open.
+    CloseWatch::note_close(window, false);
     while (Window* owned = first_owned(window))
         detach(owned);
     while (Window* child = window->win_FirstChild) {
@@ -491,7 +496,12 @@ void detach(Window* window)
     }
     window->win_Next = stale_list();
     stale_list() = window;
+    // Hidden, the window passes the activation on: the functions that hear of it may close
+    // this window for good, and its record is gone then.
+    const CloseWatch watch(window);
     WindowVisibleState(window, WINDOW_HIDE);
+    if (watch.closed())
+        return;
     window->win_Owner = nullptr;
     window->win_Parent = nullptr;
     window->win_FirstChild = nullptr;
@@ -713,13 +723,14 @@ OSMARK_API int32_t CloseWindow_(Window* window) noexcept
 {
     OSMARK_GUI_THREAD_ONLY();
     Forbid();
-    if (is_on_list(open_list(), window)) {
-        ++osmark::windows::g_window_closes;
+    if (is_on_list(open_list(), window))
         detach(window);
-    }
     if (is_on_list(stale_list(), window)) {
-        ++osmark::windows::g_window_closes;
         unlink(stale_list(), window);
+        // What runs with the window on the stack learns that it is gone before anything
+        // else can take its address.
+        CloseWatch::note_close(window, true);
+        GadgetWalk::note_close(window);
         free_window(window);
     }
     Permit();

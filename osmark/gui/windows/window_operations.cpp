@@ -309,11 +309,15 @@ OSMARK_API void ResizeWindowToClient(Window* window, Window* child) noexcept
     OSMARK_GUI_THREAD_ONLY();
     if (is_null(window) || is_null(child))
         return;
+    // The resize sends the windows' functions messages, which may close either.
+    const CloseWatch window_watch(window);
+    const CloseWatch child_watch(child);
     if (window->win_ClientWidth != child->win_ClientWidth ||
         window->win_ClientHeight != child->win_ClientHeight)
         SizeWindow(window, window->win_Width + child->win_ClientWidth - window->win_ClientWidth,
                    window->win_Height + child->win_ClientHeight - window->win_ClientHeight);
-    ResizeClientToWindow(window, child);
+    if (!window_watch.closed() && !child_watch.closed())
+        ResizeClientToWindow(window, child);
 }
 
 OSMARK_API void AdjustWindowCoords(uint32_t flags, int32_t* left, int32_t* top, int32_t* width,
@@ -383,11 +387,13 @@ OSMARK_API int32_t IconifyWindow(Window* window, int32_t mode) noexcept
     OSMARK_GUI_THREAD_ONLY();
     if (is_null(window))
         return 0;
+    // Showing sends the window's functions messages, which may close it.
+    const HWND handle = window->win_Handle;
     if (mode == 1)
-        ShowWindow(window->win_Handle, SW_MINIMIZE);
+        ShowWindow(handle, SW_MINIMIZE);
     else if (mode == 2)
-        ShowWindow(window->win_Handle, SW_RESTORE);
-    return IsIconic(window->win_Handle) != FALSE ? 1 : 0;
+        ShowWindow(handle, SW_RESTORE);
+    return IsIconic(handle) != FALSE ? 1 : 0;
 }
 
 OSMARK_API void ZipWindow(Window* window) noexcept
@@ -435,11 +441,18 @@ OSMARK_API uint32_t WindowVisibleState(Window* window, uint32_t command) noexcep
         window->win_Flags =
             visible ? window->win_Flags | WFLG_VISIBLE : window->win_Flags & ~WFLG_VISIBLE;
     };
+    // Showing or hiding activates windows, whose functions may close this one: its record
+    // is gone then, and it is no longer visible.
+    const CloseWatch watch(window);
     ShowWindow(window->win_Handle, show);
+    if (watch.closed())
+        return 0;
     read_visibility();
     // A show that the platform passed over is made once more.
     if (kind != WINDOW_HIDE && (window->win_Flags & WFLG_VISIBLE) == 0) {
         ShowWindow(window->win_Handle, show);
+        if (watch.closed())
+            return 0;
         read_visibility();
     }
     return window->win_Flags & WFLG_VISIBLE;

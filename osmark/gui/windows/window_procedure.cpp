@@ -11,6 +11,7 @@
 #include "osmark/gui_services.h"
 #include "osmark/raster_ports.h"
 #include "platform/shell_api.h"
+#include "platform/user_desktop.h"
 #include "platform/sync.h"
 #include "platform/user_caret.h"
 #include "platform/user_input.h"
@@ -46,10 +47,13 @@ bool move_followers(Window* window, int32_t dx, int32_t dy)
         osmark::set_io_error(IoErrNoMemory);
         return true;
     }
+    // Each closed meanwhile leaves its place empty, whatever is opened after it.
+    const CloseWatch owner(window);
+    const CloseWatch open(followers.data(), followers.size());
     for (Window* owned : followers) {
-        if (IsWindowValid(owned) != 0)
+        if (owned != nullptr)
             MoveWindow_(owned, owned->win_Left + dx, owned->win_Top + dy);
-        if (!is_library_window(window))
+        if (owner.closed())
             return false;
     }
     return true;
@@ -77,8 +81,7 @@ bool store_box(Window* window)
 
 LRESULT on_move(Window* window, const Moment& moment)
 {
-    later::hide_popup_menu(window);
-    if (!store_box(window))
+    if (!hide_popup_menu(window) || !store_box(window))
         return 0;
     if (wants(window, IDCMP_WindowChanged)) {
         IDCMPMsg message = message_at(window, moment, IDCMP_WindowChanged, WINDOWCHANGE_MOVED);
@@ -89,7 +92,8 @@ LRESULT on_move(Window* window, const Moment& moment)
 
 LRESULT on_size(Window* window, LPARAM lparam, const Moment& moment)
 {
-    later::hide_popup_menu(window);
+    if (!hide_popup_menu(window))
+        return 0;
     const int32_t width = LOWORD(lparam);
     const int32_t height = HIWORD(lparam);
     if (width == window->win_ClientWidth && height == window->win_ClientHeight)
@@ -113,6 +117,7 @@ LRESULT on_size(Window* window, LPARAM lparam, const Moment& moment)
     }
     // A queued message has the gadgets laid out when it is taken; a function that takes
     // the message finds them laid out already.
+    const CloseWatch watch(window);
     if (wants(window, IDCMP_Resized)) {
         if (window->win_MessageFunc != nullptr &&
             !lay_out_gadgets(window, window->win_FirstGadget, 0))
@@ -120,7 +125,7 @@ LRESULT on_size(Window* window, LPARAM lparam, const Moment& moment)
         IDCMPMsg message = message_at(window, moment, IDCMP_Resized, 0);
         post(window, message, Filter::Apply);
     }
-    if (IsWindowValid(window) != 0 && wants(window, IDCMP_WindowChanged)) {
+    if (watch.open() && wants(window, IDCMP_WindowChanged)) {
         if ((window->win_ChangeFunc != nullptr || window->win_MessageFunc != nullptr) &&
             !lay_out_gadgets(window, window->win_FirstGadget, 0))
             return 0;
@@ -239,8 +244,12 @@ LRESULT on_paint(Window* window, const Moment& moment)
     if (super_bitmap && window->win_BackingBitMap != nullptr &&
         (window->win_Flags2 & WFLG2_BACKINGVALID) != 0) {
         // The picture is kept in the backing bitmap: the damage is copied from there.
+        // The bracket's gadgets and the message function may close the window.
+        const CloseWatch watch(window);
         RECT area{};
         BeginRefresh(window, &area);
+        if (watch.closed())
+            return 0;
         const RectangleBox box = box_of(area);
         ClipBlit(window->win_OwnRPort, &box, window->win_RPort, &box, 0xCC0020u);
         if (wants(window, IDCMP_Refresh)) {
@@ -250,7 +259,7 @@ LRESULT on_paint(Window* window, const Moment& moment)
         }
         // A window closed by the message function ended its bracket as it went; one
         // that is only stale (its owner closed) ends it here.
-        if (is_library_window(window))
+        if (!watch.closed())
             EndRefresh(window, &area);
         return 0;
     }
@@ -268,8 +277,9 @@ LRESULT on_system_change(Window* window, uint32_t code, const Moment& moment)
 {
     if (code == GadgetChangeColours)
         RefreshRastPortPens();
+    const CloseWatch watch(window);
     BroadcastGadgetChange(code);
-    if (IsWindowValid(window) != 0 && wants(window, IDCMP_SystemChange)) {
+    if (watch.open() && wants(window, IDCMP_SystemChange)) {
         IDCMPMsg message = message_at(window, moment, IDCMP_SystemChange, code);
         post(window, message, Filter::Apply);
     }
@@ -440,12 +450,16 @@ LRESULT on_tray(Window* window, const Native& native, const Moment& moment)
 {
     uint32_t message_class = IDCMP_MouseButton;
     uint32_t code = 0;
+    // Hiding the popup menu may tell a gadget, and taking or giving back the mouse may
+    // tell another window: either may close this one.
+    const CloseWatch watch(window);
     switch (native.lparam) {
     case WM_MOUSEMOVE:
         message_class = IDCMP_MouseMoved;
         break;
     case WM_LBUTTONDOWN:
-        later::hide_popup_menu(window);
+        if (!hide_popup_menu(window))
+            return 0;
         SetCapture(window->win_Handle);
         code = MOUSECODE_LEFTDOWN;
         break;
@@ -454,7 +468,8 @@ LRESULT on_tray(Window* window, const Native& native, const Moment& moment)
         code = MOUSECODE_LEFTUP;
         break;
     case WM_RBUTTONDOWN:
-        later::hide_popup_menu(window);
+        if (!hide_popup_menu(window))
+            return 0;
         if (window->win_PopupMenuStrip != nullptr) {
             later::show_popup_menu(window, window->win_PopupMenuStrip, moment.mouse);
             return 0;
@@ -467,7 +482,8 @@ LRESULT on_tray(Window* window, const Native& native, const Moment& moment)
         code = MOUSECODE_RIGHTUP;
         break;
     case WM_MBUTTONDOWN:
-        later::hide_popup_menu(window);
+        if (!hide_popup_menu(window))
+            return 0;
         SetCapture(window->win_Handle);
         code = MOUSECODE_MIDDLEDOWN;
         break;
@@ -478,7 +494,7 @@ LRESULT on_tray(Window* window, const Native& native, const Moment& moment)
     default:
         return 0;
     }
-    if (IsWindowValid(window) != 0 && wants(window, message_class)) {
+    if (watch.open() && wants(window, message_class)) {
         // Address 1 tells a click on the tray icon from one in the window.
         IDCMPMsg message = message_at(window, moment, message_class, code, 1);
         post(window, message, Filter::Apply);
@@ -492,6 +508,15 @@ ProcedureState& procedure_state()
 {
     constinit static ProcedureState state{};
     return state;
+}
+
+bool hide_popup_menu(Window* window)
+{
+    if ((window->win_Flags2 & WFLG2_POPUPSHOWN) == 0)
+        return true;
+    const CloseWatch watch(window);
+    later::hide_popup_menu(window);
+    return !watch.closed();
 }
 
 void forget_press(const Window* window)
@@ -522,8 +547,13 @@ void forget_press(const Window* window)
     }
     if (!held)
         return;
-    // Cleared first: the capture's end then finds no press to end.
-    if (window->win_Handle != nullptr && GetCapture() == window->win_Handle)
+    // Cleared first: the capture's end then finds no press to end. Only a window of the
+    // calling thread can hold its capture, and the platform is asked only then: a window
+    // it no longer has (taken down with its thread's queue as the process ends, before
+    // the library's clean-up closes what is left) holds none.
+    const HWND handle = window->win_Handle;
+    if (handle != nullptr && GetWindowThreadProcessId(handle, nullptr) == GetCurrentThreadId() &&
+        GetCapture() == handle)
         ReleaseCapture();
 }
 

@@ -24,50 +24,61 @@ Window*& open_list();
 Window*& stale_list();
 // Whether the window is on the list; compares pointers only, so any pointer may be asked.
 bool is_on_list(const Window* head, const Window* window);
-// Whether the record is still a library window, open or stale. CloseWindow_ frees a record
-// at once, so after a call-back that may close the window this is all that may be asked.
-bool is_library_window(const Window* window);
-// The closes so far that took a window off the open list or freed one; GUI thread only.
-inline constinit uint32_t g_window_closes = 0;
-inline uint32_t closes_so_far()
-{
-    return g_window_closes;
-}
-
-// What a call-back may have undone, asked again only after a counter of such changes
-// moved, so that a watch costs a counter's read per call-back; once gone, it stays gone.
-class CountedWatch {
-public:
-    explicit CountedWatch(const uint32_t& changes) : m_changes(changes), m_seen(changes) {}
-    template <typename StillThere>
-    bool gone(StillThere still_there)
-    {
-        if (m_gone || m_changes == m_seen)
-            return m_gone;
-        m_seen = m_changes;
-        m_gone = !still_there();
-        return m_gone;
-    }
-
-private:
-    const uint32_t& m_changes;
-    uint32_t m_seen;
-    bool m_gone = false;
-};
-
-// A library window watched through call-backs that may close it.
+// Windows that call-backs may close, watched from the GUI thread. CloseWindow_ tells every
+// watch of each window that it takes off the open list and of the one whose record it
+// frees, so that a watch knows what became of its window whatever is opened after it, at
+// the same address too. A watch costs a link in and out of the list of watches; asking it
+// reads a flag.
 class CloseWatch {
 public:
-    explicit CloseWatch(const Window* window) : m_window(window), m_watch(g_window_closes) {}
-    // Whether the record was freed since the watch began.
-    bool closed()
+    // One window.
+    explicit CloseWatch(const Window* window) : m_window(window) { link(); }
+    // The windows of a list taken while they were open: each entry of one that leaves the
+    // open list becomes NULL, so that the list names only windows still open.
+    CloseWatch(Window** windows, size_t count) : m_windows(windows), m_count(count) { link(); }
+    ~CloseWatch()
     {
-        return m_watch.gone([this] { return is_library_window(m_window); });
+        if (m_newer != nullptr)
+            m_newer->m_older = m_older;
+        else
+            s_newest = m_older;
+        if (m_older != nullptr)
+            m_older->m_newer = m_newer;
     }
+    CloseWatch(const CloseWatch&) = delete;
+    CloseWatch& operator=(const CloseWatch&) = delete;
+
+    // Whether the window's record was freed since the watch began: nothing of it may be
+    // read then.
+    bool closed() const { return m_closed; }
+    // Whether the window was taken off the open list since the watch began (closed, or
+    // with its owner or parent).
+    bool detached() const { return m_detached; }
+    // Whether the window is open: on the open list, and not taken off it since the watch
+    // began.
+    bool open() const { return !m_detached && IsWindowValid(m_window) != 0; }
+
+    // Called by CloseWindow_: the window left the open list; freed: its record goes now.
+    static void note_close(const Window* window, bool freed);
 
 private:
-    const Window* m_window;
-    CountedWatch m_watch;
+    void link()
+    {
+        m_older = s_newest;
+        if (m_older != nullptr)
+            m_older->m_newer = this;
+        s_newest = this;
+    }
+
+    const Window* m_window = nullptr;
+    Window** m_windows = nullptr;
+    size_t m_count = 0;
+    bool m_detached = false;
+    bool m_closed = false;
+    CloseWatch* m_older = nullptr;
+    CloseWatch* m_newer = nullptr;
+    // The newest watch of the GUI thread; each links the one made before it.
+    static constinit inline CloseWatch* s_newest = nullptr;
 };
 
 // ---- The window procedure ---------------------------------------------------------------
@@ -120,41 +131,80 @@ bool lay_out_gadgets(Window* window, Gadget* first, uintptr_t initial);
 
 // ---- Gadget lists changed from call-backs -------------------------------------------------
 
-// The gadgets taken out of any window's list so far (RemoveGList); GUI thread only. A watch
-// compares it, so that a list is searched only after a removal.
-inline constinit uint32_t g_gadget_removals = 0;
-
-// Whether the gadget stands in the window's list; compares pointers only.
-bool in_gadget_list(const Window* window, const Gadget* gadget);
-
-// A gadget of a library window watched through call-backs that may take it out of the
-// list (and free it): the list is searched only after a removal. Ask only while the
-// window is still a library window.
+// A gadget watched through call-backs that may take it out of its window's list, and
+// free it: RemoveGList tells every watch of a gadget of the run it takes out, and a
+// gadget object's disposal every watch of it, whatever is put in its place after. GUI
+// thread only, as CloseWatch.
 class GadgetWatch {
 public:
-    GadgetWatch(const Window* window, const Gadget* gadget)
-        : m_window(window), m_gadget(gadget), m_watch(g_gadget_removals)
+    explicit GadgetWatch(const Gadget* gadget) : m_gadget(gadget), m_older(s_newest)
     {
+        if (m_older != nullptr)
+            m_older->m_newer = this;
+        s_newest = this;
     }
-    // Whether the gadget left the list since the watch began.
-    bool removed()
+    ~GadgetWatch()
     {
-        return m_watch.gone([this] { return in_gadget_list(m_window, m_gadget); });
+        if (m_newer != nullptr)
+            m_newer->m_older = m_older;
+        else
+            s_newest = m_older;
+        if (m_older != nullptr)
+            m_older->m_newer = m_newer;
     }
+    GadgetWatch(const GadgetWatch&) = delete;
+    GadgetWatch& operator=(const GadgetWatch&) = delete;
+
+    // Whether the gadget was taken out of its list or disposed of since the watch began;
+    // its owner may have freed it then.
+    bool removed() const { return m_removed; }
+    // Whether the gadget, an object, was disposed of since the watch began.
+    bool freed() const { return m_freed; }
+
+    // Called by RemoveGList for the run from first to last that it takes out, and for a
+    // gadget object as it is freed (first and last the same, freed set).
+    static void note_removal(const Gadget* first, const Gadget* last, bool freed = false);
 
 private:
-    const Window* m_window;
     const Gadget* m_gadget;
-    CountedWatch m_watch;
+    bool m_removed = false;
+    bool m_freed = false;
+    GadgetWatch* m_older;
+    GadgetWatch* m_newer = nullptr;
+    static constinit inline GadgetWatch* s_newest = nullptr;
 };
 
+// A gadget of a window held across outside code (its class, an image object drawn for it,
+// a hook), which may close the window or take the gadget out of its list and free it.
+class HeldGadget {
+public:
+    HeldGadget(const Window* window, const Gadget* gadget) : m_window(window), m_gadget(gadget) {}
+    // Whether the window was closed or the gadget taken out meanwhile: neither is touched
+    // then.
+    bool gone() const { return m_window.closed() || m_gadget.removed(); }
+    bool window_closed() const { return m_window.closed(); }
+    // Whether the gadget, an object, was disposed of meanwhile.
+    bool gadget_freed() const { return m_gadget.freed(); }
+
+private:
+    CloseWatch m_window;
+    GadgetWatch m_gadget;
+};
+
+// An object is about to be freed: a gadget of a run that RemoveGList is letting go is not
+// touched after, nor taken for the one that watches hold. Compares addresses only until
+// the object proves to be such a gadget. GUI thread only.
+void forget_freed_gadget(const void* object);
+
 // A walk over a window's gadgets that calls their code, which may take gadgets out of
-// the list (RemoveGList) and free them, or add some. The walk visits the gadgets that
-// stood from the first to the last when it began, in list order, and ends. A gadget taken
-// out before the walk reaches it is skipped; the walk never reads a gadget it has not
-// reached except through the list, so one taken out and freed is never touched. Gadgets
-// added behind the last are not visited, so a walk ends even when its gadgets add
-// themselves again at the end. Kept on the GUI thread's stack.
+// the list (RemoveGList) and free them, add some, or close the window. The walk visits the
+// gadgets that stood from the first to the last when it began, in list order, and ends. A
+// gadget taken out before the walk reaches it is skipped; the walk never reads a gadget it
+// has not reached except through the list, so one taken out and freed is never touched.
+// Gadgets added behind the last are not visited. Whatever the gadgets do, a walk visits
+// at most as many gadgets as its stretch of the list held when it began (gadgets that
+// keep moving ahead of the walk end it there), and a walk whose window is closed ends at
+// once. Kept on the GUI thread's stack.
 class GadgetWalk {
 public:
     // From first to the end of the list, or to last when it is given.
@@ -167,10 +217,18 @@ public:
     Gadget* next()
     {
         Gadget* gadget = m_next;
-        if (gadget != nullptr)
-            m_next = gadget == m_last ? nullptr : gadget->gg_NextGadget;
+        if (gadget == nullptr)
+            return nullptr;
+        if (m_visited == m_bound) {
+            m_next = nullptr;
+            return nullptr;
+        }
+        ++m_visited;
+        m_next = gadget == m_last ? nullptr : gadget->gg_NextGadget;
         return gadget;
     }
+    // Whether the window was closed during the walk (its record is gone then).
+    bool closed() const { return m_closed; }
 
     // Called by RemoveGList before it unlinks the run from first to last out of the
     // window's list; before is the gadget ahead of the run (NULL at the head), after the
@@ -180,11 +238,20 @@ public:
     // Called by AddGList before it links gadgets into the window's list: a walk to the
     // list's end is bounded by the gadget that ends it now.
     static void note_addition(const Window* window);
+    // Called by CloseWindow_ as it frees the window: its walks end.
+    static void note_close(const Window* window);
 
 private:
+    // The gadgets visited so far and those left of the stretch make the bound, taken when
+    // the list first changes under the walk: till then it ends by itself.
+    void take_bound();
+
     const Window* m_window;
     Gadget* m_next; // the gadget to visit next; NULL when the walk is over
     Gadget* m_last; // the last gadget to visit; NULL: the list's end, until an addition
+    uint32_t m_visited = 0;
+    uint32_t m_bound = UINT32_MAX; // visits at most; no bound before the list changes
+    bool m_closed = false;
     GadgetWalk* m_outer;
 };
 

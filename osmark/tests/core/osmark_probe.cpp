@@ -1,14 +1,19 @@
 // A program that tests start as a child process to see Osmark's start-up and
 // shut-down from outside: the argument string, the program folder and the report at
 // unload, also after point buffers were left in use and on the free list, windows
-// left open or stale, and the classes expunged by the program itself.
+// left open or stale, windows left open after a click or with a button held, and the
+// classes expunged by the program itself.
 
 #include "osmark/classes.h"
 #include "osmark/exit_list.h"
 #include "osmark/library.h"
 #include "osmark/memory.h"
+#include "osmark/messages.h"
 #include "osmark/point_buffers.h"
 #include "osmark/windows.h"
+#include "platform/qt.h"
+#include "platform/user_input.h"
+#include "platform/user_messages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +63,31 @@ int main(int argc, char** argv)
             return 1;
         CloseWindow_(owner);
         return 0; // owned stays stale and kept open until unload
+    }
+    if (std::strcmp(mode, "clicked") == 0 && argc == 3) {
+        // A window pressed on, the button released or still held, left open until unload.
+        const char* how = argv[2];
+        Window* window =
+            OpenWindow(WA_InnerWidth, 100, WA_InnerHeight, 60, WA_IDCMP, IDCMP_MouseButton);
+        if (window == nullptr)
+            return 1;
+        WindowVisibleState(window, WINDOW_SHOW);
+        const LPARAM at = MAKELPARAM(20, 20);
+        if (std::strcmp(how, "right") == 0) {
+            SendMessageW(window->win_Handle, WM_RBUTTONDOWN, MK_RBUTTON, at);
+            return 0;
+        }
+        if (std::strcmp(how, "middle") == 0) {
+            SendMessageW(window->win_Handle, WM_MBUTTONDOWN, MK_MBUTTON, at);
+            return 0;
+        }
+        platform::test::SetKeyState(VK_LBUTTON, true);
+        SendMessageW(window->win_Handle, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        if (std::strcmp(how, "released") == 0) {
+            platform::test::SetKeyState(VK_LBUTTON, false);
+            SendMessageW(window->win_Handle, WM_LBUTTONUP, 0, at);
+        }
+        return 0;
     }
     if (std::strcmp(mode, "expunge") == 0) {
         // Objects of the classes whose set-ups leave clean-ups of their own.

@@ -823,9 +823,11 @@ TEST_F(Editing, AHookThatClosesItsWindowEndsTheInputThere)
                 window_test::move_mouse(m_window, further, true);
         }
         platform::test::SetKeyState(VK_LBUTTON, false);
-        // Under the sanitizers: nothing read from the freed record after the hook.
+        // Under the sanitizers: nothing read from the freed record after the hook. The
+        // gadget may have gone with the window: nothing of it is touched after either, and
+        // the text the hook left is not taken.
         EXPECT_EQ(IsWindowValid(m_window), 0);
-        EXPECT_EQ(m_gadget.gg_Activation & GACT_ACTIVEGADGET, 0u);
+        EXPECT_STREQ(m_text.Buffer, "abc");
         EXPECT_EQ(drain(), 0) << "nothing reported for the closed window";
         // The next press is no double click: a message taken later gives it a later time.
         platform::test::AdvanceClock(1000);

@@ -60,9 +60,11 @@ TEST_F(Monitors, ARectangleIsClippedIntoItsMonitorKeepingItsSizeWhereItFits)
 
 TEST_F(Monitors, ANullOrClosedWindowStandsForThePrimaryMonitor)
 {
+    // The other window first: opened after the close, it could take the closed one's
+    // address, which a freed record leaves to the next window.
+    OpenWindowGuard far(OpenWindow(WA_Left, 1200, WA_Top, 100));
     Window* closed = OpenWindowTagList(nullptr);
     CloseWindow_(closed);
-    OpenWindowGuard far(OpenWindow(WA_Left, 1200, WA_Top, 100));
     for (Window* window : {static_cast<Window*>(nullptr), closed}) {
         RECT box{};
         GetMonitorRect(window, &box, 1);

@@ -487,6 +487,8 @@ TEST_F(InWindow, KeysTellTheTextOnceChangedAndLeavingTellsItOnceFinal)
     RemoveGList(m_window, field.gadget(), -1);
 }
 
+// The field may have gone with the window (its owner frees it so): the text the hook
+// left is not taken, and no one is told.
 TEST_F(InWindow, AnEditHookThatClosesTheWindowLeavesTheTextUntold)
 {
     Hook closing{};
@@ -507,7 +509,7 @@ TEST_F(InWindow, AnEditHookThatClosesTheWindowLeavesTheTextUntold)
     ASSERT_EQ(ActivateGadget(m_window, field.gadget()), GACT_ACTIVEGADGET);
     EXPECT_EQ(handle(field, input(m_window, IDCMP_Character, 'c')), 0u);
     EXPECT_EQ(IsWindowValid(m_window), 0);
-    EXPECT_EQ(field.text(), "abc") << "the hook's text is kept";
+    EXPECT_EQ(field.text(), "ab") << "the hook's text is not taken";
     EXPECT_TRUE(field.heard.empty()) << "no one is told of it through the closed window";
     m_window = nullptr;
 }

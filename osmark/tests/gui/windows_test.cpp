@@ -640,6 +640,21 @@ TEST(WindowsAtUnload, OpenAndStaleWindowsAreReportedAndFreed)
     EXPECT_NE(child.err.find("ALLOCATIONS: 0,"), std::string::npos) << "every window freed";
 }
 
+// A window that a button pressed on is left open until the program ends: the library
+// closes it at unload, after the platform took down the thread's windows and queue, and
+// nothing of the platform's is touched then (the sanitizers report a read of freed memory).
+TEST(WindowsAtUnload, AWindowClickedOrHeldIsClosedWithoutTouchingWhatThePlatformTookDown)
+{
+    for (const char* how : {"released", "held", "right", "middle"}) {
+        SCOPED_TRACE(how);
+        const test_support::ChildResult child = test_support::run_child(
+            test_support::program_beside_test("osmark_probe"), {"clicked", how});
+        ASSERT_TRUE(WIFEXITED(child.status)) << child.err;
+        EXPECT_EQ(WEXITSTATUS(child.status), 0) << child.err;
+        EXPECT_EQ(child.err.find("ERROR: AddressSanitizer"), std::string::npos) << child.err;
+    }
+}
+
 }
 
 }
