@@ -57,8 +57,56 @@ inline constexpr bool is_equal(double a, double b) noexcept
 // The parameter t as the spans take it: t itself, or the first or the last of
 // knots[0..count-1] when t lies outside it by less than kKnotTolerance of the nearest
 // non-empty span (and a few units in the last place), as arithmetic on the knots leaves
-// a parameter meant for an end knot.
-double knot_parameter(const double* knots, int64_t count, double t) noexcept;
+// a parameter meant for an end knot. Inline, as every point drawn of a spline takes
+// one, and most lie within the knots; knot_parameter_outside takes the others.
+double knot_parameter_outside(const double* knots, int64_t count, double t) noexcept;
+inline double knot_parameter(const double* knots, int64_t count, double t) noexcept
+{
+    if (count < 1 || !(t < knots[0] || t > knots[count - 1]))
+        return t;
+    return knot_parameter_outside(knots, count, t);
+}
+
+// The basis values of order `order` (degree + 1) at u of the one knot span `span` that
+// holds it, by the triangle of de Boor and Cox: values[span - degree .. span] receive
+// them, nothing else is touched. One division a value, and no test of a zero, since no
+// interval the span lies in is empty. false, with nothing written, unless the knots
+// that the span's values read (knots[span - degree + 1 .. span + degree]) are finite and
+// in order, its values are all among the count of the spline (degree <= span < count),
+// and the degree is at most kSpanBasisDegrees; the recursion of the whole vector then
+// serves. Basis and the renderer both take it where it serves, so that they agree to
+// the bit.
+inline constexpr int64_t kSpanBasisDegrees = 64;
+inline bool span_basis(const double* knots, int64_t order, int64_t count, int64_t span, double u,
+                       double* values) noexcept
+{
+    const int64_t degree = order - 1;
+    if (degree < 0 || degree > kSpanBasisDegrees || span < degree || span >= count)
+        return false;
+    for (int64_t i = span - degree + 1; i < span + degree; ++i) {
+        if (!(knots[i] <= knots[i + 1]))
+            return false;
+    }
+    if (degree > 0 &&
+        !(std::isfinite(knots[span - degree + 1]) && std::isfinite(knots[span + degree])))
+        return false;
+    double left[kSpanBasisDegrees + 1];
+    double right[kSpanBasisDegrees + 1];
+    double* n = values + (span - degree);
+    n[0] = 1.0;
+    for (int64_t j = 1; j <= degree; ++j) {
+        left[j] = u - knots[span + 1 - j];
+        right[j] = knots[span + j] - u;
+        double saved = 0.0;
+        for (int64_t q = 0; q < j; ++q) {
+            const double share = n[q] / (right[q + 1] + left[j - q]);
+            n[q] = saved + right[q + 1] * share;
+            saved = left[j - q] * share;
+        }
+        n[j] = saved;
+    }
+    return true;
+}
 
 // Whether a rational basis has a weighted sum to divide by, given the sum of the basis
 // values times their weights and the sum of their magnitudes. All the weights of a

@@ -63,11 +63,8 @@ bool has_enough_knots(int64_t knot_count, int64_t count, int64_t degree)
 
 namespace halvern {
 
-double knot_parameter(const double* knots, int64_t count, double t) noexcept
+double knot_parameter_outside(const double* knots, int64_t count, double t) noexcept
 {
-    if (count < 1) {
-        return t;
-    }
     const double first = knots[0];
     const double last = knots[count - 1];
     if (t < first) {
@@ -106,11 +103,22 @@ HALVERN_API void Basis(uint32_t order, double t, uint32_t count, const double* k
     t = knot_parameter(x, static_cast<int64_t>(c + n), t);
 
     // First order: 1 on the knot span that holds t, the knots as they are.
+    size_t holding = 0;
+    size_t span = 0;
     for (size_t i = 0; i < last; ++i) {
-        r[i] = x[i] <= t && t < x[i + 1] ? 1.0 : 0.0;
+        const bool holds = x[i] <= t && t < x[i + 1];
+        r[i] = holds ? 1.0 : 0.0;
+        if (holds) {
+            ++holding;
+            span = i;
+        }
     }
-    // Higher orders in place: r[i + 1] still holds the lower order while r[i] is made.
-    for (size_t k = 2; k <= c; ++k) {
+    // One span, its knots in order: the triangle over that span alone. Otherwise every
+    // order in place: r[i + 1] still holds the lower order while r[i] is made.
+    const bool one_span =
+        holding == 1 && span_basis(x, static_cast<int64_t>(c), static_cast<int64_t>(n),
+                                   static_cast<int64_t>(span), t, r);
+    for (size_t k = 2; k <= c && !one_span; ++k) {
         for (size_t i = 0; i + k < c + n; ++i) {
             const double d = basis_term(r[i], t - x[i], x[i + k - 1] - x[i]);
             const double e = basis_term(r[i + 1], x[i + k] - t, x[i + k] - x[i + 1]);

@@ -140,11 +140,13 @@ struct SplineWork {
 // overflows) asks for the most chords, to be split until its parts are known. A span
 // without either (weights that are not all positive and finite, knots out of order)
 // takes the distance of two of its points in pixels, at most 20 chords. regular: the
-// weights are finite and the knots finite and in order.
+// weights are finite and the knots finite and in order. weight_unit: the power of two
+// the span's weights were scaled by for its bounds (1 unless they lie far from 1).
 struct SpanSampling {
     int32_t segments;
     double speed;
     bool hull;
+    double weight_unit;
 };
 SpanSampling span_sampling(const DXFDrawingRec& drawing, double stretch, const Point3DRec* points,
                            int32_t numPoints, int32_t degree, const double* knots,

@@ -2,6 +2,7 @@
 // splines through fit points, both drawn as segments.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -101,13 +102,21 @@ struct SpanBounds {
     // The span's curve lies in the hull of its control points (its weights are positive),
     // whether or not its bounds could be had.
     bool hull = false;
+    // The factor its weights were taken at (weight_unit), and the largest of them there.
+    double unit = 1.0;
+    double heaviest = 1.0;
 };
 
-// A power of two that brings the largest of weights[first..first+count-1] to between 1
-// and 2, or 1 when it is not positive and finite. All weights of a spline may be scaled
-// by one factor and it stays the same curve; taken to the same scale, the squares of the
-// bounds below neither overflow nor vanish, and scaling by a power of two changes no bit
-// of the bounds where they did neither.
+// Weights whose largest lies in this range are taken as they are.
+constexpr double kLightestUnscaled = 0x1p-256;
+constexpr double kHeaviestUnscaled = 0x1p256;
+
+// The factor that takes weights[first..first+count-1] to a scale near 1: 1 when the
+// largest lies within kLightestUnscaled to kHeaviestUnscaled (or is not positive and
+// finite), else the power of two that brings it to between 1 and 2. All weights of a
+// spline may be scaled by one factor and it stays the same curve; taken to the same
+// scale, the squares of the bounds below neither overflow nor vanish, and scaling by a
+// power of two changes no bit of the bounds where they did neither.
 double weight_unit(const double* weights, int64_t first, int64_t count) noexcept
 {
     if (weights == nullptr)
@@ -115,23 +124,29 @@ double weight_unit(const double* weights, int64_t first, int64_t count) noexcept
     double heaviest = 0.0;
     for (int64_t i = first; i < first + count; ++i)
         heaviest = std::max(heaviest, weights[i]);
-    if (!(heaviest > 0.0) || !std::isfinite(heaviest))
+    if (!(heaviest > 0.0) || !std::isfinite(heaviest) ||
+        (heaviest >= kLightestUnscaled && heaviest <= kHeaviestUnscaled))
         return 1.0;
-    // A weight below the normal range stays below 1.
-    return std::ldexp(1.0, std::min(-std::ilogb(heaviest), 1022));
+    // For a biased exponent e the power 2^(1023 - e) has the biased exponent 2046 - e. A
+    // weight below the normal range stays below 1.
+    const uint64_t exponent =
+        std::clamp<uint64_t>((std::bit_cast<uint64_t>(heaviest) >> 52) & 0x7FF, 1, 2045);
+    return std::bit_cast<double>((2046 - exponent) << 52);
 }
 
-// The span [knots[last], knots[last + 1]] of degree and count points, which the points
-// last - degree to last carry.
-SpanBounds span_bounds(const Point3DRec* points, int32_t count, int32_t degree, const double* knots,
-                       const double* weights, int32_t last) noexcept
+// The bounds of the span [knots[last], knots[last + 1]] of degree and count points,
+// which the points last - degree to last carry, with its weights times unit.
+[[gnu::always_inline]] inline SpanBounds span_bounds_at(const Point3DRec* points, int32_t count,
+                                                        int32_t degree, const double* knots,
+                                                        const double* weights, int32_t last,
+                                                        double unit) noexcept
 {
     SpanBounds bounds;
+    bounds.unit = unit;
     const int64_t first = int64_t{last} - degree;
     if (first < 0 || last >= count)
         return bounds;
     const Point3DRec& origin = points[first];
-    const double unit = weight_unit(weights, first, int64_t{degree} + 1);
     // Homogeneous points (w (P - origin), w), taken relative to the span's first point
     // so that the distance term below stays small. Lengths are compared squared, and
     // the factors degree and degree - 1 applied once at the end: every span of every
@@ -147,6 +162,7 @@ SpanBounds span_bounds(const Point3DRec* points, int32_t count, int32_t degree, 
     Homogeneous previous_slope{};
     double reach = 0.0;           // the farthest control point from origin, squared
     double lightest = previous.w; // the smallest weight
+    double heaviest = previous.w; // the largest weight
     double speed = 0.0, speed_w = 0.0, bend = 0.0, bend_w = 0.0;
     for (int64_t m = 0; m < degree; ++m) {
         const int64_t i = first + m;
@@ -163,6 +179,7 @@ SpanBounds span_bounds(const Point3DRec* points, int32_t count, int32_t degree, 
             const double dy = points[i + 1].y - origin.y;
             reach = std::max(reach, dx * dx + dy * dy);
             lightest = std::min(lightest, next.w);
+            heaviest = std::max(heaviest, next.w);
             speed_w = std::max(speed_w, std::fabs(slope.w));
         }
         if (m > 0) {
@@ -196,8 +213,32 @@ SpanBounds span_bounds(const Point3DRec* points, int32_t count, int32_t degree, 
             (bounds.bend + 2.0 * speed_of_w * bounds.speed + p * (p - 1.0) * bend_w * distance) /
             lightest;
     }
+    bounds.heaviest = heaviest;
     bounds.usable = std::isfinite(bounds.speed) && std::isfinite(bounds.bend);
     return bounds;
+}
+
+// span_bounds_at with the weights at a scale near 1; out of line, as few spans need it.
+[[gnu::noinline]] SpanBounds span_bounds_scaled(const Point3DRec* points, int32_t count,
+                                                int32_t degree, const double* knots,
+                                                const double* weights, int32_t last) noexcept
+{
+    const double unit = weight_unit(weights, int64_t{last} - degree, int64_t{degree} + 1);
+    return span_bounds_at(points, count, degree, knots, weights, last, unit);
+}
+
+// The bounds of the span [knots[last], knots[last + 1]], which the points last - degree
+// to last carry. Weights far from 1 (all of a spline's weights may be scaled by any one
+// factor) are taken to a scale near 1 first, where the squares of the bounds neither
+// overflow nor vanish.
+SpanBounds span_bounds(const Point3DRec* points, int32_t count, int32_t degree, const double* knots,
+                       const double* weights, int32_t last) noexcept
+{
+    const SpanBounds bounds = span_bounds_at(points, count, degree, knots, weights, last, 1.0);
+    if (weights == nullptr || !(bounds.heaviest > 0.0) ||
+        (bounds.heaviest >= kLightestUnscaled && bounds.heaviest <= kHeaviestUnscaled))
+        return bounds;
+    return span_bounds_scaled(points, count, degree, knots, weights, last);
 }
 
 // Whether the box of centre (x, y) and half side reach lies wholly outside the window.
@@ -483,14 +524,13 @@ private:
 // placed: point k is the blossom of from (degree - k times) and to (k times), which
 // de Boor's rule gives when it takes those parameters in turn. With knots in order
 // every step mixes two points between 0 and 1, so positive weights stay positive. The
-// weights are taken at the scale span_bounds takes them (weight_unit), which changes
-// no point of the curve. placed and work hold degree + 1 points each.
+// weights are taken times unit, the scale span_bounds took them at (weight_unit),
+// which changes no point of the curve. placed and work hold degree + 1 points each.
 void span_piece(const Placement& placement, const Point3DRec* points, int32_t degree,
-                const double* knots, const double* weights, int64_t last, double from, double to,
-                Homogeneous* piece, Homogeneous* placed, Homogeneous* work) noexcept
+                const double* knots, const double* weights, double unit, int64_t last, double from,
+                double to, Homogeneous* piece, Homogeneous* placed, Homogeneous* work) noexcept
 {
     const int64_t first = last - degree;
-    const double unit = weight_unit(weights, first, int64_t{degree} + 1);
     for (int32_t m = 0; m <= degree; ++m) {
         const Point3DRec& point = points[first + m];
         const double w = weights != nullptr ? weights[first + m] * unit : 1.0;
@@ -582,9 +622,10 @@ struct BasisRange {
 };
 
 // The basis values of Basis, bit for bit, computed only where they can be non-zero:
-// a value of order k is made from the values i and i + 1 of order k - 1, so the
-// non-zero values of order 1 (the spans that hold u) decide a short run for each
-// order, and the rest of the recursion only adds zeros. basis holds order + count + 1
+// over the one span that holds u where span_basis serves (as in Basis), else by the
+// recursion, where a value of order k is made from the values i and i + 1 of order
+// k - 1, so the non-zero values of order 1 (the spans that hold u) decide a short run
+// for each order, and the rest of the recursion only adds zeros. basis holds order + count + 1
 // values that are all zero on entry; the caller clears the returned range (and
 // nothing else is touched) before the next call. With weights every weight must be
 // finite: a zero times an infinite weight would spoil the whole sum, which this
@@ -625,7 +666,10 @@ BasisRange local_basis(int64_t order, double u, int64_t count, const KnotVector&
             }
         }
     }
-    if (highest >= 0) {
+    // The triangle over the one span that holds u, as Basis takes it where it serves.
+    const bool one_span =
+        highest >= 0 && lowest == highest && halvern::span_basis(x, order, count, lowest, u, r);
+    if (highest >= 0 && !one_span) {
         for (int64_t k = 2; k <= order; ++k) {
             const int64_t first = std::max<int64_t>(lowest - (k - 1), 0);
             const int64_t last = std::min<int64_t>(highest, order + count - k - 1);
@@ -794,13 +838,13 @@ SpanSampling span_sampling(const DXFDrawingRec& drawing, double stretch, const P
         const double pixels = pixels_per_unit(drawing) * stretch;
         const int32_t segments = segments_for_bend(to - from, bounds.bend * pixels);
         if (segments > 0)
-            return {segments, bounds.speed * stretch, true};
+            return {segments, bounds.speed * stretch, true, bounds.unit};
     }
     // A bound that overflows (a weight near the bottom of the range of doubles) asks for
     // more chords than any: the splitter finds how many the curve needs.
     if (bounds.hull)
-        return {kMaxSegments, 0.0, true};
-    return {segments_between(points[span - 1], points[span], drawing.dxf_YScale), 0.0, false};
+        return {kMaxSegments, 0.0, true, bounds.unit};
+    return {segments_between(points[span - 1], points[span], drawing.dxf_YScale), 0.0, false, 1.0};
 }
 
 int32_t nurbs_span_segments(const DXFDrawingRec& drawing, double stretch, const Point3DRec* points,
@@ -909,8 +953,9 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
             continue;
         }
         PieceSplitter splitter(degree, room, window, pixels_per_unit(*drawing));
-        span_piece(placement, points, degree, knots, weights, int64_t{degree} + i - 1, from, to,
-                   splitter.piece(), room + (kMaxSplitLevels + 1) * piece_points,
+        span_piece(placement, points, degree, knots, weights, span.weight_unit,
+                   int64_t{degree} + i - 1, from, to, splitter.piece(),
+                   room + (kMaxSplitLevels + 1) * piece_points,
                    room + (kMaxSplitLevels + 2) * piece_points);
         double x = 0.0;
         double y = 0.0;
