@@ -1037,6 +1037,10 @@ std::string converter_reading(const char* converter_name, std::string_view raw)
         std::memcpy(target, "\uFFFD", 3);
         target += 3;
         target_left -= 3;
+        // A converter may take what it refuses with it (CP949 the pair A2 E8): at the end
+        // of the text nothing is left to step over.
+        if (in_left == 0)
+            break;
         ++in;
         --in_left;
     }
@@ -1083,6 +1087,32 @@ TEST(DxfTextEncoding, EveryByteOfACodePageReadsAsItsConverterReadsIt)
         EXPECT_TRUE(read == expected)
             << "differs from byte "
             << std::mismatch(read.begin(), read.end(), expected.begin()).first - read.begin();
+    }
+}
+
+// Texts that end in what the converter refuses. CP949's converter takes the pair A2 E8
+// with it as it refuses it, and leaves no byte to step over.
+TEST(DxfTextEncoding, TextsEndingInARefusedCharacterReadAsTheConverterReadsThem)
+{
+    const struct {
+        const char* name;
+        const char* code_page;
+        const char* converter;
+        std::string raw;
+        std::string text;
+    } rows[] = {
+        {"a pair taken as it is refused", "ANSI_949", "CP949", " \xA2\xE8", " \uFFFD"},
+        {"a lead byte alone", "ANSI_949", "CP949", " \xB0", " \uFFFD"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        halvern::DXFTextDecoder decoder;
+        decoder.set_version("AC1015");
+        decoder.set_code_page(row.code_page);
+        std::string read;
+        decoder.decode(row.raw, read, halvern::DXFTextDecoder::Escapes::Bytes);
+        EXPECT_EQ(read, row.text);
+        EXPECT_EQ(converter_reading(row.converter, row.raw), row.text);
     }
 }
 
