@@ -291,7 +291,7 @@ GdiObject* retire_slot(GdiTable& table, uintptr_t value, table::Slot& slot, GdiO
 
 }
 
-BOOL delete_object(HGDIOBJ handle) noexcept
+BOOL delete_object(HGDIOBJ handle, DcHandle dc_handle) noexcept
 {
     GdiObject* doomed = nullptr;
     {
@@ -306,6 +306,10 @@ BOOL delete_object(HGDIOBJ handle) noexcept
             return FALSE;
         }
         GdiObject& object = *slot->object.load(std::memory_order_relaxed);
+        if (object.kind() == ObjectKind::DeviceContext && dc_handle == DcHandle::Refuse) {
+            platform::make_win32_error(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
         if (object.selections() > 0) {
             // A DC draws into its bitmap: that one has to be taken out first.
             if (object.kind() == ObjectKind::Bitmap) {
@@ -313,10 +317,10 @@ BOOL delete_object(HGDIOBJ handle) noexcept
                 return FALSE;
             }
             // A pen, brush or font goes when the last DC that holds it lets go of it
-            // (release_selection). Marked first and counted again after: a DC on another
-            // thread that let go in between may have looked before the mark was there.
-            object.set_delete_pending();
-            if (object.selections() > 0)
+            // (release_selection). The mark and the count change as one: either a DC
+            // still held it and the last one to let go frees it, or every DC let go
+            // before the mark came and it goes here.
+            if (object.mark_delete_pending())
                 return TRUE;
         }
         doomed = retire_slot(table, value, *slot, object);
