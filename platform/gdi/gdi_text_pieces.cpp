@@ -18,6 +18,7 @@ std::atomic<bool> g_text_in_pieces{true};
 
 namespace {
 
+constexpr char32_t kSoftHyphen = 0x00AD;
 constexpr char32_t kZeroWidthNonJoiner = 0x200C;
 constexpr char32_t kZeroWidthJoiner = 0x200D;
 // Qt ends a text at this character when it holds several variants of the text.
@@ -147,6 +148,16 @@ bool has_script_of_its_own(QChar::Script script)
 
 }
 
+QString text_for_qt(std::string_view text, SoftHyphens soft_hyphens)
+{
+    if (text.empty())
+        return {};
+    QString qt = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (soft_hyphens == SoftHyphens::Hidden && qt.contains(QChar(kSoftHyphen)))
+        qt.remove(QChar(kSoftHyphen));
+    return qt;
+}
+
 int text_piece_end(std::string_view text, int begin)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -192,9 +203,17 @@ int text_piece_end(std::string_view text, int begin)
     return between_clusters > 0 ? between_clusters : at;
 }
 
-TextPieces::TextPieces(std::string_view text, size_t hash)
-    : m_text(text), m_hash(hash), m_usable(is_usable_in_pieces(text))
+TextPieces::TextPieces(std::string_view text, size_t hash, SoftHyphens soft_hyphens)
+    : m_text(text), m_hash(hash), m_soft_hyphens(soft_hyphens), m_usable(is_usable_in_pieces(text))
 {
+}
+
+QString TextPieces::piece_text(const TextPiece& piece) const
+{
+    return text_for_qt(
+        std::string_view(m_text).substr(static_cast<size_t>(piece.begin),
+                                        static_cast<size_t>(piece.end - piece.begin)),
+        m_soft_hyphens);
 }
 
 void TextPieces::measure_next(const QFont& font)
@@ -206,13 +225,11 @@ void TextPieces::measure_next(const QFont& font)
         return;
     }
     const int end = text_piece_end(m_text, begin);
-    const QFontMetricsF metrics(font);
     count_laid_out(end - begin);
-    const double advance =
-        metrics.horizontalAdvance(QString::fromUtf8(m_text.data() + begin, end - begin));
-    const double start =
-        m_measured.empty() ? 0.0 : m_measured.back().start + m_measured.back().advance;
-    m_measured.push_back(TextPiece{begin, end, start, advance});
+    TextPiece piece{begin, end, 0.0, 0.0};
+    piece.start = m_measured.empty() ? 0.0 : m_measured.back().start + m_measured.back().advance;
+    piece.advance = QFontMetricsF(font).horizontalAdvance(piece_text(piece));
+    m_measured.push_back(piece);
     m_complete = end >= size;
 }
 

@@ -9,6 +9,7 @@
 #ifndef PLATFORM_GDI_GDI_TEXT_PIECES_H
 #define PLATFORM_GDI_GDI_TEXT_PIECES_H
 
+#include <QtCore/QString>
 #include <QtGui/QFont>
 
 #include <atomic>
@@ -25,6 +26,22 @@ namespace platform::gdi {
 // whole, as the surface shows at most a few hundred characters of any text.
 constexpr int kLongTextBytes = 2048;
 
+// How a font treats U+00AD SOFT HYPHEN: Qt hides it (it shows only at a line's end) in
+// all but symbol fonts, which draw the glyph of their code 0xAD for it.
+enum class SoftHyphens {
+    Hidden,
+    Drawn
+};
+
+// A UTF-8 text as it is handed to Qt to measure and to draw, in a font that treats soft
+// hyphens so: without the soft hyphens the font hides. Qt measures a hidden soft hyphen
+// as nothing, and drawText draws nothing for it, but a text layout draws one that ends
+// the text, and where the text falls back to a second font after one, moves the glyphs
+// of the second font and all after them by the hyphen's width: the text would be drawn
+// wider than it measures, and a long text's pieces, placed by their measures, elsewhere
+// than the whole text. Hidden, they change nothing else.
+QString text_for_qt(std::string_view text, SoftHyphens soft_hyphens);
+
 // One piece: bytes [begin, end) of the text, its start `start` pixels along the baseline
 // from the text's start, `advance` pixels long. Both are sums of Qt's advances, which are
 // whole 64ths of a pixel, so they add up exactly.
@@ -39,7 +56,7 @@ struct TextPiece {
 // several threads.
 class TextPieces {
 public:
-    TextPieces(std::string_view text, size_t hash);
+    TextPieces(std::string_view text, size_t hash, SoftHyphens soft_hyphens);
     TextPieces(const TextPieces&) = delete;
     TextPieces& operator=(const TextPieces&) = delete;
 
@@ -54,6 +71,8 @@ public:
         return hash == m_hash && text == m_text;
     }
     std::string_view text() const { return m_text; }
+    // The piece's text as handed to Qt to lay out.
+    QString piece_text(const TextPiece& piece) const;
 
     // The pieces that reach into [from, to) pixels along the baseline, in order; pieces
     // are measured up to `to` first.
@@ -67,6 +86,7 @@ private:
 
     std::string m_text;
     size_t m_hash;
+    SoftHyphens m_soft_hyphens;
     bool m_usable;
     std::mutex m_lock;
     std::vector<TextPiece> m_measured;

@@ -71,6 +71,11 @@ const std::vector<Sample>& samples()
                              "a\xCC\x88o\xCC\x82n\xCC\x83"},
         {"Greek and Cyrillic words", "\xCE\xB1\xCE\xB2 \xD0\xB6\xD0\xB8\xD0\xB7 "},
         {"letters only", "Wavy0123456789xyz"},
+        // A control character that another face draws after a soft hyphen: Qt moved
+        // what followed by the hyphen's width, which it measures as nothing.
+        {"soft hyphens, C1 controls and no-break spaces",
+         "Silben\xC2\xADtren\xC2\xADnung\xC2\x81und\xC2\xA0Wort\xC2\xAD\xC2\x8D"
+         "ende "},
     };
     return all;
 }
