@@ -31,6 +31,9 @@ enum class Kind {
     // byte that ANSI_1252 leaves undefined (0x81, read as a C1 control character) after
     // the hyphens.
     SoftHyphens,
+    // About 24 KB of English words with one Hebrew letter (as a \U+ escape) in its first
+    // sentence.
+    OneHebrewLetter,
 };
 
 // The MTEXT's text, with no line break.
@@ -49,6 +52,11 @@ std::string mtext_text(Kind kind)
         while (text.size() < 12 * 1024)
             text += "Silben\xADtren\xAD\x81nung und\xA0Wort\xAD\x81"
                     "ende ";
+        break;
+    case Kind::OneHebrewLetter:
+        text = "The \\U+05D0 quick brown fox. ";
+        while (text.size() < 24 * 1024)
+            text += "The quick brown fox jumps over the lazy dog. ";
         break;
     }
     return text;
@@ -108,16 +116,19 @@ size_t inked(const std::vector<uint32_t>& pixels)
 }
 
 // The text's start at a readable size: a few of its hundreds of characters show, and
-// that is about what is laid out.
+// that is about what is laid out, whichever way its characters read.
 TEST(LongMText, LaysOutWhatShows)
 {
-    LongMText mtext(Kind::Scripts, 1, 0);
-    ASSERT_TRUE(mtext.is_read());
-    const uint64_t before = platform::test::TextBytesLaidOut();
-    const std::vector<uint32_t> pixels = mtext.draw(-5, -15, 95, 10);
-    EXPECT_GT(inked(pixels), 200u) << "the text shows";
-    // The text holds over 24 KB of UTF-8; its first piece is under 1 KB.
-    EXPECT_LT(platform::test::TextBytesLaidOut() - before, 4096u);
+    for (const Kind kind : {Kind::Scripts, Kind::OneHebrewLetter}) {
+        SCOPED_TRACE(kind == Kind::Scripts ? "scripts" : "one Hebrew letter");
+        LongMText mtext(kind, 1, 0);
+        ASSERT_TRUE(mtext.is_read());
+        const uint64_t before = platform::test::TextBytesLaidOut();
+        const std::vector<uint32_t> pixels = mtext.draw(-5, -15, 95, 10);
+        EXPECT_GT(inked(pixels), 200u) << "the text shows";
+        // The text holds over 24 KB of UTF-8; its first piece is under 1 KB.
+        EXPECT_LT(platform::test::TextBytesLaidOut() - before, 4096u);
+    }
 }
 
 // Windows on the start and the middle of the text, at two sizes, turned and centred on its
@@ -143,6 +154,10 @@ TEST(LongMText, DrawsAsTheWholeTextLaidOut)
         {"soft hyphens, its middle", Kind::SoftHyphens, 1, 0, 6000, -15, 6100, 10},
         {"soft hyphens, further on, smaller", Kind::SoftHyphens, 1, 0, 2000, -60, 2300, 15},
         {"soft hyphens, right aligned", Kind::SoftHyphens, 3, 0, -100, -15, 0, 10},
+        {"a Hebrew letter, its start", Kind::OneHebrewLetter, 1, 0, -5, -15, 95, 10},
+        // 20,000 units along a baseline turned by 30 degrees.
+        {"a Hebrew letter, its middle, turned", Kind::OneHebrewLetter, 1, 30, 17270, 9985, 17370,
+         10010},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

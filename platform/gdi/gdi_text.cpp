@@ -985,7 +985,8 @@ void draw_text(DeviceContext& dc, FontRealization& font, const QTransform& place
 // Draws a long text from its pieces: only those that can reach the surface, within the
 // cut and the DC's clip, are shaped and drawn, each where the whole text's layout puts
 // it; the text's pixels are those drawing it whole gives. Pieces are measured up to the
-// far end of what can be reached.
+// far end of what can be reached: from the text's start, or from its end where it reads
+// from right to left and its last piece lies at its left end.
 void draw_text_in_pieces(DeviceContext& dc, FontRealization& font, const QTransform& place,
                          const TextLayout& layout, TextPieces& pieces, const QRect* cut)
 {
@@ -1008,9 +1009,14 @@ void draw_text_in_pieces(DeviceContext& dc, FontRealization& font, const QTransf
     const QRectF span = place.inverted().mapRect(QRectF(reach).adjusted(-2, -2, 2, 2));
     if (span.bottom() < cell.top() - margin || span.top() > cell.bottom() + margin)
         return;
+    // The span from the text's left end, where its first piece starts or its last ends.
+    const double from = span.left() - layout.left - margin;
+    const double to = span.right() - layout.left + margin;
     std::vector<TextPiece> shown;
-    pieces.pieces_between(font.font, span.left() - layout.left - margin,
-                          span.right() - layout.left + margin, shown);
+    if (pieces.is_right_to_left())
+        pieces.pieces_from_end_between(font.font, from, to, shown);
+    else
+        pieces.pieces_between(font.font, from, to, shown);
     if (shown.empty() && !(dc.background_mode == OPAQUE && layout.width > 0))
         return;
 
