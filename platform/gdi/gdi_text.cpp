@@ -527,7 +527,7 @@ std::shared_ptr<TextPieces> FontRealization::pieces(const char* text, int count)
             }
         }
     }
-    auto made = std::make_shared<TextPieces>(key, hash, soft_hyphens);
+    auto made = std::make_shared<TextPieces>(cut_text(key, hash), soft_hyphens);
     const std::lock_guard guard(m_lock);
     KeptPieces* oldest = &m_pieces[0];
     for (KeptPieces& kept : m_pieces) {

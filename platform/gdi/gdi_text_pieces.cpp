@@ -387,27 +387,91 @@ int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
     return between_clusters > 0 ? between_clusters : at;
 }
 
-TextPieces::TextPieces(std::string_view text, size_t hash, SoftHyphens soft_hyphens)
-    : m_text(text), m_hash(hash), m_soft_hyphens(soft_hyphens), m_cuts(text)
+CutText::CutText(std::string_view text, size_t hash) : m_text(text), m_hash(hash), m_cuts(text)
 {
 }
 
-QString TextPieces::piece_text(const TextPiece& piece) const
-{
-    return text_for_qt(
-        std::string_view(m_text).substr(static_cast<size_t>(piece.begin),
-                                        static_cast<size_t>(piece.end - piece.begin)),
-        m_soft_hyphens);
-}
-
-int TextPieces::piece_end(size_t piece)
+void CutText::find_up_to(size_t piece)
 {
     while (m_ends.size() <= piece && !m_all_found) {
         const int begin = m_ends.empty() ? 0 : m_ends.back();
         m_ends.push_back(text_piece_end(m_text, begin, m_cuts));
         m_all_found = m_ends.back() >= static_cast<int>(m_text.size());
     }
+}
+
+int CutText::piece_end(size_t piece)
+{
+    const std::lock_guard guard(m_lock);
+    find_up_to(piece);
     return piece < m_ends.size() ? m_ends[piece] : static_cast<int>(m_text.size());
+}
+
+size_t CutText::piece_count()
+{
+    const std::lock_guard guard(m_lock);
+    find_up_to(std::numeric_limits<size_t>::max());
+    return m_ends.size();
+}
+
+namespace {
+
+// The texts drawn last, whichever font drew them: a view shows a few long texts, and
+// each zoom step draws them in a new font.
+struct CutTexts {
+    static constexpr size_t kKept = 8;
+    std::mutex lock;
+    uint64_t clock = 0;
+    struct Kept {
+        std::shared_ptr<CutText> text;
+        uint64_t used = 0;
+    };
+    Kept kept[kKept];
+};
+
+// Made on first use and kept for the life of the process, like the font cache.
+CutTexts& cut_texts()
+{
+    static CutTexts* texts = new CutTexts;
+    return *texts;
+}
+
+}
+
+std::shared_ptr<CutText> cut_text(std::string_view text, size_t hash)
+{
+    CutTexts& texts = cut_texts();
+    {
+        const std::lock_guard guard(texts.lock);
+        for (CutTexts::Kept& kept : texts.kept) {
+            if (kept.text != nullptr && kept.text->is_text(text, hash)) {
+                kept.used = ++texts.clock;
+                return kept.text;
+            }
+        }
+    }
+    auto made = std::make_shared<CutText>(text, hash);
+    const std::lock_guard guard(texts.lock);
+    CutTexts::Kept* oldest = &texts.kept[0];
+    for (CutTexts::Kept& kept : texts.kept) {
+        if (kept.used < oldest->used)
+            oldest = &kept;
+    }
+    oldest->text = made;
+    oldest->used = ++texts.clock;
+    return made;
+}
+
+TextPieces::TextPieces(std::shared_ptr<CutText> text, SoftHyphens soft_hyphens)
+    : m_text(std::move(text)), m_soft_hyphens(soft_hyphens)
+{
+}
+
+QString TextPieces::piece_text(const TextPiece& piece) const
+{
+    return text_for_qt(m_text->text().substr(static_cast<size_t>(piece.begin),
+                                             static_cast<size_t>(piece.end - piece.begin)),
+                       m_soft_hyphens);
 }
 
 double TextPieces::measure(const QFont& font, int begin, int end) const
@@ -419,34 +483,34 @@ double TextPieces::measure(const QFont& font, int begin, int end) const
 void TextPieces::measure_next(const QFont& font)
 {
     const int begin = m_measured.empty() ? 0 : m_measured.back().end;
-    const auto size = static_cast<int>(m_text.size());
+    const auto size = static_cast<int>(m_text->text().size());
     if (begin >= size) {
         m_complete = true;
         return;
     }
     const size_t index = m_measured.size();
-    const int end = piece_end(index);
+    const int end = m_text->piece_end(index);
     TextPiece piece{begin, end, 0.0, 0.0};
     piece.start = m_measured.empty() ? 0.0 : m_measured.back().start + m_measured.back().advance;
-    // A piece measured from the end is not measured again.
-    const size_t from_end = m_ends.size() - 1 - index;
-    piece.advance = m_all_found && from_end < m_measured_from_end.size()
-                        ? m_measured_from_end[from_end].advance
-                        : measure(font, begin, end);
+    // A piece measured from the end is not measured again: those were all found.
+    const size_t from_end = m_measured_from_end.empty() ? 0 : m_text->piece_count() - 1 - index;
+    piece.advance = from_end < m_measured_from_end.size() ? m_measured_from_end[from_end].advance
+                                                          : measure(font, begin, end);
     m_measured.push_back(piece);
     m_complete = end >= size;
 }
 
 void TextPieces::measure_previous(const QFont& font)
 {
-    // Every piece's place in the text is found first: the cuts follow from its start.
-    piece_end(std::numeric_limits<size_t>::max());
-    if (m_measured_from_end.size() >= m_ends.size()) {
+    // Every piece is found first: the cuts follow from the text's start.
+    const size_t count = m_text->piece_count();
+    if (m_measured_from_end.size() >= count) {
         m_complete_from_end = true;
         return;
     }
-    const size_t piece = m_ends.size() - 1 - m_measured_from_end.size();
-    TextPiece measured{piece == 0 ? 0 : m_ends[piece - 1], m_ends[piece], 0.0, 0.0};
+    const size_t piece = count - 1 - m_measured_from_end.size();
+    TextPiece measured{piece == 0 ? 0 : m_text->piece_end(piece - 1), m_text->piece_end(piece), 0.0,
+                       0.0};
     // A piece measured from the start is not measured again.
     measured.advance = piece < m_measured.size() ? m_measured[piece].advance
                                                  : measure(font, measured.begin, measured.end);

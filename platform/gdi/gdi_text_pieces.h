@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -95,22 +96,55 @@ private:
     std::vector<std::pair<int, int>> m_brackets;
 };
 
-// A long text (UTF-8) and its pieces in one font, measured as far as asked for. Safe for
-// several threads.
-class TextPieces {
+// A long text (UTF-8) as every font lays it out: its bytes, where it may be cut and the
+// ends of its pieces, found as far as asked for. Each zoom step makes a new font, so the
+// fonts that draw one text share it. Safe for several threads.
+class CutText {
 public:
-    TextPieces(std::string_view text, size_t hash, SoftHyphens soft_hyphens);
-    TextPieces(const TextPieces&) = delete;
-    TextPieces& operator=(const TextPieces&) = delete;
+    CutText(std::string_view text, size_t hash);
+    CutText(const CutText&) = delete;
+    CutText& operator=(const CutText&) = delete;
 
-    bool is_usable() const { return m_cuts.is_usable(); }
-    // Whether the text reads from right to left: its first piece lies at its right end.
-    bool is_right_to_left() const { return m_cuts.is_right_to_left(); }
     bool is_text(std::string_view text, size_t hash) const
     {
         return hash == m_hash && text == m_text;
     }
     std::string_view text() const { return m_text; }
+    const TextCuts& cuts() const { return m_cuts; }
+    // Where the piece of that number ends; the text's end past the last piece.
+    int piece_end(size_t piece);
+    // How many pieces the text has, every one found.
+    size_t piece_count();
+
+private:
+    // Finds pieces up to the one of that number; under m_lock.
+    void find_up_to(size_t piece);
+
+    std::string m_text;
+    size_t m_hash;
+    TextCuts m_cuts;
+    std::mutex m_lock;
+    // The ends of the pieces found so far, in order.
+    std::vector<int> m_ends;
+    bool m_all_found = false;
+};
+
+// The text, as the fonts that drew it lately share it, or made afresh.
+std::shared_ptr<CutText> cut_text(std::string_view text, size_t hash);
+
+// A long text's pieces in one font, measured as far as asked for. Safe for several
+// threads.
+class TextPieces {
+public:
+    TextPieces(std::shared_ptr<CutText> text, SoftHyphens soft_hyphens);
+    TextPieces(const TextPieces&) = delete;
+    TextPieces& operator=(const TextPieces&) = delete;
+
+    bool is_usable() const { return m_text->cuts().is_usable(); }
+    // Whether the text reads from right to left: its first piece lies at its right end.
+    bool is_right_to_left() const { return m_text->cuts().is_right_to_left(); }
+    bool is_text(std::string_view text, size_t hash) const { return m_text->is_text(text, hash); }
+    std::string_view text() const { return m_text->text(); }
     // The piece's text as handed to Qt to lay out.
     QString piece_text(const TextPiece& piece) const;
 
@@ -126,22 +160,15 @@ public:
     double advance(const QFont& font);
 
 private:
-    // Where the piece of that number ends; under m_lock. Pieces are found in order.
-    int piece_end(size_t piece);
     // Measures the piece after the last measured one from the start, or the one before
     // the last measured one from the end; under m_lock.
     void measure_next(const QFont& font);
     void measure_previous(const QFont& font);
     double measure(const QFont& font, int begin, int end) const;
 
-    std::string m_text;
-    size_t m_hash;
+    const std::shared_ptr<CutText> m_text;
     SoftHyphens m_soft_hyphens;
-    TextCuts m_cuts;
     std::mutex m_lock;
-    // The ends of the pieces found so far, in order.
-    std::vector<int> m_ends;
-    bool m_all_found = false;
     // The pieces measured from the start, in order, and from the end, back to front.
     std::vector<TextPiece> m_measured;
     bool m_complete = false;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gdi_text_pieces_tests {
@@ -437,6 +438,33 @@ TEST(LongTexts, CutWhereTheOrderOfItsCharactersAllows)
         if (cuts.is_usable()) {
             EXPECT_EQ(cuts.is_right_to_left(), row.right_to_left);
         }
+    }
+}
+
+}
+
+namespace gdi_text_pieces_tests {
+
+// Two threads draw one long text at once, each in a size of its own (where it is cut is
+// shared) and in one size together (its pieces are shared): each draws what one thread
+// alone draws.
+TEST(LongTexts, DrawAlikeOnTwoThreadsAtOnce)
+{
+    const std::string text = mixed("\xD7\x90 ", 23, 20000);
+    const Look sizes[] = {
+        {"", -25, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_LEFT, -2001, 60, TRANSPARENT},
+        {"", -27, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_LEFT, -2001, 60, TRANSPARENT},
+    };
+    for (const bool same_size : {false, true}) {
+        SCOPED_TRACE(same_size ? "one size" : "two sizes");
+        const Look& first = sizes[0];
+        const Look& second = same_size ? sizes[0] : sizes[1];
+        std::vector<uint32_t> on_worker;
+        std::thread worker([&] { on_worker = drawn(text, second, true); });
+        const std::vector<uint32_t> here = drawn(text, first, true);
+        worker.join();
+        EXPECT_EQ(differing(here, drawn(text, first, false)), 0u);
+        EXPECT_EQ(differing(on_worker, drawn(text, second, false)), 0u);
     }
 }
 
