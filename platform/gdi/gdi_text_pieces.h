@@ -41,7 +41,8 @@ enum class SoftHyphens {
 // the text, and where the text falls back to a second font after one, moves the glyphs
 // of the second font and all after them by the hyphen's width: the text would be drawn
 // wider than it measures, and a long text's pieces, placed by their measures, elsewhere
-// than the whole text. Hidden, they change nothing else.
+// than the whole text. Left out, they change nothing else but that letters of a second
+// font on either side of one are shaped together, as without it (Arabic ones join).
 QString text_for_qt(std::string_view text, SoftHyphens soft_hyphens);
 
 // One piece: bytes [begin, end) of the text, its start `start` pixels from the text's
