@@ -8,6 +8,9 @@
 //   ansi936_bad_second   0xB1 followed by a blank: a lead byte whose second byte is none
 //   ansi1258_defined     0xC1, a letter that the converter holds back for an accent
 //   ansi1258_undefined   0x81, which ANSI_1258 leaves out
+//   ansi1258_letter_undefined  a letter and 0x81 in turn: the converter stops at each 0x81
+//   ansi949_defined      0xB0 0xA1, a character of two bytes
+//   ansi949_taken_pair   0xA2 0xE8, a pair that the converter takes whole as it refuses it
 // The drawing is an R2000 file in memory, as its writers lay an MTEXT out: the text in
 // 3 groups of 250 bytes and the last part in the 1 group. Each iteration reads it into a
 // new drawing and frees it. Counters: bytes_per_second of the text.
@@ -95,6 +98,12 @@ BENCHMARK_CAPTURE(read_mtext, ansi936_bad_second, "ANSI_936", "\xB1 ")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(read_mtext, ansi1258_defined, "ANSI_1258", "\xC1")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(read_mtext, ansi1258_undefined, "ANSI_1258", "\x81")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi1258_letter_undefined, "ANSI_1258", "a\x81")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi949_defined, "ANSI_949", "\xB0\xA1")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi949_taken_pair, "ANSI_949", "\xA2\xE8")
     ->Unit(benchmark::kMillisecond);
 
 }

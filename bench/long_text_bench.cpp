@@ -3,11 +3,18 @@
 //
 // The drawing is a DXF file written the way other programs write one: a HEADER with the
 // code page ANSI_1252 and one MTEXT in an ENTITIES section, its text cut into 3 groups
-// of 250 bytes and a last 1 group, with no line break. Two texts:
-//   ansi     the bytes 0x80 to 0xFF over and over, which the code page makes into
-//            characters of Latin-1, Latin Extended and General Punctuation;
-//   scripts  the same bytes with a Greek and a Cyrillic letter (written as \U+ escapes)
-//            after every fourth, so that the script changes every few characters.
+// of 250 bytes and a last 1 group, with no line break. Five texts (the "kind" argument):
+//   0 ansi     the bytes 0x80 to 0xFF over and over, which the code page makes into
+//              characters of Latin-1, Latin Extended and General Punctuation;
+//   1 scripts  the same bytes with a Greek and a Cyrillic letter (written as \U+
+//              escapes) after every fourth, so that the script changes every few
+//              characters;
+//   2 hebrew1  the ansi text with one Hebrew letter (a \U+ escape) among its first
+//              characters, which gives the text levels that the bidirectional order
+//              resolves;
+//   3 hebrew   English words, every other one in Hebrew letters, and digits;
+//   4 arabic   Arabic words (their letters join) and digits of both kinds, every third
+//              word in Latin letters: the text reads from right to left.
 // The MTEXT is 2.5 units tall and its box 200 units wide, so at the viewer's full view
 // (the drawing's extents, padded) its first hundred characters show and the rest runs
 // beyond the right edge. Benchmarks, for texts of 64, 256, 512 and 1024 KB of the file:
@@ -46,18 +53,37 @@ constexpr double kTextHeight = 2.5;
 
 enum class Kind {
     Ansi,
-    Scripts
+    Scripts,
+    OneHebrewLetter,
+    HebrewWords,
+    ArabicWords
 };
 
 // The MTEXT's text: `bytes` bytes of the file.
 std::string long_text(int bytes, Kind kind)
 {
     std::string text;
-    text.reserve(static_cast<size_t>(bytes) + 16);
-    for (int i = 0; static_cast<int>(text.size()) < bytes; ++i) {
-        text += static_cast<char>(0x80 + i % 0x80);
-        if (kind == Kind::Scripts && i % 4 == 3)
-            text += i % 8 == 3 ? "\\U+03B1" : "\\U+0436";
+    text.reserve(static_cast<size_t>(bytes) + 64);
+    switch (kind) {
+    case Kind::Ansi:
+    case Kind::Scripts:
+    case Kind::OneHebrewLetter:
+        for (int i = 0; static_cast<int>(text.size()) < bytes; ++i) {
+            if (kind == Kind::OneHebrewLetter && i == 8)
+                text += "\\U+05D0";
+            text += static_cast<char>(0x80 + i % 0x80);
+            if (kind == Kind::Scripts && i % 4 == 3)
+                text += i % 8 == 3 ? "\\U+03B1" : "\\U+0436";
+        }
+        break;
+    case Kind::HebrewWords:
+        for (int i = 0; static_cast<int>(text.size()) < bytes; ++i)
+            text += i % 2 == 0 ? "word \\U+05E9\\U+05DC\\U+05D5\\U+05DD " : "42 ";
+        break;
+    case Kind::ArabicWords:
+        for (int i = 0; static_cast<int>(text.size()) < bytes; ++i)
+            text += i % 3 == 2 ? "word " : "\\U+0633\\U+0644\\U+0627\\U+0645 12 \\U+0663 ";
+        break;
     }
     text.resize(static_cast<size_t>(bytes));
     // A cut escape at the end is shown as written.
@@ -194,8 +220,8 @@ void BM_LongText(benchmark::State& state, Task task)
 // those take a few iterations.
 void sizes_and_kinds(benchmark::internal::Benchmark* benchmark, bool few)
 {
-    benchmark->ArgNames({"kb", "scripts"})->Unit(benchmark::kMillisecond);
-    for (const int64_t kind : {0, 1}) {
+    benchmark->ArgNames({"kb", "kind"})->Unit(benchmark::kMillisecond);
+    for (const int64_t kind : {0, 1, 2, 3, 4}) {
         for (const int64_t kb : {64, 256, 512, 1024})
             benchmark->Args({kb, kind});
     }

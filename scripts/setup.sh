@@ -3,11 +3,15 @@
 # is missing, and configures + builds one build folder.
 set -euo pipefail
 
+# The fonts: metric twins of the Windows faces, DejaVu for the faces that are not
+# installed, and the fonts a desktop usually has beside them (ghostscript's and the
+# plotting library's), from which Qt takes glyphs the faces lack (fonts-lyx draws the C1
+# controls), so that the tests meet the fallbacks a desktop meets.
 readonly TARVEK_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config qt6-base-dev zlib1g-dev
   libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2
-  fonts-crosextra-carlito fonts-dejavu-core clang-format xvfb xauth mold libxtst-dev
-  libatspi2.0-dev dbus at-spi2-core
+  fonts-crosextra-carlito fonts-dejavu-core fonts-urw-base35 fonts-lyx clang-format xvfb
+  xauth mold libxtst-dev libatspi2.0-dev dbus at-spi2-core
 )
 
 tarvek_install_packages() {

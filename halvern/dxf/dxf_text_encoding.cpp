@@ -281,21 +281,34 @@ struct DXFTextDecoder::ByteTable {
         Character, // one character: its UTF-8 below
         Refused,   // no character, nor the start of one: U+FFFD below
         Lead       // the first byte of a character of two bytes or more: U+FFFD below,
-                   // for a pair that the converter refuses
+                   // for a pair that the converter refuses or takes whole as it refuses it
     };
     // The UTF-8 of a byte is copied whole, and the output then advanced by its length.
     static constexpr size_t kSlot = 8;
     Kind kind[256];
     uint8_t length[256];
     char utf8[256][kSlot];
-    // The pairs of a lead byte and a second byte that the converter refuses, one bit
-    // each by lead * 256 + second; NULL until it refuses one.
+    // The pairs of a lead byte and a second byte that the converter refuses whatever
+    // follows, one bit each by lead * 256 + second, NULL until it refuses one: those it
+    // refuses at the lead byte (the second is read again as the next byte), and those it
+    // takes whole as it refuses them (CP949 the pair A2 E8, a character of KS X 1001 that
+    // CP949 lacks).
     std::unique_ptr<uint64_t[]> refused_pairs;
+    std::unique_ptr<uint64_t[]> taken_pairs;
 
-    bool is_refused_pair(unsigned char lead, unsigned char second) const noexcept
+    static bool has(const std::unique_ptr<uint64_t[]>& pairs, unsigned char lead,
+                    unsigned char second) noexcept
     {
         const size_t pair = size_t{lead} * 256 + second;
-        return refused_pairs != nullptr && (refused_pairs[pair / 64] >> (pair % 64) & 1) != 0;
+        return pairs != nullptr && (pairs[pair / 64] >> (pair % 64) & 1) != 0;
+    }
+    bool is_refused_pair(unsigned char lead, unsigned char second) const noexcept
+    {
+        return has(refused_pairs, lead, second);
+    }
+    bool is_taken_pair(unsigned char lead, unsigned char second) const noexcept
+    {
+        return has(taken_pairs, lead, second);
     }
 };
 
@@ -488,7 +501,8 @@ void DXFTextDecoder::note_refused(std::string_view raw, size_t at) const noexcep
         return;
     const auto lead = static_cast<unsigned char>(raw[at]);
     const auto second = static_cast<unsigned char>(raw[at + 1]);
-    if (m_bytes->kind[lead] != ByteTable::Kind::Lead || m_bytes->is_refused_pair(lead, second))
+    if (m_bytes->kind[lead] != ByteTable::Kind::Lead || m_bytes->is_refused_pair(lead, second) ||
+        m_bytes->is_taken_pair(lead, second))
         return;
     // Refused with what came after the pair, or the pair alone? Only the pair alone
     // refused says the pair is no character whatever follows.
@@ -501,17 +515,45 @@ void DXFTextDecoder::note_refused(std::string_view raw, size_t at) const noexcep
     size_t target_left = sizeof buffer;
     const bool refused =
         iconv(converter, &in, &in_left, &target, &target_left) == static_cast<size_t>(-1) &&
-        errno == EILSEQ && in_left == sizeof pair;
+        errno == EILSEQ && target == buffer;
+    m_converted += sizeof pair - in_left;
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    if (!refused)
+    // Refused at the lead byte, or taken whole.
+    if (!refused || (in_left != sizeof pair && in_left != 0))
         return;
-    if (m_bytes->refused_pairs == nullptr) {
-        m_bytes->refused_pairs.reset(new (std::nothrow) uint64_t[256 * 256 / 64]());
-        if (m_bytes->refused_pairs == nullptr)
+    std::unique_ptr<uint64_t[]>& pairs =
+        in_left == 0 ? m_bytes->taken_pairs : m_bytes->refused_pairs;
+    if (pairs == nullptr) {
+        pairs.reset(new (std::nothrow) uint64_t[256 * 256 / 64]());
+        if (pairs == nullptr)
             return;
     }
     const size_t index = size_t{lead} * 256 + second;
-    m_bytes->refused_pairs[index / 64] |= uint64_t{1} << (index % 64);
+    pairs[index / 64] |= uint64_t{1} << (index % 64);
+}
+
+bool DXFTextDecoder::refuses(std::string_view bytes) const noexcept
+{
+    // What the converter makes of one byte alone, from its start, the table knows.
+    if (bytes.size() == 1 && m_bytes != nullptr)
+        return m_bytes->kind[static_cast<unsigned char>(bytes[0])] != ByteTable::Kind::Character;
+    const auto converter = static_cast<iconv_t>(m_converter);
+    char* in = const_cast<char*>(bytes.data());
+    size_t in_left = bytes.size();
+    int error = 0;
+    // What it gives is not kept: only whether it takes the bytes counts.
+    do {
+        char buffer[256];
+        char* target = buffer;
+        size_t target_left = sizeof buffer;
+        const size_t converted = iconv(converter, &in, &in_left, &target, &target_left);
+        error = converted == static_cast<size_t>(-1) ? errno : 0;
+        if (error == E2BIG && target == buffer)
+            error = EILSEQ;
+    } while (error == E2BIG);
+    m_converted += bytes.size() - in_left;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    return error != 0;
 }
 
 size_t DXFTextDecoder::convert_alone(std::string_view raw, size_t at, std::string& out,
@@ -522,15 +564,22 @@ size_t DXFTextDecoder::convert_alone(std::string_view raw, size_t at, std::strin
     const bool are_letters_alone = !m_converter_holds;
     char* target = out.data() + used;
     const char* end = out.data() + out.size();
-    for (; at < raw.size(); ++at) {
+    size_t step = 1;
+    for (; at < raw.size(); at += step) {
         const auto byte = static_cast<unsigned char>(raw[at]);
         const ByteTable::Kind kind = table.kind[byte];
         if (kind == ByteTable::Kind::Character && !are_letters_alone)
             break;
-        if (kind == ByteTable::Kind::Lead &&
-            (at + 1 >= raw.size() ||
-             !table.is_refused_pair(byte, static_cast<unsigned char>(raw[at + 1]))))
-            break;
+        step = 1;
+        if (kind == ByteTable::Kind::Lead) {
+            if (at + 1 >= raw.size())
+                break;
+            const auto second = static_cast<unsigned char>(raw[at + 1]);
+            if (table.is_taken_pair(byte, second))
+                step = 2;
+            else if (!table.is_refused_pair(byte, second))
+                break;
+        }
         if (static_cast<size_t>(end - target) < ByteTable::kSlot) {
             used = static_cast<size_t>(target - out.data());
             make_room(out, used, ByteTable::kSlot);
@@ -564,50 +613,60 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
     // A byte of a code page gives at most one character of three UTF-8 bytes, and a byte
     // it refuses the three of U+FFFD: room for them all is made once.
     make_room(out, used, 4 * raw.size() + 16);
-    // Whether the converter holds no letter back: at the start, and after a refused byte.
-    bool is_empty = true;
     while (at < raw.size()) {
         // The bytes that stand alone, and those refused, go out from the table; the
-        // converter takes over at a pair (or at a letter, when it may hold one back),
-        // and runs on as far as it can.
-        if (m_bytes != nullptr && (is_empty || !m_converter_holds)) {
+        // converter takes over at a pair (or at a letter, when it may hold one back).
+        if (m_bytes != nullptr) {
             at = convert_alone(raw, at, out, used);
             if (at >= raw.size())
                 break;
         }
-        is_empty = false;
-        char* in = const_cast<char*>(raw.data() + at);
-        size_t in_left = raw.size() - at;
+        // The converter starts afresh here (at the start, and after what it refused), and
+        // runs on as far as it can.
+        const size_t fresh = at;
+        int error = 0;
+        do {
+            if (error == E2BIG)
+                make_room(out, used, out.size() - used + 1);
+            char* in = const_cast<char*>(raw.data() + at);
+            size_t in_left = raw.size() - at;
+            char* target = out.data() + used;
+            size_t target_left = out.size() - used;
+            const size_t converted = iconv(converter, &in, &in_left, &target, &target_left);
+            error = converted == static_cast<size_t>(-1) ? errno : 0;
+            used = static_cast<size_t>(target - out.data());
+            m_converted += static_cast<size_t>(in - raw.data()) - at;
+            at = static_cast<size_t>(in - raw.data());
+        } while (error == E2BIG);
+        if (error == 0)
+            break;
+        // A character the code page does not define, or a lead byte without its second:
+        // one replacement character where the output stands. The room behind it stays:
+        // cutting the output back and growing it again filled the whole rest anew for
+        // every such byte. A converter that holds a letter back gives it first, or the
+        // letter was lost; the converter then starts afresh.
+        make_room(out, used, 16);
         char* target = out.data() + used;
         size_t target_left = out.size() - used;
-        const size_t converted = iconv(converter, &in, &in_left, &target, &target_left);
+        iconv(converter, nullptr, nullptr, &target, &target_left);
         used = static_cast<size_t>(target - out.data());
-        at = static_cast<size_t>(in - raw.data());
-        if (converted != static_cast<size_t>(-1))
-            break;
-        if (errno == E2BIG) {
-            make_room(out, used, out.size() - used + 1);
-            continue;
-        }
-        // A byte the code page does not define, or a lead byte without its second: one
-        // replacement character where the output stands, and on with the next byte. The
-        // room behind it stays: cutting the output back and growing it again filled the
-        // whole rest anew for every such byte. A converter that holds a letter back
-        // gives it first, or the letter was lost.
-        if (m_converter_holds) {
-            make_room(out, used, 16);
-            target = out.data() + used;
-            target_left = out.size() - used;
-            iconv(converter, nullptr, nullptr, &target, &target_left);
-            used = static_cast<size_t>(target - out.data());
-        }
-        note_refused(raw, at);
+        // The converter stops at what it refuses, and the reading goes on behind the
+        // first byte of it; but CP949's takes the pair A2 E8 with it as it refuses it, and
+        // the reading goes on behind the pair. Which of the two: the bytes it went over
+        // since it started afresh, gone over alone, read whole when it stopped at what it
+        // refuses.
+        const bool is_taken =
+            error == EILSEQ && at > fresh && refuses(raw.substr(fresh, at - fresh));
+        if (!is_taken)
+            note_refused(raw, at);
+        else if (at - fresh >= 2)
+            note_refused(raw, at - 2);
         const size_t replacement = sizeof kReplacement - 1;
         make_room(out, used, replacement);
         std::memcpy(out.data() + used, kReplacement, replacement);
         used += replacement;
-        ++at;
-        is_empty = true;
+        if (!is_taken)
+            ++at;
     }
     // A character the converter still holds back goes out last.
     make_room(out, used, 16);

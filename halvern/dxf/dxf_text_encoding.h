@@ -67,6 +67,9 @@ public:
     // filled before it wrote them: in proportion to the texts, whatever bytes they
     // hold. For tests of that work.
     size_t room_made() const noexcept { return m_room_made; }
+    // The bytes the system's converter has gone over as it read texts, some again where
+    // it refused what they held: in proportion to the texts too. For the same tests.
+    size_t bytes_converted() const noexcept { return m_converted; }
 
 private:
     enum class CodePage : uint8_t {
@@ -81,12 +84,16 @@ private:
     // Learns from the converter (an iconv_t) what each byte is alone.
     void learn_bytes(void* converter) const noexcept;
     // Converts the bytes of raw from at that need no converter (each alone a character
-    // that no accent combines with, refused, or the lead byte of a pair known to be
-    // refused) into out behind its first used bytes; returns where the converter must
-    // take over.
+    // that no accent combines with, refused, or a pair known to be refused, at its lead
+    // byte or whole) into out behind its first used bytes; returns where the converter
+    // must take over.
     size_t convert_alone(std::string_view raw, size_t at, std::string& out, size_t& used) const;
-    // Notes the pair at raw[at] when the converter refuses it whatever follows.
+    // Notes the pair at raw[at] when the converter refuses it whatever follows: at its
+    // lead byte, or taking the pair whole.
     void note_refused(std::string_view raw, size_t at) const noexcept;
+    // Whether the converter, started afresh, refuses any of bytes as it goes over them;
+    // it is started afresh again after.
+    bool refuses(std::string_view bytes) const noexcept;
     // The converter of the declared code page (an iconv_t), opened on first use; NULL
     // when the system has none.
     void* converter() const noexcept;
@@ -109,6 +116,7 @@ private:
     struct ByteTable;
     mutable std::unique_ptr<ByteTable> m_bytes;
     mutable size_t m_room_made = 0;
+    mutable size_t m_converted = 0;
 };
 
 // Appends to out the character an escape at text[at] (a backslash) stands for, \U+XXXX

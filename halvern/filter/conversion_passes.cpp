@@ -311,13 +311,13 @@ bool has_weights(const SplineRec& spline, const std::vector<double>& weights) no
     return true;
 }
 
-// Knot i equals multiple times the knot 3 (k), within the knots' tolerance: the forms
-// hold for knots of any scale.
+// Knot i equals multiple times the knot 3 (k), within kKnotTolerance of k, the form's
+// own span: the forms hold for knots of any scale.
 bool knots_at(const SplineRec& spline, std::initializer_list<int32_t> indexes,
               double multiple) noexcept
 {
     const double k = spline.sp_Knots[3];
-    const double tolerance = knot_tolerance(spline.sp_Knots, spline.sp_NumKnots);
+    const double tolerance = kKnotTolerance * std::fabs(k);
     for (const int32_t i : indexes) {
         if (!(std::fabs(spline.sp_Knots[i] - multiple * k) < tolerance))
             return false;
@@ -424,15 +424,14 @@ int64_t triple_chords(const Point3DRec& a, const Point3DRec& b, const Point3DRec
     return static_cast<int64_t>(chords) + degree;
 }
 
-// The span holding the parameter: the last knot interval that begins at or before it
-// (the last interval for the last knot, which it equals within the knots' tolerance),
-// found by bisection.
-int32_t find_span(const double* knots, int32_t count, double knot_epsilon,
-                  double parameter) noexcept
+// The span holding the parameter: the last knot interval that begins at or before it,
+// found by bisection; for a parameter at or beyond the last knot, the last interval
+// that is not empty.
+int32_t find_span(const double* knots, int32_t count, double parameter) noexcept
 {
     int32_t low = 0;
     int32_t high = count - 1;
-    if (std::fabs(parameter - knots[high]) < knot_epsilon) {
+    if (!(parameter < knots[high])) {
         while (high > 0 && !(knots[high - 1] < knots[high]))
             --high;
         return std::max(high - 1, 0);
@@ -473,9 +472,7 @@ bool sample_spline(DXFFilterContext& context, const ItemRec* item, double tolera
     const double end = std::min(spline.sp_EndParam, u[spline.sp_NumPoints]);
     VertexListRec& list = context.vertices;
     bool first = true;
-    const double knot_epsilon = knot_tolerance(u, int64_t{spline.sp_NumPoints} + degree + 1);
-    for (int32_t span = find_span(u, knots, knot_epsilon, start); span + 1 < knots && u[span] < end;
-         ++span) {
+    for (int32_t span = find_span(u, knots, start); span + 1 < knots && u[span] < end; ++span) {
         const double from = std::max(u[span], start);
         const double to = std::min(u[span + 1], end);
         if (!(to - from > 0.0))

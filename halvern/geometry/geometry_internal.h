@@ -9,6 +9,7 @@
 #ifndef HALVERN_MODEL_GEOMETRY_INTERNAL_H
 #define HALVERN_MODEL_GEOMETRY_INTERNAL_H
 
+#include <cmath>
 #include <cstdint>
 
 #include "halvern/geometry.h"
@@ -25,8 +26,8 @@ inline constexpr double kRadiansPerDegree = 0.0174532925199433;
 
 // Coordinates, lengths and angles.
 inline constexpr double kTolerance = 1e-6;
-// Spline knots compare within this share of their knot vector's mean interval (see
-// knot_tolerance).
+// A parameter outside a spline's knots by less than this share of the span at that end
+// is the end knot (see knot_parameter).
 inline constexpr double kKnotTolerance = 1e-4;
 // The DXF arbitrary-axis rule: an extrusion this close to the world z axis takes the
 // world y axis as its helper axis.
@@ -45,20 +46,77 @@ inline constexpr bool is_equal(double a, double b) noexcept
 // ---------------------------------------------------------------------------------------
 // Spline knots
 
-// The tolerance within which a parameter and a knot of the knot vector
-// knots[0..count-1] are equal: kKnotTolerance times the vector's mean interval (its
-// largest knot less its smallest, over count - 1). Knot values are only a
-// parameterisation: a spline whose knots are all scaled by one factor is the same curve,
-// and is drawn, evaluated and cut the same however short its spans. The mean interval
-// rather than the whole range, so that no span of a long uniform vector (a spline-fit
-// polyline's frame of 10,000 points has knots 0 to 9,998) is ever shorter than the
-// tolerance: the basis would take its parameters for the next span's. A vector without
-// a positive finite range (one value repeated, a value that is not finite) compares
-// within kKnotTolerance.
-double knot_tolerance(const double* knots, int64_t count) noexcept;
-// The same for a vector of count knots whose largest less its smallest is range (for
-// knots known to be finite and in order: their last less their first).
-double knot_tolerance_of_range(double range, int64_t count) noexcept;
+// A parameter belongs to the knot span that holds it as the knots stand, knots[i] <= t <
+// knots[i + 1]: an empty span holds none, a parameter on an inner knot belongs to the
+// span that it starts, and the last knot, which starts no span, is the curve's end. Knot
+// values are only a parameterisation: a spline is drawn, evaluated and cut as its curve
+// whatever their scale, and a short span beside long ones keeps every parameter of its
+// own (a tolerance of the whole vector's scale took the parameters near an inner knot
+// for the next span's, and short spans for none).
+//
+// The parameter t as the spans take it: t itself, or the first or the last of
+// knots[0..count-1] when t lies outside it by less than kKnotTolerance of the nearest
+// non-empty span (and a few units in the last place), as arithmetic on the knots leaves
+// a parameter meant for an end knot. Inline, as every point drawn of a spline takes
+// one, and most lie within the knots; knot_parameter_outside takes the others.
+double knot_parameter_outside(const double* knots, int64_t count, double t) noexcept;
+inline double knot_parameter(const double* knots, int64_t count, double t) noexcept
+{
+    if (count < 1 || !(t < knots[0] || t > knots[count - 1]))
+        return t;
+    return knot_parameter_outside(knots, count, t);
+}
+
+// The basis values of order `order` (degree + 1) at u of the one knot span `span` that
+// holds it, by the triangle of de Boor and Cox: values[span - degree .. span] receive
+// them, nothing else is touched. One division a value, and no test of a zero, since no
+// interval the span lies in is empty. false, with nothing written, unless the knots
+// that the span's values read (knots[span - degree + 1 .. span + degree]) are finite and
+// in order, its values are all among the count of the spline (degree <= span < count),
+// and the degree is at most kSpanBasisDegrees; the recursion of the whole vector then
+// serves. Basis and the renderer both take it where it serves, so that they agree to
+// the bit.
+inline constexpr int64_t kSpanBasisDegrees = 64;
+inline bool span_basis(const double* knots, int64_t order, int64_t count, int64_t span, double u,
+                       double* values) noexcept
+{
+    const int64_t degree = order - 1;
+    if (degree < 0 || degree > kSpanBasisDegrees || span < degree || span >= count)
+        return false;
+    for (int64_t i = span - degree + 1; i < span + degree; ++i) {
+        if (!(knots[i] <= knots[i + 1]))
+            return false;
+    }
+    if (degree > 0 &&
+        !(std::isfinite(knots[span - degree + 1]) && std::isfinite(knots[span + degree])))
+        return false;
+    double left[kSpanBasisDegrees + 1];
+    double right[kSpanBasisDegrees + 1];
+    double* n = values + (span - degree);
+    n[0] = 1.0;
+    for (int64_t j = 1; j <= degree; ++j) {
+        left[j] = u - knots[span + 1 - j];
+        right[j] = knots[span + j] - u;
+        double saved = 0.0;
+        for (int64_t q = 0; q < j; ++q) {
+            const double share = n[q] / (right[q + 1] + left[j - q]);
+            n[q] = saved + right[q + 1] * share;
+            saved = left[j - q] * share;
+        }
+        n[j] = saved;
+    }
+    return true;
+}
+
+// Whether a rational basis has a weighted sum to divide by, given the sum of the basis
+// values times their weights and the sum of their magnitudes. All the weights of a
+// spline may be scaled by one factor and it stays the same curve, so the sum is weighed
+// against the weights in play, not against an absolute tolerance: it is none when it is
+// exactly zero or cancels to less than kTolerance of their magnitude.
+inline bool has_weighted_sum(double sum, double magnitude) noexcept
+{
+    return !(sum == 0.0 || std::fabs(sum) < kTolerance * magnitude);
+}
 
 // ---------------------------------------------------------------------------------------
 // Points and angles

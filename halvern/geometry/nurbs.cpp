@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "halvern/items.h"
 #include "osmark/memory.h"
@@ -30,15 +31,26 @@ double* scratch_for(double* given, int64_t count, ScratchBlock& holder)
     return holder.get();
 }
 
-// One term of the recursion: value * numerator / denominator, where a value that is
-// zero contributes nothing. A zero-length knot interval (only a knot vector that is
+// One term of the recursion: value * numerator / denominator, where a value of zero
+// contributes nothing. Only an exact zero: a value far below one still counts once a
+// heavy weight multiplies it. A zero-length knot interval (only a knot vector that is
 // not non-decreasing gives one under a non-zero value) contributes nothing either.
 double basis_term(double value, double numerator, double denominator)
 {
-    if (is_zero(value) || denominator == 0.0) {
+    if (value == 0.0 || denominator == 0.0) {
         return 0.0;
     }
     return value * numerator / denominator;
+}
+
+// The share of a span's length within which a parameter outside the knots is the end
+// knot: kKnotTolerance of the span, and at least a few units in the last place of the
+// knot, which is all the room a span short against its knots' magnitude leaves.
+double end_slack(double edge, double other)
+{
+    const double span = std::fabs(other - edge);
+    const double slack = std::isfinite(span) ? kKnotTolerance * span : 0.0;
+    return std::max(slack, 4.0 * std::numeric_limits<double>::epsilon() * std::fabs(edge));
 }
 
 // Whether a spline of count points and the degree has the knots its basis reads.
@@ -51,24 +63,25 @@ bool has_enough_knots(int64_t knot_count, int64_t count, int64_t degree)
 
 namespace halvern {
 
-double knot_tolerance(const double* knots, int64_t count) noexcept
+double knot_parameter_outside(const double* knots, int64_t count, double t) noexcept
 {
-    double lowest = HUGE_VAL;
-    double highest = -HUGE_VAL;
-    for (int64_t i = 0; i < count; ++i) {
-        if (!std::isfinite(knots[i]))
-            return kKnotTolerance;
-        lowest = std::min(lowest, knots[i]);
-        highest = std::max(highest, knots[i]);
+    const double first = knots[0];
+    const double last = knots[count - 1];
+    if (t < first) {
+        int64_t k = 1;
+        while (k < count && knots[k] == first) {
+            ++k;
+        }
+        return k < count && first - t <= end_slack(first, knots[k]) ? first : t;
     }
-    return knot_tolerance_of_range(highest - lowest, count);
-}
-
-double knot_tolerance_of_range(double range, int64_t count) noexcept
-{
-    if (!(range > 0.0) || !std::isfinite(range) || count < 2)
-        return kKnotTolerance;
-    return kKnotTolerance * (range / static_cast<double>(count - 1));
+    if (t > last) {
+        int64_t k = count - 2;
+        while (k >= 0 && knots[k] == last) {
+            --k;
+        }
+        return k >= 0 && t - last <= end_slack(last, knots[k]) ? last : t;
+    }
+    return t;
 }
 
 }
@@ -86,33 +99,47 @@ HALVERN_API void Basis(uint32_t order, double t, uint32_t count, const double* k
     const size_t n = count;
     const double* x = knots;
     double* r = out;
-    const double tolerance = knot_tolerance(x, static_cast<int64_t>(c + n));
+    const size_t last = c + n - 1;
+    t = knot_parameter(x, static_cast<int64_t>(c + n), t);
 
-    // First order: 1 on the knot span that holds t; spans are shifted down by the knot
-    // tolerance so that a parameter on an inner knot belongs to the span it starts.
-    for (size_t i = 0; i + 1 < c + n; ++i) {
-        r[i] = t - x[i] > -tolerance && t - x[i + 1] <= -tolerance ? 1.0 : 0.0;
+    // First order: 1 on the knot span that holds t, the knots as they are.
+    size_t holding = 0;
+    size_t span = 0;
+    for (size_t i = 0; i < last; ++i) {
+        const bool holds = x[i] <= t && t < x[i + 1];
+        r[i] = holds ? 1.0 : 0.0;
+        if (holds) {
+            ++holding;
+            span = i;
+        }
     }
-    // Higher orders in place: r[i + 1] still holds the lower order while r[i] is made.
-    for (size_t k = 2; k <= c; ++k) {
+    // One span, its knots in order: the triangle over that span alone. Otherwise every
+    // order in place: r[i + 1] still holds the lower order while r[i] is made.
+    const bool one_span =
+        holding == 1 && span_basis(x, static_cast<int64_t>(c), static_cast<int64_t>(n),
+                                   static_cast<int64_t>(span), t, r);
+    for (size_t k = 2; k <= c && !one_span; ++k) {
         for (size_t i = 0; i + k < c + n; ++i) {
             const double d = basis_term(r[i], t - x[i], x[i + k - 1] - x[i]);
             const double e = basis_term(r[i + 1], x[i + k] - t, x[i + k] - x[i + 1]);
             r[i] = d + e;
         }
     }
-    // At the last knot no span holds t; the curve ends on its last point.
-    if (std::fabs(t - x[c + n - 1]) < tolerance) {
+    // The last knot starts no span; the curve ends there on its last point.
+    if (t == x[last]) {
         r[n - 1] = 1.0;
     }
     if (weights == nullptr) {
         return;
     }
     double sum = 0.0;
+    double magnitude = 0.0;
     for (size_t i = 0; i < n; ++i) {
-        sum += r[i] * weights[i];
+        const double term = r[i] * weights[i];
+        sum += term;
+        magnitude += std::fabs(term);
     }
-    const bool has_weight = !is_zero(sum);
+    const bool has_weight = has_weighted_sum(sum, magnitude);
     for (size_t i = 0; i < n; ++i) {
         r[i] = has_weight ? r[i] * weights[i] / sum : 0.0;
     }

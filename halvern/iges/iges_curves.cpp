@@ -2,8 +2,12 @@
 // (104), copious data (106), lines (110), parametric splines (112), points (116),
 // rational B-spline curves (126) and general notes (212).
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 #include "dxf/dxf_entity_parser.h"
@@ -40,52 +44,181 @@ double middle_angle(const ArcRec& arc)
 
 // ---- Curves under a matrix that tilts, scales or shears them ---------------------------
 
-// The matrix as the walkers' placement, whose images of arcs and ellipses are exact.
-DXFMatrixRec placement_of(const Matrix& matrix)
+// The exponent e of a finite value = m 2^e with m in [0.5, 1) (0 for 0), as std::frexp
+// gives it; read from the bits where the value is normal, for every arc read goes here.
+int binary_exponent(double value)
 {
-    DXFMatrixRec placement{};
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 4; ++column)
-            placement.m[row][column] = matrix.r[row][column];
+    const auto bits = std::bit_cast<uint64_t>(value);
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0 || biased == 0x7FF) {
+        int exponent = 0;
+        std::frexp(value, &exponent);
+        return exponent;
     }
-    placement.m[3][3] = 1.0;
-    return placement;
+    return biased - 1022;
 }
 
-// Appends the image of a circle or ellipse under such a matrix: an ELLIPSE, or, for a
-// plane seen edge on, the straight stretch that an ellipse of no width would not draw,
-// as a polyline from its start through the turning points of its sweep to its end.
-[[nodiscard]] int32_t append_ellipse_image(Reader& reader, const Entry& entry,
-                                           const EllipseRec& image)
+// Multiplication by 2^exponent, exact as std::ldexp is: by a factor where 2^exponent
+// is a normal double, else by std::ldexp.
+class PowerOfTwo {
+public:
+    explicit PowerOfTwo(int exponent)
+        : m_exponent(exponent), m_fits(exponent >= -1022 && exponent <= 1023),
+          m_factor(m_fits ? std::bit_cast<double>(static_cast<uint64_t>(exponent + 1023) << 52)
+                          : 0.0)
+    {
+    }
+    double operator()(double value) const
+    {
+        return m_fits ? value * m_factor : std::ldexp(value, m_exponent);
+    }
+
+private:
+    int m_exponent;
+    bool m_fits;
+    double m_factor;
+};
+
+bool is_finite(const Point3DRec& point)
 {
-    const Point3DRec& major = image.el_MajorAxis;
-    const double major_length = std::hypot(major.x, major.y);
-    if (!(major_length * image.el_Ratio < kTolerance)) {
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+}
+
+// Every number of an image is a double: one that overflowed (or a NaN of an overflow)
+// makes the image one that cannot be drawn, and the entry is refused.
+bool is_finite(const ArcRec& arc)
+{
+    return is_finite(arc.ar_Centre) && std::isfinite(arc.ar_Radius) &&
+           std::isfinite(arc.ar_Start) && std::isfinite(arc.ar_End);
+}
+
+bool is_finite(const EllipseRec& ellipse)
+{
+    return is_finite(ellipse.el_Centre) && is_finite(ellipse.el_MajorAxis) &&
+           std::isfinite(ellipse.el_Ratio) && std::isfinite(ellipse.el_Start) &&
+           std::isfinite(ellipse.el_End) && std::isfinite(ellipse.el_Angle);
+}
+
+// The plane part of a matrix (what it does to x and y) divided by the power of two
+// 2^exponent nearest above its largest entry, as a placement that neither moves nor
+// lifts. The images of curves of unit size worked out through it neither overflow nor
+// underflow, and whether it keeps circles round (its columns equal and at right angles
+// within a millionth) is judged relative to its own scale; an image then takes its size
+// back by 2^exponent, exactly.
+struct ScaledPlane {
+    DXFMatrixRec placement;
+    int exponent;
+};
+
+// false when an entry of the plane part is not a finite number.
+bool scaled_plane(const Matrix& matrix, ScaledPlane& plane)
+{
+    const auto& r = matrix.r;
+    double largest = 0.0;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            if (!std::isfinite(r[row][column]))
+                return false;
+            largest = std::max(largest, std::fabs(r[row][column]));
+        }
+    }
+    plane.exponent = binary_exponent(largest);
+    const PowerOfTwo down(-plane.exponent);
+    plane.placement = DXFMatrixRec{};
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 2; ++column)
+            plane.placement.m[row][column] = down(r[row][column]);
+    }
+    plane.placement.m[2][2] = 1.0;
+    plane.placement.m[3][3] = 1.0;
+    return true;
+}
+
+// The exact image of an arc under a matrix that does not move it rigidly: an ARC under
+// a matrix that keeps circles round, else an ELLIPSE (in image's head and payload, as
+// the walkers' placement gives them). The arc is placed as one of radius near 1 at the
+// origin through the scaled plane; its centre goes through the whole matrix.
+void place_arc_image(const Matrix& matrix, const ScaledPlane& plane, const ArcRec& arc,
+                     ItemRec& image)
+{
+    ArcRec unit = arc;
+    unit.ar_Centre = Point3DRec{};
+    const int radius_exponent = binary_exponent(arc.ar_Radius);
+    unit.ar_Radius = PowerOfTwo(-radius_exponent)(arc.ar_Radius);
+    walk::place_arc(plane.placement, unit, image);
+    const PowerOfTwo up(plane.exponent + radius_exponent);
+    Point3DRec centre = arc.ar_Centre;
+    IGESApplyMatrix(matrix, centre);
+    if (image.it_Header.ih_ItemType == DXFItemEllipse) {
+        EllipseRec& ellipse = image.it_Ellipse;
+        ellipse.el_Centre = centre;
+        ellipse.el_MajorAxis.x = up(ellipse.el_MajorAxis.x);
+        ellipse.el_MajorAxis.y = up(ellipse.el_MajorAxis.y);
+        return;
+    }
+    image.it_Arc.ar_Centre = centre;
+    image.it_Arc.ar_Radius = up(image.it_Arc.ar_Radius);
+}
+
+// The same for an ellipse whose major axis lies along x or y.
+void place_ellipse_image(const Matrix& matrix, const ScaledPlane& plane, const EllipseRec& ellipse,
+                         EllipseRec& image)
+{
+    EllipseRec unit = ellipse;
+    unit.el_Centre = Point3DRec{};
+    const int axis_exponent = binary_exponent(
+        std::max(std::fabs(ellipse.el_MajorAxis.x), std::fabs(ellipse.el_MajorAxis.y)));
+    const PowerOfTwo down(-axis_exponent);
+    unit.el_MajorAxis.x = down(ellipse.el_MajorAxis.x);
+    unit.el_MajorAxis.y = down(ellipse.el_MajorAxis.y);
+    walk::place_ellipse(plane.placement, unit, image);
+    const PowerOfTwo up(plane.exponent + axis_exponent);
+    image.el_Centre = ellipse.el_Centre;
+    IGESApplyMatrix(matrix, image.el_Centre);
+    image.el_MajorAxis.x = up(image.el_MajorAxis.x);
+    image.el_MajorAxis.y = up(image.el_MajorAxis.y);
+}
+
+// Appends an ellipse, or, for a plane seen edge on, the straight stretch that an
+// ellipse of no width would not draw, as a polyline from its start through the turning
+// points of its sweep to its end. Edge on is a shape, not a size: a minor axis below a
+// millionth of the major one, the least ratio an ellipse may have, whatever the
+// ellipse's size. An ellipse that is not all finite numbers is refused (0, nothing made).
+[[nodiscard]] int32_t append_ellipse(Reader& reader, const Entry& entry, const EllipseRec& ellipse)
+{
+    if (!is_finite(ellipse))
+        return 0;
+    if (!(ellipse.el_Ratio < kTolerance)) {
         ItemRec* item = create_item(reader, entry, DXFItemEllipse, 0);
         if (item != nullptr)
-            item->it_Ellipse = image;
+            item->it_Ellipse = ellipse;
         return append(reader, item, entry.request.target);
     }
-    const double direction = image.el_Dir < 0 ? -1.0 : 1.0;
-    const double sweep = DXFArcSweep(image.el_Start, image.el_End, image.el_Dir);
+    const Point3DRec& major = ellipse.el_MajorAxis;
+    const double direction = ellipse.el_Dir < 0 ? -1.0 : 1.0;
+    const double sweep = DXFArcSweep(ellipse.el_Start, ellipse.el_End, ellipse.el_Dir);
     const auto at = [&](double t) {
         const double c = std::cos(t);
-        const double s = std::sin(t) * image.el_Ratio;
-        return Point3DRec{image.el_Centre.x + c * major.x - s * major.y,
-                          image.el_Centre.y + c * major.y + s * major.x, image.el_Centre.z};
+        const double s = std::sin(t) * ellipse.el_Ratio;
+        return Point3DRec{ellipse.el_Centre.x + c * major.x - s * major.y,
+                          ellipse.el_Centre.y + c * major.y + s * major.x, ellipse.el_Centre.z};
     };
     // A sweep of at most a whole turn passes at most two turning points (multiples of
     // pi) strictly inside it.
     Point3DRec points[4];
     int32_t count = 0;
-    points[count++] = at(image.el_Start);
-    double turn = direction > 0 ? (std::floor(image.el_Start / kPi) + 1.0) * kPi
-                                : (std::ceil(image.el_Start / kPi) - 1.0) * kPi;
-    while (count < 3 && direction * (turn - image.el_Start) < sweep - kTolerance) {
+    points[count++] = at(ellipse.el_Start);
+    double turn = direction > 0 ? (std::floor(ellipse.el_Start / kPi) + 1.0) * kPi
+                                : (std::ceil(ellipse.el_Start / kPi) - 1.0) * kPi;
+    while (count < 3 && direction * (turn - ellipse.el_Start) < sweep - kTolerance) {
         points[count++] = at(turn);
         turn += direction * kPi;
     }
-    points[count++] = at(image.el_Start + direction * sweep);
+    points[count++] = at(ellipse.el_Start + direction * sweep);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!is_finite(points[i]))
+            return 0;
+    }
     ItemRec* item = create_item(reader, entry, DXFItemPolyline,
                                 (int64_t{count} - 1) * int64_t{sizeof(VertexRec)});
     if (item == nullptr)
@@ -100,23 +233,61 @@ DXFMatrixRec placement_of(const Matrix& matrix)
 
 // Appends an arc of the definition plane as the matrix shows it: an ARC, mapped point
 // by point, while the matrix moves it rigidly; else the exact image of the arc, an ARC
-// of the scaled radius, an ellipse or, edge on, a stretch.
+// of the scaled radius, an ellipse or, edge on, a stretch. An image that is not all
+// finite numbers is refused (0, nothing made).
 [[nodiscard]] int32_t append_arc(Reader& reader, const Entry& entry, const Matrix& matrix,
                                  ArcRec arc) noexcept
 {
     if (matrix.present && !moves_rigidly(matrix)) {
+        ScaledPlane plane{};
+        if (!scaled_plane(matrix, plane))
+            return 0;
         ItemRec image{};
-        walk::place_arc(placement_of(matrix), arc, image);
+        place_arc_image(matrix, plane, arc, image);
         if (image.it_Header.ih_ItemType == DXFItemEllipse)
-            return append_ellipse_image(reader, entry, image.it_Ellipse);
+            return append_ellipse(reader, entry, image.it_Ellipse);
         arc = image.it_Arc;
     } else if (matrix.present) {
         transform_arc(matrix, arc);
     }
+    if (!is_finite(arc))
+        return 0;
     ItemRec* item = create_item(reader, entry, DXFItemArc, 0);
     if (item != nullptr)
         item->it_Arc = arc;
     return append(reader, item, entry.request.target);
+}
+
+// DXFArcThroughPoints on the three points moved to the start and scaled by a power of
+// two to a size near 1, so that whether they lie on one line is judged relative to
+// their size rather than within a millionth of a unit; the centre and the radius take
+// their size back. false for points on one line or not all finite. The centre's z is
+// not written.
+bool arc_through_points(const Point3DRec& start, const Point3DRec& middle, const Point3DRec& end,
+                        ArcRec& arc)
+{
+    const double extent = std::max({std::fabs(middle.x - start.x), std::fabs(middle.y - start.y),
+                                    std::fabs(end.x - start.x), std::fabs(end.y - start.y)});
+    if (!(extent > 0.0) || !std::isfinite(extent))
+        return false;
+    const int exponent = binary_exponent(extent);
+    const PowerOfTwo down(-exponent);
+    const auto scaled = [&](const Point3DRec& point) {
+        return Point3DRec{down(point.x - start.x), down(point.y - start.y), 0.0};
+    };
+    const Point3DRec origin{};
+    const Point3DRec scaled_middle = scaled(middle);
+    const Point3DRec scaled_end = scaled(end);
+    Point3DRec centre{};
+    double radius = 0.0;
+    if (DXFArcThroughPoints(&origin, &scaled_middle, &scaled_end, &centre, &radius, &arc.ar_Start,
+                            &arc.ar_End, &arc.ar_Dir) == 0)
+        return false;
+    const PowerOfTwo up(exponent);
+    arc.ar_Centre.x = start.x + up(centre.x);
+    arc.ar_Centre.y = start.y + up(centre.y);
+    arc.ar_Radius = up(radius);
+    return true;
 }
 
 }
@@ -159,7 +330,12 @@ int32_t convert_arc(Reader& reader, const Entry& entry, Parameters& parameters) 
     arc.ar_Centre = Point3DRec{x1, y1, zt};
     arc.ar_Radius = std::hypot(x2 - x1, y2 - y1);
     arc.ar_Dir = 1;
-    if (is_equal(x2, x3) && is_equal(y2, y3)) {
+    // Start and end within a millionth of a unit make a whole circle; of a radius
+    // below a unit, within a millionth of the radius, so that a small arc keeps its
+    // sweep.
+    const double coincide = kTolerance * std::min(1.0, arc.ar_Radius);
+    if ((x2 == x3 && y2 == y3) ||
+        (std::fabs(x2 - x3) < coincide && std::fabs(y2 - y3) < coincide)) {
         arc.ar_Start = 0.0;
         arc.ar_End = kTwoPi;
     } else {
@@ -170,8 +346,7 @@ int32_t convert_arc(Reader& reader, const Entry& entry, Parameters& parameters) 
         const Point3DRec start{x2, y2, zt};
         const Point3DRec end{x3, y3, zt};
         const Point3DRec middle = point_on_circle(arc.ar_Centre, arc.ar_Radius, middle_angle(arc));
-        DXFArcThroughPoints(&start, &middle, &end, &arc.ar_Centre, &arc.ar_Radius, &arc.ar_Start,
-                            &arc.ar_End, &arc.ar_Dir);
+        arc_through_points(start, middle, end, arc);
     }
     // The arc lies in the plane z = ZT, which a tilting matrix moves in x and y too.
     arc.ar_Centre.z = zt;
@@ -202,6 +377,34 @@ int32_t convert_composite_curve(Reader& reader, const Entry& entry, Parameters& 
 
 // ---- 104 conic arc ----------------------------------------------------------------------
 
+namespace {
+
+// The half axes along x and y of the conic A x^2 + B xy + C y^2 + D x + E y + F = 0 when
+// it is a real ellipse, centred and axis-aligned: A and C of one sign, F of the other,
+// and B, D and E negligible. The coefficients may carry any common factor and the
+// ellipse be of any size, so each is judged by a ratio: B beside 2 sqrt(A C) (the
+// shear of the circle the ellipse is stretched from), D and E by how far they move the
+// centre, D / 2A and E / 2C, beside the half axis along it; each within a millionth.
+bool conic_half_axes(double a, double b, double c, double d, double e, double f, double& x_half,
+                     double& y_half)
+{
+    if (a == 0.0 || c == 0.0 || f == 0.0 || (a > 0.0) != (c > 0.0) || (f > 0.0) == (a > 0.0))
+        return false;
+    const double root_a = std::sqrt(std::fabs(a));
+    const double root_c = std::sqrt(std::fabs(c));
+    const double root_f = std::sqrt(std::fabs(f));
+    x_half = root_f / root_a;
+    y_half = root_f / root_c;
+    if (!(x_half > 0.0) || !(y_half > 0.0) || !std::isfinite(x_half) || !std::isfinite(y_half))
+        return false;
+    // The centre moves by D / 2A, a share D / (2 sqrt(A) sqrt(F)) of the half axis.
+    const double limit = 2.0 * kTolerance;
+    return std::fabs(b) < limit * root_a * root_c && std::fabs(d) < limit * root_a * root_f &&
+           std::fabs(e) < limit * root_c * root_f;
+}
+
+}
+
 int32_t convert_conic(Reader& reader, const Entry& entry, Parameters& parameters) noexcept
 {
     Matrix matrix;
@@ -219,55 +422,52 @@ int32_t convert_conic(Reader& reader, const Entry& entry, Parameters& parameters
     Point3DRec end{reader.unit(parameters.real()), 0.0, zt};
     end.y = reader.unit(parameters.real());
 
-    // Only a centred, axis-aligned conic A x^2 + C y^2 + F = 0 is kept, and only a real
-    // ellipse: A and C of one sign, F of the other.
-    if (is_zero(a) || !is_zero(b) || is_zero(c) || !is_zero(d) || !is_zero(e) || is_zero(f))
-        return 0;
-    const double x_half = std::sqrt(-f / a);
-    const double y_half = std::sqrt(-f / c);
-    if (!(x_half > 0.0) || !(y_half > 0.0) || !std::isfinite(x_half) || !std::isfinite(y_half))
+    double x_half = 0.0;
+    double y_half = 0.0;
+    if (!conic_half_axes(a, b, c, d, e, f, x_half, y_half))
         return 0;
     // The major axis is the longer half axis; the ratio never exceeds 1.
-    Point3DRec centre{0.0, 0.0, zt};
-    Point3DRec axis_end =
-        x_half >= y_half ? Point3DRec{x_half, 0.0, zt} : Point3DRec{0.0, y_half, zt};
-    const double ratio = x_half >= y_half ? y_half / x_half : x_half / y_half;
-    if (matrix.present && !moves_rigidly(matrix)) {
-        EllipseRec conic{};
-        conic.el_Centre = centre;
-        conic.el_MajorAxis = Point3DRec{axis_end.x, axis_end.y, 0.0};
-        conic.el_Ratio = ratio;
-        conic.el_Start = DXFEllipseParameter(&centre, &conic.el_MajorAxis, ratio, &start);
-        conic.el_End = DXFEllipseParameter(&centre, &conic.el_MajorAxis, ratio, &end);
-        conic.el_Dir = 1;
+    const bool along_x = x_half >= y_half;
+    EllipseRec conic{};
+    conic.el_Centre = Point3DRec{0.0, 0.0, zt};
+    conic.el_MajorAxis = along_x ? Point3DRec{x_half, 0.0, 0.0} : Point3DRec{0.0, y_half, 0.0};
+    conic.el_Ratio = along_x ? y_half / x_half : x_half / y_half;
+    // The arc's ends as parameters of the ellipse, not as polar angles: the angles of
+    // the points on the circle the ellipse is stretched from.
+    const auto parameter = [&](const Point3DRec& point) {
+        return along_x ? std::atan2(point.y / y_half, point.x / x_half)
+                       : std::atan2(-point.x / x_half, point.y / y_half);
+    };
+    conic.el_Start = parameter(start);
+    conic.el_End = parameter(end);
+    conic.el_Angle = along_x ? 0.0 : kHalfPi;
+    conic.el_Dir = 1;
+    if (!matrix.present)
+        return append_ellipse(reader, entry, conic);
+    if (!moves_rigidly(matrix)) {
+        ScaledPlane plane{};
+        if (!scaled_plane(matrix, plane))
+            return 0;
         EllipseRec image{};
-        walk::place_ellipse(placement_of(matrix), conic, image);
-        return append_ellipse_image(reader, entry, image);
+        place_ellipse_image(matrix, plane, conic, image);
+        return append_ellipse(reader, entry, image);
     }
-    int32_t direction = 1;
-    if (matrix.present) {
-        for (Point3DRec* point : {&centre, &axis_end, &start, &end})
-            IGESApplyMatrix(matrix, *point);
-        // A mirroring matrix turns the arc from counter-clockwise to clockwise.
-        const auto& r = matrix.r;
-        if (r[0][0] * r[1][1] - r[0][1] * r[1][0] < 0.0)
-            direction = -1;
+    // Moved rigidly, the ellipse keeps its parameters; mirrored, it runs the other way
+    // round and each parameter turns to its negative.
+    Point3DRec centre = conic.el_Centre;
+    Point3DRec axis_end{conic.el_MajorAxis.x, conic.el_MajorAxis.y, zt};
+    IGESApplyMatrix(matrix, centre);
+    IGESApplyMatrix(matrix, axis_end);
+    conic.el_Centre = centre;
+    conic.el_MajorAxis = Point3DRec{axis_end.x - centre.x, axis_end.y - centre.y, 0.0};
+    conic.el_Angle = std::atan2(conic.el_MajorAxis.y, conic.el_MajorAxis.x);
+    const auto& r = matrix.r;
+    if (r[0][0] * r[1][1] - r[0][1] * r[1][0] < 0.0) {
+        conic.el_Start = -conic.el_Start;
+        conic.el_End = -conic.el_End;
+        conic.el_Dir = -1;
     }
-    const Point3DRec major{axis_end.x - centre.x, axis_end.y - centre.y, 0.0};
-
-    ItemRec* item = create_item(reader, entry, DXFItemEllipse, 0);
-    if (item != nullptr) {
-        EllipseRec& ellipse = item->it_Ellipse;
-        ellipse.el_Centre = centre;
-        ellipse.el_MajorAxis = major;
-        ellipse.el_Ratio = ratio;
-        // The arc's ends as parameters of the ellipse, not as polar angles.
-        ellipse.el_Start = DXFEllipseParameter(&centre, &major, ratio, &start);
-        ellipse.el_End = DXFEllipseParameter(&centre, &major, ratio, &end);
-        ellipse.el_Angle = std::atan2(major.y, major.x);
-        ellipse.el_Dir = direction;
-    }
-    return append(reader, item, entry.request.target);
+    return append_ellipse(reader, entry, conic);
 }
 
 // ---- 106 copious data -------------------------------------------------------------------
@@ -401,6 +601,23 @@ struct Cubic {
     double at(double s) const { return a + s * (b + s * (c + s * d)); }
 };
 
+// A segment is straight when what bends it, its terms in s^2 and s^3 over its span of
+// the parameter, is below a millionth of its size along the axis where it bends most
+// (terms in s and above over the span), and not beside a unit: its coefficients scale
+// with its size and with the span of its parameter.
+bool is_straight(double span, std::initializer_list<Cubic> axes)
+{
+    const double s = std::fabs(span);
+    double bend = 0.0;
+    double size = 0.0;
+    for (const Cubic& axis : axes) {
+        const double curved = (std::fabs(axis.c) + std::fabs(axis.d) * s) * s * s;
+        bend = std::max(bend, curved);
+        size = std::max(size, std::fabs(axis.b) * s + curved);
+    }
+    return bend == 0.0 || (std::isfinite(size) && bend < kTolerance * size);
+}
+
 // The segment from set to the start of the next one: a LINE when it is straight,
 // else the ARC through its ends and its middle. 0, or -1 when it cannot be added.
 [[nodiscard]] int32_t add_segment(Reader& reader, const Entry& entry, const Matrix& matrix,
@@ -411,8 +628,7 @@ struct Cubic {
     const Cubic z{set[9], set[10], set[11], set[12]};
     Point3DRec start{x.a, y.a, z.a};
     Point3DRec end{next[1], next[5], next[9]};
-    if (is_zero(x.c) && is_zero(x.d) && is_zero(y.c) && is_zero(y.d) && is_zero(z.c) &&
-        is_zero(z.d)) {
+    if (is_straight(next[0] - set[0], {x, y, z})) {
         IGESApplyMatrix(matrix, start);
         IGESApplyMatrix(matrix, end);
         ItemRec* item = create_item(reader, entry, DXFItemLine, 0);
@@ -425,8 +641,7 @@ struct Cubic {
     const double s = (next[0] - set[0]) / 2.0;
     const Point3DRec middle{x.at(s), y.at(s), z.at(s)};
     ArcRec arc{};
-    if (DXFArcThroughPoints(&start, &middle, &end, &arc.ar_Centre, &arc.ar_Radius, &arc.ar_Start,
-                            &arc.ar_End, &arc.ar_Dir) == 0)
+    if (!arc_through_points(start, middle, end, arc))
         return 0;
     // Drawn flat, the arc keeps z 0; a matrix that tilts it places it in its segment's
     // plane.

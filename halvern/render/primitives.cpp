@@ -372,7 +372,7 @@ void DrawArcChords(double cx, double cy, double radius, double start, double end
                               kDegreesPerRadian) *
                kRadiansPerDegree;
     };
-    if (radius <= -kTolerance) {
+    if (radius < 0.0) {
         // A negative radius puts the point of angle t at centre + radius (cos t, sin t),
         // on the far side of the centre, as the arc's extents and geometry take it: the
         // arc of the radius's size half a turn on. A whole circle stays as it is.
@@ -382,7 +382,9 @@ void DrawArcChords(double cx, double cy, double radius, double start, double end
             end += kPi;
         }
     }
-    if (radius < kTolerance)
+    // However small, an arc is drawn at its size in pixels: a point when it spans less
+    // than a pixel. Only an arc of no radius draws nothing.
+    if (!(radius > 0.0))
         return;
     const Rectangle2DRec& window = drawing->dxf_DrwgViewSize;
     const bool clipping = RenderClipLines == 1;
@@ -432,7 +434,9 @@ void DrawEllipseArc(double cx, double cy, double a, double b, double axisAngle, 
     if (drawing == nullptr || !all_finite(cx, cy, a, b) || !all_finite(axisAngle, start) ||
         !std::isfinite(end))
         return;
-    if (a < kTolerance || b < kTolerance)
+    // However small or flat, an ellipse is drawn at its size in pixels; only one without
+    // an axis draws nothing.
+    if (!(a > 0.0) || !(b > 0.0))
         return;
     const double minor = std::min(a, b);
     const double major = std::max(a, b);

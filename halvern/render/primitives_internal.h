@@ -135,12 +135,18 @@ struct SplineWork {
 // from and to: in as many equal chords as keep every chord within half a pixel of the
 // curve at the drawing's scale, its own coordinates stretched by at most stretch. speed
 // bounds how far the placed curve moves per parameter unit, 0 when the span has no
-// bound (weights that are not all positive and finite, knots out of order); it then
+// bound. hull: the span's curve lies in the hull of its control points (its weights are
+// positive, its knots in order); a span with a hull but without a bound (one that
+// overflows) asks for the most chords, to be split until its parts are known. A span
+// without either (weights that are not all positive and finite, knots out of order)
 // takes the distance of two of its points in pixels, at most 20 chords. regular: the
-// weights are finite and the knots finite and in order.
+// weights are finite and the knots finite and in order. weight_unit: the power of two
+// the span's weights were scaled by for its bounds (1 unless they lie far from 1).
 struct SpanSampling {
     int32_t segments;
     double speed;
+    bool hull;
+    double weight_unit;
 };
 SpanSampling span_sampling(const DXFDrawingRec& drawing, double stretch, const Point3DRec* points,
                            int32_t numPoints, int32_t degree, const double* knots,

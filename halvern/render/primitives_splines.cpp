@@ -2,6 +2,7 @@
 // splines through fit points, both drawn as segments.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -98,14 +99,50 @@ struct SpanBounds {
     double speed = 0.0;
     double bend = 0.0;
     bool usable = false;
+    // The span's curve lies in the hull of its control points (its weights are positive),
+    // whether or not its bounds could be had.
+    bool hull = false;
+    // The factor its weights were taken at (weight_unit), and the largest of them there.
+    double unit = 1.0;
+    double heaviest = 1.0;
 };
 
-// The span [knots[last], knots[last + 1]] of degree and count points, which the points
-// last - degree to last carry.
-SpanBounds span_bounds(const Point3DRec* points, int32_t count, int32_t degree, const double* knots,
-                       const double* weights, int32_t last) noexcept
+// Weights whose largest lies in this range are taken as they are.
+constexpr double kLightestUnscaled = 0x1p-256;
+constexpr double kHeaviestUnscaled = 0x1p256;
+
+// The factor that takes weights[first..first+count-1] to a scale near 1: 1 when the
+// largest lies within kLightestUnscaled to kHeaviestUnscaled (or is not positive and
+// finite), else the power of two that brings it to between 1 and 2. All weights of a
+// spline may be scaled by one factor and it stays the same curve; taken to the same
+// scale, the squares of the bounds below neither overflow nor vanish, and scaling by a
+// power of two changes no bit of the bounds where they did neither.
+double weight_unit(const double* weights, int64_t first, int64_t count) noexcept
+{
+    if (weights == nullptr)
+        return 1.0;
+    double heaviest = 0.0;
+    for (int64_t i = first; i < first + count; ++i)
+        heaviest = std::max(heaviest, weights[i]);
+    if (!(heaviest > 0.0) || !std::isfinite(heaviest) ||
+        (heaviest >= kLightestUnscaled && heaviest <= kHeaviestUnscaled))
+        return 1.0;
+    // For a biased exponent e the power 2^(1023 - e) has the biased exponent 2046 - e. A
+    // weight below the normal range stays below 1.
+    const uint64_t exponent =
+        std::clamp<uint64_t>((std::bit_cast<uint64_t>(heaviest) >> 52) & 0x7FF, 1, 2045);
+    return std::bit_cast<double>((2046 - exponent) << 52);
+}
+
+// The bounds of the span [knots[last], knots[last + 1]] of degree and count points,
+// which the points last - degree to last carry, with its weights times unit.
+[[gnu::always_inline]] inline SpanBounds span_bounds_at(const Point3DRec* points, int32_t count,
+                                                        int32_t degree, const double* knots,
+                                                        const double* weights, int32_t last,
+                                                        double unit) noexcept
 {
     SpanBounds bounds;
+    bounds.unit = unit;
     const int64_t first = int64_t{last} - degree;
     if (first < 0 || last >= count)
         return bounds;
@@ -118,13 +155,14 @@ SpanBounds span_bounds(const Point3DRec* points, int32_t count, int32_t degree, 
         double x, y, w;
     };
     const auto homogeneous = [&](int64_t i) {
-        const double w = weights != nullptr ? weights[i] : 1.0;
+        const double w = weights != nullptr ? weights[i] * unit : 1.0;
         return Homogeneous{w * (points[i].x - origin.x), w * (points[i].y - origin.y), w};
     };
     Homogeneous previous = homogeneous(first);
     Homogeneous previous_slope{};
     double reach = 0.0;           // the farthest control point from origin, squared
     double lightest = previous.w; // the smallest weight
+    double heaviest = previous.w; // the largest weight
     double speed = 0.0, speed_w = 0.0, bend = 0.0, bend_w = 0.0;
     for (int64_t m = 0; m < degree; ++m) {
         const int64_t i = first + m;
@@ -141,6 +179,7 @@ SpanBounds span_bounds(const Point3DRec* points, int32_t count, int32_t degree, 
             const double dy = points[i + 1].y - origin.y;
             reach = std::max(reach, dx * dx + dy * dy);
             lightest = std::min(lightest, next.w);
+            heaviest = std::max(heaviest, next.w);
             speed_w = std::max(speed_w, std::fabs(slope.w));
         }
         if (m > 0) {
@@ -159,9 +198,12 @@ SpanBounds span_bounds(const Point3DRec* points, int32_t count, int32_t degree, 
     const double p = degree;
     bounds.speed = p * std::sqrt(speed);
     bounds.bend = p * (p - 1.0) * std::sqrt(bend);
+    bounds.hull = true;
     if (weights != nullptr) {
-        if (!(lightest > 0.0))
+        if (!(lightest > 0.0)) {
+            bounds.hull = false;
             return bounds;
+        }
         // With C = A / w: C' = (A' - w' C) / w and C'' = (A'' - 2 w' C' - w'' C) / w,
         // and |C| <= reach within the hull.
         const double distance = std::sqrt(reach);
@@ -171,8 +213,32 @@ SpanBounds span_bounds(const Point3DRec* points, int32_t count, int32_t degree, 
             (bounds.bend + 2.0 * speed_of_w * bounds.speed + p * (p - 1.0) * bend_w * distance) /
             lightest;
     }
+    bounds.heaviest = heaviest;
     bounds.usable = std::isfinite(bounds.speed) && std::isfinite(bounds.bend);
     return bounds;
+}
+
+// span_bounds_at with the weights at a scale near 1; out of line, as few spans need it.
+[[gnu::noinline]] SpanBounds span_bounds_scaled(const Point3DRec* points, int32_t count,
+                                                int32_t degree, const double* knots,
+                                                const double* weights, int32_t last) noexcept
+{
+    const double unit = weight_unit(weights, int64_t{last} - degree, int64_t{degree} + 1);
+    return span_bounds_at(points, count, degree, knots, weights, last, unit);
+}
+
+// The bounds of the span [knots[last], knots[last + 1]], which the points last - degree
+// to last carry. Weights far from 1 (all of a spline's weights may be scaled by any one
+// factor) are taken to a scale near 1 first, where the squares of the bounds neither
+// overflow nor vanish.
+SpanBounds span_bounds(const Point3DRec* points, int32_t count, int32_t degree, const double* knots,
+                       const double* weights, int32_t last) noexcept
+{
+    const SpanBounds bounds = span_bounds_at(points, count, degree, knots, weights, last, 1.0);
+    if (weights == nullptr || !(bounds.heaviest > 0.0) ||
+        (bounds.heaviest >= kLightestUnscaled && bounds.heaviest <= kHeaviestUnscaled))
+        return bounds;
+    return span_bounds_scaled(points, count, degree, knots, weights, last);
 }
 
 // Whether the box of centre (x, y) and half side reach lies wholly outside the window.
@@ -457,16 +523,17 @@ private:
 // [knots[last], knots[last + 1]] (which the points last - degree to last carry),
 // placed: point k is the blossom of from (degree - k times) and to (k times), which
 // de Boor's rule gives when it takes those parameters in turn. With knots in order
-// every step mixes two points between 0 and 1, so positive weights stay positive.
-// placed and work hold degree + 1 points each.
+// every step mixes two points between 0 and 1, so positive weights stay positive. The
+// weights are taken times unit, the scale span_bounds took them at (weight_unit),
+// which changes no point of the curve. placed and work hold degree + 1 points each.
 void span_piece(const Placement& placement, const Point3DRec* points, int32_t degree,
-                const double* knots, const double* weights, int64_t last, double from, double to,
-                Homogeneous* piece, Homogeneous* placed, Homogeneous* work) noexcept
+                const double* knots, const double* weights, double unit, int64_t last, double from,
+                double to, Homogeneous* piece, Homogeneous* placed, Homogeneous* work) noexcept
 {
     const int64_t first = last - degree;
     for (int32_t m = 0; m <= degree; ++m) {
         const Point3DRec& point = points[first + m];
-        const double w = weights != nullptr ? weights[first + m] : 1.0;
+        const double w = weights != nullptr ? weights[first + m] * unit : 1.0;
         double x = 0.0;
         double y = 0.0;
         placement.place(point.x, point.y, x, y);
@@ -531,21 +598,20 @@ void draw_control_polygon(DXFDrawingRec* drawing, const Placement& placement,
     }
 }
 
-// One term of the basis recursion, as Basis forms it: a value that is zero within the
-// tolerance, or a zero-length knot interval, contributes nothing.
+// One term of the basis recursion, as Basis forms it: a value of exactly zero, or a
+// zero-length knot interval, contributes nothing.
 double basis_term(double value, double numerator, double denominator) noexcept
 {
-    if (halvern::is_zero(value) || denominator == 0.0)
+    if (value == 0.0 || denominator == 0.0)
         return 0.0;
     return value * numerator / denominator;
 }
 
-// The knots a spline's basis reads, whether they are finite and in order (are_sorted),
-// and the tolerance that Basis compares them within (knot_tolerance).
+// The knots a spline's basis reads, and whether they are finite and in order
+// (are_sorted).
 struct KnotVector {
     const double* values;
     bool sorted;
-    double tolerance;
 };
 
 // Indices of the basis values that may be non-zero, first to last (none when first is
@@ -556,23 +622,24 @@ struct BasisRange {
 };
 
 // The basis values of Basis, bit for bit, computed only where they can be non-zero:
-// a value of order k is made from the values i and i + 1 of order k - 1, so the
-// non-zero values of order 1 (the spans that hold u) decide a short run for each
-// order, and the rest of the recursion only adds zeros. basis holds order + count + 1
+// over the one span that holds u where span_basis serves (as in Basis), else by the
+// recursion, where a value of order k is made from the values i and i + 1 of order
+// k - 1, so the non-zero values of order 1 (the spans that hold u) decide a short run
+// for each order, and the rest of the recursion only adds zeros. basis holds order + count + 1
 // values that are all zero on entry; the caller clears the returned range (and
 // nothing else is touched) before the next call. With weights every weight must be
 // finite: a zero times an infinite weight would spoil the whole sum, which this
 // shortcut does not reproduce.
 //
-// With sorted knots (finite and non-decreasing, see are_sorted) and a finite u the
-// spans that hold u are found by bisection: u - x[i] > -tolerance holds for a run of
-// leading knots, and the one span that holds u is the one that starts at its last.
+// With sorted knots (finite and non-decreasing, see are_sorted) and a finite u the one
+// span that holds u is found by bisection: it starts at the last knot at or below u.
 BasisRange local_basis(int64_t order, double u, int64_t count, const KnotVector& knots,
                        const double* weights, double* basis) noexcept
 {
     const double* x = knots.values;
-    const double tolerance = knots.tolerance;
+    const int64_t last_knot = order + count - 1;
     double* r = basis;
+    u = halvern::knot_parameter(x, order + count, u);
     int64_t lowest = -1;
     int64_t highest = -1;
     if (knots.sorted && std::isfinite(u)) {
@@ -580,18 +647,18 @@ BasisRange local_basis(int64_t order, double u, int64_t count, const KnotVector&
         int64_t high = order + count;
         while (low < high) {
             const int64_t middle = low + (high - low) / 2;
-            if (u - x[middle] > -tolerance)
+            if (x[middle] <= u)
                 low = middle + 1;
             else
                 high = middle;
         }
-        if (low >= 1 && low <= order + count - 1) {
+        if (low >= 1 && low <= last_knot) {
             lowest = highest = low - 1;
             r[lowest] = 1.0;
         }
     } else {
-        for (int64_t i = 0; i + 1 < order + count; ++i) {
-            if (u - x[i] > -tolerance && u - x[i + 1] <= -tolerance) {
+        for (int64_t i = 0; i < last_knot; ++i) {
+            if (x[i] <= u && u < x[i + 1]) {
                 r[i] = 1.0;
                 if (lowest < 0)
                     lowest = i;
@@ -599,7 +666,10 @@ BasisRange local_basis(int64_t order, double u, int64_t count, const KnotVector&
             }
         }
     }
-    if (highest >= 0) {
+    // The triangle over the one span that holds u, as Basis takes it where it serves.
+    const bool one_span =
+        highest >= 0 && lowest == highest && halvern::span_basis(x, order, count, lowest, u, r);
+    if (highest >= 0 && !one_span) {
         for (int64_t k = 2; k <= order; ++k) {
             const int64_t first = std::max<int64_t>(lowest - (k - 1), 0);
             const int64_t last = std::min<int64_t>(highest, order + count - k - 1);
@@ -611,7 +681,7 @@ BasisRange local_basis(int64_t order, double u, int64_t count, const KnotVector&
         }
     }
     BasisRange range{highest >= 0 ? std::max<int64_t>(lowest - (order - 1), 0) : count, highest};
-    if (std::fabs(u - x[order + count - 1]) < tolerance) {
+    if (u == x[last_knot]) {
         r[count - 1] = 1.0;
         range.first = std::min(range.first, count - 1);
         range.last = std::max(range.last, count - 1);
@@ -620,9 +690,13 @@ BasisRange local_basis(int64_t order, double u, int64_t count, const KnotVector&
         // Outside the range every value is zero, and adding a zero changes no sum.
         const int64_t last = std::min(range.last, count - 1);
         double sum = 0.0;
-        for (int64_t i = range.first; i <= last; ++i)
-            sum += r[i] * weights[i];
-        const bool has_weight = !halvern::is_zero(sum);
+        double magnitude = 0.0;
+        for (int64_t i = range.first; i <= last; ++i) {
+            const double term = r[i] * weights[i];
+            sum += term;
+            magnitude += std::fabs(term);
+        }
+        const bool has_weight = halvern::has_weighted_sum(sum, magnitude);
         for (int64_t i = range.first; i <= last; ++i)
             r[i] = has_weight ? r[i] * weights[i] / sum : 0.0;
     }
@@ -764,9 +838,13 @@ SpanSampling span_sampling(const DXFDrawingRec& drawing, double stretch, const P
         const double pixels = pixels_per_unit(drawing) * stretch;
         const int32_t segments = segments_for_bend(to - from, bounds.bend * pixels);
         if (segments > 0)
-            return {segments, bounds.speed * stretch};
+            return {segments, bounds.speed * stretch, true, bounds.unit};
     }
-    return {segments_between(points[span - 1], points[span], drawing.dxf_YScale), 0.0};
+    // A bound that overflows (a weight near the bottom of the range of doubles) asks for
+    // more chords than any: the splitter finds how many the curve needs.
+    if (bounds.hull)
+        return {kMaxSegments, 0.0, true, bounds.unit};
+    return {segments_between(points[span - 1], points[span], drawing.dxf_YScale), 0.0, false, 1.0};
 }
 
 int32_t nurbs_span_segments(const DXFDrawingRec& drawing, double stretch, const Point3DRec* points,
@@ -803,10 +881,7 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
     const bool local = all_weights_finite(weights, numPoints);
     const int64_t knot_count = int64_t{degree} + numPoints + 1;
     const bool sorted = are_sorted(knots, knot_count);
-    const double tolerance =
-        sorted ? knot_tolerance_of_range(knots[knot_count - 1] - knots[0], knot_count)
-               : knot_tolerance(knots, knot_count);
-    const KnotVector knot_vector{knots, sorted, tolerance};
+    const KnotVector knot_vector{knots, sorted};
     ClippedPolyline curve(drawing, move);
     bool has_sample = false;
     double last_u = 0.0;
@@ -863,19 +938,24 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
             span_sampling(*drawing, placement.stretch(), points, numPoints, degree, knots, weights,
                           local && sorted, i, from, to);
         int32_t segments = span.segments;
-        // With a bound the span's curve lies in the hull of its control points; when that
-        // is outside the window, so is the span's one chord.
-        if (window != nullptr && span.speed > 0.0 && segments > 1 &&
+        // The span's curve lies in the hull of its control points; when that is outside
+        // the window, so is the span's one chord.
+        if (window != nullptr && span.hull && segments > 1 &&
             hull_is_outside(*window, placement, points + (i - 1), degree + 1))
             segments = 1;
-        Homogeneous* room = segments > kSplitAbove && span.speed > 0.0 ? splitter_room() : nullptr;
+        Homogeneous* room = segments > kSplitAbove && span.hull ? splitter_room() : nullptr;
         if (room == nullptr) {
+            // A span without a bound and without room to split it in is sampled by the
+            // distance of two of its points.
+            if (segments > kSplitAbove && span.speed == 0.0)
+                segments = segments_between(points[i - 1], points[i], drawing->dxf_YScale);
             sample_range(window, from, to, segments, span.speed, sample);
             continue;
         }
         PieceSplitter splitter(degree, room, window, pixels_per_unit(*drawing));
-        span_piece(placement, points, degree, knots, weights, int64_t{degree} + i - 1, from, to,
-                   splitter.piece(), room + (kMaxSplitLevels + 1) * piece_points,
+        span_piece(placement, points, degree, knots, weights, span.weight_unit,
+                   int64_t{degree} + i - 1, from, to, splitter.piece(),
+                   room + (kMaxSplitLevels + 1) * piece_points,
                    room + (kMaxSplitLevels + 2) * piece_points);
         double x = 0.0;
         double y = 0.0;

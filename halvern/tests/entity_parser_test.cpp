@@ -977,9 +977,9 @@ std::string repeated(std::string_view unit, size_t count)
     return text;
 }
 
-// A long text of bytes that its code page refuses costs the converter no more room than
-// one of the same length that it takes: each refused byte costs what a defined one does,
-// as a text, an MTEXT's bytes and a name are decoded.
+// A long text of bytes that its code page refuses costs the converter no more room, nor
+// more bytes to go over, than one of the same length that it takes: each refused byte
+// costs what a defined one does, as a text, an MTEXT's bytes and a name are decoded.
 TEST(DxfTextEncoding, BytesTheCodePageRefusesCostWhatDefinedOnesCost)
 {
     constexpr size_t kUnits = 32 * 1024;
@@ -992,12 +992,18 @@ TEST(DxfTextEncoding, BytesTheCodePageRefusesCostWhatDefinedOnesCost)
     } rows[] = {
         {"ANSI_1253 leaves 0xAA out", "ANSI_1253", "\xAA", "\xC1", "\uFFFD"},
         {"a lead byte of ANSI_936 before a blank", "ANSI_936", "\xB1 ", "\xB0\xA1", "\uFFFD "},
+        {"a pair ANSI_949 takes whole as it refuses it", "ANSI_949", "\xA2\xE8", "\xB0\xA1",
+         "\uFFFD"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string refused = repeated(row.refused, kUnits);
         const std::string defined = repeated(row.defined, kUnits);
-        const auto room_for = [&](const std::string& raw, std::string& read) {
+        struct Cost {
+            size_t room;
+            size_t converted;
+        };
+        const auto cost_of = [&](const std::string& raw, std::string& read) {
             halvern::DXFTextDecoder decoder;
             decoder.set_version("AC1015");
             decoder.set_code_page(row.code_page);
@@ -1008,48 +1014,67 @@ TEST(DxfTextEncoding, BytesTheCodePageRefusesCostWhatDefinedOnesCost)
             EXPECT_EQ(text, read);
             std::string scratch;
             EXPECT_EQ(std::string(decoder.name(raw.c_str(), scratch)), read);
-            return decoder.room_made();
+            return Cost{decoder.room_made(), decoder.bytes_converted()};
         };
         std::string read;
-        const size_t defined_room = room_for(defined, read);
-        ASSERT_GT(defined_room, 0u) << "the converter counts its room";
-        const size_t refused_room = room_for(refused, read);
+        const Cost defined_cost = cost_of(defined, read);
+        ASSERT_GT(defined_cost.room, 0u) << "the converter counts its room";
+        const Cost refused_cost = cost_of(refused, read);
         EXPECT_EQ(read, repeated(row.refused_read, kUnits));
-        EXPECT_LE(refused_room, defined_room);
+        EXPECT_LE(refused_cost.room, defined_cost.room);
+        EXPECT_LE(refused_cost.converted, defined_cost.converted);
     }
 }
 
-// The system converter's reading of raw, character by character: a byte it refuses (or
-// a lead byte without a second) gives U+FFFD after whatever the converter held back.
+// The system converter's reading of raw, character by character: the converter is given
+// one byte more until it takes a character or refuses what it was given. A character it
+// refuses gives U+FFFD, after whatever letter the converter held back for an accent, and
+// the reading goes on behind the bytes it took as it refused them (CP949 takes the pair
+// A2 E8 whole), or else behind the first byte; so does a character cut off by the end.
 std::string converter_reading(const char* converter_name, std::string_view raw)
 {
     const iconv_t converter = iconv_open("UTF-8", converter_name);
     if (converter == reinterpret_cast<iconv_t>(-1))
         return "no converter";
-    std::string read(4 * raw.size() + 16, '\0');
-    char* in = const_cast<char*>(raw.data());
-    size_t in_left = raw.size();
-    char* target = read.data();
-    size_t target_left = read.size();
-    while (in_left > 0 &&
-           iconv(converter, &in, &in_left, &target, &target_left) == static_cast<size_t>(-1)) {
-        iconv(converter, nullptr, nullptr, &target, &target_left);
-        std::memcpy(target, "\uFFFD", 3);
-        target += 3;
-        target_left -= 3;
-        ++in;
-        --in_left;
+    std::string read;
+    char buffer[64];
+    const auto take_out = [&](char* in, size_t* in_left) {
+        char* target = buffer;
+        size_t target_left = sizeof buffer;
+        const size_t converted =
+            iconv(converter, in == nullptr ? nullptr : &in, in_left, &target, &target_left);
+        const int error = converted == static_cast<size_t>(-1) ? errno : 0;
+        read.append(buffer, static_cast<size_t>(target - buffer));
+        return error;
+    };
+    size_t at = 0;
+    size_t given = 1;
+    while (at < raw.size()) {
+        size_t in_left = given;
+        const int error = take_out(const_cast<char*>(raw.data() + at), &in_left);
+        const size_t taken = given - in_left;
+        const bool is_cut_off = error == EINVAL && taken == 0;
+        if (is_cut_off && at + given < raw.size()) {
+            ++given;
+            continue;
+        }
+        if (error == EILSEQ || is_cut_off) {
+            take_out(nullptr, nullptr);
+            read += "\uFFFD";
+        }
+        at += taken > 0 ? taken : 1;
+        given = 1;
     }
-    iconv(converter, nullptr, nullptr, &target, &target_left);
+    take_out(nullptr, nullptr);
     iconv_close(converter);
-    read.resize(static_cast<size_t>(target - read.data()));
     return read;
 }
 
 // Every pair of bytes of each code page, one after the other (so that each pair meets
 // its neighbours too), reads as the system's converter reads it character by character:
-// the characters of single bytes and of pairs, U+FFFD for each byte it refuses, and a
-// letter held back for an accent before the U+FFFD that follows it.
+// the characters of single bytes and of pairs, U+FFFD for each byte it refuses and for
+// each pair it takes whole as it refuses it, and a letter held back for an accent before
+// the U+FFFD that follows it.
 TEST(DxfTextEncoding, EveryByteOfACodePageReadsAsItsConverterReadsIt)
 {
     const struct {
@@ -1083,6 +1108,52 @@ TEST(DxfTextEncoding, EveryByteOfACodePageReadsAsItsConverterReadsIt)
         EXPECT_TRUE(read == expected)
             << "differs from byte "
             << std::mismatch(read.begin(), read.end(), expected.begin()).first - read.begin();
+    }
+}
+
+// Texts that hold what the converter refuses. CP949's converter takes the pair A2 E8 (a
+// character of KS X 1001 that CP949 lacks) with it as it refuses it: one U+FFFD, and the
+// bytes behind the pair are read, anywhere in a text. Each text is read twice by one
+// decoder: first through the converter, then through what it learnt of the pairs.
+TEST(DxfTextEncoding, TextsWithARefusedCharacterReadAsTheConverterReadsThem)
+{
+    const struct {
+        const char* name;
+        const char* code_page;
+        const char* converter;
+        std::string raw;
+        std::string text;
+    } rows[] = {
+        {"a pair taken at the end", "ANSI_949", "CP949", " \xA2\xE8", " \uFFFD"},
+        {"a lead byte alone", "ANSI_949", "CP949", " \xB0", " \uFFFD"},
+        {"a pair taken in the middle", "ANSI_949", "CP949", " \xA2\xE8\x41\x42", " \uFFFDAB"},
+        {"a pair taken at the start", "ANSI_949", "CP949", "\xA2\xE8Hi", "\uFFFDHi"},
+        {"two pairs taken in a row", "ANSI_949", "CP949", " \xA2\xE8\xA2\xE8Hi", " \uFFFD\uFFFDHi"},
+        {"a pair taken before a pair", "ANSI_949", "CP949", " \xA2\xE8\xB0\xA1", " \uFFFD\uAC00"},
+        {"a pair taken behind a pair", "ANSI_949", "CP949", "\xB0\xA1\xA2\xE8z", "\uAC00\uFFFDz"},
+        {"a pair taken between its neighbours", "ANSI_949", "CP949", "\xA2\xE7\xA2\xE8\xA2\xE6",
+         "\u00AE\uFFFD\u20AC"},
+        {"a pair taken before a byte refused alone", "ANSI_949", "CP949", " \xA2\xE8\x80z",
+         " \uFFFD\uFFFDz"},
+        {"a pair taken before a lead byte refused with its second", "ANSI_949", "CP949",
+         " \xA2\xE8\xB1 z", " \uFFFD\uFFFD z"},
+        {"KSC5601", "KSC5601", "CP949", "\xB0\xA1\xA2\xE8z", "\uAC00\uFFFDz"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(converter_reading(row.converter, row.raw), row.text);
+        halvern::DXFTextDecoder decoder;
+        decoder.set_version("AC1015");
+        decoder.set_code_page(row.code_page);
+        for (const char* reading : {"first", "again"}) {
+            SCOPED_TRACE(reading);
+            std::string read;
+            decoder.decode(row.raw, read, halvern::DXFTextDecoder::Escapes::Bytes);
+            EXPECT_EQ(read, row.text);
+            std::string text;
+            decoder.decode(row.raw, text, halvern::DXFTextDecoder::Escapes::Text);
+            EXPECT_EQ(text, row.text);
+        }
     }
 }
 

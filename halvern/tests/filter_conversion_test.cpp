@@ -626,67 +626,87 @@ struct Xy {
 };
 
 // The point of the B-spline at t by de Boor's algorithm, in the last span that begins at
-// or before t within the domain [knots[degree], knots[n]].
+// or before t within the domain [knots[degree], knots[n]]; with weights (one a point),
+// of the rational B-spline, through homogeneous points.
 Xy de_boor(const std::vector<std::pair<double, double>>& points, int degree,
-           const std::vector<double>& knots, double t)
+           const std::vector<double>& knots, double t, const std::vector<double>& weights = {})
 {
     const int n = static_cast<int>(points.size());
     int span = degree;
     while (span + 1 < n && knots[span + 1] <= t)
         ++span;
-    std::vector<Xy> d;
-    for (int j = 0; j <= degree; ++j)
-        d.push_back({points[j + span - degree].first, points[j + span - degree].second});
+    struct Xyw {
+        double x, y, w;
+    };
+    std::vector<Xyw> d;
+    for (int j = 0; j <= degree; ++j) {
+        const int i = j + span - degree;
+        const double w = weights.empty() ? 1.0 : weights[i];
+        d.push_back({w * points[i].first, w * points[i].second, w});
+    }
     for (int r = 1; r <= degree; ++r) {
         for (int j = degree; j >= r; --j) {
             const int i = j + span - degree;
             const double a = (t - knots[i]) / (knots[i + degree - r + 1] - knots[i]);
-            d[j] = {(1 - a) * d[j - 1].x + a * d[j].x, (1 - a) * d[j - 1].y + a * d[j].y};
+            d[j] = {(1 - a) * d[j - 1].x + a * d[j].x, (1 - a) * d[j - 1].y + a * d[j].y,
+                    (1 - a) * d[j - 1].w + a * d[j].w};
         }
     }
-    return d[degree];
+    return {d[degree].x / d[degree].w, d[degree].y / d[degree].w};
 }
 
 // A curve over its domain, to measure how far points lie from it: the nearest of a fine
-// sampling, refined by golden sections around it.
+// sampling of every knot span that is not empty, refined by golden sections around it.
 struct Curve {
     std::vector<std::pair<double, double>> points;
     int degree;
     std::vector<double> knots;
+    std::vector<double> weights;
+    std::vector<double> parameters;
     std::vector<Xy> samples;
     static constexpr int kSamples = 2000;
 
-    Curve(std::vector<std::pair<double, double>> p, int d, std::vector<double> k)
-        : points(std::move(p)), degree(d), knots(std::move(k))
+    Curve(std::vector<std::pair<double, double>> p, int d, std::vector<double> k,
+          std::vector<double> w = {})
+        : points(std::move(p)), degree(d), knots(std::move(k)), weights(std::move(w))
     {
-        for (int i = 0; i <= kSamples; ++i)
-            samples.push_back(de_boor(points, degree, knots, parameter(i)));
+        parameters.push_back(first());
+        for (size_t span = static_cast<size_t>(degree); span < points.size(); ++span) {
+            const double from = knots[span];
+            const double to = knots[span + 1];
+            if (!(from < to))
+                continue;
+            for (int i = 1; i <= kSamples; ++i)
+                parameters.push_back(i == kSamples ? to : from + (to - from) * i / kSamples);
+        }
+        for (const double t : parameters)
+            samples.push_back(at(t));
     }
     double first() const { return knots[degree]; }
     double last() const { return knots[points.size()]; }
-    double parameter(int i) const { return first() + (last() - first()) * i / kSamples; }
+    Xy at(double t) const { return de_boor(points, degree, knots, t, weights); }
 
     double distance(Xy p) const
     {
         const auto from = [&](Xy q) { return std::hypot(q.x - p.x, q.y - p.y); };
-        int best = 0;
-        for (int i = 1; i <= kSamples; ++i) {
+        size_t best = 0;
+        for (size_t i = 1; i < samples.size(); ++i) {
             if (from(samples[i]) < from(samples[best]))
                 best = i;
         }
-        double a = parameter(std::max(best - 1, 0));
-        double b = parameter(std::min(best + 1, kSamples));
-        const auto at = [&](double t) { return from(de_boor(points, degree, knots, t)); };
+        double a = parameters[best > 0 ? best - 1 : 0];
+        double b = parameters[std::min(best + 1, parameters.size() - 1)];
+        const auto at_distance = [&](double t) { return from(at(t)); };
         const double ratio = (std::sqrt(5.0) - 1) / 2;
         for (int i = 0; i < 80; ++i) {
             const double c = b - ratio * (b - a);
             const double d = a + ratio * (b - a);
-            if (at(c) < at(d))
+            if (at_distance(c) < at_distance(d))
                 b = d;
             else
                 a = c;
         }
-        return at((a + b) / 2);
+        return std::min(at_distance((a + b) / 2), from(samples[best]));
     }
 };
 
@@ -800,6 +820,90 @@ TEST(FilterConversion, SplinesWithScaledKnotsAreCutAlongTheSameCurve)
             EXPECT_NEAR(v.x, r.x, 1e-6) << i;
             EXPECT_NEAR(v.y, r.y, 1e-6) << i;
             EXPECT_LT(curve.distance({v.x, v.y}), 1e-6) << i;
+        }
+    }
+}
+
+// A spline is cut along its curve whatever its knots and weights: its vertices lie on the
+// curve, each span that is not empty ends on one, and the first and the last are the
+// curve's ends. The basis took a parameter to its span within 1e-4 of the knot vector's
+// mean interval, and a weighted sum under 1e-6 for none: a piece 1 long before one 1e5
+// long was cut along the second piece's polynomial, two short spans before a long one
+// along nothing of theirs, weights of 1e-7 gave every vertex at the origin, and a last
+// point weighing 1e-12 a last vertex there.
+TEST(FilterConversion, SplinesAreCutAlongTheirCurveWhateverTheirKnotsAndWeights)
+{
+    using Points = std::vector<std::pair<double, double>>;
+    const Points zigzag{{0, 0}, {10, 10}, {20, 0}, {30, 10}, {40, 0}, {50, 10}, {60, 0}};
+    const Points arches{{0, 0}, {10, 30}, {20, 0}, {30, 30}, {40, 0}, {50, 30}};
+    const Points bezier{{10, 10}, {30, 70}, {90, 70}, {110, 10}};
+    Points long_zigzag;
+    for (int i = 0; i < 12; ++i)
+        long_zigzag.emplace_back(200 + 10 * i, 100 + 30 * (i % 2));
+    std::vector<double> light_last(12, 1.0);
+    light_last.back() = 1e-12;
+    struct Case {
+        const char* name;
+        Points points;
+        std::vector<double> knots;
+        std::vector<double> weights;
+    };
+    const Case cases[] = {
+        {"a piece 1 long before one 1e5 long",
+         zigzag,
+         {0, 0, 0, 0, 1, 1, 1, 1e5, 1e5, 1e5, 1e5},
+         {}},
+        {"the same a millionth as large",
+         zigzag,
+         {0, 0, 0, 0, 1e-6, 1e-6, 1e-6, 0.1, 0.1, 0.1, 0.1},
+         {}},
+        {"two short spans before a long one",
+         arches,
+         {0, 0, 0, 0, 0.001, 0.002, 1e6, 1e6, 1e6, 1e6},
+         {}},
+        {"weights of 1e-7", bezier, {0, 0, 0, 0, 1, 1, 1, 1}, {1e-7, 1e-7, 1e-7, 1e-7}},
+        {"a last point weighing 1e-12",
+         long_zigzag,
+         {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 9},
+         light_last},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<double>> points;
+        for (const auto& [x, y] : c.points)
+            points.push_back({x, y, 0.0});
+        Tags tags;
+        tags.add(DXFF_SplineFlags, 8);
+        Filtered out(spline(3, c.knots, c.weights, points), tags);
+        ASSERT_EQ(out.result, 0);
+        ReadBack back(out.output);
+        const auto polylines = back.items_of(DXFItemPolyline);
+        ASSERT_EQ(polylines.size(), 1u);
+        const PolylineRec& p = polylines[0]->it_Polyline;
+        ASSERT_GT(p.pl_NumVertices, 2);
+        const Curve curve(c.points, 3, c.knots, c.weights);
+        const auto is_vertex = [&](Xy point) {
+            for (int32_t i = 0; i < p.pl_NumVertices; ++i) {
+                const Point3DRec& v = p.pl_Vertices[i].vx_Point;
+                if (std::hypot(v.x - point.x, v.y - point.y) < 1e-6)
+                    return true;
+            }
+            return false;
+        };
+        for (int32_t i = 0; i < p.pl_NumVertices; ++i) {
+            const Point3DRec& v = p.pl_Vertices[i].vx_Point;
+            EXPECT_LT(curve.distance({v.x, v.y}), 1e-6) << i;
+        }
+        const Point3DRec& first = p.pl_Vertices[0].vx_Point;
+        const Point3DRec& last = p.pl_Vertices[p.pl_NumVertices - 1].vx_Point;
+        EXPECT_NEAR(first.x, c.points.front().first, 1e-6);
+        EXPECT_NEAR(first.y, c.points.front().second, 1e-6);
+        EXPECT_NEAR(last.x, c.points.back().first, 1e-6);
+        EXPECT_NEAR(last.y, c.points.back().second, 1e-6);
+        for (size_t span = 3; span < c.points.size(); ++span) {
+            if (c.knots[span] < c.knots[span + 1]) {
+                EXPECT_TRUE(is_vertex(curve.at(c.knots[span + 1]))) << "span " << span;
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iomanip>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -793,6 +794,157 @@ TEST(GeometryNurbs, BasisIsTheSameForKnotsScaledByAnyFactor)
         EXPECT_DOUBLE_EQ(out[span], 0.5);
         EXPECT_DOUBLE_EQ(out[span + 1], 0.5);
         std::fill(out.begin(), out.end(), 0.0);
+    }
+}
+
+// The B-spline basis value N(i, order) at t by its definition: order 1 is 1 on the span
+// knots[i] <= t < knots[i + 1], and a term over an empty interval is 0. In long double,
+// as the reference the double values are measured against.
+long double defined_basis(size_t i, uint32_t order, const std::vector<double>& knots, long double t)
+{
+    if (order == 1)
+        return knots[i] <= t && t < knots[i + 1] ? 1.0L : 0.0L;
+    long double value = 0.0L;
+    if (knots[i + order - 1] > knots[i])
+        value += (t - knots[i]) / (knots[i + order - 1] - knots[i]) *
+                 defined_basis(i, order - 1, knots, t);
+    if (knots[i + order] > knots[i + 1])
+        value += (knots[i + order] - t) / (knots[i + order] - knots[i + 1]) *
+                 defined_basis(i + 1, order - 1, knots, t);
+    return value;
+}
+
+// The count basis values at t, rational with weights (none when empty): the last knot,
+// which starts no span, gives the last point alone.
+std::vector<long double> defined_values(uint32_t order, const std::vector<double>& knots,
+                                        const std::vector<double>& weights, size_t count,
+                                        long double t)
+{
+    std::vector<long double> values(count, 0.0L);
+    if (t == knots.back()) {
+        values.back() = 1.0L;
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            values[i] = defined_basis(i, order, knots, t);
+    }
+    if (!weights.empty()) {
+        long double sum = 0.0L;
+        for (size_t i = 0; i < count; ++i)
+            sum += values[i] * weights[i];
+        for (size_t i = 0; i < count; ++i)
+            values[i] = values[i] * weights[i] / sum;
+    }
+    return values;
+}
+
+// A spline is its curve whatever its knot values: a parameter belongs to the span of
+// the knots that holds it, however short that span is beside the others. Knots compared
+// within a share of the vector's mean interval took every parameter of a span shorter
+// than that share (a cubic's first Bezier piece before a span 1e5 long, the two short
+// spans of a vector running to 1e6, the short spans beside a corner of a closed curve
+// whose knots run to 14,010) for the next span's, extrapolated backwards. A parameter
+// just outside an end knot (as arithmetic on the knots leaves it) is that knot.
+TEST(GeometryNurbs, EachParameterBelongsToTheSpanThatHoldsIt)
+{
+    const std::vector<double> corners{0,       0,       0,       0,       1,       3001,    3002.5,
+                                      3002.5,  3002.5,  3003.5,  7003.5,  7005.1,  7005.1,  7005.1,
+                                      7006.3,  10006.3, 10007.8, 10007.8, 10007.8, 10008.9, 14008.9,
+                                      14010.3, 14010.3, 14010.3, 14010.3};
+    struct Row {
+        const char* name;
+        std::vector<double> knots;
+    };
+    const Row rows[] = {
+        {"two Bezier pieces, the second 1 long", {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}},
+        {"two Bezier pieces, the second 1e5 long", {0, 0, 0, 0, 1, 1, 1, 1e5, 1e5, 1e5, 1e5}},
+        {"the same a millionth as large", {0, 0, 0, 0, 1e-6, 1e-6, 1e-6, 0.1, 0.1, 0.1, 0.1}},
+        {"two short spans before a long one", {0, 0, 0, 0, 0.001, 0.002, 1e6, 1e6, 1e6, 1e6}},
+        {"short spans beside the corners of a closed curve", corners},
+    };
+    constexpr uint32_t kOrder = 4;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<double>& x = row.knots;
+        const size_t count = x.size() - kOrder;
+        // In every span, near its ends and inside; the last knot, and just beyond either end.
+        std::vector<double> parameters{x.back(), std::nextafter(x.back(), kInfinity),
+                                       std::nextafter(x.front(), -kInfinity)};
+        for (size_t i = 0; i + 1 < x.size(); ++i) {
+            const double a = x[i];
+            const double b = x[i + 1];
+            if (!(a < b))
+                continue;
+            for (const double share : {0.0, 1e-6, 0.25, 0.5, 0.999, 1.0 - 1e-9})
+                parameters.push_back(a + (b - a) * share);
+            parameters.push_back(std::nextafter(b, a));
+        }
+        for (const double t : parameters) {
+            SCOPED_TRACE(testing::Message() << "t = " << std::setprecision(17) << t);
+            const double inside = std::clamp(t, x.front(), x.back());
+            const std::vector<long double> expected = defined_values(kOrder, x, {}, count, inside);
+            std::vector<double> out(x.size() + 1, 0.0);
+            Basis(kOrder, t, static_cast<uint32_t>(count), x.data(), nullptr, out.data());
+            for (size_t i = 0; i < count; ++i)
+                EXPECT_NEAR(out[i], static_cast<double>(expected[i]), 1e-9) << "value " << i;
+        }
+    }
+}
+
+// A rational spline is the same curve when all its weights are scaled by one factor.
+// Terms under 1e-6 dropped from the recursion lost the share of a point that weighs
+// 1e12 (a Bezier with weights 1, 1e12, 1e12, 1 sat on its second point at t = 1e-4,
+// where the third has a share of about 1e-4), and a weighted sum under 1e-6 taken as
+// none made every value 0 for weights of 1e-7, and at the end of a curve whose last
+// point weighs 1e-12.
+TEST(GeometryNurbs, RationalBasisIsTheSameForWeightsScaledByAnyFactor)
+{
+    std::vector<double> zigzag_knots{0, 0, 0, 0};
+    for (int k = 1; k <= 8; ++k)
+        zigzag_knots.push_back(k);
+    zigzag_knots.insert(zigzag_knots.end(), 4, 9.0);
+    std::vector<double> light_last(12, 1.0);
+    light_last.back() = 1e-12;
+    struct Row {
+        const char* name;
+        std::vector<double> knots;
+        std::vector<double> weights;
+        std::vector<double> parameters;
+    };
+    const Row rows[] = {
+        {"a cubic Bezier", {0, 0, 0, 0, 1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0.3, 0.5, 1}},
+        {"heavy inner points",
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         {1, 1e12, 1e12, 1},
+         {1e-13, 5.8e-7, 1e-4, 0.5, 1 - 1e-4, 1}},
+        {"a light last point", zigzag_knots, light_last, {0.5, 8.5, 9 - 1e-6, 9}},
+        {"a light inner point", {0, 0, 0, 0, 1, 2, 2, 2, 2}, {1, 1, 1e-300, 1, 1}, {0.5, 1, 1.5}},
+    };
+    constexpr uint32_t kOrder = 4;
+    for (const Row& row : rows) {
+        const size_t count = row.weights.size();
+        ASSERT_EQ(row.knots.size(), count + kOrder);
+        for (const double scale : {1.0, 1e-7, 1e-12, 1e12, 1e-100, 1e100}) {
+            SCOPED_TRACE(testing::Message() << row.name << ", weights scaled by " << scale);
+            std::vector<double> weights = row.weights;
+            for (double& weight : weights)
+                weight *= scale;
+            // A factor that takes a weight out of the normal range of doubles is none.
+            if (!std::all_of(weights.begin(), weights.end(),
+                             [](double weight) { return std::isnormal(weight); }))
+                continue;
+            for (const double t : row.parameters) {
+                SCOPED_TRACE(testing::Message() << "t = " << t);
+                const std::vector<long double> expected =
+                    defined_values(kOrder, row.knots, row.weights, count, t);
+                std::vector<double> out(row.knots.size() + 1, 0.0);
+                Basis(kOrder, t, static_cast<uint32_t>(count), row.knots.data(), weights.data(),
+                      out.data());
+                for (size_t i = 0; i < count; ++i) {
+                    const double value = static_cast<double>(expected[i]);
+                    EXPECT_NEAR(out[i], value, 1e-12 + 1e-9 * std::fabs(value)) << "value " << i;
+                }
+            }
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <optional>
 #include <string>
@@ -755,6 +756,370 @@ TEST(IgesCurves, CurvesUnderATiltingMatrixAreDrawnWhereTheMatrixPutsThem)
         // Pixels stray by their rounding and by the chords of ellipses.
         EXPECT_LE(farthest(ink, expected), 1.5) << "a pixel off the curve";
         EXPECT_LE(farthest(expected, ink), 1.5) << "a piece of the curve not drawn";
+    }
+}
+
+// ---- Curves of any size -------------------------------------------------------------------------
+
+// The numbers of a matrix entry as other programs write them (1.5D-3 for 1.5E-3).
+std::vector<double> matrix_values(const std::string& values)
+{
+    std::vector<double> r;
+    std::stringstream text(values);
+    for (std::string value; std::getline(text, value, ',');) {
+        std::replace(value.begin(), value.end(), 'D', 'E');
+        r.push_back(std::stod(value));
+    }
+    return r;
+}
+
+// The sweep from start to end along the direction, as arcs and ellipses run: equal
+// ends make a whole turn.
+double sweep_of(double start, double end, int32_t direction)
+{
+    const double sweep = std::fmod(direction < 0 ? start - end : end - start, 2 * kPi);
+    return sweep <= 1e-12 ? sweep + 2 * kPi : sweep;
+}
+
+// The points of an arc, an ellipse (count + 1 along each) or a polyline item, in order
+// along it.
+std::vector<Point3DRec> points_of(const ItemRec& item, int count)
+{
+    std::vector<Point3DRec> points;
+    const auto along = [&](const Point3DRec& centre, const Point3DRec& u, const Point3DRec& v,
+                           double start, double end, int32_t direction) {
+        const double sweep = sweep_of(start, end, direction) * (direction < 0 ? -1 : 1);
+        for (int i = 0; i <= count; ++i) {
+            const double t = start + sweep * i / count;
+            points.push_back({centre.x + std::cos(t) * u.x + std::sin(t) * v.x,
+                              centre.y + std::cos(t) * u.y + std::sin(t) * v.y, 0});
+        }
+    };
+    switch (item.it_Header.ih_ItemType) {
+    case DXFItemArc: {
+        const ArcRec& arc = item.it_Arc;
+        along(arc.ar_Centre, {arc.ar_Radius, 0, 0}, {0, arc.ar_Radius, 0}, arc.ar_Start, arc.ar_End,
+              arc.ar_Dir);
+        break;
+    }
+    case DXFItemEllipse: {
+        const EllipseRec& e = item.it_Ellipse;
+        const Point3DRec minor{-e.el_MajorAxis.y * e.el_Ratio, e.el_MajorAxis.x * e.el_Ratio, 0};
+        along(e.el_Centre, e.el_MajorAxis, minor, e.el_Start, e.el_End, e.el_Dir);
+        break;
+    }
+    case DXFItemPolyline:
+        for (int32_t i = 0; i < item.it_Polyline.pl_NumVertices; ++i)
+            points.push_back(item.it_Polyline.pl_Vertices[i].vx_Point);
+        break;
+    default:
+        break;
+    }
+    return points;
+}
+
+// The farthest that a point of from lies from the path through the points of to, with
+// both moved by -origin and divided by size, so that curves of any size compare alike.
+// NaN when a point is not a number.
+double farthest_from_path(const std::vector<Point3DRec>& from, const std::vector<Point3DRec>& to,
+                          const Point3DRec& origin, double size)
+{
+    const auto scaled = [&](const Point3DRec& p) {
+        return std::pair{(p.x - origin.x) / size, (p.y - origin.y) / size};
+    };
+    double worst = 0.0;
+    for (const Point3DRec& point : from) {
+        const auto [px, py] = scaled(point);
+        double nearest = std::numeric_limits<double>::infinity();
+        for (size_t i = 0; i < to.size(); ++i) {
+            const auto [ax, ay] = scaled(to[i]);
+            const auto [bx, by] = scaled(to[std::min(i + 1, to.size() - 1)]);
+            const double dx = bx - ax;
+            const double dy = by - ay;
+            const double length = dx * dx + dy * dy;
+            const double t =
+                length > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length, 0.0, 1.0) : 0;
+            const double distance = std::hypot(px - ax - t * dx, py - ay - t * dy);
+            if (!(distance >= nearest))
+                nearest = distance;
+        }
+        if (!(nearest <= worst))
+            worst = nearest;
+    }
+    return worst;
+}
+
+// Circles, arcs and conic arcs under matrices of every scale are read into their exact
+// image: an ARC or ELLIPSE of the image's axes, or, when the image's minor axis is
+// below a millionth of its major one (seen edge on), the straight stretch that it
+// covers, whatever the size. An image beyond the range of doubles is refused, and the
+// read goes on. The items' curves and their pictures, drawn through a window fitted to
+// the image, are compared with the curve mapped by the matrix from the file's numbers.
+TEST(IgesCurves, ArcsAndConicsOfAnySizeUnderAnyMatrixAreTheirExactImage)
+{
+    const std::string tilted_60 =
+        "0.5,0.,0.8660254037844386,0.,0.,1.,0.,0.,-0.8660254037844386,0.,0.5,0.";
+    const std::string edge_on = "0.,0.,1.,0.,0.,1.,0.,0.,-1.,0.,0.,0.";
+    // The curve in its definition plane: (rx cos a, ry sin a, 0) for a from start over
+    // sweep.
+    struct Source {
+        double rx, ry, start, sweep;
+    };
+    struct Row {
+        const char* name;
+        Entity curve;
+        std::string matrix; // empty: none
+        Source source;
+        int32_t type; // of the item made; 0 when the entry is refused
+        double major; // the image's major half axis (an ARC's radius)
+        double ratio; // of an ELLIPSE
+    };
+    const Source conic_half{4, 2, 0, kPi};
+    const Entity conic{104, "1.,0.,4.,0.,0.,-16.,0.,4.,0.,-4.,0.;"};
+    // clang-format off
+    const Row rows[] = {
+        {"a circle 2e-6 across tilted 60 degrees",
+         {100, "0.,0.,0.,1.D-6,0.,1.D-6,0.;"}, tilted_60,
+         {1e-6, 1e-6, 0, 2 * kPi}, DXFItemEllipse, 1e-6, 0.5},
+        {"a circle of radius 1e-4 under diag(1e-4, 1e-3)",
+         {100, "0.,0.,0.,1.D-4,0.,1.D-4,0.;"}, "1.D-4,0.,0.,0.,0.,1.D-3,0.,0.,0.,0.,1.,0.",
+         {1e-4, 1e-4, 0, 2 * kPi}, DXFItemEllipse, 1e-7, 0.1},
+        {"a circle under diag(1e-7, 3e-7), which keeps no circle round",
+         {100, "0.,0.,0.,1.,0.,1.,0.;"}, "1.D-7,0.,0.,0.,0.,3.D-7,0.,0.,0.,0.,1.,0.",
+         {1, 1, 0, 2 * kPi}, DXFItemEllipse, 3e-7, 1.0 / 3},
+        // The shear's principal stretches are the golden ratio and its inverse.
+        {"a half circle sheared at a scale of 1e-9",
+         {100, "0.,0.,0.,2.,0.,-2.,0.;"}, "1.D-9,1.D-9,0.,0.,0.,1.D-9,0.,0.,0.,0.,1.,0.",
+         {2, 2, 0, kPi}, DXFItemEllipse, 2e-9 * 1.618033988749895, 0.3819660112501051},
+        {"a conic arc 1e-7 across tilted about x",
+         conic, "1.D-8,0.,0.,0.,0.,5.D-9,-8.660254037844386D-9,0.,0.,8.660254037844386D-9,5.D-9,0.",
+         conic_half, DXFItemEllipse, 4e-8, 0.25},
+        {"a circle of radius 1e-7",
+         {100, "0.,0.,0.,1.D-7,0.,1.D-7,0.;"}, "",
+         {1e-7, 1e-7, 0, 2 * kPi}, DXFItemArc, 1e-7, 1},
+        {"a quarter arc of radius 1e-7",
+         {100, "0.,0.,0.,1.D-7,0.,0.,1.D-7;"}, "",
+         {1e-7, 1e-7, 0, kPi / 2}, DXFItemArc, 1e-7, 1},
+        {"a quarter arc of radius 1e-7 tilted 60 degrees",
+         {100, "0.,0.,0.,1.D-7,0.,0.,1.D-7;"}, tilted_60,
+         {1e-7, 1e-7, 0, kPi / 2}, DXFItemEllipse, 1e-7, 0.5},
+        {"a conic arc under 1e300 times the identity",
+         conic, "1.D300,0.,0.,0.,0.,1.D300,0.,0.,0.,0.,1.D300,0.",
+         conic_half, DXFItemEllipse, 4e300, 0.5},
+        {"a circle under 1e300 times a doubling along x",
+         {100, "0.,0.,0.,1.,0.,1.,0.;"}, "2.D300,0.,0.,0.,0.,1.D300,0.,0.,0.,0.,1.,0.",
+         {1, 1, 0, 2 * kPi}, DXFItemEllipse, 2e300, 0.5},
+        {"a circle of radius 1e6 tilted 60 degrees",
+         {100, "0.,0.,0.,1.D6,0.,1.D6,0.;"}, tilted_60,
+         {1e6, 1e6, 0, 2 * kPi}, DXFItemEllipse, 1e6, 0.5},
+        {"a circle 2e-6 across turned edge on",
+         {100, "0.,0.,0.,1.D-6,0.,1.D-6,0.;"}, edge_on,
+         {1e-6, 1e-6, 0, 2 * kPi}, DXFItemPolyline, 1e-6, 0},
+        // A ratio below the least an ellipse may have.
+        {"a circle of radius 1000 a billionth from edge on",
+         {100, "0.,0.,0.,1000.,0.,1000.,0.;"}, "1.D-9,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,0.",
+         {1000, 1000, 0, 2 * kPi}, DXFItemPolyline, 1000, 0},
+        {"a conic arc under 1e308 times the identity",
+         conic, "1.D308,0.,0.,0.,0.,1.D308,0.,0.,0.,0.,1.D308,0.",
+         conic_half, 0, 0, 0},
+        {"a circle of radius 1e10 under 1e300 times the identity",
+         {100, "0.,0.,0.,1.D10,0.,1.D10,0.;"}, "1.D300,0.,0.,0.,0.,1.D300,0.,0.,0.,0.,1.,0.",
+         {1e10, 1e10, 0, 2 * kPi}, 0, 0, 0},
+        {"a circle moved beyond the doubles",
+         {100, "0.,1.D308,0.,1.1D308,0.,1.1D308,0.;"}, "1.,0.,0.,1.7D308,0.,1.,0.,0.,0.,0.,1.,0.",
+         {1e307, 1e307, 0, 2 * kPi}, 0, 0, 0},
+    };
+    // clang-format on
+    constexpr int kSide = 200;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IgesFile file;
+        Entity curve = row.curve;
+        file.entities = {curve};
+        if (!row.matrix.empty()) {
+            file.entities[0].matrix = de(1);
+            file.entities.push_back(matrix(row.matrix));
+        }
+        // The read goes on after a refused entry.
+        if (row.type == 0)
+            file.entities.push_back({110, "5.,6.,0.,7.,8.,0.;"});
+        Drawing drawing;
+        ASSERT_EQ(read_file(file, drawing.get()), 0);
+        EXPECT_EQ(drawing->dxf_ItemBuffer.ib_N, 1);
+        if (drawing->dxf_ItemBuffer.ib_N != 1)
+            continue;
+        const ItemRec& item = *top(drawing, 0);
+        if (row.type == 0) {
+            EXPECT_EQ(item.it_Header.ih_ItemType, DXFItemLine) << "the image was not refused";
+            continue;
+        }
+        EXPECT_EQ(item.it_Header.ih_ItemType, row.type);
+        if (item.it_Header.ih_ItemType == DXFItemEllipse && row.type == DXFItemEllipse) {
+            const EllipseRec& ellipse = item.it_Ellipse;
+            EXPECT_NEAR(std::hypot(ellipse.el_MajorAxis.x, ellipse.el_MajorAxis.y) / row.major, 1,
+                        1e-9);
+            EXPECT_NEAR(ellipse.el_Ratio, row.ratio, 1e-9);
+        } else if (item.it_Header.ih_ItemType == DXFItemArc && row.type == DXFItemArc) {
+            EXPECT_NEAR(item.it_Arc.ar_Radius / row.major, 1, 1e-9);
+        }
+
+        // The curve mapped by the matrix, from the file's numbers.
+        const std::vector<double> r = row.matrix.empty() ? matrix_values("1,0,0,0,0,1,0,0,0,0,1,0")
+                                                         : matrix_values(row.matrix);
+        std::vector<Point3DRec> expected;
+        for (int i = 0; i <= 720; ++i) {
+            const double a = row.source.start + row.source.sweep * i / 720;
+            const double x = row.source.rx * std::cos(a);
+            const double y = row.source.ry * std::sin(a);
+            expected.push_back({r[0] * x + r[1] * y + r[3], r[4] * x + r[5] * y + r[7], 0});
+        }
+        const Point3DRec centre{r[3], r[7], 0};
+        const std::vector<Point3DRec> drawn = points_of(item, 720);
+        EXPECT_LE(farthest_from_path(drawn, expected, centre, row.major), 1e-4)
+            << "a point off the image";
+        EXPECT_LE(farthest_from_path(expected, drawn, centre, row.major), 1e-4)
+            << "a piece of the image missing";
+
+        // The picture through a window 2.5 major half axes wide about the centre.
+        gdi_test::MemorySurface surface(kSide, kSide);
+        surface.fill(0);
+        const double half = 1.25 * row.major;
+        drawing->dxf_DrwgSize =
+            Rectangle2DRec{{centre.x - half, centre.y - half}, {centre.x + half, centre.y + half}};
+        RectangleRec view{0, 0, kSide, kSide};
+        ShowDXFDrawing(surface.dc(), drawing.get(), &view);
+        std::vector<Point3DRec> ink;
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                if (surface.at(x, y) != 0)
+                    ink.push_back({double(x), double(y), 0});
+            }
+        }
+        EXPECT_FALSE(ink.empty()) << "nothing drawn";
+        std::vector<Point3DRec> pixels;
+        for (const Point3DRec& p : expected) {
+            pixels.push_back({(p.x - centre.x + half) / (2 * half) * kSide,
+                              kSide - (p.y - centre.y + half) / (2 * half) * kSide, 0});
+        }
+        // Pixels stray by their rounding, by the chords of ellipses and, for a whole
+        // circle drawn at once, by the rounding of its box.
+        EXPECT_LE(farthest_from_path(ink, pixels, {}, 1), 2) << "a pixel off the image";
+        EXPECT_LE(farthest_from_path(pixels, ink, {}, 1), 2) << "a piece of the image not drawn";
+    }
+}
+
+// A conic arc is kept when it is a centred, axis-aligned real ellipse, judged by the
+// ratios of its coefficients: the same ellipse written with its coefficients of any
+// scale, and ellipses of any size, are read alike, with the arc's ends as parameters;
+// a tilt (B) or a shift of the centre (D, E) that is small only in units is refused.
+TEST(IgesCurves, ConicArcsAreJudgedByTheirShapeNotTheScaleOfTheirNumbers)
+{
+    struct Row {
+        const char* name;
+        std::string parameters; // A to F, ZT, the start and end points
+        bool made;
+        double major; // along x
+        double start;
+        double end;
+    };
+    const Row rows[] = {
+        {"x^2/16 + y^2/4 = 1", "1.,0.,4.,0.,0.,-16.,0.,4.,0.,0.,2.;", true, 4, 0, kPi / 2},
+        {"the same times 1e-9", "1.D-9,0.,4.D-9,0.,0.,-1.6D-8,0.,4.,0.,0.,2.;", true, 4, 0,
+         kPi / 2},
+        {"the same times 1e9", "1.D9,0.,4.D9,0.,0.,-1.6D10,0.,4.,0.,0.,2.;", true, 4, 0, kPi / 2},
+        {"4e-4 by 2e-4 written as b^2, a^2, -a^2 b^2",
+         "4.D-8,0.,1.6D-7,0.,0.,-6.4D-15,0.,4.D-4,0.,0.,2.D-4;", true, 4e-4, 0, kPi / 2},
+        {"4e4 by 2e4 written as 1/a^2, 1/b^2, -1",
+         "6.25D-10,0.,2.5D-9,0.,0.,-1.,0.,4.D4,0.,0.,2.D4;", true, 4e4, 0, kPi / 2},
+        {"4e-4 by 2e-4 from pi/3",
+         "1.D6,0.,4.D6,0.,0.,-0.16,0.,2.D-4,1.7320508075688772D-4,0.,2.D-4;", true, 4e-4, kPi / 3,
+         kPi / 2},
+        {"a circle turned by a B of 9e-7 beside A and C of 2e-6",
+         "2.D-6,9.D-7,2.D-6,0.,0.,-1.,0.,707.,0.,0.,707.;", false, 0, 0, 0},
+        {"a circle of radius 1e-3 whose centre D moves by 4.5e-7",
+         "1.,0.,1.,9.D-7,0.,-1.D-6,0.,1.D-3,0.,0.,1.D-3;", false, 0, 0, 0},
+        {"a small hyperbola", "1.D-8,0.,-1.D-8,0.,0.,-1.,0.,1.D4,0.,1.D4,1.D4;", false, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IgesFile file;
+        file.entities = {{104, row.parameters}};
+        Drawing drawing;
+        ASSERT_EQ(read_file(file, drawing.get()), 0);
+        EXPECT_EQ(drawing->dxf_ItemBuffer.ib_N, row.made ? 1 : 0);
+        if (!row.made || drawing->dxf_ItemBuffer.ib_N != 1)
+            continue;
+        EXPECT_EQ(top(drawing, 0)->it_Header.ih_ItemType, DXFItemEllipse);
+        const EllipseRec& ellipse = top(drawing, 0)->it_Ellipse;
+        expect_point(ellipse.el_Centre, 0, 0, 0, 0);
+        EXPECT_NEAR(ellipse.el_MajorAxis.x / row.major, 1, 1e-12);
+        EXPECT_EQ(ellipse.el_MajorAxis.y, 0);
+        EXPECT_NEAR(ellipse.el_Ratio, 0.5, 1e-12);
+        EXPECT_NEAR(ellipse.el_Start, row.start, 1e-9);
+        EXPECT_NEAR(ellipse.el_End, row.end, 1e-9);
+    }
+}
+
+// A parametric spline segment is straight when its bending terms are small beside the
+// segment itself, not beside a unit: a quarter circle of any size, and over any span of
+// its parameter, is an ARC; a straight segment of any size is a LINE.
+TEST(IgesCurves, ParametricSplineSegmentsBendByTheirShapeNotTheirSize)
+{
+    const auto number = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17G", value);
+        return std::string(text);
+    };
+    struct Row {
+        const char* name;
+        double size;
+        double span; // of the parameter
+        bool curved;
+    };
+    const Row rows[] = {
+        {"a quarter circle of radius 1", 1, 1, true},
+        {"a quarter circle of radius 1e-7", 1e-7, 1, true},
+        {"a quarter circle of radius 1e7", 1e7, 1, true},
+        {"a quarter circle of radius 1 over a span of 1000", 1, 1000, true},
+        {"a quarter circle of radius 1e-7 over a span of 1e-3", 1e-7, 1e-3, true},
+        {"a straight segment 1e-7 long", 1e-7, 1, false},
+        {"a straight segment 1e7 long over a span of 1000", 1e7, 1000, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double k = row.size;
+        const double s = row.span;
+        // The quadratic through (1, 0), (cos 45, sin 45) and (0, 1), or the line from
+        // (1, 0) to (0, 1), scaled by k with its parameter stretched by s.
+        const double b = row.curved ? -0.171572875 : -1;
+        const double c = row.curved ? -0.828427125 : 0;
+        const double by = row.curved ? 1.828427125 : 1;
+        std::string text = "3,3,2,1,0," + number(s) + ",";
+        text += number(k) + "," + number(k * b / s) + "," + number(k * c / s / s) + ",0,";
+        text += "0," + number(k * by / s) + "," + number(k * c / s / s) + ",0,0,0,0,0,";
+        text += "0,0,0,0," + number(k) + ",0,0,0,0,0,0,0;";
+        IgesFile file;
+        file.entities = {{112, text}};
+        Drawing drawing;
+        ASSERT_EQ(read_file(file, drawing.get()), 0);
+        EXPECT_EQ(drawing->dxf_ItemBuffer.ib_N, 1);
+        if (drawing->dxf_ItemBuffer.ib_N != 1)
+            continue;
+        const ItemRec& item = *top(drawing, 0);
+        const int32_t type = row.curved ? DXFItemArc : DXFItemLine;
+        EXPECT_EQ(item.it_Header.ih_ItemType, type);
+        if (item.it_Header.ih_ItemType != type)
+            continue;
+        if (!row.curved) {
+            expect_point(item.it_Line.ln_End, 0, k, 0, k * 1e-12);
+            continue;
+        }
+        const ArcRec& arc = item.it_Arc;
+        expect_point(arc.ar_Centre, 0, 0, 0, k * 1e-6);
+        EXPECT_NEAR(arc.ar_Radius / k, 1, 1e-6);
+        EXPECT_NEAR(arc.ar_Start, 0, 1e-6);
+        EXPECT_NEAR(arc.ar_End, kPi / 2, 1e-6);
+        EXPECT_EQ(arc.ar_Dir, 1);
     }
 }
 

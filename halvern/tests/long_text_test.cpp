@@ -22,25 +22,51 @@ constexpr uint32_t kBlackPixel = 0;
 constexpr int kWidth = 320;
 constexpr int kHeight = 80;
 
-// About 16 KB of MTEXT: the bytes 0x80 to 0xFF of ANSI_1252 with a Greek and a Cyrillic
-// letter (as \U+ escapes) after every fourth, so that its script changes every few
-// characters; no line break.
-std::string mtext_text()
+enum class Kind {
+    // About 16 KB: the bytes 0x80 to 0xFF of ANSI_1252 with a Greek and a Cyrillic letter
+    // (as \U+ escapes) after every fourth, so that its script changes every few
+    // characters.
+    Scripts,
+    // About 12 KB of German words with soft hyphens (0xAD), no-break spaces (0xA0) and a
+    // byte that ANSI_1252 leaves undefined (0x81, read as a C1 control character) after
+    // the hyphens.
+    SoftHyphens,
+    // About 24 KB of English words with one Hebrew letter (as a \U+ escape) in its first
+    // sentence.
+    OneHebrewLetter,
+};
+
+// The MTEXT's text, with no line break.
+std::string mtext_text(Kind kind)
 {
     std::string text;
-    for (int i = 0; text.size() < 16 * 1024; ++i) {
-        text += static_cast<char>(0x80 + i % 0x80);
-        if (i % 4 == 3)
-            text += i % 8 == 3 ? "\\U+03B1" : "\\U+0436";
+    switch (kind) {
+    case Kind::Scripts:
+        for (int i = 0; text.size() < 16 * 1024; ++i) {
+            text += static_cast<char>(0x80 + i % 0x80);
+            if (i % 4 == 3)
+                text += i % 8 == 3 ? "\\U+03B1" : "\\U+0436";
+        }
+        break;
+    case Kind::SoftHyphens:
+        while (text.size() < 12 * 1024)
+            text += "Silben\xADtren\xAD\x81nung und\xA0Wort\xAD\x81"
+                    "ende ";
+        break;
+    case Kind::OneHebrewLetter:
+        text = "The \\U+05D0 quick brown fox. ";
+        while (text.size() < 24 * 1024)
+            text += "The quick brown fox jumps over the lazy dog. ";
+        break;
     }
     return text;
 }
 
 // A drawing of one MTEXT at the origin, 2.5 units tall, as a program writes it: its text
 // in 3 groups of 250 bytes and a last 1 group.
-std::string mtext_dxf(int attachment, int degrees)
+std::string mtext_dxf(Kind kind, int attachment, int degrees)
 {
-    const std::string text = mtext_text();
+    const std::string text = mtext_text(kind);
     std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\n"
                       "ANSI_1252\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nMTEXT\n5\n2A\n8\n0\n"
                       "10\n0.0\n20\n0.0\n30\n0.0\n40\n2.5\n41\n200.0\n50\n" +
@@ -53,10 +79,10 @@ std::string mtext_dxf(int attachment, int degrees)
 
 class LongMText {
 public:
-    LongMText(int attachment, int degrees)
+    LongMText(Kind kind, int attachment, int degrees)
     {
         NewDXFDrawing(&m_drawing);
-        const std::string path = m_folder.write("long.dxf", mtext_dxf(attachment, degrees));
+        const std::string path = m_folder.write("long.dxf", mtext_dxf(kind, attachment, degrees));
         m_read = ReadDXF(path.c_str(), &m_drawing) == 0 && m_drawing.dxf_ItemBuffer.ib_N == 1;
     }
     ~LongMText() { FreeDXFDrawing(&m_drawing); }
@@ -90,16 +116,19 @@ size_t inked(const std::vector<uint32_t>& pixels)
 }
 
 // The text's start at a readable size: a few of its hundreds of characters show, and
-// that is about what is laid out.
+// that is about what is laid out, whichever way its characters read.
 TEST(LongMText, LaysOutWhatShows)
 {
-    LongMText mtext(1, 0);
-    ASSERT_TRUE(mtext.is_read());
-    const uint64_t before = platform::test::TextBytesLaidOut();
-    const std::vector<uint32_t> pixels = mtext.draw(-5, -15, 95, 10);
-    EXPECT_GT(inked(pixels), 200u) << "the text shows";
-    // The text holds over 24 KB of UTF-8; its first piece is under 1 KB.
-    EXPECT_LT(platform::test::TextBytesLaidOut() - before, 4096u);
+    for (const Kind kind : {Kind::Scripts, Kind::OneHebrewLetter}) {
+        SCOPED_TRACE(kind == Kind::Scripts ? "scripts" : "one Hebrew letter");
+        LongMText mtext(kind, 1, 0);
+        ASSERT_TRUE(mtext.is_read());
+        const uint64_t before = platform::test::TextBytesLaidOut();
+        const std::vector<uint32_t> pixels = mtext.draw(-5, -15, 95, 10);
+        EXPECT_GT(inked(pixels), 200u) << "the text shows";
+        // The text holds over 24 KB of UTF-8; its first piece is under 1 KB.
+        EXPECT_LT(platform::test::TextBytesLaidOut() - before, 4096u);
+    }
 }
 
 // Windows on the start and the middle of the text, at two sizes, turned and centred on its
@@ -108,6 +137,7 @@ TEST(LongMText, DrawsAsTheWholeTextLaidOut)
 {
     struct Row {
         const char* name;
+        Kind kind;
         int attachment;
         int degrees;
         double x0;
@@ -116,15 +146,22 @@ TEST(LongMText, DrawsAsTheWholeTextLaidOut)
         double y1;
     };
     const Row rows[] = {
-        {"its start", 1, 0, -5, -15, 95, 10},
-        {"its middle", 1, 0, 7000, -15, 7100, 10},
-        {"further on, smaller", 1, 0, 3000, -60, 3300, 15},
-        {"turned, its start", 1, 30, -5, -10, 95, 15},
-        {"centred on its point", 2, 0, -50, -15, 50, 10},
+        {"its start", Kind::Scripts, 1, 0, -5, -15, 95, 10},
+        {"its middle", Kind::Scripts, 1, 0, 7000, -15, 7100, 10},
+        {"further on, smaller", Kind::Scripts, 1, 0, 3000, -60, 3300, 15},
+        {"turned, its start", Kind::Scripts, 1, 30, -5, -10, 95, 15},
+        {"centred on its point", Kind::Scripts, 2, 0, -50, -15, 50, 10},
+        {"soft hyphens, its middle", Kind::SoftHyphens, 1, 0, 6000, -15, 6100, 10},
+        {"soft hyphens, further on, smaller", Kind::SoftHyphens, 1, 0, 2000, -60, 2300, 15},
+        {"soft hyphens, right aligned", Kind::SoftHyphens, 3, 0, -100, -15, 0, 10},
+        {"a Hebrew letter, its start", Kind::OneHebrewLetter, 1, 0, -5, -15, 95, 10},
+        // 20,000 units along a baseline turned by 30 degrees.
+        {"a Hebrew letter, its middle, turned", Kind::OneHebrewLetter, 1, 30, 17270, 9985, 17370,
+         10010},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        LongMText mtext(row.attachment, row.degrees);
+        LongMText mtext(row.kind, row.attachment, row.degrees);
         ASSERT_TRUE(mtext.is_read());
         platform::test::LayOutLongTextsInPieces(false);
         const std::vector<uint32_t> whole = mtext.draw(row.x0, row.y0, row.x1, row.y1);

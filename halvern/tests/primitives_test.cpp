@@ -476,7 +476,7 @@ TEST_F(Primitives, DegenerateEllipsesDrawADotOrNothing)
     const Row rows[] = {
         {0.4, 0.2, "MoveToEx(50, 50)\nLineTo(50, 50)\nSetPixelV(50, 50, 0x0000FF)\n"},
         {20, 0.0, ""},
-        {1e-7, 20, ""},
+        {0.0, 20, ""},
     };
     use_red_pen();
     for (const Row& row : rows) {
@@ -496,6 +496,47 @@ TEST_F(Primitives, AFlatEllipseStillShowsItsLength)
     EXPECT_EQ(box.left, 10);
     EXPECT_EQ(box.right, 90);
     EXPECT_LE(box.bottom - box.top, 1);
+}
+
+// Arcs and ellipses are drawn at their size in pixels however small they are in units:
+// an ellipse 1e-7 wide and 20 long is an upright line 40 pixels long; at 1e8 pixels a
+// unit a half circle of radius 3e-7 and an ellipse of half axes 3e-7 and 2e-7 span 60
+// pixels.
+TEST_F(Primitives, ArcsAndEllipsesOfAnySizeDrawAtTheirSizeInPixels)
+{
+    use_red_pen();
+    halvern::DrawEllipseArc(50, 50, 1e-7, 20, 0.0, 0.0, 0.0, 1, drawing.get());
+    const RECT line = ink();
+    EXPECT_EQ(line.top, 30);
+    EXPECT_EQ(line.bottom, 70);
+    EXPECT_LE(line.right - line.left, 1);
+
+    SetDXFDrawingSize(drawing.get(), 0.0, 0.0, 1e-6, 1e-6);
+    set_window(0.0, 0.0, 1e-6, 1e-6);
+    const auto path_box = [this] {
+        RECT box{kSize, kSize, -1, -1};
+        for (const Point& p : path_points()) {
+            box.left = std::min<LONG>(box.left, p.x);
+            box.top = std::min<LONG>(box.top, p.y);
+            box.right = std::max<LONG>(box.right, p.x);
+            box.bottom = std::max<LONG>(box.bottom, p.y);
+        }
+        return box;
+    };
+    platform_recording_dc_clear(m_dc);
+    halvern::DrawArcChords(5e-7, 5e-7, 3e-7, 0.0, kPi, 1, 1, drawing.get());
+    const RECT half = path_box();
+    EXPECT_EQ(half.left, 20);
+    EXPECT_EQ(half.right, 80);
+    EXPECT_EQ(half.top, 20);
+    EXPECT_EQ(half.bottom, 50);
+    platform_recording_dc_clear(m_dc);
+    halvern::DrawEllipseArc(5e-7, 5e-7, 3e-7, 2e-7, 0.0, 0.0, 0.0, 1, drawing.get());
+    const RECT whole = path_box();
+    EXPECT_EQ(whole.left, 20);
+    EXPECT_EQ(whole.right, 80);
+    EXPECT_EQ(whole.top, 30);
+    EXPECT_EQ(whole.bottom, 70);
 }
 
 TEST_F(Primitives, PickModeHitsEllipsesThroughTheWindowOnly)

@@ -519,6 +519,45 @@ TEST(ReaderFixtures, IgesArcsUnderScalingMatricesAreTheirExactImages)
     EXPECT_FALSE(picture.is_drawn_near(95, 60)) << "the quarter arc was not mirrored";
 }
 
+// Circles and a conic arc whose images under their matrices are ellipses under a
+// millionth of a unit across, and a conic arc under 1e300 times the identity, are read
+// as their exact images; the same conic arc under 1e308 times the identity would lie
+// beyond the range of doubles and is refused, and the line after it is read.
+TEST(ReaderFixtures, IgesEllipsesOfAnySizeAreTheirExactImages)
+{
+    Drawing drawing;
+    ASSERT_EQ(ReadIGES(fixture("reader_tiny_ellipses.igs").c_str(), drawing.get()), 0);
+    const auto ellipses = items_of(drawing.record, DXFItemEllipse);
+    ASSERT_EQ(ellipses.size(), 3u);
+    ASSERT_EQ(items_of(drawing.record, DXFItemLine).size(), 1u);
+    EXPECT_EQ(drawing.record.dxf_ItemBuffer.ib_N, 4) << "an image beyond the doubles was kept";
+
+    struct Image {
+        const char* name;
+        Point3DRec centre;
+        double major; // along y when upright, else along x
+        bool upright;
+        double ratio;
+    };
+    const Image images[] = {
+        {"a circle 2e-6 across tilted 60 degrees", {10, 10, 0}, 1e-6, true, 0.5},
+        {"a circle of radius 1e-4 under diag(1e-4, 1e-3)", {20, 10, 0}, 1e-7, true, 0.1},
+        {"a conic arc under 1e300 times the identity", {0, 0, 0}, 4e300, false, 0.5},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        const Image& image = images[i];
+        SCOPED_TRACE(image.name);
+        const EllipseRec& ellipse = ellipses[i]->it_Ellipse;
+        EXPECT_NEAR(ellipse.el_Centre.x, image.centre.x, 1e-12);
+        EXPECT_NEAR(ellipse.el_Centre.y, image.centre.y, 1e-12);
+        const double along = image.upright ? ellipse.el_MajorAxis.y : ellipse.el_MajorAxis.x;
+        const double across = image.upright ? ellipse.el_MajorAxis.x : ellipse.el_MajorAxis.y;
+        EXPECT_NEAR(std::fabs(along) / image.major, 1, 1e-9);
+        EXPECT_NEAR(across / image.major, 0, 1e-9);
+        EXPECT_NEAR(ellipse.el_Ratio, image.ratio, 1e-9);
+    }
+}
+
 // ---- Texts and names as the file encodes them ----------------------------------------------
 
 using dxf_text::put;

@@ -1088,11 +1088,13 @@ const WeightCase kWeightCases[] = {
     {"render_spline_light_weight.dxf", 30, 40},
 };
 
-// The spline's curve in a view: its points by de Boor's algorithm at 2,000 parameters a
-// knot span, with points put in between any two further apart than a tenth of a pixel.
-// The curve runs straight where no step catches it (from the heavy zigzag's first point
-// to its first heavy one, it is the point between them that the weights 1 and 3e12 u
-// give). Only what lies near the view is kept.
+// The spline's curve in a view: its points by de Boor's algorithm at 2,000 parameters in
+// each knot span of its domain that is not empty, however short it is beside the others,
+// and wherever two of them near the view lie further apart than a tenth of a pixel, at
+// parameters halved between them until they do not (a span carried by heavy points
+// crosses most of its chord in a ten-billionth of its parameters), or else at points put
+// in between where the parameters can be halved no further. Only what lies near the view
+// is kept.
 struct WeightedSpline {
     int degree;
     std::vector<Point2> points;
@@ -1110,42 +1112,101 @@ struct WeightedSpline {
     Point2 at(double u) const { return de_boor(degree, points, weights, knots, u); }
 };
 
+class CurveInView {
+public:
+    CurveInView(const WeightedSpline& spline, const SplineView& view)
+        : m_spline(spline), m_spacing(0.1 / view.scale)
+    {
+        const double margin = 4.0 / view.scale;
+        m_min = {view.x0 - margin, view.y0 - margin};
+        m_max = {view.x0 + view.width / view.scale + margin,
+                 view.y0 + view.height / view.scale + margin};
+    }
+
+    std::vector<Point2> take()
+    {
+        constexpr int kSteps = 2000;
+        const int p = m_spline.degree;
+        const int n = static_cast<int>(m_spline.points.size());
+        const std::vector<double>& knots = m_spline.knots;
+        double u = knots[p];
+        Point2 previous = m_spline.at(u);
+        for (int span = p; span < n; ++span) {
+            const double from = knots[span];
+            const double to = knots[span + 1];
+            if (!(from < to))
+                continue;
+            for (int s = 1; s <= kSteps; ++s) {
+                const double next_u = s == kSteps ? to : from + (to - from) * s / kSteps;
+                const Point2 next = m_spline.at(next_u);
+                add(u, previous, next_u, next, 0);
+                u = next_u;
+                previous = next;
+            }
+        }
+        if (near(previous, previous))
+            m_curve.push_back(previous);
+        return std::move(m_curve);
+    }
+
+private:
+    bool near(const Point2& a, const Point2& b) const
+    {
+        return std::max(a.first, b.first) >= m_min.first &&
+               std::min(a.first, b.first) <= m_max.first &&
+               std::max(a.second, b.second) >= m_min.second &&
+               std::min(a.second, b.second) <= m_max.second;
+    }
+
+    // The curve from (u0, a) up to (u1, b), without b.
+    void add(double u0, const Point2& a, double u1, const Point2& b, int depth)
+    {
+        if (!near(a, b))
+            return;
+        const double gap = std::hypot(b.first - a.first, b.second - a.second);
+        const double middle = u0 + (u1 - u0) / 2.0;
+        if (gap > m_spacing && depth < 80 && u0 < middle && middle < u1) {
+            const Point2 m = m_spline.at(middle);
+            add(u0, a, middle, m, depth + 1);
+            add(middle, m, u1, b, depth + 1);
+            return;
+        }
+        // Points in between, on the part of the segment near the view.
+        double s0 = 0.0;
+        double s1 = 1.0;
+        const double d[2] = {b.first - a.first, b.second - a.second};
+        const double start[2] = {a.first, a.second};
+        const double low[2] = {m_min.first, m_min.second};
+        const double high[2] = {m_max.first, m_max.second};
+        for (int axis = 0; axis < 2; ++axis) {
+            if (d[axis] == 0.0)
+                continue;
+            double enter = (low[axis] - start[axis]) / d[axis];
+            double leave = (high[axis] - start[axis]) / d[axis];
+            if (enter > leave)
+                std::swap(enter, leave);
+            s0 = std::max(s0, enter);
+            s1 = std::min(s1, leave);
+        }
+        if (s0 > s1)
+            return;
+        const int parts = std::max(1, static_cast<int>(std::ceil(gap * (s1 - s0) / m_spacing)));
+        for (int k = 0; k < parts; ++k) {
+            const double s = s0 + (s1 - s0) * k / parts;
+            m_curve.emplace_back(a.first + d[0] * s, a.second + d[1] * s);
+        }
+    }
+
+    const WeightedSpline& m_spline;
+    double m_spacing;
+    Point2 m_min;
+    Point2 m_max;
+    std::vector<Point2> m_curve;
+};
+
 std::vector<Point2> weighted_curve(const WeightedSpline& spline, const SplineView& view)
 {
-    const int p = spline.degree;
-    const int n = static_cast<int>(spline.points.size());
-    const std::vector<double>& knots = spline.knots;
-    const int steps = 2000 * (n - p);
-    const double first = knots[p];
-    const double last = knots[n];
-    const double spacing = 0.1 / view.scale;
-    const auto near_view = [&](const Point2& a, const Point2& b) {
-        const double margin = 4.0 / view.scale;
-        const double x1 = view.x0 + view.width / view.scale;
-        const double y1 = view.y0 + view.height / view.scale;
-        return std::max(a.first, b.first) >= view.x0 - margin &&
-               std::min(a.first, b.first) <= x1 + margin &&
-               std::max(a.second, b.second) >= view.y0 - margin &&
-               std::min(a.second, b.second) <= y1 + margin;
-    };
-    std::vector<Point2> curve;
-    Point2 previous = spline.at(first);
-    for (int s = 1; s <= steps; ++s) {
-        // The end of the domain from just inside, where the last span holds it.
-        const double u = std::min(first + (last - first) * s / steps, last - 1e-12);
-        const Point2 next = spline.at(u);
-        if (near_view(previous, next)) {
-            const double gap =
-                std::hypot(next.first - previous.first, next.second - previous.second);
-            const int parts = std::max(1, static_cast<int>(std::ceil(gap / spacing)));
-            for (int k = 0; k < parts; ++k)
-                curve.emplace_back(previous.first + (next.first - previous.first) * k / parts,
-                                   previous.second + (next.second - previous.second) * k / parts);
-        }
-        previous = next;
-    }
-    curve.push_back(previous);
-    return curve;
+    return CurveInView(spline, view).take();
 }
 
 // Each spline is drawn in a view, a thumbnail and a zoom on its middle in at most 60,000
@@ -1331,6 +1392,249 @@ TEST(SplineKnotScales, ScaledKnotsGiveTheSameCurve)
             EXPECT_NEAR(point.y, expected.y, 1e-9) << share;
         }
     }
+}
+
+// ---- Knot spans and weight scales ------------------------------------------------------------
+
+// A view of width by height pixels that fits a box, padded by a tenth, about its centre.
+SplineView fitted_view(const char* name, const Rectangle2DRec& box, int width, int height)
+{
+    const double scale =
+        std::min(width / (box.max.x - box.min.x), height / (box.max.y - box.min.y)) / 1.1;
+    const double centre_x = (box.min.x + box.max.x) / 2.0;
+    const double centre_y = (box.min.y + box.max.y) / 2.0;
+    return {
+        name, centre_x - width / 2.0 / scale, centre_y - height / 2.0 / scale, scale, width, height,
+        false};
+}
+
+// A view of width by height pixels about a point, at scale pixels a unit.
+SplineView view_about(const char* name, const Point2& centre, double scale, int width, int height)
+{
+    return {name,
+            centre.first - width / 2.0 / scale,
+            centre.second - height / 2.0 / scale,
+            scale,
+            width,
+            height,
+            false};
+}
+
+// The box of a spline's control points.
+Rectangle2DRec control_box(const WeightedSpline& spline)
+{
+    Rectangle2DRec box{{HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL}};
+    for (const auto& [x, y] : spline.points) {
+        box.min.x = std::min(box.min.x, x);
+        box.min.y = std::min(box.min.y, y);
+        box.max.x = std::max(box.max.x, x);
+        box.max.y = std::max(box.max.y, y);
+    }
+    return box;
+}
+
+using Ink = std::vector<std::pair<int, int>>;
+
+// Whether every pixel of one ink has one of the other within a pixel: an evaluation's
+// last bits may round a pixel the other way.
+bool within_a_pixel(const Ink& from, const Ink& to, int width, int height)
+{
+    std::vector<bool> inked(static_cast<size_t>(width * height), false);
+    for (const auto& [x, y] : to)
+        inked[static_cast<size_t>(y * width + x)] = true;
+    for (const auto& [x, y] : from) {
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+            for (int dx = -1; dx <= 1 && !near; ++dx)
+                near = x + dx >= 0 && x + dx < width && y + dy >= 0 && y + dy < height &&
+                       inked[static_cast<size_t>((y + dy) * width + x + dx)];
+        if (!near)
+            return false;
+    }
+    return true;
+}
+
+// One item of a drawing drawn alone in a view on black: its ink, and how far that
+// strays from its curve.
+struct SplineShot {
+    Ink ink;
+    Stray stray;
+};
+
+SplineShot shoot_alone(DXFDrawingRec& drawing, int32_t index, const SplineView& view,
+                       const std::vector<Point2>& curve)
+{
+    const ItemBufferRec& items = drawing.dxf_ItemBuffer;
+    for (int32_t other = 0; other < items.ib_N; ++other) {
+        uint32_t& flags = items.ib_Items[other]->it_Header.ih_Flags;
+        flags = other == index ? flags & ~DXFItemHidden : flags | DXFItemHidden;
+    }
+    gdi_test::MemorySurface surface(view.width, view.height);
+    surface.fill(kBlack);
+    drawing.dxf_Flags = 0;
+    drawing.dxf_DrwgSize =
+        Rectangle2DRec{{view.x0, view.y0},
+                       {view.x0 + view.width / view.scale, view.y0 + view.height / view.scale}};
+    RectangleRec port{0, 0, view.width, view.height};
+    ShowDXFDrawing(surface.dc(), &drawing, &port);
+    SplineShot shot{{}, stray_of(surface, kBlack, view, curve)};
+    for (int y = 0; y < view.height; ++y)
+        for (int x = 0; x < view.width; ++x)
+            if (surface.at(x, y) != kBlack)
+                shot.ink.emplace_back(x, y);
+    return shot;
+}
+
+// A spline of a fixture, its views, and the spline whose pictures it must draw: one of
+// the same curve drawn from its plainest knots or weights.
+struct ScaleCase {
+    const char* name;
+    int32_t reference;
+    Point2 zoom_at;
+    double zoom; // pixels a unit, 0 for ten times the full view
+};
+
+// Draws every case of a fixture alone in 320 by 240 pixels, at its full view (its
+// control points fitted), ten times that about its point and, where the case asks, at
+// its own zoom about its point, with its knots or weights scaled by each factor through
+// rescale(item, factor) (false: the factor is none for this case). Each picture lies
+// within a pixel and a half of the curve, and within a pixel of the reference case's
+// picture at factor 1 (each pixel of either has one of the other within a pixel).
+template <size_t kCases, typename Rescale>
+void expect_the_same_curve_at_every_scale(const char* file, const ScaleCase (&cases)[kCases],
+                                          std::initializer_list<double> factors, Rescale&& rescale)
+{
+    Drawing drawing;
+    ASSERT_EQ(ReadDXFNoWarnings(fixture(file).c_str(), drawing.get()), 0);
+    ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, static_cast<int32_t>(kCases));
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 240;
+    const auto views_of = [&](size_t index) {
+        const ScaleCase& c = cases[index];
+        const WeightedSpline spline(drawing->dxf_ItemBuffer.ib_Items[index]->it_Spline);
+        const SplineView full = fitted_view("full view", control_box(spline), kWidth, kHeight);
+        std::vector<SplineView> views{full, view_about("ten times the full view", c.zoom_at,
+                                                       10.0 * full.scale, kWidth, kHeight)};
+        if (c.zoom > 0.0)
+            views.push_back(
+                view_about("zoomed about its point", c.zoom_at, c.zoom, kWidth, kHeight));
+        return views;
+    };
+    // The reference pictures, at factor 1.
+    std::vector<std::vector<Ink>> references(kCases);
+    for (size_t index = 0; index < kCases; ++index) {
+        const WeightedSpline spline(drawing->dxf_ItemBuffer.ib_Items[index]->it_Spline);
+        for (const SplineView& view : views_of(index))
+            references[index].push_back(shoot_alone(drawing.record, static_cast<int32_t>(index),
+                                                    view, weighted_curve(spline, view))
+                                            .ink);
+    }
+    for (size_t index = 0; index < kCases; ++index) {
+        const ScaleCase& c = cases[index];
+        ItemRec* item = drawing->dxf_ItemBuffer.ib_Items[index];
+        const std::vector<SplineView> views = views_of(index);
+        SplineRec& stored = item->it_Spline;
+        const std::vector<double> knots(stored.sp_Knots, stored.sp_Knots + stored.sp_NumKnots);
+        const std::vector<double> weights(stored.sp_Weights,
+                                          stored.sp_Weights + stored.sp_NumWeights);
+        const double start = stored.sp_StartParam;
+        const double end = stored.sp_EndParam;
+        for (const double factor : factors) {
+            SCOPED_TRACE(testing::Message() << c.name << ", scaled by " << factor);
+            std::copy(knots.begin(), knots.end(), stored.sp_Knots);
+            std::copy(weights.begin(), weights.end(), stored.sp_Weights);
+            stored.sp_StartParam = start;
+            stored.sp_EndParam = end;
+            if (!rescale(*item, factor))
+                continue;
+            const WeightedSpline spline(item->it_Spline);
+            for (size_t v = 0; v < views.size(); ++v) {
+                const SplineView& view = views[v];
+                SCOPED_TRACE(view.name);
+                const SplineShot shot = shoot_alone(drawing.record, static_cast<int32_t>(index),
+                                                    view, weighted_curve(spline, view));
+                EXPECT_TRUE(shot.stray.any_ink);
+                EXPECT_LE(shot.stray.ink_from_curve, 1.5);
+                EXPECT_LE(shot.stray.curve_from_ink, 1.5);
+                const Ink& reference = references[static_cast<size_t>(c.reference)][v];
+                EXPECT_TRUE(within_a_pixel(shot.ink, reference, kWidth, kHeight));
+                EXPECT_TRUE(within_a_pixel(reference, shot.ink, kWidth, kHeight));
+            }
+        }
+    }
+}
+
+// render_spline_knot_spans.dxf holds cubics as programs that take knots from chord or
+// arc lengths write them, in the colours 1 to 5:
+//   1. two Bezier pieces through the zigzag (0, 0) (10, 10) (20, 0) ... (60, 0), knots
+//      0 0 0 0 1 1 1 2 2 2 2;
+//   2. the same with its second piece's knots running to 1e5;
+//   3. that vector a millionth as large (0 to 1e-6 and on to 0.1);
+//   4. six points over knots 0 0 0 0 0.001 0.002 1e6 1e6 1e6 1e6, whose two short spans
+//      draw the arch on its left;
+//   5. a closed rational cubic round a box of 100 by 60, sharp at its corners (triple
+//      knots), each side a span of 3,000 or 4,000 between spans of 1 to 1.6 (knots 0 to
+//      14,010.3), as a real drawing holds one.
+// Each is drawn as its curve, whatever factor scales all its knots; the first three as
+// the same one. Knots compared within 1e-4 of the vector's mean interval drew the first
+// piece of 2 and 3 as a chord (282 pixels differ from 1 in 320 by 240), left the arch of
+// 4 out, and put spikes at the corners of 5 once zoomed in (29 pixels off at ten times
+// the full view, 109 at 200 pixels a unit).
+TEST(SplineKnotSpans, EverySplineIsDrawnAsItsCurveWhateverItsKnots)
+{
+    const ScaleCase cases[] = {
+        {"two pieces, the second 1 long", 0, {30, 10}, 200},
+        {"two pieces, the second 1e5 long", 0, {30, 10}, 200},
+        {"the same a millionth as large", 0, {30, 10}, 200},
+        {"two short spans before a long one", 3, {11.5, 17.8}, 0},
+        {"a closed curve with short spans at its corners", 4, {100, 0}, 200},
+    };
+    expect_the_same_curve_at_every_scale("render_spline_knot_spans.dxf", cases, {1.0, 1e-6, 1e6},
+                                         [](ItemRec& item, double factor) {
+                                             SplineRec& spline = item.it_Spline;
+                                             for (int32_t i = 0; i < spline.sp_NumKnots; ++i)
+                                                 spline.sp_Knots[i] *= factor;
+                                             spline.sp_StartParam *= factor;
+                                             spline.sp_EndParam *= factor;
+                                             return true;
+                                         });
+}
+
+// render_spline_weight_scales.dxf, in the colours 1 to 5:
+//   1. a cubic Bezier (10, 10) (30, 70) (90, 70) (110, 10), weights 1;
+//   2. the same with weights 1e-7;
+//   3. a cubic through a zigzag of 12 points from (200, 100) to (310, 130), its last
+//      point weighing 1e-12;
+//   4. the Bezier of 1 with weights 1, 1e12, 1e12, 1: it runs from its first point to
+//      its second, on to its third and to its last, its corners rounded within about a
+//      ten-thousandth of a unit;
+//   5. a cubic of five points whose middle one weighs 1e-300.
+// Each is drawn as its curve whatever factor scales all its weights (as long as they stay
+// normal doubles); 2 as 1. The basis took a weighted sum under 1e-6 as none and dropped
+// terms under 1e-6: 2 was one pixel at the origin, 3 ended in a chord to the origin, and
+// 4 drew sharp corners, about 27 pixels inside its curve at a million pixels a unit. The
+// bound of 5's bend overflowed, and its spans were 20 chords each at any zoom.
+TEST(SplineWeightScales, EverySplineIsDrawnAsItsCurveWhateverTheScaleOfItsWeights)
+{
+    const ScaleCase cases[] = {
+        {"weights 1", 0, {60, 55}, 0},
+        {"weights 1e-7", 0, {60, 55}, 0},
+        {"the last point weighing 1e-12", 2, {305, 120}, 0},
+        {"the inner points weighing 1e12", 3, {30, 70}, 1e6},
+        {"the middle point weighing 1e-300", 4, {21.67, 51.67}, 60},
+    };
+    expect_the_same_curve_at_every_scale("render_spline_weight_scales.dxf", cases,
+                                         {1.0, 1e-7, 1e-12, 1e12, 1e-200, 1e200},
+                                         [](ItemRec& item, double factor) {
+                                             SplineRec& spline = item.it_Spline;
+                                             for (int32_t i = 0; i < spline.sp_NumWeights; ++i) {
+                                                 if (!std::isnormal(spline.sp_Weights[i] * factor))
+                                                     return false;
+                                             }
+                                             for (int32_t i = 0; i < spline.sp_NumWeights; ++i)
+                                                 spline.sp_Weights[i] *= factor;
+                                             return true;
+                                         });
 }
 
 // ---- Negative radius -----------------------------------------------------------------------

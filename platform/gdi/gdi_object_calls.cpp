@@ -98,15 +98,9 @@ PLATFORM_API HGDIOBJ GetStockObject(int index) noexcept
 
 PLATFORM_API BOOL DeleteObject(HGDIOBJ object) noexcept
 {
-    const GdiObject* found = object_of(object);
-    if (found == nullptr)
-        return FALSE;
-    // A DC goes with DeleteDC.
-    if (found->kind() == ObjectKind::DeviceContext) {
-        platform::make_win32_error(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    return delete_object(object);
+    // Looked at under the table's lock only: a pen, brush or font deleted while selected
+    // may be freed at any moment by a DC on another thread. A DC goes with DeleteDC.
+    return delete_object(object, DcHandle::Refuse);
 }
 
 PLATFORM_API HPEN CreatePen(int style, int width, COLORREF colour) noexcept

@@ -291,7 +291,7 @@ GdiObject* retire_slot(GdiTable& table, uintptr_t value, table::Slot& slot, GdiO
 
 }
 
-BOOL delete_object(HGDIOBJ handle) noexcept
+BOOL delete_object(HGDIOBJ handle, DcHandle dc_handle) noexcept
 {
     GdiObject* doomed = nullptr;
     {
@@ -306,6 +306,10 @@ BOOL delete_object(HGDIOBJ handle) noexcept
             return FALSE;
         }
         GdiObject& object = *slot->object.load(std::memory_order_relaxed);
+        if (object.kind() == ObjectKind::DeviceContext && dc_handle == DcHandle::Refuse) {
+            platform::make_win32_error(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
         if (object.selections() > 0) {
             // A DC draws into its bitmap: that one has to be taken out first.
             if (object.kind() == ObjectKind::Bitmap) {
@@ -313,10 +317,10 @@ BOOL delete_object(HGDIOBJ handle) noexcept
                 return FALSE;
             }
             // A pen, brush or font goes when the last DC that holds it lets go of it
-            // (release_selection). Marked first and counted again after: a DC on another
-            // thread that let go in between may have looked before the mark was there.
-            object.set_delete_pending();
-            if (object.selections() > 0)
+            // (release_selection). The mark and the count change as one: either a DC
+            // still held it and the last one to let go frees it, or every DC let go
+            // before the mark came and it goes here.
+            if (object.mark_delete_pending())
                 return TRUE;
         }
         doomed = retire_slot(table, value, *slot, object);
@@ -614,19 +618,22 @@ void DeviceContext::install(const Surface& surface, std::optional<QRegion>& clip
         const auto cost = [&](const ClipMask& mask) {
             return fits(mask) ? static_cast<uint64_t>(difference_area(mask.region, wanted)) : 0;
         };
-        const uint64_t first = cost(m_clip_masks[0]);
-        const uint64_t second = cost(m_clip_masks[1]);
-        const bool take_first =
-            first != second ? first < second : m_clip_masks[0].used <= m_clip_masks[1].used;
-        chosen = take_first ? &m_clip_masks[0] : &m_clip_masks[1];
+        const uint64_t costs[2] = {cost(m_clip_masks[0]), cost(m_clip_masks[1])};
+        int index = costs[0] != costs[1] ? (costs[0] < costs[1] ? 0 : 1)
+                                         : (m_clip_masks[0].used <= m_clip_masks[1].used ? 0 : 1);
+        // A held clip's mask stays as it is, to be put back without memory.
+        if (index == m_kept_mask)
+            index = 1 - index;
+        chosen = &m_clip_masks[index];
+        const uint64_t chosen_cost = costs[index];
         const std::optional<QRect> old_rect = single_rect(chosen->region);
         const std::optional<QRect> new_rect = single_rect(wanted);
-        if (fits(*chosen) && (take_first ? first : second) <= size && old_rect.has_value() &&
-            new_rect.has_value() && !old_rect->intersects(*new_rect)) {
+        if (fits(*chosen) && chosen_cost <= size && old_rect.has_value() && new_rect.has_value() &&
+            !old_rect->intersects(*new_rect)) {
             // Two rectangles apart differ in the whole of each.
             mark_rect(top_of(*chosen), stride, *old_rect, 0);
             mark_rect(top_of(*chosen), stride, *new_rect, 1);
-        } else if (fits(*chosen) && (take_first ? first : second) <= size) {
+        } else if (fits(*chosen) && chosen_cost <= size) {
             // Both differences before either is marked: the mask is changed whole or not.
             const QRegion cleared = chosen->region - wanted;
             const QRegion added = wanted - chosen->region;
@@ -661,6 +668,47 @@ void DeviceContext::set_clip(std::optional<QRegion> clip, ClipBeyond beyond)
     }
     const Surface surface = m_surface;
     install(surface, clip, beyond);
+}
+
+DeviceContext::HeldClip DeviceContext::hold_clip() noexcept
+{
+    HeldClip held;
+    held.clip = m_clip;
+    held.beyond = m_clip_beyond;
+    held.surface = m_surface;
+    for (int i = 0; i < 2 && m_surface.clip != nullptr; ++i) {
+        const ClipMask& mask = m_clip_masks[i];
+        const size_t row_span = static_cast<size_t>(mask.stride < 0 ? -mask.stride : mask.stride);
+        if (!mask.bytes.empty() &&
+            mask.bytes.data() + (mask.stride < 0 ? mask.bytes.size() - row_span : 0) ==
+                m_surface.clip)
+            held.mask = i;
+    }
+    m_kept_mask = held.mask;
+    return held;
+}
+
+void DeviceContext::put_back_clip(HeldClip&& held) noexcept
+{
+    m_kept_mask = -1;
+    const Surface& was = held.surface;
+    if (m_surface.top_row == was.top_row && m_surface.stride == was.stride &&
+        m_surface.width == was.width && m_surface.height == was.height) {
+        // The held mask is as it was: the clip goes back by moves alone.
+        m_clip = std::move(held.clip);
+        m_clip_beyond = std::move(held.beyond);
+        m_surface.clip = was.clip;
+        if (held.mask >= 0)
+            m_clip_masks[held.mask].used = ++m_clip_clock;
+        return;
+    }
+    // The DC took another surface meanwhile, which only a call on it does: its clip is
+    // worked out over that one.
+    try {
+        set_clip(std::move(held.clip), std::move(held.beyond));
+    } catch (const std::bad_alloc&) {
+        // It keeps the clip of the while, which holds no more than the held one.
+    }
 }
 
 void DeviceContext::widen_clip_base(QRegion& clip, ClipBeyond& beyond, const QRect& whole)

@@ -57,21 +57,36 @@ public:
     // atomically: a stock object is selected into every new DC, whichever thread makes
     // it. A selected bitmap cannot be deleted; a selected pen, brush or font can, and
     // is then freed when the last DC lets go of it (release_selection).
-    int selections() const { return m_selections.load(); }
+    //
+    // The count and the mark of a DeleteObject made while the object was selected share
+    // one atomic word, so that the last DC letting go and DeleteObject on other threads
+    // each see both at the same moment: exactly one of them frees the object, and the
+    // DC that lets go reads nothing of it after its own step.
+    int selections() const { return static_cast<int>(m_selections.load() & kSelectionCount); }
     void add_selection() { m_selections.fetch_add(1); }
-    // The selections left.
-    int remove_selection() { return m_selections.fetch_sub(1) - 1; }
+    // Lets go of one selection. True when it was the last one of an object deleted
+    // meanwhile: the caller is then the one to free it.
+    [[nodiscard]] bool remove_selection()
+    {
+        return m_selections.fetch_sub(1) == (kDeletePending | 1u);
+    }
 
     // DeleteObject was called while the object was selected.
-    bool is_delete_pending() const { return m_delete_pending.load(); }
-    void set_delete_pending() { m_delete_pending.store(true); }
+    bool is_delete_pending() const { return (m_selections.load() & kDeletePending) != 0; }
+    // Marks the object deleted; true when it was still selected then, and the last DC
+    // to let go frees it. False: no DC held it any more, and the caller frees it.
+    [[nodiscard]] bool mark_delete_pending()
+    {
+        return (m_selections.fetch_or(kDeletePending) & kSelectionCount) != 0;
+    }
 
 private:
     ObjectKind m_kind;
     uintptr_t m_handle = 0;
     const char* m_stock_name = nullptr;
-    std::atomic<int> m_selections{0};
-    std::atomic<bool> m_delete_pending{false};
+    static constexpr uint32_t kDeletePending = uint32_t{1} << 31;
+    static constexpr uint32_t kSelectionCount = kDeletePending - 1;
+    std::atomic<uint32_t> m_selections{0};
 };
 
 // Frees the object of the handle if it is still live, was deleted while selected and is
@@ -82,9 +97,10 @@ void free_deleted_object(HGDIOBJ handle) noexcept;
 // while it was selected. Inlined: DCs swap pens per drawn item.
 inline void release_selection(GdiObject& object) noexcept
 {
-    // Read while this selection still keeps the object.
+    // Read while this selection still keeps the object: once it is let go, DeleteObject
+    // on another thread may free the object at any moment.
     const HGDIOBJ handle = object.handle();
-    if (object.remove_selection() > 0 || !object.is_delete_pending()) [[likely]]
+    if (!object.remove_selection()) [[likely]]
         return;
     free_deleted_object(handle);
 }
@@ -278,6 +294,19 @@ public:
                  m_clip_beyond.kind == ClipBeyond::Kind::None ? ClipBeyond{} : m_clip_beyond);
     }
 
+    // A clip put in place for the while of one call (a clipped text's box) is taken
+    // back by put_back_clip, which allocates nothing: from hold_clip on, no other clip
+    // changes the mask that the held one has over the surface.
+    struct HeldClip {
+        std::optional<QRegion> clip;
+        ClipBeyond beyond;
+        Surface surface;
+        int mask = -1; // the index of the mask the surface carries; -1 for none
+    };
+    // One clip is held at a time.
+    HeldClip hold_clip() noexcept;
+    void put_back_clip(HeldClip&& held) noexcept;
+
     int arc_direction = 1; // AD_COUNTERCLOCKWISE
     int stretch_mode = 1;  // BLACKONWHITE
 
@@ -406,6 +435,8 @@ private:
     };
     ClipMask m_clip_masks[2];
     uint64_t m_clip_clock = 0;
+    // The index of the mask that a held clip keeps (hold_clip); -1 for none.
+    int m_kept_mask = -1;
     // Sets the surface and puts the clip mask over it; out of memory, throws
     // std::bad_alloc with the DC as it was.
     void take_surface(const Surface& surface);
@@ -554,11 +585,20 @@ template <typename T>
     return wrong_kind(object);
 }
 
+// What delete_object does with the handle of a DC: DeleteObject refuses it (a DC goes
+// with DeleteDC), DeleteDC deletes it.
+enum class DcHandle : uint8_t {
+    Refuse,
+    Delete
+};
+
 // Frees a live, non-stock object. A pen, brush or font that a DC still holds stays
 // (its handle live) until the last DC lets go of it; a bitmap still selected is refused
 // with ERROR_INVALID_PARAMETER. FALSE with the last error set for a handle that is not
-// live (TRUE without effect for a stock object).
-BOOL delete_object(HGDIOBJ handle) noexcept;
+// live (TRUE without effect for a stock object), and with ERROR_INVALID_HANDLE for a DC
+// that is refused. Everything is looked at under the table's lock: a pen, brush or font
+// deleted before may be freed at any moment by the last DC on another thread.
+BOOL delete_object(HGDIOBJ handle, DcHandle dc_handle = DcHandle::Delete) noexcept;
 
 // The stock object of a GetStockObject index, or NULL.
 GdiObject* stock_object(int index) noexcept;

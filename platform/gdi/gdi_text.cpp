@@ -66,10 +66,24 @@ struct GlyphMask {
     mutable std::shared_ptr<const BlendedText> blended;
 };
 
+namespace {
+
+// How the font treats soft hyphens: a hidden one measures as nothing alone.
+SoftHyphens soft_hyphens_in(const QFont& font)
+{
+    constexpr char16_t kSoftHyphen = 0x00AD;
+    return QFontMetricsF(font).horizontalAdvance(QString(QChar(kSoftHyphen))) == 0.0
+               ? SoftHyphens::Hidden
+               : SoftHyphens::Drawn;
+}
+
+}
+
 struct FontRealization {
     FontRealization(QFont qt_font, const TEXTMETRICA& tm)
         : font(std::move(qt_font)), metrics(font), text_metrics(tm),
-          antialiased(!(font.styleStrategy() & QFont::NoAntialias))
+          antialiased(!(font.styleStrategy() & QFont::NoAntialias)),
+          soft_hyphens(soft_hyphens_in(font))
     {
     }
 
@@ -100,6 +114,7 @@ struct FontRealization {
     TEXTMETRICA text_metrics;
     // Glyph edges blend with the surface in grey levels.
     bool antialiased;
+    SoftHyphens soft_hyphens;
 
 private:
     struct Measured {
@@ -325,9 +340,12 @@ TEXTMETRICA text_metrics_of(const LOGFONTA& record, const QFont& font, const QFo
 
 namespace {
 
-QString text_of(LPCSTR text, int count)
+// The text as handed to Qt to measure and draw in the font.
+QString text_of(LPCSTR text, int count, const FontRealization& font)
 {
-    return count == 0 ? QString() : QString::fromUtf8(text, count);
+    return count <= 0
+               ? QString()
+               : text_for_qt(std::string_view(text, static_cast<size_t>(count)), font.soft_hyphens);
 }
 
 // What a realization depends on: every field of the record that make_qt_font and
@@ -437,7 +455,7 @@ int FontRealization::advance(const char* text, int count)
             return found->width;
     }
     count_laid_out(count);
-    const int width = metrics.horizontalAdvance(text_of(text, count));
+    const int width = metrics.horizontalAdvance(text_of(text, count, *this));
     const std::lock_guard guard(m_lock);
     Measured& entry = take(key);
     entry.width = width;
@@ -509,7 +527,7 @@ std::shared_ptr<TextPieces> FontRealization::pieces(const char* text, int count)
             }
         }
     }
-    auto made = std::make_shared<TextPieces>(key, hash);
+    auto made = std::make_shared<TextPieces>(cut_text(key, hash), soft_hyphens);
     const std::lock_guard guard(m_lock);
     KeptPieces* oldest = &m_pieces[0];
     for (KeptPieces& kept : m_pieces) {
@@ -539,7 +557,7 @@ bool FontRealization::shape(const char* text, int count, ShapedText& shaped)
             return true;
         }
     }
-    shaped = shape_text(text_of(text, count), font);
+    shaped = shape_text(text_of(text, count, *this), font);
     count_laid_out(count);
     const std::lock_guard guard(m_lock);
     // Kept only beside the text's advance; a text drawn without being measured first
@@ -756,29 +774,18 @@ bool check_text(LPCSTR text, int count)
     return true;
 }
 
-// Puts the DC's clip back as it was.
+// Puts the DC's clip back as it was, whatever fails meanwhile: putting it back takes no
+// memory.
 class ClipRestorer {
 public:
-    explicit ClipRestorer(DeviceContext& dc)
-        : m_dc(dc), m_saved(dc.clip()), m_saved_beyond(dc.clip_beyond())
-    {
-    }
-    ~ClipRestorer()
-    {
-        try {
-            m_dc.set_clip(std::move(m_saved), std::move(m_saved_beyond));
-        } catch (const std::bad_alloc&) {
-            // The DC keeps the clip cut to the text's box, which holds no more than the
-            // one it had; ending the process would lose more.
-        }
-    }
+    explicit ClipRestorer(DeviceContext& dc) : m_dc(dc), m_held(dc.hold_clip()) {}
+    ~ClipRestorer() { m_dc.put_back_clip(std::move(m_held)); }
     ClipRestorer(const ClipRestorer&) = delete;
     ClipRestorer& operator=(const ClipRestorer&) = delete;
 
 private:
     DeviceContext& m_dc;
-    std::optional<QRegion> m_saved;
-    ClipBeyond m_saved_beyond;
+    DeviceContext::HeldClip m_held;
 };
 
 // The text's cell in the background colour (OPAQUE mode).
@@ -953,7 +960,7 @@ void draw_text(DeviceContext& dc, FontRealization& font, const QTransform& place
             ShapedText shaped;
             if (!font.shape(text, count, shaped)) {
                 count_laid_out(count);
-                painter.drawText(QPointF(layout.left, layout.baseline), text_of(text, count));
+                painter.drawText(QPointF(layout.left, layout.baseline), text_of(text, count, font));
                 return;
             }
             const QPointF origin(layout.left, layout.baseline - shaped.ascent);
@@ -967,7 +974,8 @@ void draw_text(DeviceContext& dc, FontRealization& font, const QTransform& place
 // Draws a long text from its pieces: only those that can reach the surface, within the
 // cut and the DC's clip, are shaped and drawn, each where the whole text's layout puts
 // it; the text's pixels are those drawing it whole gives. Pieces are measured up to the
-// far end of what can be reached.
+// far end of what can be reached: from the text's start, or from its end where it reads
+// from right to left and its last piece lies at its left end.
 void draw_text_in_pieces(DeviceContext& dc, FontRealization& font, const QTransform& place,
                          const TextLayout& layout, TextPieces& pieces, const QRect* cut)
 {
@@ -990,9 +998,14 @@ void draw_text_in_pieces(DeviceContext& dc, FontRealization& font, const QTransf
     const QRectF span = place.inverted().mapRect(QRectF(reach).adjusted(-2, -2, 2, 2));
     if (span.bottom() < cell.top() - margin || span.top() > cell.bottom() + margin)
         return;
+    // The span from the text's left end, where its first piece starts or its last ends.
+    const double from = span.left() - layout.left - margin;
+    const double to = span.right() - layout.left + margin;
     std::vector<TextPiece> shown;
-    pieces.pieces_between(font.font, span.left() - layout.left - margin,
-                          span.right() - layout.left + margin, shown);
+    if (pieces.is_right_to_left())
+        pieces.pieces_from_end_between(font.font, from, to, shown);
+    else
+        pieces.pieces_between(font.font, from, to, shown);
     if (shown.empty() && !(dc.background_mode == OPAQUE && layout.width > 0))
         return;
 
@@ -1015,7 +1028,6 @@ void draw_text_in_pieces(DeviceContext& dc, FontRealization& font, const QTransf
                        cell.height() + 2 * margin);
     // drawGlyphRun puts underlines and strike-outs elsewhere than drawText does.
     const bool by_glyphs = !font.font.underline() && !font.font.strikeOut();
-    const std::string_view text = pieces.text();
     paint_coverage(
         surface, place.mapRect(drawn),
         [&](QPainter& painter) {
@@ -1023,8 +1035,7 @@ void draw_text_in_pieces(DeviceContext& dc, FontRealization& font, const QTransf
             painter.setFont(font.font);
             painter.setPen(QColor(0, 0, 0, 255));
             for (const TextPiece& piece : shown) {
-                const QString piece_text =
-                    QString::fromUtf8(text.data() + piece.begin, piece.end - piece.begin);
+                const QString piece_text = pieces.piece_text(piece);
                 count_laid_out(piece.end - piece.begin);
                 const double x = layout.left + piece.start;
                 if (!by_glyphs) {
@@ -1088,7 +1099,8 @@ BOOL platform::gdi::text_out(DeviceContext& dc, int x, int y, LPCSTR text, int c
         } else if (into_path) {
             count_laid_out(count);
             QPainterPath glyphs;
-            glyphs.addText(QPointF(layout.left, layout.baseline), font->font, text_of(text, count));
+            glyphs.addText(QPointF(layout.left, layout.baseline), font->font,
+                           text_of(text, count, *font));
             dc.path.addPath(place.map(glyphs));
             dc.figure_open = false;
         } else {

@@ -1,5 +1,5 @@
-// Long texts cut into pieces that shaping does not reach across, and measured piece by
-// piece as far as a caller needs them.
+// Long texts cut into pieces that neither shaping nor the bidirectional order reaches
+// across, and measured piece by piece as far as a caller needs them.
 
 #include "gdi/gdi_text_pieces.h"
 
@@ -10,6 +10,8 @@
 #include <QtGui/QFontMetricsF>
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 namespace platform::gdi {
 
@@ -18,6 +20,7 @@ std::atomic<bool> g_text_in_pieces{true};
 
 namespace {
 
+constexpr char32_t kSoftHyphen = 0x00AD;
 constexpr char32_t kZeroWidthNonJoiner = 0x200C;
 constexpr char32_t kZeroWidthJoiner = 0x200D;
 // Qt ends a text at this character when it holds several variants of the text.
@@ -63,16 +66,14 @@ int decode_piece_character(const unsigned char* bytes, size_t remaining, char32_
     return length;
 }
 
-// Whether the character is laid out the same in a piece as in the whole text.
+// Whether the character is laid out the same in a piece as in the whole text, wherever
+// the cuts fall.
 bool lays_out_alone(char32_t character)
 {
     if (character < 0x20 || character == 0x7F || character == 0x2028 || character == 0x2029 ||
         character == kVariantSeparator)
         return false;
     switch (QChar::direction(character)) {
-    case QChar::DirR:
-    case QChar::DirAL:
-    case QChar::DirAN:
     case QChar::DirRLE:
     case QChar::DirRLO:
     case QChar::DirLRE:
@@ -88,22 +89,41 @@ bool lays_out_alone(char32_t character)
     }
 }
 
-bool is_usable_in_pieces(std::string_view text)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t at = 0; at < text.size();) {
-        // ASCII outside the controls is laid out alone: most texts are mostly that.
-        if (bytes[at] >= 0x20 && bytes[at] < 0x7F) {
-            ++at;
-            continue;
-        }
-        char32_t character = 0xFFFD;
-        const int length = decode_piece_character(bytes + at, text.size() - at, character);
-        if (length > 0 && !lays_out_alone(character))
-            return false;
-        at += static_cast<size_t>(std::max(length, 1));
+// Where a text with levels allows no cut for longer than this, its pieces would be laid
+// out at every draw at about the cost of laying the whole text out once, which a text
+// laid out whole pays only in a new size: it is laid out whole.
+constexpr int kMostUncutBytes = 8192;
+
+// The longest stretch of a text between strong characters of one direction, its start
+// and its end included.
+class StrongGaps {
+public:
+    void strong(size_t at, size_t end)
+    {
+        m_longest = std::max(m_longest, at - m_last_end);
+        m_last_end = end;
     }
-    return true;
+    size_t longest(size_t size) const { return std::max(m_longest, size - m_last_end); }
+
+private:
+    size_t m_longest = 0;
+    size_t m_last_end = 0;
+};
+
+bool is_ascii_letter(unsigned char byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+// Whether the closing bracket closes an opening one whose mirror is `closing_of_opening`,
+// by the bidirectional algorithm's rule: U+2329 and U+3008, and their closing brackets,
+// count as one.
+bool closes(char32_t closing_of_opening, char32_t closing)
+{
+    const auto canonical = [](char32_t bracket) -> char32_t {
+        return bracket == 0x232A ? 0x3009 : bracket;
+    };
+    return canonical(closing_of_opening) == canonical(closing);
 }
 
 // Whether the character begins a cluster of its own: no mark, joiner or vowel or final of
@@ -139,6 +159,19 @@ bool binds_next(char32_t character)
            (character >= 0xA960 && character <= 0xA97F);
 }
 
+// Whether cursive joining binds the two characters (the first being the last before the
+// second that joining does not pass through): the first joins the one after it and the
+// second the one before it, so that each takes its joined form.
+bool joins(char32_t before, char32_t after)
+{
+    const QChar::JoiningType first = QChar::joiningType(before);
+    const QChar::JoiningType second = QChar::joiningType(after);
+    return (first == QChar::Joining_Dual || first == QChar::Joining_Left ||
+            first == QChar::Joining_Causing) &&
+           (second == QChar::Joining_Dual || second == QChar::Joining_Right ||
+            second == QChar::Joining_Causing);
+}
+
 bool has_script_of_its_own(QChar::Script script)
 {
     return script != QChar::Script_Common && script != QChar::Script_Inherited &&
@@ -147,7 +180,160 @@ bool has_script_of_its_own(QChar::Script script)
 
 }
 
-int text_piece_end(std::string_view text, int begin)
+QString text_for_qt(std::string_view text, SoftHyphens soft_hyphens)
+{
+    if (text.empty())
+        return {};
+    QString qt = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (soft_hyphens == SoftHyphens::Hidden && qt.contains(QChar(kSoftHyphen)))
+        qt.remove(QChar(kSoftHyphen));
+    return qt;
+}
+
+TextCuts::TextCuts(std::string_view text) : m_first_strong_end(static_cast<int>(text.size()))
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    bool found_strong = false;
+    bool has_separators = false;
+    // The longest stretches of bytes without a strong character of either direction: a
+    // text with levels is cut only before one of its own.
+    StrongGaps left_to_right;
+    StrongGaps right_to_left;
+    const auto strong = [&](size_t at, size_t end, bool is_right_to_left) {
+        (is_right_to_left ? right_to_left : left_to_right).strong(at, end);
+        if (found_strong)
+            return;
+        found_strong = true;
+        m_first_strong_end = static_cast<int>(end);
+        m_right_to_left = is_right_to_left;
+    };
+    for (size_t at = 0; at < text.size();) {
+        // ASCII outside the controls is laid out alone, and its letters read from left to
+        // right: most texts are mostly that.
+        if (bytes[at] >= 0x20 && bytes[at] < 0x7F) {
+            if (is_ascii_letter(bytes[at]))
+                strong(at, at + 1, false);
+            ++at;
+            continue;
+        }
+        char32_t character = 0xFFFD;
+        const int length = decode_piece_character(bytes + at, text.size() - at, character);
+        const size_t end = at + static_cast<size_t>(std::max(length, 1));
+        if (length > 0) {
+            if (!lays_out_alone(character)) {
+                m_usable = false;
+                return;
+            }
+            switch (QChar::direction(character)) {
+            case QChar::DirL:
+                strong(at, end, false);
+                break;
+            case QChar::DirR:
+            case QChar::DirAL:
+                m_has_levels = true;
+                strong(at, end, true);
+                break;
+            case QChar::DirAN:
+                m_has_levels = true;
+                break;
+            case QChar::DirB:
+            case QChar::DirS:
+                has_separators = true;
+                break;
+            default:
+                break;
+            }
+        }
+        at = end;
+    }
+    if (!m_has_levels)
+        return;
+    const StrongGaps& own = m_right_to_left ? right_to_left : left_to_right;
+    if (has_separators || own.longest(text.size()) > kMostUncutBytes) {
+        m_usable = false;
+        return;
+    }
+    find_bracket_pairs(text);
+    for (const std::pair<int, int>& pair : m_brackets) {
+        if (pair.second - pair.first > kMostUncutBytes) {
+            m_usable = false;
+            return;
+        }
+    }
+}
+
+// The pairs of brackets as the bidirectional algorithm finds them: an opening bracket
+// pairs with the nearest closing one that mirrors it, and brackets opened after it and
+// not closed then pair with nothing. Past 63 brackets open at once the algorithm looks
+// for no more pairs; the text is then cut nowhere from the first of them on.
+void TextCuts::find_bracket_pairs(std::string_view text)
+{
+    constexpr size_t kMostOpen = 63;
+    struct Open {
+        char32_t closing;
+        int at;
+    };
+    std::vector<Open> open;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t at = 0; at < text.size();) {
+        char32_t character = 0xFFFD;
+        const int length = decode_piece_character(bytes + at, text.size() - at, character);
+        const auto here = static_cast<int>(at);
+        at += static_cast<size_t>(std::max(length, 1));
+        if (length <= 0 || QChar::direction(character) != QChar::DirON ||
+            !QChar::hasMirrored(character))
+            continue;
+        const QChar::Category category = QChar::category(character);
+        if (category == QChar::Punctuation_Open) {
+            if (open.size() == kMostOpen) {
+                m_brackets.emplace_back(open.front().at, static_cast<int>(text.size()));
+                break;
+            }
+            open.push_back(Open{QChar::mirroredChar(character), here});
+        } else if (category == QChar::Punctuation_Close) {
+            for (size_t i = open.size(); i-- > 0;) {
+                if (closes(open[i].closing, character)) {
+                    m_brackets.emplace_back(open[i].at, here);
+                    open.resize(i);
+                    break;
+                }
+            }
+        }
+    }
+    // In the order of their opening brackets, a pair within or across the one before
+    // joins it.
+    std::sort(m_brackets.begin(), m_brackets.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const std::pair<int, int>& pair : m_brackets) {
+        if (!merged.empty() && pair.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, pair.second);
+        else
+            merged.push_back(pair);
+    }
+    m_brackets = std::move(merged);
+}
+
+bool TextCuts::allows_cut_before(int at, char32_t character) const
+{
+    if (!m_has_levels)
+        return true;
+    // The first piece holds the text's first strong character, so that it reads in the
+    // text's direction; every other starts with a strong character of that direction.
+    if (at < m_first_strong_end)
+        return false;
+    const QChar::Direction direction = QChar::direction(character);
+    const bool is_own = m_right_to_left ? direction == QChar::DirR || direction == QChar::DirAL
+                                        : direction == QChar::DirL;
+    if (!is_own)
+        return false;
+    // The last pair that opens before the cut has closed before it.
+    const auto after =
+        std::partition_point(m_brackets.begin(), m_brackets.end(),
+                             [at](const std::pair<int, int>& pair) { return pair.first < at; });
+    return after == m_brackets.begin() || std::prev(after)->second < at;
+}
+
+int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const auto size = static_cast<int>(text.size());
@@ -157,6 +343,8 @@ int text_piece_end(std::string_view text, int begin)
     int between_clusters = 0;
     char32_t previous = 0;
     bool previous_is_whole = false;
+    // The last character before `at` that cursive joining does not pass through.
+    char32_t joining_before = 0;
     int at = begin;
     for (int characters = 0; at < size; ++characters) {
         char32_t character = 0xFFFD;
@@ -164,7 +352,11 @@ int text_piece_end(std::string_view text, int begin)
             decode_piece_character(bytes + at, static_cast<size_t>(size - at), character);
         const bool is_whole = length > 0;
         if (at > begin && previous_is_whole && is_whole && starts_cluster(character) &&
-            !binds_next(previous)) {
+            !binds_next(previous) && !joins(joining_before, character) &&
+            cuts.allows_cut_before(at, character)) {
+            // Beyond the piece's length, at the first place there is.
+            if (characters > kPieceCharacters)
+                return at;
             between_clusters = at;
             if (QChar::category(previous) == QChar::Separator_Space) {
                 after_space = at;
@@ -176,10 +368,14 @@ int text_piece_end(std::string_view text, int begin)
                     script_change = at;
             }
         }
-        if (characters == kPieceCharacters)
+        // A run of marks or broken bytes that long has no better place than here; where
+        // the bidirectional order allows no place, the piece goes on to the next it does.
+        if (characters == kPieceCharacters && (between_clusters > 0 || !cuts.has_levels()))
             break;
         previous = character;
         previous_is_whole = is_whole;
+        if (!is_whole || QChar::joiningType(character) != QChar::Joining_Transparent)
+            joining_before = character;
         at += std::max(length, 1);
     }
     if (at >= size)
@@ -188,32 +384,161 @@ int text_piece_end(std::string_view text, int begin)
         return after_space;
     if (script_change > 0)
         return script_change;
-    // A run of marks or broken bytes that long has no better place.
     return between_clusters > 0 ? between_clusters : at;
 }
 
-TextPieces::TextPieces(std::string_view text, size_t hash)
-    : m_text(text), m_hash(hash), m_usable(is_usable_in_pieces(text))
+CutText::CutText(std::string_view text, size_t hash) : m_text(text), m_hash(hash), m_cuts(text)
 {
+}
+
+void CutText::find_up_to(size_t piece)
+{
+    while (m_ends.size() <= piece && !m_all_found) {
+        const int begin = m_ends.empty() ? 0 : m_ends.back();
+        m_ends.push_back(text_piece_end(m_text, begin, m_cuts));
+        m_all_found = m_ends.back() >= static_cast<int>(m_text.size());
+    }
+}
+
+int CutText::piece_end(size_t piece)
+{
+    const std::lock_guard guard(m_lock);
+    find_up_to(piece);
+    return piece < m_ends.size() ? m_ends[piece] : static_cast<int>(m_text.size());
+}
+
+size_t CutText::piece_count()
+{
+    const std::lock_guard guard(m_lock);
+    find_up_to(std::numeric_limits<size_t>::max());
+    return m_ends.size();
+}
+
+namespace {
+
+// The texts drawn last, whichever font drew them: a view shows a few long texts, and
+// each zoom step draws them in a new font.
+struct CutTexts {
+    static constexpr size_t kKept = 8;
+    std::mutex lock;
+    uint64_t clock = 0;
+    struct Kept {
+        std::shared_ptr<CutText> text;
+        uint64_t used = 0;
+    };
+    Kept kept[kKept];
+};
+
+// Made on first use and kept for the life of the process, like the font cache.
+CutTexts& cut_texts()
+{
+    static CutTexts* texts = new CutTexts;
+    return *texts;
+}
+
+}
+
+std::shared_ptr<CutText> cut_text(std::string_view text, size_t hash)
+{
+    CutTexts& texts = cut_texts();
+    {
+        const std::lock_guard guard(texts.lock);
+        for (CutTexts::Kept& kept : texts.kept) {
+            if (kept.text != nullptr && kept.text->is_text(text, hash)) {
+                kept.used = ++texts.clock;
+                return kept.text;
+            }
+        }
+    }
+    auto made = std::make_shared<CutText>(text, hash);
+    const std::lock_guard guard(texts.lock);
+    CutTexts::Kept* oldest = &texts.kept[0];
+    for (CutTexts::Kept& kept : texts.kept) {
+        if (kept.used < oldest->used)
+            oldest = &kept;
+    }
+    oldest->text = made;
+    oldest->used = ++texts.clock;
+    return made;
+}
+
+TextPieces::TextPieces(std::shared_ptr<CutText> text, SoftHyphens soft_hyphens)
+    : m_text(std::move(text)), m_soft_hyphens(soft_hyphens)
+{
+}
+
+QString TextPieces::piece_text(const TextPiece& piece) const
+{
+    return text_for_qt(m_text->text().substr(static_cast<size_t>(piece.begin),
+                                             static_cast<size_t>(piece.end - piece.begin)),
+                       m_soft_hyphens);
+}
+
+double TextPieces::measure(const QFont& font, int begin, int end) const
+{
+    count_laid_out(end - begin);
+    return QFontMetricsF(font).horizontalAdvance(piece_text(TextPiece{begin, end, 0.0, 0.0}));
 }
 
 void TextPieces::measure_next(const QFont& font)
 {
     const int begin = m_measured.empty() ? 0 : m_measured.back().end;
-    const auto size = static_cast<int>(m_text.size());
+    const auto size = static_cast<int>(m_text->text().size());
     if (begin >= size) {
         m_complete = true;
         return;
     }
-    const int end = text_piece_end(m_text, begin);
-    const QFontMetricsF metrics(font);
-    count_laid_out(end - begin);
-    const double advance =
-        metrics.horizontalAdvance(QString::fromUtf8(m_text.data() + begin, end - begin));
-    const double start =
-        m_measured.empty() ? 0.0 : m_measured.back().start + m_measured.back().advance;
-    m_measured.push_back(TextPiece{begin, end, start, advance});
+    const size_t index = m_measured.size();
+    const int end = m_text->piece_end(index);
+    TextPiece piece{begin, end, 0.0, 0.0};
+    piece.start = m_measured.empty() ? 0.0 : m_measured.back().start + m_measured.back().advance;
+    // A piece measured from the end is not measured again: those were all found.
+    const size_t from_end = m_measured_from_end.empty() ? 0 : m_text->piece_count() - 1 - index;
+    piece.advance = from_end < m_measured_from_end.size() ? m_measured_from_end[from_end].advance
+                                                          : measure(font, begin, end);
+    m_measured.push_back(piece);
     m_complete = end >= size;
+}
+
+void TextPieces::measure_previous(const QFont& font)
+{
+    // Every piece is found first: the cuts follow from the text's start.
+    const size_t count = m_text->piece_count();
+    if (m_measured_from_end.size() >= count) {
+        m_complete_from_end = true;
+        return;
+    }
+    const size_t piece = count - 1 - m_measured_from_end.size();
+    TextPiece measured{piece == 0 ? 0 : m_text->piece_end(piece - 1), m_text->piece_end(piece), 0.0,
+                       0.0};
+    // A piece measured from the start is not measured again.
+    measured.advance = piece < m_measured.size() ? m_measured[piece].advance
+                                                 : measure(font, measured.begin, measured.end);
+    if (!m_measured_from_end.empty())
+        measured.start = m_measured_from_end.back().start + m_measured_from_end.back().advance;
+    m_measured_from_end.push_back(measured);
+    m_complete_from_end = piece == 0;
+}
+
+namespace {
+
+// The measured pieces that reach into [from, to), in their order, which is that of their
+// starts.
+void reaching(const std::vector<TextPiece>& measured, double from, double to,
+              std::vector<TextPiece>& out)
+{
+    auto piece = std::partition_point(measured.begin(), measured.end(), [from](const TextPiece& p) {
+        return p.start + p.advance <= from;
+    });
+    for (; piece != measured.end() && piece->start < to; ++piece)
+        out.push_back(*piece);
+}
+
+bool reaches(const std::vector<TextPiece>& measured, double to)
+{
+    return !measured.empty() && measured.back().start + measured.back().advance > to;
+}
+
 }
 
 void TextPieces::pieces_between(const QFont& font, double from, double to,
@@ -221,16 +546,19 @@ void TextPieces::pieces_between(const QFont& font, double from, double to,
 {
     out.clear();
     const std::lock_guard guard(m_lock);
-    while (!m_complete &&
-           (m_measured.empty() || m_measured.back().start + m_measured.back().advance <= to))
+    while (!m_complete && !reaches(m_measured, to))
         measure_next(font);
-    // Pieces are in order along the baseline: the first that ends beyond `from`, then on
-    // to the first that starts at `to` or beyond.
-    auto piece = std::partition_point(
-        m_measured.begin(), m_measured.end(),
-        [from](const TextPiece& measured) { return measured.start + measured.advance <= from; });
-    for (; piece != m_measured.end() && piece->start < to; ++piece)
-        out.push_back(*piece);
+    reaching(m_measured, from, to, out);
+}
+
+void TextPieces::pieces_from_end_between(const QFont& font, double from, double to,
+                                         std::vector<TextPiece>& out)
+{
+    out.clear();
+    const std::lock_guard guard(m_lock);
+    while (!m_complete_from_end && !reaches(m_measured_from_end, to))
+        measure_previous(font);
+    reaching(m_measured_from_end, from, to, out);
 }
 
 double TextPieces::advance(const QFont& font)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -56,6 +57,28 @@ void select_clip(HDC dc, std::initializer_list<RECT> rects)
     }
     SelectClipRgn(dc, region);
     DeleteObject(region);
+}
+
+HFONT make_font(LONG escapement)
+{
+    LOGFONTA record{};
+    record.lfHeight = -14;
+    record.lfEscapement = escapement;
+    record.lfOrientation = escapement;
+    std::strncpy(record.lfFaceName, "Arial", LF_FACESIZE - 1);
+    return CreateFontIndirectA(&record);
+}
+
+// The surface's pixels as a picture: '.' white, '#' anything else.
+std::string picture_of(const MemorySurface& surface)
+{
+    std::string picture;
+    for (int y = 0; y < surface.height(); ++y) {
+        for (int x = 0; x < surface.width(); ++x)
+            picture += surface.at(x, y) == kWhitePixel ? '.' : '#';
+        picture += '\n';
+    }
+    return picture;
 }
 
 }
@@ -167,5 +190,84 @@ TEST(GdiUnderAllocationFailure, ClipBoxIsRightOrAnError)
         },
         kNewFails);
     EXPECT_GT(counts.failed, 0u);
+}
+
+// A clipped text that is turned, or drawn over an opaque background, cuts the DC's clip
+// to its box for the while: whatever allocation fails, the DC's clip is as it was
+// afterwards, whether the call answers TRUE or FALSE, and the DC draws the text as
+// before once memory is back. The DC holds one clip, or two (a painter's clip and its
+// cell, whose masks the text's box then has to share).
+TEST(GdiUnderAllocationFailure, AClippedTextLeavesTheClipAsItWas)
+{
+    ASSERT_TRUE(test_support::new_follows_allocation_countdown());
+    const struct {
+        const char* name;
+        LONG escapement;
+        int background_mode;
+    } texts[] = {
+        {"turned", 300, TRANSPARENT},
+        {"opaque", 0, OPAQUE},
+        {"turned and opaque", 900, OPAQUE},
+    };
+    const struct {
+        const char* name;
+        bool earlier_clip;
+    } clips[] = {{"one clip", false}, {"a clip after another", true}};
+    const std::u16string text = u"Wgj Wgj";
+    const RECT box{3, 2, 34, 22};
+    for (const auto& drawn : texts) {
+        HFONT font = make_font(drawn.escapement);
+        ASSERT_NE(font, nullptr);
+        {
+            // The font's glyphs are made before the sweep, which counts the
+            // allocations of each run alike.
+            MemorySurface warm(40, 24);
+            const HGDIOBJ old = SelectObject(warm.dc(), font);
+            ExtTextOutW(warm.dc(), 8, 12, ETO_CLIPPED, &box, text.c_str(),
+                        static_cast<UINT>(text.size()), nullptr);
+            SelectObject(warm.dc(), old);
+        }
+        for (const auto& clip : clips) {
+            SCOPED_TRACE(std::string(drawn.name) + ", " + clip.name);
+            // The text drawn again in the same DC once memory is back, as the first run
+            // draws it.
+            std::optional<std::string> drawn_again;
+            const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+                [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+                    MemorySurface surface(40, 24);
+                    HDC dc = surface.dc();
+                    const HGDIOBJ old = SelectObject(dc, font);
+                    SetBkMode(dc, drawn.background_mode);
+                    SetBkColor(dc, RGB(0, 0, 255));
+                    if (clip.earlier_clip)
+                        select_clip(dc, {{30, 18, 40, 24}});
+                    select_clip(dc, {{0, 0, 40, 14}, {2, 14, 38, 24}});
+                    const std::string before = drawn_through(surface);
+                    surface.fill(kWhitePixel);
+                    SetLastError(0);
+                    const BOOL done = arm([&] {
+                        return ExtTextOutW(dc, 8, 12, ETO_CLIPPED, &box, text.c_str(),
+                                           static_cast<UINT>(text.size()), nullptr);
+                    });
+                    const std::string text_pixels = picture_of(surface);
+                    EXPECT_EQ(drawn_through(surface), before) << "the DC's clip changed";
+                    surface.fill(kWhitePixel);
+                    ExtTextOutW(dc, 8, 12, ETO_CLIPPED, &box, text.c_str(),
+                                static_cast<UINT>(text.size()), nullptr);
+                    if (!drawn_again.has_value())
+                        drawn_again = picture_of(surface);
+                    EXPECT_EQ(picture_of(surface), *drawn_again) << "the text drawn again";
+                    SelectObject(dc, old);
+                    if (done == FALSE) {
+                        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+                        return std::nullopt;
+                    }
+                    return text_pixels;
+                },
+                kNewFails);
+            EXPECT_GT(counts.failed, 0u);
+        }
+        DeleteObject(font);
+    }
 }
 }

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gdi_text_pieces_tests {
@@ -60,17 +62,72 @@ struct Sample {
     std::string text;
 };
 
-// Texts of several scripts, with and without spaces between words.
+constexpr const char* kEnglishWords = "The quick brown fox jumps over the lazy dog. ";
+// Hebrew words, a Hebrew word in brackets and digits among English words: the text reads
+// from left to right, and its Hebrew runs from right to left.
+constexpr const char* kHebrewAmongEnglish =
+    "The \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D fox [\xD7\x90\xD7\x91 12] jumps, "
+    "\xD7\x92\xD7\x93 3.5 over the dog. ";
+// Arabic words, digits of both kinds, a Latin word and brackets: the text reads from right
+// to left, its letters join, and its digits and Latin run from left to right.
+constexpr const char* kArabicWithDigits =
+    "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 12 (\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8 CAD) "
+    "\xD9\xA3\xD9\xA4 \xD8\xB4\xD9\x83\xD9\x84 ";
+
+// English words to at least `bytes` bytes, with one Hebrew letter about a third in.
+std::string one_hebrew_letter(size_t bytes)
+{
+    std::string text = repeated(kEnglishWords, bytes);
+    text.insert(text.size() / 3 / 45 * 45 + 4, "\xD7\x90 ");
+    return text;
+}
+
+// Words and signs of both directions picked by a fixed sequence, to at least `bytes`
+// bytes, the first of them `first`: Latin, Hebrew (with a point) and Arabic (with a vowel)
+// letters, digits of both kinds, brackets, signs, soft hyphens, a C1 control and spaces,
+// so that every kind of character meets every other where the text may be cut.
+std::string mixed(const char* first, unsigned seed, size_t bytes)
+{
+    // The parts, between bars.
+    static const std::vector<std::string> parts = [] {
+        const std::string all = "ab|Cde|\xD7\x90\xD7\x91|\xD7\x92\xD6\xBC|\xD8\xA8\xD9\x84|"
+                                "\xD9\x85\xD9\x8E|\xD8\xA7|12|\xD9\xA3\xD9\xA4|(|)|[|]|.|,|-|$|%|!|"
+                                "\xC2\xAD|\xC2\x81|\xC2\xA0| | | ";
+        std::vector<std::string> split;
+        for (size_t at = 0, bar = 0; bar != std::string::npos; at = bar + 1) {
+            bar = all.find('|', at);
+            split.push_back(all.substr(at, bar == std::string::npos ? bar : bar - at));
+        }
+        return split;
+    }();
+    std::minstd_rand next(seed);
+    std::string text = first;
+    while (text.size() < bytes)
+        text += parts[next() % parts.size()];
+    return text;
+}
+
+// Texts of several scripts, with and without spaces between words, in both directions.
 const std::vector<Sample>& samples()
 {
     static const std::vector<Sample> all = {
         {"ANSI_1252's upper half", windows_1252_high_half()},
         {"Greek and Cyrillic without spaces", "\xCE\xB1\xCE\xB2\xCE\xB3\xD0\xB6\xD0\xB8"},
-        {"English words", "The quick brown fox jumps over the lazy dog. "},
+        {"English words", kEnglishWords},
         {"accents as marks", "e\xCC\x81"
                              "a\xCC\x88o\xCC\x82n\xCC\x83"},
         {"Greek and Cyrillic words", "\xCE\xB1\xCE\xB2 \xD0\xB6\xD0\xB8\xD0\xB7 "},
         {"letters only", "Wavy0123456789xyz"},
+        // A control character that another face draws after a soft hyphen: Qt moved
+        // what followed by the hyphen's width, which it measures as nothing.
+        {"soft hyphens, C1 controls and no-break spaces",
+         "Silben\xC2\xADtren\xC2\xADnung\xC2\x81und\xC2\xA0Wort\xC2\xAD\xC2\x8D"
+         "ende "},
+        {"Hebrew among English words", kHebrewAmongEnglish},
+        {"Arabic words with digits", kArabicWithDigits},
+        {"one Hebrew letter in English words", one_hebrew_letter(6000)},
+        {"a mix that reads from left to right", mixed("Start ", 7, 6000)},
+        {"a mix that reads from right to left", mixed("\xD7\x90 ", 11, 6000)},
     };
     return all;
 }
@@ -198,54 +255,81 @@ TEST(LongTexts, DrawAndMeasureAsTheWholeText)
 }
 
 // A text of 200 KB of which a few words show: what is handed to Qt is a few of its
-// pieces, whichever way it is placed, once what it needs has been measured.
+// pieces, whichever way it is placed and whichever way it reads, once what it needs has
+// been measured.
 TEST(LongTexts, OnlyWhatCanShowIsLaidOut)
 {
-    const std::string text = repeated("\xCE\xB1\xCE\xB2\xCE\xB3\xD0\xB6\xD0\xB8", 200 * 1024);
-    const auto length = static_cast<int>(text.size());
+    const std::string scripts = repeated("\xCE\xB1\xCE\xB2\xCE\xB3\xD0\xB6\xD0\xB8", 200 * 1024);
+    const std::string hebrew = one_hebrew_letter(200 * 1024);
+    const std::string hebrew_words = repeated(kHebrewAmongEnglish, 200 * 1024);
+    const std::string arabic = repeated(kArabicWithDigits, 200 * 1024);
     // A few pieces of 256 characters of two bytes each.
     constexpr uint64_t kFewPieces = 4 * 2 * platform::gdi::kPieceCharacters;
     struct Row {
         const char* name;
+        const std::string& text;
         Look look;
         RECT clip; // empty for none
     };
     // Each in a size of its own: a font keeps what it measured.
     const Row rows[] = {
         {"starting on the surface",
+         scripts,
          {"", -33, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 60, TRANSPARENT},
          {}},
         {"turned, starting on the surface",
+         scripts,
          {"", -31, 450, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 100, TRANSPARENT},
          {}},
         {"starting left of a clip",
+         scripts,
          {"", -20, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, -20, 60, TRANSPARENT},
          {30, 40, 90, 80}},
         {"right aligned, ending on the surface",
+         scripts,
          {"", -35, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_RIGHT, 200, 60, TRANSPARENT},
          {}},
         {"underlined, centred, opaque",
+         scripts,
          {"", -22, 0, DRAFT_QUALITY, 1, 0, TA_TOP | TA_CENTER, 100, 20, OPAQUE},
+         {}},
+        {"one Hebrew letter, starting on the surface",
+         hebrew,
+         {"", -34, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 60, TRANSPARENT},
+         {}},
+        {"Hebrew among English words, right aligned",
+         hebrew_words,
+         {"", -36, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_RIGHT, 200, 60, TRANSPARENT},
+         {}},
+        {"Arabic words with digits, underlined",
+         arabic,
+         {"", -37, 0, DRAFT_QUALITY, 1, 0, TA_BASELINE, 10, 60, TRANSPARENT},
+         {}},
+        {"Arabic words with digits, turned",
+         arabic,
+         {"", -38, 300, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 100, TRANSPARENT},
          {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        const auto length = static_cast<int>(row.text.size());
         MemorySurface surface(kWidth, kHeight);
         surface.fill(kWhitePixel);
         if (row.clip.right > row.clip.left)
             clip_to(surface.dc(), row.clip);
         with_look(surface.dc(), row.look, [&] {
-            const bool measures_all = (row.look.align & TA_CENTER) != TA_LEFT;
             // A text placed by its right end or centre is measured whole the first time.
+            const bool measures_all = (row.look.align & TA_CENTER) != TA_LEFT;
             if (measures_all) {
-                ASSERT_TRUE(TextOutA(surface.dc(), row.look.x, row.look.y, text.c_str(), length));
+                ASSERT_TRUE(
+                    TextOutA(surface.dc(), row.look.x, row.look.y, row.text.c_str(), length));
             }
             const uint64_t before = platform::test::TextBytesLaidOut();
-            ASSERT_TRUE(TextOutA(surface.dc(), row.look.x, row.look.y, text.c_str(), length));
+            ASSERT_TRUE(TextOutA(surface.dc(), row.look.x, row.look.y, row.text.c_str(), length));
             EXPECT_LE(platform::test::TextBytesLaidOut() - before, kFewPieces);
             SIZE size{};
             const uint64_t measured = platform::test::TextBytesLaidOut();
-            ASSERT_TRUE(GetTextExtentPoint32A(surface.dc(), text.c_str(), length, &size));
+            ASSERT_TRUE(GetTextExtentPoint32A(surface.dc(), row.text.c_str(), length, &size));
             EXPECT_GT(size.cx, 100000);
             if (measures_all) {
                 EXPECT_EQ(platform::test::TextBytesLaidOut(), measured) << "measured once";
@@ -262,6 +346,7 @@ TEST(LongTexts, PiecesEndBetweenClusters)
 {
     using platform::gdi::kPieceCharacters;
     using platform::gdi::text_piece_end;
+    using platform::gdi::TextCuts;
     const std::string letters(kPieceCharacters - 10, 'a');
     struct Row {
         const char* name;
@@ -288,10 +373,98 @@ TEST(LongTexts, PiecesEndBetweenClusters)
          3 * (kPieceCharacters - 2)},
         {"not within broken bytes", std::string(kPieceCharacters - 1, 'e') + "\xE2\x82" + "ee",
          kPieceCharacters - 2},
+        // The Hebrew word ends the text's reading order; a piece that began with it would
+        // read from right to left.
+        {"before a Latin letter in a text that reads from left to right",
+         letters + "ab cd " + repeated("\xD7\x90", 40), letters.size() + 3},
+        {"before a Hebrew letter in a text that reads from right to left",
+         "\xD7\x90\xD7\x91 " + letters + " \xD7\x90\xD7\x91 " + std::string(30, 'b'),
+         5 + letters.size() + 1},
+        // Brackets with a strong character within take the text's direction only where
+        // the pair is seen whole.
+        {"not within brackets in a text with Hebrew",
+         "x \xD7\x90 (" + std::string(300, 'a') + ") yz", 308},
+        // The bracket pair closes the bracket opened within, which pairs with nothing.
+        {"after a pair that closes one opened within",
+         "x \xD7\x90 [(" + std::string(300, 'a') + "] bc) yz", 309},
+        // Beyond the piece's length, at the first place there is: after the space.
+        {"not between Arabic letters that join",
+         repeated("\xD8\xA8", 2 * 300) + " " + repeated("\xD8\xA8", 20), 601},
+        {"not between Arabic letters that join across a mark",
+         repeated("\xD8\xA8\xD9\x8E", 4 * 200) + " \xD8\xA8\xD8\xA8", 4 * 200 + 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(static_cast<size_t>(text_piece_end(row.text, 0)), row.end);
+        EXPECT_EQ(static_cast<size_t>(text_piece_end(row.text, 0, TextCuts(row.text))), row.end);
+    }
+}
+
+// Whether a text is cut and which way its pieces run, by what it holds.
+TEST(LongTexts, CutWhereTheOrderOfItsCharactersAllows)
+{
+    using platform::gdi::TextCuts;
+    struct Row {
+        const char* name;
+        std::string text;
+        bool usable;
+        bool right_to_left;
+    };
+    const Row rows[] = {
+        {"Latin", "abc", true, false},
+        {"Hebrew after digits", "12 \xD7\x90 abc", true, true},
+        {"Arabic digits before Latin", "\xD9\xA3 abc", true, false},
+        {"nothing strong", "12 (3)", true, false},
+        {"an embedding", "ab\xE2\x80\xAB\xD7\x90\xE2\x80\xAC", false, true},
+        {"an isolate",
+         "ab\xE2\x81\xA7"
+         "cd\xE2\x81\xA9",
+         false, false},
+        {"a paragraph separator with Hebrew", "ab\xC2\x85\xD7\x90", false, false},
+        {"a paragraph separator without",
+         "ab\xC2\x85"
+         "cd",
+         true, false},
+        {"a line feed", "ab\ncd", false, false},
+        // Its pieces would be laid out at every draw as the whole text is once.
+        {"Hebrew long after a Latin word", "CAD " + repeated("\xD7\x90\xD7\x91 ", 9000), false,
+         false},
+        {"Hebrew in long brackets", "\xD7\x90 (" + repeated("ab ", 9000) + ")", false, true},
+        {"Hebrew and Latin words", repeated(kHebrewAmongEnglish, 20000), true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TextCuts cuts(row.text);
+        EXPECT_EQ(cuts.is_usable(), row.usable);
+        if (cuts.is_usable()) {
+            EXPECT_EQ(cuts.is_right_to_left(), row.right_to_left);
+        }
+    }
+}
+
+}
+
+namespace gdi_text_pieces_tests {
+
+// Two threads draw one long text at once, each in a size of its own (where it is cut is
+// shared) and in one size together (its pieces are shared): each draws what one thread
+// alone draws.
+TEST(LongTexts, DrawAlikeOnTwoThreadsAtOnce)
+{
+    const std::string text = mixed("\xD7\x90 ", 23, 20000);
+    const Look sizes[] = {
+        {"", -25, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_LEFT, -2001, 60, TRANSPARENT},
+        {"", -27, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_LEFT, -2001, 60, TRANSPARENT},
+    };
+    for (const bool same_size : {false, true}) {
+        SCOPED_TRACE(same_size ? "one size" : "two sizes");
+        const Look& first = sizes[0];
+        const Look& second = same_size ? sizes[0] : sizes[1];
+        std::vector<uint32_t> on_worker;
+        std::thread worker([&] { on_worker = drawn(text, second, true); });
+        const std::vector<uint32_t> here = drawn(text, first, true);
+        worker.join();
+        EXPECT_EQ(differing(here, drawn(text, first, false)), 0u);
+        EXPECT_EQ(differing(on_worker, drawn(text, second, false)), 0u);
     }
 }
 

@@ -271,6 +271,69 @@ TEST_F(TextTest, AlignmentPlacesTheReferencePoint)
     EXPECT_LT(centred.bottom, 60 - tm.tmDescent + 1);
 }
 
+// A soft hyphen is hidden and takes no room: with or without one, a text measures and
+// draws alike, in every look. Qt's layout moved the glyphs that another face draws after
+// one (and all after them) by the hyphen's width, and drew one that ended a text, so
+// that the text drew wider than it measured; and it shaped the letters on either side
+// apart, so that Arabic letters from another face lost their joining.
+TEST_F(TextTest, HiddenSoftHyphensMoveNothing)
+{
+    struct Row {
+        const char* name;
+        std::string with;
+        std::string without;
+    };
+    const Row rows[] = {
+        {"before a control character",
+         "ab\xC2\xAD\xC2\x81"
+         "cd",
+         "ab\xC2\x81"
+         "cd"},
+        {"words before one",
+         "ab\xC2\xAD"
+         "cd ef\xC2\x81gh",
+         "abcd ef\xC2\x81gh"},
+        {"between Arabic letters", "x \xD9\x84\xC2\xAD\xD9\x84\xD9\x84",
+         "x \xD9\x84\xD9\x84\xD9\x84"},
+        {"at the end", "abc\xC2\xAD", "abc"},
+        {"at the end of Hebrew", "\xD7\x90\xD7\x91 cd\xC2\xAD", "\xD7\x90\xD7\x91 cd"},
+    };
+    struct Look {
+        const char* name;
+        LONG escapement;
+        BYTE underline;
+        UINT align;
+    };
+    constexpr Look kLooks[] = {
+        {"left", 0, 0, TA_BASELINE | TA_LEFT},
+        {"right aligned", 0, 0, TA_BASELINE | TA_RIGHT},
+        {"underlined", 0, 1, TA_BASELINE | TA_LEFT},
+        {"turned", 300, 0, TA_BASELINE | TA_CENTER},
+    };
+    SetBkMode(dc(), TRANSPARENT);
+    for (const Look& look : kLooks) {
+        LOGFONTA record{};
+        record.lfHeight = -33;
+        record.lfEscapement = look.escapement;
+        record.lfUnderline = look.underline;
+        std::strncpy(record.lfFaceName, "Arial", LF_FACESIZE - 1);
+        use_font(CreateFontIndirectA(&record));
+        SetTextAlign(dc(), look.align);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + ", " + look.name);
+            const auto drawn = [&](const std::string& text) {
+                m_surface.fill(kWhitePixel);
+                EXPECT_TRUE(TextOutA(dc(), 80, 50, text.c_str(), static_cast<int>(text.size())));
+                return m_surface.snapshot();
+            };
+            EXPECT_EQ(extent(dc(), row.with).cx, extent(dc(), row.without).cx);
+            const std::vector<uint32_t> without = drawn(row.without);
+            EXPECT_LT(m_surface.count(kWhitePixel), 160 * 80) << "the text shows";
+            EXPECT_TRUE(drawn(row.with) == without);
+        }
+    }
+}
+
 TEST_F(TextTest, UpdateCpMovesThePositionByTheExtent)
 {
     use_font(make_font("Arial", -18));

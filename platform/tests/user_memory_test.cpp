@@ -401,6 +401,95 @@ TEST_F(WindowMemoryTest, FrameRefusedForMemoryIsDrawnByTheNextPaint)
     DestroyWindow(window);
 }
 
+namespace {
+
+// Paints the client area red through BeginPaint; counts the paints that BeginPaint
+// refused. Allocates nothing of its own.
+int g_refused_paints = 0;
+HBRUSH g_red_brush = nullptr;
+
+LRESULT red_painting_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message != WM_PAINT)
+        return DefWindowProcW(window, message, wparam, lparam);
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    if (dc == nullptr) {
+        ++g_refused_paints;
+        return 0;
+    }
+    const RECT all{0, 0, 1000, 1000};
+    FillRect(dc, &all, g_red_brush);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+// The WM_PAINT messages that the queue offers the window now, dispatched; at most
+// `most`, so that paints that keep coming round end the count.
+int dispatch_paints(HWND window, int most)
+{
+    int paints = 0;
+    MSG message{};
+    while (paints < most && PeekMessageW(&message, window, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+        DispatchMessageW(&message);
+        ++paints;
+    }
+    return paints;
+}
+
+}
+
+// A paint refused for want of memory keeps the window's damage. The window is not
+// offered again at once, so no stream of paint messages comes while memory is short; it
+// is offered again a moment later (here the message clock is moved on), and painted
+// whole once memory allows.
+TEST_F(WindowMemoryTest, DamageOfARefusedPaintIsPaintedWhenMemoryAllows)
+{
+    // The message clock moves only as the test moves it.
+    platform::test::AdvanceClock(0);
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = red_painting_procedure;
+    window_class.lpszClassName = u"RedPaintedWindow";
+    if (RegisterClassExW(&window_class) == 0) {
+        ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+    }
+    HWND window = CreateWindowExW(0, u"RedPaintedWindow", u"red", WS_POPUP | WS_VISIBLE, 0, 0, 40,
+                                  30, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    g_red_brush = CreateSolidBrush(RGB(255, 0, 0));
+    UpdateWindow(window);
+    const RECT part{5, 6, 15, 10};
+    int refusals = 0;
+    const test_support::SweepOptions options{test_support::NewFails::Yes};
+    test_support::sweep_allocation_failures(
+        [&](test_support::FailureArming& arm) -> std::optional<std::string> {
+            fill(window, RECT{0, 0, 40, 30}, RGB(255, 255, 255));
+            InvalidateRect(window, &part, FALSE);
+            MSG message{};
+            EXPECT_TRUE(PeekMessageW(&message, window, WM_PAINT, WM_PAINT, PM_REMOVE));
+            g_refused_paints = 0;
+            arm([&] { return DispatchMessageW(&message); });
+            if (g_refused_paints > 0) {
+                ++refusals;
+                RECT pending{};
+                EXPECT_TRUE(GetUpdateRect(window, &pending, FALSE)) << "the damage went";
+                EXPECT_TRUE(pending.left == part.left && pending.top == part.top &&
+                            pending.right == part.right && pending.bottom == part.bottom);
+                EXPECT_EQ(dispatch_paints(window, 10), 0) << "the paint came round at once";
+                EXPECT_EQ(GetQueueStatus(QS_PAINT), 0u);
+                platform::test::AdvanceClock(1000);
+                EXPECT_EQ(dispatch_paints(window, 10), 1);
+            }
+            EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+            return pixels_at(window, {{5, 6}, {14, 9}, {15, 9}, {4, 6}, {30, 20}});
+        },
+        options);
+    EXPECT_GT(refusals, 0);
+    DestroyWindow(window);
+    DeleteObject(g_red_brush);
+}
+
 // Calls that need memory refuse with ERROR_NOT_ENOUGH_MEMORY when any one of their
 // allocations fails, tried at each in turn; a refused DestroyWindow or CreateWindowExW
 // leaves the windows as they were.

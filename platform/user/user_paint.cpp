@@ -19,6 +19,9 @@ namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
+// How long a window whose paint was refused for want of memory waits before WM_PAINT
+// offers it again (milliseconds of the message clock).
+constexpr uint64_t kPaintRetryDelay = 100;
 
 // DCs of GetDC(NULL): they measure and draw nothing.
 std::vector<HDC>& screen_dcs()
@@ -167,6 +170,14 @@ std::optional<QRect> show_here(Window& window, const std::optional<QRect>& touch
 bool needs_paint(const Window& window)
 {
     return !window.update.isEmpty() || window.internal_paint;
+}
+
+// BeginPaint could not make the paint DC: the damage stays, and waits for the retry.
+// Takes no memory. Under the lock.
+void refuse_paint(Window& window)
+{
+    window.paint_retry = clock_now() + kPaintRetryDelay;
+    ++window.paints_refused;
 }
 
 bool includes_children(const Window& window, UINT flags)
@@ -343,13 +354,34 @@ void invalidate(Window& window, const QRegion& region, UINT flags)
 
 Window* window_to_paint(ThreadQueue& queue, HWND filter)
 {
+    std::optional<uint64_t> now;
     for (Window* window : all_windows()) {
         if (window->queue.get() != &queue || !needs_paint(*window) || !is_visible(*window))
             continue;
-        if (filter == nullptr || window->handle == filter)
-            return window;
+        if (filter != nullptr && window->handle != filter)
+            continue;
+        if (window->paint_retry.has_value()) {
+            if (!now.has_value())
+                now = clock_now();
+            if (*window->paint_retry > *now)
+                continue;
+        }
+        return window;
     }
     return nullptr;
+}
+
+std::optional<uint64_t> paint_retry_after(const ThreadQueue& queue, uint64_t time)
+{
+    std::optional<uint64_t> earliest;
+    for (const Window* window : all_windows()) {
+        if (window->queue.get() != &queue || !window->paint_retry.has_value() ||
+            *window->paint_retry <= time || !needs_paint(*window))
+            continue;
+        if (!earliest.has_value() || *window->paint_retry < *earliest)
+            earliest = window->paint_retry;
+    }
+    return earliest;
 }
 
 void show_held_drawing(ThreadQueue& queue)
@@ -389,13 +421,15 @@ void show_held_drawing(ThreadQueue& queue)
         backing_update(update.window, update.rect);
 }
 
-void validate_after_paint(HWND handle)
+void validate_after_paint(HWND handle, uint32_t refused_before)
 {
     const UserLock lock(user_mutex());
-    if (Window* window = window_of(handle); window != nullptr) {
+    if (Window* window = window_of(handle);
+        window != nullptr && window->paints_refused == refused_before) {
         window->update = QRegion();
         window->erase_pending = false;
         window->internal_paint = false;
+        window->paint_retry.reset();
     }
 }
 
@@ -510,12 +544,15 @@ PLATFORM_API HDC BeginPaint(HWND handle, LPPAINTSTRUCT paint) noexcept
             // The DC first: a window that cannot be painted for want of memory keeps its
             // update region, and is painted when memory comes back.
             dc = make_window_dc(*window, false, true, &region);
-            if (dc == nullptr)
+            if (dc == nullptr) {
+                refuse_paint(*window);
                 return nullptr;
+            }
             erase = window->erase_pending;
             window->update = QRegion();
             window->erase_pending = false;
             window->internal_paint = false;
+            window->paint_retry.reset();
             box = region.boundingRect();
         }
         *paint = PAINTSTRUCT{};
@@ -531,6 +568,9 @@ PLATFORM_API HDC BeginPaint(HWND handle, LPPAINTSTRUCT paint) noexcept
         return dc;
     } catch (const std::bad_alloc&) {
         platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
+        const UserLock lock(user_mutex());
+        if (Window* window = window_of(handle); window != nullptr)
+            refuse_paint(*window);
         return nullptr;
     }
 }

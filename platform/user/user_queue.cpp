@@ -231,10 +231,13 @@ void wait_for_arrival(ThreadQueue& queue, UserLock& lock)
 {
     std::optional<uint64_t> wait;
     if (!clock_is_manual()) {
-        if (const std::optional<uint64_t> due = next_timer_due(queue); due.has_value()) {
-            const uint64_t now = clock_now();
+        const uint64_t now = clock_now();
+        if (const std::optional<uint64_t> due = next_timer_due(queue); due.has_value())
             wait = *due > now ? *due - now : 0;
-        }
+        // A window whose paint was refused is offered again at its retry.
+        if (const std::optional<uint64_t> retry = paint_retry_after(queue, now);
+            retry.has_value() && (!wait.has_value() || *retry - now < *wait))
+            wait = *retry - now;
     }
     if (wait.has_value() && *wait == 0)
         return;
@@ -660,6 +663,7 @@ PLATFORM_API LRESULT DispatchMessageW(const MSG* message) noexcept
         return 0;
     WNDPROC procedure = nullptr;
     TIMERPROC timer_procedure = nullptr;
+    uint32_t paints_refused = 0;
     {
         const UserLock lock(user_mutex());
         if (message->message == WM_TIMER && message->lParam != 0) {
@@ -675,6 +679,7 @@ PLATFORM_API LRESULT DispatchMessageW(const MSG* message) noexcept
             if (window == nullptr || !is_owned_by_caller(*window))
                 return 0;
             procedure = window->procedure;
+            paints_refused = window->paints_refused;
         } else if (timer_procedure == nullptr) {
             return 0;
         }
@@ -686,7 +691,7 @@ PLATFORM_API LRESULT DispatchMessageW(const MSG* message) noexcept
     const LRESULT result = call_procedure(procedure, message->hwnd, message->message,
                                           message->wParam, message->lParam);
     if (message->message == WM_PAINT)
-        validate_after_paint(message->hwnd);
+        validate_after_paint(message->hwnd, paints_refused);
     return result;
 }
 
@@ -706,9 +711,13 @@ PLATFORM_API BOOL WaitMessage(void) noexcept
             UserLock lock(user_mutex());
             if (queue.changed)
                 return TRUE;
-            // A timer that fell due since the last look counts as new.
+            // A timer that fell due since the last look counts as new, and so does a
+            // paint retry.
             if (const std::optional<uint64_t> due = next_timer_due(queue);
                 due.has_value() && *due <= clock_now() && *due > queue.last_look)
+                return TRUE;
+            if (const std::optional<uint64_t> retry = paint_retry_after(queue, queue.last_look);
+                retry.has_value() && *retry <= clock_now())
                 return TRUE;
             if (!queue.sent.empty() || !queue.tasks.empty())
                 continue;

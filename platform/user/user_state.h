@@ -127,6 +127,12 @@ struct Window {
     bool erase_pending = false;
     bool frame_pending = false;
     bool internal_paint = false;
+    // A paint that BeginPaint refused for want of memory keeps its damage, and the window
+    // is offered to WM_PAINT again only from this time of the message clock on: a paint
+    // that cannot begin does not come round at once, again and again. `paints_refused`
+    // counts them, so that the dispatch of WM_PAINT knows its own was refused.
+    std::optional<uint64_t> paint_retry;
+    uint32_t paints_refused = 0;
     // The retained pixels of the whole window, opaque 0xFFRRGGBB.
     QImage surface;
     // Window DCs handed out: released by ReleaseDC / EndPaint, deleted with the window.
@@ -344,8 +350,13 @@ void delete_window_dcs(Window& window);
 // Invalidates (client coordinates) in the window, and in its children as the flags say.
 // Under the lock.
 void invalidate(Window& window, const QRegion& region, UINT flags);
-// Validates what is left after a dispatched WM_PAINT. Takes the lock.
-void validate_after_paint(HWND window);
+// Validates what is left after a dispatched WM_PAINT, unless its BeginPaint was refused
+// for want of memory (the window's paints_refused is no longer `refused_before`): that
+// damage waits for the window's paint retry. Takes the lock.
+void validate_after_paint(HWND window, uint32_t refused_before);
+// The earliest paint retry of the queue's windows that lies after the time, if any.
+// Under the lock.
+std::optional<uint64_t> paint_retry_after(const ThreadQueue& queue, uint64_t time);
 // Shows what window DCs drew while held: the queue's windows' new pixels go to their
 // widgets, and other threads' windows that were drawn on are woken to show theirs. A DC
 // that drew nothing since the last look shows nothing. Called as the thread looks for

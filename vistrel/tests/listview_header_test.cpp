@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,35 @@ int text_height(TFont* font)
     return metrics.tmHeight;
 }
 
+// A number of the saved state: 32 bits, little-endian.
+std::string i32(int32_t value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
+    return bytes;
+}
+
+struct SavedColumn {
+    int position;
+    int width;
+};
+
+// The saved state of a report without groups whose stored columns have the places and
+// widths given, as another writer may have laid them out.
+std::string saved_report(std::initializer_list<SavedColumn> saved)
+{
+    std::string data = i32(6) + std::string(1, '\3') + i32(6) + i32(0) + i32(6) +
+                       i32(static_cast<int32_t>(saved.size()));
+    for (const SavedColumn& column : saved) {
+        data += i32(15) + std::string("TLqColumnStored") + i32(0x00CEFEFF) + i32(6) +
+                std::string("\x80\x08", 2) + std::string("\x00\x01\x01\x00\x01", 5) +
+                i32(column.position) + std::string("\x00\x00\x01", 3) + i32(column.width) +
+                i32(0x1FFFFFFF) + std::string("\x00\x01\x00\x00\x00", 5) + std::string(4 * 4, '\0');
+    }
+    return data;
+}
+
 // A report of 300 by 200 pixels without border, with a window, a visible header and
 // columns 100, 80 and 60 wide; messages go to the control's window.
 class HeaderTest : public ::testing::Test {
@@ -111,6 +141,13 @@ protected:
         for (const int width : widths)
             columns()->Add(nullptr)->SetWidth(width);
         lv->EndUpdate();
+    }
+    void load(const std::string& data)
+    {
+        TMemoryStream stream;
+        stream.WriteBuffer(data.data(), static_cast<int32_t>(data.size()));
+        stream.SetPosition(0);
+        lv->LoadFromStream(&stream);
     }
     void use_box_and_arrow_view()
     {
@@ -196,24 +233,7 @@ TEST_F(HeaderTest, TheBandTakesItsHeightOnlyWhereTheViewShowsIt)
 TEST_F(HeaderTest, GapsAndTiesBetweenSavedPlacesCloseOnLayout)
 {
     // Three stored columns saved at the places 0, 0 and 5 by another writer.
-    auto i32 = [](int32_t value) {
-        std::string bytes(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            bytes[i] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
-        return bytes;
-    };
-    auto column_record = [&i32](int position, int width) {
-        return i32(15) + std::string("TLqColumnStored") + i32(0x00CEFEFF) + i32(6) +
-               std::string("\x80\x08", 2) + std::string("\x00\x01\x01\x00\x01", 5) + i32(position) +
-               std::string("\x00\x00\x01", 3) + i32(width) + i32(0x1FFFFFFF) +
-               std::string("\x00\x01\x00\x00\x00", 5) + std::string(4 * 4, '\0');
-    };
-    const std::string data = i32(6) + std::string(1, '\3') + i32(6) + i32(0) + i32(6) + i32(3) +
-                             column_record(0, 30) + column_record(5, 40) + column_record(0, 50);
-    TMemoryStream stream;
-    stream.WriteBuffer(data.data(), static_cast<int32_t>(data.size()));
-    stream.SetPosition(0);
-    lv->LoadFromStream(&stream);
+    load(saved_report({{0, 30}, {5, 40}, {0, 50}}));
     ASSERT_EQ(columns()->Count(), 3);
     std::vector<int> places{column(0)->Position(), column(1)->Position(), column(2)->Position()};
     std::sort(places.begin(), places.end());
@@ -223,6 +243,81 @@ TEST_F(HeaderTest, GapsAndTiesBetweenSavedPlacesCloseOnLayout)
     EXPECT_EQ(column(1)->ViewRect(), (TRect{80, 0, 120, header()->Height()}));
     EXPECT_EQ(header()->ViewWidth(), 120);
     EXPECT_EQ(header()->ViewRect().Right, lv->ClientWidth()) << "widened to the client area";
+}
+
+// Saved widths are outside input. Two that add up past int lay the header out within its
+// extent: the far column's right edge stops at the end and the column after it lies flat
+// there, while every width stays as saved. The band's hit zones, the report and grid
+// rows under it with a selected cell, a paint scrolled to the far end, a drag of the far
+// border and a spring column work on such a header without leaving int.
+TEST_F(HeaderTest, SavedWidthsThatAddUpPastIntAreHeldAtTheBandsEnd)
+{
+    // The first column by index lies second, after the narrow one.
+    load(saved_report({{1, 2147483643}, {0, 65536}, {2, 40}}));
+    ASSERT_EQ(columns()->Count(), 3);
+    const int height = header()->Height();
+    const int end = TLqHeader::kMaxExtent;
+    TLqColumn* far = column(0);
+    EXPECT_EQ(column(1)->ViewRect(), (TRect{0, 0, 65536, height}));
+    EXPECT_EQ(far->ViewRect(), (TRect{65536, 0, end, height}));
+    EXPECT_EQ(column(2)->ViewRect(), (TRect{end, 0, end, height}));
+    EXPECT_EQ(far->Width(), 2147483643) << "kept as saved";
+    EXPECT_EQ(header()->ViewWidth(), end);
+    EXPECT_EQ(header()->ViewRect(), (TRect{0, 0, end, height}));
+    EXPECT_EQ(columns()->ColumnByPoint(TPoint{end - 1, 5}), far);
+    EXPECT_EQ(columns()->ColumnByPoint(TPoint{end, 5}), nullptr);
+    // Hidden, so that the far border is the far column's: a later column's zone wins.
+    column(2)->SetVisible(false);
+
+    TLqGroup* group = lv->Groups()->Add(nullptr);
+    for (int i = 0; i < 3; ++i) {
+        TLqItem* item = group->Items()->Add(nullptr);
+        for (int c = 0; c < 3; ++c)
+            item->SetCaptions(c, QStringLiteral("cell"));
+    }
+    lv->Selection()->SetFullCellPaint(true);
+    group->Item(1)->SetSelected(true);
+    for (const TLqListStyle view : {elsReport, elsGrid}) {
+        SCOPED_TRACE(view == elsReport ? "report" : "grid");
+        lv->SetView(view);
+        far->MakeVisible(emvBottom);
+        ASSERT_EQ(lv->Scrollbars()->OffsetX(), lv->Scrollbars()->MaxOffsetX());
+        ASSERT_GT(lv->Scrollbars()->OffsetX(), end - 2 * lv->ClientWidth());
+        InvalidateRect(lv->Handle(), nullptr, FALSE);
+        UpdateWindow(lv->Handle());
+        // Over the far border, hot and sizeable.
+        const int x = lv->ClientWidth() - 2;
+        send(WM_MOUSEMOVE, 0, TPoint{x, 5});
+        EXPECT_EQ(header()->HotTrackedColumn(), far);
+        EXPECT_EQ(header()->ResizeColumn(), far);
+        send(WM_MOUSEMOVE, 0, TPoint{x, 150});
+    }
+    // The far border dragged to the left.
+    lv->SetView(elsReport);
+    far->MakeVisible(emvBottom);
+    const int x = lv->ClientWidth() - 2;
+    const int dropped_at = lv->Scrollbars()->OffsetX() + x - 10;
+    send(WM_MOUSEMOVE, 0, TPoint{x, 5});
+    send(WM_LBUTTONDOWN, MK_LBUTTON, TPoint{x, 5});
+    send(WM_MOUSEMOVE, MK_LBUTTON, TPoint{x - 10, 5});
+    send(WM_LBUTTONUP, 0, TPoint{x - 10, 5});
+    EXPECT_EQ(far->Width(), dropped_at - 65536);
+    far->SetWidth(2147483643);
+
+    // Saved again, the widths are the ones read.
+    TMemoryStream saved;
+    lv->SaveToStream(&saved);
+    saved.SetPosition(0);
+    TOwned<TLqListview> again{new TLqListview(nullptr)};
+    again->LoadFromStream(&saved);
+    ASSERT_EQ(again->Header()->Columns()->Count(), 3);
+    EXPECT_EQ(again->Header()->Columns()->Items(0)->Width(), 2147483643);
+
+    // A spring column grows with the control no further than a width can.
+    far->SetAutoSpring(true);
+    lv->SetBounds(0, 0, 310, 200);
+    EXPECT_EQ(far->Width(), std::numeric_limits<int>::max());
+    EXPECT_EQ(far->ViewRect(), (TRect{65536, 0, end, height}));
 }
 
 TEST_F(HeaderTest, ColumnsMetByARectangleComeInDisplayOrderWithoutHiddenOrEmptyOnes)

@@ -5,9 +5,10 @@
  *
  * Conventions: coordinates are drawing units, angles radians; arcs run counter-clockwise
  * for direction 1 and clockwise for -1. Two values are equal when their difference lies
- * strictly between -1e-6 and 1e-6; a parameter and a spline knot are equal within 1e-4
- * of the knot vector's mean interval (its range over its count less one), so that a
- * spline with all its knots scaled is the same curve. Intersections work in x and y.
+ * strictly between -1e-6 and 1e-6. A spline parameter belongs to the knot span that
+ * holds it, knots[i] <= t < knots[i + 1], the knots as they stand, and its weights count
+ * relative to one another, so that a spline with all its knots or all its weights scaled
+ * is the same curve. Intersections work in x and y.
  * Every output record belongs to the caller and is written only when the function
  * succeeds.
  */
@@ -66,9 +67,11 @@ HALVERN_API double BulgeFromArc(const ItemRec* item) HALVERN_NOEXCEPT;
 /* ---- Rational B-splines -------------------------------------------------------------- */
 
 /* Cox-de Boor: fills out[0..count-1] with the basis values of order `order` (degree + 1)
- * at t over the order + count knots; with weights (count of them) the rational values,
- * all 0 when the weighted sum is 0. out must hold order + count - 1 values. Nothing is
- * written for a zero order or count or a NULL knots or out pointer. */
+ * at t over the order + count knots; at the last knot the last point alone, and a t just
+ * beyond an end knot (within 1e-4 of the span there) is that knot. With weights (count
+ * of them) the rational values, all 0 when the weighted sum is 0 or cancels to less than
+ * 1e-6 of its terms' magnitudes. out must hold order + count - 1 values. Nothing is written for a
+ * zero order or count or a NULL knots or out pointer. */
 HALVERN_API void Basis(uint32_t order, double t, uint32_t count, const double* knots,
                        const double* weights, double* out) HALVERN_NOEXCEPT;
 

@@ -305,11 +305,15 @@ bool install_clip(const RastPort* rp, HDC dc)
         return CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
     };
     if (level == nullptr || level->rrl_Count == 0) {
-        HRGN region = device_region(whole_port(rp));
-        if (region == nullptr)
+        // An emptied clip lets nothing through. Taking the port's area away from the
+        // device's clip would miss it where the origin moves that area off the device
+        // (the clip arrives moved by the origin, the area would not be) and leave the
+        // old clip drawable: the device's clip is made empty instead.
+        HRGN nothing = CreateRectRgn(0, 0, 0, 0);
+        if (nothing == nullptr)
             return false;
-        const bool installed = ExtSelectClipRgn(dc, region, RGN_DIFF) != ERROR;
-        DeleteObject(region);
+        const bool installed = ExtSelectClipRgn(dc, nothing, RGN_COPY) != ERROR;
+        DeleteObject(nothing);
         return installed;
     }
     HRGN joined = device_region(level->rrl_Rects[0]);

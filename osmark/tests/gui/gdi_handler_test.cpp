@@ -283,6 +283,47 @@ TEST(GdiHandler, ClipLevelsReachTheDevice)
     EXPECT_EQ(port.row(1, 10), "rrrrrrrrrr");
 }
 
+// A clip that an intersection empties lets nothing through wherever the port's origin
+// lies, also where the origin moves the port's area off the device; pushed and popped
+// levels around it still clip as they did.
+TEST(GdiHandler, AnEmptiedClipDrawsNothingAtAnyOrigin)
+{
+    constexpr int32_t kWidth = 20;
+    const struct {
+        int32_t x;
+        int32_t y;
+    } origins[] = {{0, 0},    {5, 0},   {-3, 0}, {19, 0}, {20, 0}, {100, 0},
+                   {-100, 0}, {-20, 0}, {0, 1},  {0, -1}, {7, -30}};
+    for (const auto& origin : origins) {
+        SCOPED_TRACE("origin " + std::to_string(origin.x) + ", " + std::to_string(origin.y));
+        BitmapPort port(kWidth, 1);
+        SetRastPortOrigin(port.rp, origin.x, origin.y);
+        // Boxes of port coordinates over the bitmap's columns.
+        const auto columns = [&](int32_t first, int32_t end) {
+            return RectangleBox{first - origin.x, -origin.y, end - origin.x, 1 - origin.y};
+        };
+        const RectangleBox all = columns(0, kWidth);
+        const RectangleBox two_to_four = columns(2, 5);
+        PushClipRect(port.rp, &two_to_four, RegionOpIntersection);
+        RectFill(port.rp, &all, kRed);
+        ASSERT_EQ(port.row(0, kWidth), "..rrr...............");
+        const RectangleBox ten_to_twelve = columns(10, 13);
+        EXPECT_EQ(InstallClipRect(port.rp, &ten_to_twelve, RegionOpIntersection), 0);
+        RectFill(port.rp, &all, 0);
+        EXPECT_EQ(port.row(0, kWidth), "..rrr...............") << "the emptied clip";
+        // A level pushed on the empty one is empty too; popping it keeps the empty one.
+        PushClipRect(port.rp, &all, RegionOpIntersection);
+        RectFill(port.rp, &all, 0);
+        PopClipRegion(port.rp);
+        RectFill(port.rp, &all, 0);
+        EXPECT_EQ(port.row(0, kWidth), "..rrr...............") << "a level on the emptied clip";
+        // Without a clip the whole port is drawable again.
+        PopClipRegion(port.rp);
+        RectFill(port.rp, &all, 0);
+        EXPECT_EQ(port.row(0, kWidth), std::string(kWidth, '#')) << "no clip";
+    }
+}
+
 TEST(GdiHandler, ColourToRgbResolvesSystemColours)
 {
     EXPECT_EQ(ColourToRGB(0x123456), 0x123456u);

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 using namespace fw;
@@ -660,8 +661,10 @@ void TLqHeader::SpringColumns()
             continue;
         const float owed = column->SpringRest() + share;
         const float whole = std::trunc(owed);
+        // A saved width may lie near the end of int: the sum is held there.
         if (owed >= 1.0f)
-            column->SetWidth(column->Width() + sign * static_cast<int>(whole));
+            column->SetWidth(static_cast<int>(std::clamp<int64_t>(
+                int64_t{column->Width()} + sign * static_cast<int64_t>(whole), 0, INT32_MAX)));
         column->SetSpringRest(owed - whole);
         rest -= share;
         if (rest < 0.0f)
@@ -1081,14 +1084,17 @@ void TLqHeader::Rebuild(bool force)
             column->set_width_raw(client_width());
     }
 
+    // Widths from saved state may add up past int: each edge is summed in 64 bits and
+    // held at the extent, where a column beyond lies flat.
     const int height = Height();
     m_view_rect = TRect{};
     int left = 0;
     for (TLqColumn* column : order) {
-        const int width = column->Visible() ? column->Width() : 0;
-        const TRect rect{left, 0, left + width, height};
+        const int64_t width = column->Visible() ? column->Width() : 0;
+        const int right = static_cast<int>(std::min<int64_t>(left + width, kMaxExtent));
+        const TRect rect{left, 0, right, height};
         column->SetViewRect(rect);
-        left = rect.Right;
+        left = right;
         m_view_rect = LqUnion(m_view_rect, rect);
         if (m_view_rect.Width() < lv->Width())
             m_view_rect.Right = client_width();

@@ -198,6 +198,11 @@ public:
     // lays them out from left to right. Unless forced, nothing while the control is
     // locked, loading or without a window.
     void Rebuild(bool force) override;
+    // The farthest right edge a column is laid out to. Widths come from saved state and
+    // callers and may add up past int: the edges are summed in 64 bits and held here, a
+    // column beyond lying flat at the end. Half the coordinate range, so that the views
+    // may add a scroll offset, margins, indents or a hit zone's slack to any column edge.
+    static constexpr int kMaxExtent = 1 << 30;
     void LoadFromStream(fw::TStream* S, int version) override;
     void SaveToStream(fw::TStream* S, int version) override;
 

@@ -98,8 +98,11 @@ TRect FirstColumnSpan(ILqPaintHost* owner, TRect r)
 {
     if (owner->View() == elsReport)
         if (TLqColumn* first = owner->HeaderFirstVisibleColumn()) {
-            r.Left = ColumnDisplayRect(first).Left;
-            r.Right = r.Left + ColumnWidth(first);
+            // The column as the header laid it out: its width may reach past the
+            // header's extent, where the header holds its right edge.
+            const TRect span = ColumnDisplayRect(first);
+            r.Left = span.Left;
+            r.Right = span.Right;
         }
     return r;
 }
@@ -164,11 +167,6 @@ TLqCommonVAlignment ColumnVAlignment(TLqColumn* column)
 TRect ColumnDisplayRect(TLqColumn* column)
 {
     return column != nullptr ? column->ViewRect() : TRect{};
-}
-
-int ColumnWidth(TLqColumn* column)
-{
-    return column != nullptr ? column->Width() : 0;
 }
 
 int PositionedColumnCount(const ILqPaintHost* owner)

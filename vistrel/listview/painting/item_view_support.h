@@ -67,14 +67,13 @@ bool PopupMode(ILqPaintHost* owner);
 bool EditingItem(ILqPaintHost* owner, TLqItem* item);
 bool EditingCaption(ILqPaintHost* owner, TLqItem* item, TLqColumn* column);
 
-// What a view reads of a column: its index and position (0 without one), alignments,
-// display rectangle and width.
+// What a view reads of a column: its index and position (0 without one), alignments and
+// display rectangle.
 int ColumnIndex(TLqColumn* column);
 int ColumnPosition(TLqColumn* column);
 fw::TAlignment ColumnAlignment(TLqColumn* column);
 TLqCommonVAlignment ColumnVAlignment(TLqColumn* column);
 fw::TRect ColumnDisplayRect(TLqColumn* column);
-int ColumnWidth(TLqColumn* column);
 // The header's columns that have a position, and the one at a position (or nullptr);
 // none without a control.
 int PositionedColumnCount(const ILqPaintHost* owner);
