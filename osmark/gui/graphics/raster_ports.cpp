@@ -29,18 +29,26 @@ struct HandlerNode {
     RastPortHandler* handler;
 };
 
-// Every port made and every handler added, newest first, and the hidden window of the
-// default port. Used on the GUI thread, where everything that draws into ports runs;
-// nothing takes a lock.
+// The next port of a walk over the ports, moved on when that port is freed: the walk's
+// function may free any port (a window closed frees its own).
+struct PortWalk {
+    PortNode* next;
+    PortWalk* outer;
+};
+
+// Every port made and every handler added, newest first, the walks under way, innermost
+// first, and the hidden window of the default port. Used on the GUI thread, where
+// everything that draws into ports runs; nothing takes a lock.
 struct PortLists {
     PortNode* ports;
     HandlerNode* handlers;
+    PortWalk* walks;
     Window* default_window;
 };
 
 PortLists& port_lists()
 {
-    constinit static PortLists lists{nullptr, nullptr, nullptr};
+    constinit static PortLists lists{nullptr, nullptr, nullptr, nullptr};
     return lists;
 }
 
@@ -265,6 +273,10 @@ OSMARK_API void FreeRastPort(RastPort* rp) noexcept
     DisposeRegion(rp->rp_ClipRegion);
     rp->rp_ClipRegion = nullptr;
     if (PortNode* node = node_of(rp); node != nullptr) {
+        for (PortWalk* walk = port_lists().walks; walk != nullptr; walk = walk->outer) {
+            if (walk->next == node)
+                walk->next = node->succ;
+        }
         unlink(port_lists().ports, node);
         FreeVec(node);
     }
@@ -627,12 +639,16 @@ OSMARK_API void WalkRastPorts(RastPortHandler* handler, RastPortWalkFunc func,
 {
     if (func == nullptr)
         return;
-    for (PortNode* node = port_lists().ports; node != nullptr;) {
-        PortNode* next = node->succ; // the function may free the port
+    // Ports made during the walk come before its start and are not visited, so it ends.
+    PortLists& lists = port_lists();
+    PortWalk walk{lists.ports, lists.walks};
+    lists.walks = &walk;
+    while (PortNode* node = walk.next) {
+        walk.next = node->succ;
         if (handler == nullptr || node->port->rp_Handler == handler)
             func(node->port, value);
-        node = next;
     }
+    lists.walks = walk.outer;
 }
 
 OSMARK_API void RefreshRastPortPens(void) noexcept

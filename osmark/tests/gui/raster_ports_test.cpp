@@ -280,6 +280,34 @@ TEST(RastPort, WalkVisitsThePortsOfAHandler)
     EXPECT_EQ(seen, (std::vector<RastPort*>{second.rp, first.rp}));
 }
 
+// The walk's function is the caller's: it may free ports of the walk other than the one it
+// is given (closing a window frees its port), and make new ones.
+TEST(RastPort, WalkSkipsPortsThatItsFunctionFrees)
+{
+    struct Walk {
+        RastPort* ports[3];
+        std::vector<RastPort*> seen;
+    };
+    Walk walk{};
+    for (RastPort*& rp : walk.ports)
+        rp = AllocRastPort(&g_handler, nullptr, 0);
+    // Newest first: the second port follows the third, whose visit frees it and makes one.
+    WalkRastPorts(
+        &g_handler,
+        [](RastPort* rp, uintptr_t value) {
+            auto* state = reinterpret_cast<Walk*>(value);
+            state->seen.push_back(rp);
+            if (rp == state->ports[2]) {
+                FreeRastPort(state->ports[1]);
+                state->ports[1] = AllocRastPort(&g_handler, nullptr, 0);
+            }
+        },
+        reinterpret_cast<uintptr_t>(&walk));
+    EXPECT_EQ(walk.seen, (std::vector<RastPort*>{walk.ports[2], walk.ports[0]}));
+    for (RastPort* rp : walk.ports)
+        FreeRastPort(rp);
+}
+
 TEST(RastPort, DefaultPortIsAHiddenWindowsPort)
 {
     RastPort* rp = __GetRastPort();
