@@ -426,6 +426,9 @@ OSMARK_API int32_t WaitMsg(Window* window, uint32_t class_mask, Hook* hook) noex
         return 0;
     const AwaitedWindow awaited(window);
     for (;;) {
+        // The hook is not handed a window that what the wait dispatched closed.
+        if (!awaited.may_send())
+            return 0;
         if (hook != nullptr &&
             CallHookA(hook, window, reinterpret_cast<void*>(uintptr_t{class_mask})) != 0)
             return 0;

@@ -229,6 +229,8 @@ struct ClosingWait {
     bool reopen = false;
     Window* next = nullptr;
     bool bound_reached = false;
+    bool closed = false;
+    int hook_calls_after_close = 0;
 };
 
 ClosingWait& closing_wait()
@@ -242,9 +244,20 @@ uintptr_t close_on_request(Window* window, IDCMPMsg* message)
     if (message->im_Class != IDCMP_CloseRequest)
         return 0;
     CloseWindow_(window);
+    closing_wait().closed = true;
     if (closing_wait().reopen)
         closing_wait().next = OpenWindow(WA_IDCMP, IDCMP_CloseRequest, TagEnd);
     return 1;
+}
+
+// WaitMsg's hook: it reads the window it is handed, as a caller's hook may.
+uintptr_t look_at_awaited_window(Hook* /*hook*/, void* object, void* /*message*/)
+{
+    if (closing_wait().closed)
+        ++closing_wait().hook_calls_after_close;
+    volatile uint32_t flags = static_cast<Window*>(object)->win_Flags;
+    (void)flags;
+    return 0;
 }
 
 void hang_bound_reached(HWND /*window*/, UINT /*message*/, UINT_PTR /*id*/, DWORD /*time*/)
@@ -278,7 +291,10 @@ TEST_F(Messages, WaitingOnAWindowThatACallBackClosesEnds)
                 EXPECT_EQ(message.im_Class, 0u) << "no message";
                 EXPECT_EQ(message.im_Window, nullptr);
             } else {
-                EXPECT_EQ(WaitMsg(window, 0, nullptr), 0);
+                Hook hook{{nullptr, nullptr}, look_at_awaited_window, nullptr, 0};
+                EXPECT_EQ(WaitMsg(window, 0, &hook), 0);
+                EXPECT_EQ(closing_wait().hook_calls_after_close, 0)
+                    << "the hook was handed the closed window";
             }
             KillTimer(nullptr, bound);
             EXPECT_FALSE(closing_wait().bound_reached) << "the wait went on till the hang bound";
