@@ -509,8 +509,12 @@ PLATFORM_API LRESULT SendMessageW(HWND handle, UINT message, WPARAM wparam, LPAR
             return call_procedure(procedure, handle, message, wparam, lparam);
         }
         // Another thread's window: its thread handles the message when it looks at its
-        // queue; meanwhile this thread handles what others send to it.
+        // queue; meanwhile this thread handles what others send to it. A queue taken down
+        // takes nothing: what was left in it would point into this call's caller long
+        // after it returned.
         const std::shared_ptr<ThreadQueue> target = window->queue;
+        if (!target->alive)
+            return 0;
         const std::shared_ptr<ThreadQueue> mine = current_queue_shared();
         auto sent = std::make_shared<SentMessage>();
         sent->window = handle;

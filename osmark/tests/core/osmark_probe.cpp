@@ -34,6 +34,17 @@ void ask_the_platform_at_exit()
     std::fflush(stdout);
 }
 
+// A program's own exit handler that asks for a window and looks at its messages (a "save
+// before you go?" dialog): it runs after the platform took the thread's queue down.
+void open_a_window_at_exit()
+{
+    Window* window = OpenWindowTagList(nullptr);
+    ProcessMsgs();
+    std::printf("opened %d\n", window != nullptr ? 1 : 0);
+    std::fflush(stdout);
+    CloseWindow_(window);
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -112,6 +123,10 @@ int main(int argc, char** argv)
         WindowVisibleState(window, WINDOW_SHOW);
         SetCapture(window->win_Handle);
         AddExitProc(&LibraryExitList, ask_the_platform_at_exit);
+        return 0;
+    }
+    if (std::strcmp(mode, "open_at_exit") == 0) {
+        std::atexit(open_a_window_at_exit);
         return 0;
     }
     if (std::strcmp(mode, "expunge") == 0) {

@@ -654,6 +654,20 @@ TEST(WindowsAtUnload, WhatTheCleanUpAsksOfThePlatformAfterItsQueueWentFindsNoQue
     EXPECT_EQ(child.out, "capture 0 focus 0 active 0 key 0 peek 0 post 0\n");
 }
 
+// A window asked for by the program's own exit handler, after the platform took the
+// thread's queue down, is refused, and nothing of its making is left behind to be handled
+// later (the creation message pointed into the frame of the call that made the window).
+TEST(WindowsAtUnload, AWindowAskedForAfterTheQueueWentIsRefusedLeavingNothingBehind)
+{
+    const test_support::ChildResult child = test_support::run_child(
+        test_support::program_beside_test("osmark_probe"), {"open_at_exit"});
+    ASSERT_TRUE(WIFEXITED(child.status)) << child.err;
+    EXPECT_EQ(WEXITSTATUS(child.status), 0) << child.err;
+    EXPECT_EQ(child.err.find("ERROR: AddressSanitizer"), std::string::npos) << child.err;
+    EXPECT_EQ(child.err.find("runtime error"), std::string::npos) << child.err;
+    EXPECT_EQ(child.out, "opened 0\n");
+}
+
 // A window that a button pressed on is left open until the program ends: the library
 // closes it at unload, after the platform took down the thread's windows and queue, and
 // nothing of the platform's is touched then (the sanitizers report a read of freed memory).
