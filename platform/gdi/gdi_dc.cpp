@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 using namespace platform::gdi;
 
@@ -65,11 +66,8 @@ PLATFORM_API BOOL DeleteDC(HDC hdc) noexcept
     dc->release_selections();
     const BOOL deleted = delete_object(hdc);
     // The recording DC's surface goes with it, unless the caller moved it elsewhere.
-    if (own_bitmap != nullptr) {
-        const GdiObject* bitmap = object_of(own_bitmap);
-        if (bitmap != nullptr && bitmap->selections() == 0)
-            delete_object(own_bitmap);
-    }
+    if (own_bitmap != nullptr)
+        delete_unselected_bitmap(own_bitmap);
     return deleted;
 }
 
@@ -78,29 +76,34 @@ PLATFORM_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) noexcept
     DeviceContext* dc = object_of_kind<DeviceContext>(hdc);
     if (dc == nullptr)
         return nullptr;
-    GdiObject* selected = object_of(object);
-    if (selected == nullptr) {
-        dc->record("SelectObject(invalid)");
-        return nullptr;
-    }
+    // Taken with the object's selection in one step: DeleteObject on another thread may
+    // free the object at any moment until then.
+    std::string description;
+    Untaken why = Untaken::NoObject;
+    GdiObject* selected =
+        take_selection(object, *dc, why, dc->is_recording() ? &description : nullptr);
     if (dc->is_recording()) {
-        try {
-            dc->record("SelectObject(%s)", describe_object(selected).c_str());
-        } catch (const std::bad_alloc&) {
-            // The log loses a line; the selection still happens.
-        }
+        if (why == Untaken::NoObject && selected == nullptr)
+            dc->record("SelectObject(invalid)");
+        else
+            dc->record("SelectObject(%s)", description.c_str());
     }
-    if (selected->kind() == ObjectKind::Region)
-        return HGDI_ERROR;
-    // A deleted object only waits for the DCs that hold it to let go; it is not taken up
-    // again.
-    if (selected->is_delete_pending()) {
-        platform::make_win32_error(ERROR_INVALID_HANDLE);
+    if (selected == nullptr) {
+        switch (why) {
+        case Untaken::NoObject:
+        case Untaken::Deleted:
+            return nullptr;
+        case Untaken::Region:
+            return HGDI_ERROR;
+        case Untaken::NoFit:
+            break;
+        }
+        platform::make_win32_error(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     HGDIOBJ previous = nullptr;
     try {
-        previous = dc->select(*selected);
+        previous = dc->select_taken(*selected);
     } catch (const std::bad_alloc&) {
         // A bitmap's surface needs the clip's mask over it; the DC keeps what it had.
         platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);

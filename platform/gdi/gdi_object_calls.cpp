@@ -218,30 +218,61 @@ PLATFORM_API BOOL RectInRegion(HRGN region, const RECT* rect) noexcept
 
 PLATFORM_API int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) noexcept
 {
-    const GdiObject* found = object_of(object);
-    if (found == nullptr)
-        return 0;
-    switch (found->kind()) {
-    case ObjectKind::Pen:
-        return copy_record(static_cast<const Pen*>(found)->record(), size, buffer);
-    case ObjectKind::Brush:
-        return copy_record(static_cast<const Brush*>(found)->record(), size, buffer);
-    case ObjectKind::Font:
-        return copy_record(static_cast<const Font*>(found)->record(), size, buffer);
-    case ObjectKind::Bitmap: {
-        const auto* bitmap = static_cast<const Bitmap*>(found);
-        if (bitmap->is_dib_section() && buffer != nullptr &&
-            size >= static_cast<int>(sizeof(DIBSECTION)))
-            return copy_record(dib_section_of(*bitmap), size, buffer);
-        if (bitmap->is_mono()) {
-            const BITMAP record{0, bitmap->width(), bitmap->height(), bitmap->packed_stride(), 1,
-                                1, bitmap->packed()};
-            return copy_record(record, size, buffer);
+    // Copied out while DeleteObject on another thread cannot free the object, and given
+    // to the caller after.
+    union {
+        LOGPEN pen;
+        LOGBRUSH brush;
+        LOGFONTA font;
+        BITMAP bitmap;
+        DIBSECTION section;
+    } record{};
+    ObjectKind kind = ObjectKind::Region;
+    bool section = false;
+    const bool wants_section = buffer != nullptr && size >= static_cast<int>(sizeof(DIBSECTION));
+    const bool live = look_at_object(object, [&](const GdiObject& found) {
+        kind = found.kind();
+        switch (kind) {
+        case ObjectKind::Pen:
+            record.pen = static_cast<const Pen&>(found).record();
+            break;
+        case ObjectKind::Brush:
+            record.brush = static_cast<const Brush&>(found).record();
+            break;
+        case ObjectKind::Font:
+            record.font = static_cast<const Font&>(found).record();
+            break;
+        case ObjectKind::Bitmap: {
+            const auto& bitmap = static_cast<const Bitmap&>(found);
+            section = bitmap.is_dib_section() && wants_section;
+            if (section)
+                record.section = dib_section_of(bitmap);
+            else if (bitmap.is_mono())
+                record.bitmap =
+                    BITMAP{0, bitmap.width(), bitmap.height(), bitmap.packed_stride(), 1,
+                           1, bitmap.packed()};
+            else
+                record.bitmap = BITMAP{0,  bitmap.width(), bitmap.height(), bitmap.width() * 4, 1,
+                                       32, bitmap.pixels()};
+            break;
         }
-        const BITMAP record{0,  bitmap->width(), bitmap->height(), bitmap->width() * 4, 1,
-                            32, bitmap->pixels()};
-        return copy_record(record, size, buffer);
-    }
+        case ObjectKind::Region:
+        case ObjectKind::DeviceContext:
+            break;
+        }
+    });
+    if (!live)
+        return 0;
+    switch (kind) {
+    case ObjectKind::Pen:
+        return copy_record(record.pen, size, buffer);
+    case ObjectKind::Brush:
+        return copy_record(record.brush, size, buffer);
+    case ObjectKind::Font:
+        return copy_record(record.font, size, buffer);
+    case ObjectKind::Bitmap:
+        return section ? copy_record(record.section, size, buffer)
+                       : copy_record(record.bitmap, size, buffer);
     case ObjectKind::Region:
     case ObjectKind::DeviceContext:
         break;

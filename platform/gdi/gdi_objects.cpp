@@ -349,6 +349,99 @@ void free_deleted_object(HGDIOBJ handle) noexcept
     delete doomed;
 }
 
+GdiObject* take_selection(HGDIOBJ handle, const DeviceContext& dc, Untaken& why,
+                          std::string* description) noexcept
+{
+    const auto value = reinterpret_cast<uintptr_t>(handle);
+    table::Slot* slot = table::slot_of(value);
+    GdiObject* found = nullptr;
+    std::optional<std::lock_guard<SpinLock>> lock;
+    if (slot != nullptr) {
+        lock.emplace(gdi_table().spin);
+        if (slot->handle.load(std::memory_order_relaxed) == value)
+            found = slot->object.load(std::memory_order_relaxed);
+    }
+    // Stock objects live as long as the process and are never marked.
+    if (found == nullptr && (found = table::object_of_other(handle)) == nullptr) {
+        why = Untaken::NoObject;
+        return nullptr;
+    }
+    if (description != nullptr) {
+        try {
+            *description = describe_object(found);
+        } catch (const std::bad_alloc&) {
+            description->clear();
+        }
+    }
+    switch (found->kind()) {
+    case ObjectKind::Region:
+        why = Untaken::Region;
+        return nullptr;
+    case ObjectKind::DeviceContext:
+        why = Untaken::NoFit;
+        return nullptr;
+    case ObjectKind::Bitmap:
+        // The default bitmap is shared by every memory DC; any other is in one DC at
+        // most, which holds its only selection (SaveDC keeps no bitmap).
+        if (dc.target() != DeviceContext::Target::Memory ||
+            (!found->is_stock() && found != dc.bitmap() && found->selections() > 0)) {
+            why = Untaken::NoFit;
+            return nullptr;
+        }
+        break;
+    case ObjectKind::Pen:
+    case ObjectKind::Brush:
+    case ObjectKind::Font:
+        // A deleted object only waits for the DCs that hold it to let go; the mark is set
+        // under this lock, and the count of a marked object only falls.
+        if (found->is_delete_pending()) {
+            platform::make_win32_error(ERROR_INVALID_HANDLE);
+            why = Untaken::Deleted;
+            return nullptr;
+        }
+        break;
+    }
+    found->add_selection();
+    return found;
+}
+
+bool look_at_object(HGDIOBJ handle, void (*look)(const GdiObject&, void*), void* context) noexcept
+{
+    const auto value = reinterpret_cast<uintptr_t>(handle);
+    if (table::Slot* slot = table::slot_of(value); slot != nullptr) {
+        const std::lock_guard lock(gdi_table().spin);
+        if (slot->handle.load(std::memory_order_relaxed) == value) {
+            look(*slot->object.load(std::memory_order_relaxed), context);
+            return true;
+        }
+    }
+    const GdiObject* stock = table::object_of_other(handle);
+    if (stock == nullptr)
+        return false;
+    look(*stock, context);
+    return true;
+}
+
+void delete_unselected_bitmap(HGDIOBJ handle) noexcept
+{
+    const auto value = reinterpret_cast<uintptr_t>(handle);
+    table::Slot* slot = table::slot_of(value);
+    if (slot == nullptr)
+        return;
+    GdiObject* doomed = nullptr;
+    {
+        GdiTable& table = gdi_table();
+        const std::lock_guard lock(table.spin);
+        if (slot->handle.load(std::memory_order_relaxed) != value)
+            return;
+        GdiObject& found = *slot->object.load(std::memory_order_relaxed);
+        if (found.kind() != ObjectKind::Bitmap || found.selections() > 0)
+            return;
+        doomed = retire_slot(table, value, *slot, found);
+    }
+    delete doomed;
+}
+
 GdiObject* stock_object(int index) noexcept
 {
     if (index < 0 || index >= kStockCount)
@@ -747,11 +840,8 @@ void DeviceContext::release_selections()
         release_selection(*brush);
     if (font != nullptr)
         release_selection(*font);
-    if (bitmap != nullptr) {
-        if (bitmap->owner_dc() == this)
-            bitmap->set_owner_dc(nullptr);
+    if (bitmap != nullptr)
         release_selection(*bitmap);
-    }
     if (m_target == Target::Memory) {
         m_surface = Surface{};
         for (ClipMask& mask : m_clip_masks)
@@ -762,13 +852,12 @@ void DeviceContext::release_selections()
 namespace {
 
 // The previous object is let go of last, when the DC no longer points at it: one
-// deleted while selected is freed there.
+// deleted while selected is freed there. The new object's selection is already taken.
 template <typename T>
 HGDIOBJ swap_selection(T*& slot, GdiObject& object)
 {
     T* previous = slot;
     const HGDIOBJ handle = previous->handle();
-    object.add_selection();
     slot = static_cast<T*>(&object);
     release_selection(*previous);
     return handle;
@@ -839,7 +928,7 @@ void DeviceContext::drop_saved_from(size_t keep)
     m_saved.resize(std::min(keep, m_saved.size()));
 }
 
-HGDIOBJ DeviceContext::select(GdiObject& object)
+HGDIOBJ DeviceContext::select_taken(GdiObject& object)
 {
     switch (object.kind()) {
     case ObjectKind::Pen:
@@ -851,28 +940,28 @@ HGDIOBJ DeviceContext::select(GdiObject& object)
     case ObjectKind::Bitmap: {
         auto& bitmap = static_cast<Bitmap&>(object);
         if (m_target != Target::Memory)
-            return nullptr;
-        if (&bitmap == m_bitmap)
+            break;
+        if (&bitmap == m_bitmap) {
+            release_selection(bitmap);
             return m_bitmap->handle();
-        // The default bitmap is shared by every memory DC; a DIB is in one DC at most.
-        if (!bitmap.is_stock() && bitmap.owner_dc() != nullptr)
-            return nullptr;
-        // What the caller wrote into a 1-bit section's rows shows from now on.
-        bitmap.packed_to_pixels();
-        // The one step that takes memory (the clip's mask over the new surface) comes
-        // before the DC lets go of its bitmap: out of memory, it keeps it.
-        take_surface(bitmap.surface());
-        Bitmap* previous = m_bitmap;
-        if (previous->owner_dc() == this)
-            previous->set_owner_dc(nullptr);
-        if (!bitmap.is_stock())
-            bitmap.set_owner_dc(this);
+        }
+        try {
+            // What the caller wrote into a 1-bit section's rows shows from now on.
+            bitmap.packed_to_pixels();
+            // The one step that takes memory (the clip's mask over the new surface) comes
+            // before the DC lets go of its bitmap: out of memory, it keeps it.
+            take_surface(bitmap.surface());
+        } catch (const std::bad_alloc&) {
+            release_selection(bitmap);
+            throw;
+        }
         return swap_selection(m_bitmap, object);
     }
     case ObjectKind::Region:
     case ObjectKind::DeviceContext:
         break;
     }
+    release_selection(object);
     return nullptr;
 }
 

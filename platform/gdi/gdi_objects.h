@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace platform::gdi {
@@ -177,16 +178,11 @@ public:
     bool is_dib_section() const { return m_dib_section; }
     void set_dib_section() { m_dib_section = true; }
 
-    // A bitmap is selected into at most one DC at a time.
-    DeviceContext* owner_dc() const { return m_owner_dc; }
-    void set_owner_dc(DeviceContext* dc) { m_owner_dc = dc; }
-
 private:
     int m_width;
     int m_height;
     bool m_top_down;
     uint32_t* m_pixels; // from calloc; NULL for the default bitmap
-    DeviceContext* m_owner_dc = nullptr;
     bool m_mono = false;
     bool m_dib_section = false;
     uint32_t m_palette[2] = {0, 0x00FFFFFFu};
@@ -265,8 +261,18 @@ public:
 
     // The handle of the object that was selected before, or NULL when the object does
     // not fit. The previous object may be gone by the time this returns: one deleted
-    // while it was selected is freed as the DC lets go of it.
-    HGDIOBJ select(GdiObject& object);
+    // while it was selected is freed as the DC lets go of it. For an object that no
+    // other thread can delete meanwhile (one the caller made, or holds selected in
+    // another DC); SelectObject takes its selection with take_selection instead.
+    HGDIOBJ select(GdiObject& object)
+    {
+        object.add_selection();
+        return select_taken(object);
+    }
+    // The same with the selection already taken for this DC, which passes to it; when
+    // the object does not fit, or the bitmap's clip mask cannot be had (std::bad_alloc),
+    // the selection is let go of.
+    HGDIOBJ select_taken(GdiObject& object);
     void set_external_surface(const Surface& surface) { take_surface(surface); }
     // A bitmap the DC made itself (the recording DC's surface), deleted with it.
     void set_own_bitmap(HGDIOBJ bitmap) { m_own_bitmap = bitmap; }
@@ -473,7 +479,9 @@ private:
 //
 // A handle names a slot of the table and the generation of that slot: a slot is taken
 // again after its object is deleted, but with the next generation, so its old handle
-// stays refused. Lookups read the slot without a lock; creation and deletion take one.
+// stays refused. Lookups read the slot without a lock; creation and deletion take one,
+// and so do the calls that must find a pen, brush, font or bitmap that another thread
+// may delete meanwhile (take_selection, look_at_object).
 
 namespace table {
 
@@ -584,6 +592,41 @@ template <typename T>
         return static_cast<T*>(object);
     return wrong_kind(object);
 }
+
+// Why take_selection found nothing to select.
+enum class Untaken : uint8_t {
+    NoObject, // the handle is not live (ERROR_INVALID_HANDLE set)
+    Region,   // a region (SelectObject answers HGDI_ERROR)
+    Deleted,  // deleted while a DC holds it (ERROR_INVALID_HANDLE set)
+    NoFit     // not a DC's object, a bitmap in another DC or for a DC without one
+};
+
+// The object of the handle with one selection taken for the DC, or NULL with the reason.
+// The lookup, the checks and the count's step happen under the table's lock, where
+// DeleteObject looks and frees: the object found cannot be freed before its selection
+// is taken, and one that DeleteObject marked is not taken up again. A recording DC's
+// description of a live object is written to `description` (empty when memory fails).
+GdiObject* take_selection(HGDIOBJ handle, const DeviceContext& dc, Untaken& why,
+                          std::string* description) noexcept;
+
+// Calls look(object, context) for the object of a live handle (a stock one too) while no
+// other thread can free it, which for a table's object is under the table's lock: `look`
+// only copies out a few fields. False, with ERROR_INVALID_HANDLE, for a handle not live.
+bool look_at_object(HGDIOBJ handle, void (*look)(const GdiObject&, void*), void* context) noexcept;
+template <typename Look>
+bool look_at_object(HGDIOBJ handle, Look&& look) noexcept
+{
+    return look_at_object(
+        handle,
+        [](const GdiObject& object, void* context) {
+            (*static_cast<std::remove_reference_t<Look>*>(context))(object);
+        },
+        &look);
+}
+
+// Deletes the bitmap of the handle if it is still live and selected nowhere; sets no
+// error. A recording DC's own bitmap goes so as it goes, unless the caller has moved it.
+void delete_unselected_bitmap(HGDIOBJ handle) noexcept;
 
 // What delete_object does with the handle of a DC: DeleteObject refuses it (a DC goes
 // with DeleteDC), DeleteDC deletes it.

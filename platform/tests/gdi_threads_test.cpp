@@ -1,6 +1,8 @@
 // GDI objects on two threads at once: a pen, brush or font that a DC on one thread lets
 // go of while another thread deletes it is freed exactly once, whichever comes first,
-// and neither thread reads it after it is gone.
+// and neither thread reads it after it is gone. So is an object selected, read
+// (GetObjectA) or selected after its delete on one thread while another deletes it or
+// lets go of it: each call either is refused or finds the object whole.
 //
 // scripts/tsan_test.sh runs these tests under ThreadSanitizer as well.
 
@@ -20,7 +22,8 @@ namespace {
 enum class Kind {
     Pen,
     Brush,
-    Font
+    Font,
+    Bitmap
 };
 
 HGDIOBJ make(Kind kind, int round)
@@ -36,6 +39,8 @@ HGDIOBJ make(Kind kind, int round)
         record.lfHeight = 10 + round % 7;
         return CreateFontIndirectA(&record);
     }
+    case Kind::Bitmap:
+        return CreateBitmap(4 + round % 5, 3, 1, 32, nullptr);
     }
     return nullptr;
 }
@@ -49,9 +54,92 @@ int stock_of(Kind kind)
         return WHITE_BRUSH;
     case Kind::Font:
         return SYSTEM_FONT;
+    case Kind::Bitmap:
+        break;
     }
     return WHITE_BRUSH;
 }
+
+// What GetObjectA gives for an object that make() made in the round: the field that
+// differs from round to round.
+long made_field(Kind kind, int round)
+{
+    switch (kind) {
+    case Kind::Pen:
+    case Kind::Brush:
+        return round & 0xFFFFFF;
+    case Kind::Font:
+        return 10 + round % 7;
+    case Kind::Bitmap:
+        return 4 + round % 5;
+    }
+    return 0;
+}
+
+// The size of the record GetObjectA gives for the kind, and in `field` the field that
+// make() varies; 0 when the call is refused.
+int read_object(HGDIOBJ object, Kind kind, long& field)
+{
+    switch (kind) {
+    case Kind::Pen: {
+        LOGPEN record{};
+        const int size = GetObjectA(object, sizeof record, &record);
+        field = static_cast<long>(record.lopnColor);
+        return size == static_cast<int>(sizeof record) ? size : (size == 0 ? 0 : -1);
+    }
+    case Kind::Brush: {
+        LOGBRUSH record{};
+        const int size = GetObjectA(object, sizeof record, &record);
+        field = static_cast<long>(record.lbColor);
+        return size == static_cast<int>(sizeof record) ? size : (size == 0 ? 0 : -1);
+    }
+    case Kind::Font: {
+        LOGFONTA record{};
+        const int size = GetObjectA(object, sizeof record, &record);
+        field = record.lfHeight;
+        return size == static_cast<int>(sizeof record) ? size : (size == 0 ? 0 : -1);
+    }
+    case Kind::Bitmap: {
+        BITMAP record{};
+        const int size = GetObjectA(object, sizeof record, &record);
+        field = record.bmWidth;
+        return size == static_cast<int>(sizeof record) ? size : (size == 0 ? 0 : -1);
+    }
+    }
+    return -1;
+}
+
+// Runs the rounds: each round `prepare` on this thread, then `first` and `second` on two
+// threads of their own, started together (each spins until the round is given out, so
+// that neither waits to be woken), then `finish` on this thread once both are done.
+// Nothing else orders the two threads' calls: what they share is the GDI's own.
+template <typename Prepare, typename First, typename Second, typename Finish>
+void race(int rounds, Prepare prepare, First first, Second second, Finish finish)
+{
+    std::atomic<int> started{-1};
+    std::atomic<int> done{0};
+    const auto run = [&](auto& work) {
+        for (int round = 0; round < rounds; ++round) {
+            while (started.load(std::memory_order_acquire) != round)
+                std::this_thread::yield();
+            work(round);
+            done.fetch_add(1, std::memory_order_acq_rel);
+        }
+    };
+    std::thread one([&] { run(first); });
+    std::thread two([&] { run(second); });
+    for (int round = 0; round < rounds; ++round) {
+        prepare(round);
+        started.store(round, std::memory_order_release);
+        while (done.load(std::memory_order_acquire) != 2 * (round + 1))
+            std::this_thread::yield();
+        finish(round);
+    }
+    one.join();
+    two.join();
+}
+
+constexpr Kind kAllKinds[] = {Kind::Pen, Kind::Brush, Kind::Font, Kind::Bitmap};
 
 // How the DC lets go of the object.
 enum class LetGo {
@@ -153,6 +241,167 @@ TEST(GdiObjectsOnTwoThreads, AnObjectLetGoWhileAnotherThreadDeletesItIsFreedOnce
     EXPECT_EQ(refused_at_once, 0);
     EXPECT_EQ(kept_after_let_go, 0);
     EXPECT_EQ(still_live, 0);
+    EXPECT_EQ(platform_gdi_object_count(), live);
+}
+
+// Each round a fresh object is selected into a DC on one thread while another deletes it
+// once. The select either comes first, and the DC holds the object (a pen, brush or font
+// is then freed as the DC goes, a bitmap is refused to DeleteObject), or it is refused:
+// never does it take up an object that the delete freed. Every other round the DC
+// selects back what it had at once, letting go while the delete may run.
+TEST(GdiObjectsOnTwoThreads, AnObjectSelectedWhileAnotherThreadDeletesItIsEitherHeldOrRefused)
+{
+    constexpr int kRounds = 8000;
+    const size_t live = platform_gdi_object_count();
+    HDC dc = nullptr;
+    HGDIOBJ object = nullptr;
+    Kind kind = Kind::Pen;
+    HGDIOBJ previous = nullptr;
+    BOOL deleted = FALSE;
+    bool selected_back = false;
+    int failed_setups = 0;
+    int wrong_answers = 0;
+    int still_live = 0;
+    race(
+        kRounds,
+        [&](int round) {
+            kind = kAllKinds[round % 4];
+            dc = CreateCompatibleDC(nullptr);
+            object = make(kind, round);
+            if (dc == nullptr || object == nullptr)
+                ++failed_setups;
+            selected_back = false;
+        },
+        [&](int round) {
+            previous = SelectObject(dc, object);
+            if (previous != nullptr && round / 4 % 2 == 1)
+                selected_back = SelectObject(dc, previous) == object;
+        },
+        [&](int) { deleted = DeleteObject(object); },
+        [&](int round) {
+            if (kind == Kind::Bitmap) {
+                // Both at once only when the DC had let go before the delete.
+                if (previous != nullptr && deleted && !selected_back)
+                    ++wrong_answers;
+                if (previous == nullptr && !deleted)
+                    ++wrong_answers;
+            } else if (!deleted) {
+                // A live pen, brush or font is always taken by DeleteObject.
+                ++wrong_answers;
+            }
+            if (previous != nullptr && round / 4 % 2 == 1 && !selected_back)
+                ++wrong_answers;
+            DeleteDC(dc);
+            if (!deleted && !DeleteObject(object))
+                ++wrong_answers;
+            if (GetObjectA(object, 0, nullptr) != 0)
+                ++still_live;
+        });
+    EXPECT_EQ(failed_setups, 0);
+    EXPECT_EQ(wrong_answers, 0);
+    EXPECT_EQ(still_live, 0);
+    EXPECT_EQ(platform_gdi_object_count(), live);
+}
+
+// Each round GetObjectA reads a fresh object on one thread, again and again until it is
+// refused, while another thread deletes it: each call either gives the record the object
+// was made with or is refused.
+TEST(GdiObjectsOnTwoThreads, AnObjectReadWhileAnotherThreadDeletesItIsReadWholeOrRefused)
+{
+    constexpr int kRounds = 2400;
+    const size_t live = platform_gdi_object_count();
+    HGDIOBJ object = nullptr;
+    Kind kind = Kind::Pen;
+    bool torn = false;
+    BOOL deleted = FALSE;
+    int failed_setups = 0;
+    int wrong_answers = 0;
+    race(
+        kRounds,
+        [&](int round) {
+            kind = kAllKinds[round % 4];
+            object = make(kind, round);
+            if (object == nullptr)
+                ++failed_setups;
+        },
+        [&](int round) {
+            // Ends once the delete is done: the object is not selected, so it goes at once.
+            long field = 0;
+            int size = 0;
+            torn = false;
+            while ((size = read_object(object, kind, field)) != 0) {
+                if (size < 0 || field != made_field(kind, round))
+                    torn = true;
+            }
+        },
+        [&](int) { deleted = DeleteObject(object); },
+        [&](int) {
+            if (torn || !deleted)
+                ++wrong_answers;
+        });
+    EXPECT_EQ(failed_setups, 0);
+    EXPECT_EQ(wrong_answers, 0);
+    EXPECT_EQ(platform_gdi_object_count(), live);
+}
+
+// Each round a pen, brush or font is deleted while one DC holds it; then that DC lets go
+// of it (the stock object selected back, RestoreDC, DeleteDC) on one thread, which frees
+// it, while another thread selects it into a second DC. A deleted object is not taken up
+// again, whether the first DC has let go yet or not.
+TEST(GdiObjectsOnTwoThreads, ADeletedObjectSelectedWhileItsLastHolderLetsGoIsRefused)
+{
+    constexpr int kRounds = 3600;
+    constexpr Kind kKinds[] = {Kind::Pen, Kind::Brush, Kind::Font};
+    constexpr LetGo kWays[] = {LetGo::SelectStock, LetGo::RestoreDC, LetGo::DeleteDC};
+    const size_t live = platform_gdi_object_count();
+    HDC holder = nullptr;
+    HDC other = nullptr;
+    HGDIOBJ object = nullptr;
+    Kind kind = Kind::Pen;
+    LetGo way = LetGo::SelectStock;
+    HGDIOBJ taken = nullptr;
+    bool let_go = false;
+    int failed_setups = 0;
+    int wrong_answers = 0;
+    race(
+        kRounds,
+        [&](int round) {
+            kind = kKinds[round % 3];
+            way = kWays[round / 3 % 3];
+            holder = CreateCompatibleDC(nullptr);
+            other = CreateCompatibleDC(nullptr);
+            if (way == LetGo::RestoreDC && SaveDC(holder) != 1)
+                ++failed_setups;
+            object = make(kind, round);
+            if (object == nullptr || SelectObject(holder, object) == nullptr ||
+                !DeleteObject(object))
+                ++failed_setups;
+        },
+        [&](int) {
+            switch (way) {
+            case LetGo::SelectStock:
+                let_go = SelectObject(holder, GetStockObject(stock_of(kind))) == object;
+                break;
+            case LetGo::RestoreDC:
+                let_go = RestoreDC(holder, -1) != FALSE;
+                break;
+            case LetGo::DeleteDC:
+                let_go = DeleteDC(holder) != FALSE;
+                break;
+            }
+        },
+        [&](int) { taken = SelectObject(other, object); },
+        [&](int) {
+            if (taken != nullptr || !let_go)
+                ++wrong_answers;
+            if (way != LetGo::DeleteDC)
+                DeleteDC(holder);
+            DeleteDC(other);
+            if (GetObjectA(object, 0, nullptr) != 0)
+                ++wrong_answers;
+        });
+    EXPECT_EQ(failed_setups, 0);
+    EXPECT_EQ(wrong_answers, 0);
     EXPECT_EQ(platform_gdi_object_count(), live);
 }
 

@@ -27,10 +27,20 @@ std::optional<COLORREF> brush_colour(HBRUSH brush)
     const auto value = reinterpret_cast<uintptr_t>(brush);
     if (value > 0 && value <= COLOR_MENUBAR + 1)
         return GetSysColor(static_cast<int>(value - 1));
-    const auto* object = gdi::object_of_kind<gdi::Brush>(brush);
-    if (object == nullptr || !object->paints())
+    // Read while DeleteObject on another thread cannot free the brush.
+    std::optional<LOGBRUSH> record;
+    bool other_kind = false;
+    gdi::look_at_object(brush, [&](const gdi::GdiObject& object) {
+        if (object.kind() == gdi::ObjectKind::Brush)
+            record = static_cast<const gdi::Brush&>(object).record();
+        else
+            other_kind = true;
+    });
+    if (other_kind)
+        platform::make_win32_error(ERROR_INVALID_HANDLE);
+    if (!record.has_value() || record->lbStyle == BS_NULL)
         return std::nullopt;
-    return object->record().lbColor;
+    return record->lbColor;
 }
 
 // Where a drawing call's fills land: the DC's surface within `box` (device pixels, right
