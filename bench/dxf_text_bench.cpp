@@ -11,6 +11,10 @@
 //   ansi1258_letter_undefined  a letter and 0x81 in turn: the converter stops at each 0x81
 //   ansi949_defined      0xB0 0xA1, a character of two bytes
 //   ansi949_taken_pair   0xA2 0xE8, a pair that the converter takes whole as it refuses it
+//   ansi1361_defined     0xC9 0xA1, a character of two bytes
+//   ansi1361_pair_backslash    0xC9 0xA1 and an escaped backslash, whose 0x5C JOHAB's
+//                        converter reads as the won sign: a backslash for the decoder
+//   ansi1361_refused_backslash  0x80, which JOHAB leaves out, and an escaped backslash
 // The drawing is an R2000 file in memory, as its writers lay an MTEXT out: the text in
 // 3 groups of 250 bytes and the last part in the 1 group. Each iteration reads it into a
 // new drawing and frees it. Counters: bytes_per_second of the text.
@@ -104,6 +108,12 @@ BENCHMARK_CAPTURE(read_mtext, ansi1258_letter_undefined, "ANSI_1258", "a\x81")
 BENCHMARK_CAPTURE(read_mtext, ansi949_defined, "ANSI_949", "\xB0\xA1")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(read_mtext, ansi949_taken_pair, "ANSI_949", "\xA2\xE8")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi1361_defined, "ANSI_1361", "\xC9\xA1")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi1361_pair_backslash, "ANSI_1361", "\xC9\xA1\\\\")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi1361_refused_backslash, "ANSI_1361", "\x80\\\\")
     ->Unit(benchmark::kMillisecond);
 
 }

@@ -327,6 +327,8 @@ void DXFTextDecoder::close() noexcept
     m_converter_failed = false;
     m_converter_holds = false;
     m_bytes.reset();
+    m_remapped_ascii[0] = 0;
+    m_remapped_ascii[1] = 0;
 }
 
 void DXFTextDecoder::set_version(std::string_view version) noexcept
@@ -475,7 +477,14 @@ void DXFTextDecoder::learn_bytes(void* opened) const noexcept
             m_converter_holds = true;
             iconv(converter, nullptr, nullptr, &target, &target_left);
         }
-        const auto length = static_cast<size_t>(target - buffer);
+        auto length = static_cast<size_t>(target - buffer);
+        // The escapes and %% codes of a text are ASCII, and a text without high bytes is
+        // kept as it is: such a byte reads as ASCII wherever it stands for itself.
+        if (value < 0x80 && error == 0 && (length != 1 || buffer[0] != byte)) {
+            m_remapped_ascii[value / 64] |= uint64_t{1} << (value % 64);
+            buffer[0] = byte;
+            length = 1;
+        }
         if (table == nullptr)
             continue;
         auto& kind = table->kind[value];
@@ -556,6 +565,18 @@ bool DXFTextDecoder::refuses(std::string_view bytes) const noexcept
     return error != 0;
 }
 
+size_t DXFTextDecoder::next_remapped_ascii(std::string_view raw, size_t at) const noexcept
+{
+    if ((m_remapped_ascii[0] | m_remapped_ascii[1]) == 0)
+        return raw.size();
+    for (; at < raw.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(raw[at]);
+        if (byte < 0x80 && (m_remapped_ascii[byte / 64] >> (byte % 64) & 1) != 0)
+            return at;
+    }
+    return raw.size();
+}
+
 size_t DXFTextDecoder::convert_alone(std::string_view raw, size_t at, std::string& out,
                                      size_t& used) const
 {
@@ -613,6 +634,10 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
     // A byte of a code page gives at most one character of three UTF-8 bytes, and a byte
     // it refuses the three of U+FFFD: room for them all is made once.
     make_room(out, used, 4 * raw.size() + 16);
+    // The next byte that the converter would read as another character than its ASCII
+    // one: the converter stops before it. Sought again only once the reading is past it,
+    // so that the text is gone over once.
+    size_t remapped = next_remapped_ascii(raw, at);
     while (at < raw.size()) {
         // The bytes that stand alone, and those refused, go out from the table; the
         // converter takes over at a pair (or at a letter, when it may hold one back).
@@ -621,15 +646,29 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
             if (at >= raw.size())
                 break;
         }
+        if (remapped < at)
+            remapped = next_remapped_ascii(raw, at);
+        if (at == remapped) {
+            // Where it stands for itself, after the letter the converter may hold back.
+            make_room(out, used, 16 + 1);
+            char* target = out.data() + used;
+            size_t target_left = out.size() - used;
+            iconv(converter, nullptr, nullptr, &target, &target_left);
+            *target++ = raw[at++];
+            used = static_cast<size_t>(target - out.data());
+            continue;
+        }
         // The converter starts afresh here (at the start, and after what it refused), and
         // runs on as far as it can.
         const size_t fresh = at;
+        size_t end = remapped;
         int error = 0;
+        bool goes_on = false;
         do {
             if (error == E2BIG)
                 make_room(out, used, out.size() - used + 1);
             char* in = const_cast<char*>(raw.data() + at);
-            size_t in_left = raw.size() - at;
+            size_t in_left = end - at;
             char* target = out.data() + used;
             size_t target_left = out.size() - used;
             const size_t converted = iconv(converter, &in, &in_left, &target, &target_left);
@@ -637,9 +676,19 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
             used = static_cast<size_t>(target - out.data());
             m_converted += static_cast<size_t>(in - raw.data()) - at;
             at = static_cast<size_t>(in - raw.data());
-        } while (error == E2BIG);
-        if (error == 0)
-            break;
+            goes_on = error == E2BIG;
+            // A character cut off where the converter was stopped may have that byte for
+            // its second (JOHAB's pairs may end in 0x5C): it is given on to the next one.
+            if (error == EINVAL && end < raw.size()) {
+                end = next_remapped_ascii(raw, end + 1);
+                goes_on = true;
+            }
+        } while (goes_on);
+        if (error == 0) {
+            if (at >= raw.size())
+                break;
+            continue;
+        }
         // A character the code page does not define, or a lead byte without its second:
         // one replacement character where the output stands. The room behind it stays:
         // cutting the output back and growing it again filled the whole rest anew for

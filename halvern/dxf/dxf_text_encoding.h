@@ -94,6 +94,9 @@ private:
     // Whether the converter, started afresh, refuses any of bytes as it goes over them;
     // it is started afresh again after.
     bool refuses(std::string_view bytes) const noexcept;
+    // Where the next byte of raw from at on stands that the converter reads as another
+    // character than its ASCII one; raw.size() when none does.
+    size_t next_remapped_ascii(std::string_view raw, size_t at) const noexcept;
     // The converter of the declared code page (an iconv_t), opened on first use; NULL
     // when the system has none.
     void* converter() const noexcept;
@@ -115,6 +118,10 @@ private:
     // NULL when memory ran out.
     struct ByteTable;
     mutable std::unique_ptr<ByteTable> m_bytes;
+    // The bytes below 0x80 that the converter reads alone as another character than their
+    // ASCII one (JOHAB 0x5C the won sign, CP864 0x25 the Arabic percent sign), one bit
+    // each, learnt with the table.
+    mutable uint64_t m_remapped_ascii[2] = {0, 0};
     mutable size_t m_room_made = 0;
     mutable size_t m_converted = 0;
 };

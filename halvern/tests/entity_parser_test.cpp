@@ -1031,6 +1031,8 @@ TEST(DxfTextEncoding, BytesTheCodePageRefusesCostWhatDefinedOnesCost)
 // refuses gives U+FFFD, after whatever letter the converter held back for an accent, and
 // the reading goes on behind the bytes it took as it refused them (CP949 takes the pair
 // A2 E8 whole), or else behind the first byte; so does a character cut off by the end.
+// A byte below 0x80 that the converter reads alone as another character (JOHAB's 0x5C,
+// the won sign) reads as ASCII where a character starts, as a text of ASCII is kept.
 std::string converter_reading(const char* converter_name, std::string_view raw)
 {
     const iconv_t converter = iconv_open("UTF-8", converter_name);
@@ -1047,9 +1049,24 @@ std::string converter_reading(const char* converter_name, std::string_view raw)
         read.append(buffer, static_cast<size_t>(target - buffer));
         return error;
     };
+    bool remapped[0x80] = {};
+    for (int value = 0; value < 0x80; ++value) {
+        char ascii = static_cast<char>(value);
+        size_t in_left = 1;
+        take_out(&ascii, &in_left);
+        take_out(nullptr, nullptr);
+        remapped[value] = read != std::string(1, static_cast<char>(value));
+        read.clear();
+    }
     size_t at = 0;
     size_t given = 1;
     while (at < raw.size()) {
+        const auto byte = static_cast<unsigned char>(raw[at]);
+        if (given == 1 && byte < 0x80 && remapped[byte]) {
+            take_out(nullptr, nullptr);
+            read += raw[at++];
+            continue;
+        }
         size_t in_left = given;
         const int error = take_out(const_cast<char*>(raw.data() + at), &in_left);
         const size_t taken = given - in_left;
@@ -1138,6 +1155,17 @@ TEST(DxfTextEncoding, TextsWithARefusedCharacterReadAsTheConverterReadsThem)
         {"a pair taken before a lead byte refused with its second", "ANSI_949", "CP949",
          " \xA2\xE8\xB1 z", " \uFFFD\uFFFD z"},
         {"KSC5601", "KSC5601", "CP949", "\xB0\xA1\xA2\xE8z", "\uAC00\uFFFDz"},
+        // JOHAB's converter reads 0x5C as the won sign, CP864's 0x25 as the Arabic
+        // percent sign: where they start a character they are ASCII, as in a text
+        // without high bytes.
+        {"a backslash behind a byte JOHAB refuses alone", "ANSI_1361", "JOHAB", "X\x80\\Z",
+         "X\uFFFD\\Z"},
+        {"a backslash behind a lead byte JOHAB refuses with it", "ANSI_1361", "JOHAB", "X\x84\\Z",
+         "X\uFFFD\\Z"},
+        {"a backslash behind a pair of JOHAB", "ANSI_1361", "JOHAB", "X\xC9\xA1\\Z", "X\uD1A0\\Z"},
+        {"a backslash behind a lead byte cut off by the end", "ANSI_1361", "JOHAB", "\\\xC9",
+         "\\\uFFFD"},
+        {"a percent sign behind a letter of DOS864", "DOS864", "CP864", "5%\x80", "5%\u00B0"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1153,6 +1181,47 @@ TEST(DxfTextEncoding, TextsWithARefusedCharacterReadAsTheConverterReadsThem)
             std::string text;
             decoder.decode(row.raw, text, halvern::DXFTextDecoder::Escapes::Text);
             EXPECT_EQ(text, row.text);
+        }
+    }
+}
+
+// JOHAB's converter reads 0x5C as the won sign. Behind a byte it refuses alone, a lead
+// byte it refuses with the backslash as its second, and a pair, the backslash starts the
+// escape it starts in a text of ASCII, in a TEXT and in an MTEXT. Each text is read
+// twice by one decoder: first through the converter, then through what it learnt.
+TEST(DxfTextEncoding, EscapesBehindJohabBytesKeepTheirMeaning)
+{
+    const struct {
+        const char* name;
+        std::string raw;
+        std::string text;
+        std::string mtext;
+    } rows[] = {
+        {"\\P behind a byte refused alone", "X\x80\\PY", "X\uFFFD\\PY", "X\uFFFD\nY"},
+        {"\\P behind a lead byte refused", "X\x84\\PY", "X\uFFFD\\PY", "X\uFFFD\nY"},
+        {"\\P behind a pair", "X\xC9\xA1\\PY", "X\uD1A0\\PY", "X\uD1A0\nY"},
+        {"\\U+ behind a byte refused alone", "X\x80\\U+00E9Y", "X\uFFFD\u00E9Y", "X\uFFFD\u00E9Y"},
+        {"\\U+ behind a lead byte refused", "X\x84\\U+00E9Y", "X\uFFFD\u00E9Y", "X\uFFFD\u00E9Y"},
+        {"\\M+ behind a byte refused alone", "X\x80\\M+3B0A1Y", "X\uFFFD\uAC00Y", "X\uFFFD\uAC00Y"},
+        {"\\M+ behind a lead byte refused", "X\x84\\M+3B0A1Y", "X\uFFFD\uAC00Y", "X\uFFFD\uAC00Y"},
+        {"an escaped backslash behind a byte refused alone", "X\x80\\\\Y", "X\uFFFD\\\\Y",
+         "X\uFFFD\\Y"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        halvern::DXFTextDecoder decoder;
+        decoder.set_version("AC1015");
+        decoder.set_code_page("ANSI_1361");
+        for (const char* reading : {"first", "again"}) {
+            SCOPED_TRACE(reading);
+            std::string text;
+            decoder.decode(row.raw, text, halvern::DXFTextDecoder::Escapes::Text);
+            EXPECT_EQ(text, row.text);
+            std::string bytes;
+            decoder.decode(row.raw, bytes, halvern::DXFTextDecoder::Escapes::Bytes);
+            std::string shown;
+            halvern::entity::mtext_shown_text(bytes, shown);
+            EXPECT_EQ(shown, row.mtext);
         }
     }
 }
