@@ -405,9 +405,9 @@ bool may_be_circle(const SplineRec& spline) noexcept
 // The knots fit the degree and the points.
 bool knots_fit(const SplineRec& spline) noexcept
 {
+    const int64_t needed = int64_t{spline.sp_NumPoints} + int64_t{spline.sp_Degree} + 1;
     return spline.sp_Degree >= 1 && spline.sp_NumPoints >= 1 && spline.sp_Knots != nullptr &&
-           int64_t{spline.sp_NumKnots} >=
-               int64_t{spline.sp_NumPoints} + int64_t{spline.sp_Degree} + 1;
+           int64_t{spline.sp_NumKnots} >= needed && knots_in_order(spline.sp_Knots, needed);
 }
 
 // The chords of one control-point triple, by how far its middle point bends.

@@ -9,6 +9,7 @@
 #ifndef HALVERN_MODEL_GEOMETRY_INTERNAL_H
 #define HALVERN_MODEL_GEOMETRY_INTERNAL_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -67,6 +68,17 @@ inline double knot_parameter(const double* knots, int64_t count, double t) noexc
     return knot_parameter_outside(knots, count, t);
 }
 
+// Whether knots[0..count-1] are finite and non-decreasing, as a knot vector must be: a
+// spline with any other is not drawn, evaluated or converted at all.
+inline bool knots_in_order(const double* knots, int64_t count) noexcept
+{
+    for (int64_t i = 0; i < count; ++i) {
+        if (!std::isfinite(knots[i]) || (i > 0 && !(knots[i - 1] <= knots[i])))
+            return false;
+    }
+    return true;
+}
+
 // The basis values of order `order` (degree + 1) at u of the one knot span `span` that
 // holds it, by the triangle of de Boor and Cox: values[span - degree .. span] receive
 // them, nothing else is touched. One division a value, and no test of a zero, since no
@@ -90,9 +102,18 @@ inline bool span_basis(const double* knots, int64_t order, int64_t count, int64_
     if (degree > 0 &&
         !(std::isfinite(knots[span - degree + 1]) && std::isfinite(knots[span + degree])))
         return false;
+    double* n = values + (span - degree);
+    // At the span's end, where its right-hand knots all stand (a knot of full
+    // multiplicity, as at a clamped end), the curve's limit from within the span is its
+    // last point: exactly, as the triangle would give it only to within rounding.
+    if (degree > 0 && u == knots[span + degree]) {
+        for (int64_t j = 0; j < degree; ++j)
+            n[j] = 0.0;
+        n[degree] = 1.0;
+        return true;
+    }
     double left[kSpanBasisDegrees + 1];
     double right[kSpanBasisDegrees + 1];
-    double* n = values + (span - degree);
     n[0] = 1.0;
     for (int64_t j = 1; j <= degree; ++j) {
         left[j] = u - knots[span + 1 - j];
@@ -116,6 +137,22 @@ inline bool span_basis(const double* knots, int64_t order, int64_t count, int64_
 inline bool has_weighted_sum(double sum, double magnitude) noexcept
 {
     return !(sum == 0.0 || std::fabs(sum) < kTolerance * magnitude);
+}
+
+// The power of two that takes weights whose largest is heaviest to a scale near 1, so
+// that a weighted sum of them neither overflows nor underflows: 1 when heaviest lies
+// within 2^-256 to 2^256 (or is not positive and finite), else the power that brings it
+// to between 1 and 2 (a weight below the normal range stays below 1). All the weights of
+// a spline may be scaled by one factor and it stays the same curve, and scaling by a
+// power of two changes no bit of a sum that did neither.
+inline double weight_scale(double heaviest) noexcept
+{
+    if (!(heaviest > 0.0) || !std::isfinite(heaviest) ||
+        (heaviest >= 0x1p-256 && heaviest <= 0x1p256))
+        return 1.0;
+    int exponent = 0;
+    std::frexp(heaviest, &exponent); // heaviest = f 2^exponent, f in [0.5, 1)
+    return std::ldexp(1.0, std::clamp(1 - exponent, -1022, 1023));
 }
 
 // ---------------------------------------------------------------------------------------

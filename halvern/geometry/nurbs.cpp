@@ -113,6 +113,18 @@ HALVERN_API void Basis(uint32_t order, double t, uint32_t count, const double* k
             span = i;
         }
     }
+    // The last knot starts no span: the curve ends there as its last non-empty span
+    // does, in the limit from within it (a point that no span carries is not its end).
+    if (holding == 0 && t == x[last]) {
+        for (size_t i = last; i-- > 0;) {
+            if (x[i] < x[i + 1]) {
+                r[i] = 1.0;
+                holding = 1;
+                span = i;
+                break;
+            }
+        }
+    }
     // One span, its knots in order: the triangle over that span alone. Otherwise every
     // order in place: r[i + 1] still holds the lower order while r[i] is made.
     const bool one_span =
@@ -125,23 +137,28 @@ HALVERN_API void Basis(uint32_t order, double t, uint32_t count, const double* k
             r[i] = d + e;
         }
     }
-    // The last knot starts no span; the curve ends there on its last point.
-    if (t == x[last]) {
-        r[n - 1] = 1.0;
-    }
     if (weights == nullptr) {
         return;
     }
+    // The weights in play taken to a scale near 1, where their sum neither overflows nor
+    // underflows.
+    double heaviest = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        if (r[i] != 0.0) {
+            heaviest = std::max(heaviest, std::fabs(weights[i]));
+        }
+    }
+    const double unit = weight_scale(heaviest);
     double sum = 0.0;
     double magnitude = 0.0;
     for (size_t i = 0; i < n; ++i) {
-        const double term = r[i] * weights[i];
+        const double term = r[i] * (weights[i] * unit);
         sum += term;
         magnitude += std::fabs(term);
     }
     const bool has_weight = has_weighted_sum(sum, magnitude);
     for (size_t i = 0; i < n; ++i) {
-        r[i] = has_weight ? r[i] * weights[i] / sum : 0.0;
+        r[i] = has_weight ? r[i] * (weights[i] * unit) / sum : 0.0;
     }
 }
 
@@ -157,7 +174,8 @@ HALVERN_API void NURBEvaluate(const ItemRec* item, double* scratch, double t,
     // A knot count below count + degree + 1 (a file may announce any number) would send
     // the basis past the end of sp_Knots.
     if (count <= 0 || degree < 0 || spline.sp_Knots == nullptr ||
-        !has_enough_knots(spline.sp_NumKnots, count, degree)) {
+        !has_enough_knots(spline.sp_NumKnots, count, degree) ||
+        !knots_in_order(spline.sp_Knots, count + degree + 1)) {
         return;
     }
     ScratchBlock holder;

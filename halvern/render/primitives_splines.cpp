@@ -105,7 +105,30 @@ struct SpanBounds {
     // The factor its weights were taken at (weight_unit), and the largest of them there.
     double unit = 1.0;
     double heaviest = 1.0;
+    // The powers of two its coordinates and its parameter were taken at: speed and bend
+    // are in units of length_unit times the spline's own per parameter unit times
+    // knot_unit (and its square). Both are 1 unless the squares at the spline's own
+    // scale vanish (faint).
+    double length_unit = 1.0;
+    double knot_unit = 1.0;
+    bool faint = false;
 };
+
+// The power of two that takes a positive finite magnitude to between 1 and 2; 1 for
+// any other value.
+double unit_for(double magnitude) noexcept
+{
+    if (!(magnitude > 0.0) || !std::isfinite(magnitude))
+        return 1.0;
+    int exponent = 0;
+    std::frexp(magnitude, &exponent);
+    return std::ldexp(1.0, std::clamp(1 - exponent, -1022, 1023));
+}
+
+// Squares of the bounds below this have lost their precision, or vanished, below the
+// range of doubles (a curve far smaller than its parameter range, or its points far
+// below 1): the span's bounds are then taken at a scale near 1.
+constexpr double kFaintSquare = 0x1p-900;
 
 // Weights whose largest lies in this range are taken as they are.
 constexpr double kLightestUnscaled = 0x1p-256;
@@ -139,10 +162,13 @@ double weight_unit(const double* weights, int64_t first, int64_t count) noexcept
 [[gnu::always_inline]] inline SpanBounds span_bounds_at(const Point3DRec* points, int32_t count,
                                                         int32_t degree, const double* knots,
                                                         const double* weights, int32_t last,
-                                                        double unit) noexcept
+                                                        double unit, double length_unit = 1.0,
+                                                        double knot_unit = 1.0) noexcept
 {
     SpanBounds bounds;
     bounds.unit = unit;
+    bounds.length_unit = length_unit;
+    bounds.knot_unit = knot_unit;
     const int64_t first = int64_t{last} - degree;
     if (first < 0 || last >= count)
         return bounds;
@@ -156,7 +182,8 @@ double weight_unit(const double* weights, int64_t first, int64_t count) noexcept
     };
     const auto homogeneous = [&](int64_t i) {
         const double w = weights != nullptr ? weights[i] * unit : 1.0;
-        return Homogeneous{w * (points[i].x - origin.x), w * (points[i].y - origin.y), w};
+        return Homogeneous{w * ((points[i].x - origin.x) * length_unit),
+                           w * ((points[i].y - origin.y) * length_unit), w};
     };
     Homogeneous previous = homogeneous(first);
     Homogeneous previous_slope{};
@@ -168,22 +195,22 @@ double weight_unit(const double* weights, int64_t first, int64_t count) noexcept
         const int64_t i = first + m;
         const Homogeneous next = homogeneous(i + 1);
         // Every interval below covers the span itself, so none is empty.
-        const double width = knots[i + degree + 1] - knots[i + 1];
+        const double width = (knots[i + degree + 1] - knots[i + 1]) * knot_unit;
         if (!(width > 0.0))
             return bounds;
         const Homogeneous slope{(next.x - previous.x) / width, (next.y - previous.y) / width,
                                 (next.w - previous.w) / width};
         speed = std::max(speed, slope.x * slope.x + slope.y * slope.y);
         if (weights != nullptr) {
-            const double dx = points[i + 1].x - origin.x;
-            const double dy = points[i + 1].y - origin.y;
+            const double dx = (points[i + 1].x - origin.x) * length_unit;
+            const double dy = (points[i + 1].y - origin.y) * length_unit;
             reach = std::max(reach, dx * dx + dy * dy);
             lightest = std::min(lightest, next.w);
             heaviest = std::max(heaviest, next.w);
             speed_w = std::max(speed_w, std::fabs(slope.w));
         }
         if (m > 0) {
-            const double inner = knots[i + degree] - knots[i + 1];
+            const double inner = (knots[i + degree] - knots[i + 1]) * knot_unit;
             if (!(inner > 0.0))
                 return bounds;
             const double bx = (slope.x - previous_slope.x) / inner;
@@ -199,6 +226,7 @@ double weight_unit(const double* weights, int64_t first, int64_t count) noexcept
     bounds.speed = p * std::sqrt(speed);
     bounds.bend = p * (p - 1.0) * std::sqrt(bend);
     bounds.hull = true;
+    bounds.faint = degree > 1 && bend < kFaintSquare;
     if (weights != nullptr) {
         if (!(lightest > 0.0)) {
             bounds.hull = false;
@@ -218,13 +246,26 @@ double weight_unit(const double* weights, int64_t first, int64_t count) noexcept
     return bounds;
 }
 
-// span_bounds_at with the weights at a scale near 1; out of line, as few spans need it.
+// span_bounds_at with the weights at a scale near 1, and where the bounds were faint,
+// the span's coordinates and its parameter too (powers of two, so the bounds scale with
+// the spline's data); out of line, as few spans need it.
 [[gnu::noinline]] SpanBounds span_bounds_scaled(const Point3DRec* points, int32_t count,
                                                 int32_t degree, const double* knots,
-                                                const double* weights, int32_t last) noexcept
+                                                const double* weights, int32_t last,
+                                                bool faint) noexcept
 {
     const double unit = weight_unit(weights, int64_t{last} - degree, int64_t{degree} + 1);
-    return span_bounds_at(points, count, degree, knots, weights, last, unit);
+    if (!faint)
+        return span_bounds_at(points, count, degree, knots, weights, last, unit);
+    // The span's points lie within this of its first, along either axis.
+    const int64_t first = int64_t{last} - degree;
+    double extent = 0.0;
+    for (int64_t i = first + 1; i <= last; ++i) {
+        extent = std::max(extent, std::fabs(points[i].x - points[first].x));
+        extent = std::max(extent, std::fabs(points[i].y - points[first].y));
+    }
+    return span_bounds_at(points, count, degree, knots, weights, last, unit, unit_for(extent),
+                          unit_for(knots[last + 1] - knots[last]));
 }
 
 // The bounds of the span [knots[last], knots[last + 1]], which the points last - degree
@@ -235,10 +276,13 @@ SpanBounds span_bounds(const Point3DRec* points, int32_t count, int32_t degree, 
                        const double* weights, int32_t last) noexcept
 {
     const SpanBounds bounds = span_bounds_at(points, count, degree, knots, weights, last, 1.0);
-    if (weights == nullptr || !(bounds.heaviest > 0.0) ||
-        (bounds.heaviest >= kLightestUnscaled && bounds.heaviest <= kHeaviestUnscaled))
+    const bool light =
+        weights == nullptr || !(bounds.heaviest > 0.0) ||
+        (bounds.heaviest >= kLightestUnscaled && bounds.heaviest <= kHeaviestUnscaled);
+    if (light && !(bounds.faint && bounds.usable))
         return bounds;
-    return span_bounds_scaled(points, count, degree, knots, weights, last);
+    return span_bounds_scaled(points, count, degree, knots, weights, last,
+                              bounds.faint && bounds.usable);
 }
 
 // Whether the box of centre (x, y) and half side reach lies wholly outside the window.
@@ -572,6 +616,15 @@ public:
         m_has_point = true;
     }
 
+    // Whether a point has been added since the start or the last break.
+    bool has_point() const noexcept { return m_has_point; }
+    // The next point starts a new figure, not joined to the last.
+    void break_off() noexcept
+    {
+        m_has_point = false;
+        m_move = 1;
+    }
+
 private:
     DXFDrawingRec* m_drawing;
     int32_t m_move;
@@ -619,7 +672,35 @@ struct KnotVector {
 struct BasisRange {
     int64_t first;
     int64_t last;
+    // Whether the values give a point: false where no span holds u or the weighted sum
+    // is none.
+    bool point;
 };
+
+// Makes the basis values r[first..last] rational with their weights, as Basis does,
+// the weights in play taken to a scale near 1; false, the values all zero, where the
+// weighted sum is none. Outside the range every value is zero, and adding a zero
+// changes no sum.
+bool weigh_basis(double* r, int64_t first, int64_t last, const double* weights) noexcept
+{
+    double heaviest = 0.0;
+    for (int64_t i = first; i <= last; ++i) {
+        if (r[i] != 0.0)
+            heaviest = std::max(heaviest, std::fabs(weights[i]));
+    }
+    const double unit = halvern::weight_scale(heaviest);
+    double sum = 0.0;
+    double magnitude = 0.0;
+    for (int64_t i = first; i <= last; ++i) {
+        const double term = r[i] * (weights[i] * unit);
+        sum += term;
+        magnitude += std::fabs(term);
+    }
+    const bool has_weight = halvern::has_weighted_sum(sum, magnitude);
+    for (int64_t i = first; i <= last; ++i)
+        r[i] = has_weight ? r[i] * (weights[i] * unit) / sum : 0.0;
+    return has_weight;
+}
 
 // The basis values of Basis, bit for bit, computed only where they can be non-zero:
 // over the one span that holds u where span_basis serves (as in Basis), else by the
@@ -666,6 +747,17 @@ BasisRange local_basis(int64_t order, double u, int64_t count, const KnotVector&
             }
         }
     }
+    // The last knot starts no span: the curve ends there as its last non-empty span does,
+    // in the limit from within it, as in Basis.
+    if (highest < 0 && u == x[last_knot]) {
+        for (int64_t i = last_knot; i-- > 0;) {
+            if (x[i] < x[i + 1]) {
+                lowest = highest = i;
+                r[i] = 1.0;
+                break;
+            }
+        }
+    }
     // The triangle over the one span that holds u, as Basis takes it where it serves.
     const bool one_span =
         highest >= 0 && lowest == highest && halvern::span_basis(x, order, count, lowest, u, r);
@@ -680,37 +772,17 @@ BasisRange local_basis(int64_t order, double u, int64_t count, const KnotVector&
             }
         }
     }
-    BasisRange range{highest >= 0 ? std::max<int64_t>(lowest - (order - 1), 0) : count, highest};
-    if (u == x[last_knot]) {
-        r[count - 1] = 1.0;
-        range.first = std::min(range.first, count - 1);
-        range.last = std::max(range.last, count - 1);
-    }
-    if (weights != nullptr) {
-        // Outside the range every value is zero, and adding a zero changes no sum.
-        const int64_t last = std::min(range.last, count - 1);
-        double sum = 0.0;
-        double magnitude = 0.0;
-        for (int64_t i = range.first; i <= last; ++i) {
-            const double term = r[i] * weights[i];
-            sum += term;
-            magnitude += std::fabs(term);
-        }
-        const bool has_weight = halvern::has_weighted_sum(sum, magnitude);
-        for (int64_t i = range.first; i <= last; ++i)
-            r[i] = has_weight ? r[i] * weights[i] / sum : 0.0;
-    }
+    BasisRange range{highest >= 0 ? std::max<int64_t>(lowest - (order - 1), 0) : count, highest,
+                     highest >= 0};
+    if (weights != nullptr)
+        range.point = weigh_basis(r, range.first, std::min(range.last, count - 1), weights);
     return range;
 }
 
 // The knots the basis reads, finite and non-decreasing.
 bool are_sorted(const double* knots, int64_t count) noexcept
 {
-    for (int64_t i = 0; i < count; ++i) {
-        if (!std::isfinite(knots[i]) || (i > 0 && !(knots[i - 1] <= knots[i])))
-            return false;
-    }
-    return true;
+    return halvern::knots_in_order(knots, count);
 }
 
 bool all_weights_finite(const double* weights, int32_t count) noexcept
@@ -742,6 +814,36 @@ bool local_nurbs_point(const Placement& placement, double u, const Point3DRec* p
     }
     if (range.first <= range.last)
         std::fill(basis + range.first, basis + range.last + 1, 0.0);
+    if (!range.point)
+        return false;
+    placement.place(sum_x, sum_y, x, y);
+    return all_finite(x, y);
+}
+
+// The spline's point at u of the knot span [knots[span], knots[span + 1]] (non-empty,
+// the knots sorted, u within it) by that span's own polynomials, its end included: the
+// limit from within the span, which differs from the next span's start where a knot of
+// full multiplicity breaks the curve. As local_nurbs_point where the triangle does not
+// serve (a degree above kSpanBasisDegrees).
+bool span_nurbs_point(const Placement& placement, double u, int64_t span, const Point3DRec* points,
+                      int32_t count, int32_t degree, const KnotVector& knots, const double* weights,
+                      double* basis, double& x, double& y) noexcept
+{
+    if (!halvern::span_basis(knots.values, int64_t{degree} + 1, count, span, u, basis))
+        return local_nurbs_point(placement, u, points, count, degree, knots, weights, basis, x, y);
+    const int64_t first = span - degree;
+    const bool point = weights == nullptr || weigh_basis(basis, first, span, weights);
+    double sum_x = 0.0;
+    double sum_y = 0.0;
+    for (int64_t i = first; i <= span; ++i) {
+        if (basis[i] == 0.0)
+            continue;
+        sum_x += basis[i] * points[i].x;
+        sum_y += basis[i] * points[i].y;
+    }
+    std::fill(basis + first, basis + span + 1, 0.0);
+    if (!point)
+        return false;
     placement.place(sum_x, sum_y, x, y);
     return all_finite(x, y);
 }
@@ -755,14 +857,16 @@ bool nurbs_point(const Placement& placement, double u, const Point3DRec* points,
           basis);
     double sum_x = 0.0;
     double sum_y = 0.0;
+    bool point = false; // no value at all: no span holds u, or the weighted sum is none
     for (int32_t i = 0; i < count; ++i) {
         if (basis[i] == 0.0)
             continue;
+        point = true;
         sum_x += basis[i] * points[i].x;
         sum_y += basis[i] * points[i].y;
     }
     placement.place(sum_x, sum_y, x, y);
-    return all_finite(x, y);
+    return point && all_finite(x, y);
 }
 
 // Natural cubic spline over unit parameter steps through values[0..n-1] (n >= 3):
@@ -835,10 +939,13 @@ SpanSampling span_sampling(const DXFDrawingRec& drawing, double stretch, const P
                                                                  weights, degree + span - 1)
                                                    : SpanBounds{};
     if (bounds.usable) {
-        const double pixels = pixels_per_unit(drawing) * stretch;
-        const int32_t segments = segments_for_bend(to - from, bounds.bend * pixels);
+        // The bounds are in the span's own units (1 unless they were faint there).
+        const double pixels = pixels_per_unit(drawing) * stretch / bounds.length_unit;
+        const int32_t segments =
+            segments_for_bend((to - from) * bounds.knot_unit, bounds.bend * pixels);
         if (segments > 0)
-            return {segments, bounds.speed * stretch, true, bounds.unit};
+            return {segments, bounds.speed * stretch * (bounds.knot_unit / bounds.length_unit),
+                    true, bounds.unit};
     }
     // A bound that overflows (a weight near the bottom of the range of doubles) asks for
     // more chords than any: the splitter finds how many the curve needs.
@@ -868,6 +975,9 @@ int64_t nurbs_scratch_count(const DXFDrawingRec* drawing, const Point3DRec* poin
     // at all, its control polygon included.
     if (int64_t{degree} + numPoints + 1 > numKnots)
         return 0;
+    // Nor is one whose knots are not finite and in order: they describe no curve.
+    if (!halvern::knots_in_order(knots, int64_t{degree} + numPoints + 1))
+        return 0;
     return int64_t{degree} + numPoints + 2;
 }
 
@@ -887,6 +997,8 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
     double last_u = 0.0;
     double last_x = 0.0;
     double last_y = 0.0;
+    // The knot span being drawn, whose own polynomials give its points, its end included.
+    int64_t span_index = 0;
     const auto sample = [&](double u, double& x, double& y) {
         // Spans meet at their shared knot: that point is drawn once.
         if (has_sample && u == last_u) {
@@ -895,12 +1007,16 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
             return true;
         }
         ++spline_work.points;
-        const bool usable = local ? local_nurbs_point(placement, u, points, numPoints, degree,
-                                                      knot_vector, weights, basis, x, y)
+        const bool usable = local ? span_nurbs_point(placement, u, span_index, points, numPoints,
+                                                     degree, knot_vector, weights, basis, x, y)
                                   : nurbs_point(placement, u, points, numPoints, degree, knots,
                                                 weights, basis, x, y);
-        if (!usable)
+        if (!usable) {
+            // No point there (a weighted sum of zero): the curve is broken, not joined
+            // across it.
+            curve.break_off();
             return false;
+        }
         curve.add(x, y);
         has_sample = true;
         last_u = u;
@@ -927,12 +1043,36 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
     for (int32_t i = 1; i < numPoints && first <= last; ++i) {
         const double span_start = knots[degree + i - 1];
         const double span_end = knots[degree + i];
-        if (!all_finite(span_start, span_end) || span_end < first)
+        // An empty span holds no parameter (knots are finite and in order here).
+        if (!(span_start < span_end) || span_end < first)
             continue;
         if (span_start > last)
             break;
         const double from = std::max(span_start, first);
         const double to = std::min(span_end, last);
+        span_index = int64_t{degree} + i - 1;
+        // At a knot of full multiplicity the curve may break: the span before ended on
+        // its own last point, and this one starts on its first, which is only the same
+        // point when the curve is joined there. A broken curve is drawn as its pieces,
+        // with no chord across the gap.
+        if (has_sample && from == last_u && local && i > 1 &&
+            knots[span_index - degree] == span_start) {
+            double x = 0.0;
+            double y = 0.0;
+            ++spline_work.points;
+            if (span_nurbs_point(placement, from, span_index, points, numPoints, degree,
+                                 knot_vector, weights, basis, x, y)) {
+                if (x != last_x || y != last_y) {
+                    curve.break_off();
+                    curve.add(x, y);
+                }
+                last_x = x;
+                last_y = y;
+            } else {
+                curve.break_off();
+                has_sample = false;
+            }
+        }
         ++spline_work.pieces;
         const SpanSampling span =
             span_sampling(*drawing, placement.stretch(), points, numPoints, degree, knots, weights,

@@ -1048,6 +1048,9 @@ TEST_F(SplinePrimitives, ASpanWithoutRoomToBeSplitIsDrawnAsItsBoundSays)
 // of its domain (knots[degree] to knots[count], within the parameters 0 to 1) in as
 // many equal steps as the primitive gives it and at its end, repeated parameters once,
 // and samples that are not finite left out.
+// Where pixels_by_basis has a break in the curve.
+constexpr Point kBreak{INT32_MIN, INT32_MIN};
+
 std::vector<Point> pixels_by_basis(const DXFDrawingRec& drawing,
                                    const std::vector<Point3DRec>& points, int degree,
                                    const std::vector<double>& knots, const double* weights)
@@ -1055,6 +1058,11 @@ std::vector<Point> pixels_by_basis(const DXFDrawingRec& drawing,
     const int count = static_cast<int>(points.size());
     std::vector<double> basis(knots.size() + 2, 0.0);
     std::vector<Point> pixels;
+    // Knots that are not finite and in order describe no curve: nothing is drawn.
+    for (size_t i = 0; i < knots.size(); ++i) {
+        if (!std::isfinite(knots[i]) || (i > 0 && !(knots[i - 1] <= knots[i])))
+            return pixels;
+    }
     bool has_sample = false;
     double last_u = 0.0;
     const auto sample = [&](double u) {
@@ -1064,11 +1072,19 @@ std::vector<Point> pixels_by_basis(const DXFDrawingRec& drawing,
               weights, basis.data());
         double x = 0.0;
         double y = 0.0;
+        bool point = false;
         for (int i = 0; i < count; ++i) {
             if (basis[i] == 0.0)
                 continue;
+            point = true;
             x += basis[i] * points[i].x;
             y += basis[i] * points[i].y;
+        }
+        // No point where the weighted sum is none: the curve breaks there.
+        if (!point) {
+            if (!pixels.empty() && pixels.back() != kBreak)
+                pixels.push_back(kBreak);
+            return;
         }
         if (!std::isfinite(x) || !std::isfinite(y))
             return;
@@ -1138,6 +1154,8 @@ TEST_F(SplinePrimitives, SplinePointsAreTheBasisPointsForAnyKnotsAndWeights)
         // Every segment is MoveToEx to its first sample and LineTo its second.
         std::vector<Point> expected;
         for (size_t i = 1; i < samples.size(); ++i) {
+            if (samples[i - 1] == kBreak || samples[i] == kBreak)
+                continue;
             expected.push_back(samples[i - 1]);
             expected.push_back(samples[i]);
         }

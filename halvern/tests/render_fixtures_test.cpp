@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -818,13 +819,17 @@ using Point2 = std::pair<double, double>;
 
 // The point at u of a B-spline by de Boor's algorithm, on homogeneous points so that
 // weights count; the last span holds the domain's end.
+// The point at u by the polynomials of knot span k (k < 0: the span that holds u), so
+// that a span's end is its own limit there.
 Point2 de_boor(int p, const std::vector<Point2>& points, const std::vector<double>& weights,
-               const std::vector<double>& knots, double u)
+               const std::vector<double>& knots, double u, int span = -1)
 {
     const int n = static_cast<int>(points.size());
     int k = p;
-    while (k + 1 < n && u >= knots[k + 1])
+    while (span < 0 && k + 1 < n && u >= knots[k + 1])
         ++k;
+    if (span >= 0)
+        k = span;
     std::vector<std::array<double, 3>> d(p + 1);
     for (int j = 0; j <= p; ++j) {
         const double w = weights.empty() ? 1.0 : weights[k - p + j];
@@ -1108,8 +1113,23 @@ struct WeightedSpline {
     {
         for (int i = 0; i < spline.sp_NumPoints; ++i)
             points.emplace_back(spline.sp_Points[i].x, spline.sp_Points[i].y);
+        // The same curve with its weights near 1 (a power of two, so exactly), where the
+        // homogeneous points of weights near the ends of the range of doubles would
+        // overflow or vanish.
+        double heaviest = 0.0;
+        for (const double w : weights)
+            heaviest = std::max(heaviest, std::fabs(w));
+        if (heaviest > 0.0 && std::isfinite(heaviest)) {
+            int exponent = 0;
+            std::frexp(heaviest, &exponent);
+            for (double& w : weights)
+                w = std::ldexp(w, -exponent);
+        }
     }
-    Point2 at(double u) const { return de_boor(degree, points, weights, knots, u); }
+    Point2 at(double u, int span = -1) const
+    {
+        return de_boor(degree, points, weights, knots, u, span);
+    }
 };
 
 class CurveInView {
@@ -1129,23 +1149,26 @@ public:
         const int p = m_spline.degree;
         const int n = static_cast<int>(m_spline.points.size());
         const std::vector<double>& knots = m_spline.knots;
-        double u = knots[p];
-        Point2 previous = m_spline.at(u);
+        // Each span by its own polynomials, its end included: a knot of full multiplicity
+        // breaks the curve, which has no chord across the gap.
         for (int span = p; span < n; ++span) {
             const double from = knots[span];
             const double to = knots[span + 1];
             if (!(from < to))
                 continue;
+            m_span = span;
+            double u = from;
+            Point2 previous = m_spline.at(u, span);
             for (int s = 1; s <= kSteps; ++s) {
                 const double next_u = s == kSteps ? to : from + (to - from) * s / kSteps;
-                const Point2 next = m_spline.at(next_u);
+                const Point2 next = m_spline.at(next_u, span);
                 add(u, previous, next_u, next, 0);
                 u = next_u;
                 previous = next;
             }
+            if (near(previous, previous))
+                m_curve.push_back(previous);
         }
-        if (near(previous, previous))
-            m_curve.push_back(previous);
         return std::move(m_curve);
     }
 
@@ -1166,7 +1189,7 @@ private:
         const double gap = std::hypot(b.first - a.first, b.second - a.second);
         const double middle = u0 + (u1 - u0) / 2.0;
         if (gap > m_spacing && depth < 80 && u0 < middle && middle < u1) {
-            const Point2 m = m_spline.at(middle);
+            const Point2 m = m_spline.at(middle, m_span);
             add(u0, a, middle, m, depth + 1);
             add(middle, m, u1, b, depth + 1);
             return;
@@ -1198,6 +1221,7 @@ private:
     }
 
     const WeightedSpline& m_spline;
+    int m_span = -1;
     double m_spacing;
     Point2 m_min;
     Point2 m_max;
@@ -1589,8 +1613,38 @@ TEST(SplineKnotSpans, EverySplineIsDrawnAsItsCurveWhateverItsKnots)
         {"two short spans before a long one", 3, {11.5, 17.8}, 0},
         {"a closed curve with short spans at its corners", 4, {100, 0}, 200},
     };
-    expect_the_same_curve_at_every_scale("render_spline_knot_spans.dxf", cases, {1.0, 1e-6, 1e6},
-                                         [](ItemRec& item, double factor) {
+    expect_the_same_curve_at_every_scale("render_spline_knot_spans.dxf", cases,
+                                         {1.0, 1e-6, 1e6, 1e100}, [](ItemRec& item, double factor) {
+                                             SplineRec& spline = item.it_Spline;
+                                             for (int32_t i = 0; i < spline.sp_NumKnots; ++i)
+                                                 spline.sp_Knots[i] *= factor;
+                                             spline.sp_StartParam *= factor;
+                                             spline.sp_EndParam *= factor;
+                                             return true;
+                                         });
+}
+
+// render_spline_knot_multiplicity.dxf holds splines broken by a knot of full multiplicity
+// (degree + 1), in the colours 1 to 3:
+//   1. degree 1 over knots 0 0 1 1 2 2, points (0, 0) (10, 0) (0, 10) (10, 10): the two
+//      lines (0, 0)-(10, 0) and (0, 10)-(10, 10), nothing between them;
+//   2. the cubic Bezier pieces of (0, 0) (3, 3) (7, 3) (10, 0) and (0, 10) (3, 13)
+//      (7, 13) (10, 10), over knots 0 0 0 0 1 1 1 1 2 2 2 2;
+//   3. a quadratic of five points over knots 0 0 0 1 2 2 2 2, whose end knot stands
+//      degree + 2 times: its last point carries no span, and the curve ends on (15, 10).
+// Each span is drawn by its own polynomials up to its end, and a broken curve as its
+// pieces. A span's last point was the next span's first: 1 was drawn (0, 0)-(0, 10)-
+// (10, 10), 2 lost the end of its first piece to a chord across the gap, and 3 ended
+// in a chord to (20, 0).
+TEST(SplineKnotMultiplicity, ACurveBrokenAtAKnotIsDrawnAsItsPieces)
+{
+    const ScaleCase cases[] = {
+        {"two lines", 0, {5, 0}, 0},
+        {"two cubic pieces", 1, {5, 2.25}, 0},
+        {"an end knot standing degree + 2 times", 2, {15, 10}, 0},
+    };
+    expect_the_same_curve_at_every_scale("render_spline_knot_multiplicity.dxf", cases,
+                                         {1.0, 1e-6, 1e100}, [](ItemRec& item, double factor) {
                                              SplineRec& spline = item.it_Spline;
                                              for (int32_t i = 0; i < spline.sp_NumKnots; ++i)
                                                  spline.sp_Knots[i] *= factor;
@@ -1610,7 +1664,9 @@ TEST(SplineKnotSpans, EverySplineIsDrawnAsItsCurveWhateverItsKnots)
 //      ten-thousandth of a unit;
 //   5. a cubic of five points whose middle one weighs 1e-300.
 // Each is drawn as its curve whatever factor scales all its weights (as long as they stay
-// normal doubles); 2 as 1. The basis took a weighted sum under 1e-6 as none and dropped
+// normal doubles, or all equal: the largest double and the smallest above zero too); 2
+// as 1. Weights all at the largest double or all at the smallest overflowed or vanished
+// in the weighted sum, which put points at the origin. The basis took a weighted sum under 1e-6 as none and dropped
 // terms under 1e-6: 2 was one pixel at the origin, 3 ended in a chord to the origin, and
 // 4 drew sharp corners, about 27 pixels inside its curve at a million pixels a unit. The
 // bound of 5's bend overflowed, and its spans were 20 chords each at any zoom.
@@ -1623,18 +1679,24 @@ TEST(SplineWeightScales, EverySplineIsDrawnAsItsCurveWhateverTheScaleOfItsWeight
         {"the inner points weighing 1e12", 3, {30, 70}, 1e6},
         {"the middle point weighing 1e-300", 4, {21.67, 51.67}, 60},
     };
-    expect_the_same_curve_at_every_scale("render_spline_weight_scales.dxf", cases,
-                                         {1.0, 1e-7, 1e-12, 1e12, 1e-200, 1e200},
-                                         [](ItemRec& item, double factor) {
-                                             SplineRec& spline = item.it_Spline;
-                                             for (int32_t i = 0; i < spline.sp_NumWeights; ++i) {
-                                                 if (!std::isnormal(spline.sp_Weights[i] * factor))
-                                                     return false;
-                                             }
-                                             for (int32_t i = 0; i < spline.sp_NumWeights; ++i)
-                                                 spline.sp_Weights[i] *= factor;
-                                             return true;
-                                         });
+    expect_the_same_curve_at_every_scale(
+        "render_spline_weight_scales.dxf", cases,
+        {1.0, 1e-7, 1e-12, 1e12, 1e-200, 1e200, std::numeric_limits<double>::max(),
+         std::numeric_limits<double>::denorm_min()},
+        [](ItemRec& item, double factor) {
+            SplineRec& spline = item.it_Spline;
+            const double* w = spline.sp_Weights;
+            const bool equal =
+                std::all_of(w, w + spline.sp_NumWeights, [&](double v) { return v == w[0]; });
+            for (int32_t i = 0; i < spline.sp_NumWeights; ++i) {
+                const double v = w[i] * factor;
+                if (!std::isnormal(v) && !(equal && v > 0.0 && std::isfinite(v)))
+                    return false;
+            }
+            for (int32_t i = 0; i < spline.sp_NumWeights; ++i)
+                spline.sp_Weights[i] *= factor;
+            return true;
+        });
 }
 
 // ---- Negative radius -----------------------------------------------------------------------

@@ -67,11 +67,13 @@ HALVERN_API double BulgeFromArc(const ItemRec* item) HALVERN_NOEXCEPT;
 /* ---- Rational B-splines -------------------------------------------------------------- */
 
 /* Cox-de Boor: fills out[0..count-1] with the basis values of order `order` (degree + 1)
- * at t over the order + count knots; at the last knot the last point alone, and a t just
+ * at t over the order + count knots; at the last knot the values of the last non-empty
+ * span in the limit from within it (the last point alone for a clamped end), and a t just
  * beyond an end knot (within 1e-4 of the span there) is that knot. With weights (count
- * of them) the rational values, all 0 when the weighted sum is 0 or cancels to less than
- * 1e-6 of its terms' magnitudes. out must hold order + count - 1 values. Nothing is written for a
- * zero order or count or a NULL knots or out pointer. */
+ * of them, taken relative to one another) the rational values, all 0 when the weighted
+ * sum is 0 or cancels to less than 1e-6 of its terms' magnitudes. out must hold
+ * order + count - 1 values. Nothing is written for a zero order or count or a NULL knots
+ * or out pointer. */
 HALVERN_API void Basis(uint32_t order, double t, uint32_t count, const double* knots,
                        const double* weights, double* out) HALVERN_NOEXCEPT;
 
