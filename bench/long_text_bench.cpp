@@ -14,7 +14,11 @@
 //              resolves;
 //   3 hebrew   English words, every other one in Hebrew letters, and digits;
 //   4 arabic   Arabic words (their letters join) and digits of both kinds, every third
-//              word in Latin letters: the text reads from right to left.
+//              word in Latin letters: the text reads from right to left;
+//   5 embedding1  the ansi text with one word among its first characters embedded from
+//              right to left (RLE and PDF, as \U+ escapes);
+//   6 terminator1 the ansi text with one U+009C (a \U+ escape) among its first
+//              characters, which Qt's metrics take for the end of a text.
 // The MTEXT is 2.5 units tall and its box 200 units wide, so at the viewer's full view
 // (the drawing's extents, padded) its first hundred characters show and the rest runs
 // beyond the right edge. Benchmarks, for texts of 64, 256, 512 and 1024 KB of the file:
@@ -56,7 +60,9 @@ enum class Kind {
     Scripts,
     OneHebrewLetter,
     HebrewWords,
-    ArabicWords
+    ArabicWords,
+    OneEmbedding,
+    OneStringTerminator
 };
 
 // The MTEXT's text: `bytes` bytes of the file.
@@ -68,9 +74,15 @@ std::string long_text(int bytes, Kind kind)
     case Kind::Ansi:
     case Kind::Scripts:
     case Kind::OneHebrewLetter:
+    case Kind::OneEmbedding:
+    case Kind::OneStringTerminator:
         for (int i = 0; static_cast<int>(text.size()) < bytes; ++i) {
             if (kind == Kind::OneHebrewLetter && i == 8)
                 text += "\\U+05D0";
+            if (kind == Kind::OneEmbedding && i == 8)
+                text += "\\U+202Bword\\U+202C";
+            if (kind == Kind::OneStringTerminator && i == 8)
+                text += "\\U+009C";
             text += static_cast<char>(0x80 + i % 0x80);
             if (kind == Kind::Scripts && i % 4 == 3)
                 text += i % 8 == 3 ? "\\U+03B1" : "\\U+0436";
@@ -221,7 +233,7 @@ void BM_LongText(benchmark::State& state, Task task)
 void sizes_and_kinds(benchmark::internal::Benchmark* benchmark, bool few)
 {
     benchmark->ArgNames({"kb", "kind"})->Unit(benchmark::kMillisecond);
-    for (const int64_t kind : {0, 1, 2, 3, 4}) {
+    for (const int64_t kind : {0, 1, 2, 3, 4, 5, 6}) {
         for (const int64_t kb : {64, 256, 512, 1024})
             benchmark->Args({kb, kind});
     }

@@ -34,6 +34,9 @@ enum class Kind {
     // About 24 KB of English words with one Hebrew letter (as a \U+ escape) in its first
     // sentence.
     OneHebrewLetter,
+    // About 12 KB of English words with U+009C STRING TERMINATOR (as a \U+ escape) among
+    // them, which Qt's metrics take for the end of a text.
+    StringTerminators,
 };
 
 // The MTEXT's text, with no line break.
@@ -57,6 +60,10 @@ std::string mtext_text(Kind kind)
         text = "The \\U+05D0 quick brown fox. ";
         while (text.size() < 24 * 1024)
             text += "The quick brown fox jumps over the lazy dog. ";
+        break;
+    case Kind::StringTerminators:
+        while (text.size() < 12 * 1024)
+            text += "The quick\\U+009C brown fox jumps over the\\U+009C lazy dog. ";
         break;
     }
     return text;
@@ -144,6 +151,8 @@ TEST(LongMText, DrawsAsTheWholeTextLaidOut)
         double y0;
         double x1;
         double y1;
+        // Whether the window shows some of the text, else none.
+        bool shows = true;
     };
     const Row rows[] = {
         {"its start", Kind::Scripts, 1, 0, -5, -15, 95, 10},
@@ -158,6 +167,10 @@ TEST(LongMText, DrawsAsTheWholeTextLaidOut)
         // 20,000 units along a baseline turned by 30 degrees.
         {"a Hebrew letter, its middle, turned", Kind::OneHebrewLetter, 1, 30, 17270, 9985, 17370,
          10010},
+        {"string terminators, its middle", Kind::StringTerminators, 1, 0, 6000, -15, 6100, 10},
+        {"string terminators, right aligned", Kind::StringTerminators, 3, 0, -100, -15, 0, 10},
+        {"string terminators, past the right aligned end", Kind::StringTerminators, 3, 0, 2, -15,
+         102, 10, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -166,7 +179,11 @@ TEST(LongMText, DrawsAsTheWholeTextLaidOut)
         platform::test::LayOutLongTextsInPieces(false);
         const std::vector<uint32_t> whole = mtext.draw(row.x0, row.y0, row.x1, row.y1);
         platform::test::LayOutLongTextsInPieces(true);
-        EXPECT_GT(inked(whole), 200u) << "the text shows";
+        if (row.shows) {
+            EXPECT_GT(inked(whole), 200u) << "the text shows";
+        } else {
+            EXPECT_EQ(inked(whole), 0u) << "the text ends before";
+        }
         EXPECT_EQ(mtext.draw(row.x0, row.y0, row.x1, row.y1), whole);
     }
 }

@@ -455,7 +455,10 @@ int FontRealization::advance(const char* text, int count)
             return found->width;
     }
     count_laid_out(count);
-    const int width = metrics.horizontalAdvance(text_of(text, count, *this));
+    // Rounded as QFontMetrics rounds an advance, to the nearest whole pixel.
+    const int width =
+        static_cast<int>(std::min(std::floor(text_advance(font, text_of(text, count, *this)) + 0.5),
+                                  static_cast<double>(std::numeric_limits<int>::max())));
     const std::lock_guard guard(m_lock);
     Measured& entry = take(key);
     entry.width = width;

@@ -8,6 +8,7 @@
 #include <QtCore/QChar>
 #include <QtCore/QString>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QTextLayout>
 
 #include <algorithm>
 #include <iterator>
@@ -23,8 +24,9 @@ namespace {
 constexpr char32_t kSoftHyphen = 0x00AD;
 constexpr char32_t kZeroWidthNonJoiner = 0x200C;
 constexpr char32_t kZeroWidthJoiner = 0x200D;
-// Qt ends a text at this character when it holds several variants of the text.
-constexpr char32_t kVariantSeparator = 0x009C;
+// Qt's metrics end a text at this character (U+009C STRING TERMINATOR), taken for the
+// separator of a text's length variants; its layout and drawText do not.
+constexpr char16_t kVariantSeparator = 0x009C;
 
 // The character at the start of bytes (at least one), and its length in bytes; 0 for
 // bytes that are no well-formed UTF-8 sequence (which QString::fromUtf8 replaces).
@@ -70,24 +72,12 @@ int decode_piece_character(const unsigned char* bytes, size_t remaining, char32_
 // the cuts fall.
 bool lays_out_alone(char32_t character)
 {
-    if (character < 0x20 || character == 0x7F || character == 0x2028 || character == 0x2029 ||
-        character == kVariantSeparator)
-        return false;
-    switch (QChar::direction(character)) {
-    case QChar::DirRLE:
-    case QChar::DirRLO:
-    case QChar::DirLRE:
-    case QChar::DirLRO:
-    case QChar::DirPDF:
-    case QChar::DirRLI:
-    case QChar::DirLRI:
-    case QChar::DirFSI:
-    case QChar::DirPDI:
-        return false;
-    default:
-        return true;
-    }
+    return character >= 0x20 && character != 0x7F && character != 0x2028 && character != 0x2029;
 }
+
+// Deeper nests of embeddings, overrides and isolates than this are laid out whole: the
+// bidirectional algorithm drops what nests deeper than 125 levels.
+constexpr size_t kMostOpenControls = 60;
 
 // Where a text with levels allows no cut for longer than this, its pieces would be laid
 // out at every draw at about the cost of laying the whole text out once, which a text
@@ -190,62 +180,166 @@ QString text_for_qt(std::string_view text, SoftHyphens soft_hyphens)
     return qt;
 }
 
+double text_advance(const QFont& font, const QString& text)
+{
+    if (!text.contains(QChar(kVariantSeparator)))
+        return QFontMetricsF(font).horizontalAdvance(text);
+    // The advance of its glyphs, as horizontalAdvance sums them; a line separator, which
+    // drawText draws on one line with the rest, ends a line of the layout.
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    while (layout.createLine().isValid()) {
+    }
+    layout.endLayout();
+    double advance = 0.0;
+    for (int line = 0; line < layout.lineCount(); ++line)
+        advance += layout.lineAt(line).horizontalAdvance();
+    return advance;
+}
+
 TextCuts::TextCuts(std::string_view text) : m_first_strong_end(static_cast<int>(text.size()))
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     bool found_strong = false;
     bool has_separators = false;
-    // The longest stretches of bytes without a strong character of either direction: a
-    // text with levels is cut only before one of its own.
+    // The longest stretches of bytes without a strong character of either direction where
+    // a cut may fall: a text with levels is cut only before one of its own.
     StrongGaps left_to_right;
     StrongGaps right_to_left;
-    const auto strong = [&](size_t at, size_t end, bool is_right_to_left) {
-        (is_right_to_left ? right_to_left : left_to_right).strong(at, end);
-        if (found_strong)
+    // The explicit embeddings, overrides and isolates open (true for an isolate), and how
+    // many of them are isolates: the text's direction is that of its first strong
+    // character outside every isolate.
+    std::vector<bool> open;
+    size_t open_isolates = 0;
+    // Where the stretch began that no cut falls in: from an explicit control, while any
+    // is open, to the first character after the last that is not one (nor a character
+    // that the order leaves out), where the levels on either side of a cut would differ.
+    int uncut_from = -1;
+    // Whether a character was ordered within the stretch at an embedding's level: the
+    // characters on either side belong to two runs of the order, which pair no brackets.
+    bool splits = false;
+    const auto strong = [&](size_t at, size_t end, bool is_right_to_left, bool may_cut) {
+        if (may_cut)
+            (is_right_to_left ? right_to_left : left_to_right).strong(at, end);
+        if (found_strong || open_isolates > 0)
             return;
         found_strong = true;
         m_first_strong_end = static_cast<int>(end);
         m_right_to_left = is_right_to_left;
     };
+    // A character the order does not leave out, at byte `at`.
+    const auto ordered = [&](size_t at) {
+        if (uncut_from < 0)
+            return;
+        if (open.empty()) {
+            m_controls.push_back(Controls{uncut_from, static_cast<int>(at), splits});
+            uncut_from = -1;
+            splits = false;
+        } else if (!open.front()) {
+            splits = true;
+        }
+    };
     for (size_t at = 0; at < text.size();) {
         // ASCII outside the controls is laid out alone, and its letters read from left to
         // right: most texts are mostly that.
         if (bytes[at] >= 0x20 && bytes[at] < 0x7F) {
+            const bool may_cut = uncut_from < 0;
+            if (!may_cut)
+                ordered(at);
             if (is_ascii_letter(bytes[at]))
-                strong(at, at + 1, false);
+                strong(at, at + 1, false, may_cut);
             ++at;
             continue;
         }
         char32_t character = 0xFFFD;
         const int length = decode_piece_character(bytes + at, text.size() - at, character);
         const size_t end = at + static_cast<size_t>(std::max(length, 1));
-        if (length > 0) {
-            if (!lays_out_alone(character)) {
+        if (length <= 0) {
+            ordered(at);
+            at = end;
+            continue;
+        }
+        if (!lays_out_alone(character)) {
+            m_usable = false;
+            return;
+        }
+        const QChar::Direction direction = QChar::direction(character);
+        const bool may_cut = uncut_from < 0;
+        switch (direction) {
+        case QChar::DirLRE:
+        case QChar::DirRLE:
+        case QChar::DirLRO:
+        case QChar::DirRLO:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI: {
+            if (open.size() == kMostOpenControls) {
                 m_usable = false;
                 return;
             }
-            switch (QChar::direction(character)) {
-            case QChar::DirL:
-                strong(at, end, false);
-                break;
-            case QChar::DirR:
-            case QChar::DirAL:
-                m_has_levels = true;
-                strong(at, end, true);
-                break;
-            case QChar::DirAN:
-                m_has_levels = true;
-                break;
-            case QChar::DirB:
-            case QChar::DirS:
-                has_separators = true;
-                break;
-            default:
-                break;
+            const bool isolate = direction == QChar::DirLRI || direction == QChar::DirRLI ||
+                                 direction == QChar::DirFSI;
+            // An isolate's initiator is ordered with the characters around it.
+            if (isolate)
+                ordered(at);
+            open.push_back(isolate);
+            open_isolates += isolate ? 1 : 0;
+            m_has_levels = true;
+            if (uncut_from < 0)
+                uncut_from = static_cast<int>(at);
+            break;
+        }
+        case QChar::DirPDF:
+            // It closes the last embedding or override, unless an isolate was opened
+            // after; else it is left out, as though it were not there.
+            if (!open.empty() && !open.back()) {
+                open.pop_back();
+                if (uncut_from < 0)
+                    uncut_from = static_cast<int>(at);
             }
+            break;
+        case QChar::DirPDI:
+            // It closes the last isolate and what was opened within; one that closes
+            // nothing is ordered like any other neutral character.
+            if (open_isolates > 0) {
+                while (!open.back())
+                    open.pop_back();
+                open.pop_back();
+                --open_isolates;
+                if (uncut_from < 0)
+                    uncut_from = static_cast<int>(at);
+            }
+            ordered(at);
+            break;
+        case QChar::DirBN:
+            break;
+        default:
+            ordered(at);
+            break;
+        }
+        switch (direction) {
+        case QChar::DirL:
+            strong(at, end, false, may_cut);
+            break;
+        case QChar::DirR:
+        case QChar::DirAL:
+            m_has_levels = true;
+            strong(at, end, true, may_cut);
+            break;
+        case QChar::DirAN:
+            m_has_levels = true;
+            break;
+        case QChar::DirB:
+        case QChar::DirS:
+            has_separators = true;
+            break;
+        default:
+            break;
         }
         at = end;
     }
+    if (uncut_from >= 0)
+        m_controls.push_back(Controls{uncut_from, static_cast<int>(text.size()), true});
     if (!m_has_levels)
         return;
     const StrongGaps& own = m_right_to_left ? right_to_left : left_to_right;
@@ -254,7 +348,7 @@ TextCuts::TextCuts(std::string_view text) : m_first_strong_end(static_cast<int>(
         return;
     }
     find_bracket_pairs(text);
-    for (const std::pair<int, int>& pair : m_brackets) {
+    for (const std::pair<int, int>& pair : m_uncut) {
         if (pair.second - pair.first > kMostUncutBytes) {
             m_usable = false;
             return;
@@ -265,7 +359,10 @@ TextCuts::TextCuts(std::string_view text) : m_first_strong_end(static_cast<int>(
 // The pairs of brackets as the bidirectional algorithm finds them: an opening bracket
 // pairs with the nearest closing one that mirrors it, and brackets opened after it and
 // not closed then pair with nothing. Past 63 brackets open at once the algorithm looks
-// for no more pairs; the text is then cut nowhere from the first of them on.
+// for no more pairs; the text is then cut nowhere from the first of them on. Only
+// brackets outside the explicit controls are paired, where cuts may fall: those within
+// belong to other runs of the order, and an embedding that holds characters ends the run
+// (an isolate does not).
 void TextCuts::find_bracket_pairs(std::string_view text)
 {
     constexpr size_t kMostOpen = 63;
@@ -274,8 +371,16 @@ void TextCuts::find_bracket_pairs(std::string_view text)
         int at;
     };
     std::vector<Open> open;
+    auto controls = m_controls.begin();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (size_t at = 0; at < text.size();) {
+        if (controls != m_controls.end() && static_cast<int>(at) >= controls->from) {
+            if (controls->splits)
+                open.clear();
+            at = static_cast<size_t>(controls->to);
+            ++controls;
+            continue;
+        }
         char32_t character = 0xFFFD;
         const int length = decode_piece_character(bytes + at, text.size() - at, character);
         const auto here = static_cast<int>(at);
@@ -286,31 +391,32 @@ void TextCuts::find_bracket_pairs(std::string_view text)
         const QChar::Category category = QChar::category(character);
         if (category == QChar::Punctuation_Open) {
             if (open.size() == kMostOpen) {
-                m_brackets.emplace_back(open.front().at, static_cast<int>(text.size()));
+                m_uncut.emplace_back(open.front().at, static_cast<int>(text.size()));
                 break;
             }
             open.push_back(Open{QChar::mirroredChar(character), here});
         } else if (category == QChar::Punctuation_Close) {
             for (size_t i = open.size(); i-- > 0;) {
                 if (closes(open[i].closing, character)) {
-                    m_brackets.emplace_back(open[i].at, here);
+                    m_uncut.emplace_back(open[i].at, here);
                     open.resize(i);
                     break;
                 }
             }
         }
     }
-    // In the order of their opening brackets, a pair within or across the one before
-    // joins it.
-    std::sort(m_brackets.begin(), m_brackets.end());
+    for (const Controls& stretch : m_controls)
+        m_uncut.emplace_back(stretch.from, stretch.to);
+    // In order of their starts, a stretch within or across the one before joins it.
+    std::sort(m_uncut.begin(), m_uncut.end());
     std::vector<std::pair<int, int>> merged;
-    for (const std::pair<int, int>& pair : m_brackets) {
+    for (const std::pair<int, int>& pair : m_uncut) {
         if (!merged.empty() && pair.first <= merged.back().second)
             merged.back().second = std::max(merged.back().second, pair.second);
         else
             merged.push_back(pair);
     }
-    m_brackets = std::move(merged);
+    m_uncut = std::move(merged);
 }
 
 bool TextCuts::allows_cut_before(int at, char32_t character) const
@@ -326,11 +432,11 @@ bool TextCuts::allows_cut_before(int at, char32_t character) const
                                         : direction == QChar::DirL;
     if (!is_own)
         return false;
-    // The last pair that opens before the cut has closed before it.
+    // The last stretch that starts before the cut has ended before it.
     const auto after =
-        std::partition_point(m_brackets.begin(), m_brackets.end(),
+        std::partition_point(m_uncut.begin(), m_uncut.end(),
                              [at](const std::pair<int, int>& pair) { return pair.first < at; });
-    return after == m_brackets.begin() || std::prev(after)->second < at;
+    return after == m_uncut.begin() || std::prev(after)->second < at;
 }
 
 int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
@@ -477,7 +583,7 @@ QString TextPieces::piece_text(const TextPiece& piece) const
 double TextPieces::measure(const QFont& font, int begin, int end) const
 {
     count_laid_out(end - begin);
-    return QFontMetricsF(font).horizontalAdvance(piece_text(TextPiece{begin, end, 0.0, 0.0}));
+    return text_advance(font, piece_text(TextPiece{begin, end, 0.0, 0.0}));
 }
 
 void TextPieces::measure_next(const QFont& font)

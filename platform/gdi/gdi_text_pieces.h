@@ -45,6 +45,12 @@ enum class SoftHyphens {
 // font on either side of one are shaped together, as without it (Arabic ones join).
 QString text_for_qt(std::string_view text, SoftHyphens soft_hyphens);
 
+// The advance of a text (as text_for_qt gives it) in the font: the sum of the advances of
+// the glyphs that laying it out draws. QFontMetricsF::horizontalAdvance gives it but for
+// a text with U+009C, which it takes for the end of the first of several variants of a
+// text and measures only up to; such a text is measured by its layout.
+double text_advance(const QFont& font, const QString& text);
+
 // One piece: bytes [begin, end) of the text, its start `start` pixels from the text's
 // reading start (or, counted from the text's end, its end that far from the text's end),
 // `advance` pixels long. Both are sums of Qt's advances, which are whole 64ths of a pixel,
@@ -57,29 +63,33 @@ struct TextPiece {
 };
 
 // Where a text may be cut so that each piece, laid out alone, is laid out as within the
-// whole text: resolved once per text. A text without right-to-left characters may be
-// cut between any two clusters that shaping does not join. One with them has levels
-// that the bidirectional algorithm resolves from the characters around, so it is cut
-// only before a strong character of the text's own direction, after its first strong
-// character and outside every pair of brackets: there a piece alone resolves its
-// characters to the levels the whole text gives them, and no run that the order turns
-// round reaches across the cut.
+// whole text: resolved once per text. A text without right-to-left characters or
+// explicit controls may be cut between any two clusters that shaping does not join. One
+// with them has levels that the bidirectional algorithm resolves from the characters
+// around, so it is cut only before a strong character of the text's own direction, after
+// its first strong character (outside isolates), outside every pair of brackets and
+// outside every explicit embedding, override and isolate, nor right after the control
+// that closes one: there a piece alone resolves its characters to the levels the whole
+// text gives them, and no run that the order turns round reaches across the cut. (Within
+// an embedding the order may turn round what lies on either side of a cut, so pieces
+// could not be placed one after the other.) A PDF or PDI that closes nothing changes no
+// level.
 class TextCuts {
 public:
     explicit TextCuts(std::string_view text);
 
     // Whether the text may be laid out in pieces at all: not where a piece would be laid
     // out otherwise than within the whole text. Control characters and line separators,
-    // which are drawn whole by drawText; explicit embeddings, overrides and isolates,
-    // whose levels reach across any cut; U+009C, where Qt ends a text of several
-    // variants; and in a text with right-to-left characters, paragraph and segment
+    // which are drawn whole by drawText; explicit controls nested deeper than a few
+    // dozen; and in a text with right-to-left characters, paragraph and segment
     // separators, which reset the levels around them. Nor where the text's direction
     // allows no cut for kilobytes: a piece that long would cost at every draw what the
     // whole text costs once in each size.
     bool is_usable() const { return m_usable; }
     // Whether the text reads from right to left: its first strong character is.
     bool is_right_to_left() const { return m_right_to_left; }
-    // Whether the text holds characters that the bidirectional order moves.
+    // Whether the text holds characters that the bidirectional order moves, or explicit
+    // controls that set levels.
     bool has_levels() const { return m_has_levels; }
     // Whether the bidirectional order allows a cut before the character at byte `at`.
     bool allows_cut_before(int at, char32_t character) const;
@@ -92,9 +102,19 @@ private:
     bool m_has_levels = false;
     // The byte after the first strong character (the text's end when there is none).
     int m_first_strong_end = 0;
-    // Bytes (opening bracket, closing bracket) of the pairs, merged where they overlap,
-    // in order; no cut falls after an opening bracket and up to its closing one.
-    std::vector<std::pair<int, int>> m_brackets;
+    // A stretch from an explicit control to the first character after the controls
+    // that are open and that close there (its byte `to`, or the text's end), and
+    // whether an embedding held characters within it.
+    struct Controls {
+        int from;
+        int to;
+        bool splits;
+    };
+    std::vector<Controls> m_controls;
+    // Stretches (opening bracket, closing bracket) of the pairs and (from, to) of the
+    // controls, merged where they overlap, in order; no cut falls after the first and
+    // up to the second.
+    std::vector<std::pair<int, int>> m_uncut;
 };
 
 // A long text (UTF-8) as every font lays it out: its bytes, where it may be cut and the

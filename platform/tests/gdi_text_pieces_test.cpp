@@ -74,6 +74,28 @@ constexpr const char* kArabicWithDigits =
     "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 12 (\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8 CAD) "
     "\xD9\xA3\xD9\xA4 \xD8\xB4\xD9\x83\xD9\x84 ";
 
+// The explicit controls of the bidirectional order, in UTF-8.
+#define LRE "\xE2\x80\xAA"
+#define RLE "\xE2\x80\xAB"
+#define PDF "\xE2\x80\xAC"
+#define LRO "\xE2\x80\xAD"
+#define RLO "\xE2\x80\xAE"
+#define LRI "\xE2\x81\xA6"
+#define RLI "\xE2\x81\xA7"
+#define FSI "\xE2\x81\xA8"
+#define PDI "\xE2\x81\xA9"
+
+// English words with a word embedded from right to left, one overridden and one isolated
+// at the start, and a PDF and a PDI that close nothing: the text is cut between them.
+constexpr const char* kEnglishWithControls =
+    "The " RLE "quick" PDF " brown " RLO "fox" PDF " jumps " PDF "over" PDI " the " LRI "lazy" PDI
+    " dog. ";
+// Hebrew and Latin words within embeddings, overrides and isolates of both directions,
+// digits and brackets around an isolate, in a text that reads from left to right.
+constexpr const char* kHebrewInControls =
+    "Ab " RLE "\xD7\x90\xD7\x91 cd 12" PDF " ef (" RLI "\xD7\x92 gh" PDI ") " LRO "\xD7\x93 ij" PDF
+    " " FSI "\xD7\x94 3" PDI " kl " LRE "\xD7\x95" PDF ". ";
+
 // English words to at least `bytes` bytes, with one Hebrew letter about a third in.
 std::string one_hebrew_letter(size_t bytes)
 {
@@ -128,6 +150,16 @@ const std::vector<Sample>& samples()
         {"one Hebrew letter in English words", one_hebrew_letter(6000)},
         {"a mix that reads from left to right", mixed("Start ", 7, 6000)},
         {"a mix that reads from right to left", mixed("\xD7\x90 ", 11, 6000)},
+        // Qt's metrics take U+009C for the end of a text's first variant.
+        {"English words with explicit controls", kEnglishWithControls},
+        {"Hebrew within explicit controls", kHebrewInControls},
+        // The text reads from right to left; an isolate's Latin word before its first
+        // Hebrew letter does not count.
+        {"explicit controls in a text that reads from right to left",
+         LRI "Ab" PDI " \xD7\x90\xD7\x91 " LRE "cd \xD7\x92" PDF " \xD7\x93 [" RLI "ef" PDI "] " RLO
+             "gh 4" PDF " "},
+        {"string terminators among words", "The quick\xC2\x9C brown fox \xC2\x9C\xC2\x9C"
+                                           "jumps. "},
     };
     return all;
 }
@@ -251,6 +283,23 @@ TEST(LongTexts, DrawAndMeasureAsTheWholeText)
             EXPECT_EQ(differing(drawn(text, look, true, clip), drawn(text, look, false, clip)), 0u)
                 << "clipped";
         }
+        // Its end where it is measured to end: drawn by its right end, whole and in pieces.
+        const Look right{"",         -20, 0,          DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_RIGHT,
+                         kWidth / 2, 60,  TRANSPARENT};
+        for (const bool in_pieces : {false, true}) {
+            SCOPED_TRACE(std::string(sample.name) + (in_pieces ? ", in pieces" : ", whole"));
+            MemorySurface surface(kWidth, kHeight);
+            surface.fill(kWhitePixel);
+            with_look(surface.dc(), right, [&] {
+                platform::test::LayOutLongTextsInPieces(in_pieces);
+                EXPECT_TRUE(TextOutA(surface.dc(), right.x, right.y, text.c_str(),
+                                     static_cast<int>(text.size())));
+                platform::test::LayOutLongTextsInPieces(true);
+            });
+            const RECT ink = surface.ink(kWhitePixel);
+            EXPECT_LT(ink.left, 10) << "the text shows up to the surface's left edge";
+            EXPECT_LE(ink.right, right.x + 2);
+        }
     }
 }
 
@@ -263,6 +312,9 @@ TEST(LongTexts, OnlyWhatCanShowIsLaidOut)
     const std::string hebrew = one_hebrew_letter(200 * 1024);
     const std::string hebrew_words = repeated(kHebrewAmongEnglish, 200 * 1024);
     const std::string arabic = repeated(kArabicWithDigits, 200 * 1024);
+    const std::string controls = repeated(kEnglishWithControls, 200 * 1024);
+    const std::string hebrew_in_controls = repeated(kHebrewInControls, 200 * 1024);
+    const std::string stray_pdf = "ab" PDF + repeated(kEnglishWords, 200 * 1024);
     // A few pieces of 256 characters of two bytes each.
     constexpr uint64_t kFewPieces = 4 * 2 * platform::gdi::kPieceCharacters;
     struct Row {
@@ -308,6 +360,22 @@ TEST(LongTexts, OnlyWhatCanShowIsLaidOut)
         {"Arabic words with digits, turned",
          arabic,
          {"", -38, 300, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 100, TRANSPARENT},
+         {}},
+        {"explicit controls, starting on the surface",
+         controls,
+         {"", -39, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 60, TRANSPARENT},
+         {}},
+        {"explicit controls, right aligned",
+         controls,
+         {"", -40, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_RIGHT, 200, 60, TRANSPARENT},
+         {}},
+        {"Hebrew within explicit controls, turned",
+         hebrew_in_controls,
+         {"", -41, 300, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 100, TRANSPARENT},
+         {}},
+        {"a PDF that closes nothing",
+         stray_pdf,
+         {"", -42, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 60, TRANSPARENT},
          {}},
     };
     for (const Row& row : rows) {
@@ -392,6 +460,19 @@ TEST(LongTexts, PiecesEndBetweenClusters)
          repeated("\xD8\xA8", 2 * 300) + " " + repeated("\xD8\xA8", 20), 601},
         {"not between Arabic letters that join across a mark",
          repeated("\xD8\xA8\xD9\x8E", 4 * 200) + " \xD8\xA8\xD8\xA8", 4 * 200 + 1},
+        // Nor within an embedding or right after the PDF that closes it, where the levels
+        // on either side differ: before the second letter after it.
+        {"not within an embedding", "x \xD7\x90 " RLE + letters + "a b c" PDF "yz",
+         5 + 3 + letters.size() + 5 + 3 + 1},
+        // The PDI that closes an isolate is ordered with the characters around.
+        {"not within an isolate", "x \xD7\x90 " LRI + letters + "a b c" PDI "yz",
+         5 + 3 + letters.size() + 5 + 3},
+        // The brackets pair across the isolate and the embedding that holds nothing, as
+        // the order leaves both within one run: after the closing bracket and the space.
+        {"brackets around an isolate", "x \xD7\x90 (" LRI "b" PDI + letters + ") yz",
+         6 + 3 + 1 + 3 + letters.size() + 2},
+        {"brackets around an empty embedding", "x \xD7\x90 (" RLE PDF + letters + ") yz",
+         6 + 3 + 3 + letters.size() + 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -414,11 +495,21 @@ TEST(LongTexts, CutWhereTheOrderOfItsCharactersAllows)
         {"Hebrew after digits", "12 \xD7\x90 abc", true, true},
         {"Arabic digits before Latin", "\xD9\xA3 abc", true, false},
         {"nothing strong", "12 (3)", true, false},
-        {"an embedding", "ab\xE2\x80\xAB\xD7\x90\xE2\x80\xAC", false, true},
-        {"an isolate",
-         "ab\xE2\x81\xA7"
-         "cd\xE2\x81\xA9",
+        {"an embedding", "ab" RLE "\xD7\x90" PDF, true, false},
+        {"an isolate", "ab" RLI "cd" PDI, true, false},
+        {"Hebrew first within an isolate", LRI "\xD7\x90" PDI " abc", true, false},
+        {"Hebrew first within an embedding", LRE "\xD7\x90" PDF " abc", true, true},
+        {"an embedding open to its end", "ab" RLE + repeated("cd ", 9000), false, false},
+        {"an isolate open to its end", "ab" LRI + repeated("cd ", 9000), false, false},
+        {"an embedding closed after 9 KB", "ab" RLE + repeated("cd ", 9000) + PDF "ab", false,
+         false},
+        {"an embedding closed after 7 KB", "ab" RLE + repeated("cd ", 7000) + PDF "ab", true,
+         false},
+        {"a PDF and a PDI that close nothing", PDF "ab" PDI + repeated("cd ", 9000), true, false},
+        {"embeddings nested deeper than 60", repeated(LRE "a", 4 * 61) + repeated(PDF "b", 4 * 61),
          false, false},
+        {"embeddings nested 60 deep", repeated(LRE "a", 4 * 60) + repeated(PDF "b", 4 * 60), true,
+         false},
         {"a paragraph separator with Hebrew", "ab\xC2\x85\xD7\x90", false, false},
         {"a paragraph separator without",
          "ab\xC2\x85"
@@ -469,3 +560,14 @@ TEST(LongTexts, DrawAlikeOnTwoThreadsAtOnce)
 }
 
 }
+
+// The controls are this file's own.
+#undef LRE
+#undef RLE
+#undef PDF
+#undef LRO
+#undef RLO
+#undef LRI
+#undef RLI
+#undef FSI
+#undef PDI

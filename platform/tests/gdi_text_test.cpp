@@ -334,6 +334,86 @@ TEST_F(TextTest, HiddenSoftHyphensMoveNothing)
     }
 }
 
+// U+009C (STRING TERMINATOR) is a control character like the others: a text that holds
+// one measures as far as it draws, in every look. Qt's metrics take it for the end of
+// the first of several variants of a text and measured the text only up to it, while
+// its layout drew all of it: a text drawn by its right end ran past it.
+TEST_F(TextTest, AStringTerminatorEndsNothing)
+{
+    const std::string texts[] = {
+        "ab\xC2\x9C"
+        "cdefgh",
+        "\xC2\x9C"
+        "abcdefgh",
+        "abcd\xC2\x9C\xC2\x9C"
+        "efgh\xC2\x9C",
+        "ab\t\xC2\x9C"
+        "cdefgh",
+        "ab\xC2\x9C\xD7\x90\xD7\x91 cdef",
+        "ab\xC2\x9C"
+        "cd\xE2\x80\xA8"
+        "efgh",
+    };
+    struct Look {
+        const char* name;
+        LONG escapement;
+        BYTE underline;
+        BYTE italic;
+        UINT align;
+    };
+    constexpr Look kLooks[] = {
+        {"left", 0, 0, 0, TA_BASELINE | TA_LEFT},
+        {"right aligned", 0, 0, 0, TA_BASELINE | TA_RIGHT},
+        {"underlined, right aligned", 0, 1, 0, TA_BASELINE | TA_RIGHT},
+        {"italic, right aligned", 0, 0, 1, TA_BASELINE | TA_RIGHT},
+        {"upright, right aligned", 900, 0, 0, TA_BASELINE | TA_RIGHT},
+    };
+    constexpr int kSide = 240;
+    constexpr int kAnchor = 200;
+    // Glyphs may overhang their advance by a pixel or two.
+    constexpr int kOverhang = 3;
+    MemorySurface surface(kSide, kSide);
+    SetBkMode(surface.dc(), TRANSPARENT);
+    for (const Look& look : kLooks) {
+        LOGFONTA record{};
+        record.lfHeight = -24;
+        record.lfEscapement = look.escapement;
+        record.lfOrientation = look.escapement;
+        record.lfUnderline = look.underline;
+        record.lfItalic = look.italic;
+        std::strncpy(record.lfFaceName, "Arial", LF_FACESIZE - 1);
+        HFONT font = CreateFontIndirectA(&record);
+        ASSERT_NE(font, nullptr);
+        HGDIOBJ old = SelectObject(surface.dc(), font);
+        SetTextAlign(surface.dc(), look.align);
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(std::string(look.name) + ", " + std::to_string(&text - texts));
+            const auto length = static_cast<int>(text.size());
+            SIZE size{};
+            ASSERT_TRUE(GetTextExtentPoint32A(surface.dc(), text.c_str(), length, &size));
+            surface.fill(kWhitePixel);
+            const bool upright = look.escapement == 900;
+            const int x = upright ? kSide / 2 : (look.align & TA_RIGHT) != 0 ? kAnchor : 20;
+            // Upright, the text runs up from below its end.
+            const int y = upright ? kSide - kAnchor : kSide / 2;
+            ASSERT_TRUE(TextOutA(surface.dc(), x, y, text.c_str(), length));
+            const RECT ink = surface.ink(kWhitePixel);
+            ASSERT_LT(ink.left, ink.right) << "the text shows";
+            // Along the text's baseline: where it starts and where it ends.
+            const int first = upright ? kSide - 1 - ink.bottom : ink.left;
+            const int last = upright ? kSide - 1 - ink.top : ink.right;
+            const int start = upright                        ? kSide - 1 - y - size.cx
+                              : (look.align & TA_RIGHT) != 0 ? x - size.cx
+                                                             : x;
+            EXPECT_GE(first, start - kOverhang);
+            EXPECT_LE(last, start + size.cx + kOverhang) << "drawn no further than measured";
+            EXPECT_GE(last - first, size.cx * 3 / 4) << "measured no further than drawn";
+        }
+        SelectObject(surface.dc(), old);
+        DeleteObject(font);
+    }
+}
+
 TEST_F(TextTest, UpdateCpMovesThePositionByTheExtent)
 {
     use_font(make_font("Arial", -18));
