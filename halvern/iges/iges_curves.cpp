@@ -294,20 +294,24 @@ bool arc_through_points(const Point3DRec& start, const Point3DRec& middle, const
 
 void transform_arc(const Matrix& matrix, ArcRec& arc) noexcept
 {
-    Point3DRec centre = arc.ar_Centre;
-    Point3DRec start = point_on_circle(centre, arc.ar_Radius, arc.ar_Start);
-    Point3DRec end = point_on_circle(centre, arc.ar_Radius, arc.ar_End);
-    Point3DRec middle = point_on_circle(centre, arc.ar_Radius, middle_angle(arc));
-    for (Point3DRec* point : {&centre, &start, &end, &middle})
-        IGESApplyMatrix(matrix, *point);
-    arc.ar_Centre = centre;
-    arc.ar_Start = DXFPointDirection(&centre, &start);
-    arc.ar_End = DXFPointDirection(&centre, &end);
+    // The angles go through the plane part as directions, the unit vectors towards the
+    // start, the end and the middle, not as mapped points: an arc's angles do not depend
+    // on its size, and the ends of a tiny arc, whose mapped points lie within a
+    // millionth of its mapped centre, keep their own directions and the arc its sweep.
+    const auto& r = matrix.r;
+    const auto direction_of = [&r](double angle) {
+        const double c = std::cos(angle);
+        const double s = std::sin(angle);
+        return DXFNormaliseAngle(std::atan2(r[1][0] * c + r[1][1] * s, r[0][0] * c + r[0][1] * s));
+    };
+    const double middle = direction_of(middle_angle(arc));
+    IGESApplyMatrix(matrix, arc.ar_Centre);
+    arc.ar_Start = direction_of(arc.ar_Start);
+    arc.ar_End = direction_of(arc.ar_End);
     // A mirroring matrix turns the arc round: its middle then lies outside the sweep
     // in the old direction. The test is on the angle alone, so a matrix that is not
     // quite orthonormal does not turn the arc by moving the point off the radius.
-    if (DXFAngleInSweep(arc.ar_Start, DXFPointDirection(&centre, &middle), arc.ar_End,
-                        arc.ar_Dir) == 0)
+    if (DXFAngleInSweep(arc.ar_Start, middle, arc.ar_End, arc.ar_Dir) == 0)
         arc.ar_Dir = -arc.ar_Dir;
 }
 

@@ -1008,6 +1008,72 @@ TEST(IgesCurves, ArcsAndConicsOfAnySizeUnderAnyMatrixAreTheirExactImage)
     }
 }
 
+// A turn or a mirror keeps a circle round, so an arc under it stays an ARC: its angles
+// are the directions of its mapped ends and its direction turns with a mirror, whatever
+// its radius. Arcs of a quarter, a half and three quarters of a turn under quarter,
+// half and three-quarter turns and two mirrors, at radii from 1 down to 1e-300, are
+// compared with the arc mapped by the matrix from the file's numbers, relative to the
+// radius.
+TEST(IgesCurves, TinyArcsUnderTurnsAndMirrorsKeepTheirSweepAndDirection)
+{
+    struct Turn {
+        const char* name;
+        std::string matrix;
+    };
+    const Turn turns[] = {
+        {"a quarter turn", "0.,-1.,0.,0.,1.,0.,0.,0.,0.,0.,1.,0."},
+        {"a half turn", "-1.,0.,0.,0.,0.,-1.,0.,0.,0.,0.,1.,0."},
+        {"a three-quarter turn", "0.,1.,0.,0.,-1.,0.,0.,0.,0.,0.,1.,0."},
+        {"a mirror across y", "-1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,0."},
+        {"a mirror across the diagonal", "0.,1.,0.,0.,1.,0.,0.,0.,0.,0.,1.,0."},
+    };
+    const double sweeps[] = {kPi / 2, kPi, 3 * kPi / 2};
+    const char* const radii[] = {"1.", "1.D-6", "6.D-7", "1.D-100", "1.D-300"};
+    for (const char* radius_text : radii) {
+        const double radius = matrix_values(radius_text)[0];
+        for (const double sweep : sweeps) {
+            // The end of the arc, on an axis, as the file writes it.
+            const int quarter = static_cast<int>(std::lround(sweep / (kPi / 2)));
+            const std::string zero = "0.";
+            const std::string minus = std::string("-") + radius_text;
+            const std::string end_x = quarter == 2 ? minus : zero;
+            const std::string end_y = quarter == 1 ? radius_text : quarter == 3 ? minus : zero;
+            const Entity arc{
+                100, "0.,0.,0.," + std::string(radius_text) + ",0.," + end_x + "," + end_y + ";",
+                0,   0,
+                0,   de(1)};
+            for (const Turn& turn : turns) {
+                SCOPED_TRACE(std::string(radius_text) + ", sweep " + std::to_string(quarter) +
+                             " quarters, " + turn.name);
+                IgesFile file;
+                file.entities = {arc, matrix(turn.matrix)};
+                Drawing drawing;
+                ASSERT_EQ(read_file(file, drawing.get()), 0);
+                ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, 1);
+                const ItemRec& item = *top(drawing, 0);
+                ASSERT_EQ(item.it_Header.ih_ItemType, DXFItemArc);
+                const ArcRec& image = item.it_Arc;
+                EXPECT_NEAR(image.ar_Radius / radius, 1, 1e-9);
+                EXPECT_NEAR(sweep_of(image.ar_Start, image.ar_End, image.ar_Dir), sweep, 1e-9);
+                const std::vector<double> r = matrix_values(turn.matrix);
+                EXPECT_EQ(image.ar_Dir, r[0] * r[5] - r[1] * r[4] < 0 ? -1 : 1);
+                std::vector<Point3DRec> expected;
+                for (int i = 0; i <= 360; ++i) {
+                    const double a = sweep * i / 360;
+                    const double x = radius * std::cos(a);
+                    const double y = radius * std::sin(a);
+                    expected.push_back({r[0] * x + r[1] * y, r[4] * x + r[5] * y, 0});
+                }
+                const std::vector<Point3DRec> drawn = points_of(item, 360);
+                EXPECT_LE(farthest_from_path(drawn, expected, {}, radius), 1e-6)
+                    << "a point off the image";
+                EXPECT_LE(farthest_from_path(expected, drawn, {}, radius), 1e-6)
+                    << "a piece of the image missing";
+            }
+        }
+    }
+}
+
 // A conic arc is kept when it is a centred, axis-aligned real ellipse, judged by the
 // ratios of its coefficients: the same ellipse written with its coefficients of any
 // scale, and ellipses of any size, are read alike, with the arc's ends as parameters;
