@@ -1588,6 +1588,17 @@ void expect_the_same_curve_at_every_scale(const char* file, const ScaleCase (&ca
     }
 }
 
+// Scales a spline's knots and its parameter range by the factor.
+bool scale_knots(ItemRec& item, double factor)
+{
+    SplineRec& spline = item.it_Spline;
+    for (int32_t i = 0; i < spline.sp_NumKnots; ++i)
+        spline.sp_Knots[i] *= factor;
+    spline.sp_StartParam *= factor;
+    spline.sp_EndParam *= factor;
+    return true;
+}
+
 // render_spline_knot_spans.dxf holds cubics as programs that take knots from chord or
 // arc lengths write them, in the colours 1 to 5:
 //   1. two Bezier pieces through the zigzag (0, 0) (10, 10) (20, 0) ... (60, 0), knots
@@ -1614,14 +1625,7 @@ TEST(SplineKnotSpans, EverySplineIsDrawnAsItsCurveWhateverItsKnots)
         {"a closed curve with short spans at its corners", 4, {100, 0}, 200},
     };
     expect_the_same_curve_at_every_scale("render_spline_knot_spans.dxf", cases,
-                                         {1.0, 1e-6, 1e6, 1e100}, [](ItemRec& item, double factor) {
-                                             SplineRec& spline = item.it_Spline;
-                                             for (int32_t i = 0; i < spline.sp_NumKnots; ++i)
-                                                 spline.sp_Knots[i] *= factor;
-                                             spline.sp_StartParam *= factor;
-                                             spline.sp_EndParam *= factor;
-                                             return true;
-                                         });
+                                         {1.0, 1e-6, 1e6, 1e100}, scale_knots);
 }
 
 // render_spline_knot_multiplicity.dxf holds splines broken by a knot of full multiplicity
@@ -1644,14 +1648,7 @@ TEST(SplineKnotMultiplicity, ACurveBrokenAtAKnotIsDrawnAsItsPieces)
         {"an end knot standing degree + 2 times", 2, {15, 10}, 0},
     };
     expect_the_same_curve_at_every_scale("render_spline_knot_multiplicity.dxf", cases,
-                                         {1.0, 1e-6, 1e100}, [](ItemRec& item, double factor) {
-                                             SplineRec& spline = item.it_Spline;
-                                             for (int32_t i = 0; i < spline.sp_NumKnots; ++i)
-                                                 spline.sp_Knots[i] *= factor;
-                                             spline.sp_StartParam *= factor;
-                                             spline.sp_EndParam *= factor;
-                                             return true;
-                                         });
+                                         {1.0, 1e-6, 1e100}, scale_knots);
 }
 
 // render_spline_weight_scales.dxf, in the colours 1 to 5:
@@ -1666,8 +1663,8 @@ TEST(SplineKnotMultiplicity, ACurveBrokenAtAKnotIsDrawnAsItsPieces)
 // Each is drawn as its curve whatever factor scales all its weights (as long as they stay
 // normal doubles, or all equal: the largest double and the smallest above zero too); 2
 // as 1. Weights all at the largest double or all at the smallest overflowed or vanished
-// in the weighted sum, which put points at the origin. The basis took a weighted sum under 1e-6 as none and dropped
-// terms under 1e-6: 2 was one pixel at the origin, 3 ended in a chord to the origin, and
+// in the weighted sum, which put points at the origin. The basis took a weighted sum
+// under 1e-6 as none and dropped terms under 1e-6: 2 was one pixel at the origin, 3 ended in a chord to the origin, and
 // 4 drew sharp corners, about 27 pixels inside its curve at a million pixels a unit. The
 // bound of 5's bend overflowed, and its spans were 20 chords each at any zoom.
 TEST(SplineWeightScales, EverySplineIsDrawnAsItsCurveWhateverTheScaleOfItsWeights)
