@@ -225,19 +225,20 @@ extern "C" {
 
 PLATFORM_API int CombineRgn(HRGN destination, HRGN a, HRGN b, int mode) noexcept
 {
-    Region* target = object_of_kind<Region>(destination);
-    const Region* first = object_of_kind<Region>(a);
-    if (target == nullptr || first == nullptr || mode < RGN_AND || mode > RGN_COPY)
+    // Each region is pinned while it is used: another thread may delete it meanwhile.
+    const Pinned<Region> target(destination);
+    const Pinned<Region> first(a);
+    if (!target || !first || mode < RGN_AND || mode > RGN_COPY)
         return ERROR;
-    const Region* second = nullptr;
+    std::optional<Pinned<Region>> second;
     if (mode != RGN_COPY) {
-        second = object_of_kind<Region>(b);
-        if (second == nullptr)
+        second.emplace(b);
+        if (!*second)
             return ERROR;
     }
     try {
         target->set_region(
-            combined(first->region(), second != nullptr ? second->region() : QRegion(), mode));
+            combined(first->region(), second.has_value() ? (*second)->region() : QRegion(), mode));
         return kind_of_region(target->region());
     } catch (const std::bad_alloc&) {
         platform::make_win32_error(ERROR_NOT_ENOUGH_MEMORY);
@@ -260,8 +261,8 @@ PLATFORM_API int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) noexcept
             dc->set_clip(std::nullopt);
             return SIMPLEREGION;
         }
-        const Region* given = object_of_kind<Region>(region);
-        if (given == nullptr || mode < RGN_AND || mode > RGN_COPY)
+        const Pinned<Region> given(region);
+        if (!given || mode < RGN_AND || mode > RGN_COPY)
             return ERROR;
         if (mode == RGN_COPY) {
             // The clip the DC has (a painter's selected again per cell) is not copied.
@@ -339,8 +340,8 @@ PLATFORM_API int GetClipRgn(HDC hdc, HRGN region) noexcept
     if (dc == nullptr)
         return -1;
     dc->record("GetClipRgn()");
-    Region* target = object_of_kind<Region>(region);
-    if (target == nullptr)
+    const Pinned<Region> target(region);
+    if (!target)
         return -1;
     if (!dc->clip().has_value())
         return 0;

@@ -20,8 +20,9 @@ PLATFORM_API HANDLE CopyImage(HANDLE image, UINT type, int width, int height, UI
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const Bitmap* source = object_of_kind<Bitmap>(image);
-    if (source == nullptr || source->pixels() == nullptr) {
+    // Another thread may delete the source while it is copied.
+    const Pinned<Bitmap> source(image);
+    if (!source || source->pixels() == nullptr) {
         platform::make_win32_error(ERROR_INVALID_HANDLE);
         return nullptr;
     }

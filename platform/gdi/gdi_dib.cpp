@@ -242,8 +242,9 @@ PLATFORM_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) noexc
 PLATFORM_API int SetDIBits(HDC /*dc*/, HBITMAP handle, UINT start, UINT lines, const void* bits,
                            const BITMAPINFO* info, UINT usage) noexcept
 {
-    Bitmap* bitmap = object_of_kind<Bitmap>(handle);
-    if (bitmap == nullptr)
+    // Another thread may delete the bitmap while its rows are written.
+    const Pinned<Bitmap> bitmap(handle);
+    if (!bitmap)
         return 0;
     DibFormat format;
     if (bits == nullptr || usage != DIB_RGB_COLORS || !dib_format(info, format) ||
@@ -287,8 +288,9 @@ PLATFORM_API int SetDIBits(HDC /*dc*/, HBITMAP handle, UINT start, UINT lines, c
 PLATFORM_API int GetDIBits(HDC /*dc*/, HBITMAP handle, UINT start, UINT lines, void* bits,
                            BITMAPINFO* info, UINT usage) noexcept
 {
-    Bitmap* bitmap = object_of_kind<Bitmap>(handle);
-    if (bitmap == nullptr)
+    // Another thread may delete the bitmap while its rows are read.
+    const Pinned<Bitmap> bitmap(handle);
+    if (!bitmap)
         return 0;
     if (info == nullptr || usage != DIB_RGB_COLORS || bitmap->pixels() == nullptr) {
         platform::make_win32_error(ERROR_INVALID_PARAMETER);

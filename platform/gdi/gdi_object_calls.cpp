@@ -205,8 +205,8 @@ PLATFORM_API HRGN CreateRectRgn(int left, int top, int right, int bottom) noexce
 
 PLATFORM_API BOOL RectInRegion(HRGN region, const RECT* rect) noexcept
 {
-    const Region* found = object_of_kind<Region>(region);
-    if (found == nullptr)
+    const Pinned<Region> found(region);
+    if (!found)
         return FALSE;
     if (rect == nullptr) {
         platform::make_win32_error(ERROR_INVALID_PARAMETER);

@@ -310,16 +310,17 @@ BOOL delete_object(HGDIOBJ handle, DcHandle dc_handle) noexcept
             platform::make_win32_error(ERROR_INVALID_HANDLE);
             return FALSE;
         }
-        if (object.selections() > 0) {
+        if (object.is_held()) {
             // A DC draws into its bitmap: that one has to be taken out first.
-            if (object.kind() == ObjectKind::Bitmap) {
+            if (object.kind() == ObjectKind::Bitmap && object.selections() > 0) {
                 platform::make_win32_error(ERROR_INVALID_PARAMETER);
                 return FALSE;
             }
             // A pen, brush or font goes when the last DC that holds it lets go of it
-            // (release_selection). The mark and the count change as one: either a DC
-            // still held it and the last one to let go frees it, or every DC let go
-            // before the mark came and it goes here.
+            // (release_selection), and any object when the last call that pinned it
+            // lets go (release_pin). The mark and the counts change as one: either a
+            // holder was left and the last one to let go frees it, or every holder let
+            // go before the mark came and it goes here.
             if (object.mark_delete_pending())
                 return TRUE;
         }
@@ -342,7 +343,7 @@ void free_deleted_object(HGDIOBJ handle) noexcept
         if (slot == nullptr || slot->handle.load(std::memory_order_relaxed) != value)
             return;
         GdiObject& found = *slot->object.load(std::memory_order_relaxed);
-        if (found.selections() > 0)
+        if (found.is_held())
             return;
         doomed = retire_slot(table, value, *slot, found);
     }
@@ -381,6 +382,12 @@ GdiObject* take_selection(HGDIOBJ handle, const DeviceContext& dc, Untaken& why,
         why = Untaken::NoFit;
         return nullptr;
     case ObjectKind::Bitmap:
+        // Deleted while a call had it pinned: it only waits for that call to end.
+        if (found->is_delete_pending()) {
+            platform::make_win32_error(ERROR_INVALID_HANDLE);
+            why = Untaken::Deleted;
+            return nullptr;
+        }
         // The default bitmap is shared by every memory DC; any other is in one DC at
         // most, which holds its only selection (SaveDC keeps no bitmap).
         if (dc.target() != DeviceContext::Target::Memory ||
@@ -437,9 +444,51 @@ void delete_unselected_bitmap(HGDIOBJ handle) noexcept
         GdiObject& found = *slot->object.load(std::memory_order_relaxed);
         if (found.kind() != ObjectKind::Bitmap || found.selections() > 0)
             return;
+        // A call on another thread still uses it: the last pin frees it.
+        if (found.is_held() && found.mark_delete_pending())
+            return;
         doomed = retire_slot(table, value, *slot, found);
     }
     delete doomed;
+}
+
+GdiObject* pin_object(const void* handle, ObjectKind kind) noexcept
+{
+    const auto value = reinterpret_cast<uintptr_t>(handle);
+    GdiObject* found = nullptr;
+    if (table::Slot* slot = table::slot_of(value); slot != nullptr) {
+        const std::lock_guard lock(gdi_table().spin);
+        if (slot->handle.load(std::memory_order_relaxed) == value) {
+            found = slot->object.load(std::memory_order_relaxed);
+            // The mark is set under this lock, and the counts of a marked object only
+            // fall: a deleted object is not taken up again.
+            if (found->kind() != kind || found->is_delete_pending()) {
+                platform::make_win32_error(ERROR_INVALID_HANDLE);
+                return nullptr;
+            }
+            found->add_pin();
+            return found;
+        }
+    }
+    // Stock objects live as long as the process; their pins are counted all the same.
+    found = table::object_of_other(const_cast<void*>(handle));
+    if (found == nullptr)
+        return nullptr;
+    if (found->kind() != kind) {
+        platform::make_win32_error(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    found->add_pin();
+    return found;
+}
+
+void release_pin(GdiObject& object) noexcept
+{
+    // Read while the pin still keeps the object (as release_selection).
+    const HGDIOBJ handle = object.handle();
+    if (!object.remove_pin()) [[likely]]
+        return;
+    free_deleted_object(handle);
 }
 
 GdiObject* stock_object(int index) noexcept

@@ -59,35 +59,45 @@ public:
     // it. A selected bitmap cannot be deleted; a selected pen, brush or font can, and
     // is then freed when the last DC lets go of it (release_selection).
     //
-    // The count and the mark of a DeleteObject made while the object was selected share
-    // one atomic word, so that the last DC letting go and DeleteObject on other threads
-    // each see both at the same moment: exactly one of them frees the object, and the
-    // DC that lets go reads nothing of it after its own step.
-    int selections() const { return static_cast<int>(m_selections.load() & kSelectionCount); }
-    void add_selection() { m_selections.fetch_add(1); }
-    // Lets go of one selection. True when it was the last one of an object deleted
+    // Beside the selections, the same atomic word counts the calls that use the object
+    // for their while (pins: a bitmap read or written, a region combined) and holds the
+    // mark of a DeleteObject made while it was selected or pinned, so that the last
+    // holder letting go and DeleteObject on other threads each see all of it at the same
+    // moment: exactly one of them frees the object, and the holder that lets go reads
+    // nothing of it after its own step.
+    int selections() const { return static_cast<int>(m_holds.load() & kSelectionCount); }
+    // Whether a DC or a call holds the object.
+    bool is_held() const { return (m_holds.load() & kHoldCount) != 0; }
+    void add_selection() { m_holds.fetch_add(1); }
+    // Lets go of one selection. True when it was the last hold of an object deleted
     // meanwhile: the caller is then the one to free it.
-    [[nodiscard]] bool remove_selection()
+    [[nodiscard]] bool remove_selection() { return m_holds.fetch_sub(1) == (kDeletePending | 1u); }
+    void add_pin() { m_holds.fetch_add(kPinOne); }
+    // Lets go of one pin; true as remove_selection.
+    [[nodiscard]] bool remove_pin()
     {
-        return m_selections.fetch_sub(1) == (kDeletePending | 1u);
+        return m_holds.fetch_sub(kPinOne) == (kDeletePending | kPinOne);
     }
 
-    // DeleteObject was called while the object was selected.
-    bool is_delete_pending() const { return (m_selections.load() & kDeletePending) != 0; }
-    // Marks the object deleted; true when it was still selected then, and the last DC
-    // to let go frees it. False: no DC held it any more, and the caller frees it.
+    // DeleteObject was called while the object was held.
+    bool is_delete_pending() const { return (m_holds.load() & kDeletePending) != 0; }
+    // Marks the object deleted; true when it was still held then, and the last holder
+    // to let go frees it. False: nothing held it any more, and the caller frees it.
     [[nodiscard]] bool mark_delete_pending()
     {
-        return (m_selections.fetch_or(kDeletePending) & kSelectionCount) != 0;
+        return (m_holds.fetch_or(kDeletePending) & kHoldCount) != 0;
     }
 
 private:
     ObjectKind m_kind;
     uintptr_t m_handle = 0;
     const char* m_stock_name = nullptr;
-    static constexpr uint32_t kDeletePending = uint32_t{1} << 31;
-    static constexpr uint32_t kSelectionCount = kDeletePending - 1;
-    std::atomic<uint32_t> m_selections{0};
+    // Selections in the low half, pins above them, the mark in the top bit.
+    static constexpr uint64_t kDeletePending = uint64_t{1} << 63;
+    static constexpr uint64_t kHoldCount = kDeletePending - 1;
+    static constexpr uint64_t kSelectionCount = (uint64_t{1} << 32) - 1;
+    static constexpr uint64_t kPinOne = uint64_t{1} << 32;
+    std::atomic<uint64_t> m_holds{0};
 };
 
 // Frees the object of the handle if it is still live, was deleted while selected and is
@@ -608,6 +618,39 @@ enum class Untaken : uint8_t {
 // description of a live object is written to `description` (empty when memory fails).
 GdiObject* take_selection(HGDIOBJ handle, const DeviceContext& dc, Untaken& why,
                           std::string* description) noexcept;
+
+// The object of the handle when it is of the kind, with one pin taken; NULL with
+// ERROR_INVALID_HANDLE for a handle not live, of another kind, or deleted while held.
+// Looked up and pinned under the table's lock, where DeleteObject looks and frees.
+GdiObject* pin_object(const void* handle, ObjectKind kind) noexcept;
+// Lets go of a pin; the last hold of an object deleted meanwhile frees it.
+void release_pin(GdiObject& object) noexcept;
+
+// A bitmap or region that a call uses while other threads may delete it: pinned for the
+// while of the call. DeleteObject of a pinned object succeeds, its handle is refused
+// from then on, and the object is freed when the last pin goes.
+template <typename T>
+class Pinned {
+public:
+    explicit Pinned(const void* handle) noexcept
+        : m_object(static_cast<T*>(pin_object(handle, kind_of<T>())))
+    {
+    }
+    Pinned(const Pinned&) = delete;
+    Pinned& operator=(const Pinned&) = delete;
+    ~Pinned()
+    {
+        if (m_object != nullptr)
+            release_pin(*m_object);
+    }
+    T* get() const { return m_object; }
+    T* operator->() const { return m_object; }
+    T& operator*() const { return *m_object; }
+    explicit operator bool() const { return m_object != nullptr; }
+
+private:
+    T* m_object;
+};
 
 // Calls look(object, context) for the object of a live handle (a stock one too) while no
 // other thread can free it, which for a table's object is under the table's lock: `look`

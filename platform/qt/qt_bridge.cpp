@@ -61,14 +61,15 @@ PLATFORM_API QImage* BitmapImage(HBITMAP bitmap) noexcept
         const DWORD saved_error = GetLastError();
         // Images of bitmaps that are gone go too; their handles never come back.
         for (auto it = table.images.begin(); it != table.images.end();) {
-            if (gdi::object_of_kind<gdi::Bitmap>(it->first) == nullptr)
+            if (!gdi::Pinned<gdi::Bitmap>(it->first))
                 it = table.images.erase(it);
             else
                 ++it;
         }
         SetLastError(saved_error);
-        const auto* object = gdi::object_of_kind<gdi::Bitmap>(bitmap);
-        if (object == nullptr)
+        // Pinned while its pixels are looked at: another thread may delete it.
+        const gdi::Pinned<gdi::Bitmap> object(bitmap);
+        if (!object)
             return nullptr;
         const gdi::Surface surface = object->surface();
         if (surface.is_empty() || surface.stride <= 0) {

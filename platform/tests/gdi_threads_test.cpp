@@ -2,17 +2,23 @@
 // go of while another thread deletes it is freed exactly once, whichever comes first,
 // and neither thread reads it after it is gone. So is an object selected, read
 // (GetObjectA) or selected after its delete on one thread while another deletes it or
-// lets go of it: each call either is refused or finds the object whole.
+// lets go of it: each call either is refused or finds the object whole. So is a bitmap
+// or region that a call reads or writes on one thread while another deletes it.
 //
 // scripts/tsan_test.sh runs these tests under ThreadSanitizer as well.
 
 #include "platform/gdi.h"
 #include "platform/gdi_support.h"
+#include "platform/image_lists.h"
+#include "platform/kernel.h"
+#include "platform/user_icons.h"
+#include "platform/user_paint.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <barrier>
+#include <cstdint>
 #include <thread>
 
 namespace gdi_threads_tests {
@@ -403,6 +409,158 @@ TEST(GdiObjectsOnTwoThreads, ADeletedObjectSelectedWhileItsLastHolderLetsGoIsRef
     EXPECT_EQ(failed_setups, 0);
     EXPECT_EQ(wrong_answers, 0);
     EXPECT_EQ(platform_gdi_object_count(), live);
+}
+
+// The things a call on a bitmap or region needs besides the object, made once.
+struct CallFixture {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HRGN other = CreateRectRgn(5, 5, 20, 20);
+    HRGN destination = CreateRectRgn(0, 0, 1, 1);
+    HIMAGELIST list = nullptr;
+    BITMAPINFO info{};
+    uint32_t pixels[16 * 16] = {};
+    CallFixture()
+    {
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = 16;
+        info.bmiHeader.biHeight = -16;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+    }
+    CallFixture(const CallFixture&) = delete;
+    CallFixture& operator=(const CallFixture&) = delete;
+    ~CallFixture()
+    {
+        DeleteDC(dc);
+        DeleteObject(other);
+        DeleteObject(destination);
+    }
+};
+
+// A call that uses the object of the round: true when it answered as on a live object
+// or as on a deleted one, nothing else.
+struct ObjectCall {
+    const char* name;
+    bool region; // the object is a region; a 16-by-16 DIB section otherwise
+    bool (*call)(CallFixture& fixture, HGDIOBJ object);
+};
+
+const ObjectCall kObjectCalls[] = {
+    {"GetDIBits", false,
+     [](CallFixture& f, HGDIOBJ object) {
+         const int read = GetDIBits(f.dc, static_cast<HBITMAP>(object), 0, 16, f.pixels, &f.info,
+                                    DIB_RGB_COLORS);
+         return read == 16 || read == 0;
+     }},
+    {"SetDIBits", false,
+     [](CallFixture& f, HGDIOBJ object) {
+         const int written = SetDIBits(f.dc, static_cast<HBITMAP>(object), 0, 16, f.pixels, &f.info,
+                                       DIB_RGB_COLORS);
+         return written == 16 || written == 0;
+     }},
+    {"ImageList_Add", false,
+     [](CallFixture& f, HGDIOBJ object) {
+         const int index = ImageList_Add(f.list, static_cast<HBITMAP>(object), nullptr);
+         return index == 0 || index == -1;
+     }},
+    {"ImageList_AddMasked", false,
+     [](CallFixture& f, HGDIOBJ object) {
+         const int index = ImageList_AddMasked(f.list, static_cast<HBITMAP>(object), 0);
+         return index == 0 || index == -1;
+     }},
+    {"CopyImage", false,
+     [](CallFixture&, HGDIOBJ object) {
+         const HANDLE copy = CopyImage(object, IMAGE_BITMAP, 0, 0, 0);
+         return copy == nullptr || DeleteObject(copy) != FALSE;
+     }},
+    {"CreateIconIndirect", false,
+     [](CallFixture&, HGDIOBJ object) {
+         ICONINFO info{TRUE, 0, 0, static_cast<HBITMAP>(object), static_cast<HBITMAP>(object)};
+         const HICON icon = CreateIconIndirect(&info);
+         return icon == nullptr || DestroyIcon(icon) != FALSE;
+     }},
+    {"CombineRgn", true,
+     [](CallFixture& f, HGDIOBJ object) {
+         const int kind = CombineRgn(f.destination, static_cast<HRGN>(object), f.other, RGN_OR);
+         return kind == COMPLEXREGION || kind == ERROR;
+     }},
+    {"CombineRgn into", true,
+     [](CallFixture& f, HGDIOBJ object) {
+         const int kind = CombineRgn(static_cast<HRGN>(object), f.other, nullptr, RGN_COPY);
+         return kind == SIMPLEREGION || kind == ERROR;
+     }},
+    {"RectInRegion", true,
+     [](CallFixture&, HGDIOBJ object) {
+         const RECT rect{1, 1, 2, 2};
+         SetLastError(0);
+         // Inside the region: FALSE only when the handle is refused.
+         const BOOL inside = RectInRegion(static_cast<HRGN>(object), &rect);
+         return inside == TRUE || GetLastError() == ERROR_INVALID_HANDLE;
+     }},
+    {"SelectClipRgn", true,
+     [](CallFixture& f, HGDIOBJ object) {
+         const int kind = SelectClipRgn(f.dc, static_cast<HRGN>(object));
+         return kind == SIMPLEREGION || kind == ERROR;
+     }},
+    {"ExtSelectClipRgn", true,
+     [](CallFixture& f, HGDIOBJ object) {
+         const int kind = ExtSelectClipRgn(f.dc, static_cast<HRGN>(object), RGN_OR);
+         return kind == SIMPLEREGION || kind == COMPLEXREGION || kind == ERROR;
+     }},
+    {"GetClipRgn", true,
+     [](CallFixture& f, HGDIOBJ object) {
+         const int found = GetClipRgn(f.dc, static_cast<HRGN>(object));
+         return found == 1 || found == -1;
+     }},
+};
+
+// Each round a fresh bitmap or region is used by a call on one thread while another
+// thread deletes it once. The delete is always taken, and the call either finds the
+// object whole or is refused; the object is freed once, when the later of the two ends.
+TEST(GdiObjectsOnTwoThreads, ABitmapOrRegionUsedWhileAnotherThreadDeletesItIsFreedOnce)
+{
+    constexpr int kRounds = 600;
+    const size_t live = platform_gdi_object_count();
+    for (const ObjectCall& row : kObjectCalls) {
+        SCOPED_TRACE(row.name);
+        {
+            CallFixture fixture;
+            // The clip that GetClipRgn gives and ExtSelectClipRgn combines with.
+            HRGN clip = CreateRectRgn(2, 2, 8, 8);
+            SelectClipRgn(fixture.dc, clip);
+            DeleteObject(clip);
+            HGDIOBJ object = nullptr;
+            BOOL deleted = FALSE;
+            bool answered = true;
+            int failed_setups = 0;
+            int wrong_answers = 0;
+            race(
+                kRounds,
+                [&](int) {
+                    if (row.region) {
+                        object = CreateRectRgn(0, 0, 10, 10);
+                    } else {
+                        void* bits = nullptr;
+                        object = CreateDIBSection(nullptr, &fixture.info, DIB_RGB_COLORS, &bits,
+                                                  nullptr, 0);
+                    }
+                    fixture.list = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
+                    if (object == nullptr || fixture.list == nullptr)
+                        ++failed_setups;
+                },
+                [&](int) { answered = row.call(fixture, object); },
+                [&](int) { deleted = DeleteObject(object); },
+                [&](int) {
+                    if (!answered || !deleted)
+                        ++wrong_answers;
+                    ImageList_Destroy(fixture.list);
+                });
+            EXPECT_EQ(failed_setups, 0);
+            EXPECT_EQ(wrong_answers, 0);
+        }
+        EXPECT_EQ(platform_gdi_object_count(), live);
+    }
 }
 
 }

@@ -177,17 +177,18 @@ PLATFORM_API BOOL ImageList_Destroy(HIMAGELIST handle) noexcept
 PLATFORM_API int ImageList_Add(HIMAGELIST handle, HBITMAP image, HBITMAP mask) noexcept
 {
     ImageList* list = list_of(handle);
-    const Bitmap* bitmap = object_of_kind<Bitmap>(image);
-    if (list == nullptr || bitmap == nullptr)
+    // The bitmaps are pinned while they are read: another thread may delete them.
+    const Pinned<Bitmap> bitmap(image);
+    if (list == nullptr || !bitmap)
         return -1;
-    const Bitmap* mask_bitmap = nullptr;
+    std::optional<Pinned<Bitmap>> mask_bitmap;
     if (mask != nullptr && list->masked) {
-        mask_bitmap = object_of_kind<Bitmap>(mask);
-        if (mask_bitmap == nullptr)
+        mask_bitmap.emplace(mask);
+        if (!*mask_bitmap)
             return -1;
     }
     try {
-        return add_images(*list, *bitmap, mask_bitmap,
+        return add_images(*list, *bitmap, mask_bitmap.has_value() ? mask_bitmap->get() : nullptr,
                           [](uint32_t, std::optional<uint32_t> mask_pixel) {
                               return mask_pixel.has_value() && *mask_pixel == 0x00FFFFFFu;
                           });
@@ -201,8 +202,8 @@ PLATFORM_API int ImageList_AddMasked(HIMAGELIST handle, HBITMAP image,
                                      COLORREF mask_colour) noexcept
 {
     ImageList* list = list_of(handle);
-    const Bitmap* bitmap = object_of_kind<Bitmap>(image);
-    if (list == nullptr || bitmap == nullptr)
+    const Pinned<Bitmap> bitmap(image);
+    if (list == nullptr || !bitmap)
         return -1;
     const bool masked = list->masked;
     const uint32_t key = pixel_of(mask_colour & 0x00FFFFFFu);

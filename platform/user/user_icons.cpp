@@ -115,8 +115,9 @@ HICON system_icon(WORD id)
 // is no bitmap.
 std::vector<COLORREF> colours_of(HBITMAP handle, int& width, int& height)
 {
-    auto* bitmap = gdi::object_of_kind<gdi::Bitmap>(handle);
-    if (bitmap == nullptr)
+    // Pinned while it is read: another thread may delete it.
+    const gdi::Pinned<gdi::Bitmap> bitmap(handle);
+    if (!bitmap)
         return {};
     // What a caller wrote into a 1-bit section's rows counts.
     if (bitmap->packed() != nullptr)

@@ -190,8 +190,7 @@ bool includes_children(const Window& window, UINT flags)
 QRegion region_of(const Window& window, const RECT* rect, HRGN region)
 {
     if (region != nullptr) {
-        if (const auto* gdi_region = gdi::object_of_kind<gdi::Region>(region);
-            gdi_region != nullptr)
+        if (const gdi::Pinned<gdi::Region> gdi_region(region); gdi_region)
             return gdi_region->region();
     }
     if (rect != nullptr)
