@@ -105,8 +105,9 @@ PLATFORM_API HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, i
             }
         }
         const HRGN result = CreateRectRgn(0, 0, 0, 0);
-        Region* object = object_of_kind<Region>(result);
-        if (object == nullptr)
+        // Pinned: the handle is out, and any thread may delete it already.
+        const Pinned<Region> object(result);
+        if (!object)
             return nullptr;
         object->set_region(std::move(region));
         return result;
