@@ -490,8 +490,8 @@ private:
 // A handle names a slot of the table and the generation of that slot: a slot is taken
 // again after its object is deleted, but with the next generation, so its old handle
 // stays refused. Lookups read the slot without a lock; creation and deletion take one,
-// and so do the calls that must find a pen, brush, font or bitmap that another thread
-// may delete meanwhile (take_selection, look_at_object).
+// and so do the calls that must find an object that another thread may delete meanwhile
+// (take_selection, pin_object, look_at_object).
 
 namespace table {
 
