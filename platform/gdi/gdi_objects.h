@@ -100,8 +100,8 @@ private:
     std::atomic<uint64_t> m_holds{0};
 };
 
-// Frees the object of the handle if it is still live, was deleted while selected and is
-// selected nowhere any more.
+// Frees the object of the handle if it is still live, was deleted while held and is
+// held nowhere any more.
 void free_deleted_object(HGDIOBJ handle) noexcept;
 
 // Lets go of one selection of the object; the last one frees an object that was deleted
@@ -679,8 +679,9 @@ enum class DcHandle : uint8_t {
 };
 
 // Frees a live, non-stock object. A pen, brush or font that a DC still holds stays
-// (its handle live) until the last DC lets go of it; a bitmap still selected is refused
-// with ERROR_INVALID_PARAMETER. FALSE with the last error set for a handle that is not
+// (its handle live) until the last DC lets go of it, and any object that a call has
+// pinned until the last pin goes; a bitmap still selected is refused with
+// ERROR_INVALID_PARAMETER. FALSE with the last error set for a handle that is not
 // live (TRUE without effect for a stock object), and with ERROR_INVALID_HANDLE for a DC
 // that is refused. Everything is looked at under the table's lock: a pen, brush or font
 // deleted before may be freed at any moment by the last DC on another thread.
