@@ -62,16 +62,16 @@ void GadgetWalk::note_close(const Window* window)
 
 void GadgetWatch::note_removal(const Gadget* first, const Gadget* last, bool freed)
 {
-    for (GadgetWatch* watch = s_newest; watch != nullptr; watch = watch->m_older) {
+    tell_each([&](GadgetWatch& watch) {
         for (const Gadget* gadget = first; gadget != nullptr; gadget = gadget->gg_NextGadget) {
-            if (gadget == watch->m_gadget) {
-                watch->m_removed = true;
-                watch->m_freed = watch->m_freed || freed;
+            if (gadget == watch.m_gadget) {
+                watch.m_removed = true;
+                watch.m_freed = watch.m_freed || freed;
             }
             if (gadget == last)
                 break;
         }
-    }
+    });
 }
 
 void GadgetWalk::note_removal(const Window* window, const Gadget* first, const Gadget* last,

@@ -88,15 +88,15 @@ bool is_on_list(const Window* head, const Window* window)
 
 void CloseWatch::note_close(const Window* window, bool freed)
 {
-    for (CloseWatch* watch = s_newest; watch != nullptr; watch = watch->m_older) {
-        if (watch->m_windows != nullptr) {
-            std::replace(watch->m_windows, watch->m_windows + watch->m_count,
+    tell_each([&](CloseWatch& watch) {
+        if (watch.m_windows != nullptr) {
+            std::replace(watch.m_windows, watch.m_windows + watch.m_count,
                          const_cast<Window*>(window), static_cast<Window*>(nullptr));
-        } else if (watch->m_window == window) {
-            watch->m_detached = true;
-            watch->m_closed = watch->m_closed || freed;
+        } else if (watch.m_window == window) {
+            watch.m_detached = true;
+            watch.m_closed = watch.m_closed || freed;
         }
-    }
+    });
 }
 
 }

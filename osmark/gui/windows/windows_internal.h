@@ -24,19 +24,24 @@ Window*& open_list();
 Window*& stale_list();
 // Whether the window is on the list; compares pointers only, so any pointer may be asked.
 bool is_on_list(const Window* head, const Window* window);
-// Windows that call-backs may close, watched from the GUI thread. CloseWindow_ tells every
-// watch of each window that it takes off the open list and of the one whose record it
-// frees, so that a watch knows what became of its window whatever is opened after it, at
-// the same address too. A watch costs a link in and out of the list of watches; asking it
-// reads a flag.
-class CloseWatch {
+
+// The chain of the live watches of one kind on the GUI thread, newest first: a watch links
+// itself in as it begins and out as it ends, in any order, and what happens to the things
+// watched is told to every watch of the chain.
+template <typename Watch>
+class WatchChain {
 public:
-    // One window.
-    explicit CloseWatch(const Window* window) : m_window(window) { link(); }
-    // The windows of a list taken while they were open: each entry of one that leaves the
-    // open list becomes NULL, so that the list names only windows still open.
-    CloseWatch(Window** windows, size_t count) : m_windows(windows), m_count(count) { link(); }
-    ~CloseWatch()
+    WatchChain(const WatchChain&) = delete;
+    WatchChain& operator=(const WatchChain&) = delete;
+
+protected:
+    WatchChain() : m_older(s_newest)
+    {
+        if (m_older != nullptr)
+            m_older->m_newer = this;
+        s_newest = this;
+    }
+    ~WatchChain()
     {
         if (m_newer != nullptr)
             m_newer->m_older = m_older;
@@ -45,8 +50,31 @@ public:
         if (m_older != nullptr)
             m_older->m_newer = m_newer;
     }
-    CloseWatch(const CloseWatch&) = delete;
-    CloseWatch& operator=(const CloseWatch&) = delete;
+    // Calls tell(watch) for every live watch, newest first.
+    template <typename Tell>
+    static void tell_each(Tell tell)
+    {
+        for (WatchChain* link = s_newest; link != nullptr; link = link->m_older)
+            tell(static_cast<Watch&>(*link));
+    }
+
+private:
+    WatchChain* m_older;
+    WatchChain* m_newer = nullptr;
+    static constinit inline WatchChain* s_newest = nullptr;
+};
+// Windows that call-backs may close, watched from the GUI thread. CloseWindow_ tells every
+// watch of each window that it takes off the open list and of the one whose record it
+// frees, so that a watch knows what became of its window whatever is opened after it, at
+// the same address too. A watch costs a link in and out of the list of watches; asking it
+// reads a flag.
+class CloseWatch : public WatchChain<CloseWatch> {
+public:
+    // One window.
+    explicit CloseWatch(const Window* window) : m_window(window) {}
+    // The windows of a list taken while they were open: each entry of one that leaves the
+    // open list becomes NULL, so that the list names only windows still open.
+    CloseWatch(Window** windows, size_t count) : m_windows(windows), m_count(count) {}
 
     // Whether the window's record was freed since the watch began: nothing of it may be
     // read then.
@@ -62,23 +90,11 @@ public:
     static void note_close(const Window* window, bool freed);
 
 private:
-    void link()
-    {
-        m_older = s_newest;
-        if (m_older != nullptr)
-            m_older->m_newer = this;
-        s_newest = this;
-    }
-
     const Window* m_window = nullptr;
     Window** m_windows = nullptr;
     size_t m_count = 0;
     bool m_detached = false;
     bool m_closed = false;
-    CloseWatch* m_older = nullptr;
-    CloseWatch* m_newer = nullptr;
-    // The newest watch of the GUI thread; each links the one made before it.
-    static constinit inline CloseWatch* s_newest = nullptr;
 };
 
 // ---- The window procedure ---------------------------------------------------------------
@@ -135,25 +151,9 @@ bool lay_out_gadgets(Window* window, Gadget* first, uintptr_t initial);
 // free it: RemoveGList tells every watch of a gadget of the run it takes out, and a
 // gadget object's disposal every watch of it, whatever is put in its place after. GUI
 // thread only, as CloseWatch.
-class GadgetWatch {
+class GadgetWatch : public WatchChain<GadgetWatch> {
 public:
-    explicit GadgetWatch(const Gadget* gadget) : m_gadget(gadget), m_older(s_newest)
-    {
-        if (m_older != nullptr)
-            m_older->m_newer = this;
-        s_newest = this;
-    }
-    ~GadgetWatch()
-    {
-        if (m_newer != nullptr)
-            m_newer->m_older = m_older;
-        else
-            s_newest = m_older;
-        if (m_older != nullptr)
-            m_older->m_newer = m_newer;
-    }
-    GadgetWatch(const GadgetWatch&) = delete;
-    GadgetWatch& operator=(const GadgetWatch&) = delete;
+    explicit GadgetWatch(const Gadget* gadget) : m_gadget(gadget) {}
 
     // Whether the gadget was taken out of its list or disposed of since the watch began;
     // its owner may have freed it then.
@@ -169,9 +169,6 @@ private:
     const Gadget* m_gadget;
     bool m_removed = false;
     bool m_freed = false;
-    GadgetWatch* m_older;
-    GadgetWatch* m_newer = nullptr;
-    static constinit inline GadgetWatch* s_newest = nullptr;
 };
 
 // A gadget of a window held across outside code (its class, an image object drawn for it,
