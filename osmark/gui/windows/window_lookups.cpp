@@ -86,6 +86,25 @@ bool is_on_list(const Window* head, const Window* window)
     return false;
 }
 
+void link_watch(WatchLinks& watch, WatchLinks*& newest)
+{
+    watch.older = newest;
+    watch.newer = nullptr;
+    if (newest != nullptr)
+        newest->newer = &watch;
+    newest = &watch;
+}
+
+void unlink_watch(WatchLinks& watch, WatchLinks*& newest)
+{
+    if (watch.newer != nullptr)
+        watch.newer->older = watch.older;
+    else
+        newest = watch.older;
+    if (watch.older != nullptr)
+        watch.older->newer = watch.newer;
+}
+
 void CloseWatch::note_close(const Window* window, bool freed)
 {
     tell_each([&](CloseWatch& watch) {

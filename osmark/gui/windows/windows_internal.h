@@ -25,43 +25,42 @@ Window*& stale_list();
 // Whether the window is on the list; compares pointers only, so any pointer may be asked.
 bool is_on_list(const Window* head, const Window* window);
 
+// The links of a watch in a chain of watches. A watch lives on the stack, so the chain's
+// head holds a stack address only while that watch is alive; linking and unlinking are
+// kept out of line, where an inlined constructor would make the optimiser warn that the
+// address outlives its frame, which the destructor's unlinking rules out. Not inlined
+// either, for the sources compiled in one batch with their definitions.
+struct WatchLinks {
+    WatchLinks* older = nullptr;
+    WatchLinks* newer = nullptr;
+};
+// Links the watch in as the newest of the chain whose newest is newest.
+[[gnu::noinline]] void link_watch(WatchLinks& watch, WatchLinks*& newest);
+// Links the watch out of that chain, wherever it stands in it.
+[[gnu::noinline]] void unlink_watch(WatchLinks& watch, WatchLinks*& newest);
+
 // The chain of the live watches of one kind on the GUI thread, newest first: a watch links
 // itself in as it begins and out as it ends, in any order, and what happens to the things
 // watched is told to every watch of the chain.
 template <typename Watch>
-class WatchChain {
+class WatchChain : private WatchLinks {
 public:
     WatchChain(const WatchChain&) = delete;
     WatchChain& operator=(const WatchChain&) = delete;
 
 protected:
-    WatchChain() : m_older(s_newest)
-    {
-        if (m_older != nullptr)
-            m_older->m_newer = this;
-        s_newest = this;
-    }
-    ~WatchChain()
-    {
-        if (m_newer != nullptr)
-            m_newer->m_older = m_older;
-        else
-            s_newest = m_older;
-        if (m_older != nullptr)
-            m_older->m_newer = m_newer;
-    }
+    WatchChain() { link_watch(*this, s_newest); }
+    ~WatchChain() { unlink_watch(*this, s_newest); }
     // Calls tell(watch) for every live watch, newest first.
     template <typename Tell>
     static void tell_each(Tell tell)
     {
-        for (WatchChain* link = s_newest; link != nullptr; link = link->m_older)
-            tell(static_cast<Watch&>(*link));
+        for (WatchLinks* link = s_newest; link != nullptr; link = link->older)
+            tell(static_cast<Watch&>(static_cast<WatchChain&>(*link)));
     }
 
 private:
-    WatchChain* m_older;
-    WatchChain* m_newer = nullptr;
-    static constinit inline WatchChain* s_newest = nullptr;
+    static constinit inline WatchLinks* s_newest = nullptr;
 };
 // Windows that call-backs may close, watched from the GUI thread. CloseWindow_ tells every
 // watch of each window that it takes off the open list and of the one whose record it
