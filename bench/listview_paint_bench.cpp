@@ -1,17 +1,21 @@
 // A full paint of the list-view control's film strip, 1920 by 150 pixels, and of its report
 // view, 640 by 450 pixels (as many pixels), holding from 50 to 100,000 drawings: only the
 // items in the paint rectangle are visited, so every count should cost about the same, at
-// the start and at the far end.
+// the start and at the far end. A report view whose focused row is as wide as a column
+// held at the header's extent costs what a plain one does.
 
 #include "framework/forms.h"
 #include "listview/control/header.h"
 #include "listview/control/listview.h"
+#include "listview/input/selection.h"
 #include "listview/layout/scrollbars.h"
 #include "listview/model/columns.h"
 #include "listview/model/groups.h"
 #include "listview/model/items.h"
 
 #include <benchmark/benchmark.h>
+
+#include <limits>
 
 using namespace fw;
 using namespace vistrel::listview;
@@ -117,6 +121,24 @@ void BM_ReportFullPaint(benchmark::State& state)
     paint_repeatedly(state, view.get());
 }
 BENCHMARK(BM_ReportFullPaint)->Arg(50)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The last column widened as far as a saved width goes (the header holds its edge at its
+// extent), the first row focused with full-row selection in a focused control: the row's
+// dotted focus frame reaches far beyond the window, and only what shows of it may cost.
+void BM_ReportFullPaintFocusedRowAsWideAsTheHeader(benchmark::State& state)
+{
+    TOwned<PaintableListview> view = report(static_cast<int>(state.range(0)));
+    view->Header()->Columns()->Items(2)->SetWidth(std::numeric_limits<int>::max());
+    view->Selection()->SetFullRowSelect(true);
+    view->SetFocus();
+    view->Items()->Items(0)->SetFocused(true);
+    if (!view->Focused() || !view->Items()->Items(0)->Focused()) {
+        state.SkipWithError("the row or the control did not take the focus");
+        return;
+    }
+    paint_repeatedly(state, view.get());
+}
+BENCHMARK(BM_ReportFullPaintFocusedRowAsWideAsTheHeader)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 // Scrolled to the last rows, where finding the first row in the rectangle must not walk
 // every row above it.

@@ -1,7 +1,8 @@
-// The window origin, clip rectangles, GetClipRgn, rounded regions, AngleArc and the
-// wide text metrics.
+// The window origin, clip rectangles, GetClipRgn, focus frames that reach off the surface,
+// rounded regions, AngleArc and the wide text metrics.
 
 #include "test_support/gdi_test_support.h"
+#include "platform/internal/focus_rect.h"
 #include "platform/user_paint.h"
 
 #include <cmath>
@@ -615,6 +616,148 @@ TEST(ClipRectangles, GetClipRgnSavesTheClipForSelectingItBack)
     EXPECT_EQ(GetClipRgn(dc, nullptr), -1);
     for (const HRGN region : {saved, more, again})
         DeleteObject(region);
+}
+
+// What DrawFocusRect leaves as its whole frame would: every pixel of the rectangle's
+// outermost rows and columns (device pixels, right and bottom exclusive; each pixel once)
+// whose x + y is even is inverted where the clip lets it through, whatever else of the
+// frame lies off the surface. `on_surface` counts the frame's pixels on the surface.
+struct FocusFrame {
+    std::vector<uint32_t> pixels;
+    uint64_t on_surface = 0;
+};
+
+FocusFrame focus_frame_reference(const MemorySurface& before, const MemorySurface& visible,
+                                 int64_t left, int64_t top, int64_t right, int64_t bottom)
+{
+    FocusFrame frame{before.snapshot(), 0};
+    for (int64_t y = 0; y < before.height(); ++y) {
+        for (int64_t x = 0; x < before.width(); ++x) {
+            const bool on_row = (y == top || y == bottom - 1) && x >= left && x < right;
+            const bool on_column = (x == left || x == right - 1) && y >= top && y < bottom;
+            if (!on_row && !on_column)
+                continue;
+            ++frame.on_surface;
+            const uint32_t clip = visible.at(static_cast<int>(x), static_cast<int>(y));
+            if ((x + y) % 2 == 0 && (clip & 0x00FFFFFFu) == 0)
+                frame.pixels[static_cast<size_t>(y * before.width() + x)] ^= 0x00FFFFFFu;
+        }
+    }
+    return frame;
+}
+
+// The pixels where two pictures of the surface differ, as "x,y" strings.
+std::vector<std::string> differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                                     int width)
+{
+    std::vector<std::string> found;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (a[i] != b[i])
+            found.push_back(std::to_string(i % static_cast<size_t>(width)) + "," +
+                            std::to_string(i / static_cast<size_t>(width)));
+    }
+    return found;
+}
+
+// The frame's dots fall where the whole frame's walk puts them, on the surface and within
+// the clip, for rectangles that reach past every edge of the surface, under window origins
+// even and odd, and out to the ends of the coordinate range; and only the frame's pixels on
+// the surface are looked at, so a frame as wide as a column at the header's extent costs
+// what shows.
+TEST(FocusRectangles, DrawTheDotsOfTheWholeFrameButLookOnlyAtThePixelsOnTheSurface)
+{
+    constexpr int kWidth = 24;
+    constexpr int kHeight = 16;
+    constexpr int kMin = INT32_MIN;
+    constexpr int kMax = INT32_MAX;
+    using Clip = std::function<void(HDC)>;
+    const struct Row {
+        const char* name;
+        POINT origin;
+        RECT rect; // logical
+        Clip clip; // nullptr: none
+    } rows[] = {
+        {"within the surface", {0, 0}, {3, 4, 21, 15}, nullptr},
+        {"the surface's own edges", {0, 0}, {0, 0, kWidth, kHeight}, nullptr},
+        {"over the left edge", {0, 0}, {-5, 2, 10, 9}, nullptr},
+        {"over the top edge", {0, 0}, {2, -7, 15, 6}, nullptr},
+        {"over the right edge", {0, 0}, {10, 3, 30, 12}, nullptr},
+        {"over the bottom edge", {0, 0}, {4, 9, 18, 25}, nullptr},
+        {"over every edge from an even corner", {0, 0}, {-4, -2, 28, 20}, nullptr},
+        {"over every edge from an odd corner", {0, 0}, {-3, -2, 27, 19}, nullptr},
+        {"one column across the surface", {0, 0}, {5, -3, 6, 20}, nullptr},
+        {"one row across the surface", {0, 0}, {-3, 7, 30, 8}, nullptr},
+        {"two columns across the surface", {0, 0}, {8, -1, 10, 17}, nullptr},
+        {"a pixel of a dot", {0, 0}, {6, 6, 7, 7}, nullptr},
+        {"a pixel of a gap", {0, 0}, {5, 6, 6, 7}, nullptr},
+        {"an even window origin", {100, -50}, {95, -53, 130, -40}, nullptr},
+        {"an odd window origin", {-7, 3}, {-10, 1, 12, 25}, nullptr},
+        {"an odd window origin the other way", {3, -1}, {2, -2, 20, 8}, nullptr},
+        {"negative coordinates", {-1001, -2002}, {-1004, -2005, -980, -1990}, nullptr},
+        {"a window origin near the end of the range",
+         {kMax - 20, kMax - 10},
+         {kMax - 25, kMax - 14, kMax, kMax},
+         nullptr},
+        {"a clip rectangle",
+         {0, 0},
+         {-2, 1, 30, 14},
+         [](HDC dc) { IntersectClipRect(dc, 4, 3, 20, 12); }},
+        {"a clip with a hole",
+         {0, 0},
+         {-2, 1, 30, 14},
+         [](HDC dc) { ExcludeClipRect(dc, 6, 0, 15, 16); }},
+        {"a clip rectangle under an odd window origin",
+         {5, -3},
+         {3, -5, 35, 12},
+         [](HDC dc) { IntersectClipRect(dc, 7, -1, 20, 9); }},
+        {"a clip with a hole under an odd window origin",
+         {-1, 2},
+         {-6, 0, 26, 19},
+         [](HDC dc) { ExcludeClipRect(dc, 3, 4, 11, 9); }},
+        {"a column at the header's extent", {0, 0}, {-(1 << 30), 2, 1 << 30, 12}, nullptr},
+        {"the whole range across", {0, 0}, {kMin, 3, kMax, 9}, nullptr},
+        {"the whole range down", {0, 0}, {4, kMin, 15, kMax}, nullptr},
+        {"the whole range both ways", {0, 0}, {kMin, kMin, kMax, kMax}, nullptr},
+        {"from the start of the range", {0, 0}, {kMin, kMin, 10, 7}, nullptr},
+        {"to the end of the range", {0, 0}, {15, 5, kMax, kMax}, nullptr},
+        {"at the start of the range", {0, 0}, {kMin, kMin, kMin + 3, kMin + 3}, nullptr},
+        {"at the end of the range", {0, 0}, {kMax - 4, kMax - 4, kMax, kMax}, nullptr},
+        {"the whole range under a clip",
+         {0, 0},
+         {kMin, kMin, kMax, 9},
+         [](HDC dc) { ExcludeClipRect(dc, 6, 0, 15, 16); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto prepare = [&](MemorySurface& surface) {
+            SetWindowOrgEx(surface.dc(), row.origin.x, row.origin.y, nullptr);
+            if (row.clip)
+                row.clip(surface.dc());
+        };
+        // Black where the clip lets drawing through.
+        MemorySurface visible(kWidth, kHeight);
+        visible.fill(kWhitePixel);
+        prepare(visible);
+        PatBlt(visible.dc(), row.origin.x, row.origin.y, kWidth, kHeight, BLACKNESS);
+
+        MemorySurface drawn(kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x)
+                drawn.at(x, y) = (0x00103050u * static_cast<uint32_t>(x + 1) ^
+                                  0x00070301u * static_cast<uint32_t>(y + 3)) &
+                                 0x00FFFFFFu;
+        }
+        const FocusFrame expected = focus_frame_reference(
+            drawn, visible, int64_t{row.rect.left} - row.origin.x,
+            int64_t{row.rect.top} - row.origin.y, int64_t{row.rect.right} - row.origin.x,
+            int64_t{row.rect.bottom} - row.origin.y);
+        prepare(drawn);
+        const uint64_t visited = platform::test::FocusRectPixelsVisited();
+        EXPECT_TRUE(DrawFocusRect(drawn.dc(), &row.rect));
+        EXPECT_LE(platform::test::FocusRectPixelsVisited() - visited, expected.on_surface);
+        EXPECT_EQ(differences(drawn.snapshot(), expected.pixels, kWidth),
+                  std::vector<std::string>{});
+    }
 }
 
 TEST(RoundRectRegions, CoverThePixelsOfRoundRect)

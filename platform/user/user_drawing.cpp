@@ -3,12 +3,14 @@
 
 #include "gdi/gdi_objects.h"
 #include "kernel/make_win32_error.h"
+#include "platform/internal/focus_rect.h"
 #include "platform/system_metrics.h"
 #include "platform/user_paint.h"
 
 #include <QtCore/QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -153,12 +155,56 @@ void combo_box_button(const FillTarget& target, const RECT& box, UINT state)
         fill(target, x + row, y + row, x + base - row, y + row + 1, ink);
 }
 
-void invert(const Surface& surface, int x, int y)
+std::atomic<uint64_t> g_focus_pixels_visited{0};
+
+// The dotted focus frame on device coordinates: every other pixel of the rectangle's
+// outermost rows and columns inverted, each pixel once, so that the same call again puts
+// every one back. A pixel is a dot by its place on the surface (x + y even), so the part of
+// a frame that shows is that part of the whole frame whatever lies beyond the target; only
+// the stretch of each side within the target's box is walked, however far the rectangle
+// reaches (a list-view row as wide as a column held at the header's extent). Returns the
+// pixels looked at.
+uint64_t focus_frame(const FillTarget& target, const RECT& rect)
 {
-    if (surface.contains(x, y) && surface.visible(x, y)) {
-        uint32_t* pixel = surface.pixel(x, y);
-        *pixel = (*pixel ^ 0x00FFFFFFu) | surface.alpha;
-    }
+    const Surface& surface = target.surface;
+    const RECT& box = target.box;
+    if (surface.is_empty())
+        return 0;
+    uint64_t visited = 0;
+    const auto dot = [&](LONG x, LONG y) {
+        ++visited;
+        if (surface.visible(x, y)) {
+            uint32_t* pixel = surface.pixel(x, y);
+            *pixel = (*pixel ^ 0x00FFFFFFu) | surface.alpha;
+        }
+    };
+    // Within the box every coordinate is at least 0, so the low bits give the parity of
+    // x + y without adding the two.
+    const auto row = [&](LONG y, LONG left, LONG right) {
+        if (y < box.top || y >= box.bottom)
+            return;
+        left = std::max(left, box.left);
+        right = std::min(right, box.right);
+        for (LONG x = left + ((left ^ y) & 1); x < right; x += 2)
+            dot(x, y);
+    };
+    const auto column = [&](LONG x, LONG top, LONG bottom) {
+        if (x < box.left || x >= box.right)
+            return;
+        top = std::max(top, box.top);
+        bottom = std::min(bottom, box.bottom);
+        for (LONG y = top + ((top ^ x) & 1); y < bottom; y += 2)
+            dot(x, y);
+    };
+    // The top and bottom rows whole, then the sides between them; a rectangle one pixel
+    // high or wide has one row or one column.
+    row(rect.top, rect.left, rect.right);
+    if (rect.bottom - 1 > rect.top)
+        row(rect.bottom - 1, rect.left, rect.right);
+    column(rect.left, rect.top + 1, rect.bottom - 1);
+    if (rect.right - 1 > rect.left)
+        column(rect.right - 1, rect.top + 1, rect.bottom - 1);
+    return visited;
 }
 
 // ---- Text ------------------------------------------------------------------------------
@@ -392,6 +438,11 @@ int draw_text(DeviceContext& dc, const std::u16string& given, RECT& rect, UINT f
 using namespace platform::user;
 using platform::gdi::DeviceContext;
 
+uint64_t platform::test::FocusRectPixelsVisited() noexcept
+{
+    return g_focus_pixels_visited.load(std::memory_order_relaxed);
+}
+
 extern "C" {
 
 PLATFORM_API int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) noexcept
@@ -435,31 +486,14 @@ PLATFORM_API BOOL DrawFocusRect(HDC hdc, const RECT* rect) noexcept
     if (dc == nullptr || rect == nullptr)
         return FALSE;
     dc->record("DrawFocusRect(%d, %d, %d, %d)", rect->left, rect->top, rect->right, rect->bottom);
-    const platform::gdi::Surface& surface = dc->surface();
     RECT box = *rect;
     if (!dc->to_device(box)) {
         platform::make_win32_error(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    rect = &box;
-    if (rect->right <= rect->left || rect->bottom <= rect->top)
+    if (box.right <= box.left || box.bottom <= box.top)
         return TRUE;
-    // Every other pixel of the frame by its place on the surface, each pixel once: the
-    // same call again puts every one back.
-    const auto dotted = [&](int x, int y) {
-        if (((x + y) & 1) == 0)
-            invert(surface, x, y);
-    };
-    for (int x = rect->left; x < rect->right; ++x) {
-        dotted(x, rect->top);
-        if (rect->bottom - 1 > rect->top)
-            dotted(x, rect->bottom - 1);
-    }
-    for (int y = rect->top + 1; y < rect->bottom - 1; ++y) {
-        dotted(rect->left, y);
-        if (rect->right - 1 > rect->left)
-            dotted(rect->right - 1, y);
-    }
+    g_focus_pixels_visited.fetch_add(focus_frame(fill_target(*dc), box), std::memory_order_relaxed);
     return TRUE;
 }
 

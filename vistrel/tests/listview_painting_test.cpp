@@ -18,6 +18,7 @@
 #include "listview/painting/item_view.h"
 #include "listview/painting/paint_info.h"
 #include "listview_test_images.h"
+#include "platform/internal/focus_rect.h"
 #include "platform/gdi.h"
 #include "platform/user_messages.h"
 #include "platform/user_paint.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace listview_painting_tests {
@@ -780,6 +782,30 @@ TEST_F(ReportPaintingTest, ASelectedRowWithFullRowSelectPaintsItsFirstCellAcross
     EXPECT_EQ(row[0].column, column(0));
     EXPECT_FALSE(row[1].whole_row);
     EXPECT_EQ(row[1].column, column(1));
+}
+
+// A focused row of a focused control with full-row selection is framed by dots across its
+// whole width, here as wide as a column held at the header's extent: the frame shows along
+// the row in the window, and drawing it looks at no more of it than shows.
+TEST_F(ReportPaintingTest, TheFocusFrameOfARowAsWideAsTheHeaderCostsWhatShows)
+{
+    column(1)->SetWidth(std::numeric_limits<int>::max());
+    ASSERT_GT(group->Item(2)->ViewRect().Right, 1 << 29);
+    lv->Selection()->SetFullRowSelect(true);
+    lv->SetFocus();
+    ASSERT_TRUE(lv->Focused());
+    group->Item(2)->SetFocused(true);
+    ASSERT_TRUE(group->Item(2)->Focused());
+    const uint64_t visited = platform::test::FocusRectPixelsVisited();
+    const Picture picture = paint_all();
+    EXPECT_LE(platform::test::FocusRectPixelsVisited() - visited,
+              static_cast<uint64_t>(2 * (lv->ClientWidth() + lv->ClientHeight())));
+    // The row's top edge out to the window's right edge, every other pixel inverted from
+    // the window colour to black.
+    const int y = group->Item(2)->ViewRect().Top - lv->Scrollbars()->OffsetY() + header;
+    for (int x = lv->ClientWidth() / 2; x < lv->ClientWidth(); ++x) {
+        EXPECT_EQ(picture.at(x, y), (x + y) % 2 == 0 ? 0u : pixel_of(lv->Color())) << x;
+    }
 }
 
 TEST_F(ReportPaintingTest, ColumnBandsFillUnderColumnsWithAColourOrTheHighlightedFocus)
