@@ -900,7 +900,9 @@ TEST_F(GadgetWalks, AskingAGadgetForHelpOrForItsMenuStepsOffTheGadgetsTakenOut)
 // takes another of them out again as it hears, and frees it, as an owner does, leaves the
 // rest to hear it once each, and the freed one is not read after. A plain record of the
 // run (a boolean gadget) may be freed by its owner at any time once it is out of the list:
-// it is not read after either, wherever it stands in the run.
+// it is not read after either, wherever it stands in the run. Runs of more gadgets too,
+// whose list of those to hear takes a block of its own, and runs whose further gadgets
+// find no memory for it: they leave without hearing.
 TEST_F(GadgetWalks, GadgetsTakenOutTogetherHearThatTheyLeaveThoughOneFreesAnother)
 {
     struct Row {
@@ -913,25 +915,57 @@ TEST_F(GadgetWalks, GadgetsTakenOutTogetherHearThatTheyLeaveThoughOneFreesAnothe
         {"drawn without its hover", GM_RENDER, GREDRAW_HOVER},
         {"told the pointer is elsewhere", GM_POINTERTEST, 1},
     };
+    enum class Memory {
+        Enough,
+        Short // for the list of the gadgets that are to hear
+    };
     struct Case {
         Takes takes;
-        size_t plain; // the gadget that is a plain record, kGadgets for none
+        size_t plain = kGadgets; // the gadget that is a plain record, kGadgets for none
+        size_t more = 0;         // recording gadgets behind the four, in the run too
+        Memory memory = Memory::Enough;
     };
     std::vector<Case> cases;
     for (const Takes takes : kEveryRemoval)
-        cases.push_back({takes, kGadgets});
+        cases.push_back({takes});
     // The next is out of the list already: its owner may take it out again naming another
     // window, or free it at once.
-    cases.push_back({Takes::NextThroughAnother, kGadgets});
-    cases.push_back({Takes::NextFreed, kGadgets});
+    cases.push_back({Takes::NextThroughAnother});
+    cases.push_back({Takes::NextFreed});
+    // A plain record after the trigger, next to it or last, or before it.
+    for (const size_t plain : {kTrigger + 1, size_t{3}, size_t{0}})
+        cases.push_back({Takes::PlainFreed, plain});
+    // Eight gadget objects to hear are held on the stack; a ninth takes them to a block.
+    for (const size_t more : {size_t{4}, size_t{5}, size_t{12}}) {
+        cases.push_back({Takes::All, kGadgets, more});
+        cases.push_back({Takes::NextThroughAnother, kGadgets, more});
+        cases.push_back({Takes::NextFreed, kGadgets, more});
+        cases.push_back({Takes::PlainFreed, kTrigger + 1, more});
+    }
+    cases.push_back({Takes::NextFreed, kGadgets, 5, Memory::Short});
+    cases.push_back({Takes::NextThroughAnother, kGadgets, 5, Memory::Short});
     for (const Row& row : rows) {
         for (const Case& each : cases) {
             SCOPED_TRACE(std::string(row.what) + ", taking out " + name_of(each.takes) +
-                         (each.plain < kGadgets ? " " + std::to_string(each.plain) : ""));
+                         (each.plain < kGadgets ? " " + std::to_string(each.plain) : "") + ", " +
+                         std::to_string(each.more) + " more" +
+                         (each.memory == Memory::Short ? ", short of memory" : ""));
             Window* window = open(row.method, each.takes, row.detail);
             ASSERT_NE(window, nullptr);
             if (each.plain < kGadgets)
                 make_plain(window, each.plain);
+            std::vector<Gadget> more(each.more);
+            for (size_t index = 0; index < more.size(); ++index) {
+                more[index] =
+                    window_test::custom_gadget(static_cast<int32_t>(10 + 10 * index), 40, 8, 8);
+                more[index].gg_Flags |= GFLG_HOVER;
+                if (index > 0)
+                    more[index - 1].gg_NextGadget = &more[index];
+            }
+            if (!more.empty()) {
+                ASSERT_EQ(AddGList(window, more.data(), UINT16_MAX, -1),
+                          static_cast<int32_t>(kGadgets));
+            }
             scene().other = OpenWindow(WA_InnerWidth, 100, WA_InnerHeight, 60);
             scene().armed = false;
             ASSERT_NE(ActivateGadget(window, scene().gadgets[kTrigger]), 0u);
@@ -939,7 +973,17 @@ TEST_F(GadgetWalks, GadgetsTakenOutTogetherHearThatTheyLeaveThoughOneFreesAnothe
                 gadget->gg_Flags |= GFLG_HOVER;
             scene().armed = true;
             scene().heard.clear();
-            EXPECT_EQ(RemoveGList(window, scene().gadgets[0], -1), 0);
+            // What the gadgets hear is recorded without allocating while memory is short.
+            scene().heard.reserve(64);
+            window_test::gadget_calls().clear();
+            window_test::gadget_calls().reserve(64);
+            {
+                const test_support::NewJoinsCountdown joined;
+                if (each.memory == Memory::Short)
+                    osmark_testing_fail_allocations(0, UINT32_MAX);
+                EXPECT_EQ(RemoveGList(window, scene().gadgets[0], -1), 0);
+                osmark_testing_fail_allocations(0, 0);
+            }
             ASSERT_TRUE(scene().fired);
             EXPECT_EQ(window->win_FirstGadget, nullptr);
             std::array<size_t, kGadgets> told{};
@@ -966,6 +1010,19 @@ TEST_F(GadgetWalks, GadgetsTakenOutTogetherHearThatTheyLeaveThoughOneFreesAnothe
                 EXPECT_EQ(told[kTrigger + 1], 1u) << "it hears as it is taken out again";
             } else if (each.takes == Takes::NextFreed) {
                 EXPECT_EQ(told[kTrigger + 1], 0u) << "freed before its turn, it never hears";
+            }
+            // Those beyond the eighth object to hear find no memory to be listed in.
+            const size_t objects = kGadgets - (each.plain < kGadgets ? 1 : 0);
+            for (size_t index = 0; index < more.size(); ++index) {
+                SCOPED_TRACE("more " + std::to_string(index));
+                size_t more_told = 0;
+                for (const window_test::GadgetCall& call : window_test::gadget_calls()) {
+                    if (call.gadget == &more[index] && call.method == GM_POINTERTEST)
+                        ++more_told;
+                }
+                const bool listed = each.memory == Memory::Enough || objects + index < 8;
+                EXPECT_EQ(more_told, listed ? 1u : 0u);
+                EXPECT_EQ(more[index].gg_Flags & GFLG_HOVER, 0u);
             }
         }
     }
