@@ -200,8 +200,10 @@ void forget_freed_gadget(const void* object);
 // a gadget it has not reached except through the list, so one taken out and freed is never
 // touched. Gadgets added while it runs are not visited, wherever they go in the list, and
 // neither is a gadget taken out and put back (it may be another at the freed one's
-// address): so gadgets that keep moving ahead of the walk do not keep it going. A walk
-// whose window is closed ends at once. Kept on the GUI thread's stack.
+// address): so gadgets that keep moving ahead of the walk do not keep it going. (Short of
+// memory to keep aside the gadgets it has still to visit, a walk counts its visits
+// instead: it still ends, but a gadget added ahead may then take the last one's visit.) A
+// walk whose window is closed ends at once. Kept on the GUI thread's stack.
 class GadgetWalk {
 public:
     // From first to the end of the list, or to last when it is given.
