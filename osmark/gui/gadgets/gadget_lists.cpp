@@ -7,6 +7,10 @@
 #include "osmark/gadgets.h"
 #include "gui/gui_thread.h"
 
+#include <array>
+#include <new>
+#include <vector>
+
 namespace {
 
 using osmark::windows::send_gadget_method;
@@ -47,86 +51,98 @@ Gadget* predecessor_of(Window* window, const Gadget* gadget)
     return before;
 }
 
-// A run that RemoveGList took out, whose gadgets hear one by one that they leave. Their
-// code may take gadgets of the run out again (RemoveGList on them, as an owner does before
-// it frees them) or add them to a list: those are cut out of what is left of the run, so
-// that the walk never reads them after. Kept on the GUI thread's stack.
+// The gadget objects of a run that leaves a window, in list order, to be told one by one
+// that they leave. Only objects are told: their disposal is heard (forget_freed_gadget),
+// while a plain record (a boolean, proportional or string gadget) out of the list may be
+// freed by its owner at any time, unseen; so once any gadget's code has been called the
+// run reads no record, nor the links between them. A few fit on the stack; when more find
+// no block, those beyond are let go without being told.
+class Hearers {
+public:
+    Hearers() = default;
+    Hearers(const Hearers&) = delete;
+    Hearers& operator=(const Hearers&) = delete;
+
+    // False when the gadget finds no room.
+    bool add(Gadget* gadget) noexcept
+    {
+        if (m_many.empty() && m_count < m_few.size()) {
+            m_few[m_count++] = gadget;
+            return true;
+        }
+        try {
+            if (m_many.empty())
+                m_many.assign(m_few.begin(), m_few.end());
+            m_many.push_back(gadget);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        ++m_count;
+        return true;
+    }
+    size_t size() const { return m_count; }
+    // The entry at the index: NULL once its gadget was cut out of the run or freed.
+    Gadget*& operator[](size_t index) { return m_many.empty() ? m_few[index] : m_many[index]; }
+
+private:
+    std::array<Gadget*, 8> m_few{};
+    std::vector<Gadget*> m_many;
+    size_t m_count = 0;
+};
+
+// A run whose gadget objects hear one by one that they leave. Their code may take
+// gadgets of the run out again (RemoveGList on them, as an owner does before it frees
+// them), free them, or add them to a list: those are cut out of what is left of the run.
+// Kept on the GUI thread's stack.
 struct LeavingRun {
     Window* window;
     const osmark::windows::CloseWatch* watch; // the window's
-    Gadget* current;                          // the gadget hearing now; NULL between gadgets
-    bool current_gone; // taken out again by its own notification: not read after it
-    Gadget* next;      // the next gadget to hear; NULL when the run is done
-    Gadget* last;
+    Hearers* hearers;
+    size_t next;       // the index of the next to hear; the run is done at the end
+    Gadget* current;   // the gadget hearing now; NULL between gadgets
+    bool current_gone; // taken out again or freed by its own notification: not read after it
     LeavingRun* outer;
 };
 
 constinit LeavingRun* g_leaving = nullptr;
 
-// The gadgets cut out of a leaving run that have yet to hear, and the window the run
-// leaves, NULL when it was closed meanwhile; first is NULL when none.
-struct Cut {
-    Gadget* first;
-    Gadget* last;
-    Window* window;
-};
-
-// Whether the gadget is still to hear in the run; before is the one ahead of it there
-// (NULL when it is the next).
-bool still_to_hear(const LeavingRun& run, const Gadget* gadget, Gadget*& before)
+// Whether the gadget is still to hear in the run, and at which index.
+bool still_to_hear(LeavingRun& run, const Gadget* gadget, size_t& index)
 {
-    before = nullptr;
-    for (Gadget* at = run.next; at != nullptr; at = at->gg_NextGadget) {
-        if (at == gadget)
+    for (index = run.next; index < run.hearers->size(); ++index) {
+        if ((*run.hearers)[index] == gadget)
             return true;
-        if (at == run.last)
-            break;
-        before = at;
     }
     return false;
 }
 
 // Takes up to count gadgets of the chain from first (all with a negative count) out of
 // the leaving runs of any window: the gadget hearing now hears no more, and those still
-// to hear are cut out of the run, which closes over the gap, as a chain of their own. The
-// run's chain ends at its last gadget, whose next is NULL.
-Cut cut_from_leaving(Gadget* first, int32_t count)
+// to hear leave the run, into cut when it is given (one that finds no room there stays
+// in the run and hears from it). Gives the window that the run leaves, NULL when none
+// was met or the window was closed meanwhile.
+Window* cut_from_leaving(Gadget* first, int32_t count, Hearers* cut)
 {
     for (LeavingRun* run = g_leaving; run != nullptr; run = run->outer) {
-        // The chain meets the run at the gadget hearing now or at one still to hear; the
-        // gadgets ahead of those have heard already and are left as they are.
         bool met = false;
-        Gadget* at = first;
         int32_t left = count;
-        Gadget* before = nullptr;
-        while (at != nullptr && left != 0 && !still_to_hear(*run, at, before)) {
+        for (Gadget* at = first; at != nullptr && left != 0; at = at->gg_NextGadget) {
+            size_t index = 0;
             if (at == run->current && !run->current_gone) {
                 run->current_gone = true;
                 met = true;
+            } else if (still_to_hear(*run, at, index)) {
+                met = true;
+                if (cut == nullptr || cut->add(at))
+                    (*run->hearers)[index] = nullptr;
             }
-            at = at->gg_NextGadget;
             if (left > 0)
                 --left;
         }
-        if (at == nullptr || left == 0) {
-            if (met)
-                return Cut{nullptr, nullptr, nullptr};
-            continue;
-        }
-        Gadget* last = at;
-        for (int32_t taken = 1; (left < 0 || taken < left) && last != run->last; ++taken)
-            last = last->gg_NextGadget;
-        Gadget* after = last == run->last ? nullptr : last->gg_NextGadget;
-        if (before == nullptr)
-            run->next = after;
-        else
-            before->gg_NextGadget = after;
-        if (last == run->last)
-            run->last = before;
-        last->gg_NextGadget = nullptr;
-        return Cut{at, last, run->watch->closed() ? nullptr : run->window};
+        if (met)
+            return run->watch->closed() ? nullptr : run->window;
     }
-    return Cut{nullptr, nullptr, nullptr};
+    return nullptr;
 }
 
 }
@@ -143,17 +159,11 @@ void forget_freed_gadget(const void* object)
             run->current_gone = true;
             return;
         }
-        Gadget* before = nullptr;
-        if (!still_to_hear(*run, gadget, before))
-            continue;
-        Gadget* after = gadget == run->last ? nullptr : gadget->gg_NextGadget;
-        if (before == nullptr)
-            run->next = after;
-        else
-            before->gg_NextGadget = after;
-        if (gadget == run->last)
-            run->last = before;
-        return;
+        size_t index = 0;
+        if (still_to_hear(*run, gadget, index)) {
+            (*run->hearers)[index] = nullptr;
+            return;
+        }
     }
 }
 
@@ -161,16 +171,24 @@ void forget_freed_gadget(const void* object)
 
 namespace {
 
-// The gadgets from first to last, out of the window's list, leave the window: each stops
-// being active, loses its hover and hears that the pointer went elsewhere. Ends when one
-// closes the window.
-void let_go(Window* window, Gadget* first, Gadget* last)
+// Out of the list a gadget is nobody's active gadget, and hovers over nothing.
+void let_go_quietly(Gadget* gadget)
+{
+    gadget->gg_Activation &= ~GACT_ACTIVEGADGET;
+    gadget->gg_Flags &= ~GFLG_HOVER;
+}
+
+// The gadget objects leave the window: each stops being active, loses its hover and hears
+// that the pointer went elsewhere. Ends when one closes the window.
+void tell_leaving(Window* window, Hearers& hearers)
 {
     const osmark::windows::CloseWatch watch(window);
-    LeavingRun run{window, &watch, nullptr, false, first, last, g_leaving};
+    LeavingRun run{window, &watch, &hearers, 0, nullptr, false, g_leaving};
     g_leaving = &run;
-    while (Gadget* gadget = run.next) {
-        run.next = gadget == run.last ? nullptr : gadget->gg_NextGadget;
+    while (run.next < hearers.size()) {
+        Gadget* gadget = hearers[run.next++];
+        if (gadget == nullptr)
+            continue;
         run.current = gadget;
         run.current_gone = false;
         if ((gadget->gg_Activation & GACT_ACTIVEGADGET) != 0) {
@@ -201,6 +219,21 @@ void let_go(Window* window, Gadget* first, Gadget* last)
     g_leaving = run.outer;
 }
 
+// The gadgets from first to last, out of the window's list, leave the window. What the
+// run does to the records themselves is done to every one of them before any gadget's
+// code is called; then the objects hear it.
+void let_go(Window* window, Gadget* first, Gadget* last)
+{
+    Hearers hearers;
+    for (Gadget* gadget = first; gadget != nullptr; gadget = gadget->gg_NextGadget) {
+        if (!osmark::windows::is_custom(gadget) || !hearers.add(gadget))
+            let_go_quietly(gadget);
+        if (gadget == last)
+            break;
+    }
+    tell_leaving(window, hearers);
+}
+
 }
 
 extern "C" {
@@ -214,7 +247,7 @@ OSMARK_API int32_t AddGList(Window* window, Gadget* gadget, uint32_t position,
     // Gadgets of a run leaving a window that its own code adds again are not told after
     // that they leave.
     if (g_leaving != nullptr)
-        cut_from_leaving(gadget, count);
+        cut_from_leaving(gadget, count, nullptr);
     // The last gadget of the run that goes in; the rest of the chain stays out.
     Gadget* last = gadget;
     for (int32_t taken = 1; count < 0 || taken < count; ++taken) {
@@ -264,9 +297,9 @@ OSMARK_API int32_t RemoveGList(Window* window, Gadget* gadget, int32_t count) no
         // (through this window or another, as its owner does before it frees it): it leaves
         // the run and hears now, from the window it leaves.
         if (g_leaving != nullptr) {
-            if (const Cut cut = cut_from_leaving(gadget, count);
-                cut.first != nullptr && cut.window != nullptr)
-                let_go(cut.window, cut.first, cut.last);
+            Hearers cut;
+            if (Window* left = cut_from_leaving(gadget, count, &cut); left != nullptr)
+                tell_leaving(left, cut);
         }
         return index;
     }

@@ -3,6 +3,8 @@
 
 #include "gui/windows/windows_internal.h"
 
+#include <new>
+
 namespace osmark::windows {
 namespace {
 
@@ -23,15 +25,70 @@ GadgetWalk::~GadgetWalk()
     g_innermost_walk = m_outer;
 }
 
-void GadgetWalk::take_bound()
+void GadgetWalk::keep_stretch()
 {
-    if (m_bound != UINT32_MAX || m_next == nullptr)
+    if (m_stretch != Stretch::AsLinked || m_next == nullptr)
         return;
     uint32_t left = 1;
     for (const Gadget* gadget = m_next; gadget != m_last && gadget->gg_NextGadget != nullptr;
          gadget = gadget->gg_NextGadget)
         ++left;
-    m_bound = m_visited + left;
+    try {
+        m_kept.reserve(left);
+    } catch (const std::bad_alloc&) {
+        // Counting the visits still ends the walk and reads nothing freed.
+        m_stretch = Stretch::Counted;
+        m_left = left;
+        return;
+    }
+    for (const Gadget* gadget = m_next;; gadget = gadget->gg_NextGadget) {
+        m_kept.push_back(gadget);
+        if (gadget == m_last || gadget->gg_NextGadget == nullptr)
+            break;
+    }
+    m_stretch = Stretch::Kept;
+}
+
+Gadget* GadgetWalk::next_since_change()
+{
+    if (m_stretch == Stretch::Counted) {
+        Gadget* gadget = m_left != 0 ? m_next : nullptr;
+        if (gadget == nullptr) {
+            m_next = nullptr;
+            m_last = nullptr;
+            return nullptr;
+        }
+        --m_left;
+        m_next = gadget == m_last ? nullptr : gadget->gg_NextGadget;
+        return gadget;
+    }
+    // Gadgets met before the next kept one were added meanwhile: they are stepped over.
+    for (Gadget* gadget = m_next; gadget != nullptr;) {
+        while (m_kept_next < m_kept.size() && m_kept[m_kept_next] == nullptr)
+            ++m_kept_next;
+        if (m_kept_next == m_kept.size())
+            break;
+        Gadget* following = gadget == m_last ? nullptr : gadget->gg_NextGadget;
+        if (gadget == m_kept[m_kept_next]) {
+            ++m_kept_next;
+            m_next = following;
+            return gadget;
+        }
+        gadget = following;
+    }
+    m_next = nullptr;
+    m_last = nullptr;
+    return nullptr;
+}
+
+void GadgetWalk::forget_kept(const Gadget* gadget)
+{
+    for (size_t index = m_kept_next; index < m_kept.size(); ++index) {
+        if (m_kept[index] == gadget) {
+            m_kept[index] = nullptr;
+            return;
+        }
+    }
 }
 
 void GadgetWalk::note_addition(const Window* window)
@@ -39,7 +96,7 @@ void GadgetWalk::note_addition(const Window* window)
     for (GadgetWalk* walk = g_innermost_walk; walk != nullptr; walk = walk->m_outer) {
         if (walk->m_window != window || walk->m_next == nullptr)
             continue;
-        walk->take_bound();
+        walk->keep_stretch();
         if (walk->m_last != nullptr)
             continue;
         Gadget* tail = walk->m_next;
@@ -80,12 +137,13 @@ void GadgetWalk::note_removal(const Window* window, const Gadget* first, const G
     for (GadgetWalk* walk = g_innermost_walk; walk != nullptr; walk = walk->m_outer) {
         if (walk->m_window != window || walk->m_next == nullptr)
             continue;
-        walk->take_bound();
+        walk->keep_stretch();
         bool next_goes = false;
         bool last_goes = false;
         for (const Gadget* gadget = first; gadget != nullptr; gadget = gadget->gg_NextGadget) {
             next_goes = next_goes || gadget == walk->m_next;
             last_goes = last_goes || gadget == walk->m_last;
+            walk->forget_kept(gadget);
             if (gadget == last)
                 break;
         }

@@ -194,13 +194,15 @@ void forget_freed_gadget(const void* object);
 
 // A walk over a window's gadgets that calls their code, which may take gadgets out of
 // the list (RemoveGList) and free them, add some, or close the window. The walk visits the
-// gadgets that stood from the first to the last when it began, in list order, and ends. A
-// gadget taken out before the walk reaches it is skipped; the walk never reads a gadget it
-// has not reached except through the list, so one taken out and freed is never touched.
-// Gadgets added behind the last are not visited. Whatever the gadgets do, a walk visits
-// at most as many gadgets as its stretch of the list held when it began (gadgets that
-// keep moving ahead of the walk end it there), and a walk whose window is closed ends at
-// once. Kept on the GUI thread's stack.
+// gadgets that stood from the first to the last when it began, in list order, each once,
+// and ends. A gadget taken out before the walk reaches it is skipped; the walk never reads
+// a gadget it has not reached except through the list, so one taken out and freed is never
+// touched. Gadgets added while it runs are not visited, wherever they go in the list, and
+// neither is a gadget taken out and put back (it may be another at the freed one's
+// address): so gadgets that keep moving ahead of the walk do not keep it going. (Short of
+// memory to keep aside the gadgets it has still to visit, a walk counts its visits
+// instead: it still ends, but a gadget added ahead may then take the last one's visit.) A
+// walk whose window is closed ends at once. Kept on the GUI thread's stack.
 class GadgetWalk {
 public:
     // From first to the end of the list, or to last when it is given.
@@ -215,11 +217,8 @@ public:
         Gadget* gadget = m_next;
         if (gadget == nullptr)
             return nullptr;
-        if (m_visited == m_bound) {
-            m_next = nullptr;
-            return nullptr;
-        }
-        ++m_visited;
+        if (m_stretch != Stretch::AsLinked)
+            return next_since_change();
         m_next = gadget == m_last ? nullptr : gadget->gg_NextGadget;
         return gadget;
     }
@@ -238,15 +237,32 @@ public:
     static void note_close(const Window* window);
 
 private:
-    // The gadgets visited so far and those left of the stretch make the bound, taken when
-    // the list first changes under the walk: till then it ends by itself.
-    void take_bound();
+    // How the walk knows the gadgets it has still to visit.
+    enum class Stretch {
+        AsLinked, // the list has not changed under the walk: every gadget up to the last
+        Kept,     // m_kept holds them, taken when the list first changed
+        Counted   // they could not be kept (no memory): at most m_left more visits, which
+                  // still ends the walk, though an addition within may take a visit
+    };
+
+    // Keeps aside the gadgets left to visit, when the list first changes under the walk;
+    // till then it ends by itself.
+    void keep_stretch();
+    Gadget* next_since_change();
+    // A gadget taken out is no longer one to visit; put back, it counts as added.
+    void forget_kept(const Gadget* gadget);
 
     const Window* m_window;
-    Gadget* m_next; // the gadget to visit next; NULL when the walk is over
-    Gadget* m_last; // the last gadget to visit; NULL: the list's end, until an addition
-    uint32_t m_visited = 0;
-    uint32_t m_bound = UINT32_MAX; // visits at most; no bound before the list changes
+    Gadget* m_next; // the gadget to look at next; NULL when the walk is over
+    Gadget* m_last; // the last gadget to look at; NULL: the list's end, until an addition
+    Stretch m_stretch = Stretch::AsLinked;
+    // The gadgets that stood in the stretch at the first change and are yet to be visited,
+    // in list order from m_kept_next; an entry becomes NULL as its gadget is taken out.
+    // They keep their order in the list while they stay in it, so the next one to visit is
+    // the first of them that the walk meets. Only compared, never read through.
+    std::vector<const Gadget*> m_kept;
+    size_t m_kept_next = 0;
+    uint32_t m_left = 0; // Stretch::Counted: the visits left
     bool m_closed = false;
     GadgetWalk* m_outer;
 };

@@ -1,11 +1,11 @@
 // Walks over a window's gadget list while a gadget's own code takes gadgets out of it:
 // itself, the next one, an earlier one or all of them, freed at once as their owner may;
-// or closes the window, also opening the next one in its place. Under the sanitizers a
-// read of a freed gadget or window fails the test; the plain checks say that the walk
-// visited the gadgets left, each once, and ended, and that a window opened in a closed
-// one's place is not taken for it. This program also runs with the sanitizer's quarantine
-// off (the test osmark_windows_reuse_test), so that the next window takes the closed
-// one's address, as the allocator of a release build hands it out.
+// or adds gadgets to it; or closes the window, also opening the next one in its place.
+// Under the sanitizers a read of a freed gadget or window fails the test; the plain checks
+// say that the walk visited the gadgets left, each once, and ended, and that a window
+// opened in a closed one's place is not taken for it. This program also runs with the
+// sanitizer's quarantine off (the test osmark_windows_reuse_test), so that the next window
+// takes the closed one's address, as the allocator of a release build hands it out.
 
 #include "osmark/composite_gadgets.h"
 #include "osmark/cycle_gadgets.h"
@@ -21,9 +21,11 @@
 #include "osmark/popup_gadgets.h"
 #include "osmark/prop_gadgets.h"
 #include "osmark/string_gadgets.h"
+#include "osmark/testing.h"
 #include "osmark/tree_gadgets.h"
 #include "osmark/windows.h"
 #include "platform/user_input.h"
+#include "test_support/allocation_failure.h"
 #include "window_test_support.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,12 +54,19 @@ enum class Takes {
     Reopens,      // closes the window and opens the next one, and the gadgets go with the first
     NextThroughAnother, // takes the next out naming another window, and frees it
     NextFreed,          // frees the next without taking it out again (it is out already)
-    MovesDown           // it and the next take themselves out and go back one place further down,
+    MovesDown,          // it and the next take themselves out and go back one place further down,
                         // each time they are drawn
+    AddsInside,         // adds a new gadget within what the walk has still to go, before the last
+    AddsBehind,         // adds a new gadget behind the last
+    AddsAhead,          // adds a new gadget at the head, behind the walk
+    NextPutBack,        // takes the next out and puts it back in its place, not freed
+    NextReplaced,       // takes the next out, frees it and adds a new one at the end
+    PlainFreed          // frees a plain record of the window's, out of the list already
 };
 
 constexpr size_t kGadgets = 4;
-constexpr size_t kTrigger = 1; // the second gadget takes gadgets out
+constexpr size_t kTrigger = 1;      // the second gadget takes gadgets out
+constexpr size_t kAdded = kGadgets; // the index of the gadget that the trigger adds
 
 // Four gadgets of a window, owned by the test, and what the trigger does when it hears
 // its method.
@@ -78,6 +88,12 @@ struct Scene {
     bool reused = false;        // which took its address
     size_t reopened_heard = 0;  // messages that reached the window opened in its place
     int moves_left = 0;         // Takes::MovesDown: the moves the two may still make
+    Gadget* added = nullptr;    // the gadget that the trigger added
+    bool added_reused = false;  // Takes::NextReplaced: it took the freed one's address, as
+                                // the allocator hands it out again with the quarantine off
+    // The plain records among the gadgets (boolean gadgets, which the test fills and frees);
+    // the others are gadget objects.
+    std::array<std::unique_ptr<Gadget>, kGadgets> plain;
     std::vector<std::pair<size_t, uintptr_t>> heard; // gadget index and method
 };
 
@@ -93,7 +109,7 @@ size_t index_of(const Gadget* gadget)
         if (scene().gadgets[index] == gadget)
             return index;
     }
-    return kGadgets;
+    return gadget != nullptr && gadget == scene().added ? kAdded : kAdded + 1;
 }
 
 // Whether the sanitizer hands a freed block out again at once (its quarantine off, as
@@ -108,7 +124,10 @@ bool quarantine_off()
 // The gadget's owner frees it.
 void free_gadget(size_t index)
 {
-    DisposeObject(reinterpret_cast<Object*>(scene().gadgets[index]));
+    if (scene().plain[index] != nullptr)
+        scene().plain[index].reset();
+    else
+        DisposeObject(reinterpret_cast<Object*>(scene().gadgets[index]));
     scene().gadgets[index] = nullptr;
 }
 
@@ -176,6 +195,16 @@ uint32_t place_of(const Window* window, const Gadget* gadget)
          at = at->gg_NextGadget)
         ++place;
     return place;
+}
+
+Gadget* new_walking_gadget(int32_t left, int32_t top);
+
+// The gadget that the trigger adds, below the row, where the refresh bracket's area takes
+// it in too.
+Gadget* add_gadget()
+{
+    scene().added = new_walking_gadget(10, 35);
+    return scene().added;
 }
 
 uintptr_t walking_dispatch(Class* cl, Object* object, Msg* message)
@@ -266,6 +295,32 @@ uintptr_t walking_dispatch(Class* cl, Object* object, Msg* message)
             break;
         case Takes::MovesDown:
             break;
+        case Takes::AddsInside:
+            AddGList(window, add_gadget(), kTrigger + 2, 1);
+            break;
+        case Takes::AddsBehind:
+            AddGList(window, add_gadget(), UINT16_MAX, 1);
+            break;
+        case Takes::AddsAhead:
+            AddGList(window, add_gadget(), 0, 1);
+            break;
+        case Takes::NextPutBack:
+            RemoveGadget(window, current.gadgets[kTrigger + 1]);
+            AddGadget(window, current.gadgets[kTrigger + 1], kTrigger + 1);
+            break;
+        case Takes::NextReplaced: {
+            const auto freed = reinterpret_cast<uintptr_t>(current.gadgets[kTrigger + 1]);
+            take_out(window, kTrigger + 1, 1);
+            current.added_reused = reinterpret_cast<uintptr_t>(add_gadget()) == freed;
+            AddGList(window, current.added, UINT16_MAX, 1);
+            break;
+        }
+        case Takes::PlainFreed:
+            for (size_t each = 0; each < kGadgets; ++each) {
+                if (current.plain[each] != nullptr)
+                    free_gadget(each);
+            }
+            break;
         }
     }
     return answer;
@@ -282,6 +337,22 @@ Class* walking_class()
         return cl;
     }();
     return made;
+}
+
+// A walking gadget of 20 by 20 at the point, in the tab cycle and giving help.
+Gadget* new_walking_gadget(int32_t left, int32_t top)
+{
+    auto* gadget = reinterpret_cast<Gadget*>(NewObjectA(walking_class(), nullptr, nullptr));
+    if (gadget == nullptr)
+        return nullptr;
+    *gadget = window_test::custom_gadget(left, top, 20, 20);
+    gadget->gg_Class = walking_class();
+    gadget->gg_Flags |= GFLG_GADGETHELP | GFLG_TABCYCLE;
+    gadget->gg_BoundsLeft = gadget->gg_LeftEdge;
+    gadget->gg_BoundsTop = gadget->gg_TopEdge;
+    gadget->gg_BoundsWidth = gadget->gg_Width;
+    gadget->gg_BoundsHeight = gadget->gg_Height;
+    return gadget;
 }
 
 // The gadgets' boxes: a row at y 10, 20 wide, 30 apart.
@@ -313,12 +384,29 @@ const char* name_of(Takes takes)
         return "the next, freeing it";
     case Takes::MovesDown:
         return "itself and the next, one place down";
+    case Takes::AddsInside:
+        return "nothing, adding a gadget before the last";
+    case Takes::AddsBehind:
+        return "nothing, adding a gadget behind the last";
+    case Takes::AddsAhead:
+        return "nothing, adding a gadget at the head";
+    case Takes::NextPutBack:
+        return "the next, putting it back in its place";
+    case Takes::NextReplaced:
+        return "the next, freeing it and adding a new one at the end";
+    case Takes::PlainFreed:
+        return "no gadget, freeing a plain record";
     }
     return "";
 }
 
 constexpr std::array<Takes, 4> kEveryRemoval{Takes::Itself, Takes::Next, Takes::Earlier,
                                              Takes::All};
+// Gadgets added while the walk runs, and one of those it has still to visit taken out and
+// put back, or replaced.
+constexpr std::array<Takes, 5> kEveryAddition{Takes::AddsInside, Takes::AddsBehind,
+                                              Takes::AddsAhead, Takes::NextPutBack,
+                                              Takes::NextReplaced};
 
 class GadgetWalks : public ::testing::Test {
 protected:
@@ -335,21 +423,29 @@ protected:
         free_gadgets();
     }
 
+    enum class Armed {
+        AfterOpening,
+        BeforeOpening // the window's first layout is the walk
+    };
+
     // A window of four walking gadgets; the trigger is armed for the method and removal.
     Window* open(uintptr_t method, Takes takes, uintptr_t detail = UINTPTR_MAX,
-                 uint32_t idcmp = IDCMP_GadgetPressed | IDCMP_GadgetReleased)
+                 uint32_t idcmp = IDCMP_GadgetPressed | IDCMP_GadgetReleased,
+                 Armed armed = Armed::AfterOpening)
     {
         free_gadgets();
         Scene& current = scene();
         current = Scene{};
         make_gadgets();
-        m_window = OpenWindow(WA_Gadgets, current.gadgets[0], WA_InnerWidth, 140, WA_InnerHeight,
-                              60, WA_IDCMP, idcmp);
         current.method = method;
         current.takes = takes;
         current.detail = detail;
+        current.armed = armed == Armed::BeforeOpening;
+        m_window = OpenWindow(WA_Gadgets, current.gadgets[0], WA_InnerWidth, 140, WA_InnerHeight,
+                              60, WA_IDCMP, idcmp);
+        if (armed == Armed::AfterOpening)
+            current.heard.clear();
         current.armed = true;
-        current.heard.clear();
         return m_window;
     }
 
@@ -358,19 +454,37 @@ protected:
     {
         Scene& current = scene();
         for (size_t index = 0; index < kGadgets; ++index) {
-            auto* gadget = reinterpret_cast<Gadget*>(NewObjectA(walking_class(), nullptr, nullptr));
+            Gadget* gadget = new_walking_gadget(static_cast<int32_t>(10 + 30 * index), 10);
             ASSERT_NE(gadget, nullptr);
-            *gadget = window_test::custom_gadget(static_cast<int32_t>(10 + 30 * index), 10, 20, 20);
-            gadget->gg_Class = walking_class();
-            gadget->gg_Flags |= GFLG_GADGETHELP | GFLG_TABCYCLE;
-            gadget->gg_BoundsLeft = gadget->gg_LeftEdge;
-            gadget->gg_BoundsTop = gadget->gg_TopEdge;
-            gadget->gg_BoundsWidth = gadget->gg_Width;
-            gadget->gg_BoundsHeight = gadget->gg_Height;
             current.gadgets[index] = gadget;
             if (index > 0)
                 current.gadgets[index - 1]->gg_NextGadget = gadget;
         }
+    }
+
+    // The gadget at the index becomes a plain boolean record in the same place, filled and
+    // freed by the test; nothing hears of the change.
+    static void make_plain(Window* window, size_t index)
+    {
+        Scene& current = scene();
+        const bool armed = current.armed;
+        current.armed = false;
+        Gadget* object = current.gadgets[index];
+        ASSERT_EQ(RemoveGList(window, object, 1), static_cast<int32_t>(index));
+        auto record = std::make_unique<Gadget>();
+        record->gg_LeftEdge = object->gg_LeftEdge;
+        record->gg_TopEdge = object->gg_TopEdge;
+        record->gg_Width = object->gg_Width;
+        record->gg_Height = object->gg_Height;
+        record->gg_GadgetType = GTYP_BOOLGADGET;
+        record->gg_Activation = GACT_RELVERIFY;
+        free_gadget(index);
+        current.gadgets[index] = record.get();
+        current.plain[index] = std::move(record);
+        ASSERT_EQ(AddGList(window, current.gadgets[index], static_cast<uint32_t>(index), 1),
+                  static_cast<int32_t>(index));
+        current.heard.clear();
+        current.armed = armed;
     }
 
     void free_gadgets()
@@ -388,6 +502,8 @@ protected:
             if (current.gadgets[index] != nullptr)
                 free_gadget(index);
         }
+        DisposeObject(reinterpret_cast<Object*>(current.added));
+        current.added = nullptr;
     }
 
     // The gadgets still in the window's list, by index, in list order.
@@ -413,11 +529,22 @@ protected:
             return {};
         case Takes::BackAtTheEnd:
             return {0, 2, 3, 1};
+        case Takes::AddsInside:
+            return {0, 1, 2, kAdded, 3};
+        case Takes::AddsBehind:
+            return {0, 1, 2, 3, kAdded};
+        case Takes::AddsAhead:
+            return {kAdded, 0, 1, 2, 3};
+        case Takes::NextPutBack:
+            return {0, 1, 2, 3};
+        case Takes::NextReplaced:
+            return {0, 1, 3, kAdded};
         case Takes::Window:
         case Takes::Reopens:
         case Takes::NextThroughAnother:
         case Takes::NextFreed:
         case Takes::MovesDown:
+        case Takes::PlainFreed:
             break;
         }
         return {};
@@ -426,34 +553,51 @@ protected:
     Window* m_window = nullptr;
 };
 
-// How often each gadget heard the method after the trigger fired, the trigger's own call
-// left out; removed gadgets hear only what RemoveGList tells them.
-std::array<size_t, kGadgets> heard_after_trigger(uintptr_t method)
+// How often each gadget, and the one the trigger added, heard the method after the
+// trigger fired, the trigger's own call left out; removed gadgets hear only what
+// RemoveGList tells them.
+std::array<size_t, kGadgets + 1> heard_after_trigger(uintptr_t method)
 {
-    std::array<size_t, kGadgets> counts{};
+    std::array<size_t, kGadgets + 1> counts{};
     bool after = false;
     for (const auto& [index, sent] : scene().heard) {
         if (!after && index == kTrigger && sent == scene().method) {
             after = true;
             continue;
         }
-        if (after && sent == method && index < kGadgets)
+        if (after && sent == method && index <= kAdded)
             ++counts[index];
     }
     return counts;
 }
 
 // A walk over the whole list that sends every gadget the method: the gadgets after the
-// trigger that stay hear it once, the removed ones never again.
+// trigger that stay hear it once, the removed ones never again, and those added meanwhile
+// (one taken out and put back too) not at all, but for the layout that AddGList gives them.
 void expect_walk_went_on(Takes takes, uintptr_t method)
 {
-    const std::array<size_t, kGadgets> counts = heard_after_trigger(method);
+    const std::array<size_t, kGadgets + 1> counts = heard_after_trigger(method);
+    const size_t as_added = method == GM_LAYOUT ? 1 : 0;
     EXPECT_EQ(counts[3], takes == Takes::All ? 0u : 1u) << "the last gadget is reached once";
-    EXPECT_EQ(counts[2], takes == Takes::Next || takes == Takes::All ? 0u : 1u);
+    switch (takes) {
+    case Takes::Next:
+    case Takes::All:
+    case Takes::NextReplaced:
+        EXPECT_EQ(counts[2], 0u);
+        break;
+    case Takes::NextPutBack:
+        EXPECT_EQ(counts[2], as_added) << "put back, it counts as added";
+        break;
+    default:
+        EXPECT_EQ(counts[2], 1u);
+        break;
+    }
     EXPECT_EQ(counts[0], 0u) << "an earlier gadget is not visited again";
     if (takes == Takes::BackAtTheEnd) {
         EXPECT_EQ(counts[kTrigger], 0u) << "added again behind, it is not visited again";
     }
+    EXPECT_EQ(counts[kAdded], scene().added != nullptr ? as_added : 0u)
+        << "a gadget added is not visited";
 }
 
 // The trigger taken out quietly and added again at the end, armed: it is laid out as it
@@ -488,7 +632,8 @@ TEST_F(GadgetWalks, WalksThatSendEveryGadgetAMethodStepOffTheGadgetsTakenOut)
     struct Row {
         const char* what;
         uintptr_t method;
-        void (*walk)(Window*);
+        void (*walk)(Window*); // none: the window's first layout as it opens
+        Armed armed = Armed::AfterOpening;
     };
     const Row rows[] = {
         {"laid out", GM_LAYOUT, [](Window* window) { RelayoutGadgets(window); }},
@@ -498,20 +643,31 @@ TEST_F(GadgetWalks, WalksThatSendEveryGadgetAMethodStepOffTheGadgetsTakenOut)
         {"asked for its erase exclusion", GM_ERASEEXCLUSION, refresh_whole_window},
         {"told of a system change", GM_SYSTEMCHANGE, [](Window*) { BroadcastGadgetChange(0); }},
         {"laid out as they are added", GM_LAYOUT, add_trigger_again},
+        {"laid out as the window opens", GM_LAYOUT, nullptr, Armed::BeforeOpening},
     };
     for (const Row& row : rows) {
         std::vector<Takes> every(kEveryRemoval.begin(), kEveryRemoval.end());
         // A gadget added again is laid out as it joins.
         if (row.method != GM_LAYOUT)
             every.push_back(Takes::BackAtTheEnd);
+        every.insert(every.end(), kEveryAddition.begin(), kEveryAddition.end());
         for (Takes takes : every) {
             SCOPED_TRACE(std::string(row.what) + ", taking out " + name_of(takes));
-            Window* window = open(row.method, takes);
+            Window* window = open(row.method, takes, UINTPTR_MAX,
+                                  IDCMP_GadgetPressed | IDCMP_GadgetReleased, row.armed);
             ASSERT_NE(window, nullptr);
-            row.walk(window);
+            if (row.walk != nullptr)
+                row.walk(window);
             ASSERT_TRUE(scene().fired);
             EXPECT_EQ(left_in(window), expected_left(takes));
             expect_walk_went_on(takes, row.method);
+            if (takes == Takes::NextReplaced) {
+                // It proves something only where it took the freed one's address.
+                if (quarantine_off()) {
+                    EXPECT_TRUE(scene().added_reused);
+                }
+                RecordProperty("added_reused", scene().added_reused ? "yes" : "no");
+            }
         }
     }
 }
@@ -532,7 +688,13 @@ TEST_F(GadgetWalks, ThePointersUpdateStepsOffTheGadgetsTakenOut)
         {"told the pointer is elsewhere", GM_POINTERTEST, 1, 3},
     };
     for (const Row& row : rows) {
-        for (Takes takes : kEveryRemoval) {
+        // The gadget under the pointer is asked and drawn before the others are told: only
+        // the last row adds gadgets while the walk telling them is under way.
+        const bool during_walk = row.under != kTrigger;
+        std::vector<Takes> every(kEveryRemoval.begin(), kEveryRemoval.end());
+        if (during_walk)
+            every.insert(every.end(), kEveryAddition.begin(), kEveryAddition.end());
+        for (Takes takes : every) {
             SCOPED_TRACE(std::string(row.what) + ", taking out " + name_of(takes));
             Window* window = open(row.method, takes, row.detail);
             ASSERT_NE(window, nullptr);
@@ -542,9 +704,15 @@ TEST_F(GadgetWalks, ThePointersUpdateStepsOffTheGadgetsTakenOut)
                          MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
             ASSERT_TRUE(scene().fired);
             EXPECT_EQ(left_in(window), expected_left(takes));
-            const std::array<size_t, kGadgets> told = heard_after_trigger(GM_POINTERTEST);
+            const std::array<size_t, kGadgets + 1> told = heard_after_trigger(GM_POINTERTEST);
             for (size_t index = 0; index < kGadgets; ++index)
                 EXPECT_LE(told[index], 1u) << "gadget " << index << " is told once";
+            if (scene().added != nullptr) {
+                EXPECT_EQ(told[kAdded], 0u) << "added as the others are told, it is not told";
+            }
+            if (during_walk && takes != Takes::All) {
+                EXPECT_EQ(told[2], 1u) << "by the walk, or as it is taken out";
+            }
             for (const Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
                  gadget = gadget->gg_NextGadget)
                 EXPECT_EQ((gadget->gg_Flags & GFLG_HOVER) != 0, index_of(gadget) == row.under);
@@ -554,7 +722,9 @@ TEST_F(GadgetWalks, ThePointersUpdateStepsOffTheGadgetsTakenOut)
 
 TEST_F(GadgetWalks, LeavingTheWindowStepsOffTheGadgetsTakenOut)
 {
-    for (Takes takes : kEveryRemoval) {
+    std::vector<Takes> every(kEveryRemoval.begin(), kEveryRemoval.end());
+    every.insert(every.end(), kEveryAddition.begin(), kEveryAddition.end());
+    for (Takes takes : every) {
         for (const uintptr_t method : {GM_RENDER, GM_POINTERTEST}) {
             SCOPED_TRACE(std::string(method == GM_RENDER ? "drawn" : "told") + ", taking out " +
                          name_of(takes));
@@ -575,8 +745,11 @@ TEST_F(GadgetWalks, LeavingTheWindowStepsOffTheGadgetsTakenOut)
             set_cursor(other.get(), POINT{20, 20});
             ASSERT_TRUE(scene().fired);
             EXPECT_EQ(left_in(window), expected_left(takes));
-            const std::array<size_t, kGadgets> told = heard_after_trigger(GM_POINTERTEST);
+            const std::array<size_t, kGadgets + 1> told = heard_after_trigger(GM_POINTERTEST);
             EXPECT_EQ(told[3], 1u) << "by the walk, or as it is taken out";
+            if (scene().added != nullptr) {
+                EXPECT_EQ(told[kAdded], 0u) << "added as the others are told, it is not told";
+            }
             for (const Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
                  gadget = gadget->gg_NextGadget)
                 EXPECT_EQ(gadget->gg_Flags & GFLG_HOVER, 0u);
@@ -725,7 +898,11 @@ TEST_F(GadgetWalks, AskingAGadgetForHelpOrForItsMenuStepsOffTheGadgetsTakenOut)
 
 // Taken out of the list together, the gadgets hear one by one that they leave. One that
 // takes another of them out again as it hears, and frees it, as an owner does, leaves the
-// rest to hear it once each, and the freed one is not read after.
+// rest to hear it once each, and the freed one is not read after. A plain record of the
+// run (a boolean gadget) may be freed by its owner at any time once it is out of the list:
+// it is not read after either, wherever it stands in the run. Runs of more gadgets too,
+// whose list of those to hear takes a block of its own, and runs whose further gadgets
+// find no memory for it: they leave without hearing.
 TEST_F(GadgetWalks, GadgetsTakenOutTogetherHearThatTheyLeaveThoughOneFreesAnother)
 {
     struct Row {
@@ -738,23 +915,75 @@ TEST_F(GadgetWalks, GadgetsTakenOutTogetherHearThatTheyLeaveThoughOneFreesAnothe
         {"drawn without its hover", GM_RENDER, GREDRAW_HOVER},
         {"told the pointer is elsewhere", GM_POINTERTEST, 1},
     };
+    enum class Memory {
+        Enough,
+        Short // for the list of the gadgets that are to hear
+    };
+    struct Case {
+        Takes takes;
+        size_t plain = kGadgets; // the gadget that is a plain record, kGadgets for none
+        size_t more = 0;         // recording gadgets behind the four, in the run too
+        Memory memory = Memory::Enough;
+    };
+    std::vector<Case> cases;
+    for (const Takes takes : kEveryRemoval)
+        cases.push_back({takes});
     // The next is out of the list already: its owner may take it out again naming another
     // window, or free it at once.
-    std::vector<Takes> every(kEveryRemoval.begin(), kEveryRemoval.end());
-    every.push_back(Takes::NextThroughAnother);
-    every.push_back(Takes::NextFreed);
+    cases.push_back({Takes::NextThroughAnother});
+    cases.push_back({Takes::NextFreed});
+    // A plain record after the trigger, next to it or last, or before it.
+    for (const size_t plain : {kTrigger + 1, size_t{3}, size_t{0}})
+        cases.push_back({Takes::PlainFreed, plain});
+    // Eight gadget objects to hear are held on the stack; a ninth takes them to a block.
+    for (const size_t more : {size_t{4}, size_t{5}, size_t{12}}) {
+        cases.push_back({Takes::All, kGadgets, more});
+        cases.push_back({Takes::NextThroughAnother, kGadgets, more});
+        cases.push_back({Takes::NextFreed, kGadgets, more});
+        cases.push_back({Takes::PlainFreed, kTrigger + 1, more});
+    }
+    cases.push_back({Takes::NextFreed, kGadgets, 5, Memory::Short});
+    cases.push_back({Takes::NextThroughAnother, kGadgets, 5, Memory::Short});
     for (const Row& row : rows) {
-        for (Takes takes : every) {
-            SCOPED_TRACE(std::string(row.what) + ", taking out " + name_of(takes));
-            Window* window = open(row.method, takes, row.detail);
+        for (const Case& each : cases) {
+            SCOPED_TRACE(std::string(row.what) + ", taking out " + name_of(each.takes) +
+                         (each.plain < kGadgets ? " " + std::to_string(each.plain) : "") + ", " +
+                         std::to_string(each.more) + " more" +
+                         (each.memory == Memory::Short ? ", short of memory" : ""));
+            Window* window = open(row.method, each.takes, row.detail);
             ASSERT_NE(window, nullptr);
+            if (each.plain < kGadgets)
+                make_plain(window, each.plain);
+            std::vector<Gadget> more(each.more);
+            for (size_t index = 0; index < more.size(); ++index) {
+                more[index] =
+                    window_test::custom_gadget(static_cast<int32_t>(10 + 10 * index), 40, 8, 8);
+                more[index].gg_Flags |= GFLG_HOVER;
+                if (index > 0)
+                    more[index - 1].gg_NextGadget = &more[index];
+            }
+            if (!more.empty()) {
+                ASSERT_EQ(AddGList(window, more.data(), UINT16_MAX, -1),
+                          static_cast<int32_t>(kGadgets));
+            }
             scene().other = OpenWindow(WA_InnerWidth, 100, WA_InnerHeight, 60);
             scene().armed = false;
             ASSERT_NE(ActivateGadget(window, scene().gadgets[kTrigger]), 0u);
-            scene().gadgets[kTrigger]->gg_Flags |= GFLG_HOVER;
+            for (Gadget* gadget : scene().gadgets)
+                gadget->gg_Flags |= GFLG_HOVER;
             scene().armed = true;
             scene().heard.clear();
-            EXPECT_EQ(RemoveGList(window, scene().gadgets[0], -1), 0);
+            // What the gadgets hear is recorded without allocating while memory is short.
+            scene().heard.reserve(64);
+            window_test::gadget_calls().clear();
+            window_test::gadget_calls().reserve(64);
+            {
+                const test_support::NewJoinsCountdown joined;
+                if (each.memory == Memory::Short)
+                    osmark_testing_fail_allocations(0, UINT32_MAX);
+                EXPECT_EQ(RemoveGList(window, scene().gadgets[0], -1), 0);
+                osmark_testing_fail_allocations(0, 0);
+            }
             ASSERT_TRUE(scene().fired);
             EXPECT_EQ(window->win_FirstGadget, nullptr);
             std::array<size_t, kGadgets> told{};
@@ -762,14 +991,38 @@ TEST_F(GadgetWalks, GadgetsTakenOutTogetherHearThatTheyLeaveThoughOneFreesAnothe
                 if (method == GM_POINTERTEST && index < kGadgets)
                     ++told[index];
             }
-            EXPECT_EQ(told[0], 1u);
-            EXPECT_EQ(told[3], 1u) << "the last hears once, by the walk or as it is taken out";
-            for (size_t index = 0; index < kGadgets; ++index)
-                EXPECT_LE(told[index], 1u) << "gadget " << index;
-            if (takes == Takes::NextThroughAnother) {
+            for (size_t index = 0; index < kGadgets; ++index) {
+                SCOPED_TRACE(index);
+                if (index == each.plain) {
+                    EXPECT_EQ(told[index], 0u) << "a plain record hears nothing";
+                } else if (index == 0 || index == 3) {
+                    EXPECT_EQ(told[index], 1u) << "by the walk, or as it is taken out";
+                } else {
+                    EXPECT_LE(told[index], 1u);
+                }
+                // What the run does to every record, it does before any gadget hears.
+                if (const Gadget* gadget = scene().gadgets[index]; gadget != nullptr) {
+                    EXPECT_EQ(gadget->gg_Activation & GACT_ACTIVEGADGET, 0u);
+                    EXPECT_EQ(gadget->gg_Flags & GFLG_HOVER, 0u);
+                }
+            }
+            if (each.takes == Takes::NextThroughAnother) {
                 EXPECT_EQ(told[kTrigger + 1], 1u) << "it hears as it is taken out again";
-            } else if (takes == Takes::NextFreed) {
+            } else if (each.takes == Takes::NextFreed) {
                 EXPECT_EQ(told[kTrigger + 1], 0u) << "freed before its turn, it never hears";
+            }
+            // Those beyond the eighth object to hear find no memory to be listed in.
+            const size_t objects = kGadgets - (each.plain < kGadgets ? 1 : 0);
+            for (size_t index = 0; index < more.size(); ++index) {
+                SCOPED_TRACE("more " + std::to_string(index));
+                size_t more_told = 0;
+                for (const window_test::GadgetCall& call : window_test::gadget_calls()) {
+                    if (call.gadget == &more[index] && call.method == GM_POINTERTEST)
+                        ++more_told;
+                }
+                const bool listed = each.memory == Memory::Enough || objects + index < 8;
+                EXPECT_EQ(more_told, listed ? 1u : 0u);
+                EXPECT_EQ(more[index].gg_Flags & GFLG_HOVER, 0u);
             }
         }
     }
@@ -1012,35 +1265,48 @@ TEST_F(GadgetWalks, AKeyWhoseFilterClosesTheWindowAndOpensTheNextGoesNowhere)
 }
 
 // Two gadgets that take themselves out and go back one place further down each time they
-// are drawn: one RefreshGList of the four gadgets still ends, having drawn no more gadgets
-// than the four it was given (the moves are bounded only so that the test ends without
-// the bound too).
+// are drawn (or told): one RefreshGList of the four gadgets still ends, having drawn no
+// more gadgets than the four it was given (the moves are bounded only so that the test
+// ends without the bound too); also when there is no memory to keep the gadgets it has
+// still to draw aside.
 TEST_F(GadgetWalks, GadgetsThatKeepMovingAheadOfTheWalkDoNotKeepItGoing)
 {
     struct Row {
         const char* what;
+        uintptr_t method;
         void (*walk)(Window*);
     };
     const Row rows[] = {
-        {"RefreshGList of the four",
+        {"RefreshGList of the four", GM_RENDER,
          [](Window* window) { RefreshGList(window, window->win_FirstGadget, kGadgets); }},
-        {"RefreshGadgets", [](Window* window) { RefreshGadgets(window, window->win_FirstGadget); }},
-        {"the refresh bracket", refresh_whole_window},
+        {"RefreshGadgets", GM_RENDER,
+         [](Window* window) { RefreshGadgets(window, window->win_FirstGadget); }},
+        {"the refresh bracket", GM_RENDER, refresh_whole_window},
+        {"told of a system change", GM_SYSTEMCHANGE, [](Window*) { BroadcastGadgetChange(0); }},
+        {"RefreshGList of the four, short of memory", GM_RENDER,
+         [](Window* window) {
+             const test_support::NewJoinsCountdown joined;
+             osmark_testing_fail_allocations(0, UINT32_MAX);
+             RefreshGList(window, window->win_FirstGadget, kGadgets);
+             osmark_testing_fail_allocations(0, 0);
+         }},
     };
     constexpr int kMoves = 10000;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        Window* window = open(GM_RENDER, Takes::MovesDown);
+        Window* window = open(row.method, Takes::MovesDown);
         ASSERT_NE(window, nullptr);
         scene().moves_left = kMoves;
+        // What the gadgets hear is recorded without allocating while memory is short.
+        scene().heard.reserve(4 * kGadgets + 4 * static_cast<size_t>(kMoves));
         row.walk(window);
         ASSERT_TRUE(scene().fired);
         size_t drawn = 0;
         for (const auto& [index, method] : scene().heard) {
-            if (method == GM_RENDER)
+            if (method == row.method)
                 ++drawn;
         }
-        EXPECT_LE(drawn, kGadgets) << "the walk drew " << drawn << " gadgets";
+        EXPECT_LE(drawn, kGadgets) << "the walk reached " << drawn << " gadgets";
         EXPECT_GT(scene().moves_left, kMoves - static_cast<int>(kGadgets));
         EXPECT_EQ(left_in(window).size(), kGadgets) << "all four stay in the list";
     }
