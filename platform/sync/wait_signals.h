@@ -35,6 +35,12 @@ void wait_for_change(uint64_t seen, std::chrono::steady_clock::time_point until)
 using QueueInputCheck = bool (*)(DWORD wake_mask);
 void set_queue_input_check(QueueInputCheck check) noexcept;
 
+// Whether the calling thread's queue can still receive input: not once it was taken
+// down as its thread ended. The window half installs it beside the input check; until
+// then every queue counts as one that can.
+using QueueLiveCheck = bool (*)();
+void set_queue_live_check(QueueLiveCheck check) noexcept;
+
 }
 
 #endif

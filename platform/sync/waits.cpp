@@ -28,6 +28,7 @@ struct WaitSignal {
     std::atomic<uint64_t> generation{0};
     std::atomic<uint32_t> waiters{0};
     std::atomic<platform::QueueInputCheck> queue_input_check{nullptr};
+    std::atomic<platform::QueueLiveCheck> queue_live_check{nullptr};
 };
 
 std::atomic<WaitSignal*> g_wait_signal{nullptr};
@@ -36,10 +37,15 @@ WaitSignal* g_parents_signal = nullptr;
 
 // A forked child has none of its parent's waiting threads, but a copy of their state
 // in the condition variable, which would make a notification wait for them for ever:
-// it starts with a fresh signal (the old one is left, as memory of the parent).
+// it starts with a fresh signal (the old one is left, as memory of the parent). The
+// queues' checks come along: the child's queues are the parent's code too.
 void renew_signal_in_child()
 {
-    g_parents_signal = g_wait_signal.exchange(new WaitSignal);
+    auto* fresh = new WaitSignal;
+    WaitSignal* parents = g_wait_signal.load();
+    fresh->queue_input_check.store(parents->queue_input_check.load());
+    fresh->queue_live_check.store(parents->queue_live_check.load());
+    g_parents_signal = g_wait_signal.exchange(fresh);
 }
 
 // Made on first use and kept for the life of the process: child processes end and
@@ -61,6 +67,12 @@ bool queue_has_input(DWORD wake_mask)
         return false;
     const platform::QueueInputCheck check = wait_signal().queue_input_check.load();
     return check != nullptr && check(wake_mask);
+}
+
+bool queue_is_live()
+{
+    const platform::QueueLiveCheck check = wait_signal().queue_live_check.load();
+    return check == nullptr || check();
 }
 
 DWORD fail(DWORD error, platform::SourceSite where = platform::SourceSite::current())
@@ -106,6 +118,11 @@ void set_queue_input_check(QueueInputCheck check) noexcept
     notify_waiters();
 }
 
+void set_queue_live_check(QueueLiveCheck check) noexcept
+{
+    wait_signal().queue_live_check.store(check);
+}
+
 }
 
 extern "C" {
@@ -127,6 +144,10 @@ PLATFORM_API DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles,
     }
     const bool input_can_arrive =
         wake_mask != 0 && wait_signal().queue_input_check.load() != nullptr;
+    // Nothing but the queue could end the wait, and the calling thread's queue was taken
+    // down: no input can arrive any more, so the wait would never end.
+    if (count == 0 && milliseconds == INFINITE && input_can_arrive && !queue_is_live())
+        return fail(ERROR_INVALID_THREAD_ID);
     // One object and no queue to watch: the object's own wait is exact and cheapest.
     if (count == 1 && !input_can_arrive)
         return objects[0]->wait(milliseconds);

@@ -1,10 +1,16 @@
 // The message queue: order of retrieval, WM_QUIT, WM_PAINT and WM_TIMER, timers on the
-// test clock, messages between threads, and key translation.
+// test clock, messages between threads, key translation, and the queue of a thread that
+// is ending.
 
 #include "platform/closure_timer.h"
 #include "platform/handles.h"
 #include "platform/qt.h"
+#include "platform/sync.h"
+#include "test_support/child_process.h"
+#include "test_support/hang_bound.h"
 #include "user_test_support.h"
+
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -260,6 +266,117 @@ TEST_F(WindowTest, TranslatedKeysTypeCharactersAheadOfLaterInput)
     EXPECT_EQ(recorder().of(WM_CHAR).front().lparam, key_data);
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
     EXPECT_FALSE(TranslateMessage(&message)); // the last one was a WM_CHAR
+}
+
+// Runs a check as its thread ends, after the thread's queue was taken down when it was
+// made before the queue (thread-local objects end in the reverse order of their making).
+struct AtThreadEnd {
+    bool (*check)() = nullptr;
+    std::atomic<bool>* held = nullptr;
+    ~AtThreadEnd()
+    {
+        if (check != nullptr)
+            *held = check();
+    }
+};
+
+// Runs the check on a thread whose queue was taken down, in a child process: 0 when it
+// held, 1 when not; a wait that never ends is ended by the child's watchdog past the hang
+// bound (-1).
+int on_a_queue_taken_down(bool (*check)())
+{
+    return test_support::run_in_child([check] {
+        alarm(test_support::kHangMilliseconds / 1000);
+        std::atomic<bool> held{false};
+        std::thread ending([check, &held] {
+            thread_local AtThreadEnd at_end;
+            at_end.check = check;
+            at_end.held = &held;
+            MSG message{};
+            (void)PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE); // makes the queue, after
+        });
+        ending.join();
+        return held ? 0 : 1;
+    });
+}
+
+// Code that runs on a thread after its queue was taken down (a library's clean-up at
+// exit, say) waits for a message that nothing can send any more: each wait ends at once,
+// saying so, and the queue takes nothing that could end one. A wait for an object still
+// waits for the object.
+TEST(QueueTakenDown, AWaitForItsNextMessageEndsAtOnce)
+{
+    struct Row {
+        const char* what;
+        bool (*check)();
+    };
+    const Row rows[] = {
+        {"GetMessageW answers as for a quit",
+         [] {
+             MSG message{};
+             return GetMessageW(&message, nullptr, 0, 0) == FALSE && message.message == WM_QUIT;
+         }},
+        {"WaitMessage fails",
+         [] {
+             SetLastError(0);
+             return WaitMessage() == FALSE && GetLastError() == ERROR_INVALID_THREAD_ID;
+         }},
+        {"a wait for input alone fails",
+         [] {
+             SetLastError(0);
+             return MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT) ==
+                        WAIT_FAILED &&
+                    GetLastError() == ERROR_INVALID_THREAD_ID;
+         }},
+        {"no thread timer is made",
+         [] {
+             MSG message{};
+             return SetTimer(nullptr, 0, 10, nullptr) == 0 &&
+                    GetMessageW(&message, nullptr, 0, 0) == FALSE;
+         }},
+        {"no quit is kept",
+         [] {
+             PostQuitMessage(3);
+             MSG message{};
+             return GetQueueStatus(QS_ALLINPUT) == 0 &&
+                    MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT) == WAIT_TIMEOUT &&
+                    GetMessageW(&message, nullptr, 0, 0) == FALSE && message.wParam == 0;
+         }},
+        {"a wait for input with a limit runs out",
+         [] {
+             return MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT) == WAIT_TIMEOUT;
+         }},
+        {"a wait for an object and input still waits for the object",
+         [] {
+             HANDLE semaphore = CreateSemaphoreA(nullptr, 0, 1, nullptr);
+             std::thread releaser([semaphore] { ReleaseSemaphore(semaphore, 1, nullptr); });
+             const DWORD woke =
+                 MsgWaitForMultipleObjects(1, &semaphore, FALSE, INFINITE, QS_ALLINPUT);
+             releaser.join();
+             return woke == WAIT_OBJECT_0 && CloseHandle(semaphore) != FALSE;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(on_a_queue_taken_down(row.check), 0);
+    }
+}
+
+// A forked child has the parent's queue code: a wait there for input and nothing else
+// wakes for the message the child posts to itself (it waited for ever, no input ever
+// counting), and its watchdog ends it past the hang bound if not.
+TEST(QueueInAForkedChild, AWaitForInputWakesForAMessagePosted)
+{
+    const int status = test_support::run_in_child([] {
+        alarm(test_support::kHangMilliseconds / 1000);
+        if (PostMessageW(nullptr, WM_USER, 0, 0) == FALSE)
+            return 1;
+        return MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_POSTMESSAGE) ==
+                       WAIT_OBJECT_0
+                   ? 0
+                   : 2;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 }

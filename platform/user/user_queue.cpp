@@ -42,9 +42,11 @@ std::shared_ptr<ThreadQueue> taken_down_queue()
     return *queue;
 }
 
-// MsgWaitForMultipleObjects learns of the queues' input through this check.
+// MsgWaitForMultipleObjects learns of the queues' input, and of a queue taken down,
+// through these checks.
 [[maybe_unused]] const bool g_input_check_installed = [] {
     set_queue_input_check([](DWORD wake_mask) { return queue_has_input(wake_mask); });
+    set_queue_live_check([] { return !t_queue_taken_down; });
     return true;
 }();
 
@@ -298,6 +300,17 @@ int retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool wai
         }
         if (!wait)
             return 0;
+        // A queue taken down receives nothing any more, so a wait for its next message
+        // would never end: it ends at once, as for a quit message, and so does the
+        // thread's loop (code that runs at exit after the thread's teardown).
+        if (!queue.alive) {
+            *out = MSG{};
+            out->message = WM_QUIT;
+            out->time = message_time();
+            out->pt = cursor_position();
+            queue.last_message = *out;
+            return 1;
+        }
         if (!queue.sent.empty() || !queue.tasks.empty())
             continue;
         wait_for_arrival(queue, lock);
@@ -579,6 +592,9 @@ PLATFORM_API void PostQuitMessage(int exit_code) noexcept
     try {
         const UserLock lock(user_mutex());
         ThreadQueue& queue = current_queue();
+        // A queue taken down holds nothing: its waits answer as for a quit already.
+        if (!queue.alive)
+            return;
         queue.quit = true;
         queue.quit_code = exit_code;
         queue.wake();
@@ -627,6 +643,9 @@ PLATFORM_API BOOL TranslateMessage(const MSG* message) noexcept
     try {
         const UserLock lock(user_mutex());
         ThreadQueue& queue = current_queue();
+        // A queue taken down takes no characters: it holds nothing.
+        if (!queue.alive)
+            return FALSE;
         const MSG& last = queue.last_message;
         std::u16string typed;
         // Qt said what the key typed; for a key message made by code the key's own
@@ -713,6 +732,11 @@ PLATFORM_API BOOL WaitMessage(void) noexcept
             show_held_drawing(queue);
             qt_process_pending();
             UserLock lock(user_mutex());
+            // A queue taken down receives nothing any more: the wait would never end.
+            if (!queue.alive) {
+                platform::make_win32_error(ERROR_INVALID_THREAD_ID);
+                return FALSE;
+            }
             if (queue.changed)
                 return TRUE;
             // A timer that fell due since the last look counts as new, and so does a

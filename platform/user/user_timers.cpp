@@ -187,6 +187,12 @@ PLATFORM_API UINT_PTR SetTimer(HWND handle, UINT_PTR id, UINT elapse, TIMERPROC 
             queue = window->queue;
         } else {
             queue = current_queue_shared();
+            // A queue taken down holds nothing: a timer in it would never be retrieved
+            // by its thread, and never freed.
+            if (!queue->alive) {
+                platform::make_win32_error(ERROR_INVALID_THREAD_ID);
+                return 0;
+            }
         }
         elapse = std::clamp(elapse, kMinimumElapse, kMaximumElapse);
         const uint64_t due = clock_now() + elapse;

@@ -204,6 +204,17 @@ bool dispatch_one_waiting()
     return true;
 }
 
+// After a quit message, which a wait for the library's messages does not take for one:
+// whether the thread's queue may still get a message. Waits, as the platform's wait for
+// a message would have, until one is there; false when the queue was taken down (code
+// that runs at exit after the thread's own clean-up), where none can come any more.
+bool more_may_come()
+{
+    MSG platform_message{};
+    return PeekMessageW(&platform_message, nullptr, 0, 0, PM_NOREMOVE) != FALSE ||
+           WaitMessage() != FALSE;
+}
+
 void clean_up_msgs()
 {
     const ForbidScope lock;
@@ -385,6 +396,12 @@ OSMARK_API void GetMsg(IDCMPMsg* message, Window* window) noexcept
         // The lock is never held while waiting for the platform.
         MSG platform_message{};
         const BOOL got = GetMessageW(&platform_message, nullptr, 0, 0);
+        if (got == 0 && !more_may_come()) {
+            // The thread's queue was taken down (code at exit): no message can come.
+            if (message != nullptr)
+                *message = IDCMPMsg{};
+            return;
+        }
         if (got == 0 || got == -1)
             continue;
         TranslateMessage(&platform_message);
@@ -439,7 +456,9 @@ OSMARK_API int32_t WaitMsg(Window* window, uint32_t class_mask, Hook* hook) noex
             if (!awaited.may_send())
                 return 0;
         }
-        WaitMessage();
+        // The thread's queue was taken down (code at exit): no message can come.
+        if (WaitMessage() == FALSE)
+            return 0;
         while (dispatch_one_waiting()) {
         }
     }

@@ -524,11 +524,14 @@ OSMARK_API int32_t ShowPointer(int32_t show) noexcept
     Forbid();
     int32_t& shown = show_count().count;
     if (show == 0) {
-        if (shown == 0) {
+        // Counted before the overlay's drawing function runs: what it does meanwhile (it
+        // may close the window whose refresh bracket hides the pointer, and the close
+        // shows it again) finds the hide counted, and the two counts stay in step.
+        --shown;
+        if (shown == -1) {
             ShowCursor(FALSE);
             hide_overlay();
         }
-        --shown;
     } else {
         ++shown;
         if (shown == 0) {

@@ -216,9 +216,12 @@ OSMARK_API void EndRefresh(Window* window, const RECT* rect) noexcept
         ClipBlit(window->win_OwnRPort, &whole, window->win_RPort, &whole, kCopy);
         ShowPointer(1);
     }
-    ShowPointer(1);
     PopClipRegion(window->win_RPort);
     window->win_Flags &= ~WFLG_IN_REFRESH;
+    // Shown last, with the bracket closed: the overlay's drawing function, called as the
+    // pointer comes back, may close the window, and it draws unclipped, as it was taken
+    // away when the bracket opened.
+    ShowPointer(1);
 }
 
 OSMARK_API uint32_t BufferWindowArea(Window* window, int32_t x, int32_t y, BitMap* bitmap) noexcept
@@ -235,7 +238,18 @@ OSMARK_API uint32_t BufferWindowArea(Window* window, int32_t x, int32_t y, BitMa
     RastPort* port = AllocBitMapRastPort(bitmap);
     if (port == nullptr)
         return 0;
-    ShowPointer(0);
+    // Hidden, the pointer's overlay calls its drawing function, which may close the
+    // window: nothing is rendered then.
+    {
+        const CloseWatch watch(window);
+        ShowPointer(0);
+        if (watch.closed()) {
+            ShowPointer(1);
+            FreeBitMapRastPort(port);
+            osmark::set_io_error(IoErrObjectInvalid);
+            return 0;
+        }
+    }
     SetRastPortOrigin(port, -x, -y);
     if (window->win_RPort != nullptr)
         port->rp_BackFillHook = window->win_RPort->rp_BackFillHook;

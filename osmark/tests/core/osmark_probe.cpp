@@ -2,19 +2,24 @@
 // shut-down from outside: the argument string, the program folder and the report at
 // unload, also after point buffers were left in use and on the free list, windows
 // left open or stale, windows left open after a click or with a button held, the
-// platform's thread state asked for by the library's clean-up, and the classes expunged by
-// the program itself.
+// platform's thread state asked for by the library's clean-up, waits for messages in an
+// exit handler, and the classes expunged by the program itself.
 
 #include "osmark/classes.h"
 #include "osmark/exit_list.h"
+#include "osmark/gui_services.h"
 #include "osmark/library.h"
 #include "osmark/memory.h"
 #include "osmark/messages.h"
 #include "osmark/point_buffers.h"
 #include "osmark/windows.h"
+#include "platform/handles.h"
 #include "platform/qt.h"
 #include "platform/user_input.h"
 #include "platform/user_messages.h"
+#include "test_support/hang_bound.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +48,71 @@ void open_a_window_at_exit()
     std::printf("opened %d\n", window != nullptr ? 1 : 0);
     std::fflush(stdout);
     CloseWindow_(window);
+}
+
+// The wait that the program's exit handler runs, and the window it waits on, left open.
+const char* g_wait_at_exit = "";
+Window* g_awaited = nullptr;
+
+// A hook that lets the first look go by and ends the wait at the next.
+uintptr_t end_at_second_look(Hook* hook, void* /*window*/, void* /*mask*/)
+{
+    return hook->h_Data++ > 0 ? 1 : 0;
+}
+
+// A program's own exit handler that waits for a message after the platform took the
+// thread's queue down: nothing can come any more, so each wait ends at once, saying so.
+// A wait that went on would go on for ever: the watchdog then ends the program by its
+// signal, past the bound that only a hang reaches.
+void wait_at_exit()
+{
+    alarm(test_support::kHangMilliseconds / 1000);
+    const char* wait = g_wait_at_exit;
+    MSG platform_message{};
+    IDCMPMsg message{};
+    message.im_Class = IDCMP_MouseButton;
+    message.im_Window = g_awaited;
+    if (std::strcmp(wait, "WaitMsg") == 0) {
+        std::printf("answered %d\n", static_cast<int>(WaitMsg(g_awaited, 0, nullptr)));
+    } else if (std::strcmp(wait, "WaitMsg with a hook") == 0) {
+        Hook hook{{nullptr, nullptr}, end_at_second_look, nullptr, 0};
+        std::printf("answered %d\n", static_cast<int>(WaitMsg(g_awaited, 0, &hook)));
+    } else if (std::strcmp(wait, "GetMsg") == 0) {
+        GetMsg(&message, g_awaited);
+        std::printf("class %u window %d\n", message.im_Class, message.im_Window != nullptr);
+    } else if (std::strcmp(wait, "GetMsg of the thread") == 0) {
+        GetMsg(&message, nullptr);
+        std::printf("class %u window %d\n", message.im_Class, message.im_Window != nullptr);
+    } else if (std::strcmp(wait, "GetMessageW") == 0) {
+        const BOOL posted = PostMessageW(nullptr, WM_USER, 0, 0);
+        const BOOL got = GetMessageW(&platform_message, nullptr, 0, 0);
+        std::printf("post %d get %d quit %d\n", posted, got,
+                    platform_message.message == WM_QUIT ? 1 : 0);
+    } else if (std::strcmp(wait, "GetMessageW after a timer") == 0) {
+        const UINT_PTR timer = SetTimer(nullptr, 0, 1, nullptr);
+        const BOOL got = GetMessageW(&platform_message, nullptr, 0, 0);
+        std::printf("timer %d get %d\n", timer != 0 ? 1 : 0, got);
+    } else if (std::strcmp(wait, "GetMessageW after a key translated") == 0) {
+        MSG key{};
+        key.message = WM_KEYDOWN;
+        key.wParam = 'A';
+        const BOOL translated = TranslateMessage(&key);
+        const BOOL got = GetMessageW(&platform_message, nullptr, 0, 0);
+        std::printf("translated %d get %d\n", translated, got);
+    } else if (std::strcmp(wait, "EasyRequest") == 0) {
+        // Asked of the user on standard error, or refused its window: either way it ends.
+        EasyRequest(g_awaited, "At exit", "Save first?", "Yes|No");
+        std::printf("ended\n");
+    } else if (std::strcmp(wait, "WaitMessage") == 0) {
+        std::printf("answered %d\n", WaitMessage());
+    } else if (std::strcmp(wait, "MsgWaitForMultipleObjects") == 0) {
+        const DWORD woke = MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+        std::printf("failed %d\n", woke == WAIT_FAILED ? 1 : 0);
+    } else {
+        std::printf("no such wait\n");
+    }
+    std::fflush(stdout);
+    alarm(0);
 }
 
 int main(int argc, char** argv)
@@ -127,6 +197,16 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(mode, "open_at_exit") == 0) {
         std::atexit(open_a_window_at_exit);
+        return 0;
+    }
+    if (std::strcmp(mode, "wait_at_exit") == 0 && argc == 3) {
+        g_wait_at_exit = argv[2];
+        g_awaited = OpenWindow(WA_InnerWidth, 100, WA_InnerHeight, 60, WA_IDCMP,
+                               IDCMP_MouseButton | IDCMP_CloseRequest);
+        if (g_awaited == nullptr)
+            return 1;
+        WindowVisibleState(g_awaited, WINDOW_SHOW);
+        std::atexit(wait_at_exit);
         return 0;
     }
     if (std::strcmp(mode, "expunge") == 0) {

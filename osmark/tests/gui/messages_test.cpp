@@ -218,6 +218,36 @@ TEST_F(Messages, WaitingAsksItsHookBeforeEachLook)
     EXPECT_EQ(WaitMsg(window.get(), 0, nullptr), 1);
 }
 
+// A quit message is no message of the library: a wait for the window's next message goes
+// on past it, sleeping until the platform has its next message (a thread timer's, whose
+// procedure queues the window's close request), and ends with the window's message.
+Window*& window_of_the_timer()
+{
+    static Window* window = nullptr;
+    return window;
+}
+
+void queue_close_request(HWND /*window*/, UINT /*message*/, UINT_PTR id, DWORD /*time*/)
+{
+    KillTimer(nullptr, id);
+    IDCMPMsg message{};
+    message.im_Class = IDCMP_CloseRequest;
+    message.im_Window = window_of_the_timer();
+    PutMsg(&message);
+}
+
+TEST_F(Messages, TakingGoesOnPastAQuitMessage)
+{
+    OpenWindowGuard window(OpenWindow(WA_IDCMP, IDCMP_CloseRequest, TagEnd));
+    window_of_the_timer() = window.get();
+    PostQuitMessage(5);
+    ASSERT_NE(SetTimer(nullptr, 0, 10, queue_close_request), 0u);
+    IDCMPMsg message{};
+    GetMsg(&message, window.get());
+    EXPECT_EQ(message.im_Class, IDCMP_CloseRequest);
+    EXPECT_EQ(message.im_Window, window.get());
+}
+
 // A wait on a window that what the wait dispatches closes: the window's filter closes it as
 // it hears the close request, and, in half the rows, opens the next window, which with the
 // sanitizer's quarantine off takes the closed one's address. No message of the closed

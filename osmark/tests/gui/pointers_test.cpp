@@ -168,6 +168,14 @@ TEST(Pointers, AllocatedFromPlanesAndLoadedFromResources)
 
 // ---- The overlay --------------------------------------------------------------------------
 
+// The platform's cursor count (0 shown, below 0 hidden), left as it was.
+int platform_cursor_count()
+{
+    const int shown = ShowCursor(TRUE);
+    ShowCursor(FALSE);
+    return shown - 1;
+}
+
 struct OverlayCall {
     int32_t x;
     int32_t y;
@@ -336,10 +344,32 @@ TEST(PointerOverlay, ItsDrawingFunctionClosingTheWindowEndsWhatTheWindowWasDoing
              EXPECT_EQ(area.right - area.left, 0) << "nothing left to draw";
              EndRefresh(window, &area);
          }},
+        {"hidden as the window's contents are buffered", true,
+         [](Window* window) {
+             window->win_RefreshFunc = [](Window*) {};
+             BitMap* bitmap = AllocBitMap(120, 80, nullptr);
+             ASSERT_NE(bitmap, nullptr);
+             EXPECT_EQ(BufferWindowArea(window, 0, 0, bitmap), 0u) << "nothing rendered";
+             FreeBitMap(bitmap);
+         }},
+        {"shown again as the refresh bracket closes", true,
+         [](Window* window) {
+             closing_overlay().armed = false;
+             window->win_DamageLeft = 0;
+             window->win_DamageTop = 0;
+             window->win_DamageRight = 120;
+             window->win_DamageBottom = 80;
+             RECT area{};
+             BeginRefresh(window, &area);
+             EXPECT_EQ(area.right - area.left, 120);
+             closing_overlay().armed = true;
+             EndRefresh(window, &area);
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         drain();
+        ASSERT_EQ(platform_cursor_count(), 0) << "shown before the row";
         ApplyPointer(nullptr);
         closing_overlay() = ClosingOverlay{};
         closing_overlay().pointer = overlay;
@@ -371,6 +401,16 @@ TEST(PointerOverlay, ItsDrawingFunctionClosingTheWindowEndsWhatTheWindowWasDoing
         EXPECT_EQ(closing_overlay().next->win_FirstGadget, nullptr);
         EXPECT_EQ(ShowPointer(0), -1) << "the pointer is shown as before";
         ShowPointer(1);
+        EXPECT_EQ(platform_cursor_count(), 0) << "the platform's cursor is shown as before";
+        // One more hide and show leaves both as they were.
+        ShowPointer(0);
+        ShowPointer(1);
+        EXPECT_EQ(ShowPointer(0), -1);
+        ShowPointer(1);
+        EXPECT_EQ(platform_cursor_count(), 0);
+        // The next rows start from a shown cursor whatever this one left.
+        while (platform_cursor_count() < 0)
+            ShowCursor(TRUE);
         ApplyPointer(nullptr);
         CloseWindow_(closing_overlay().next);
         plain.gg_Flags = 0;
@@ -378,6 +418,82 @@ TEST(PointerOverlay, ItsDrawingFunctionClosingTheWindowEndsWhatTheWindowWasDoing
     }
     ApplyPointer(ObtainPointer(POINTER_ARROW));
     FreePointer(overlay);
+    drain();
+}
+
+// The refresh bracket hides the pointer until it ends; whatever happens inside it, the
+// library's count and the platform's come back as they were, and one more hide and show
+// leaves them there: after a plain refresh, after one whose window is closed inside the
+// bracket (by the refresh's own drawing, not the overlay's), and inside an outer hide. The
+// overlay, drawn in the window, comes back with the pointer while its window lives.
+TEST(PointerOverlay, TheRefreshBracketGivesThePointerBack)
+{
+    struct Row {
+        const char* what;
+        bool hidden_around; // the pointer is hidden already as the bracket opens
+        bool closed_inside; // the window is closed inside the bracket
+    };
+    const Row rows[] = {
+        {"a refresh", false, false},
+        {"a refresh whose window is closed inside it", false, true},
+        {"a refresh inside a hide", true, false},
+        {"a refresh inside a hide whose window is closed inside it", true, true},
+    };
+    PointerData data{};
+    data.pd_Overlay = record_overlay;
+    Pointer* pointer = AllocPointer(&data);
+    ASSERT_NE(pointer, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        drain();
+        ASSERT_EQ(platform_cursor_count(), 0) << "shown before the row";
+        ApplyPointer(nullptr);
+        Window* window = OpenWindow(WA_InnerWidth, 120, WA_InnerHeight, 80);
+        ASSERT_NE(window, nullptr);
+        WindowVisibleState(window, WINDOW_SHOW);
+        ApplyPointer(pointer);
+        put_mouse(window, POINT{60, 50}, false);
+        set_cursor(window);
+        ApplyPointer(pointer);
+        overlay_calls().clear();
+        if (row.hidden_around)
+            ShowPointer(0);
+        window->win_DamageLeft = 0;
+        window->win_DamageTop = 0;
+        window->win_DamageRight = 120;
+        window->win_DamageBottom = 80;
+        RECT area{};
+        BeginRefresh(window, &area);
+        EXPECT_EQ(area.right - area.left, 120);
+        EXPECT_EQ(platform_cursor_count(), -1) << "hidden inside the bracket";
+        if (row.closed_inside)
+            CloseWindow_(window);
+        else
+            EndRefresh(window, &area);
+        if (row.hidden_around) {
+            EXPECT_EQ(ShowPointer(1), 0);
+        } else {
+            EXPECT_EQ(ShowPointer(0), -1);
+            ShowPointer(1);
+        }
+        EXPECT_EQ(platform_cursor_count(), 0);
+        ShowPointer(0);
+        ShowPointer(1);
+        EXPECT_EQ(ShowPointer(0), -1);
+        ShowPointer(1);
+        EXPECT_EQ(platform_cursor_count(), 0);
+        if (!row.closed_inside) {
+            EXPECT_EQ(overlay_calls().size() % 2, 0u) << "taken away and drawn again in pairs";
+            EXPECT_FALSE(overlay_calls().empty());
+        }
+        while (platform_cursor_count() < 0)
+            ShowCursor(TRUE);
+        ApplyPointer(nullptr);
+        if (!row.closed_inside)
+            CloseWindow_(window);
+    }
+    ApplyPointer(ObtainPointer(POINTER_ARROW));
+    FreePointer(pointer);
     drain();
 }
 

@@ -668,6 +668,42 @@ TEST(WindowsAtUnload, AWindowAskedForAfterTheQueueWentIsRefusedLeavingNothingBeh
     EXPECT_EQ(child.out, "opened 0\n");
 }
 
+// A program's exit handler that waits for a message after the platform took the thread's
+// queue down, with a window of the library still open: nothing can come any more, and each
+// wait ends at once, saying so as it can. A wait that went on would go on for ever; the
+// child's watchdog ends it by its signal past the hang bound.
+TEST(WindowsAtUnload, AWaitForAMessageAfterTheQueueWentEndsAtOnce)
+{
+    struct Row {
+        const char* wait;
+        const char* answer;
+    };
+    const Row rows[] = {
+        {"WaitMsg", "answered 0\n"},
+        {"WaitMsg with a hook", "answered 0\n"},
+        {"GetMsg", "class 0 window 0\n"},
+        {"GetMsg of the thread", "class 0 window 0\n"},
+        // No post is taken, and the wait answers as for a quit.
+        {"GetMessageW", "post 0 get 0 quit 1\n"},
+        // Nor a timer: the queue would hold it for ever.
+        {"GetMessageW after a timer", "timer 0 get 0\n"},
+        // Nor the characters of a key.
+        {"GetMessageW after a key translated", "translated 0 get 0\n"},
+        {"WaitMessage", "answered 0\n"},
+        {"MsgWaitForMultipleObjects", "failed 1\n"},
+        {"EasyRequest", "ended\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.wait);
+        const test_support::ChildResult child = test_support::run_child(
+            test_support::program_beside_test("osmark_probe"), {"wait_at_exit", row.wait});
+        ASSERT_TRUE(WIFEXITED(child.status)) << "the wait went on till the watchdog\n" << child.err;
+        EXPECT_EQ(WEXITSTATUS(child.status), 0) << child.err;
+        EXPECT_EQ(child.err.find("ERROR: "), std::string::npos) << child.err;
+        EXPECT_EQ(child.out, row.answer);
+    }
+}
+
 // A window that a button pressed on is left open until the program ends: the library
 // closes it at unload, after the platform took down the thread's windows and queue, and
 // nothing of the platform's is touched then (the sanitizers report a read of freed memory).

@@ -24,6 +24,9 @@ PLATFORM_BEGIN_DECLS
 #ifndef ERROR_ALREADY_EXISTS
 #define ERROR_ALREADY_EXISTS 183
 #endif
+#ifndef ERROR_INVALID_THREAD_ID
+#define ERROR_INVALID_THREAD_ID 1444
+#endif
 
 #define INFINITE 0xFFFFFFFFu
 #define WAIT_OBJECT_0 0x00000000u
@@ -75,8 +78,10 @@ PLATFORM_API DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) PLATFO
  * first signalled object i (a semaphore's count is then taken), WAIT_OBJECT_0 + count
  * for input, WAIT_TIMEOUT, or WAIT_FAILED with the last error: ERROR_INVALID_HANDLE
  * for a handle that is not open or cannot be waited for, ERROR_INVALID_PARAMETER for
- * a bad count, ERROR_NOT_SUPPORTED for wait_all. Input counts while it is waiting,
- * whether or not it was there before the call.
+ * a bad count, ERROR_NOT_SUPPORTED for wait_all, ERROR_INVALID_THREAD_ID for a wait
+ * without objects or limit on a thread whose queue was taken down (no input can come:
+ * platform/user_messages.h). Input counts while it is waiting, whether or not it was
+ * there before the call.
  */
 PLATFORM_API DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all,
                                              DWORD milliseconds, DWORD wake_mask) PLATFORM_NOEXCEPT;

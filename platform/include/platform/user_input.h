@@ -179,7 +179,8 @@ typedef void (*TIMERPROC)(HWND window, UINT message, UINT_PTR id, DWORD time);
  * is waiting, and at most one per timer is pending, however late. With a procedure,
  * DispatchMessageW calls it instead of the window procedure. Without a window a new
  * thread timer is made and its id returned (`id` is then ignored). 0 with
- * ERROR_INVALID_WINDOW_HANDLE for a window that does not exist.
+ * ERROR_INVALID_WINDOW_HANDLE for a window that does not exist, and with
+ * ERROR_INVALID_THREAD_ID for a thread timer on a thread whose queue was taken down.
  */
 PLATFORM_MUST_CHECK PLATFORM_API UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse,
                                                    TIMERPROC procedure) PLATFORM_NOEXCEPT;

@@ -14,6 +14,11 @@
  * (one pending message per due timer). A message for a window that has been destroyed
  * is dropped, never dispatched; window handles are never reused.
  *
+ * A thread's queue is taken down as the thread ends (its thread-local clean-up). Code
+ * that still runs on the thread after that (an exit handler of the main thread) finds
+ * a queue that takes nothing (no post, window or thread timer), and its waits end at
+ * once.
+ *
  * On the thread of the program's Qt application, waiting in GetMessageW or WaitMessage
  * lets Qt process its events; platform never runs QApplication::exec. Qt input becomes
  * posted messages of this queue.
@@ -32,6 +37,9 @@ PLATFORM_BEGIN_DECLS
 #endif
 #ifndef ERROR_ACCESS_DENIED
 #define ERROR_ACCESS_DENIED 5
+#endif
+#ifndef ERROR_INVALID_THREAD_ID
+#define ERROR_INVALID_THREAD_ID 1444
 #endif
 
 /* ---- Message numbers ---------------------------------------------------------------- */
@@ -285,7 +293,7 @@ PLATFORM_API LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam,
 PLATFORM_API BOOL PostMessageW(HWND window, UINT message, WPARAM wparam,
                                LPARAM lparam) PLATFORM_NOEXCEPT;
 /* Asks the calling thread's loop to end: WM_QUIT with the exit code comes once no
- * posted message is left. */
+ * posted message is left. Nothing on a thread whose queue was taken down. */
 PLATFORM_API void PostQuitMessage(int exit_code) PLATFORM_NOEXCEPT;
 
 /*
@@ -293,7 +301,9 @@ PLATFORM_API void PostQuitMessage(int exit_code) PLATFORM_NOEXCEPT;
  * for every window of the thread and its thread messages, (HWND)-1 for thread
  * messages only, or one window (with its children: no); first and last bound the
  * message numbers (both 0: all). Returns 0 for WM_QUIT, -1 for a window filter that
- * names no window of the thread, otherwise nonzero.
+ * names no window of the thread, otherwise nonzero. On a thread whose queue was taken
+ * down (code that runs after the thread's own clean-up at its end, such as an exit
+ * handler of the main thread) nothing can arrive: it returns 0 at once with WM_QUIT.
  */
 PLATFORM_MUST_CHECK PLATFORM_API BOOL GetMessageW(LPMSG message, HWND window, UINT first,
                                                   UINT last) PLATFORM_NOEXCEPT;
@@ -307,7 +317,8 @@ PLATFORM_API BOOL PeekMessageW(LPMSG message, HWND window, UINT first, UINT last
                                UINT remove) PLATFORM_NOEXCEPT;
 
 /* Posts WM_CHAR (WM_SYSCHAR with Alt) for every UTF-16 unit that the key message's key
- * typed. TRUE for WM_KEYDOWN and WM_SYSKEYDOWN. */
+ * typed. TRUE for WM_KEYDOWN and WM_SYSKEYDOWN, unless the thread's queue was taken
+ * down. */
 PLATFORM_API BOOL TranslateMessage(const MSG* message) PLATFORM_NOEXCEPT;
 
 /* Calls the window procedure of message->hwnd (a WM_TIMER with a timer procedure in
@@ -317,7 +328,8 @@ PLATFORM_API BOOL TranslateMessage(const MSG* message) PLATFORM_NOEXCEPT;
 PLATFORM_API LRESULT DispatchMessageW(const MSG* message) PLATFORM_NOEXCEPT;
 
 /* Waits until the calling thread's queue has a message that it did not have at the
- * last look (sent messages are handled meanwhile). */
+ * last look (sent messages are handled meanwhile). FALSE at once with
+ * ERROR_INVALID_THREAD_ID on a thread whose queue was taken down. */
 PLATFORM_API BOOL WaitMessage(void) PLATFORM_NOEXCEPT;
 
 /* The cursor position (screen, 16-bit halves) and time of the last message retrieved. */

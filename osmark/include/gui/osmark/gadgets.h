@@ -259,7 +259,8 @@ OSMARK_API void __GhostArea(struct RastPort* rp, int32_t x0, int32_t y0, int32_t
 
 /* Renders the window's contents from (x, y) into the bitmap through its refresh
  * function or message function: 1, or 0 with IoErr -4 (NULL window or bitmap) or -25
- * (neither function), or 0 when no port can be made over the bitmap. */
+ * (neither function, or the window closed by the pointer's overlay as the pointer was
+ * hidden), or 0 when no port can be made over the bitmap. */
 OSMARK_API uint32_t BufferWindowArea(struct Window* window, int32_t x, int32_t y,
                                      struct BitMap* bitmap) OSMARK_NOEXCEPT;
 

@@ -109,7 +109,9 @@ OSMARK_API void SendMsg(struct Window* window, IDCMPMsg* message) OSMARK_NOEXCEP
 /* Waits for the oldest message of the window (NULL: posted by the calling thread) and
  * copies it into message. Its tag list or file list stays valid until the next GetMsg
  * or removing PeekMsg anywhere in the process. A window that is closed, before the wait or
- * by what the wait dispatches, ends it with no message: class 0, the rest cleared. */
+ * by what the wait dispatches, ends it with no message: class 0, the rest cleared; so does
+ * a thread whose platform queue was taken down (code that runs at exit), where no
+ * message can come. */
 OSMARK_API void GetMsg(IDCMPMsg* message, struct Window* window) OSMARK_NOEXCEPT;
 /* Copies the oldest message of the window (NULL: of the calling thread) whose class is
  * in class_mask (0: any), taking it off the queue when remove is set; dispatches the
@@ -119,7 +121,8 @@ OSMARK_API int32_t PeekMsg(IDCMPMsg* message, struct Window* window, uint32_t cl
 /* Waits until a message of the window (or thread) in the mask is pending (it stays
  * queued): 1. Calls the hook, when given, as hook(hook, window, mask) before each look:
  * a non-zero answer returns 0. A window that is closed, before the wait or by what the
- * wait dispatches, ends it with 0. */
+ * wait dispatches, ends it with 0; so does a thread whose platform queue was taken down
+ * (code that runs at exit), where no message can come. */
 OSMARK_API int32_t WaitMsg(struct Window* window, uint32_t class_mask, Hook* hook) OSMARK_NOEXCEPT;
 /* Calls function for every pending message, oldest first, under the library lock; its
  * answers are ignored. */
