@@ -145,8 +145,10 @@ bool DetectDrag(HWND Window, fw::TPoint ClientPoint)
         MSG message{};
         if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             // Sleeps until something arrives rather than spinning while the button
-            // is held still.
-            WaitMessage();
+            // is held still; a queue that can receive nothing any more (taken down
+            // with its thread) ends the wait with no drag.
+            if (!WaitMessage())
+                break;
             continue;
         }
         if (message.message == WM_QUIT) {
