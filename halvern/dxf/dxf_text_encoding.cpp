@@ -633,11 +633,13 @@ size_t DXFTextDecoder::refused_in_shift(std::string_view raw, size_t at, int shi
     // A lead byte that the converter finds cut off alone, in this state, starts a pair
     // (or a longer character): given one more byte at a time until it refuses them, it
     // spans the bytes it was given. Bytes cut off or refused leave its state as it was;
-    // it is given the state afresh all the same.
+    // bytes it takes after all move it on, and it is given the state afresh.
     size_t span = 1;
-    while (give(converter, raw.data() + at, span) == EINVAL && at + span < raw.size())
+    int error = 0;
+    while ((error = give(converter, raw.data() + at, span)) == EINVAL && at + span < raw.size())
         ++span;
-    shift_to(shift);
+    if (error == 0)
+        shift_to(shift);
     return span;
 }
 
