@@ -15,6 +15,11 @@
 //   ansi1361_pair_backslash    0xC9 0xA1 and an escaped backslash, whose 0x5C JOHAB's
 //                        converter reads as the won sign: a backslash for the decoder
 //   ansi1361_refused_backslash  0x80, which JOHAB leaves out, and an escaped backslash
+//   ansi037_letters      EBCDIC letters and a blank (0x40), which its converter reads
+//   ansi930_pairs        a double-byte part of two pairs between shift-out and shift-in,
+//                        and a letter
+//   ansi930_refused_pair the same with a pair that the converter refuses: the reading
+//                        goes on behind it in the double-byte state
 // The drawing is an R2000 file in memory, as its writers lay an MTEXT out: the text in
 // 3 groups of 250 bytes and the last part in the 1 group. Each iteration reads it into a
 // new drawing and frees it. Counters: bytes_per_second of the text.
@@ -114,6 +119,12 @@ BENCHMARK_CAPTURE(read_mtext, ansi1361_defined, "ANSI_1361", "\xC9\xA1")
 BENCHMARK_CAPTURE(read_mtext, ansi1361_pair_backslash, "ANSI_1361", "\xC9\xA1\\\\")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(read_mtext, ansi1361_refused_backslash, "ANSI_1361", "\x80\\\\")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi037_letters, "ANSI_037", "\xC8\xC5\xD3\xD3\xD6\x40")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi930_pairs, "ANSI_930", "\x0E\x45\x41\x41\x41\x0F\xC1")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi930_refused_pair, "ANSI_930", "\x0E\x41\x40\x45\x41\x0F\xC1")
     ->Unit(benchmark::kMillisecond);
 
 }

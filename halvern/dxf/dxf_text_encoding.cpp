@@ -329,6 +329,7 @@ void DXFTextDecoder::close() noexcept
     m_bytes.reset();
     m_remapped_ascii[0] = 0;
     m_remapped_ascii[1] = 0;
+    std::fill(std::begin(m_shift_bytes), std::end(m_shift_bytes), 0);
 }
 
 void DXFTextDecoder::set_version(std::string_view version) noexcept
@@ -460,6 +461,8 @@ void DXFTextDecoder::learn_bytes(void* opened) const noexcept
     m_converter_holds = false;
     std::unique_ptr<ByteTable> table(new (std::nothrow) ByteTable());
     bool is_complete = table != nullptr;
+    uint64_t remapped[2] = {0, 0};
+    bool letters_are_ascii = true;
     for (unsigned value = 0; value <= 0xFF; ++value) {
         char byte = static_cast<char>(value);
         char* in = &byte;
@@ -477,14 +480,19 @@ void DXFTextDecoder::learn_bytes(void* opened) const noexcept
             m_converter_holds = true;
             iconv(converter, nullptr, nullptr, &target, &target_left);
         }
-        auto length = static_cast<size_t>(target - buffer);
-        // The escapes and %% codes of a text are ASCII, and a text without high bytes is
-        // kept as it is: such a byte reads as ASCII wherever it stands for itself.
-        if (value < 0x80 && error == 0 && (length != 1 || buffer[0] != byte)) {
-            m_remapped_ascii[value / 64] |= uint64_t{1} << (value % 64);
-            buffer[0] = byte;
-            length = 1;
-        }
+        const auto length = static_cast<size_t>(target - buffer);
+        const bool is_itself = error == 0 && length == 1 && buffer[0] == byte;
+        if (value < 0x80 && error == 0 && !is_itself)
+            remapped[value / 64] |= uint64_t{1} << (value % 64);
+        const bool is_letter_or_digit = (value >= '0' && value <= '9') ||
+                                        (value >= 'A' && value <= 'Z') ||
+                                        (value >= 'a' && value <= 'z');
+        if (is_letter_or_digit && !is_itself)
+            letters_are_ascii = false;
+        // A byte that gives nothing even then switches the converter's state (it counts
+        // as a converter that holds letters back, so it is given every such byte itself).
+        if (error == 0 && length == 0)
+            m_shift_bytes[value / 64] |= uint64_t{1} << (value % 64);
         if (table == nullptr)
             continue;
         auto& kind = table->kind[value];
@@ -498,6 +506,22 @@ void DXFTextDecoder::learn_bytes(void* opened) const noexcept
             std::memcpy(table->utf8[value], buffer, length);
         } else {
             is_complete = false;
+        }
+    }
+    // In a code page whose letters and digits are ASCII, the escapes and %% codes of a
+    // text are ASCII too, and a text without high bytes is kept as it is: a byte that the
+    // converter reads as another character reads as ASCII wherever it stands for itself.
+    // An EBCDIC page has its letters, and its backslash and percent sign, elsewhere; its
+    // texts are the converter's throughout.
+    if (letters_are_ascii) {
+        m_remapped_ascii[0] = remapped[0];
+        m_remapped_ascii[1] = remapped[1];
+        for (unsigned value = 0; table != nullptr && value < 0x80; ++value) {
+            if ((remapped[value / 64] >> (value % 64) & 1) == 0)
+                continue;
+            table->kind[value] = ByteTable::Kind::Character;
+            table->length[value] = 1;
+            table->utf8[value][0] = static_cast<char>(value);
         }
     }
     if (is_complete)
@@ -541,12 +565,14 @@ void DXFTextDecoder::note_refused(std::string_view raw, size_t at) const noexcep
     pairs[index / 64] |= uint64_t{1} << (index % 64);
 }
 
-bool DXFTextDecoder::refuses(std::string_view bytes) const noexcept
+bool DXFTextDecoder::refuses(std::string_view bytes, int shift) const noexcept
 {
     // What the converter makes of one byte alone, from its start, the table knows.
-    if (bytes.size() == 1 && m_bytes != nullptr)
+    if (bytes.size() == 1 && m_bytes != nullptr && shift < 0)
         return m_bytes->kind[static_cast<unsigned char>(bytes[0])] != ByteTable::Kind::Character;
     const auto converter = static_cast<iconv_t>(m_converter);
+    if (shift >= 0)
+        shift_to(shift);
     char* in = const_cast<char*>(bytes.data());
     size_t in_left = bytes.size();
     int error = 0;
@@ -563,6 +589,58 @@ bool DXFTextDecoder::refuses(std::string_view bytes) const noexcept
     m_converted += bytes.size() - in_left;
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
     return error != 0;
+}
+
+int DXFTextDecoder::last_shift(std::string_view bytes, int shift) const noexcept
+{
+    for (size_t at = bytes.size(); at-- > 0;) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if ((m_shift_bytes[byte / 64] >> (byte % 64) & 1) != 0)
+            return byte;
+    }
+    return shift;
+}
+
+namespace {
+
+// Gives the converter count bytes, what it makes of them thrown away; the error it
+// stopped at, 0 when none.
+int give(iconv_t converter, const char* bytes, size_t count) noexcept
+{
+    char* in = const_cast<char*>(bytes);
+    size_t in_left = count;
+    char buffer[16];
+    char* target = buffer;
+    size_t target_left = sizeof buffer;
+    const size_t converted = iconv(converter, &in, &in_left, &target, &target_left);
+    return converted == static_cast<size_t>(-1) ? errno : 0;
+}
+
+}
+
+void DXFTextDecoder::shift_to(int shift) const noexcept
+{
+    const auto converter = static_cast<iconv_t>(m_converter);
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    const char shift_byte = static_cast<char>(shift);
+    give(converter, &shift_byte, 1);
+}
+
+size_t DXFTextDecoder::refused_in_shift(std::string_view raw, size_t at, int shift) const noexcept
+{
+    const auto converter = static_cast<iconv_t>(m_converter);
+    shift_to(shift);
+    // A lead byte that the converter finds cut off alone, in this state, starts a pair
+    // (or a longer character): given one more byte at a time until it refuses them, it
+    // spans the bytes it was given. Bytes cut off or refused leave its state as it was;
+    // bytes it takes after all move it on, and it is given the state afresh.
+    size_t span = 1;
+    int error = 0;
+    while ((error = give(converter, raw.data() + at, span)) == EINVAL && at + span < raw.size())
+        ++span;
+    if (error == 0)
+        shift_to(shift);
+    return span;
 }
 
 size_t DXFTextDecoder::next_remapped_ascii(std::string_view raw, size_t at) const noexcept
@@ -638,10 +716,17 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
     // one: the converter stops before it. Sought again only once the reading is past it,
     // so that the text is gone over once.
     size_t remapped = next_remapped_ascii(raw, at);
+    // The last byte the converter went over that switched its state (an EBCDIC text's
+    // shift-out or shift-in), -1 before any: the table, learnt in the converter's first
+    // state, no longer says what a byte is alone, and the converter is given that state
+    // again where it starts afresh.
+    const bool has_shifts =
+        (m_shift_bytes[0] | m_shift_bytes[1] | m_shift_bytes[2] | m_shift_bytes[3]) != 0;
+    int shift = -1;
     while (at < raw.size()) {
         // The bytes that stand alone, and those refused, go out from the table; the
         // converter takes over at a pair (or at a letter, when it may hold one back).
-        if (m_bytes != nullptr) {
+        if (m_bytes != nullptr && shift < 0) {
             at = convert_alone(raw, at, out, used);
             if (at >= raw.size())
                 break;
@@ -661,6 +746,7 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
         // The converter starts afresh here (at the start, and after what it refused), and
         // runs on as far as it can.
         const size_t fresh = at;
+        const int fresh_shift = shift;
         size_t end = remapped;
         int error = 0;
         bool goes_on = false;
@@ -674,8 +760,11 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
             const size_t converted = iconv(converter, &in, &in_left, &target, &target_left);
             error = converted == static_cast<size_t>(-1) ? errno : 0;
             used = static_cast<size_t>(target - out.data());
-            m_converted += static_cast<size_t>(in - raw.data()) - at;
-            at = static_cast<size_t>(in - raw.data());
+            const size_t went_to = static_cast<size_t>(in - raw.data());
+            m_converted += went_to - at;
+            if (has_shifts)
+                shift = last_shift(raw.substr(at, went_to - at), shift);
+            at = went_to;
             goes_on = error == E2BIG;
             // A character cut off where the converter was stopped may have that byte for
             // its second (JOHAB's pairs may end in 0x5C): it is given on to the next one.
@@ -705,7 +794,7 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
         // since it started afresh, gone over alone, read whole when it stopped at what it
         // refuses.
         const bool is_taken =
-            error == EILSEQ && at > fresh && refuses(raw.substr(fresh, at - fresh));
+            error == EILSEQ && at > fresh && refuses(raw.substr(fresh, at - fresh), fresh_shift);
         if (!is_taken)
             note_refused(raw, at);
         else if (at - fresh >= 2)
@@ -714,8 +803,12 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
         make_room(out, used, replacement);
         std::memcpy(out.data() + used, kReplacement, replacement);
         used += replacement;
+        // In a shift state the reading goes on behind the whole character refused (a
+        // pair of a double-byte part), in the same state.
         if (!is_taken)
-            ++at;
+            at += shift < 0 ? 1 : refused_in_shift(raw, at, shift);
+        else if (shift >= 0)
+            shift_to(shift);
     }
     // A character the converter still holds back goes out last.
     make_room(out, used, 16);

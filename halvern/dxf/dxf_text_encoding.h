@@ -91,9 +91,18 @@ private:
     // Notes the pair at raw[at] when the converter refuses it whatever follows: at its
     // lead byte, or taking the pair whole.
     void note_refused(std::string_view raw, size_t at) const noexcept;
-    // Whether the converter, started afresh, refuses any of bytes as it goes over them;
-    // it is started afresh again after.
-    bool refuses(std::string_view bytes) const noexcept;
+    // Whether the converter, started afresh (and given the shift byte shift first, when
+    // there is one: -1 for none), refuses any of bytes as it goes over them; it is started
+    // afresh again after.
+    bool refuses(std::string_view bytes, int shift) const noexcept;
+    // The last byte of bytes that shifts the converter's state; shift when none does.
+    int last_shift(std::string_view bytes, int shift) const noexcept;
+    // Starts the converter afresh and gives it the shift byte shift.
+    void shift_to(int shift) const noexcept;
+    // After the converter, in the state the shift byte shift left it in, refused the
+    // character at raw[at] and was started afresh: gives it that state again and returns
+    // how many bytes the character spans in it (a pair of a double-byte part).
+    size_t refused_in_shift(std::string_view raw, size_t at, int shift) const noexcept;
     // Where the next byte of raw from at on stands that the converter reads as another
     // character than its ASCII one; raw.size() when none does.
     size_t next_remapped_ascii(std::string_view raw, size_t at) const noexcept;
@@ -120,8 +129,13 @@ private:
     mutable std::unique_ptr<ByteTable> m_bytes;
     // The bytes below 0x80 that the converter reads alone as another character than their
     // ASCII one (JOHAB 0x5C the won sign, CP864 0x25 the Arabic percent sign), one bit
-    // each, learnt with the table.
+    // each, learnt with the table; only in a code page whose letters and digits are
+    // ASCII. In EBCDIC every byte is the converter's.
     mutable uint64_t m_remapped_ascii[2] = {0, 0};
+    // The bytes that the converter takes without giving anything, not even when it is
+    // reset, as they switch its state: the shift-out and shift-in around the double-byte
+    // parts of an EBCDIC text. One bit each, learnt with the table.
+    mutable uint64_t m_shift_bytes[4] = {0, 0, 0, 0};
     mutable size_t m_room_made = 0;
     mutable size_t m_converted = 0;
 };

@@ -956,6 +956,11 @@ TEST(DxfTextEncoding, DecodesWhatFilesHold)
         {"ANSI_874", "AC1015", "ANSI_874", "\xA1", "\u0E01"},
         {"ANSI_949", "AC1015", "ANSI_949", "\xB0\xA1", "\uAC00"},
         {"ANSI_950", "AC1015", "ANSI_950", "\xA4\x40", "\u4E00"},
+        // The percent signs and the backslash of an EBCDIC text are its own bytes.
+        {"%%nnn of ANSI_037", "AC1015", "ANSI_037", "\x6C\x6C\xF1\xF9\xF3", "A"},
+        {"%%d in ANSI_037", "AC1015", "ANSI_037", "\xF5\xF0\x6C\x6C\x84", "50%%d"},
+        {"the byte of an ASCII backslash in ANSI_037", "AC1015", "ANSI_037",
+         "\xC1\x5C\xE4\x4E\xF0\xF0\xC5\xF9", "A*U+00E9"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1032,7 +1037,11 @@ TEST(DxfTextEncoding, BytesTheCodePageRefusesCostWhatDefinedOnesCost)
 // the reading goes on behind the bytes it took as it refused them (CP949 takes the pair
 // A2 E8 whole), or else behind the first byte; so does a character cut off by the end.
 // A byte below 0x80 that the converter reads alone as another character (JOHAB's 0x5C,
-// the won sign) reads as ASCII where a character starts, as a text of ASCII is kept.
+// the won sign) reads as ASCII where a character starts, as a text of ASCII is kept, in
+// a code page whose letters and digits are ASCII; in EBCDIC every byte is the converter's.
+// A byte that the converter takes alone without giving anything switches its state (an
+// EBCDIC shift-out or shift-in): after a character refused in that state the converter
+// is given the byte again, and the reading goes on behind the bytes it was given.
 std::string converter_reading(const char* converter_name, std::string_view raw)
 {
     const iconv_t converter = iconv_open("UTF-8", converter_name);
@@ -1050,14 +1059,26 @@ std::string converter_reading(const char* converter_name, std::string_view raw)
         return error;
     };
     bool remapped[0x80] = {};
-    for (int value = 0; value < 0x80; ++value) {
-        char ascii = static_cast<char>(value);
+    bool is_shift[0x100] = {};
+    bool letters_are_ascii = true;
+    for (int value = 0; value <= 0xFF; ++value) {
+        char byte = static_cast<char>(value);
         size_t in_left = 1;
-        take_out(&ascii, &in_left);
+        const int error = take_out(&byte, &in_left);
         take_out(nullptr, nullptr);
-        remapped[value] = read != std::string(1, static_cast<char>(value));
+        is_shift[value] = error == 0 && read.empty();
+        if (value < 0x80)
+            remapped[value] = read != std::string(1, byte);
+        const bool is_letter_or_digit = (value >= '0' && value <= '9') ||
+                                        (value >= 'A' && value <= 'Z') ||
+                                        (value >= 'a' && value <= 'z');
+        if (is_letter_or_digit && remapped[value])
+            letters_are_ascii = false;
         read.clear();
     }
+    if (!letters_are_ascii)
+        std::fill(std::begin(remapped), std::end(remapped), false);
+    int shift = -1;
     size_t at = 0;
     size_t given = 1;
     while (at < raw.size()) {
@@ -1075,11 +1096,18 @@ std::string converter_reading(const char* converter_name, std::string_view raw)
             ++given;
             continue;
         }
+        if (taken == 1 && is_shift[byte])
+            shift = byte;
         if (error == EILSEQ || is_cut_off) {
             take_out(nullptr, nullptr);
             read += "\uFFFD";
+            if (shift >= 0) {
+                char shift_byte = static_cast<char>(shift);
+                size_t one = 1;
+                take_out(&shift_byte, &one);
+            }
         }
-        at += taken > 0 ? taken : 1;
+        at += taken > 0 ? taken : shift >= 0 ? given : 1;
         given = 1;
     }
     take_out(nullptr, nullptr);
@@ -1098,13 +1126,38 @@ TEST(DxfTextEncoding, EveryByteOfACodePageReadsAsItsConverterReadsIt)
         const char* code_page;
         const char* converter;
     } rows[] = {
-        {"ANSI_1250", "CP1250"}, {"ANSI_1251", "CP1251"},    {"ANSI_1253", "CP1253"},
-        {"ANSI_1254", "CP1254"}, {"ANSI_1255", "CP1255"},    {"ANSI_1256", "CP1256"},
-        {"ANSI_1257", "CP1257"}, {"ANSI_1258", "CP1258"},    {"ANSI_874", "CP874"},
-        {"ANSI_932", "CP932"},   {"ANSI_936", "CP936"},      {"ANSI_949", "CP949"},
-        {"ANSI_950", "CP950"},   {"ANSI_1361", "JOHAB"},     {"DOS437", "CP437"},
-        {"DOS866", "CP866"},     {"MACINTOSH", "MACINTOSH"}, {"ISO8859-7", "ISO-8859-7"},
-        {"BIG5", "BIG5"},        {"GB2312", "GBK"},          {"KSC5601", "CP949"},
+        {"ANSI_1250", "CP1250"},
+        {"ANSI_1251", "CP1251"},
+        {"ANSI_1253", "CP1253"},
+        {"ANSI_1254", "CP1254"},
+        {"ANSI_1255", "CP1255"},
+        {"ANSI_1256", "CP1256"},
+        {"ANSI_1257", "CP1257"},
+        {"ANSI_1258", "CP1258"},
+        {"ANSI_874", "CP874"},
+        {"ANSI_932", "CP932"},
+        {"ANSI_936", "CP936"},
+        {"ANSI_949", "CP949"},
+        {"ANSI_950", "CP950"},
+        {"ANSI_1361", "JOHAB"},
+        {"DOS437", "CP437"},
+        {"DOS866", "CP866"},
+        {"MACINTOSH", "MACINTOSH"},
+        {"ISO8859-7", "ISO-8859-7"},
+        {"BIG5", "BIG5"},
+        {"GB2312", "GBK"},
+        {"KSC5601", "CP949"},
+        // EBCDIC, single-byte and with double-byte parts between shift-out and shift-in.
+        {"ANSI_037", "CP037"},
+        {"ANSI_500", "CP500"},
+        {"ANSI_875", "CP875"},
+        {"ANSI_1026", "CP1026"},
+        {"ANSI_1140", "CP1140"},
+        {"ANSI_930", "CP930"},
+        {"ANSI_939", "CP939"},
+        {"ANSI_1364", "CP1364"},
+        {"ANSI_1390", "CP1390"},
+        {"ANSI_1399", "CP1399"},
     };
     std::string raw;
     for (int first = 1; first <= 0xFF; ++first) {
@@ -1166,6 +1219,36 @@ TEST(DxfTextEncoding, TextsWithARefusedCharacterReadAsTheConverterReadsThem)
         {"a backslash behind a lead byte cut off by the end", "ANSI_1361", "JOHAB", "\\\xC9",
          "\\\uFFFD"},
         {"a percent sign behind a letter of DOS864", "DOS864", "CP864", "5%\x80", "5%\u00B0"},
+        // EBCDIC has its blank, its percent sign and the shift-out and shift-in around a
+        // double-byte part below 0x80: its bytes are the converter's. A pair it refuses
+        // in a double-byte part is one U+FFFD, and the part goes on behind it.
+        {"the letters, blanks and percent sign of ANSI_037", "ANSI_037", "CP037",
+         "\xC8\xC5\xD3\xD3\xD6\x40\xE6\xD6\xD9\xD3\xC4\x40\xF5\xF0\x6C", "HELLO WORLD 50%"},
+        {"the letters, blanks and percent sign of ANSI_500", "ANSI_500", "CP500",
+         "\xC8\xC5\xD3\xD3\xD6\x40\xE6\xD6\xD9\xD3\xC4\x40\xF5\xF0\x6C", "HELLO WORLD 50%"},
+        {"a double-byte part of ANSI_930", "ANSI_930", "CP930", "\xC1\x0E\x45\x41\x0F\xC2",
+         "A\u4E00B"},
+        {"a double-byte part of ANSI_939", "ANSI_939", "CP939", "\xC1\x0E\x45\x41\x0F\xC2",
+         "A\u4E00B"},
+        {"a double-byte part of ANSI_1364", "ANSI_1364", "CP1364", "\xC1\x0E\x45\x41\x0F\xC2",
+         "A\u30A1B"},
+        {"a double-byte part of ANSI_1390", "ANSI_1390", "CP1390", "\xC1\x0E\x45\x41\x0F\xC2",
+         "A\u4E00B"},
+        {"a double-byte part of ANSI_1399", "ANSI_1399", "CP1399", "\xC1\x0E\x45\x41\x0F\xC2",
+         "A\u4E00B"},
+        {"a pair ANSI_930 refuses in a double-byte part", "ANSI_930", "CP930",
+         "\xC1\x0E\x45\x41\x41\x40\x45\x41\x0F\xC2", "A\u4E00\uFFFD\u4E00B"},
+        {"a pair ANSI_1364 refuses in a double-byte part", "ANSI_1364", "CP1364",
+         "\xC1\x0E\x45\x41\x41\x40\x45\x41\x0F\xC2", "A\u30A1\uFFFD\u30A1B"},
+        // 0x57 of ANSI_930 and 0x41 of ANSI_1364 are no character alone.
+        {"a refused pair before a pair whose lead ANSI_930 refuses alone", "ANSI_930", "CP930",
+         "\xC1\x0E\x41\x40\x57\x41\x0F\xC2", "A\uFFFD\u524FB"},
+        {"a refused pair before a pair whose lead ANSI_1364 refuses alone", "ANSI_1364", "CP1364",
+         "\xC1\x0E\x41\x40\x41\x41\x0F\xC2", "A\uFFFD\u3001B"},
+        {"a byte ANSI_930 refuses behind a shift-in", "ANSI_930", "CP930",
+         "\xC1\x0E\x45\x41\x0F\x57\xC2", "A\u4E00\uFFFDB"},
+        {"a lead byte cut off by the end of a double-byte part", "ANSI_930", "CP930",
+         "\xC1\x0E\x45", "A\uFFFD"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1187,31 +1270,44 @@ TEST(DxfTextEncoding, TextsWithARefusedCharacterReadAsTheConverterReadsThem)
 
 // JOHAB's converter reads 0x5C as the won sign. Behind a byte it refuses alone, a lead
 // byte it refuses with the backslash as its second, and a pair, the backslash starts the
-// escape it starts in a text of ASCII, in a TEXT and in an MTEXT. Each text is read
-// twice by one decoder: first through the converter, then through what it learnt.
-TEST(DxfTextEncoding, EscapesBehindJohabBytesKeepTheirMeaning)
+// escape it starts in a text of ASCII, in a TEXT and in an MTEXT. An EBCDIC text has its
+// backslash and its plus sign elsewhere: its escapes are written in its own bytes. Each
+// text is read twice by one decoder: first through the converter, then through what it
+// learnt.
+TEST(DxfTextEncoding, EscapesKeepTheirMeaningInJohabAndEbcdicTexts)
 {
     const struct {
         const char* name;
+        const char* code_page;
         std::string raw;
         std::string text;
         std::string mtext;
     } rows[] = {
-        {"\\P behind a byte refused alone", "X\x80\\PY", "X\uFFFD\\PY", "X\uFFFD\nY"},
-        {"\\P behind a lead byte refused", "X\x84\\PY", "X\uFFFD\\PY", "X\uFFFD\nY"},
-        {"\\P behind a pair", "X\xC9\xA1\\PY", "X\uD1A0\\PY", "X\uD1A0\nY"},
-        {"\\U+ behind a byte refused alone", "X\x80\\U+00E9Y", "X\uFFFD\u00E9Y", "X\uFFFD\u00E9Y"},
-        {"\\U+ behind a lead byte refused", "X\x84\\U+00E9Y", "X\uFFFD\u00E9Y", "X\uFFFD\u00E9Y"},
-        {"\\M+ behind a byte refused alone", "X\x80\\M+3B0A1Y", "X\uFFFD\uAC00Y", "X\uFFFD\uAC00Y"},
-        {"\\M+ behind a lead byte refused", "X\x84\\M+3B0A1Y", "X\uFFFD\uAC00Y", "X\uFFFD\uAC00Y"},
-        {"an escaped backslash behind a byte refused alone", "X\x80\\\\Y", "X\uFFFD\\\\Y",
-         "X\uFFFD\\Y"},
+        {"\\P behind a byte refused alone", "ANSI_1361", "X\x80\\PY", "X\uFFFD\\PY", "X\uFFFD\nY"},
+        {"\\P behind a lead byte refused", "ANSI_1361", "X\x84\\PY", "X\uFFFD\\PY", "X\uFFFD\nY"},
+        {"\\P behind a pair", "ANSI_1361", "X\xC9\xA1\\PY", "X\uD1A0\\PY", "X\uD1A0\nY"},
+        {"\\U+ behind a byte refused alone", "ANSI_1361", "X\x80\\U+00E9Y", "X\uFFFD\u00E9Y",
+         "X\uFFFD\u00E9Y"},
+        {"\\U+ behind a lead byte refused", "ANSI_1361", "X\x84\\U+00E9Y", "X\uFFFD\u00E9Y",
+         "X\uFFFD\u00E9Y"},
+        {"\\M+ behind a byte refused alone", "ANSI_1361", "X\x80\\M+3B0A1Y", "X\uFFFD\uAC00Y",
+         "X\uFFFD\uAC00Y"},
+        {"\\M+ behind a lead byte refused", "ANSI_1361", "X\x84\\M+3B0A1Y", "X\uFFFD\uAC00Y",
+         "X\uFFFD\uAC00Y"},
+        {"an escaped backslash behind a byte refused alone", "ANSI_1361", "X\x80\\\\Y",
+         "X\uFFFD\\\\Y", "X\uFFFD\\Y"},
+        {"\\P of ANSI_037 behind a percent sign", "ANSI_037", "\xF5\xF0\x6C\xE0\xD7\xC1", "50%\\PA",
+         "50%\nA"},
+        {"\\U+ of ANSI_037 behind a blank", "ANSI_037", "\xC1\x40\xE0\xE4\x4E\xF0\xF0\xC5\xF9",
+         "A \u00E9", "A \u00E9"},
+        {"\\P of ANSI_939 behind a double-byte part", "ANSI_939", "\x0E\x45\x41\x0F\xE0\xD7\xC2",
+         "\u4E00\\PB", "\u4E00\nB"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         halvern::DXFTextDecoder decoder;
         decoder.set_version("AC1015");
-        decoder.set_code_page("ANSI_1361");
+        decoder.set_code_page(row.code_page);
         for (const char* reading : {"first", "again"}) {
             SCOPED_TRACE(reading);
             std::string text;
