@@ -247,55 +247,33 @@ enum class Weighed : uint8_t {
 // weight is not 0 outweighs the others in the limit, and the values become 1 on it. The
 // span's points are first..last. Otherwise, and where the sum cancels (see
 // has_weighted_sum), every value becomes 0.
+//
+// Every point of a spline drawn passes through here: the terms are summed as they stand
+// while they are all finite (a term of a value 0 then adds nothing), and
+// weigh_basis_apart takes the rest.
+Weighed weigh_basis_apart(double* r, int64_t first, int64_t last, const double* weights,
+                          SpanSide side, double unit) noexcept;
 inline Weighed weigh_basis(double* r, int64_t first, int64_t last, const double* weights,
                            SpanSide side) noexcept
 {
     double heaviest = 0.0;
-    bool in_play = false;
-    bool all_zero = true; // every weight in play is exactly 0
     for (int64_t i = first; i <= last; ++i) {
-        if (r[i] == 0.0)
-            continue;
-        in_play = true;
-        heaviest = std::max(heaviest, std::fabs(weights[i]));
-        all_zero = all_zero && weights[i] == 0.0;
+        if (r[i] != 0.0)
+            heaviest = std::max(heaviest, std::fabs(weights[i]));
     }
-    all_zero = all_zero && in_play;
     const double unit = weight_scale(heaviest);
     double sum = 0.0;
     double magnitude = 0.0;
     for (int64_t i = first; i <= last; ++i) {
-        if (r[i] == 0.0)
-            continue;
         const double term = r[i] * (weights[i] * unit);
         sum += term;
         magnitude += std::fabs(term);
     }
-    if (has_weighted_sum(sum, magnitude)) {
-        for (int64_t i = first; i <= last; ++i) {
-            if (r[i] != 0.0)
-                r[i] = r[i] * (weights[i] * unit) / sum;
-        }
-        return Weighed::Point;
-    }
-    int64_t nearest = -1;
-    if (all_zero && side == SpanSide::Start) {
-        for (int64_t i = first; i <= last && nearest < 0; ++i) {
-            if (weights[i] != 0.0)
-                nearest = i;
-        }
-    } else if (all_zero && side == SpanSide::End) {
-        for (int64_t i = last; i >= first && nearest < 0; --i) {
-            if (weights[i] != 0.0)
-                nearest = i;
-        }
-    }
+    if (!std::isfinite(magnitude) || !has_weighted_sum(sum, magnitude))
+        return weigh_basis_apart(r, first, last, weights, side, unit);
     for (int64_t i = first; i <= last; ++i)
-        r[i] = 0.0;
-    if (nearest < 0 || !std::isfinite(weights[nearest]))
-        return Weighed::None;
-    r[nearest] = 1.0;
-    return Weighed::Limit;
+        r[i] = r[i] * (weights[i] * unit) / sum;
+    return Weighed::Point;
 }
 
 // ---------------------------------------------------------------------------------------

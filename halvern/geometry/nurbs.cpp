@@ -125,6 +125,50 @@ void basis_of(uint32_t order, double t, uint32_t count, const double* knots, con
 
 namespace halvern {
 
+Weighed weigh_basis_apart(double* r, int64_t first, int64_t last, const double* weights,
+                          SpanSide side, double unit) noexcept
+{
+    // The terms of the values in play only.
+    bool all_zero = true; // every weight in play is exactly 0
+    bool in_play = false;
+    double sum = 0.0;
+    double magnitude = 0.0;
+    for (int64_t i = first; i <= last; ++i) {
+        if (r[i] == 0.0)
+            continue;
+        in_play = true;
+        all_zero = all_zero && weights[i] == 0.0;
+        const double term = r[i] * (weights[i] * unit);
+        sum += term;
+        magnitude += std::fabs(term);
+    }
+    if (has_weighted_sum(sum, magnitude)) {
+        for (int64_t i = first; i <= last; ++i) {
+            if (r[i] != 0.0)
+                r[i] = r[i] * (weights[i] * unit) / sum;
+        }
+        return Weighed::Point;
+    }
+    // No point: the curve's limit, where it has one.
+    int64_t nearest = -1;
+    if (in_play && all_zero && side == SpanSide::Start) {
+        for (int64_t i = first; i <= last && nearest < 0; ++i) {
+            if (weights[i] != 0.0)
+                nearest = i;
+        }
+    } else if (in_play && all_zero && side == SpanSide::End) {
+        for (int64_t i = last; i >= first && nearest < 0; --i) {
+            if (weights[i] != 0.0)
+                nearest = i;
+        }
+    }
+    std::fill(r + first, r + last + 1, 0.0);
+    if (nearest < 0 || !std::isfinite(weights[nearest]))
+        return Weighed::None;
+    r[nearest] = 1.0;
+    return Weighed::Limit;
+}
+
 double knot_parameter_outside(const double* knots, int64_t count, double t) noexcept
 {
     const double first = knots[0];

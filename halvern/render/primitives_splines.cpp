@@ -872,10 +872,10 @@ Sampled span_nurbs_point(const Placement& placement, double u, int64_t span,
     return sampled(point, x, y);
 }
 
-// The spline's point at u, placed; false when the basis gives nothing usable.
-bool nurbs_point(const Placement& placement, double u, const Point3DRec* points, int32_t count,
-                 int32_t degree, const double* knots, const double* weights, double* basis,
-                 double& x, double& y) noexcept
+// The spline's point at u, placed; None when the basis gives nothing usable.
+Sampled nurbs_point(const Placement& placement, double u, const Point3DRec* points, int32_t count,
+                    int32_t degree, const double* knots, const double* weights, double* basis,
+                    double& x, double& y) noexcept
 {
     Basis(static_cast<uint32_t>(degree + 1), u, static_cast<uint32_t>(count), knots, weights,
           basis);
@@ -890,7 +890,7 @@ bool nurbs_point(const Placement& placement, double u, const Point3DRec* points,
         sum_y += basis[i] * points[i].y;
     }
     placement.place(sum_x, sum_y, x, y);
-    return point && all_finite(x, y);
+    return point && all_finite(x, y) ? Sampled::Point : Sampled::None;
 }
 
 // Natural cubic spline over unit parameter steps through values[0..n-1] (n >= 3):
@@ -1047,12 +1047,10 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
             return true;
         }
         ++spline_work.points;
-        Sampled point = Sampled::None;
-        if (local)
-            point = span_nurbs_point(placement, u, span_index, points, numPoints, degree,
-                                     knot_vector, weights, basis, x, y);
-        else if (nurbs_point(placement, u, points, numPoints, degree, knots, weights, basis, x, y))
-            point = Sampled::Point;
+        const Sampled point = local ? span_nurbs_point(placement, u, span_index, points, numPoints,
+                                                       degree, knot_vector, weights, basis, x, y)
+                                    : nurbs_point(placement, u, points, numPoints, degree, knots,
+                                                  weights, basis, x, y);
         if (point == Sampled::None) {
             // No point there (a weighted sum of zero): the curve is broken, not joined
             // across it.
