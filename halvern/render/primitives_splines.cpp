@@ -392,26 +392,25 @@ Homogeneous mix(const Homogeneous& a, const Homogeneous& b, double t) noexcept
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.w + (b.w - a.w) * t};
 }
 
-// Whether the hull of a Bezier piece of degree + 1 points (weights not negative) lies
-// wholly outside the window, and so the piece's curve; false when a point is not finite
-// or none has a positive weight. A point of weight 0 adds nothing to the curve (its
-// homogeneous point is 0), which lies in the hull of the others.
+// Whether the hull of a Bezier piece of degree + 1 points (weights not negative, one
+// positive) lies wholly outside the window, and so the piece's curve; false when a point
+// is not finite. A point of weight 0 adds nothing to the curve (its homogeneous point is
+// 0), which lies in the hull of the others.
 bool piece_is_outside(const Homogeneous* piece, int32_t degree,
                       const Rectangle2DRec& window) noexcept
 {
     Rectangle2DRec box{{HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL}};
-    bool weighed = false;
     for (int32_t k = 0; k <= degree; ++k) {
-        if (piece[k].w == 0.0)
-            continue;
         const double x = piece[k].x / piece[k].w;
         const double y = piece[k].y / piece[k].w;
-        if (!all_finite(x, y))
+        if (!all_finite(x, y)) {
+            if (piece[k].w == 0.0)
+                continue;
             return false;
+        }
         take_in(box, x, y);
-        weighed = true;
     }
-    return weighed && lies_outside(box, window);
+    return lies_outside(box, window);
 }
 
 // The chords of a Bezier piece of degree + 1 points over its parameters 0 to 1: 1 when
@@ -426,12 +425,14 @@ int32_t piece_chords(const Homogeneous* piece, int32_t degree, const Rectangle2D
 {
     int32_t head = 0;
     int32_t tail = degree;
-    while (head < degree && piece[head].w == 0.0)
-        ++head;
-    while (tail > head && piece[tail].w == 0.0)
-        --tail;
-    if (!(piece[head].w > 0.0))
-        return 0;
+    if (piece[head].w == 0.0 || piece[tail].w == 0.0) {
+        while (head < degree && piece[head].w == 0.0)
+            ++head;
+        while (tail > head && piece[tail].w == 0.0)
+            --tail;
+        if (!(piece[head].w > 0.0))
+            return 0;
+    }
     const double first_x = piece[head].x / piece[head].w;
     const double first_y = piece[head].y / piece[head].w;
     const double last_x = piece[tail].x / piece[tail].w;
@@ -444,11 +445,13 @@ int32_t piece_chords(const Homogeneous* piece, int32_t degree, const Rectangle2D
     double lightest = HUGE_VAL;
     for (int32_t k = 0; k <= degree; ++k) {
         const double w = piece[k].w;
-        if (!(w >= 0.0) || !std::isfinite(w))
-            return 0;
-        lightest = std::min(lightest, w);
-        if (w == 0.0)
+        if (!(w > 0.0) || !std::isfinite(w)) {
+            if (w != 0.0)
+                return 0;
+            lightest = 0.0;
             continue;
+        }
+        lightest = std::min(lightest, w);
         const double x = piece[k].x / w;
         const double y = piece[k].y / w;
         const double dx = x - first_x;
