@@ -407,7 +407,7 @@ bool knots_fit(const SplineRec& spline) noexcept
 {
     const int64_t needed = int64_t{spline.sp_NumPoints} + int64_t{spline.sp_Degree} + 1;
     return spline.sp_Degree >= 1 && spline.sp_NumPoints >= 1 && spline.sp_Knots != nullptr &&
-           int64_t{spline.sp_NumKnots} >= needed && knots_in_order(spline.sp_Knots, needed);
+           int64_t{spline.sp_NumKnots} >= needed && knots_usable(spline.sp_Knots, needed);
 }
 
 // The chords of one control-point triple, by how far its middle point bends.
@@ -453,9 +453,10 @@ bool sample_spline(DXFFilterContext& context, const ItemRec* item, double tolera
     const SplineRec& spline = item->it_Spline;
     const int32_t degree = spline.sp_Degree;
     const int32_t knots = spline.sp_NumKnots;
-    const double* u = spline.sp_Knots;
-    const int64_t scratch_size =
-        (int64_t{spline.sp_NumPoints} + degree + 2) * int64_t{sizeof(double)};
+    // The basis's scratch, then the knots as the curve takes them (a rounding step back
+    // mended), over which the spans are cut as NURBEvaluate evaluates them.
+    const int64_t values = int64_t{spline.sp_NumPoints} + degree + 2;
+    const int64_t scratch_size = (values + knots) * int64_t{sizeof(double)};
     if (scratch_size > INT32_MAX)
         return false;
     auto* scratch = static_cast<double*>(AllocVec(static_cast<uint32_t>(scratch_size)));
@@ -463,6 +464,8 @@ bool sample_spline(DXFFilterContext& context, const ItemRec* item, double tolera
         FilterNoteNoMemory(context);
         return false;
     }
+    double* u = scratch + values;
+    mend_knots(spline.sp_Knots, knots, u);
     // At most 32000 points over the whole curve; at least one chord a span.
     const int64_t most = std::max<int64_t>(1, 32000 / (4 * int64_t{knots}));
     // The curve is defined from knot degree to knot count of points: outside, fewer

@@ -68,8 +68,7 @@ inline double knot_parameter(const double* knots, int64_t count, double t) noexc
     return knot_parameter_outside(knots, count, t);
 }
 
-// Whether knots[0..count-1] are finite and non-decreasing, as a knot vector must be: a
-// spline with any other is not drawn, evaluated or converted at all.
+// Whether knots[0..count-1] are finite and non-decreasing.
 inline bool knots_in_order(const double* knots, int64_t count) noexcept
 {
     for (int64_t i = 0; i < count; ++i) {
@@ -77,6 +76,71 @@ inline bool knots_in_order(const double* knots, int64_t count) noexcept
             return false;
     }
     return true;
+}
+
+// A knot vector must be finite and non-decreasing. Programs that add up lengths write
+// knots meant to be equal a rounding step apart, so that one may stand below the knot
+// before it (1.0000000000001 then 1.0, as written to fourteen figures): a knot that goes
+// back by no more than kKnotRounding of the vector's largest magnitude, about two
+// units in the fourteenth figure, is taken as equal to the largest before it. Measured
+// against the whole vector rather than the knot itself, so that the rule holds for the
+// vector mirrored within its range (a reversed spline) and for knots near 0 in a long
+// vector; a real disorder (2 then 1, or 1e-9 back at a scale of 1) lies far beyond it.
+inline constexpr double kKnotRounding = 0x1p-42;
+
+enum class KnotOrder : uint8_t {
+    Sorted,     // finite and non-decreasing
+    Rounded,    // finite, non-decreasing but for rounding steps back (see kKnotRounding)
+    Disordered, // not finite, or a knot goes back further: no curve at all
+};
+
+// The order of knots[0..count-1]. A spline whose knots are Disordered is not drawn,
+// evaluated or converted at all; one whose knots are Rounded is drawn, evaluated and
+// converted over mend_knots of them, alike.
+inline KnotOrder knot_order(const double* knots, int64_t count) noexcept
+{
+    if (knots_in_order(knots, count))
+        return KnotOrder::Sorted;
+    double magnitude = 0.0;
+    for (int64_t i = 0; i < count; ++i) {
+        if (!std::isfinite(knots[i]))
+            return KnotOrder::Disordered;
+        magnitude = std::max(magnitude, std::fabs(knots[i]));
+    }
+    const double slack = kKnotRounding * magnitude;
+    double largest = knots[0];
+    for (int64_t i = 1; i < count; ++i) {
+        if (largest - knots[i] > slack)
+            return KnotOrder::Disordered;
+        largest = std::max(largest, knots[i]);
+    }
+    return KnotOrder::Rounded;
+}
+
+inline bool knots_usable(const double* knots, int64_t count) noexcept
+{
+    return knot_order(knots, count) != KnotOrder::Disordered;
+}
+
+// The knots as a spline's curve takes them: each the largest of those up to it, so that
+// a knot a rounding step below the one before it equals it. Sorted knots stay as they
+// are. out may be knots.
+inline void mend_knots(const double* knots, int64_t count, double* out) noexcept
+{
+    double largest = count > 0 ? knots[0] : 0.0;
+    for (int64_t i = 0; i < count; ++i) {
+        largest = std::max(largest, knots[i]);
+        out[i] = largest;
+    }
+}
+
+// Knot `index` of mend_knots, without the copy.
+inline double mended_knot(const double* knots, int64_t index) noexcept
+{
+    double largest = knots[0];
+    for (int64_t i = 1; i <= index; ++i)
+        largest = std::max(largest, knots[i]);
+    return largest;
 }
 
 // The basis values of order `order` (degree + 1) at u of the one knot span `span` that
@@ -153,6 +217,63 @@ inline double weight_scale(double heaviest) noexcept
     int exponent = 0;
     std::frexp(heaviest, &exponent); // heaviest = f 2^exponent, f in [0.5, 1)
     return std::ldexp(1.0, std::clamp(1 - exponent, -1022, 1023));
+}
+
+// Where a parameter lies on the knot span whose basis values are weighed: the limit of a
+// curve whose weighted sum is zero there is taken from within the span.
+enum class SpanSide : uint8_t {
+    Inside, // within the span, or a span that is not known
+    Start,  // on its first knot, the curve taken from the right
+    End,    // on its last knot, the curve taken from the left
+};
+
+// What weigh_basis made of the values.
+enum class Weighed : uint8_t {
+    None,  // no point: the weighted sum is none
+    Point, // the rational values at the parameter
+    Limit, // the curve has no point there, and the values give its limit from the side
+};
+
+// Makes the basis values r[first..last] rational with their weights, the weights in play
+// (those under a value that is not 0) taken to a scale near 1: all the weights of a
+// spline may be scaled by one factor and it stays the same curve. A value of 0 stays 0
+// whatever its weight (taken to that scale, a weight beside those in play may overflow,
+// and 0 times infinity is not a number). The values outside first..last must be 0.
+//
+// Where every weight in play is exactly 0 (a point of weight 0 at a clamped end, or on
+// a knot that the curve passes through), the curve has no point, but at an end of the
+// span (side) it has a limit from within it: the values of the span's points that are
+// 0 there vanish to orders that rise away from that end, so the nearest of them whose
+// weight is not 0 outweighs the others in the limit, and the values become 1 on it. The
+// span's points are first..last. Otherwise, and where the sum cancels (see
+// has_weighted_sum), every value becomes 0.
+//
+// Every point of a spline drawn passes through here: the terms are summed as they stand
+// while they are all finite (a term of a value 0 then adds nothing), and
+// weigh_basis_apart takes the rest.
+Weighed weigh_basis_apart(double* r, int64_t first, int64_t last, const double* weights,
+                          SpanSide side, double unit) noexcept;
+inline Weighed weigh_basis(double* r, int64_t first, int64_t last, const double* weights,
+                           SpanSide side) noexcept
+{
+    double heaviest = 0.0;
+    for (int64_t i = first; i <= last; ++i) {
+        if (r[i] != 0.0)
+            heaviest = std::max(heaviest, std::fabs(weights[i]));
+    }
+    const double unit = weight_scale(heaviest);
+    double sum = 0.0;
+    double magnitude = 0.0;
+    for (int64_t i = first; i <= last; ++i) {
+        const double term = r[i] * (weights[i] * unit);
+        sum += term;
+        magnitude += std::fabs(term);
+    }
+    if (!std::isfinite(magnitude) || !has_weighted_sum(sum, magnitude))
+        return weigh_basis_apart(r, first, last, weights, side, unit);
+    for (int64_t i = first; i <= last; ++i)
+        r[i] = r[i] * (weights[i] * unit) / sum;
+    return Weighed::Point;
 }
 
 // ---------------------------------------------------------------------------------------

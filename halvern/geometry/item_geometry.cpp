@@ -21,7 +21,7 @@ bool spline_is_well_formed(const SplineRec& spline) noexcept
 {
     const int64_t needed = int64_t{spline.sp_NumPoints} + spline.sp_Degree + 1;
     return spline.sp_NumPoints >= 1 && spline.sp_Degree >= 0 && spline.sp_Knots != nullptr &&
-           spline.sp_NumKnots >= needed && knots_in_order(spline.sp_Knots, needed);
+           spline.sp_NumKnots >= needed && knots_usable(spline.sp_Knots, needed);
 }
 
 // The point of a bulged segment at offset u (0 to its span) into it, travelled from its
@@ -82,10 +82,11 @@ int32_t evaluate_spline(const ItemRec& item, double t, Point3DRec& out) noexcept
 // points, where degree + 1 basis functions add up to one. A clamped spline's domain is
 // all of its knots; an unclamped (or periodic) one ends inside them. Start and end
 // parameters narrow it when they make a range; an item built without them has 0 and 0.
+// The knots as the curve takes them (a rounding step back mended).
 std::pair<double, double> spline_domain(const SplineRec& spline) noexcept
 {
-    double first = spline.sp_Knots[spline.sp_Degree];
-    double last = spline.sp_Knots[spline.sp_NumPoints];
+    double first = mended_knot(spline.sp_Knots, spline.sp_Degree);
+    double last = mended_knot(spline.sp_Knots, spline.sp_NumPoints);
     if (spline.sp_StartParam < spline.sp_EndParam) {
         first = std::max(first, spline.sp_StartParam);
         last = std::min(last, spline.sp_EndParam);
@@ -94,24 +95,28 @@ std::pair<double, double> spline_domain(const SplineRec& spline) noexcept
 }
 
 // The curve's point at one end of its domain. The control point where the spline is
-// clamped there (exactly the end the curve has), the evaluated point where it is not,
-// and the control point again when it cannot be evaluated.
+// clamped there (exactly the end the curve has), the evaluated point where it is not or
+// where that point weighs 0 (the curve then ends at its limit, the nearest point of
+// another weight), and the control point again when it cannot be evaluated.
 int32_t spline_end_point(const ItemRec& item, bool at_start, Point3DRec& out) noexcept
 {
     const SplineRec& spline = item.it_Spline;
     if (spline.sp_NumPoints <= 0)
         return 0;
-    const Point3DRec& control =
-        at_start ? spline.sp_Points[0] : spline.sp_Points[spline.sp_NumPoints - 1];
+    const int32_t end_index = at_start ? 0 : spline.sp_NumPoints - 1;
+    const Point3DRec& control = spline.sp_Points[end_index];
     if (!spline_is_well_formed(spline)) {
         out = control;
         return 1;
     }
     const auto [first, last] = spline_domain(spline);
     const double end = at_start ? first : last;
-    const bool clamped =
-        at_start ? end <= spline.sp_Knots[0] : end >= spline.sp_Knots[spline.sp_NumKnots - 1];
-    if (clamped || !(first <= last) || evaluate_spline(item, end, out) == 0)
+    const bool clamped = at_start ? end <= spline.sp_Knots[0]
+                                  : end >= mended_knot(spline.sp_Knots, spline.sp_NumKnots - 1);
+    const bool weightless = spline.sp_Weights != nullptr &&
+                            spline.sp_NumWeights >= spline.sp_NumPoints &&
+                            spline.sp_Weights[end_index] == 0.0;
+    if ((clamped && !weightless) || !(first <= last) || evaluate_spline(item, end, out) == 0)
         out = control;
     return 1;
 }

@@ -59,9 +59,115 @@ bool has_enough_knots(int64_t knot_count, int64_t count, int64_t degree)
     return knot_count >= count + degree + 1;
 }
 
+// Basis over the knots as they stand.
+void basis_of(uint32_t order, double t, uint32_t count, const double* knots, const double* weights,
+              double* out) noexcept
+{
+    // Sizes in 64 bits: order + count cannot wrap.
+    const size_t c = order;
+    const size_t n = count;
+    const double* x = knots;
+    double* r = out;
+    const size_t last = c + n - 1;
+    t = knot_parameter(x, static_cast<int64_t>(c + n), t);
+
+    // First order: 1 on the knot span that holds t, the knots as they are.
+    size_t holding = 0;
+    size_t span = 0;
+    for (size_t i = 0; i < last; ++i) {
+        const bool holds = x[i] <= t && t < x[i + 1];
+        r[i] = holds ? 1.0 : 0.0;
+        if (holds) {
+            ++holding;
+            span = i;
+        }
+    }
+    // The last knot starts no span: the curve ends there as its last non-empty span
+    // does, in the limit from within it (a point that no span carries is not its end).
+    SpanSide side = holding == 1 && t == x[span] ? SpanSide::Start : SpanSide::Inside;
+    if (holding == 0 && t == x[last]) {
+        for (size_t i = last; i-- > 0;) {
+            if (x[i] < x[i + 1]) {
+                r[i] = 1.0;
+                holding = 1;
+                span = i;
+                side = SpanSide::End;
+                break;
+            }
+        }
+    }
+    // One span, its knots in order: the triangle over that span alone. Otherwise every
+    // order in place: r[i + 1] still holds the lower order while r[i] is made.
+    const bool one_span =
+        holding == 1 && span_basis(x, static_cast<int64_t>(c), static_cast<int64_t>(n),
+                                   static_cast<int64_t>(span), t, r);
+    for (size_t k = 2; k <= c && !one_span; ++k) {
+        for (size_t i = 0; i + k < c + n; ++i) {
+            const double d = basis_term(r[i], t - x[i], x[i + k - 1] - x[i]);
+            const double e = basis_term(r[i + 1], x[i + k] - t, x[i + k] - x[i + 1]);
+            r[i] = d + e;
+        }
+    }
+    if (weights == nullptr) {
+        return;
+    }
+    // One span holds t: its points are the only ones whose values may not be 0.
+    // Otherwise (knots out of order) any may not be.
+    const bool spanned = holding == 1;
+    const auto points = static_cast<int64_t>(n);
+    const auto held = static_cast<int64_t>(span);
+    const int64_t first = spanned ? std::max<int64_t>(held - static_cast<int64_t>(c - 1), 0) : 0;
+    const int64_t last_point = spanned ? std::min(held, points - 1) : points - 1;
+    weigh_basis(r, first, last_point, weights, spanned ? side : SpanSide::Inside);
+}
+
 }
 
 namespace halvern {
+
+Weighed weigh_basis_apart(double* r, int64_t first, int64_t last, const double* weights,
+                          SpanSide side, double unit) noexcept
+{
+    // The terms of the values in play only.
+    bool all_zero = true; // every weight in play is exactly 0
+    bool in_play = false;
+    double sum = 0.0;
+    double magnitude = 0.0;
+    for (int64_t i = first; i <= last; ++i) {
+        if (r[i] == 0.0)
+            continue;
+        in_play = true;
+        all_zero = all_zero && weights[i] == 0.0;
+        const double term = r[i] * (weights[i] * unit);
+        sum += term;
+        magnitude += std::fabs(term);
+    }
+    if (has_weighted_sum(sum, magnitude)) {
+        for (int64_t i = first; i <= last; ++i) {
+            if (r[i] != 0.0)
+                r[i] = r[i] * (weights[i] * unit) / sum;
+        }
+        return Weighed::Point;
+    }
+    // No point: the curve's limit, where it has one.
+    int64_t nearest = -1;
+    if (in_play && all_zero && side == SpanSide::Start) {
+        for (int64_t i = first; i <= last && nearest < 0; ++i) {
+            if (weights[i] != 0.0)
+                nearest = i;
+        }
+    } else if (in_play && all_zero && side == SpanSide::End) {
+        for (int64_t i = last; i >= first && nearest < 0; --i) {
+            if (weights[i] != 0.0)
+                nearest = i;
+        }
+    }
+    std::fill(r + first, r + last + 1, 0.0);
+    if (nearest < 0 || !std::isfinite(weights[nearest]))
+        return Weighed::None;
+    r[nearest] = 1.0;
+    return Weighed::Limit;
+}
 
 double knot_parameter_outside(const double* knots, int64_t count, double t) noexcept
 {
@@ -94,72 +200,21 @@ HALVERN_API void Basis(uint32_t order, double t, uint32_t count, const double* k
     if (order == 0 || count == 0 || knots == nullptr || out == nullptr) {
         return;
     }
-    // Sizes in 64 bits: order + count cannot wrap.
-    const size_t c = order;
-    const size_t n = count;
-    const double* x = knots;
-    double* r = out;
-    const size_t last = c + n - 1;
-    t = knot_parameter(x, static_cast<int64_t>(c + n), t);
-
-    // First order: 1 on the knot span that holds t, the knots as they are.
-    size_t holding = 0;
-    size_t span = 0;
-    for (size_t i = 0; i < last; ++i) {
-        const bool holds = x[i] <= t && t < x[i + 1];
-        r[i] = holds ? 1.0 : 0.0;
-        if (holds) {
-            ++holding;
-            span = i;
+    // Knots a rounding step out of order are taken as the curve takes them, over a
+    // mended copy; any other disorder is worked through as it stands.
+    const size_t knot_count = size_t{order} + count;
+    if (knot_order(knots, static_cast<int64_t>(knot_count)) == KnotOrder::Rounded) {
+        ScratchBlock mended;
+        double* copy = scratch_for(nullptr, static_cast<int64_t>(knot_count), mended);
+        if (copy == nullptr) {
+            std::fill(out, out + knot_count - 1, 0.0);
+            return;
         }
-    }
-    // The last knot starts no span: the curve ends there as its last non-empty span
-    // does, in the limit from within it (a point that no span carries is not its end).
-    if (holding == 0 && t == x[last]) {
-        for (size_t i = last; i-- > 0;) {
-            if (x[i] < x[i + 1]) {
-                r[i] = 1.0;
-                holding = 1;
-                span = i;
-                break;
-            }
-        }
-    }
-    // One span, its knots in order: the triangle over that span alone. Otherwise every
-    // order in place: r[i + 1] still holds the lower order while r[i] is made.
-    const bool one_span =
-        holding == 1 && span_basis(x, static_cast<int64_t>(c), static_cast<int64_t>(n),
-                                   static_cast<int64_t>(span), t, r);
-    for (size_t k = 2; k <= c && !one_span; ++k) {
-        for (size_t i = 0; i + k < c + n; ++i) {
-            const double d = basis_term(r[i], t - x[i], x[i + k - 1] - x[i]);
-            const double e = basis_term(r[i + 1], x[i + k] - t, x[i + k] - x[i + 1]);
-            r[i] = d + e;
-        }
-    }
-    if (weights == nullptr) {
+        mend_knots(knots, static_cast<int64_t>(knot_count), copy);
+        basis_of(order, t, count, copy, weights, out);
         return;
     }
-    // The weights in play taken to a scale near 1, where their sum neither overflows nor
-    // underflows.
-    double heaviest = 0.0;
-    for (size_t i = 0; i < n; ++i) {
-        if (r[i] != 0.0) {
-            heaviest = std::max(heaviest, std::fabs(weights[i]));
-        }
-    }
-    const double unit = weight_scale(heaviest);
-    double sum = 0.0;
-    double magnitude = 0.0;
-    for (size_t i = 0; i < n; ++i) {
-        const double term = r[i] * (weights[i] * unit);
-        sum += term;
-        magnitude += std::fabs(term);
-    }
-    const bool has_weight = has_weighted_sum(sum, magnitude);
-    for (size_t i = 0; i < n; ++i) {
-        r[i] = has_weight ? r[i] * (weights[i] * unit) / sum : 0.0;
-    }
+    basis_of(order, t, count, knots, weights, out);
 }
 
 HALVERN_API void NURBEvaluate(const ItemRec* item, double* scratch, double t,
@@ -175,7 +230,7 @@ HALVERN_API void NURBEvaluate(const ItemRec* item, double* scratch, double t,
     // the basis past the end of sp_Knots.
     if (count <= 0 || degree < 0 || spline.sp_Knots == nullptr ||
         !has_enough_knots(spline.sp_NumKnots, count, degree) ||
-        !knots_in_order(spline.sp_Knots, count + degree + 1)) {
+        !knots_usable(spline.sp_Knots, count + degree + 1)) {
         return;
     }
     ScratchBlock holder;

@@ -108,7 +108,8 @@ DoubleBlock allocate_doubles(int64_t count) noexcept;
 // DrawNurbsSpline in two steps, so that a caller drawing many splines keeps one
 // scratch block: the number of doubles of scratch the spline needs (0 when it is not
 // drawn at all), and the drawing with a block of at least that many doubles, all zero,
-// which it leaves zero again.
+// which it leaves zero again. Knots a rounding step out of order (see
+// halvern::knot_order) are mended into a block of the drawing's own.
 int64_t nurbs_scratch_count(const DXFDrawingRec* drawing, const Point3DRec* points,
                             int32_t numPoints, int32_t degree, int32_t numKnots,
                             const double* knots) noexcept;
@@ -135,11 +136,12 @@ struct SplineWork {
 // from and to: in as many equal chords as keep every chord within half a pixel of the
 // curve at the drawing's scale, its own coordinates stretched by at most stretch. speed
 // bounds how far the placed curve moves per parameter unit, 0 when the span has no
-// bound. hull: the span's curve lies in the hull of its control points (its weights are
-// positive, its knots in order); a span with a hull but without a bound (one that
-// overflows) asks for the most chords, to be split until its parts are known. A span
-// without either (weights that are not all positive and finite, knots out of order)
-// takes the distance of two of its points in pixels, at most 20 chords. regular: the
+// bound. hull: the span's curve lies in the hull of its control points of positive
+// weight (no weight is negative and one is positive, its knots in order); a span with a
+// hull but without a bound (one that overflows, or a weight of 0) asks for the most
+// chords, to be split until its parts are known. A span without either (weights that
+// are negative, all 0 or not finite, knots out of order) takes the distance of two of
+// its points in pixels, at most 20 chords. regular: the
 // weights are finite and the knots finite and in order. weight_unit: the power of two
 // the span's weights were scaled by for its bounds (1 unless they lie far from 1).
 struct SpanSampling {

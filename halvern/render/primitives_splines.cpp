@@ -228,7 +228,9 @@ double weight_unit(const double* weights, int64_t first, int64_t count) noexcept
     bounds.hull = true;
     bounds.faint = degree > 1 && bend < kFaintSquare;
     if (weights != nullptr) {
-        if (!(lightest > 0.0)) {
+        // A point of weight 0 adds nothing to the curve: it lies in the hull of the
+        // points of positive weight, though no bound through the lightest weight holds.
+        if (!(lightest >= 0.0) || !(heaviest > 0.0)) {
             bounds.hull = false;
             return bounds;
         }
@@ -390,8 +392,10 @@ Homogeneous mix(const Homogeneous& a, const Homogeneous& b, double t) noexcept
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.w + (b.w - a.w) * t};
 }
 
-// Whether the hull of a Bezier piece of degree + 1 points (positive weights) lies wholly
-// outside the window, and so the piece's curve; false when a point is not finite.
+// Whether the hull of a Bezier piece of degree + 1 points (weights not negative, one
+// positive) lies wholly outside the window, and so the piece's curve; false when a point
+// is not finite. A point of weight 0 adds nothing to the curve (its homogeneous point is
+// 0), which lies in the hull of the others.
 bool piece_is_outside(const Homogeneous* piece, int32_t degree,
                       const Rectangle2DRec& window) noexcept
 {
@@ -399,8 +403,11 @@ bool piece_is_outside(const Homogeneous* piece, int32_t degree,
     for (int32_t k = 0; k <= degree; ++k) {
         const double x = piece[k].x / piece[k].w;
         const double y = piece[k].y / piece[k].w;
-        if (!all_finite(x, y))
+        if (!all_finite(x, y)) {
+            if (piece[k].w == 0.0)
+                continue;
             return false;
+        }
         take_in(box, x, y);
     }
     return lies_outside(box, window);
@@ -409,14 +416,27 @@ bool piece_is_outside(const Homogeneous* piece, int32_t degree,
 // The chords of a Bezier piece of degree + 1 points over its parameters 0 to 1: 1 when
 // its hull lies outside the window or within kFlatPixels of the chord between its ends,
 // otherwise as many as keep each within kFlatPixels of the curve by its bend bound (at
-// most kMaxSegments); 0 when its weights are not positive and finite.
+// most kMaxSegments, which a weight of 0 asks for: no bound holds through it); 0 when
+// its weights are not finite, or negative, or none is positive. A point of weight 0
+// adds nothing to the curve, which lies in the hull of the others and runs from the
+// first of them to the last (its limits where its own ends weigh 0).
 int32_t piece_chords(const Homogeneous* piece, int32_t degree, const Rectangle2DRec* window,
                      double pixels) noexcept
 {
-    const double first_x = piece[0].x / piece[0].w;
-    const double first_y = piece[0].y / piece[0].w;
-    const double last_x = piece[degree].x / piece[degree].w;
-    const double last_y = piece[degree].y / piece[degree].w;
+    int32_t head = 0;
+    int32_t tail = degree;
+    if (piece[head].w == 0.0 || piece[tail].w == 0.0) {
+        while (head < degree && piece[head].w == 0.0)
+            ++head;
+        while (tail > head && piece[tail].w == 0.0)
+            --tail;
+        if (!(piece[head].w > 0.0))
+            return 0;
+    }
+    const double first_x = piece[head].x / piece[head].w;
+    const double first_y = piece[head].y / piece[head].w;
+    const double last_x = piece[tail].x / piece[tail].w;
+    const double last_y = piece[tail].y / piece[tail].w;
     const double chord_x = last_x - first_x;
     const double chord_y = last_y - first_y;
     const double chord = chord_x * chord_x + chord_y * chord_y;
@@ -425,8 +445,12 @@ int32_t piece_chords(const Homogeneous* piece, int32_t degree, const Rectangle2D
     double lightest = HUGE_VAL;
     for (int32_t k = 0; k <= degree; ++k) {
         const double w = piece[k].w;
-        if (!(w > 0.0) || !std::isfinite(w))
-            return 0;
+        if (!(w > 0.0) || !std::isfinite(w)) {
+            if (w != 0.0)
+                return 0;
+            lightest = 0.0;
+            continue;
+        }
         lightest = std::min(lightest, w);
         const double x = piece[k].x / w;
         const double y = piece[k].y / w;
@@ -447,6 +471,8 @@ int32_t piece_chords(const Homogeneous* piece, int32_t degree, const Rectangle2D
     const double flat = kFlatPixels / pixels;
     if (stray <= flat * flat)
         return 1;
+    if (lightest == 0.0)
+        return kMaxSegments;
     // The bounds of span_bounds, for a piece whose knot intervals are all 1.
     double speed = 0.0, speed_w = 0.0, bend = 0.0, bend_w = 0.0;
     const auto relative = [&](int32_t k) {
@@ -672,35 +698,10 @@ struct KnotVector {
 struct BasisRange {
     int64_t first;
     int64_t last;
-    // Whether the values give a point: false where no span holds u or the weighted sum
-    // is none.
-    bool point;
+    // Whether the values give a point (or the curve's limit where it has none, see
+    // weigh_basis): None where no span holds u or the weighted sum is none.
+    halvern::Weighed point;
 };
-
-// Makes the basis values r[first..last] rational with their weights, as Basis does,
-// the weights in play taken to a scale near 1; false, the values all zero, where the
-// weighted sum is none. Outside the range every value is zero, and adding a zero
-// changes no sum.
-bool weigh_basis(double* r, int64_t first, int64_t last, const double* weights) noexcept
-{
-    double heaviest = 0.0;
-    for (int64_t i = first; i <= last; ++i) {
-        if (r[i] != 0.0)
-            heaviest = std::max(heaviest, std::fabs(weights[i]));
-    }
-    const double unit = halvern::weight_scale(heaviest);
-    double sum = 0.0;
-    double magnitude = 0.0;
-    for (int64_t i = first; i <= last; ++i) {
-        const double term = r[i] * (weights[i] * unit);
-        sum += term;
-        magnitude += std::fabs(term);
-    }
-    const bool has_weight = halvern::has_weighted_sum(sum, magnitude);
-    for (int64_t i = first; i <= last; ++i)
-        r[i] = has_weight ? r[i] * (weights[i] * unit) / sum : 0.0;
-    return has_weight;
-}
 
 // The basis values of Basis, bit for bit, computed only where they can be non-zero:
 // over the one span that holds u where span_basis serves (as in Basis), else by the
@@ -749,11 +750,15 @@ BasisRange local_basis(int64_t order, double u, int64_t count, const KnotVector&
     }
     // The last knot starts no span: the curve ends there as its last non-empty span does,
     // in the limit from within it, as in Basis.
+    const bool one_holds = highest >= 0 && lowest == highest;
+    halvern::SpanSide side =
+        one_holds && u == x[lowest] ? halvern::SpanSide::Start : halvern::SpanSide::Inside;
     if (highest < 0 && u == x[last_knot]) {
         for (int64_t i = last_knot; i-- > 0;) {
             if (x[i] < x[i + 1]) {
                 lowest = highest = i;
                 r[i] = 1.0;
+                side = halvern::SpanSide::End;
                 break;
             }
         }
@@ -773,9 +778,10 @@ BasisRange local_basis(int64_t order, double u, int64_t count, const KnotVector&
         }
     }
     BasisRange range{highest >= 0 ? std::max<int64_t>(lowest - (order - 1), 0) : count, highest,
-                     highest >= 0};
+                     highest >= 0 ? halvern::Weighed::Point : halvern::Weighed::None};
     if (weights != nullptr)
-        range.point = weigh_basis(r, range.first, std::min(range.last, count - 1), weights);
+        range.point = halvern::weigh_basis(r, range.first, std::min(range.last, count - 1), weights,
+                                           lowest == highest ? side : halvern::SpanSide::Inside);
     return range;
 }
 
@@ -783,6 +789,20 @@ BasisRange local_basis(int64_t order, double u, int64_t count, const KnotVector&
 bool are_sorted(const double* knots, int64_t count) noexcept
 {
     return halvern::knots_in_order(knots, count);
+}
+
+// What a point of the curve came to.
+enum class Sampled : uint8_t {
+    None,  // no point (a weighted sum of none, or not finite)
+    Point, // the curve's point
+    Limit, // the curve's limit at an end of the span, where it has no point
+};
+
+Sampled sampled(halvern::Weighed weighed, double x, double y) noexcept
+{
+    if (weighed == halvern::Weighed::None || !all_finite(x, y))
+        return Sampled::None;
+    return weighed == halvern::Weighed::Limit ? Sampled::Limit : Sampled::Point;
 }
 
 bool all_weights_finite(const double* weights, int32_t count) noexcept
@@ -796,11 +816,11 @@ bool all_weights_finite(const double* weights, int32_t count) noexcept
     return true;
 }
 
-// The spline's point at u by local_basis, placed; false when the point is not finite.
-// The values are summed in the order of the control points, as nurbs_point does.
-bool local_nurbs_point(const Placement& placement, double u, const Point3DRec* points,
-                       int32_t count, int32_t degree, const KnotVector& knots,
-                       const double* weights, double* basis, double& x, double& y) noexcept
+// The spline's point at u by local_basis, placed. The values are summed in the order of
+// the control points, as nurbs_point does.
+Sampled local_nurbs_point(const Placement& placement, double u, const Point3DRec* points,
+                          int32_t count, int32_t degree, const KnotVector& knots,
+                          const double* weights, double* basis, double& x, double& y) noexcept
 {
     const BasisRange range = local_basis(int64_t{degree} + 1, u, count, knots, weights, basis);
     const int64_t last = std::min<int64_t>(range.last, count - 1);
@@ -814,25 +834,32 @@ bool local_nurbs_point(const Placement& placement, double u, const Point3DRec* p
     }
     if (range.first <= range.last)
         std::fill(basis + range.first, basis + range.last + 1, 0.0);
-    if (!range.point)
-        return false;
+    if (range.point == halvern::Weighed::None)
+        return Sampled::None;
     placement.place(sum_x, sum_y, x, y);
-    return all_finite(x, y);
+    return sampled(range.point, x, y);
 }
 
 // The spline's point at u of the knot span [knots[span], knots[span + 1]] (non-empty,
 // the knots sorted, u within it) by that span's own polynomials, its end included: the
 // limit from within the span, which differs from the next span's start where a knot of
 // full multiplicity breaks the curve. As local_nurbs_point where the triangle does not
-// serve (a degree above kSpanBasisDegrees).
-bool span_nurbs_point(const Placement& placement, double u, int64_t span, const Point3DRec* points,
-                      int32_t count, int32_t degree, const KnotVector& knots, const double* weights,
-                      double* basis, double& x, double& y) noexcept
+// serve (a degree above kSpanBasisDegrees). At an end of the span where the curve has no
+// point (its weights in play all 0), its limit from within the span.
+Sampled span_nurbs_point(const Placement& placement, double u, int64_t span,
+                         const Point3DRec* points, int32_t count, int32_t degree,
+                         const KnotVector& knots, const double* weights, double* basis, double& x,
+                         double& y) noexcept
 {
     if (!halvern::span_basis(knots.values, int64_t{degree} + 1, count, span, u, basis))
         return local_nurbs_point(placement, u, points, count, degree, knots, weights, basis, x, y);
     const int64_t first = span - degree;
-    const bool point = weights == nullptr || weigh_basis(basis, first, span, weights);
+    const halvern::SpanSide side = u == knots.values[span]       ? halvern::SpanSide::Start
+                                   : u == knots.values[span + 1] ? halvern::SpanSide::End
+                                                                 : halvern::SpanSide::Inside;
+    const halvern::Weighed point = weights == nullptr
+                                       ? halvern::Weighed::Point
+                                       : halvern::weigh_basis(basis, first, span, weights, side);
     double sum_x = 0.0;
     double sum_y = 0.0;
     for (int64_t i = first; i <= span; ++i) {
@@ -842,16 +869,16 @@ bool span_nurbs_point(const Placement& placement, double u, int64_t span, const 
         sum_y += basis[i] * points[i].y;
     }
     std::fill(basis + first, basis + span + 1, 0.0);
-    if (!point)
-        return false;
+    if (point == halvern::Weighed::None)
+        return Sampled::None;
     placement.place(sum_x, sum_y, x, y);
-    return all_finite(x, y);
+    return sampled(point, x, y);
 }
 
-// The spline's point at u, placed; false when the basis gives nothing usable.
-bool nurbs_point(const Placement& placement, double u, const Point3DRec* points, int32_t count,
-                 int32_t degree, const double* knots, const double* weights, double* basis,
-                 double& x, double& y) noexcept
+// The spline's point at u, placed; None when the basis gives nothing usable.
+Sampled nurbs_point(const Placement& placement, double u, const Point3DRec* points, int32_t count,
+                    int32_t degree, const double* knots, const double* weights, double* basis,
+                    double& x, double& y) noexcept
 {
     Basis(static_cast<uint32_t>(degree + 1), u, static_cast<uint32_t>(count), knots, weights,
           basis);
@@ -866,7 +893,7 @@ bool nurbs_point(const Placement& placement, double u, const Point3DRec* points,
         sum_y += basis[i] * points[i].y;
     }
     placement.place(sum_x, sum_y, x, y);
-    return point && all_finite(x, y);
+    return point && all_finite(x, y) ? Sampled::Point : Sampled::None;
 }
 
 // Natural cubic spline over unit parameter steps through values[0..n-1] (n >= 3):
@@ -975,8 +1002,9 @@ int64_t nurbs_scratch_count(const DXFDrawingRec* drawing, const Point3DRec* poin
     // at all, its control polygon included.
     if (int64_t{degree} + numPoints + 1 > numKnots)
         return 0;
-    // Nor is one whose knots are not finite and in order: they describe no curve.
-    if (!halvern::knots_in_order(knots, int64_t{degree} + numPoints + 1))
+    // Nor is one whose knots are not finite and in order (but for rounding steps back):
+    // they describe no curve.
+    if (!halvern::knots_usable(knots, int64_t{degree} + numPoints + 1))
         return 0;
     return int64_t{degree} + numPoints + 2;
 }
@@ -984,19 +1012,34 @@ int64_t nurbs_scratch_count(const DXFDrawingRec* drawing, const Point3DRec* poin
 void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, double rotation,
                        double scaleX, double scaleY, double paramStart, double paramEnd,
                        const Point3DRec* points, int32_t numPoints, int32_t degree,
-                       const double* knots, const double* weights, int32_t move,
+                       const double* given_knots, const double* weights, int32_t move,
                        double* basis) noexcept
 {
     const Placement placement{originX, originY, scaleX, scaleY, exact_cos_sin(rotation)};
     const bool local = all_weights_finite(weights, numPoints);
     const int64_t knot_count = int64_t{degree} + numPoints + 1;
-    const bool sorted = are_sorted(knots, knot_count);
+    // Knots a rounding step out of order are drawn as the curve takes them (mended), as
+    // they are evaluated and converted.
+    const halvern::KnotOrder order = halvern::knot_order(given_knots, knot_count);
+    DoubleBlock mended;
+    const double* knots = given_knots;
+    if (order == halvern::KnotOrder::Rounded) {
+        mended = allocate_doubles(knot_count);
+        if (mended == nullptr)
+            return;
+        halvern::mend_knots(given_knots, knot_count, mended.get());
+        knots = mended.get();
+    }
+    const bool sorted = order != halvern::KnotOrder::Disordered;
     const KnotVector knot_vector{knots, sorted};
     ClippedPolyline curve(drawing, move);
     bool has_sample = false;
     double last_u = 0.0;
     double last_x = 0.0;
     double last_y = 0.0;
+    // Whether the last sample was the curve's limit at a span's end, where it has no
+    // point: the next span may start elsewhere.
+    bool last_limit = false;
     // The knot span being drawn, whose own polynomials give its points, its end included.
     int64_t span_index = 0;
     const auto sample = [&](double u, double& x, double& y) {
@@ -1007,11 +1050,11 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
             return true;
         }
         ++spline_work.points;
-        const bool usable = local ? span_nurbs_point(placement, u, span_index, points, numPoints,
-                                                     degree, knot_vector, weights, basis, x, y)
-                                  : nurbs_point(placement, u, points, numPoints, degree, knots,
-                                                weights, basis, x, y);
-        if (!usable) {
+        const Sampled point = local ? span_nurbs_point(placement, u, span_index, points, numPoints,
+                                                       degree, knot_vector, weights, basis, x, y)
+                                    : nurbs_point(placement, u, points, numPoints, degree, knots,
+                                                  weights, basis, x, y);
+        if (point == Sampled::None) {
             // No point there (a weighted sum of zero): the curve is broken, not joined
             // across it.
             curve.break_off();
@@ -1022,6 +1065,7 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
         last_u = u;
         last_x = x;
         last_y = y;
+        last_limit = point == Sampled::Limit;
         return true;
     };
     const Rectangle2DRec* window = RenderClipLines == 1 ? &drawing->dxf_DrwgViewSize : nullptr;
@@ -1053,21 +1097,25 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
         span_index = int64_t{degree} + i - 1;
         // At a knot of full multiplicity the curve may break: the span before ended on
         // its own last point, and this one starts on its first, which is only the same
-        // point when the curve is joined there. A broken curve is drawn as its pieces,
-        // with no chord across the gap.
+        // point when the curve is joined there. So may it where the span before ended on
+        // its limit (the curve has no point there, its weights in play all 0) and this
+        // one starts on its own. A broken curve is drawn as its pieces, with no chord
+        // across the gap.
         if (has_sample && from == last_u && local && i > 1 &&
-            knots[span_index - degree] == span_start) {
+            (knots[span_index - degree] == span_start || last_limit)) {
             double x = 0.0;
             double y = 0.0;
             ++spline_work.points;
-            if (span_nurbs_point(placement, from, span_index, points, numPoints, degree,
-                                 knot_vector, weights, basis, x, y)) {
+            const Sampled start = span_nurbs_point(placement, from, span_index, points, numPoints,
+                                                   degree, knot_vector, weights, basis, x, y);
+            if (start != Sampled::None) {
                 if (x != last_x || y != last_y) {
                     curve.break_off();
                     curve.add(x, y);
                 }
                 last_x = x;
                 last_y = y;
+                last_limit = start == Sampled::Limit;
             } else {
                 curve.break_off();
                 has_sample = false;

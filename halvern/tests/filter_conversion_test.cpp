@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -47,6 +48,7 @@ std::string lwpolyline(const std::vector<std::vector<double>>& points, bool clos
     return text;
 }
 
+// A SPLINE; its knots written to the last bit, as programs that add up lengths write them.
 std::string spline(int degree, const std::vector<double>& knots, const std::vector<double>& weights,
                    const std::vector<std::vector<double>>& points)
 {
@@ -54,8 +56,11 @@ std::string spline(int degree, const std::vector<double>& knots, const std::vect
                        group(70, weights.empty() ? "8" : "12") + group(71, std::to_string(degree)) +
                        group(72, std::to_string(knots.size())) +
                        group(73, std::to_string(points.size()));
-    for (const double k : knots)
-        text += group(40, number(k));
+    for (const double k : knots) {
+        char knot[32];
+        std::snprintf(knot, sizeof knot, "%.17g", k);
+        text += group(40, knot);
+    }
     for (const double w : weights)
         text += group(41, number(w));
     for (const auto& p : points)
@@ -679,8 +684,17 @@ struct Curve {
             for (int i = 1; i <= kSamples; ++i)
                 parameters.push_back(i == kSamples ? to : from + (to - from) * i / kSamples);
         }
-        for (const double t : parameters)
-            samples.push_back(at(t));
+        // Where the weighted sum is zero (a point of weight 0 at a clamped end) the curve
+        // has no point, only its limit: taken a hair inside its span.
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            Xy sample = at(parameters[i]);
+            if (!std::isfinite(sample.x) || !std::isfinite(sample.y)) {
+                const double inward = parameters[i == 0 ? 1 : i - 1] - parameters[i];
+                parameters[i] += inward * 1e-9;
+                sample = at(parameters[i]);
+            }
+            samples.push_back(sample);
+        }
     }
     double first() const { return knots[degree]; }
     double last() const { return knots[points.size()]; }
@@ -830,7 +844,12 @@ TEST(FilterConversion, SplinesWithScaledKnotsAreCutAlongTheSameCurve)
 // mean interval, and a weighted sum under 1e-6 for none: a piece 1 long before one 1e5
 // long was cut along the second piece's polynomial, two short spans before a long one
 // along nothing of theirs, weights of 1e-7 gave every vertex at the origin, and a last
-// point weighing 1e-12 a last vertex there.
+// point weighing 1e-12 a last vertex there. The first four points weighing 1e-300 and
+// the last four 1e9 gave vertices that were not numbers (the weights in play taken near
+// 1 took the heavy ones beside them out of range); a point of weight 0 at either end
+// gave a vertex at the origin there (a clamped curve starts and ends at its first and
+// last points of a weight that is not 0); a knot a rounding step below the one before
+// it left the spline as it was.
 TEST(FilterConversion, SplinesAreCutAlongTheirCurveWhateverTheirKnotsAndWeights)
 {
     using Points = std::vector<std::pair<double, double>>;
@@ -842,6 +861,13 @@ TEST(FilterConversion, SplinesAreCutAlongTheirCurveWhateverTheirKnotsAndWeights)
         long_zigzag.emplace_back(200 + 10 * i, 100 + 30 * (i % 2));
     std::vector<double> light_last(12, 1.0);
     light_last.back() = 1e-12;
+    Points eight;
+    for (int i = 0; i < 8; ++i)
+        eight.emplace_back(10 + 20 * i, 10 + 50 * (i % 2));
+    const std::vector<double> eight_knots{0, 0, 0, 0, 1, 2, 3, 4, 5, 5, 5, 5};
+    const std::vector<double> twelve_knots{0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 9};
+    std::vector<double> zero_inside(12, 1.0);
+    zero_inside[4] = 0.0;
     struct Case {
         const char* name;
         Points points;
@@ -862,10 +888,22 @@ TEST(FilterConversion, SplinesAreCutAlongTheirCurveWhateverTheirKnotsAndWeights)
          {0, 0, 0, 0, 0.001, 0.002, 1e6, 1e6, 1e6, 1e6},
          {}},
         {"weights of 1e-7", bezier, {0, 0, 0, 0, 1, 1, 1, 1}, {1e-7, 1e-7, 1e-7, 1e-7}},
-        {"a last point weighing 1e-12",
-         long_zigzag,
-         {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 9},
-         light_last},
+        {"a last point weighing 1e-12", long_zigzag, twelve_knots, light_last},
+        {"the first four points weighing 1e-300, the last four 1e9",
+         eight,
+         eight_knots,
+         {1e-300, 1e-300, 1e-300, 1e-300, 1e9, 1e9, 1e9, 1e9}},
+        {"the first four weighing 1e9, the last four 1e-300",
+         eight,
+         eight_knots,
+         {1e9, 1e9, 1e9, 1e9, 1e-300, 1e-300, 1e-300, 1e-300}},
+        {"a fifth point weighing 0", long_zigzag, twelve_knots, zero_inside},
+        {"a first point weighing 0", bezier, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 1, 1, 1}},
+        {"a last point weighing 0", bezier, {0, 0, 0, 0, 1, 1, 1, 1}, {1, 1, 1, 0}},
+        {"a knot a rounding step below the one before",
+         zigzag,
+         {0, 0, 0, 0, 1.0000000000001, 1.0, 2, 3, 3, 3, 3},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -894,15 +932,23 @@ TEST(FilterConversion, SplinesAreCutAlongTheirCurveWhateverTheirKnotsAndWeights)
             const Point3DRec& v = p.pl_Vertices[i].vx_Point;
             EXPECT_LT(curve.distance({v.x, v.y}), 1e-6) << i;
         }
+        // The first and the last point of a weight that is not 0.
+        size_t front = 0;
+        size_t rear = c.points.size() - 1;
+        while (!c.weights.empty() && c.weights[front] == 0.0)
+            ++front;
+        while (!c.weights.empty() && c.weights[rear] == 0.0)
+            --rear;
         const Point3DRec& first = p.pl_Vertices[0].vx_Point;
         const Point3DRec& last = p.pl_Vertices[p.pl_NumVertices - 1].vx_Point;
-        EXPECT_NEAR(first.x, c.points.front().first, 1e-6);
-        EXPECT_NEAR(first.y, c.points.front().second, 1e-6);
-        EXPECT_NEAR(last.x, c.points.back().first, 1e-6);
-        EXPECT_NEAR(last.y, c.points.back().second, 1e-6);
+        EXPECT_NEAR(first.x, c.points[front].first, 1e-6);
+        EXPECT_NEAR(first.y, c.points[front].second, 1e-6);
+        EXPECT_NEAR(last.x, c.points[rear].first, 1e-6);
+        EXPECT_NEAR(last.y, c.points[rear].second, 1e-6);
         for (size_t span = 3; span < c.points.size(); ++span) {
-            if (c.knots[span] < c.knots[span + 1]) {
-                EXPECT_TRUE(is_vertex(curve.at(c.knots[span + 1]))) << "span " << span;
+            const Xy end = curve.at(c.knots[span + 1]);
+            if (c.knots[span] < c.knots[span + 1] && std::isfinite(end.x)) {
+                EXPECT_TRUE(is_vertex(end)) << "span " << span;
             }
         }
     }

@@ -724,6 +724,39 @@ TEST(GeometryNurbs, BasisAgainstHandComputedValues)
         {"rational quadratic", 3, {0, 0, 0, 1, 1, 1}, {1, 2, 1}, 0.5, {1.0 / 6, 2.0 / 3, 1.0 / 6}},
         {"weights summing to zero", 2, {0, 0, 1, 1}, {1, -1}, 0.5, {0, 0}},
         {"outside the knots", 2, {0, 0, 1, 1}, {}, 2.0, {0, 0}},
+        // Where every weight in play is 0 at an end of a span, the curve's limit from
+        // within the span: its nearest point of a weight that is not 0.
+        {"a first weight of 0 at the first knot",
+         4,
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         {0, 1, 1, 1},
+         0.0,
+         {0, 1, 0, 0}},
+        {"first weights of 0 at the first knot",
+         4,
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         {0, 0, 2, 1},
+         0.0,
+         {0, 0, 1, 0}},
+        {"a last weight of 0 at the last knot",
+         4,
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         {1, 1, 1, 0},
+         1.0,
+         {0, 0, 1, 0}},
+        {"a weight of 0 on a knot that the curve passes through, from the span after it",
+         3,
+         {0, 0, 0, 1, 1, 2, 2, 2},
+         {1, 1, 0, 1, 1},
+         1.0,
+         {0, 0, 0, 1, 0}},
+        {"all weights of 0 within a span", 2, {0, 0, 1, 1}, {0, 0}, 0.5, {0, 0}},
+        {"a first weight of 0 inside the span",
+         3,
+         {0, 0, 0, 1, 1, 1},
+         {0, 1, 1},
+         0.5,
+         {0, 2.0 / 3, 1.0 / 3}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -895,7 +928,9 @@ TEST(GeometryNurbs, EachParameterBelongsToTheSpanThatHoldsIt)
 // 1e12 (a Bezier with weights 1, 1e12, 1e12, 1 sat on its second point at t = 1e-4,
 // where the third has a share of about 1e-4), and a weighted sum under 1e-6 taken as
 // none made every value 0 for weights of 1e-7, and at the end of a curve whose last
-// point weighs 1e-12.
+// point weighs 1e-12. The weights in play taken to a scale near 1 took the weights beside
+// them with them, out of range: a value of 0 times an infinite weight made every value
+// not a number (the first four points weighing 1e-300 and the last four 1e9, at 0.5).
 TEST(GeometryNurbs, RationalBasisIsTheSameForWeightsScaledByAnyFactor)
 {
     std::vector<double> zigzag_knots{0, 0, 0, 0};
@@ -904,6 +939,13 @@ TEST(GeometryNurbs, RationalBasisIsTheSameForWeightsScaledByAnyFactor)
     zigzag_knots.insert(zigzag_knots.end(), 4, 9.0);
     std::vector<double> light_last(12, 1.0);
     light_last.back() = 1e-12;
+    const std::vector<double> eight_knots{0, 0, 0, 0, 1, 2, 3, 4, 5, 5, 5, 5};
+    std::vector<double> light_first(8, 1e9);
+    std::fill_n(light_first.begin(), 4, 1e-300);
+    std::vector<double> heavy_first(8, 1e-300);
+    std::fill_n(heavy_first.begin(), 4, 1e9);
+    std::vector<double> zero_inside(12, 1.0);
+    zero_inside[4] = 0.0;
     struct Row {
         const char* name;
         std::vector<double> knots;
@@ -918,6 +960,17 @@ TEST(GeometryNurbs, RationalBasisIsTheSameForWeightsScaledByAnyFactor)
          {1e-13, 5.8e-7, 1e-4, 0.5, 1 - 1e-4, 1}},
         {"a light last point", zigzag_knots, light_last, {0.5, 8.5, 9 - 1e-6, 9}},
         {"a light inner point", {0, 0, 0, 0, 1, 2, 2, 2, 2}, {1, 1, 1e-300, 1, 1}, {0.5, 1, 1.5}},
+        // A value of 0 beside the weights in play (at a knot, or outside the span) stays
+        // 0 whatever its weight.
+        {"the first four points weighing 1e-300, the last four 1e9",
+         eight_knots,
+         light_first,
+         {0.5, 1, 2, 2.5, 4, 4.5, 5}},
+        {"the first four weighing 1e9, the last four 1e-300",
+         eight_knots,
+         heavy_first,
+         {0.5, 1, 2, 2.5, 4, 4.5, 5}},
+        {"a weight of 0 inside", zigzag_knots, zero_inside, {0.5, 1, 1.5, 2, 3, 4.5, 5, 9}},
     };
     constexpr uint32_t kOrder = 4;
     for (const Row& row : rows) {
@@ -928,9 +981,12 @@ TEST(GeometryNurbs, RationalBasisIsTheSameForWeightsScaledByAnyFactor)
             std::vector<double> weights = row.weights;
             for (double& weight : weights)
                 weight *= scale;
-            // A factor that takes a weight out of the normal range of doubles is none.
-            if (!std::all_of(weights.begin(), weights.end(),
-                             [](double weight) { return std::isnormal(weight); }))
+            // A factor that takes a weight out of the normal range of doubles is none; a
+            // weight of 0 stays 0.
+            bool normal = true;
+            for (size_t i = 0; i < count; ++i)
+                normal = normal && (row.weights[i] == 0.0 || std::isnormal(weights[i]));
+            if (!normal)
                 continue;
             for (const double t : row.parameters) {
                 SCOPED_TRACE(testing::Message() << "t = " << t);

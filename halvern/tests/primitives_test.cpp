@@ -1047,7 +1047,7 @@ TEST_F(SplinePrimitives, ASpanWithoutRoomToBeSplitIsDrawnAsItsBoundSays)
 // The pixels a spline must pass through, by the model's Basis itself: every knot span
 // of its domain (knots[degree] to knots[count], within the parameters 0 to 1) in as
 // many equal steps as the primitive gives it and at its end, repeated parameters once,
-// and samples that are not finite left out.
+// and the curve broken at samples that give no point or one that is not finite.
 // Where pixels_by_basis has a break in the curve.
 constexpr Point kBreak{INT32_MIN, INT32_MIN};
 
@@ -1080,14 +1080,13 @@ std::vector<Point> pixels_by_basis(const DXFDrawingRec& drawing,
             x += basis[i] * points[i].x;
             y += basis[i] * points[i].y;
         }
-        // No point where the weighted sum is none: the curve breaks there.
-        if (!point) {
+        // No point where the weighted sum is none, or the point is not a number (an
+        // infinite weight in play): the curve breaks there.
+        if (!point || !std::isfinite(x) || !std::isfinite(y)) {
             if (!pixels.empty() && pixels.back() != kBreak)
                 pixels.push_back(kBreak);
             return;
         }
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return;
         pixels.push_back(Point{Round(x), 100 - Round(y)});
         has_sample = true;
         last_u = u;

@@ -820,9 +820,14 @@ using Point2 = std::pair<double, double>;
 // The point at u of a B-spline by de Boor's algorithm, on homogeneous points so that
 // weights count; the last span holds the domain's end.
 // The point at u by the polynomials of knot span k (k < 0: the span that holds u), so
-// that a span's end is its own limit there.
+// that a span's end is its own limit there. In long double, whose range holds weights
+// from the smallest double to the largest times any coordinate, and their sums: the
+// exact value that the drawn and evaluated points are measured against. Not a number
+// where the weighted sum is zero (a point of weight 0 at a clamped end).
+static_assert(std::numeric_limits<long double>::max_exponent >
+              2 * std::numeric_limits<double>::max_exponent);
 Point2 de_boor(int p, const std::vector<Point2>& points, const std::vector<double>& weights,
-               const std::vector<double>& knots, double u, int span = -1)
+               const std::vector<double>& knots, long double u, int span = -1)
 {
     const int n = static_cast<int>(points.size());
     int k = p;
@@ -830,19 +835,21 @@ Point2 de_boor(int p, const std::vector<Point2>& points, const std::vector<doubl
         ++k;
     if (span >= 0)
         k = span;
-    std::vector<std::array<double, 3>> d(p + 1);
+    std::vector<std::array<long double, 3>> d(p + 1);
     for (int j = 0; j <= p; ++j) {
-        const double w = weights.empty() ? 1.0 : weights[k - p + j];
+        const long double w = weights.empty() ? 1.0L : weights[k - p + j];
         d[j] = {w * points[k - p + j].first, w * points[k - p + j].second, w};
     }
     for (int r = 1; r <= p; ++r) {
         for (int j = p; j >= r; --j) {
-            const double a = (u - knots[j + k - p]) / (knots[j + 1 + k - r] - knots[j + k - p]);
+            const long double a =
+                (u - knots[j + k - p]) /
+                (static_cast<long double>(knots[j + 1 + k - r]) - knots[j + k - p]);
             for (int e = 0; e < 3; ++e)
-                d[j][e] = (1.0 - a) * d[j - 1][e] + a * d[j][e];
+                d[j][e] = (1.0L - a) * d[j - 1][e] + a * d[j][e];
         }
     }
-    return {d[p][0] / d[p][2], d[p][1] / d[p][2]};
+    return {static_cast<double>(d[p][0] / d[p][2]), static_cast<double>(d[p][1] / d[p][2])};
 }
 
 Point2 de_boor(const BulgeCase& c, double u)
@@ -1113,22 +1120,23 @@ struct WeightedSpline {
     {
         for (int i = 0; i < spline.sp_NumPoints; ++i)
             points.emplace_back(spline.sp_Points[i].x, spline.sp_Points[i].y);
-        // The same curve with its weights near 1 (a power of two, so exactly), where the
-        // homogeneous points of weights near the ends of the range of doubles would
-        // overflow or vanish.
-        double heaviest = 0.0;
-        for (const double w : weights)
-            heaviest = std::max(heaviest, std::fabs(w));
-        if (heaviest > 0.0 && std::isfinite(heaviest)) {
-            int exponent = 0;
-            std::frexp(heaviest, &exponent);
-            for (double& w : weights)
-                w = std::ldexp(w, -exponent);
-        }
     }
-    Point2 at(double u, int span = -1) const
+    Point2 at(long double u, int span = -1) const
     {
         return de_boor(degree, points, weights, knots, u, span);
+    }
+    // The point at u of knot span `span` (not empty, u within it) by its own polynomials;
+    // where its weighted sum is zero there (a point of weight 0 at an end of the span),
+    // the curve's limit from within the span.
+    Point2 end_or_limit(double u, int span) const
+    {
+        const Point2 point = at(u, span);
+        if (std::isfinite(point.first) && std::isfinite(point.second))
+            return point;
+        const long double from = knots[static_cast<size_t>(span)];
+        const long double to = knots[static_cast<size_t>(span) + 1];
+        const long double step = (to - from) * 1e-15L;
+        return at(u == from ? from + step : to - step, span);
     }
 };
 
@@ -1158,10 +1166,11 @@ public:
                 continue;
             m_span = span;
             double u = from;
-            Point2 previous = m_spline.at(u, span);
+            Point2 previous = m_spline.end_or_limit(u, span);
             for (int s = 1; s <= kSteps; ++s) {
                 const double next_u = s == kSteps ? to : from + (to - from) * s / kSteps;
-                const Point2 next = m_spline.at(next_u, span);
+                const Point2 next =
+                    s == kSteps ? m_spline.end_or_limit(next_u, span) : m_spline.at(next_u, span);
                 add(u, previous, next_u, next, 0);
                 u = next_u;
                 previous = next;
@@ -1510,20 +1519,23 @@ SplineShot shoot_alone(DXFDrawingRec& drawing, int32_t index, const SplineView& 
 }
 
 // A spline of a fixture, its views, and the spline whose pictures it must draw: one of
-// the same curve drawn from its plainest knots or weights.
+// the same curve drawn from its plainest knots or weights (kRefused: none, the spline
+// describes no curve and draws nothing).
 struct ScaleCase {
     const char* name;
     int32_t reference;
     Point2 zoom_at;
     double zoom; // pixels a unit, 0 for ten times the full view
 };
+constexpr int32_t kRefused = -1;
 
 // Draws every case of a fixture alone in 320 by 240 pixels, at its full view (its
 // control points fitted), ten times that about its point and, where the case asks, at
 // its own zoom about its point, with its knots or weights scaled by each factor through
 // rescale(item, factor) (false: the factor is none for this case). Each picture lies
 // within a pixel and a half of the curve, and within a pixel of the reference case's
-// picture at factor 1 (each pixel of either has one of the other within a pixel).
+// picture at factor 1 (each pixel of either has one of the other within a pixel); a
+// refused case draws nothing.
 template <size_t kCases, typename Rescale>
 void expect_the_same_curve_at_every_scale(const char* file, const ScaleCase (&cases)[kCases],
                                           std::initializer_list<double> factors, Rescale&& rescale)
@@ -1577,6 +1589,10 @@ void expect_the_same_curve_at_every_scale(const char* file, const ScaleCase (&ca
                 SCOPED_TRACE(view.name);
                 const SplineShot shot = shoot_alone(drawing.record, static_cast<int32_t>(index),
                                                     view, weighted_curve(spline, view));
+                if (c.reference == kRefused) {
+                    EXPECT_TRUE(shot.ink.empty());
+                    continue;
+                }
                 EXPECT_TRUE(shot.stray.any_ink);
                 EXPECT_LE(shot.stray.ink_from_curve, 1.5);
                 EXPECT_LE(shot.stray.curve_from_ink, 1.5);
@@ -1609,12 +1625,21 @@ bool scale_knots(ItemRec& item, double factor)
 //      draw the arch on its left;
 //   5. a closed rational cubic round a box of 100 by 60, sharp at its corners (triple
 //      knots), each side a span of 3,000 or 4,000 between spans of 1 to 1.6 (knots 0 to
-//      14,010.3), as a real drawing holds one.
+//      14,010.3), as a real drawing holds one;
+//   6. a cubic of seven points in a zigzag from (0, 0) to (60, 0) over knots 0 0 0 0
+//      1.0000000000001 1.0 2 3 3 3 3, the fifth knot a rounding step below the fourth,
+//      as programs that add up lengths write them;
+//   7. the same over knots 0 0 0 0 1 1 2 3 3 3 3;
+//   8. the same as 6 with its fifth knot 6e-13 below the fourth, within what a rounding
+//      step may take from knots of that vector (2^-42 of its largest, 3);
+//   9. 8e-13 below it, beyond that: a disorder;
+//  10. the same over knots 0 0 0 0 2 1 3 4 4 4 4, a disorder.
 // Each is drawn as its curve, whatever factor scales all its knots; the first three as
-// the same one. Knots compared within 1e-4 of the vector's mean interval drew the first
-// piece of 2 and 3 as a chord (282 pixels differ from 1 in 320 by 240), left the arch of
-// 4 out, and put spikes at the corners of 5 once zoomed in (29 pixels off at ten times
-// the full view, 109 at 200 pixels a unit).
+// the same one, 6 and 8 as 7, and the disorders as none. Knots compared within 1e-4 of
+// the vector's mean interval drew the first piece of 2 and 3 as a chord (282 pixels
+// differ from 1 in 320 by 240), left the arch of 4 out, and put spikes at the corners of
+// 5 once zoomed in (29 pixels off at ten times the full view, 109 at 200 pixels a unit).
+// Knots that were not non-decreasing were refused whole, so 6 and 8 drew nothing.
 TEST(SplineKnotSpans, EverySplineIsDrawnAsItsCurveWhateverItsKnots)
 {
     const ScaleCase cases[] = {
@@ -1623,9 +1648,43 @@ TEST(SplineKnotSpans, EverySplineIsDrawnAsItsCurveWhateverItsKnots)
         {"the same a millionth as large", 0, {30, 10}, 200},
         {"two short spans before a long one", 3, {11.5, 17.8}, 0},
         {"a closed curve with short spans at its corners", 4, {100, 0}, 200},
+        {"a knot a rounding step below the one before", 6, {25, 15}, 0},
+        {"knots 1 and 1", 6, {25, 15}, 0},
+        {"a knot 6e-13 below the one before", 6, {25, 15}, 0},
+        {"a knot 8e-13 below the one before", kRefused, {25, 15}, 0},
+        {"knots 2 and 1", kRefused, {25, 15}, 0},
     };
     expect_the_same_curve_at_every_scale("render_spline_knot_spans.dxf", cases,
                                          {1.0, 1e-6, 1e6, 1e100}, scale_knots);
+
+    // Evaluated and cut as they are drawn: 6 and 8 at the points of 7, the disorders
+    // nowhere.
+    Drawing drawing;
+    ASSERT_EQ(ReadDXFNoWarnings(fixture("render_spline_knot_spans.dxf").c_str(), drawing.get()), 0);
+    ItemRec* const* items = drawing->dxf_ItemBuffer.ib_Items;
+    for (const int32_t index : {5, 7, 8, 9}) {
+        SCOPED_TRACE(cases[index].name);
+        ItemRec* item = items[index];
+        for (const double u : {0.5, 1.0, 1.5, 2.0, 2.5, 3.0}) {
+            SCOPED_TRACE(u);
+            Point3DRec point{};
+            Point3DRec expected{};
+            ASSERT_EQ(DXFItemEvaluate(items[6], u, &expected), 1);
+            if (cases[index].reference == kRefused) {
+                EXPECT_EQ(DXFItemEvaluate(item, u, &point), 0);
+                continue;
+            }
+            ASSERT_EQ(DXFItemEvaluate(item, u, &point), 1);
+            EXPECT_NEAR(point.x, expected.x, 1e-9);
+            EXPECT_NEAR(point.y, expected.y, 1e-9);
+            std::vector<double> values(7 + 4 + 1, 0.0);
+            Basis(4, u, 7, item->it_Spline.sp_Knots, nullptr, values.data());
+            std::vector<double> reference(7 + 4 + 1, 0.0);
+            Basis(4, u, 7, items[6]->it_Spline.sp_Knots, nullptr, reference.data());
+            for (size_t i = 0; i < 7; ++i)
+                EXPECT_NEAR(values[i], reference[i], 1e-9) << "value " << i;
+        }
+    }
 }
 
 // render_spline_knot_multiplicity.dxf holds splines broken by a knot of full multiplicity
@@ -1651,7 +1710,7 @@ TEST(SplineKnotMultiplicity, ACurveBrokenAtAKnotIsDrawnAsItsPieces)
                                          {1.0, 1e-6, 1e100}, scale_knots);
 }
 
-// render_spline_weight_scales.dxf, in the colours 1 to 5:
+// render_spline_weight_scales.dxf, in the colours 1 to 11:
 //   1. a cubic Bezier (10, 10) (30, 70) (90, 70) (110, 10), weights 1;
 //   2. the same with weights 1e-7;
 //   3. a cubic through a zigzag of 12 points from (200, 100) to (310, 130), its last
@@ -1659,14 +1718,34 @@ TEST(SplineKnotMultiplicity, ACurveBrokenAtAKnotIsDrawnAsItsPieces)
 //   4. the Bezier of 1 with weights 1, 1e12, 1e12, 1: it runs from its first point to
 //      its second, on to its third and to its last, its corners rounded within about a
 //      ten-thousandth of a unit;
-//   5. a cubic of five points whose middle one weighs 1e-300.
+//   5. a cubic of five points whose middle one weighs 1e-300;
+//   6. a clamped cubic of eight points in a zigzag from (10, 10) to (150, 60) over knots
+//      0 0 0 0 1 2 3 4 5 5 5 5, its first four points weighing 1e-300 and its last four
+//      1e9: it keeps to the light points until knot 1, where it leaves for the heavy
+//      ones in a straight line;
+//   7. the same with its first four weighing 1e9 and its last four 1e-300: it keeps to
+//      the heavy points until knot 4, where the heavy fourth point's value is 0;
+//   8. the same with its first four at the largest double and its last four at the
+//      smallest above zero;
+//   9. the zigzag of 3 with weights 1 but for its fifth point, which weighs 0;
+//  10. a cubic of six points from (10, 10) over (30, 70) to (170, 10), knots 0 0 0 0 1
+//      2 3 3 3 3, its first point weighing 0: it starts where its second point stands;
+//  11. the same with its last point weighing 0: it ends where its fifth point stands.
 // Each is drawn as its curve whatever factor scales all its weights (as long as they stay
-// normal doubles, or all equal: the largest double and the smallest above zero too); 2
-// as 1. Weights all at the largest double or all at the smallest overflowed or vanished
-// in the weighted sum, which put points at the origin. The basis took a weighted sum
-// under 1e-6 as none and dropped terms under 1e-6: 2 was one pixel at the origin, 3 ended in a chord to the origin, and
-// 4 drew sharp corners, about 27 pixels inside its curve at a million pixels a unit. The
-// bound of 5's bend overflowed, and its spans were 20 chords each at any zoom.
+// normal doubles, or all equal: the largest double and the smallest above zero too; a
+// weight of 0 stays 0), and 8 as 7; each is evaluated there as its curve, and starts and
+// ends where its curve does. Weights all at the largest double or all at the smallest
+// overflowed or vanished in the weighted sum, which put points at the origin. The basis
+// took a weighted sum under 1e-6 as none and dropped terms under 1e-6: 2 was one pixel
+// at the origin, 3 ended in a chord to the origin, and 4 drew sharp corners, about 27
+// pixels inside its curve at a million pixels a unit. The bound of 5's bend overflowed,
+// and its spans were 20 chords each at any zoom. The weights in play taken near 1 took
+// the weights beside them out of range, and a basis value of 0 times an infinite weight
+// made every value of the basis not a number: 6 at 0.5 and 7 and 8 at the knots
+// evaluated to no point, and 7 and 8 left out the straight line at knot 4. A span with a
+// weight of 0 had no hull and was drawn in at most 20 chords: 9 lay 27 pixels off
+// its curve at 3,000 pixels a unit, and 10 and 11 left their ends out (where their
+// weighted sum is zero) and evaluated them at the origin.
 TEST(SplineWeightScales, EverySplineIsDrawnAsItsCurveWhateverTheScaleOfItsWeights)
 {
     const ScaleCase cases[] = {
@@ -1675,25 +1754,92 @@ TEST(SplineWeightScales, EverySplineIsDrawnAsItsCurveWhateverTheScaleOfItsWeight
         {"the last point weighing 1e-12", 2, {305, 120}, 0},
         {"the inner points weighing 1e12", 3, {30, 70}, 1e6},
         {"the middle point weighing 1e-300", 4, {21.67, 51.67}, 60},
+        {"the first four points weighing 1e-300, the last four 1e9", 5, {48.33, 30.83}, 0},
+        {"the first four weighing 1e9, the last four 1e-300", 6, {111.67, 39.17}, 0},
+        {"the first four at the largest double, the last four at the smallest",
+         6,
+         {111.67, 39.17},
+         0},
+        {"the fifth point weighing 0", 8, {230.6, 128.94}, 3000},
+        {"the first point weighing 0", 9, {30, 70}, 0},
+        {"the last point weighing 0", 10, {150, 40}, 0},
     };
-    expect_the_same_curve_at_every_scale(
-        "render_spline_weight_scales.dxf", cases,
-        {1.0, 1e-7, 1e-12, 1e12, 1e-200, 1e200, std::numeric_limits<double>::max(),
-         std::numeric_limits<double>::denorm_min()},
-        [](ItemRec& item, double factor) {
-            SplineRec& spline = item.it_Spline;
-            const double* w = spline.sp_Weights;
-            const bool equal =
-                std::all_of(w, w + spline.sp_NumWeights, [&](double v) { return v == w[0]; });
-            for (int32_t i = 0; i < spline.sp_NumWeights; ++i) {
-                const double v = w[i] * factor;
-                if (!std::isnormal(v) && !(equal && v > 0.0 && std::isfinite(v)))
-                    return false;
-            }
-            for (int32_t i = 0; i < spline.sp_NumWeights; ++i)
-                spline.sp_Weights[i] *= factor;
+    const auto rescale = [](ItemRec& item, double factor) {
+        if (factor == 1.0)
             return true;
-        });
+        SplineRec& spline = item.it_Spline;
+        const double* w = spline.sp_Weights;
+        const bool equal =
+            std::all_of(w, w + spline.sp_NumWeights, [&](double v) { return v == w[0]; });
+        for (int32_t i = 0; i < spline.sp_NumWeights; ++i) {
+            const double v = w[i] * factor;
+            if (w[i] != 0.0 && !std::isnormal(v) && !(equal && v > 0.0 && std::isfinite(v)))
+                return false;
+        }
+        for (int32_t i = 0; i < spline.sp_NumWeights; ++i)
+            spline.sp_Weights[i] *= factor;
+        return true;
+    };
+    const std::initializer_list<double> factors = {1.0,
+                                                   1e-7,
+                                                   1e-12,
+                                                   1e12,
+                                                   1e-200,
+                                                   1e200,
+                                                   std::numeric_limits<double>::max(),
+                                                   std::numeric_limits<double>::denorm_min()};
+    expect_the_same_curve_at_every_scale("render_spline_weight_scales.dxf", cases, factors,
+                                         rescale);
+
+    // Evaluated: at every knot of its domain and within every span, the point of its
+    // curve (at a knot, of the span that starts there; at the last, of the last span).
+    Drawing drawing;
+    ASSERT_EQ(ReadDXFNoWarnings(fixture("render_spline_weight_scales.dxf").c_str(), drawing.get()),
+              0);
+    ASSERT_EQ(drawing->dxf_ItemBuffer.ib_N, static_cast<int32_t>(std::size(cases)));
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        ItemRec* item = drawing->dxf_ItemBuffer.ib_Items[index];
+        SplineRec& stored = item->it_Spline;
+        const std::vector<double> weights(stored.sp_Weights,
+                                          stored.sp_Weights + stored.sp_NumWeights);
+        for (const double factor : factors) {
+            SCOPED_TRACE(testing::Message() << cases[index].name << ", scaled by " << factor);
+            std::copy(weights.begin(), weights.end(), stored.sp_Weights);
+            if (!rescale(*item, factor))
+                continue;
+            const WeightedSpline spline(stored);
+            const int p = spline.degree;
+            const int n = static_cast<int>(spline.points.size());
+            const auto expect_at = [&](double u, int span, const Point3DRec& point) {
+                const Point2 expected = spline.end_or_limit(u, span);
+                EXPECT_NEAR(point.x, expected.first, 1e-6) << "at " << u;
+                EXPECT_NEAR(point.y, expected.second, 1e-6) << "at " << u;
+            };
+            int last_span = p;
+            for (int span = p; span < n; ++span) {
+                const double from = spline.knots[static_cast<size_t>(span)];
+                const double to = spline.knots[static_cast<size_t>(span) + 1];
+                if (!(from < to))
+                    continue;
+                last_span = span;
+                for (const double share : {0.0, 0.25, 0.5, 0.75}) {
+                    const double u = from + (to - from) * share;
+                    Point3DRec point{};
+                    ASSERT_EQ(DXFItemEvaluate(item, u, &point), 1);
+                    expect_at(u, span, point);
+                }
+            }
+            const double first = spline.knots[static_cast<size_t>(p)];
+            const double last = spline.knots[static_cast<size_t>(n)];
+            Point3DRec point{};
+            ASSERT_EQ(DXFItemEvaluate(item, last, &point), 1);
+            expect_at(last, last_span, point);
+            ASSERT_EQ(DXFItemStart(item, &point), 1);
+            expect_at(first, p, point);
+            ASSERT_EQ(DXFItemEnd(item, &point), 1);
+            expect_at(last, last_span, point);
+        }
+    }
 }
 
 // ---- Negative radius -----------------------------------------------------------------------

@@ -69,19 +69,25 @@ HALVERN_API double BulgeFromArc(const ItemRec* item) HALVERN_NOEXCEPT;
 /* Cox-de Boor: fills out[0..count-1] with the basis values of order `order` (degree + 1)
  * at t over the order + count knots; at the last knot the values of the last non-empty
  * span in the limit from within it (the last point alone for a clamped end), and a t just
- * beyond an end knot (within 1e-4 of the span there) is that knot. With weights (count
- * of them, taken relative to one another) the rational values, all 0 when the weighted
- * sum is 0 or cancels to less than 1e-6 of its terms' magnitudes. out must hold
- * order + count - 1 values. Nothing is written for a zero order or count or a NULL knots
- * or out pointer. */
+ * beyond an end knot (within 1e-4 of the span there) is that knot. A knot a rounding
+ * step below the one before it (by up to 2^-42 of the largest knot's magnitude) is taken
+ * as equal to it (in a copy of the knots allocated here; all values 0 when it cannot
+ * be). With weights (count of them, taken relative to one another) the
+ * rational values, a value of 0 staying 0 whatever its weight; all 0 when the weighted
+ * sum is 0 or cancels to less than 1e-6 of its terms' magnitudes, except where every
+ * weight in play is 0 at an end of the span (a point of weight 0 at a clamped end): there
+ * the curve's limit from within the span, 1 on the nearest point of a weight that is not
+ * 0. out must hold order + count - 1 values. Nothing is written for a zero order or
+ * count or a NULL knots or out pointer. */
 HALVERN_API void Basis(uint32_t order, double t, uint32_t count, const double* knots,
                        const double* weights, double* out) HALVERN_NOEXCEPT;
 
 /* The point at t of a SPLINE item. scratch holds sp_NumPoints + sp_Degree + 2 values,
  * or is NULL to have it allocated here. out is unchanged when scratch cannot be
  * allocated, the item is not a SPLINE, or the spline is not well formed (no points, a
- * negative degree, fewer than sp_NumPoints + sp_Degree + 1 knots). Weights are used
- * when sp_Weights holds one per point (sp_NumWeights >= sp_NumPoints). */
+ * negative degree, fewer than sp_NumPoints + sp_Degree + 1 knots, knots that are not
+ * finite or go back by more than a rounding step, as for Basis). Weights are used when
+ * sp_Weights holds one per point (sp_NumWeights >= sp_NumPoints). */
 HALVERN_API void NURBEvaluate(const ItemRec* item, double* scratch, double t,
                               Point3DRec* out) HALVERN_NOEXCEPT;
 
