@@ -250,7 +250,8 @@ struct ClosingOverlay {
     int passes = 0; // calls of the drawing function let through before the one that closes
     Window* next = nullptr;
     size_t next_heard = 0;
-    std::vector<Object*> made; // gadget objects of the row, disposed of after it
+    size_t calls_after_close = 0; // calls of the drawing function after it closed the window
+    std::vector<Object*> made;    // gadget objects of the row, disposed of after it
 };
 
 ClosingOverlay& closing_overlay()
@@ -268,6 +269,8 @@ uintptr_t hear_in_next(Window* /*window*/, IDCMPMsg* /*message*/)
 void close_in_overlay(RastPort* /*rp*/, int32_t /*x*/, int32_t /*y*/, const RectangleBox* /*box*/)
 {
     ClosingOverlay& current = closing_overlay();
+    if (current.next != nullptr)
+        ++current.calls_after_close;
     if (!current.armed)
         return;
     if (current.passes > 0) {
@@ -674,6 +677,8 @@ TEST(PointerOverlay, ItsDrawingFunctionClosingTheWindowEndsWhatTheWindowWasDoing
         }
         closing_overlay().armed = true;
         row.step(window);
+        EXPECT_EQ(closing_overlay().calls_after_close, 0u)
+            << "the overlay is not drawn in the next window";
         platform::test::SetKeyState(VK_LBUTTON, false);
         ASSERT_FALSE(closing_overlay().armed) << "the drawing function closed the window";
         ASSERT_NE(closing_overlay().next, nullptr);
