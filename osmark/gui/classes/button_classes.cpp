@@ -129,15 +129,21 @@ void draw_button(Object* object, const GadgetContext* context)
 }
 
 // The selected flag flips and the button is drawn again; a complemented box is first
-// drawn once more to take the complement away.
+// drawn once more to take the complement away. Drawn, the button's images (the caller's
+// objects) may dispose of it, and they or the pointer's overlay, drawn as the pointer hides
+// and shows, may close the window: the flag flips without drawing then.
 void toggle(Object* object, const GadgetContext* context)
 {
     Gadget* gadget = gadget_of(object);
+    const NotifyingGadget drawn(context, object);
     if ((gadget->gg_Flags & GFLG_HIGHLIGHTMASK) == GFLG_GADGHCOMP &&
-        (gadget->gg_Flags & GFLG_SELECTED) != 0)
+        (gadget->gg_Flags & GFLG_SELECTED) != 0) {
         draw_button(object, context);
+        if (drawn.gadget_freed())
+            return;
+    }
     gadget->gg_Flags ^= GFLG_SELECTED;
-    draw_button(object, context);
+    draw_button(object, drawn.context());
 }
 
 void notify_id(Object* object, const GadgetContext* context, intptr_t id, uintptr_t flags)
@@ -156,8 +162,9 @@ uintptr_t button_input(Object* object, const gpInput& message)
     ButtonData* data = button_of(object);
     const GadgetContext* context = message.gpi_Context;
     const auto id = static_cast<intptr_t>(gadget->gg_GadgetID);
-    // Drawn, the button's images (the caller's objects) may dispose of it.
-    const NotifyingGadget drawn(nullptr, object);
+    // Drawn, the button may be disposed of, or its window closed: it goes on without the
+    // context then.
+    const NotifyingGadget drawn(message.gpi_Context, object);
     if (input->im_Class == IDCMP_MouseButton && input->im_Code == MOUSECODE_LEFTDOWN) {
         gadget->gg_Activation |= GACT_ACTIVEGADGET;
         toggle(object, context);
@@ -173,6 +180,7 @@ uintptr_t button_input(Object* object, const gpInput& message)
             toggle(object, context);
         if (drawn.gadget_freed())
             return GMR_NOREUSE;
+        context = drawn.context();
         data->pointer = kReleased;
         data->press_time = 0;
         const bool hit = hits(object, context, message.gpi_X, message.gpi_Y);
@@ -570,10 +578,13 @@ void draw_frbutton(Object* object, RastPort* port, const GadgetContext* context)
     if (port == nullptr || (gadget->gg_Flags & GFLG_HIDDEN) != 0 || GetRPLock(port) == 1)
         return;
     const FrButtonData& data = *frbutton_of(object);
-    // The render and the label may be image objects of the caller's: one that closes the
-    // window (its port goes with it) or disposes of the gadget ends the drawing.
+    // The render and the label may be image objects of the caller's, and the pointer's
+    // overlay draws as the pointer hides: one that closes the window (its port goes with
+    // it) or disposes of the gadget ends the drawing.
     const NotifyingGadget held(context, object);
-    const osmark::HiddenPointer hidden;
+    const osmark::HiddenPointer hidden(context != nullptr ? context->gc_Window : nullptr);
+    if (held.gone())
+        return;
     uintptr_t look_word = 0;
     GetAttr(GA_Look, object, &look_word);
     const auto look = static_cast<int32_t>(look_word);

@@ -450,17 +450,19 @@ void render_cycle(Object* object, GadgetContext* context, uint32_t mode)
     RastPort* port = context->gc_Window->win_RPort;
     if (port == nullptr)
         return;
-    const osmark::HiddenPointer hidden;
+    // The frame, the glyph and the labels may be image objects of the caller's, the labels
+    // are drawn by the list's hooks, and the pointer's overlay draws as the pointer hides:
+    // any may close the window or dispose of the gadget, and the drawing ends there.
+    const NotifyingGadget held(context, object);
+    const osmark::HiddenPointer hidden(context->gc_Window);
+    if (held.gone())
+        return;
     lay_out(object);
     CycleData& data = cycle_data(object);
     const bool selected = (g.gg_Flags & GFLG_SELECTED) != 0;
     const int32_t h = selected ? data.selected_margin_x : data.margin_x;
     const int32_t v = selected ? data.selected_margin_y : data.margin_y;
     const int32_t look = look_of(object);
-    // The frame, the glyph and the labels may be image objects of the caller's, and the
-    // labels are drawn by the list's hooks: any may close the window or dispose of the
-    // gadget, and the drawing ends there.
-    const NotifyingGadget held(context, object);
     if (mode == GREDRAW_REDRAW) {
         __RenderBooleanContainer(context->gc_Window, &g);
         if (held.gone())
@@ -535,7 +537,14 @@ uintptr_t press_cycle(Object* object, gpInput& message)
     if (look == kLook10) {
         if (over_gadget(object, context, message.gpi_X, message.gpi_Y)) {
             gadget_of(data.popup)->gg_Flags |= GFLG_SELECTED;
+            // Drawn, the button may close the window (the pointer's overlay draws as the
+            // pointer hides and shows) or dispose of the gadget: nothing more is done then.
+            const NotifyingGadget held(context, object);
             render(data.popup, context);
+            if (held.gone()) {
+                cycle_press().state = kReleased;
+                return GMR_NOREUSE;
+            }
             cycle_press().state = kPressedInside;
         }
         data.popup_room = g.gg_Width;

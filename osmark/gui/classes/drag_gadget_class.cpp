@@ -116,12 +116,14 @@ void outline(const DragGadgetData& data, const GadgetContext* context, const Rec
     RastPort* port = context != nullptr ? context->gc_RPort : nullptr;
     if (port == nullptr || data.dgd_DrawFunc == nullptr)
         return;
-    const osmark::HiddenPointer hidden;
+    // The pointer's overlay, drawn as the pointer hides, and the caller's function may
+    // close the window, whose port goes with it.
+    const osmark::HiddenPointer hidden(context->gc_Window);
+    if (hidden.closed())
+        return;
     SetAfPt(port, GetImage(kOutlinePattern));
-    // The caller's function may close the window, whose port goes with it.
-    const osmark::windows::CloseWatch watch(context->gc_Window);
     data.dgd_DrawFunc(port, old_box, new_box, &gadget_drag().limits);
-    if (!watch.closed())
+    if (!hidden.closed())
         SetAfPt(port, nullptr);
 }
 

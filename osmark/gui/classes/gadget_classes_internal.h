@@ -90,13 +90,24 @@ inline void set_flag(uint32_t& flags, uint32_t flag, bool on)
     flags = on ? (flags | flag) : (flags & ~flag);
 }
 
-// Hides the mouse pointer while it lives: gadgets draw with the pointer hidden.
+// Hides the mouse pointer while it lives: gadgets draw with the pointer hidden. Hiding
+// and showing call the drawing function of the pointer's overlay, which may close any
+// window, the one drawn into too (its port goes with it). The window drawn into is watched
+// from before the hide: once closed() nothing of it may be touched. What follows the show,
+// as this ends, is for the drawing's caller to watch (a HeldGadget or NotifyingGadget
+// taken before the drawing).
 class HiddenPointer {
 public:
-    HiddenPointer() { ShowPointer(0); }
+    // window: the window drawn into; NULL for a port of no window.
+    explicit HiddenPointer(const Window* window) : m_window(window) { ShowPointer(0); }
     ~HiddenPointer() { ShowPointer(1); }
     HiddenPointer(const HiddenPointer&) = delete;
     HiddenPointer& operator=(const HiddenPointer&) = delete;
+
+    bool closed() const { return m_window.closed(); }
+
+private:
+    windows::CloseWatch m_window;
 };
 
 }

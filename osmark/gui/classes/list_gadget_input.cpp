@@ -500,8 +500,12 @@ void render_child(Gadget* child, GadgetContext* context)
     DoMethodA(object_of(child), reinterpret_cast<Msg*>(&message));
 }
 
-bool hover_children(ListData& list, gpPointerTest* test)
+// Whether a part took the pointer. Asked, a part applies its pointer, and drawn, it hides
+// the pointer and shows it again: the pointer's overlay draws each time, and may close the
+// window or dispose of the list. gone is set then, and nothing more is done.
+bool hover_children(Object* object, ListData& list, gpPointerTest* test, bool& gone)
 {
+    const NotifyingGadget held(test->gppt_Context, object);
     Gadget* hovered = nullptr;
     Gadget* taker = nullptr;
     const auto x = static_cast<int32_t>(test->gppt_X);
@@ -513,11 +517,17 @@ bool hover_children(ListData& list, gpPointerTest* test)
             gadget_contains(child, x, y) &&
             DoMethodA(object_of(child), reinterpret_cast<Msg*>(test)) == GMR_POINTERTAKEN)
             taker = child;
+        gone = held.gone();
+        if (gone)
+            return false;
     }
     if (taker != hovered) {
         if (hovered != nullptr) {
             hovered->gg_Flags &= ~GFLG_HOVER;
             render_child(hovered, test->gppt_Context);
+            gone = held.gone();
+            if (gone)
+                return false;
         }
         if (taker != nullptr) {
             taker->gg_Flags |= GFLG_HOVER;
@@ -671,8 +681,11 @@ uintptr_t pointer_test(Object* object, ListData& list, gpPointerTest* test)
     }
     if (Object* child = child_part(list); child != nullptr)
         return DoMethodA(child, reinterpret_cast<Msg*>(test));
-    if (hover_children(list, test))
+    bool gone = false;
+    if (hover_children(object, list, test, gone))
         return GMR_POINTERTAKEN;
+    if (gone)
+        return 0;
     const bool over = (test->gppt_Flags & 1) == 0;
     const ListGeometry g = list_geometry(object, list);
     if (over && in_header(list, g, y) && list.cells != nullptr) {

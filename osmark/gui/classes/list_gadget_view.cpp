@@ -242,12 +242,14 @@ Colour pen(const ListData& list, int index)
 // Hides the pointer and keeps the port's font for the time of a drawing step into the
 // context's port. What the step calls out to (the pointer's overlay as it hides, the render
 // hook, image objects, the port's backfill hook) may close the window, whose port goes
-// with it, or dispose of the gadget: held tells, and the step ends there.
+// with it, or dispose of the gadget: held tells, and the step ends there. The overlay
+// draws again as the scope ends and the pointer shows: what follows the scope watches for
+// itself.
 class DrawingScope {
 public:
     DrawingScope(RastPort* rp, const GadgetContext* context, Object* object)
-        : m_held(context, object), m_port(rp),
-          m_font(rp != nullptr && !m_held.window_closed() ? GetFont(rp) : nullptr)
+        : m_held(context, object), m_hidden(context != nullptr ? context->gc_Window : nullptr),
+          m_port(rp), m_font(rp != nullptr && !m_held.window_closed() ? GetFont(rp) : nullptr)
     {
     }
     ~DrawingScope()
@@ -1357,12 +1359,17 @@ void scroll_rows(Object* object, ListData& list, GadgetContext* context, int32_t
         return;
     RastPort* rp = context->gc_RPort;
     const RectangleBox area{g.inner_left, top, g.inner_right, g.entry_bottom};
+    // The pointer's overlay, drawn as the pointer shows again after the scroll, may close
+    // the window or dispose of the list: no rows come in then.
+    const NotifyingGadget held(context, object);
     {
         DrawingScope scope(rp, context, object);
         if (scope.held().gone())
             return;
         ScrollRaster(row_port(list, rp), 0, dy, &area, nullptr);
     }
+    if (held.gone())
+        return;
     const int32_t rows = (std::abs(dy) + g.pitch - 1) / g.pitch;
     if (dy > 0) {
         draw_rows(object, list, context, list.top + (top - g.entry_top) / g.pitch, rows);

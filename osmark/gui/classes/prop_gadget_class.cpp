@@ -537,7 +537,11 @@ void render(Object* object, GadgetContext* context, uintptr_t mode)
     if (mode == 0 || window == nullptr || window->win_RPort == nullptr ||
         GetRPLock(window->win_RPort) == 1 || (gadget.gg_Flags & GFLG_HIDDEN) != 0)
         return;
-    ShowPointer(0);
+    // The pointer's overlay, drawn as the pointer hides, may close the window, whose port
+    // goes with it.
+    const osmark::HiddenPointer hidden(window);
+    if (hidden.closed())
+        return;
     PropGadgetData& data = prop_data(object);
     RastPort* port = window->win_RPort;
     const bool buffered = ready_buffer(data, gadget);
@@ -565,9 +569,9 @@ void render(Object* object, GadgetContext* context, uintptr_t mode)
                            gadget.gg_TopEdge + gadget.gg_Height};
     if ((gadget.gg_Flags & GFLG_DISABLED) != 0)
         __GhostArea(port, box.x0, box.y0, box.x1, box.y1, ColourNone);
-    if (buffered)
+    // The ghosting hides the pointer too.
+    if (buffered && !hidden.closed())
         ClipBlit(window->win_RPort, &box, port, &box, kCopySource);
-    ShowPointer(1);
 }
 
 // ---- Attributes -------------------------------------------------------------------------
@@ -824,8 +828,11 @@ bool page_beside_knob(Object* object, int32_t pointer, GadgetContext* context)
     else
         return false;
     special.Flags &= static_cast<uint16_t>(~PROP_KNOBHIT);
+    // Drawn, the knob may close the window (the pointer's overlay draws as the pointer
+    // hides and shows): the pot is told without it then.
+    const NotifyingGadget held(context, object);
     render(object, context, kModeKnob);
-    notify_interim(object, context);
+    notify_interim(object, held.context());
     return true;
 }
 
@@ -878,9 +885,11 @@ void drag(Object* object, const gpInput& input)
     if (pot == free_pot(special))
         return;
     set_free_pot(special, pot);
-    render(object, input.gpi_Context, kModeKnob);
+    // Drawn, the knob may close the window, and told, the pot may do the same or dispose
+    // of the gadget.
     const NotifyingGadget held(input.gpi_Context, object);
-    notify_interim(object, input.gpi_Context);
+    render(object, input.gpi_Context, kModeKnob);
+    notify_interim(object, held.context());
     if (held.gadget_freed()) {
         drag.grabbed = 0;
         return;
@@ -898,9 +907,10 @@ uintptr_t release(Object* object, const gpInput& input)
     // The knob snaps to the place of a whole unit.
     data.top = top_from_pot(data);
     recompute(data);
-    render(object, input.gpi_Context, kModeKnob);
+    // As for a drag.
     const NotifyingGadget held(input.gpi_Context, object);
-    notify_final(object, input.gpi_Context);
+    render(object, input.gpi_Context, kModeKnob);
+    notify_final(object, held.context());
     knob_drag().grabbed = 0;
     if (held.gadget_freed() || (gadget.gg_Activation & GACT_RELVERIFY) == 0)
         return GMR_NOREUSE;

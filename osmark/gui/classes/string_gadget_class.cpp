@@ -371,7 +371,13 @@ void draw_field(Object* object, GadgetContext* context, RastPort* given)
         return;
     StringGadgetData& data = *string_data(object);
     StringSpecial& info = data.sgd_Special;
-    const osmark::HiddenPointer hidden;
+    // The frame may be an image object of the caller's, and the pointer's overlay draws as
+    // the pointer hides: either may close the window or dispose of the field, and the
+    // drawing ends there.
+    const NotifyingGadget held(context, object);
+    const osmark::HiddenPointer hidden(context->gc_Window);
+    if (held.gone())
+        return;
     const int32_t look = look_of(object);
     bool ghost = (gadget->gg_Flags & GFLG_DISABLED) != 0;
     if (Image* render = render_image(gadget); is_object(render)) {
@@ -383,9 +389,6 @@ void draw_field(Object* object, GadgetContext* context, RastPort* given)
             state = kFrameHover;
         ImageDrawMsg draw{IM_DRAWFRAME, port, gadget->gg_LeftEdge, gadget->gg_TopEdge,
                           state,        look, gadget->gg_Width,    gadget->gg_Height};
-        // The frame may be an image object of the caller's that closes the window or
-        // disposes of the field: the drawing ends there.
-        const NotifyingGadget held(context, object);
         DoMethodA(reinterpret_cast<Object*>(render), reinterpret_cast<Msg*>(&draw));
         if (held.gone())
             return;
@@ -425,8 +428,12 @@ void draw_field(Object* object, GadgetContext* context, RastPort* given)
         DisplayCaret(1);
     }
     SetFont(port, saved_font);
-    if (ghost)
+    if (ghost) {
+        // It hides the pointer too.
         __GhostArea(port, inner.x0, inner.y0, inner.x1, inner.y1, kGhostColour);
+        if (held.gone())
+            return;
+    }
     if (gadget->gg_GadgetText != nullptr &&
         (gadget->gg_Flags & (GFLG_LABELSTRING | GFLG_LABELIMAGE)) == 0)
         PrintGText(port, static_cast<const GUIText*>(gadget->gg_GadgetText), gadget->gg_LeftEdge,

@@ -493,12 +493,19 @@ OSMARK_API uint32_t ActivateGadget(Window* window, Gadget* gadget) noexcept
             current->gg_Activation &= ~GACT_ACTIVEGADGET;
         if (closed())
             return 0;
-        if (!current_watch.removed() && kind_of(current) == GTYP_STRGADGET)
+        if (!current_watch.removed() && kind_of(current) == GTYP_STRGADGET) {
+            // The pointer's overlay, drawn as the pointer hides and shows for the drawing,
+            // may close the window or take the gadget away too.
             __RenderStringContainer(window, current);
+            if (closed())
+                return 0;
+        }
     }
     if (kind == GTYP_STRGADGET) {
         osmark::windows::activate_string_gadget(window, gadget);
         __RenderStringContainer(window, gadget);
+        if (closed())
+            return 0;
     } else {
         int32_t termination = 0;
         const uintptr_t result = GadgetGoActive(window, gadget, nullptr, 0, 0, &termination);

@@ -40,8 +40,10 @@ constexpr double kPotRange = 4294967295.0;
 constexpr int32_t kSmallestKnob = 6;
 
 using osmark::HiddenPointer;
-// A gadget being drawn: its image objects and its class (asked for its look) are outside
-// code, and the drawing stops where they closed the window or took the gadget away.
+// A gadget being drawn: its image objects, its class (asked for its look) and the drawing
+// function of the pointer's overlay, called as the pointer hides and shows again, are
+// outside code, and the drawing stops where they closed the window or took the gadget
+// away. Taken before the pointer is hidden.
 using Drawn = osmark::windows::HeldGadget;
 
 uint32_t gadget_kind(const Gadget* gadget)
@@ -58,6 +60,22 @@ RastPort* drawing_port(Window* window, const Gadget* gadget)
     if (port == nullptr || GetRPLock(port) == 1)
         return nullptr;
     return port;
+}
+
+// The window whose port the port is (its drawing port or its own, also while
+// BufferWindowArea lends it another), or NULL.
+const Window* window_of_port(const RastPort* rp)
+{
+    using namespace osmark::windows;
+    for (Window* head : {open_list(), stale_list()}) {
+        for (Window* window = head; window != nullptr; window = window->win_Next) {
+            const KeptPorts kept = kept_ports(window);
+            if (window->win_RPort == rp || window->win_OwnRPort == rp || kept.rport == rp ||
+                kept.own_rport == rp)
+                return window;
+        }
+    }
+    return nullptr;
 }
 
 // A custom gadget draws itself: GM_RENDER with what is to be drawn.
@@ -344,7 +362,9 @@ OSMARK_API void __RenderGadget(Window* window, Gadget* gadget) noexcept
         __RenderBooleanContainer(window, gadget);
         break;
     case GTYP_STRGADGET: {
-        const HiddenPointer hidden;
+        const HiddenPointer hidden(window);
+        if (drawn.gone())
+            return;
         if ((gadget->gg_Flags & GFLG_GADGIMAGE) != 0)
             DrawImage(port, static_cast<Image*>(gadget->gg_GadgetRender), gadget->gg_LeftEdge,
                       gadget->gg_TopEdge);
@@ -365,7 +385,9 @@ OSMARK_API void __RenderGadget(Window* window, Gadget* gadget) noexcept
     if (drawn.gone() || gadget->gg_GadgetText == nullptr ||
         (gadget->gg_Flags & GFLG_LABELSTRING) != 0)
         return;
-    const HiddenPointer hidden;
+    const HiddenPointer hidden(window);
+    if (drawn.gone())
+        return;
     if ((gadget->gg_Flags & GFLG_LABELIMAGE) != 0)
         DrawImage(port, static_cast<Image*>(gadget->gg_GadgetText), gadget->gg_LeftEdge,
                   gadget->gg_TopEdge);
@@ -384,7 +406,10 @@ OSMARK_API void __RenderCustomContainer(Window* window, Gadget* gadget) noexcept
     RastPort* port = drawing_port(window, gadget);
     if (port == nullptr)
         return;
-    const HiddenPointer hidden;
+    const Drawn drawn(window, gadget);
+    const HiddenPointer hidden(window);
+    if (drawn.gone())
+        return;
     send_render(window, gadget, port, GREDRAW_REDRAW);
 }
 
@@ -394,8 +419,10 @@ OSMARK_API void __RenderBooleanContainer(Window* window, Gadget* gadget) noexcep
     RastPort* port = drawing_port(window, gadget);
     if (port == nullptr)
         return;
-    const HiddenPointer hidden;
     const Drawn drawn(window, gadget);
+    const HiddenPointer hidden(window);
+    if (drawn.gone())
+        return;
     SetDrMd(port, DrawModeTransparent);
     const int32_t look = look_of(gadget);
     if (drawn.gone())
@@ -430,7 +457,10 @@ OSMARK_API void __RenderStringContainer(Window* window, Gadget* gadget) noexcept
     RastPort* port = drawing_port(window, gadget);
     if (port == nullptr)
         return;
-    const HiddenPointer hidden;
+    const Drawn drawn(window, gadget);
+    const HiddenPointer hidden(window);
+    if (drawn.gone())
+        return;
     if (gadget_kind(gadget) == GTYP_CUSTOMGADGET) {
         send_render(window, gadget, port, GREDRAW_UPDATE);
         return;
@@ -448,7 +478,10 @@ OSMARK_API void __RenderPropContainer(Window* window, Gadget* gadget) noexcept
     PropSpecial* prop = port != nullptr ? prop_of(gadget) : nullptr;
     if (prop == nullptr)
         return;
-    const HiddenPointer hidden;
+    const Drawn drawn(window, gadget);
+    const HiddenPointer hidden(window);
+    if (drawn.gone())
+        return;
     const SizeBox frame{gadget->gg_LeftEdge, gadget->gg_TopEdge, gadget->gg_Width,
                         gadget->gg_Height};
     DrawFrameBox(port, &frame, kContainerFrame, 0, ColourNone);
@@ -463,7 +496,6 @@ OSMARK_API void __RenderPropContainer(Window* window, Gadget* gadget) noexcept
     }
     if ((prop->Flags & PROP_AUTOKNOB) != 0)
         lay_out_knob(gadget);
-    const Drawn drawn(window, gadget);
     DrawImage(port, knob, container.x, container.y);
     if (drawn.gone())
         return;
@@ -489,14 +521,16 @@ OSMARK_API void __RenderPropMove(Window* window, Gadget* gadget) noexcept
     PropSpecial* prop = port != nullptr ? prop_of(gadget) : nullptr;
     if (prop == nullptr || gadget->gg_GadgetRender == nullptr)
         return;
-    const HiddenPointer hidden;
+    const Drawn drawn(window, gadget);
+    const HiddenPointer hidden(window);
+    if (drawn.gone())
+        return;
     auto* knob = static_cast<Image*>(gadget->gg_GadgetRender);
     const KnobBox before = knob_box(*knob);
     if ((prop->Flags & PROP_AUTOKNOB) != 0)
         lay_out_knob(gadget);
     const KnobBox after = knob_box(*knob);
     const Container container = container_of(gadget, *prop);
-    const Drawn drawn(window, gadget);
     DrawImage(port, knob, container.x, container.y);
     if (drawn.gone())
         return;
@@ -539,7 +573,9 @@ OSMARK_API void __GhostArea(RastPort* rp, int32_t x0, int32_t y0, int32_t x1, in
         FreeBitMap(dots);
         return;
     }
-    const HiddenPointer hidden;
+    // The port may be a window's, which the overlay's drawing function, called as the
+    // pointer hides, may close: the dots are not put there then.
+    const HiddenPointer hidden(window_of_port(rp));
     // Black dots show on anything but black.
     const bool black_dots = ColourToRGB(static_cast<int32_t>(colour)) != 0;
     const Colour dot = black_dots ? kBlack : kWhite;
@@ -552,7 +588,8 @@ OSMARK_API void __GhostArea(RastPort* rp, int32_t x0, int32_t y0, int32_t x1, in
     const int32_t left = std::min(x0, x1);
     const int32_t top = std::min(y0, y1);
     const RectangleBox place{left, top, left + width, top + height};
-    BltBitMapRastPort(rp, &place, dots, &all, back);
+    if (!hidden.closed())
+        BltBitMapRastPort(rp, &place, dots, &all, back);
     FreeBitMap(dots);
 }
 }

@@ -204,6 +204,41 @@ bool dispatch_one_waiting()
     return true;
 }
 
+// A quit message met by WaitMsg: held aside while the wait lasts, and put back for the
+// thread's own loop as it ends. The platform hands a quit out before the paints and the
+// timers' ticks: put back at once, it would stand in front of them again at every look,
+// and a wait for a refresh or a tick would turn on the spot for good.
+class HeldQuit {
+public:
+    HeldQuit() = default;
+    ~HeldQuit()
+    {
+        if (m_held)
+            PostQuitMessage(m_code);
+    }
+    HeldQuit(const HeldQuit&) = delete;
+    HeldQuit& operator=(const HeldQuit&) = delete;
+
+    // Dispatches every platform message of the thread waiting now; a quit is held.
+    void dispatch_waiting()
+    {
+        MSG platform_message{};
+        while (PeekMessageW(&platform_message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+            if (platform_message.message == WM_QUIT) {
+                m_held = true;
+                m_code = static_cast<int>(platform_message.wParam);
+                continue;
+            }
+            TranslateMessage(&platform_message);
+            DispatchMessageW(&platform_message);
+        }
+    }
+
+private:
+    bool m_held = false;
+    int m_code = 0;
+};
+
 // After a quit message, which a wait for the library's messages does not take for one:
 // whether the thread's queue may still get a message. Waits, as the platform's wait for
 // a message would have, until one is there; false when the queue was taken down (code
@@ -442,6 +477,7 @@ OSMARK_API int32_t WaitMsg(Window* window, uint32_t class_mask, Hook* hook) noex
     if (!message_queue().ready)
         return 0;
     const AwaitedWindow awaited(window);
+    HeldQuit quit;
     for (;;) {
         // The hook is not handed a window that what the wait dispatched closed.
         if (!awaited.may_send())
@@ -459,8 +495,7 @@ OSMARK_API int32_t WaitMsg(Window* window, uint32_t class_mask, Hook* hook) noex
         // The thread's queue was taken down (code at exit): no message can come.
         if (WaitMessage() == FALSE)
             return 0;
-        while (dispatch_one_waiting()) {
-        }
+        quit.dispatch_waiting();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "gui/graphics/graphics_internal.h"
 #include "gui/windows/later_parts.h"
 #include "gui/windows/pointer_resources.h"
+#include "gui/windows/windows_internal.h"
 #include "osmark/bitmaps.h"
 #include "osmark/exit_list.h"
 #include "osmark/errors.h"
@@ -310,7 +311,15 @@ void move_pointer_overlay(Window* window, POINT point)
     if (window == pointers.overlay.window && point.x == pointers.overlay.x &&
         point.y == pointers.overlay.y)
         return;
+    // Taken away from where it was, the overlay calls its drawing function, which may close
+    // the window it is to move to: it has no window then, and is not drawn in another
+    // opened at that address.
+    const osmark::windows::CloseWatch watch(window);
     hide_overlay();
+    if (watch.closed()) {
+        pointers.overlay = OverlayState{nullptr, -1, -1, false};
+        return;
+    }
     pointers.overlay.window = window;
     pointers.overlay.x = point.x;
     pointers.overlay.y = point.y;

@@ -212,9 +212,17 @@ OSMARK_API void EndRefresh(Window* window, const RECT* rect) noexcept
         // The first picture drawn into the backing bitmap is shown whole.
         window->win_Flags2 |= WFLG2_BACKINGVALID;
         const RectangleBox whole{0, 0, window->win_ClientWidth, window->win_ClientHeight};
+        // Hidden and shown again (with the pointer shown more often than hidden before the
+        // bracket, these are the ones that take the overlay away and bring it back), the
+        // pointer's overlay calls its drawing function, which may close the window: the
+        // bracket goes with it, as the close ends it.
+        const CloseWatch watch(window);
         ShowPointer(0);
-        ClipBlit(window->win_OwnRPort, &whole, window->win_RPort, &whole, kCopy);
+        if (!watch.closed())
+            ClipBlit(window->win_OwnRPort, &whole, window->win_RPort, &whole, kCopy);
         ShowPointer(1);
+        if (watch.closed())
+            return;
     }
     PopClipRegion(window->win_RPort);
     window->win_Flags &= ~WFLG_IN_REFRESH;

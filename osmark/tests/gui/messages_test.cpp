@@ -248,6 +248,58 @@ TEST_F(Messages, TakingGoesOnPastAQuitMessage)
     EXPECT_EQ(message.im_Window, window.get());
 }
 
+// Nor for a wait that looks: the paints and the timers' ticks, which the platform hands out
+// after a quit, still come, the wait ends with the window's refresh or tick, and the quit
+// stays for the thread's own loop. The hook counts the looks and ends a wait that turns on
+// the spot; each look moves the test clock on, so that the window's timer falls due.
+uintptr_t count_look(Hook* hook, void* /*window*/, void* /*mask*/)
+{
+    int& looks = *reinterpret_cast<int*>(hook->h_Data);
+    ++looks;
+    platform::test::AdvanceClock(20);
+    constexpr int kBound = 1000;
+    return looks > kBound ? 1 : 0;
+}
+
+TEST_F(Messages, WaitingGoesOnPastAQuitMessageAndLeavesItForTheThreadsLoop)
+{
+    struct Row {
+        const char* what;
+        uint32_t awaited;
+        void (*make_due)(Window* window);
+    };
+    const Row rows[] = {
+        {"a refresh", IDCMP_Refresh, [](Window* window) { RefreshWindowArea(window, nullptr, 0); }},
+        // The active window's interval timer ticks.
+        {"a tick", IDCMP_Tick,
+         [](Window* window) { SendMessageW(window->win_Handle, WM_ACTIVATE, WA_ACTIVE, 0); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OpenWindowGuard window(OpenWindow(WA_IDCMP, row.awaited, TagEnd));
+        ASSERT_NE(window.get(), nullptr);
+        WindowVisibleState(window.get(), WINDOW_SHOW);
+        ProcessMsgs();
+        drain();
+        row.make_due(window.get());
+        PostQuitMessage(7);
+        int looks = 0;
+        Hook hook{};
+        hook.h_Entry = count_look;
+        hook.h_Data = reinterpret_cast<uintptr_t>(&looks);
+        EXPECT_EQ(WaitMsg(window.get(), row.awaited, &hook), 1)
+            << "ended by the hook after " << looks << " looks";
+        EXPECT_EQ(pending_of(window.get()).size(), 1u);
+        MSG quit{};
+        ASSERT_NE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), FALSE)
+            << "the quit is kept";
+        EXPECT_EQ(quit.wParam, 7u);
+        EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), FALSE)
+            << "and put back once";
+        drain();
+    }
+}
+
 // A wait on a window that what the wait dispatches closes: the window's filter closes it as
 // it hears the close request, and, in half the rows, opens the next window, which with the
 // sanitizer's quarantine off takes the closed one's address. No message of the closed

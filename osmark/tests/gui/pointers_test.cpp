@@ -2,9 +2,18 @@
 // the pictures read back) and popup windows.
 
 #include "osmark/bitmaps.h"
+#include "osmark/cycle_gadgets.h"
+#include "osmark/drag_gadgets.h"
+#include "osmark/gadget_classes.h"
+#include "osmark/gadget_input.h"
+#include "osmark/image_drawing.h"
+#include "osmark/list_gadgets.h"
 #include "osmark/memory.h"
 #include "osmark/messages.h"
+#include "osmark/notify_classes.h"
 #include "osmark/pointers.h"
+#include "osmark/prop_gadgets.h"
+#include "osmark/string_gadgets.h"
 #include "osmark/windows.h"
 #include "platform/gdi.h"
 #include "platform/user_cursors.h"
@@ -238,8 +247,11 @@ struct ClosingOverlay {
     Window* window = nullptr;
     Pointer* pointer = nullptr;
     bool armed = false;
+    int passes = 0; // calls of the drawing function let through before the one that closes
     Window* next = nullptr;
     size_t next_heard = 0;
+    size_t calls_after_close = 0; // calls of the drawing function after it closed the window
+    std::vector<Object*> made;    // gadget objects of the row, disposed of after it
 };
 
 ClosingOverlay& closing_overlay()
@@ -257,8 +269,14 @@ uintptr_t hear_in_next(Window* /*window*/, IDCMPMsg* /*message*/)
 void close_in_overlay(RastPort* /*rp*/, int32_t /*x*/, int32_t /*y*/, const RectangleBox* /*box*/)
 {
     ClosingOverlay& current = closing_overlay();
+    if (current.next != nullptr)
+        ++current.calls_after_close;
     if (!current.armed)
         return;
+    if (current.passes > 0) {
+        --current.passes;
+        return;
+    }
     current.armed = false;
     CloseWindow_(current.window);
     current.next = OpenWindow(WA_InnerWidth, 120, WA_InnerHeight, 80, WA_IDCMP,
@@ -282,6 +300,111 @@ void set_cursor(Window* window)
                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }
 
+// Plain proportional and string gadgets for the rows that draw them, made again for each.
+struct PlainGadgets {
+    int32_t corners[4] = {0, 0, 39, 19};
+    Border frame{0, 0, 0, 0, 1, DrawModeTransparent, 2, corners, nullptr};
+    Image knob{};
+    PropSpecial prop_info{};
+    Gadget prop{};
+    char texts[2][8] = {"abc", "def"};
+    char undo[8] = "";
+    StringSpecial string_infos[2]{};
+    Gadget strings[2]{};
+    Gadget custom{};
+};
+
+PlainGadgets& plain_gadgets()
+{
+    static PlainGadgets gadgets;
+    return gadgets;
+}
+
+void make_plain_gadgets()
+{
+    PlainGadgets& g = plain_gadgets();
+    g = PlainGadgets{};
+    g.prop_info.Flags = PROP_AUTOKNOB | PROP_FREEVERT;
+    g.prop_info.HorizBody = 0xFFFFFFFF;
+    g.prop_info.VertBody = 0x40000000;
+    g.prop_info.CWidth = 16;
+    g.prop_info.CHeight = 40;
+    g.prop.gg_LeftEdge = 90;
+    g.prop.gg_TopEdge = 10;
+    g.prop.gg_Width = 16;
+    g.prop.gg_Height = 40;
+    g.prop.gg_GadgetType = GTYP_PROPGADGET;
+    g.prop.gg_Activation = GACT_RELVERIFY;
+    g.prop.gg_GadgetRender = &g.knob;
+    g.prop.gg_SpecialInfo = &g.prop_info;
+    for (int i = 0; i < 2; ++i) {
+        StringSpecial& info = g.string_infos[i];
+        info.Buffer = g.texts[i];
+        info.UndoBuffer = g.undo;
+        info.MaxChars = sizeof g.texts[i];
+        info.NumChars = 3;
+        info.MarginX = 2;
+        Gadget& string = g.strings[i];
+        string.gg_LeftEdge = 40;
+        string.gg_TopEdge = 10 + 25 * i;
+        string.gg_Width = 40;
+        string.gg_Height = 20;
+        string.gg_GadgetType = GTYP_STRGADGET;
+        string.gg_Activation = GACT_RELVERIFY;
+        string.gg_GadgetRender = &g.frame;
+        string.gg_SpecialInfo = &info;
+    }
+    g.custom = window_test::custom_gadget(10, 50, 20, 20);
+}
+
+// Adds the gadget to the window with the overlay held back.
+void add_quietly(Window* window, Gadget* gadget)
+{
+    const bool armed = closing_overlay().armed;
+    closing_overlay().armed = false;
+    ASSERT_GE(AddGList(window, gadget, static_cast<uint32_t>(-1), 1), 0);
+    closing_overlay().armed = armed;
+}
+
+// A gadget object of the row in the window, with the overlay held back.
+Object* add_object(Window* window, Object* object)
+{
+    EXPECT_NE(object, nullptr);
+    if (object == nullptr)
+        return nullptr;
+    closing_overlay().made.push_back(object);
+    add_quietly(window, reinterpret_cast<Gadget*>(object));
+    return object;
+}
+
+// The context of a method sent to a gadget of the window, as the window sends it.
+GadgetContext context_of(Window* window)
+{
+    GadgetContext context{};
+    context.gc_Window = window;
+    context.gc_RPort = window->win_RPort;
+    context.gc_Left = window->win_Left;
+    context.gc_Top = window->win_Top;
+    context.gc_Width = window->win_Width;
+    context.gc_Height = window->win_Height;
+    return context;
+}
+
+// A left press or release on the gadget, sent as the window sends it.
+void send_button(Window* window, Object* gadget, uintptr_t method, uint32_t code, POINT at)
+{
+    GadgetContext context = context_of(window);
+    IDCMPMsg event{};
+    event.im_Class = IDCMP_MouseButton;
+    event.im_Code = code;
+    event.im_MouseX = at.x;
+    event.im_MouseY = at.y;
+    event.im_Window = window;
+    int32_t termination = 0;
+    gpInput input{method, &context, &event, &termination, at.x, at.y};
+    DoMethodA(gadget, reinterpret_cast<Msg*>(&input));
+}
+
 TEST(PointerOverlay, ItsDrawingFunctionClosingTheWindowEndsWhatTheWindowWasDoing)
 {
     PointerData data{};
@@ -301,6 +424,7 @@ TEST(PointerOverlay, ItsDrawingFunctionClosingTheWindowEndsWhatTheWindowWasDoing
         const char* what;
         bool shown_first; // the overlay is shown in the window before the row's step
         void (*step)(Window* window);
+        bool super_bitmap = false; // the window keeps its picture in a backing bitmap
     };
     const Row rows[] = {
         {"shown as the pointer's update brings it into the window", false,
@@ -365,6 +489,169 @@ TEST(PointerOverlay, ItsDrawingFunctionClosingTheWindowEndsWhatTheWindowWasDoing
              closing_overlay().armed = true;
              EndRefresh(window, &area);
          }},
+        {"hidden again as a super-bitmap window's first picture is shown, the pointer shown "
+         "more often than hidden",
+         true,
+         [](Window* window) {
+             closing_overlay().armed = false;
+             window->win_Flags2 &= ~WFLG2_BACKINGVALID;
+             window->win_DamageLeft = 0;
+             window->win_DamageTop = 0;
+             window->win_DamageRight = 120;
+             window->win_DamageBottom = 80;
+             // The bracket's hide leaves the pointer shown: the one around the picture's copy
+             // hides it.
+             ShowPointer(1);
+             RECT area{};
+             BeginRefresh(window, &area);
+             EXPECT_EQ(area.right - area.left, 120);
+             closing_overlay().armed = true;
+             EndRefresh(window, &area);
+             ShowPointer(0);
+         },
+         true},
+        // Every renderer hides the pointer while it draws.
+        {"hidden as a boolean gadget is drawn", true,
+         [](Window* window) { RefreshGList(window, window->win_FirstGadget, 1); }},
+        {"hidden as a proportional gadget is drawn", true,
+         [](Window* window) {
+             add_quietly(window, &plain_gadgets().prop);
+             RefreshGList(window, &plain_gadgets().prop, 1);
+         }},
+        {"hidden as a proportional gadget's knob moves", true,
+         [](Window* window) {
+             add_quietly(window, &plain_gadgets().prop);
+             ModifyProp(window, &plain_gadgets().prop, PROP_AUTOKNOB | PROP_FREEVERT, 0, 0x80000000,
+                        0xFFFFFFFF, 0x40000000, 1);
+         }},
+        {"hidden as a string gadget is drawn", true,
+         [](Window* window) {
+             add_quietly(window, &plain_gadgets().strings[0]);
+             RefreshGList(window, &plain_gadgets().strings[0], 1);
+         }},
+        {"hidden as a string gadget is made active", true,
+         [](Window* window) {
+             add_quietly(window, &plain_gadgets().strings[0]);
+             ActivateGadget(window, &plain_gadgets().strings[0]);
+         }},
+        {"shown again after a string gadget left for another is drawn", true,
+         [](Window* window) {
+             add_quietly(window, &plain_gadgets().strings[0]);
+             add_quietly(window, &plain_gadgets().strings[1]);
+             closing_overlay().armed = false;
+             ASSERT_NE(ActivateGadget(window, &plain_gadgets().strings[0]), 0u);
+             closing_overlay().armed = true;
+             closing_overlay().passes = 1;
+             ActivateGadget(window, &plain_gadgets().strings[1]);
+         }},
+        {"hidden as a custom gadget is drawn", true,
+         [](Window* window) {
+             add_quietly(window, &plain_gadgets().custom);
+             RefreshGList(window, &plain_gadgets().custom, 1);
+         }},
+        {"hidden as a disabled gadget is ghosted, the pointer shown more often than hidden", true,
+         [](Window* window) {
+             // The drawing's own hide leaves the pointer shown: the ghosting's hides it.
+             window->win_FirstGadget->gg_Flags |= GFLG_DISABLED;
+             ShowPointer(1);
+             RefreshGList(window, window->win_FirstGadget, 1);
+             ShowPointer(0);
+         }},
+        {"hidden as a framed button is drawn", true,
+         [](Window* window) {
+             Object* button =
+                 add_object(window, NewObject(nullptr, "frbuttonclass", GA_Left, 10, GA_Top, 40,
+                                              GA_Width, 60, GA_Height, 20, GA_Text, "ab", TagEnd));
+             SetAttrs(button, window, GA_Text, "cd", TagEnd);
+         }},
+        {"shown again after a button's complement is taken away", true,
+         [](Window* window) {
+             Object* button = add_object(
+                 window, NewObject(nullptr, "buttongclass", GA_Left, 10, GA_Top, 40, GA_Width, 20,
+                                   GA_Height, 20, GA_Highlight, GFLG_GADGHCOMP, GA_Selected, 1,
+                                   GA_RelVerify, 1, TagEnd));
+             closing_overlay().passes = 1;
+             send_button(window, button, GM_HANDLEINPUT, MOUSECODE_LEFTUP, POINT{15, 45});
+         }},
+        {"hidden as a cycle gadget is drawn", true,
+         [](Window* window) {
+             static const char* const labels[] = {"one", "two", nullptr};
+             Object* cycle = add_object(window, NewObject(nullptr, "cyclegclass", GA_Left, 10,
+                                                          GA_Top, 40, GA_Width, 100, GA_Height, 20,
+                                                          CYCLEGA_Labels, labels, TagEnd));
+             SetAttrs(cycle, window, CYCLEGA_Active, 1, TagEnd);
+         }},
+        {"hidden as a drag gadget's outline is drawn", true,
+         [](Window* window) {
+             Object* drag = add_object(window, NewObject(nullptr, "draggclass", GA_Left, 10, GA_Top,
+                                                         40, GA_Width, 20, GA_Height, 20,
+                                                         DGA_DragMode, DRAGMODE_OUTLINE, TagEnd));
+             send_button(window, drag, GM_GOACTIVE, MOUSECODE_LEFTDOWN, POINT{15, 45});
+         }},
+        {"hidden as a proportional gadget object is drawn", true,
+         [](Window* window) {
+             Object* prop = add_object(window, NewObject(nullptr, "propgclass", GA_Left, 90, GA_Top,
+                                                         10, GA_Width, 16, GA_Height, 60, PGA_Total,
+                                                         10, PGA_Visible, 2, TagEnd));
+             SetAttrs(prop, window, PGA_Top, 4, TagEnd);
+         }},
+        {"shown again after a proportional gadget object's knob pages, its pot told to the "
+         "window",
+         true,
+         [](Window* window) {
+             Object* prop =
+                 add_object(window, NewObject(nullptr, "propgclass", GA_Left, 90, GA_Top, 10,
+                                              GA_Width, 16, GA_Height, 60, PGA_Total, 10,
+                                              PGA_Visible, 2, ICNA_Target, ICTARGET_QUEUE, TagEnd));
+             closing_overlay().passes = 1;
+             send_button(window, prop, GM_GOACTIVE, MOUSECODE_LEFTDOWN, POINT{98, 60});
+         }},
+        {"hidden as a string field is drawn", true,
+         [](Window* window) {
+             Object* field = add_object(window, NewObject(nullptr, "strgclass", GA_Left, 10, GA_Top,
+                                                          40, GA_Width, 60, GA_Height, 20,
+                                                          STRINGA_TextVal, "ab", TagEnd));
+             SetAttrs(field, window, STRINGA_TextVal, "cd", TagEnd);
+         }},
+        {"shown again after a cycle gadget's drop-down button is drawn pressed", true,
+         [](Window* window) {
+             static const char* const labels[] = {"one", "two", nullptr};
+             Object* cycle = add_object(
+                 window, NewObject(nullptr, "cyclegclass", GA_Left, 10, GA_Top, 40, GA_Width, 100,
+                                   GA_Height, 20, GA_Look, 10, CYCLEGA_Labels, labels, TagEnd));
+             closing_overlay().passes = 1;
+             send_button(window, cycle, GM_GOACTIVE, MOUSECODE_LEFTDOWN, POINT{50, 50});
+         }},
+        {"shown again after a list's scroller is drawn as the pointer leaves it", true,
+         [](Window* window) {
+             static const char* const labels[] = {"one", "two", "three", nullptr};
+             Object* list = add_object(window, NewObject(nullptr, "listgclass", GA_Left, 10, GA_Top,
+                                                         10, GA_Width, 100, GA_Height, 60,
+                                                         LISTGA_Labels, labels, TagEnd));
+             GadgetContext context = context_of(window);
+             // Over the scroller, which takes the pointer and is drawn hovered; the
+             // overlay's pointer is shown again after it.
+             closing_overlay().armed = false;
+             gpPointerTest over{GM_POINTERTEST, &context, 102, 40, 0};
+             ASSERT_EQ(DoMethodA(list, reinterpret_cast<Msg*>(&over)), uintptr_t{GMR_POINTERTAKEN});
+             ApplyPointer(closing_overlay().pointer);
+             closing_overlay().armed = true;
+             closing_overlay().passes = 1;
+             gpPointerTest away{GM_POINTERTEST, &context, 30, 30, 0};
+             DoMethodA(list, reinterpret_cast<Msg*>(&away));
+         }},
+        {"shown again after a list's rows are scrolled for an entry put in", true,
+         [](Window* window) {
+             static const char* const labels[] = {"one", "two", "three", nullptr};
+             Object* list =
+                 add_object(window, NewObject(nullptr, "listgclass", GA_Left, 10, GA_Top, 10,
+                                              GA_Width, 100, GA_Height, 60, LISTGA_Labels, labels,
+                                              LISTGA_VertScroller, 0, TagEnd));
+             GadgetContext context = context_of(window);
+             lmInsertSingle insert{LM_INSERTSINGLE, &context, reinterpret_cast<uintptr_t>("x"), 0};
+             closing_overlay().passes = 1;
+             DoMethodA(list, reinterpret_cast<Msg*>(&insert));
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -373,8 +660,10 @@ TEST(PointerOverlay, ItsDrawingFunctionClosingTheWindowEndsWhatTheWindowWasDoing
         ApplyPointer(nullptr);
         closing_overlay() = ClosingOverlay{};
         closing_overlay().pointer = overlay;
+        make_plain_gadgets();
         Window* window = OpenWindow(WA_Gadgets, &plain, WA_InnerWidth, 120, WA_InnerHeight, 80,
-                                    WA_IDCMP, IDCMP_Tick | IDCMP_MouseMoved | IDCMP_MouseButton);
+                                    WA_IDCMP, IDCMP_Tick | IDCMP_MouseMoved | IDCMP_MouseButton,
+                                    WA_SuperBitMap, row.super_bitmap ? 1 : 0);
         ASSERT_NE(window, nullptr);
         WindowVisibleState(window, WINDOW_SHOW);
         closing_overlay().window = window;
@@ -388,6 +677,8 @@ TEST(PointerOverlay, ItsDrawingFunctionClosingTheWindowEndsWhatTheWindowWasDoing
         }
         closing_overlay().armed = true;
         row.step(window);
+        EXPECT_EQ(closing_overlay().calls_after_close, 0u)
+            << "the overlay is not drawn in the next window";
         platform::test::SetKeyState(VK_LBUTTON, false);
         ASSERT_FALSE(closing_overlay().armed) << "the drawing function closed the window";
         ASSERT_NE(closing_overlay().next, nullptr);
@@ -415,6 +706,9 @@ TEST(PointerOverlay, ItsDrawingFunctionClosingTheWindowEndsWhatTheWindowWasDoing
         CloseWindow_(closing_overlay().next);
         plain.gg_Flags = 0;
         plain.gg_NextGadget = nullptr;
+        for (Object* made : closing_overlay().made)
+            DisposeObject(made);
+        FreeBitMap(plain_gadgets().knob.im_BitMap);
     }
     ApplyPointer(ObtainPointer(POINTER_ARROW));
     FreePointer(overlay);
