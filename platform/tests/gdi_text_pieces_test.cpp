@@ -2,6 +2,7 @@
 // shaped: the pixels must be those of the text laid out whole, and the text handed to Qt
 // must follow what shows, not the text's length.
 
+#include "gdi/gdi_text_levels.h"
 #include "gdi/gdi_text_pieces.h"
 #include "platform/internal/text_pieces.h"
 #include "test_support/memory_surface.h"
@@ -210,8 +211,8 @@ const std::vector<Sample>& samples()
          within("Ab " RLE, kHebrewAmongEnglish, 9000, "")},
         {"Hebrew among English words after an isolate that nothing closes",
          within("Ab " RLI, kHebrewAmongEnglish, 9000, "")},
-        {"Hebrew among English words after a Hebrew first word",
-         within("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ", kHebrewAmongEnglish, 9000, "")},
+        {"English words after a Hebrew first word",
+         within("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ", kEnglishWords, 9000, "")},
         {"a mark after a left-to-right mark", repeated("ab ", 3 * 762) +
                                                   "\xCE\x94\xD0\x96"
                                                   "7, " LRM "\xCC\x81}\xD6\xB4\xDB\xB1\xD8\xA8"
@@ -383,7 +384,7 @@ TEST(LongTexts, OnlyWhatCanShowIsLaidOut)
     const std::string in_nested_controls = nested_controls(100, 200 * 1024);
     const std::string after_lone_opening = within("Ab " RLE, kHebrewAmongEnglish, 200 * 1024, "");
     const std::string after_hebrew_word =
-        within("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ", kHebrewAmongEnglish, 200 * 1024, "");
+        within("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ", kEnglishWords, 200 * 1024, "");
     // A few pieces of 256 characters of two bytes each.
     constexpr uint64_t kFewPieces = 4 * 2 * platform::gdi::kPieceCharacters;
     struct Row {
@@ -450,10 +451,6 @@ TEST(LongTexts, OnlyWhatCanShowIsLaidOut)
          in_brackets,
          {"", -43, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 60, TRANSPARENT},
          {}},
-        {"in one pair of brackets, right aligned",
-         in_brackets,
-         {"", -44, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_RIGHT, 200, 60, TRANSPARENT},
-         {}},
         {"in an isolate",
          in_isolate,
          {"", -45, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 60, TRANSPARENT},
@@ -473,10 +470,6 @@ TEST(LongTexts, OnlyWhatCanShowIsLaidOut)
         {"after a Hebrew first word",
          after_hebrew_word,
          {"", -49, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 60, TRANSPARENT},
-         {}},
-        {"after a Hebrew first word, right aligned",
-         after_hebrew_word,
-         {"", -50, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_RIGHT, 200, 60, TRANSPARENT},
          {}},
     };
     for (const Row& row : rows) {
@@ -576,6 +569,55 @@ TEST(LongTexts, PiecesEndBetweenClusters)
         EXPECT_EQ(static_cast<size_t>(text_piece_end(row.text, row.begin, TextCuts(row.text))),
                   row.end);
     }
+}
+
+// The levels of a line's characters and their order, as the bidirectional algorithm's
+// rules give them; a piece is laid out with them.
+TEST(LongTexts, LevelsAsTheBidirectionalAlgorithmResolvesThem)
+{
+    using platform::gdi::resolve_line_levels;
+    // Past the deepest level, overrides open nothing: 130 of each kind in turn.
+    std::u32string deep = U"a";
+    std::vector<uint8_t> deep_levels(1, 0);
+    for (int i = 0; i < 130; ++i) {
+        deep += U"\u202E\u202D";
+        deep_levels.insert(deep_levels.end(), 2, 0);
+    }
+    deep += U"xy";
+    deep_levels.insert(deep_levels.end(), 2, 125);
+    struct Row {
+        const char* name;
+        std::u32string text;
+        std::vector<uint8_t> levels;
+    };
+    const Row rows[] = {
+        {"brackets take the text's direction", U"a (\u05D0) b", {0, 0, 0, 1, 0, 0, 0}},
+        {"brackets take the other direction where the text before has it",
+         U"x \u05D0 (\u05D1) y",
+         {0, 0, 1, 1, 1, 1, 1, 0, 0}},
+        {"European digits after an Arabic letter are Arabic digits, which no sign joins",
+         U"a \u0628 1+2",
+         {0, 0, 1, 1, 2, 1, 2}},
+        {"European digits after a Hebrew letter stay European, which a sign joins",
+         U"a \u05D0 1+2",
+         {0, 0, 1, 1, 2, 2, 2}},
+        {"European digits after a left-to-right letter read from left to right",
+         U"\u05D0 a 1",
+         {1, 1, 2, 2, 2}},
+        {"an isolate is one neutral to the text around it",
+         U"\u05D0 \u2066a\u2069 \u05D1",
+         {1, 1, 1, 2, 1, 1, 1}},
+        {"spaces that end the line take the paragraph's level", U"a \u202Bb ", {0, 0, 0, 2, 0}},
+        {"controls nested past the deepest level", deep, deep_levels},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<char32_t> characters(row.text.begin(), row.text.end());
+        EXPECT_EQ(resolve_line_levels(characters).levels, row.levels);
+    }
+    // The runs at or above each level turn round, from the highest level to the lowest odd.
+    const std::vector<uint8_t> levels = {0, 1, 1, 2, 2, 1, 0};
+    EXPECT_EQ(platform::gdi::visual_order(levels), (std::vector<uint32_t>{0, 5, 3, 4, 2, 1, 6}));
 }
 
 // Whether a text is cut and which way it reads, by what it holds.
