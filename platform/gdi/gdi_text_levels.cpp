@@ -322,12 +322,15 @@ LineLevels Line::resolve()
         resolve_sequence(sequence);
     }
     // Left-out characters take the level before them.
+    std::vector<bool> left_out(m_classes.size(), false);
     uint8_t before = m_paragraph;
     for (size_t i = 0; i < m_classes.size(); ++i) {
-        if (is_left_out(m_classes[i]))
+        if (is_left_out(m_classes[i])) {
             m_resolved[i] = before;
-        else
+            left_out[i] = true;
+        } else {
             before = m_resolved[i];
+        }
     }
     // The line's end: whitespace, isolate controls and what the algorithm left out.
     for (size_t i = m_classes.size(); i-- > 0;) {
@@ -337,7 +340,7 @@ LineLevels Line::resolve()
             break;
         m_resolved[i] = m_paragraph;
     }
-    return LineLevels{m_paragraph, std::move(m_resolved)};
+    return LineLevels{m_paragraph, std::move(m_resolved), std::move(left_out)};
 }
 
 void Line::resolve_sequence(const std::vector<uint32_t>& sequence)

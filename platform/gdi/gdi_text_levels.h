@@ -24,6 +24,9 @@ constexpr int kMostEmbeddingLevel = 125;
 struct LineLevels {
     uint8_t paragraph = 0;
     std::vector<uint8_t> levels;
+    // Whether the algorithm leaves the character out (embedding and override controls,
+    // boundary neutrals).
+    std::vector<bool> left_out;
 };
 LineLevels resolve_line_levels(std::span<const char32_t> characters);
 

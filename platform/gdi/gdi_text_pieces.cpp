@@ -1,10 +1,10 @@
-// Long texts cut into pieces that neither shaping nor the bidirectional order reaches
-// across, and measured piece by piece as far as a caller needs them.
+// Long texts cut into pieces that shaping does not reach across, each laid out with the
+// bidirectional levels of the whole text, and measured piece by piece from the text's left
+// end as far as a caller needs them.
 
 #include "gdi/gdi_text_pieces.h"
 
 #include "gdi/gdi_text_levels.h"
-
 #include "platform/internal/text_pieces.h"
 
 #include <QtCore/QChar>
@@ -87,18 +87,17 @@ constexpr int kMostUncutBytes = 8192;
 // other direction, its lowest level one above that, and explicit levels end at 125.
 constexpr int kMostPieceDepth = kMostEmbeddingLevel - 2;
 
-// The controls that give a piece's characters their levels.
+// The controls that give a piece's characters their levels, and the marks and PDI that
+// keep the places of what the piece leaves out.
 constexpr char16_t kLeftToRightOverride = 0x202D;
 constexpr char16_t kRightToLeftOverride = 0x202E;
 constexpr char16_t kPopDirectionalFormatting = 0x202C;
 constexpr char16_t kLeftToRightMark = 0x200E;
 constexpr char16_t kRightToLeftMark = 0x200F;
-
 constexpr char16_t kPopDirectionalIsolate = 0x2069;
 
-// The embedding and override controls and the characters the order leaves out: they take
-// no part in where a text with levels is cut.
-bool stands_aside(QChar::Direction direction)
+// The embedding and override controls, which a piece leaves out: it has its own.
+bool is_embedding_control(QChar::Direction direction)
 {
     switch (direction) {
     case QChar::DirLRE:
@@ -106,7 +105,6 @@ bool stands_aside(QChar::Direction direction)
     case QChar::DirLRO:
     case QChar::DirRLO:
     case QChar::DirPDF:
-    case QChar::DirBN:
         return true;
     default:
         return false;
@@ -119,46 +117,56 @@ bool is_isolate_control(QChar::Direction direction)
            direction == QChar::DirPDI;
 }
 
-// Whether the character begins a cluster of its own: no mark, joiner or vowel or final of
-// a Hangul syllable attaches it to the character before.
-bool starts_cluster(char32_t character)
+// What shaping and Qt's scripts make of a character, as where a text is cut asks.
+struct CharacterTraits {
+    // It begins a cluster of its own: no mark, joiner or vowel or final of a Hangul
+    // syllable attaches it to the character before.
+    bool starts_cluster;
+    // It binds the one after it: a joiner, a virama (which joins two consonants of an
+    // Indic script into one), or a leading Hangul consonant.
+    bool binds_next;
+    bool is_space;
+    QChar::JoiningType joining;
+    QChar::Script script;
+};
+
+CharacterTraits traits_of(char32_t character)
 {
-    if (character == kZeroWidthJoiner || character == kZeroWidthNonJoiner)
-        return false;
-    if ((character >= 0x1160 && character <= 0x11FF) ||
-        (character >= 0xD7B0 && character <= 0xD7FF))
-        return false;
-    // Skin tone modifiers join the emoji before them.
-    if (character >= 0x1F3FB && character <= 0x1F3FF)
-        return false;
-    switch (QChar::category(character)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return false;
-    default:
-        return true;
+    // ASCII first: most long texts are mostly that, and each of their characters is looked
+    // at once for every text.
+    if (character < 0x80) {
+        const bool is_letter =
+            (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z');
+        return CharacterTraits{true, false, character == ' ', QChar::Joining_None,
+                               is_letter ? QChar::Script_Latin : QChar::Script_Common};
     }
-}
-
-// Whether the character binds the one after it: a joiner, a virama (which joins two
-// consonants of an Indic script into one), or a leading Hangul consonant.
-bool binds_next(char32_t character)
-{
     constexpr int kViramaClass = 9;
-    return character == kZeroWidthJoiner || character == kZeroWidthNonJoiner ||
-           QChar::combiningClass(character) == kViramaClass ||
-           (character >= 0x1100 && character <= 0x115F) ||
-           (character >= 0xA960 && character <= 0xA97F);
+    const QChar::Category category = QChar::category(character);
+    const bool is_mark = category == QChar::Mark_NonSpacing ||
+                         category == QChar::Mark_SpacingCombining ||
+                         category == QChar::Mark_Enclosing;
+    const bool is_joiner = character == kZeroWidthJoiner || character == kZeroWidthNonJoiner;
+    CharacterTraits traits;
+    // Vowels and finals of Hangul syllables and skin tone modifiers (which join the emoji
+    // before them) belong to the cluster before.
+    traits.starts_cluster = !is_joiner && !is_mark &&
+                            !(character >= 0x1160 && character <= 0x11FF) &&
+                            !(character >= 0xD7B0 && character <= 0xD7FF) &&
+                            !(character >= 0x1F3FB && character <= 0x1F3FF);
+    traits.binds_next = is_joiner || QChar::combiningClass(character) == kViramaClass ||
+                        (character >= 0x1100 && character <= 0x115F) ||
+                        (character >= 0xA960 && character <= 0xA97F);
+    traits.is_space = category == QChar::Separator_Space;
+    traits.joining = QChar::joiningType(character);
+    traits.script = QChar::script(character);
+    return traits;
 }
 
-// Whether cursive joining binds the two characters (the first being the last before the
+// Whether cursive joining binds two characters (the first being the last before the
 // second that joining does not pass through): the first joins the one after it and the
 // second the one before it, so that each takes its joined form.
-bool joins(char32_t before, char32_t after)
+bool joins(QChar::JoiningType first, QChar::JoiningType second)
 {
-    const QChar::JoiningType first = QChar::joiningType(before);
-    const QChar::JoiningType second = QChar::joiningType(after);
     return (first == QChar::Joining_Dual || first == QChar::Joining_Left ||
             first == QChar::Joining_Causing) &&
            (second == QChar::Joining_Dual || second == QChar::Joining_Right ||
@@ -287,7 +295,7 @@ void TextCuts::resolve_levels(std::string_view text)
         char32_t character = 0xFFFD;
         const int length = decode_piece_character(bytes + at, text.size() - at, character);
         uint8_t level = line.levels[index];
-        if (length > 0 && stands_aside(QChar::direction(character)))
+        if (line.left_out[index])
             level = before | kAside;
         else
             before = level;
@@ -312,10 +320,11 @@ int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
     int no_script = 0;
     // Beyond the piece's length, the first place before a character of no script.
     int first_beyond = 0;
-    char32_t previous = 0;
+    CharacterTraits previous{};
     bool previous_is_whole = false;
-    // The last character before `at` that cursive joining does not pass through.
-    char32_t joining_before = 0;
+    // The joining type of the last character before `at` that cursive joining does not
+    // pass through.
+    QChar::JoiningType joining_before = QChar::Joining_None;
     // In a text with levels: the piece stays within the run it begins in, at or above the
     // lower of the levels on either side of its start; its lowest level so far and the
     // level of its last character that takes part (-1 before the first); and the last
@@ -331,6 +340,7 @@ int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
         const int length =
             decode_piece_character(bytes + at, static_cast<size_t>(size - at), character);
         const bool is_whole = length > 0;
+        const CharacterTraits traits = traits_of(character);
         // Whether a piece that ended here would hold whole runs of the order.
         bool in_order = !has_levels;
         const bool takes_part = has_levels && !cuts.is_aside(at);
@@ -347,21 +357,17 @@ int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
                     in_order_before = at;
             }
         }
-        if (at > begin && previous_is_whole && is_whole && in_order && starts_cluster(character) &&
-            !binds_next(previous) && !joins(joining_before, character)) {
-            if (has_script_of_its_own(QChar::script(character))) {
+        if (at > begin && previous_is_whole && is_whole && in_order && traits.starts_cluster &&
+            !previous.binds_next && !joins(joining_before, traits.joining)) {
+            if (has_script_of_its_own(traits.script)) {
                 // Beyond the piece's length, at the first place there is.
                 if (characters > kPieceCharacters)
                     return at;
                 between_clusters = at;
-                if (QChar::category(previous) == QChar::Separator_Space) {
+                if (previous.is_space)
                     after_space = at;
-                } else {
-                    const QChar::Script before = QChar::script(previous);
-                    const QChar::Script after = QChar::script(character);
-                    if (before != after && has_script_of_its_own(before))
-                        script_change = at;
-                }
+                else if (previous.script != traits.script && has_script_of_its_own(previous.script))
+                    script_change = at;
             } else if (characters > kPieceCharacters) {
                 if (first_beyond == 0)
                     first_beyond = at;
@@ -380,10 +386,12 @@ int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
             break;
         if (characters == 2 * kPieceCharacters && first_beyond > 0)
             return first_beyond;
-        previous = character;
+        previous = traits;
         previous_is_whole = is_whole;
-        if (!is_whole || QChar::joiningType(character) != QChar::Joining_Transparent)
-            joining_before = character;
+        if (!is_whole)
+            joining_before = QChar::Joining_None;
+        else if (traits.joining != QChar::Joining_Transparent)
+            joining_before = traits.joining;
         if (takes_part) {
             last_level = cuts.level_at(at);
             lowest = std::min(lowest, last_level);
@@ -508,7 +516,7 @@ QString CutText::piece_text(const TextPiece& piece, SoftHyphens soft_hyphens) co
         const int next = at + std::max(length, 1);
         const QChar::Direction direction = length > 0 ? QChar::direction(character) : QChar::DirON;
         const int level = m_cuts.level_at(at);
-        if (direction != QChar::DirBN && stands_aside(direction)) {
+        if (is_embedding_control(direction)) {
             end_run(at);
         } else if (is_isolate_control(direction)) {
             // The text's own isolates would reach beyond the piece, but the order keeps
