@@ -18,7 +18,14 @@
 //   5 embedding1  the ansi text with one word among its first characters embedded from
 //              right to left (RLE and PDF, as \U+ escapes);
 //   6 terminator1 the ansi text with one U+009C (a \U+ escape) among its first
-//              characters, which Qt's metrics take for the end of a text.
+//              characters, which Qt's metrics take for the end of a text;
+//   7 brackets English words with Hebrew ones and digits ("The \U+ fox jumps, \U+ 3.5
+//              over the dog. " over and over) within one pair of parentheses;
+//   8 isolate  the same words within one isolate from right to left (RLI and PDI);
+//   9 embedding the same words after an embedding from right to left that nothing
+//              closes (RLE);
+//  10 rtlfirst English words and digits after a Hebrew first word: the text reads from
+//              right to left.
 // The MTEXT is 2.5 units tall and its box 200 units wide, so at the viewer's full view
 // (the drawing's extents, padded) its first hundred characters show and the rest runs
 // beyond the right edge. Benchmarks, for texts of 64, 256, 512 and 1024 KB of the file:
@@ -62,8 +69,16 @@ enum class Kind {
     HebrewWords,
     ArabicWords,
     OneEmbedding,
-    OneStringTerminator
+    OneStringTerminator,
+    InBrackets,
+    InIsolate,
+    AfterLoneEmbedding,
+    AfterHebrewWord
 };
+
+// English words with Hebrew ones and digits.
+constexpr const char* kHebrewAmongEnglish = "The \\U+05E9\\U+05DC\\U+05D5\\U+05DD fox jumps, "
+                                            "\\U+05D2\\U+05D3 3.5 over the dog. ";
 
 // The MTEXT's text: `bytes` bytes of the file.
 std::string long_text(int bytes, Kind kind)
@@ -96,8 +111,27 @@ std::string long_text(int bytes, Kind kind)
         for (int i = 0; static_cast<int>(text.size()) < bytes; ++i)
             text += i % 3 == 2 ? "word " : "\\U+0633\\U+0644\\U+0627\\U+0645 12 \\U+0663 ";
         break;
+    case Kind::InBrackets:
+    case Kind::InIsolate:
+    case Kind::AfterLoneEmbedding:
+    case Kind::AfterHebrewWord: {
+        const std::string opening[] = {"(", "\\U+2067", "\\U+202B",
+                                       "\\U+05E9\\U+05DC\\U+05D5\\U+05DD "};
+        const std::string closing[] = {")", "\\U+2069", "", ""};
+        const auto structure = static_cast<size_t>(kind) - static_cast<size_t>(Kind::InBrackets);
+        text = opening[structure];
+        const size_t body = static_cast<size_t>(bytes) - closing[structure].size();
+        while (text.size() < body)
+            text += kind == Kind::AfterHebrewWord ? "The quick fox jumps, 3.5 over the dog. "
+                                                  : kHebrewAmongEnglish;
+        // Whole words, so that no escape is cut.
+        text.resize(text.rfind(' ', body) + 1);
+        text += closing[structure];
+        break;
     }
-    text.resize(static_cast<size_t>(bytes));
+    }
+    if (text.size() > static_cast<size_t>(bytes))
+        text.resize(static_cast<size_t>(bytes));
     // A cut escape at the end is shown as written.
     return text;
 }
@@ -233,7 +267,7 @@ void BM_LongText(benchmark::State& state, Task task)
 void sizes_and_kinds(benchmark::internal::Benchmark* benchmark, bool few)
 {
     benchmark->ArgNames({"kb", "kind"})->Unit(benchmark::kMillisecond);
-    for (const int64_t kind : {0, 1, 2, 3, 4, 5, 6}) {
+    for (const int64_t kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) {
         for (const int64_t kb : {64, 256, 512, 1024})
             benchmark->Args({kb, kind});
     }

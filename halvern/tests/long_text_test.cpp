@@ -37,7 +37,20 @@ enum class Kind {
     // About 12 KB of English words with U+009C STRING TERMINATOR (as a \U+ escape) among
     // them, which Qt's metrics take for the end of a text.
     StringTerminators,
+    // About 24 KB of English words with Hebrew ones (as \U+ escapes) and digits, within
+    // structures of the bidirectional order that reach across all of them: one pair of
+    // parentheses, an isolate from right to left, an embedding from right to left that
+    // nothing closes; and of English words and digits after a Hebrew first word (the text
+    // reads from right to left).
+    InParentheses,
+    InIsolate,
+    AfterLoneEmbedding,
+    AfterHebrewWord,
 };
+
+// English words with Hebrew ones, and digits after a Hebrew word.
+constexpr const char* kHebrewAmongEnglish = "The \\U+05E9\\U+05DC\\U+05D5\\U+05DD fox jumps, "
+                                            "\\U+05D2\\U+05D3 3.5 over the dog. ";
 
 // The MTEXT's text, with no line break.
 std::string mtext_text(Kind kind)
@@ -65,6 +78,21 @@ std::string mtext_text(Kind kind)
         while (text.size() < 12 * 1024)
             text += "The quick\\U+009C brown fox jumps over the\\U+009C lazy dog. ";
         break;
+    case Kind::InParentheses:
+    case Kind::InIsolate:
+    case Kind::AfterLoneEmbedding:
+    case Kind::AfterHebrewWord: {
+        const char* const opening[] = {"(", "Ab \\U+2067", "Ab \\U+202B",
+                                       "\\U+05E9\\U+05DC\\U+05D5\\U+05DD "};
+        const char* const closing[] = {") end", "\\U+2069 cd", "", ""};
+        const auto structure = static_cast<size_t>(kind) - static_cast<size_t>(Kind::InParentheses);
+        text = opening[structure];
+        while (text.size() < 24 * 1024)
+            text += kind == Kind::AfterHebrewWord ? "The quick fox jumps, 3.5 over the dog. "
+                                                  : kHebrewAmongEnglish;
+        text += closing[structure];
+        break;
+    }
     }
     return text;
 }
@@ -126,8 +154,20 @@ size_t inked(const std::vector<uint32_t>& pixels)
 // that is about what is laid out, whichever way its characters read.
 TEST(LongMText, LaysOutWhatShows)
 {
-    for (const Kind kind : {Kind::Scripts, Kind::OneHebrewLetter}) {
-        SCOPED_TRACE(kind == Kind::Scripts ? "scripts" : "one Hebrew letter");
+    struct Row {
+        const char* name;
+        Kind kind;
+    };
+    const Row rows[] = {
+        {"scripts", Kind::Scripts},
+        {"one Hebrew letter", Kind::OneHebrewLetter},
+        {"in parentheses", Kind::InParentheses},
+        {"in an isolate", Kind::InIsolate},
+        {"after an embedding that nothing closes", Kind::AfterLoneEmbedding},
+        {"after a Hebrew first word", Kind::AfterHebrewWord},
+    };
+    for (const auto& [name, kind] : rows) {
+        SCOPED_TRACE(name);
         LongMText mtext(kind, 1, 0);
         ASSERT_TRUE(mtext.is_read());
         const uint64_t before = platform::test::TextBytesLaidOut();
@@ -171,6 +211,15 @@ TEST(LongMText, DrawsAsTheWholeTextLaidOut)
         {"string terminators, right aligned", Kind::StringTerminators, 3, 0, -100, -15, 0, 10},
         {"string terminators, past the right aligned end", Kind::StringTerminators, 3, 0, 2, -15,
          102, 10, false},
+        {"in parentheses, its start", Kind::InParentheses, 1, 0, -5, -15, 95, 10},
+        {"in parentheses, its middle, smaller", Kind::InParentheses, 1, 0, 9000, -60, 9300, 15},
+        {"in parentheses, right aligned", Kind::InParentheses, 3, 0, -100, -15, 0, 10},
+        {"in an isolate, its start", Kind::InIsolate, 1, 0, -5, -15, 95, 10},
+        {"in an isolate, its middle, turned", Kind::InIsolate, 1, 30, 7744, 4488, 7844, 4513},
+        {"after an embedding that nothing closes, its middle", Kind::AfterLoneEmbedding, 1, 0, 9000,
+         -15, 9100, 10},
+        {"after a Hebrew first word, its start", Kind::AfterHebrewWord, 1, 0, -5, -15, 95, 10},
+        {"after a Hebrew first word, centred", Kind::AfterHebrewWord, 2, 0, -50, -15, 50, 10},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -16,6 +16,7 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QGlyphRun>
 #include <QtGui/QTextLayout>
+#include <QtGui/QTextOption>
 #include <QtGui/QTransform>
 
 #include <algorithm>
@@ -500,10 +501,17 @@ bool shapes_like_draw_text(std::string_view text)
            text.find("\xE2\x80\xA9") == std::string_view::npos;
 }
 
-// The glyphs of a text laid out on one line, as QPainter::drawText lays it out.
-ShapedText shape_text(const QString& text, const QFont& font)
+// The glyphs of a text laid out on one line, as QPainter::drawText lays it out, in a
+// paragraph of that direction.
+ShapedText shape_text(const QString& text, const QFont& font,
+                      Qt::LayoutDirection direction = Qt::LayoutDirectionAuto)
 {
     QTextLayout layout(text, font);
+    if (direction != Qt::LayoutDirectionAuto) {
+        QTextOption option;
+        option.setTextDirection(direction);
+        layout.setTextOption(option);
+    }
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
@@ -976,9 +984,8 @@ void draw_text(DeviceContext& dc, FontRealization& font, const QTransform& place
 
 // Draws a long text from its pieces: only those that can reach the surface, within the
 // cut and the DC's clip, are shaped and drawn, each where the whole text's layout puts
-// it; the text's pixels are those drawing it whole gives. Pieces are measured up to the
-// far end of what can be reached: from the text's start, or from its end where it reads
-// from right to left and its last piece lies at its left end.
+// it; the text's pixels are those drawing it whole gives. Pieces are measured from the
+// text's left end up to the far end of what can be reached.
 void draw_text_in_pieces(DeviceContext& dc, FontRealization& font, const QTransform& place,
                          const TextLayout& layout, TextPieces& pieces, const QRect* cut)
 {
@@ -1005,10 +1012,7 @@ void draw_text_in_pieces(DeviceContext& dc, FontRealization& font, const QTransf
     const double from = span.left() - layout.left - margin;
     const double to = span.right() - layout.left + margin;
     std::vector<TextPiece> shown;
-    if (pieces.is_right_to_left())
-        pieces.pieces_from_end_between(font.font, from, to, shown);
-    else
-        pieces.pieces_between(font.font, from, to, shown);
+    pieces.pieces_between(font.font, from, to, shown);
     if (shown.empty() && !(dc.background_mode == OPAQUE && layout.width > 0))
         return;
 
@@ -1041,11 +1045,13 @@ void draw_text_in_pieces(DeviceContext& dc, FontRealization& font, const QTransf
                 const QString piece_text = pieces.piece_text(piece);
                 count_laid_out(piece.end - piece.begin);
                 const double x = layout.left + piece.start;
+                const Qt::LayoutDirection direction = piece_direction(piece);
                 if (!by_glyphs) {
+                    painter.setLayoutDirection(direction);
                     painter.drawText(QPointF(x, layout.baseline), piece_text);
                     continue;
                 }
-                const ShapedText shaped = shape_text(piece_text, font.font);
+                const ShapedText shaped = shape_text(piece_text, font.font, direction);
                 const QPointF origin(x, layout.baseline - shaped.ascent);
                 for (const QGlyphRun& run : shaped.runs)
                     painter.drawGlyphRun(origin, run);

@@ -1,14 +1,17 @@
-// Long texts cut into pieces that neither shaping nor the bidirectional order reaches
-// across, and measured piece by piece as far as a caller needs them.
+// Long texts cut into pieces that shaping does not reach across, each laid out with the
+// bidirectional levels of the whole text, and measured piece by piece from the text's left
+// end as far as a caller needs them.
 
 #include "gdi/gdi_text_pieces.h"
 
+#include "gdi/gdi_text_levels.h"
 #include "platform/internal/text_pieces.h"
 
 #include <QtCore/QChar>
 #include <QtCore/QString>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QTextLayout>
+#include <QtGui/QTextOption>
 
 #include <algorithm>
 #include <iterator>
@@ -75,87 +78,95 @@ bool lays_out_alone(char32_t character)
     return character >= 0x20 && character != 0x7F && character != 0x2028 && character != 0x2029;
 }
 
-// Deeper nests of embeddings, overrides and isolates than this are laid out whole: the
-// bidirectional algorithm drops what nests deeper than 125 levels.
-constexpr size_t kMostOpenControls = 60;
-
 // Where a text with levels allows no cut for longer than this, its pieces would be laid
 // out at every draw at about the cost of laying the whole text out once, which a text
 // laid out whole pays only in a new size: it is laid out whole.
 constexpr int kMostUncutBytes = 8192;
 
-// The longest stretch of a text between strong characters of one direction, its start
-// and its end included.
-class StrongGaps {
-public:
-    void strong(size_t at, size_t end)
-    {
-        m_longest = std::max(m_longest, at - m_last_end);
-        m_last_end = end;
-    }
-    size_t longest(size_t size) const { return std::max(m_longest, size - m_last_end); }
+// Levels that a piece may hold above its lowest: it is laid out in a paragraph of the
+// other direction, its lowest level one above that, and explicit levels end at 125.
+constexpr int kMostPieceDepth = kMostEmbeddingLevel - 2;
 
-private:
-    size_t m_longest = 0;
-    size_t m_last_end = 0;
+// The controls that give a piece's characters their levels, and the marks and PDI that
+// keep the places of what the piece leaves out.
+constexpr char16_t kLeftToRightOverride = 0x202D;
+constexpr char16_t kRightToLeftOverride = 0x202E;
+constexpr char16_t kPopDirectionalFormatting = 0x202C;
+constexpr char16_t kLeftToRightMark = 0x200E;
+constexpr char16_t kRightToLeftMark = 0x200F;
+constexpr char16_t kPopDirectionalIsolate = 0x2069;
+
+// The embedding and override controls, which a piece leaves out: it has its own.
+bool is_embedding_control(QChar::Direction direction)
+{
+    switch (direction) {
+    case QChar::DirLRE:
+    case QChar::DirRLE:
+    case QChar::DirLRO:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_isolate_control(QChar::Direction direction)
+{
+    return direction == QChar::DirLRI || direction == QChar::DirRLI || direction == QChar::DirFSI ||
+           direction == QChar::DirPDI;
+}
+
+// What shaping and Qt's scripts make of a character, as where a text is cut asks.
+struct CharacterTraits {
+    // It begins a cluster of its own: no mark, joiner or vowel or final of a Hangul
+    // syllable attaches it to the character before.
+    bool starts_cluster;
+    // It binds the one after it: a joiner, a virama (which joins two consonants of an
+    // Indic script into one), or a leading Hangul consonant.
+    bool binds_next;
+    bool is_space;
+    QChar::JoiningType joining;
+    QChar::Script script;
 };
 
-bool is_ascii_letter(unsigned char byte)
+CharacterTraits traits_of(char32_t character)
 {
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-}
-
-// Whether the closing bracket closes an opening one whose mirror is `closing_of_opening`,
-// by the bidirectional algorithm's rule: U+2329 and U+3008, and their closing brackets,
-// count as one.
-bool closes(char32_t closing_of_opening, char32_t closing)
-{
-    const auto canonical = [](char32_t bracket) -> char32_t {
-        return bracket == 0x232A ? 0x3009 : bracket;
-    };
-    return canonical(closing_of_opening) == canonical(closing);
-}
-
-// Whether the character begins a cluster of its own: no mark, joiner or vowel or final of
-// a Hangul syllable attaches it to the character before.
-bool starts_cluster(char32_t character)
-{
-    if (character == kZeroWidthJoiner || character == kZeroWidthNonJoiner)
-        return false;
-    if ((character >= 0x1160 && character <= 0x11FF) ||
-        (character >= 0xD7B0 && character <= 0xD7FF))
-        return false;
-    // Skin tone modifiers join the emoji before them.
-    if (character >= 0x1F3FB && character <= 0x1F3FF)
-        return false;
-    switch (QChar::category(character)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return false;
-    default:
-        return true;
+    // ASCII first: most long texts are mostly that, and each of their characters is looked
+    // at once for every text.
+    if (character < 0x80) {
+        const bool is_letter =
+            (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z');
+        return CharacterTraits{true, false, character == ' ', QChar::Joining_None,
+                               is_letter ? QChar::Script_Latin : QChar::Script_Common};
     }
-}
-
-// Whether the character binds the one after it: a joiner, a virama (which joins two
-// consonants of an Indic script into one), or a leading Hangul consonant.
-bool binds_next(char32_t character)
-{
     constexpr int kViramaClass = 9;
-    return character == kZeroWidthJoiner || character == kZeroWidthNonJoiner ||
-           QChar::combiningClass(character) == kViramaClass ||
-           (character >= 0x1100 && character <= 0x115F) ||
-           (character >= 0xA960 && character <= 0xA97F);
+    const QChar::Category category = QChar::category(character);
+    const bool is_mark = category == QChar::Mark_NonSpacing ||
+                         category == QChar::Mark_SpacingCombining ||
+                         category == QChar::Mark_Enclosing;
+    const bool is_joiner = character == kZeroWidthJoiner || character == kZeroWidthNonJoiner;
+    CharacterTraits traits;
+    // Vowels and finals of Hangul syllables and skin tone modifiers (which join the emoji
+    // before them) belong to the cluster before.
+    traits.starts_cluster = !is_joiner && !is_mark &&
+                            !(character >= 0x1160 && character <= 0x11FF) &&
+                            !(character >= 0xD7B0 && character <= 0xD7FF) &&
+                            !(character >= 0x1F3FB && character <= 0x1F3FF);
+    traits.binds_next = is_joiner || QChar::combiningClass(character) == kViramaClass ||
+                        (character >= 0x1100 && character <= 0x115F) ||
+                        (character >= 0xA960 && character <= 0xA97F);
+    traits.is_space = category == QChar::Separator_Space;
+    traits.joining = QChar::joiningType(character);
+    traits.script = QChar::script(character);
+    return traits;
 }
 
-// Whether cursive joining binds the two characters (the first being the last before the
+// Whether cursive joining binds two characters (the first being the last before the
 // second that joining does not pass through): the first joins the one after it and the
 // second the one before it, so that each takes its joined form.
-bool joins(char32_t before, char32_t after)
+bool joins(QChar::JoiningType first, QChar::JoiningType second)
 {
-    const QChar::JoiningType first = QChar::joiningType(before);
-    const QChar::JoiningType second = QChar::joiningType(after);
     return (first == QChar::Joining_Dual || first == QChar::Joining_Left ||
             first == QChar::Joining_Causing) &&
            (second == QChar::Joining_Dual || second == QChar::Joining_Right ||
@@ -180,13 +191,16 @@ QString text_for_qt(std::string_view text, SoftHyphens soft_hyphens)
     return qt;
 }
 
-double text_advance(const QFont& font, const QString& text)
+double text_advance(const QFont& font, const QString& text, Qt::LayoutDirection direction)
 {
+    QTextOption option;
+    option.setTextDirection(direction);
     if (!text.contains(QChar(kVariantSeparator)))
-        return QFontMetricsF(font).horizontalAdvance(text);
+        return QFontMetricsF(font).horizontalAdvance(text, option);
     // The advance of its glyphs, as horizontalAdvance sums them; a line separator, which
     // drawText draws on one line with the rest, ends a line of the layout.
     QTextLayout layout(text, font);
+    layout.setTextOption(option);
     layout.beginLayout();
     while (layout.createLine().isValid()) {
     }
@@ -197,136 +211,48 @@ double text_advance(const QFont& font, const QString& text)
     return advance;
 }
 
-TextCuts::TextCuts(std::string_view text) : m_first_strong_end(static_cast<int>(text.size()))
+Qt::LayoutDirection piece_direction(const TextPiece& piece)
+{
+    if (piece.level < 0)
+        return Qt::LayoutDirectionAuto;
+    // The other direction than the piece's lowest level: the override around the piece
+    // then opens one level above the paragraph's.
+    return (piece.level & 1) != 0 ? Qt::LeftToRight : Qt::RightToLeft;
+}
+
+TextCuts::TextCuts(std::string_view text)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    bool found_strong = false;
     bool has_separators = false;
-    // The longest stretches of bytes without a strong character of either direction where
-    // a cut may fall: a text with levels is cut only before one of its own.
-    StrongGaps left_to_right;
-    StrongGaps right_to_left;
-    // The explicit embeddings, overrides and isolates open (true for an isolate), and how
-    // many of them are isolates: the text's direction is that of its first strong
-    // character outside every isolate.
-    std::vector<bool> open;
-    size_t open_isolates = 0;
-    // Where the stretch began that no cut falls in: from an explicit control, while any
-    // is open, to the first character after the last that is not one (nor a character
-    // that the order leaves out), where the levels on either side of a cut would differ.
-    int uncut_from = -1;
-    // Whether a character was ordered within the stretch at an embedding's level: the
-    // characters on either side belong to two runs of the order, which pair no brackets.
-    bool splits = false;
-    const auto strong = [&](size_t at, size_t end, bool is_right_to_left, bool may_cut) {
-        if (may_cut)
-            (is_right_to_left ? right_to_left : left_to_right).strong(at, end);
-        if (found_strong || open_isolates > 0)
-            return;
-        found_strong = true;
-        m_first_strong_end = static_cast<int>(end);
-        m_right_to_left = is_right_to_left;
-    };
-    // A character the order does not leave out, at byte `at`.
-    const auto ordered = [&](size_t at) {
-        if (uncut_from < 0)
-            return;
-        if (open.empty()) {
-            m_controls.push_back(Controls{uncut_from, static_cast<int>(at), splits});
-            uncut_from = -1;
-            splits = false;
-        } else if (!open.front()) {
-            splits = true;
-        }
-    };
     for (size_t at = 0; at < text.size();) {
-        // ASCII outside the controls is laid out alone, and its letters read from left to
-        // right: most texts are mostly that.
+        // ASCII is laid out alone and has no levels: most texts are mostly that.
         if (bytes[at] >= 0x20 && bytes[at] < 0x7F) {
-            const bool may_cut = uncut_from < 0;
-            if (!may_cut)
-                ordered(at);
-            if (is_ascii_letter(bytes[at]))
-                strong(at, at + 1, false, may_cut);
             ++at;
             continue;
         }
         char32_t character = 0xFFFD;
         const int length = decode_piece_character(bytes + at, text.size() - at, character);
-        const size_t end = at + static_cast<size_t>(std::max(length, 1));
         if (length <= 0) {
-            ordered(at);
-            at = end;
+            ++at;
             continue;
         }
         if (!lays_out_alone(character)) {
             m_usable = false;
             return;
         }
-        const QChar::Direction direction = QChar::direction(character);
-        const bool may_cut = uncut_from < 0;
-        switch (direction) {
+        switch (QChar::direction(character)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
         case QChar::DirLRE:
         case QChar::DirRLE:
         case QChar::DirLRO:
         case QChar::DirRLO:
+        case QChar::DirPDF:
         case QChar::DirLRI:
         case QChar::DirRLI:
-        case QChar::DirFSI: {
-            if (open.size() == kMostOpenControls) {
-                m_usable = false;
-                return;
-            }
-            const bool isolate = direction == QChar::DirLRI || direction == QChar::DirRLI ||
-                                 direction == QChar::DirFSI;
-            // An isolate's initiator is ordered with the characters around it.
-            if (isolate)
-                ordered(at);
-            open.push_back(isolate);
-            open_isolates += isolate ? 1 : 0;
-            m_has_levels = true;
-            if (uncut_from < 0)
-                uncut_from = static_cast<int>(at);
-            break;
-        }
-        case QChar::DirPDF:
-            // It closes the last embedding or override, unless an isolate was opened
-            // after; else it is left out, as though it were not there.
-            if (!open.empty() && !open.back()) {
-                open.pop_back();
-                if (uncut_from < 0)
-                    uncut_from = static_cast<int>(at);
-            }
-            break;
+        case QChar::DirFSI:
         case QChar::DirPDI:
-            // It closes the last isolate and what was opened within; one that closes
-            // nothing is ordered like any other neutral character.
-            if (open_isolates > 0) {
-                while (!open.back())
-                    open.pop_back();
-                open.pop_back();
-                --open_isolates;
-                if (uncut_from < 0)
-                    uncut_from = static_cast<int>(at);
-            }
-            ordered(at);
-            break;
-        case QChar::DirBN:
-            break;
-        default:
-            ordered(at);
-            break;
-        }
-        switch (direction) {
-        case QChar::DirL:
-            strong(at, end, false, may_cut);
-            break;
-        case QChar::DirR:
-        case QChar::DirAL:
-            m_has_levels = true;
-            strong(at, end, true, may_cut);
-            break;
-        case QChar::DirAN:
             m_has_levels = true;
             break;
         case QChar::DirB:
@@ -336,152 +262,140 @@ TextCuts::TextCuts(std::string_view text) : m_first_strong_end(static_cast<int>(
         default:
             break;
         }
-        at = end;
+        at += static_cast<size_t>(length);
     }
-    if (uncut_from >= 0)
-        m_controls.push_back(Controls{uncut_from, static_cast<int>(text.size()), true});
     if (!m_has_levels)
         return;
-    const StrongGaps& own = m_right_to_left ? right_to_left : left_to_right;
-    if (has_separators || own.longest(text.size()) > kMostUncutBytes) {
+    if (has_separators) {
         m_usable = false;
         return;
     }
-    find_bracket_pairs(text);
-    for (const std::pair<int, int>& pair : m_uncut) {
-        if (pair.second - pair.first > kMostUncutBytes) {
-            m_usable = false;
-            return;
-        }
-    }
+    resolve_levels(text);
 }
 
-// The pairs of brackets as the bidirectional algorithm finds them: an opening bracket
-// pairs with the nearest closing one that mirrors it, and brackets opened after it and
-// not closed then pair with nothing. Past 63 brackets open at once the algorithm looks
-// for no more pairs; the text is then cut nowhere from the first of them on. Only
-// brackets outside the explicit controls are paired, where cuts may fall: those within
-// belong to other runs of the order, and an embedding that holds characters ends the run
-// (an isolate does not).
-void TextCuts::find_bracket_pairs(std::string_view text)
+void TextCuts::resolve_levels(std::string_view text)
 {
-    constexpr size_t kMostOpen = 63;
-    struct Open {
-        char32_t closing;
-        int at;
-    };
-    std::vector<Open> open;
-    auto controls = m_controls.begin();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    // Bytes that are no UTF-8 read as U+FFFD, a neutral, as Qt reads them.
+    std::vector<char32_t> characters;
+    characters.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
-        if (controls != m_controls.end() && static_cast<int>(at) >= controls->from) {
-            if (controls->splits)
-                open.clear();
-            at = static_cast<size_t>(controls->to);
-            ++controls;
-            continue;
-        }
         char32_t character = 0xFFFD;
         const int length = decode_piece_character(bytes + at, text.size() - at, character);
-        const auto here = static_cast<int>(at);
+        characters.push_back(length > 0 ? character : 0xFFFD);
         at += static_cast<size_t>(std::max(length, 1));
-        if (length <= 0 || QChar::direction(character) != QChar::DirON ||
-            !QChar::hasMirrored(character))
-            continue;
-        const QChar::Category category = QChar::category(character);
-        if (category == QChar::Punctuation_Open) {
-            if (open.size() == kMostOpen) {
-                m_uncut.emplace_back(open.front().at, static_cast<int>(text.size()));
-                break;
-            }
-            open.push_back(Open{QChar::mirroredChar(character), here});
-        } else if (category == QChar::Punctuation_Close) {
-            for (size_t i = open.size(); i-- > 0;) {
-                if (closes(open[i].closing, character)) {
-                    m_uncut.emplace_back(open[i].at, here);
-                    open.resize(i);
-                    break;
-                }
-            }
-        }
     }
-    for (const Controls& stretch : m_controls)
-        m_uncut.emplace_back(stretch.from, stretch.to);
-    // In order of their starts, a stretch within or across the one before joins it.
-    std::sort(m_uncut.begin(), m_uncut.end());
-    std::vector<std::pair<int, int>> merged;
-    for (const std::pair<int, int>& pair : m_uncut) {
-        if (!merged.empty() && pair.first <= merged.back().second)
-            merged.back().second = std::max(merged.back().second, pair.second);
+    const LineLevels line = resolve_line_levels(characters);
+    characters = {};
+    m_right_to_left = (line.paragraph & 1) != 0;
+    m_levels.resize(text.size());
+    uint8_t before = line.paragraph;
+    size_t index = 0;
+    for (size_t at = 0; at < text.size(); ++index) {
+        char32_t character = 0xFFFD;
+        const int length = decode_piece_character(bytes + at, text.size() - at, character);
+        uint8_t level = line.levels[index];
+        if (line.left_out[index])
+            level = before | kAside;
         else
-            merged.push_back(pair);
+            before = level;
+        const auto bytes_of_character = static_cast<size_t>(std::max(length, 1));
+        std::fill_n(m_levels.begin() + static_cast<ptrdiff_t>(at), bytes_of_character, level);
+        at += bytes_of_character;
     }
-    m_uncut = std::move(merged);
-}
-
-bool TextCuts::allows_cut_before(int at, char32_t character) const
-{
-    if (!m_has_levels)
-        return true;
-    // The first piece holds the text's first strong character, so that it reads in the
-    // text's direction; every other starts with a strong character of that direction.
-    if (at < m_first_strong_end)
-        return false;
-    const QChar::Direction direction = QChar::direction(character);
-    const bool is_own = m_right_to_left ? direction == QChar::DirR || direction == QChar::DirAL
-                                        : direction == QChar::DirL;
-    if (!is_own)
-        return false;
-    // The last stretch that starts before the cut has ended before it.
-    const auto after =
-        std::partition_point(m_uncut.begin(), m_uncut.end(),
-                             [at](const std::pair<int, int>& pair) { return pair.first < at; });
-    return after == m_uncut.begin() || std::prev(after)->second < at;
 }
 
 int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const auto size = static_cast<int>(text.size());
+    const bool has_levels = cuts.has_levels();
     // The last place of each kind seen so far; 0 for none (a piece is never empty).
     int after_space = 0;
     int script_change = 0;
     int between_clusters = 0;
-    char32_t previous = 0;
+    // Places between clusters before a character of no script, the last resort: where
+    // the levels change (Qt shapes the runs of two levels apart), else any.
+    int level_change = 0;
+    int no_script = 0;
+    // Beyond the piece's length, the first place before a character of no script.
+    int first_beyond = 0;
+    CharacterTraits previous{};
     bool previous_is_whole = false;
-    // The last character before `at` that cursive joining does not pass through.
-    char32_t joining_before = 0;
+    // The joining type of the last character before `at` that cursive joining does not
+    // pass through.
+    QChar::JoiningType joining_before = QChar::Joining_None;
+    // In a text with levels: the piece stays within the run it begins in, at or above the
+    // lower of the levels on either side of its start; its lowest level so far and the
+    // level of its last character that takes part (-1 before the first); and the last
+    // place where it could end as the order allows, whatever the characters there.
+    const int floor =
+        has_levels && begin > 0 ? std::min(cuts.level_at(begin - 1), cuts.level_at(begin)) : 0;
+    int lowest = std::numeric_limits<int>::max();
+    int last_level = -1;
+    int in_order_before = 0;
     int at = begin;
     for (int characters = 0; at < size; ++characters) {
         char32_t character = 0xFFFD;
         const int length =
             decode_piece_character(bytes + at, static_cast<size_t>(size - at), character);
         const bool is_whole = length > 0;
-        if (at > begin && previous_is_whole && is_whole && starts_cluster(character) &&
-            !binds_next(previous) && !joins(joining_before, character) &&
-            cuts.allows_cut_before(at, character)) {
-            // Beyond the piece's length, at the first place there is.
-            if (characters > kPieceCharacters)
+        const CharacterTraits traits = traits_of(character);
+        // Whether a piece that ended here would hold whole runs of the order.
+        bool in_order = !has_levels;
+        const bool takes_part = has_levels && !cuts.is_aside(at);
+        if (takes_part) {
+            const int level = cuts.level_at(at);
+            if (at > begin && level < floor)
                 return at;
-            between_clusters = at;
-            if (QChar::category(previous) == QChar::Separator_Space) {
-                after_space = at;
-            } else {
-                const QChar::Script before = QChar::script(previous);
-                const QChar::Script after = QChar::script(character);
-                if (before != after && has_script_of_its_own(before) &&
-                    has_script_of_its_own(after))
+            // Not before the piece holds a character that takes part.
+            if (last_level >= 0) {
+                if (level - lowest > kMostPieceDepth)
+                    return in_order_before > 0 ? in_order_before : at;
+                in_order = last_level == lowest || level <= lowest;
+                if (in_order)
+                    in_order_before = at;
+            }
+        }
+        if (at > begin && previous_is_whole && is_whole && in_order && traits.starts_cluster &&
+            !previous.binds_next && !joins(joining_before, traits.joining)) {
+            if (has_script_of_its_own(traits.script)) {
+                // Beyond the piece's length, at the first place there is.
+                if (characters > kPieceCharacters)
+                    return at;
+                between_clusters = at;
+                if (previous.is_space)
+                    after_space = at;
+                else if (previous.script != traits.script && has_script_of_its_own(previous.script))
                     script_change = at;
+            } else if (characters > kPieceCharacters) {
+                if (first_beyond == 0)
+                    first_beyond = at;
+            } else {
+                if (takes_part && cuts.level_at(at) != last_level)
+                    level_change = at;
+                else
+                    no_script = at;
             }
         }
         // A run of marks or broken bytes that long has no better place than here; where
-        // the bidirectional order allows no place, the piece goes on to the next it does.
-        if (characters == kPieceCharacters && (between_clusters > 0 || !cuts.has_levels()))
+        // the order allows no place, the piece goes on to the next it does, one before a
+        // character of a script of its own if it comes soon.
+        if (characters == kPieceCharacters &&
+            (between_clusters > 0 || level_change > 0 || no_script > 0 || !has_levels))
             break;
-        previous = character;
+        if (characters == 2 * kPieceCharacters && first_beyond > 0)
+            return first_beyond;
+        previous = traits;
         previous_is_whole = is_whole;
-        if (!is_whole || QChar::joiningType(character) != QChar::Joining_Transparent)
-            joining_before = character;
+        if (!is_whole)
+            joining_before = QChar::Joining_None;
+        else if (traits.joining != QChar::Joining_Transparent)
+            joining_before = traits.joining;
+        if (takes_part) {
+            last_level = cuts.level_at(at);
+            lowest = std::min(lowest, last_level);
+        }
         at += std::max(length, 1);
     }
     if (at >= size)
@@ -490,11 +404,18 @@ int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
         return after_space;
     if (script_change > 0)
         return script_change;
-    return between_clusters > 0 ? between_clusters : at;
+    if (between_clusters > 0)
+        return between_clusters;
+    if (level_change > 0)
+        return level_change;
+    return no_script > 0 ? no_script : at;
 }
 
-CutText::CutText(std::string_view text, size_t hash) : m_text(text), m_hash(hash), m_cuts(text)
+CutText::CutText(std::string_view text, size_t hash)
+    : m_text(text), m_hash(hash), m_cuts(text), m_usable(m_cuts.is_usable())
 {
+    if (m_usable && m_cuts.has_levels())
+        order_pieces();
 }
 
 void CutText::find_up_to(size_t piece)
@@ -506,18 +427,120 @@ void CutText::find_up_to(size_t piece)
     }
 }
 
-int CutText::piece_end(size_t piece)
+void CutText::order_pieces()
 {
-    const std::lock_guard guard(m_lock);
-    find_up_to(piece);
-    return piece < m_ends.size() ? m_ends[piece] : static_cast<int>(m_text.size());
+    find_up_to(std::numeric_limits<size_t>::max());
+    m_piece_levels.reserve(m_ends.size());
+    int begin = 0;
+    for (const int end : m_ends) {
+        if (end - begin > kMostUncutBytes) {
+            m_usable = false;
+            m_ends = {};
+            m_piece_levels = {};
+            return;
+        }
+        int lowest = std::numeric_limits<int>::max();
+        for (int at = begin; at < end; ++at) {
+            if (!m_cuts.is_aside(at))
+                lowest = std::min(lowest, m_cuts.level_at(at));
+        }
+        if (lowest == std::numeric_limits<int>::max())
+            lowest = m_cuts.level_at(begin);
+        m_piece_levels.push_back(static_cast<uint8_t>(lowest));
+        begin = end;
+    }
+    m_order = visual_order(m_piece_levels);
 }
 
-size_t CutText::piece_count()
+bool CutText::piece_in_order(size_t place, TextPiece& piece)
 {
     const std::lock_guard guard(m_lock);
-    find_up_to(std::numeric_limits<size_t>::max());
-    return m_ends.size();
+    size_t index = place;
+    if (m_cuts.has_levels()) {
+        if (place >= m_order.size())
+            return false;
+        index = m_order[place];
+        piece.level = m_piece_levels[index];
+    } else {
+        find_up_to(place);
+        if (place >= m_ends.size())
+            return false;
+        piece.level = -1;
+    }
+    piece.begin = index == 0 ? 0 : m_ends[index - 1];
+    piece.end = m_ends[index];
+    return true;
+}
+
+QString CutText::piece_text(const TextPiece& piece, SoftHyphens soft_hyphens) const
+{
+    const std::string_view text(m_text);
+    if (piece.level < 0)
+        return text_for_qt(text.substr(static_cast<size_t>(piece.begin),
+                                       static_cast<size_t>(piece.end - piece.begin)),
+                           soft_hyphens);
+    // Within an override of the direction of the piece's lowest level, and each run of
+    // its characters at a higher level within as many more overrides, one level each:
+    // every character takes its level (above the paragraph's), whatever the characters
+    // around, as neither the text's own controls nor its brackets reach in.
+    QString laid_out;
+    laid_out.reserve(piece.end - piece.begin + 8);
+    laid_out += QChar((piece.level & 1) != 0 ? kRightToLeftOverride : kLeftToRightOverride);
+    int depth = 0;
+    int run_begin = -1;
+    int run_level = 0;
+    const auto take_level = [&](int level) {
+        const int wanted = std::max(level - piece.level, 0);
+        for (; depth > wanted; --depth)
+            laid_out += QChar(kPopDirectionalFormatting);
+        while (depth < wanted) {
+            ++depth;
+            laid_out += QChar(((piece.level + depth) & 1) != 0 ? kRightToLeftOverride
+                                                               : kLeftToRightOverride);
+        }
+    };
+    const auto end_run = [&](int run_end) {
+        if (run_begin < 0)
+            return;
+        take_level(run_level);
+        laid_out += text_for_qt(
+            text.substr(static_cast<size_t>(run_begin), static_cast<size_t>(run_end - run_begin)),
+            soft_hyphens);
+        run_begin = -1;
+    };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (int at = piece.begin; at < piece.end;) {
+        char32_t character = 0xFFFD;
+        const int length =
+            decode_piece_character(bytes + at, static_cast<size_t>(piece.end - at), character);
+        const int next = at + std::max(length, 1);
+        const QChar::Direction direction = length > 0 ? QChar::direction(character) : QChar::DirON;
+        const int level = m_cuts.level_at(at);
+        if (is_embedding_control(direction)) {
+            end_run(at);
+        } else if (is_isolate_control(direction)) {
+            // The text's own isolates would reach beyond the piece, but the order keeps
+            // the place of each control: a PDI that closes nothing stands there.
+            end_run(at);
+            take_level(level);
+            laid_out += QChar(kPopDirectionalIsolate);
+        } else {
+            if (run_begin >= 0 && level != run_level)
+                end_run(at);
+            if (run_begin < 0) {
+                run_begin = at;
+                run_level = level;
+            }
+        }
+        at = next;
+    }
+    end_run(piece.end);
+    for (; depth >= 0; --depth)
+        laid_out += QChar(kPopDirectionalFormatting);
+    // A mark of the paragraph's direction after the piece keeps the spaces that end it at
+    // their levels: the line's end would give them the paragraph's.
+    laid_out += QChar((piece.level & 1) != 0 ? kLeftToRightMark : kRightToLeftMark);
+    return laid_out;
 }
 
 namespace {
@@ -573,57 +596,18 @@ TextPieces::TextPieces(std::shared_ptr<CutText> text, SoftHyphens soft_hyphens)
 {
 }
 
-QString TextPieces::piece_text(const TextPiece& piece) const
-{
-    return text_for_qt(m_text->text().substr(static_cast<size_t>(piece.begin),
-                                             static_cast<size_t>(piece.end - piece.begin)),
-                       m_soft_hyphens);
-}
-
-double TextPieces::measure(const QFont& font, int begin, int end) const
-{
-    count_laid_out(end - begin);
-    return text_advance(font, piece_text(TextPiece{begin, end, 0.0, 0.0}));
-}
-
 void TextPieces::measure_next(const QFont& font)
 {
-    const int begin = m_measured.empty() ? 0 : m_measured.back().end;
-    const auto size = static_cast<int>(m_text->text().size());
-    if (begin >= size) {
+    TextPiece piece;
+    if (!m_text->piece_in_order(m_measured.size(), piece)) {
         m_complete = true;
         return;
     }
-    const size_t index = m_measured.size();
-    const int end = m_text->piece_end(index);
-    TextPiece piece{begin, end, 0.0, 0.0};
-    piece.start = m_measured.empty() ? 0.0 : m_measured.back().start + m_measured.back().advance;
-    // A piece measured from the end is not measured again: those were all found.
-    const size_t from_end = m_measured_from_end.empty() ? 0 : m_text->piece_count() - 1 - index;
-    piece.advance = from_end < m_measured_from_end.size() ? m_measured_from_end[from_end].advance
-                                                          : measure(font, begin, end);
+    if (!m_measured.empty())
+        piece.start = m_measured.back().start + m_measured.back().advance;
+    count_laid_out(piece.end - piece.begin);
+    piece.advance = text_advance(font, piece_text(piece), piece_direction(piece));
     m_measured.push_back(piece);
-    m_complete = end >= size;
-}
-
-void TextPieces::measure_previous(const QFont& font)
-{
-    // Every piece is found first: the cuts follow from the text's start.
-    const size_t count = m_text->piece_count();
-    if (m_measured_from_end.size() >= count) {
-        m_complete_from_end = true;
-        return;
-    }
-    const size_t piece = count - 1 - m_measured_from_end.size();
-    TextPiece measured{piece == 0 ? 0 : m_text->piece_end(piece - 1), m_text->piece_end(piece), 0.0,
-                       0.0};
-    // A piece measured from the start is not measured again.
-    measured.advance = piece < m_measured.size() ? m_measured[piece].advance
-                                                 : measure(font, measured.begin, measured.end);
-    if (!m_measured_from_end.empty())
-        measured.start = m_measured_from_end.back().start + m_measured_from_end.back().advance;
-    m_measured_from_end.push_back(measured);
-    m_complete_from_end = piece == 0;
 }
 
 namespace {
@@ -655,16 +639,6 @@ void TextPieces::pieces_between(const QFont& font, double from, double to,
     while (!m_complete && !reaches(m_measured, to))
         measure_next(font);
     reaching(m_measured, from, to, out);
-}
-
-void TextPieces::pieces_from_end_between(const QFont& font, double from, double to,
-                                         std::vector<TextPiece>& out)
-{
-    out.clear();
-    const std::lock_guard guard(m_lock);
-    while (!m_complete_from_end && !reaches(m_measured_from_end, to))
-        measure_previous(font);
-    reaching(m_measured_from_end, from, to, out);
 }
 
 double TextPieces::advance(const QFont& font)

@@ -1,11 +1,12 @@
 // Long texts laid out piece by piece. Qt lays a text out whole, and the cost of that
 // grows faster than the text where it changes script often (a text of 64 KB took
 // seconds); a long text is also mostly off the surface. So a long text is cut where
-// neither shaping nor the bidirectional order reaches across, each piece is measured on
-// its own and placed at the sum of the advances before it (where laying out the whole
-// text puts its glyphs), and only the pieces that can reach the surface are shaped and
-// drawn. Pieces are measured as far as a caller needs them: a text drawn from its
-// reading start is measured up to the surface's far edge.
+// shaping does not reach across, each piece is laid out with the bidirectional levels
+// that the whole text gives its characters, measured on its own and placed at the sum of
+// the advances of the pieces left of it (where laying out the whole text puts its
+// glyphs), and only the pieces that can reach the surface are shaped and drawn. Pieces
+// are measured as far as a caller needs them: a text drawn from its left end is measured
+// up to the surface's far edge.
 #ifndef PLATFORM_GDI_GDI_TEXT_PIECES_H
 #define PLATFORM_GDI_GDI_TEXT_PIECES_H
 
@@ -45,81 +46,84 @@ enum class SoftHyphens {
 // font on either side of one are shaped together, as without it (Arabic ones join).
 QString text_for_qt(std::string_view text, SoftHyphens soft_hyphens);
 
-// The advance of a text (as text_for_qt gives it) in the font: the sum of the advances of
-// the glyphs that laying it out draws. QFontMetricsF::horizontalAdvance gives it but for
-// a text with U+009C, which it takes for the end of the first of several variants of a
-// text and measures only up to; such a text is measured by its layout.
-double text_advance(const QFont& font, const QString& text);
+// The advance of a text (as text_for_qt gives it) in the font, laid out in a paragraph
+// of that direction: the sum of the advances of the glyphs that laying it out draws.
+// QFontMetricsF::horizontalAdvance gives it but for a text with U+009C, which it takes for
+// the end of the first of several variants of a text and measures only up to; such a text
+// is measured by its layout.
+double text_advance(const QFont& font, const QString& text,
+                    Qt::LayoutDirection direction = Qt::LayoutDirectionAuto);
 
-// One piece: bytes [begin, end) of the text, its start `start` pixels from the text's
-// reading start (or, counted from the text's end, its end that far from the text's end),
-// `advance` pixels long. Both are sums of Qt's advances, which are whole 64ths of a pixel,
-// so they add up exactly.
+// One piece: bytes [begin, end) of the text, its left end `start` pixels from the text's
+// left end, `advance` pixels long. Both are sums of Qt's advances, which are whole 64ths
+// of a pixel, so they add up exactly. A piece of a text with levels is laid out with
+// them: `level` is the lowest level of its characters, -1 in a text without levels.
 struct TextPiece {
     int begin = 0;
     int end = 0;
     double start = 0.0;
     double advance = 0.0;
+    int level = -1;
 };
+
+// The direction of the paragraph in which a piece is laid out (see piece_text).
+Qt::LayoutDirection piece_direction(const TextPiece& piece);
 
 // Where a text may be cut so that each piece, laid out alone, is laid out as within the
 // whole text: resolved once per text. A text without right-to-left characters or
 // explicit controls may be cut between any two clusters that shaping does not join. One
 // with them has levels that the bidirectional algorithm resolves from the characters
-// around, so it is cut only before a strong character of the text's own direction, after
-// its first strong character (outside isolates), outside every pair of brackets and
-// outside every explicit embedding, override and isolate, nor right after the control
-// that closes one: there a piece alone resolves its characters to the levels the whole
-// text gives them, and no run that the order turns round reaches across the cut. (Within
-// an embedding the order may turn round what lies on either side of a cut, so pieces
-// could not be placed one after the other.) A PDF or PDI that closes nothing changes no
-// level.
+// around, and reordered runs: they are resolved here for the whole text, each piece is
+// laid out with the levels of its characters given explicitly, and the pieces are placed
+// in the order that their levels give. A piece then holds whole runs of the order around
+// it: it does not reach below the level on either side of where it begins (it stays
+// within the run it begins in), and it ends where the run at its lowest level ends or
+// goes on at that level.
 class TextCuts {
 public:
     explicit TextCuts(std::string_view text);
 
     // Whether the text may be laid out in pieces at all: not where a piece would be laid
     // out otherwise than within the whole text. Control characters and line separators,
-    // which are drawn whole by drawText; explicit controls nested deeper than a few
-    // dozen; and in a text with right-to-left characters, paragraph and segment
-    // separators, which reset the levels around them. Nor where the text's direction
-    // allows no cut for kilobytes: a piece that long would cost at every draw what the
-    // whole text costs once in each size.
+    // which are drawn whole by drawText, and in a text with levels, paragraph and segment
+    // separators, which reset the levels around them.
     bool is_usable() const { return m_usable; }
-    // Whether the text reads from right to left: its first strong character is.
+    // Whether the text reads from right to left: its first strong character outside
+    // isolates does.
     bool is_right_to_left() const { return m_right_to_left; }
     // Whether the text holds characters that the bidirectional order moves, or explicit
     // controls that set levels.
     bool has_levels() const { return m_has_levels; }
-    // Whether the bidirectional order allows a cut before the character at byte `at`.
-    bool allows_cut_before(int at, char32_t character) const;
+    // The level of the character that holds byte `at`; for the embedding and override
+    // controls and the characters the order leaves out, which take no part in where the
+    // text is cut, that of the character before them. 0 in a text without levels.
+    int level_at(int at) const
+    {
+        return m_levels.empty() ? 0 : m_levels[static_cast<size_t>(at)] & kLevelBits;
+    }
+    // Whether the character at byte `at` is such a control or left-out character.
+    bool is_aside(int at) const
+    {
+        return !m_levels.empty() && (m_levels[static_cast<size_t>(at)] & kAside) != 0;
+    }
 
 private:
-    void find_bracket_pairs(std::string_view text);
+    static constexpr uint8_t kLevelBits = 0x7F;
+    static constexpr uint8_t kAside = 0x80;
+
+    void resolve_levels(std::string_view text);
 
     bool m_usable = true;
     bool m_right_to_left = false;
     bool m_has_levels = false;
-    // The byte after the first strong character (the text's end when there is none).
-    int m_first_strong_end = 0;
-    // A stretch from an explicit control to the first character after the controls
-    // that are open and that close there (its byte `to`, or the text's end), and
-    // whether an embedding held characters within it.
-    struct Controls {
-        int from;
-        int to;
-        bool splits;
-    };
-    std::vector<Controls> m_controls;
-    // Stretches (opening bracket, closing bracket) of the pairs and (from, to) of the
-    // controls, merged where they overlap, in order; no cut falls after the first and
-    // up to the second.
-    std::vector<std::pair<int, int>> m_uncut;
+    // Each byte's level, with kAside for the characters aside; empty without levels.
+    std::vector<uint8_t> m_levels;
 };
 
 // A long text (UTF-8) as every font lays it out: its bytes, where it may be cut and the
-// ends of its pieces, found as far as asked for. Each zoom step makes a new font, so the
-// fonts that draw one text share it. Safe for several threads.
+// ends of its pieces, found as far as asked for (a text with levels: all at once, as
+// their order follows from all of them). Each zoom step makes a new font, so the fonts
+// that draw one text share it. Safe for several threads.
 class CutText {
 public:
     CutText(std::string_view text, size_t hash);
@@ -130,79 +134,87 @@ public:
     {
         return hash == m_hash && text == m_text;
     }
+    // Whether the text is laid out in pieces (TextCuts::is_usable): not a text with levels
+    // that has no place to cut for kilobytes either, whose pieces would cost at every draw
+    // what the whole text costs once in each size.
+    bool is_usable() const { return m_usable; }
     std::string_view text() const { return m_text; }
     const TextCuts& cuts() const { return m_cuts; }
-    // Where the piece of that number ends; the text's end past the last piece.
-    int piece_end(size_t piece);
-    // How many pieces the text has, every one found.
-    size_t piece_count();
+    // The piece that lies `place`th from the text's left end (begin, end and level set);
+    // false past the last.
+    bool piece_in_order(size_t place, TextPiece& piece);
+    // The piece's text as handed to Qt to lay out: in a text with levels, its characters
+    // within overrides that give them their levels, relative to the piece's lowest,
+    // without the text's own embeddings and overrides, and with a PDI that closes nothing
+    // for each of its isolate controls.
+    QString piece_text(const TextPiece& piece, SoftHyphens soft_hyphens) const;
 
 private:
     // Finds pieces up to the one of that number; under m_lock.
     void find_up_to(size_t piece);
+    // Finds every piece of a text with levels and their order.
+    void order_pieces();
 
     std::string m_text;
     size_t m_hash;
     TextCuts m_cuts;
+    bool m_usable;
     std::mutex m_lock;
     // The ends of the pieces found so far, in order.
     std::vector<int> m_ends;
     bool m_all_found = false;
+    // In a text with levels, each piece's lowest level and the pieces from left to right.
+    std::vector<uint8_t> m_piece_levels;
+    std::vector<uint32_t> m_order;
 };
 
 // The text, as the fonts that drew it lately share it, or made afresh.
 std::shared_ptr<CutText> cut_text(std::string_view text, size_t hash);
 
-// A long text's pieces in one font, measured as far as asked for. Safe for several
-// threads.
+// A long text's pieces in one font, measured from its left end as far as asked for.
+// Safe for several threads.
 class TextPieces {
 public:
     TextPieces(std::shared_ptr<CutText> text, SoftHyphens soft_hyphens);
     TextPieces(const TextPieces&) = delete;
     TextPieces& operator=(const TextPieces&) = delete;
 
-    bool is_usable() const { return m_text->cuts().is_usable(); }
-    // Whether the text reads from right to left: its first piece lies at its right end.
-    bool is_right_to_left() const { return m_text->cuts().is_right_to_left(); }
+    bool is_usable() const { return m_text->is_usable(); }
     bool is_text(std::string_view text, size_t hash) const { return m_text->is_text(text, hash); }
     std::string_view text() const { return m_text->text(); }
-    // The piece's text as handed to Qt to lay out.
-    QString piece_text(const TextPiece& piece) const;
+    // The piece's text as handed to Qt to lay out, in a paragraph of piece_direction.
+    QString piece_text(const TextPiece& piece) const
+    {
+        return m_text->piece_text(piece, m_soft_hyphens);
+    }
 
-    // The pieces that reach into [from, to) pixels from the text's reading start, in
-    // reading order; pieces are measured up to `to` first.
+    // The pieces that reach into [from, to) pixels from the text's left end, from left to
+    // right; pieces are measured up to `to` first.
     void pieces_between(const QFont& font, double from, double to, std::vector<TextPiece>& out);
-    // The same counted from the text's end, back to front: each piece's `start` is how far
-    // its end lies from the text's end. Pieces are measured from the end up to `to`, so
-    // that a text read from right to left is measured from its left end.
-    void pieces_from_end_between(const QFont& font, double from, double to,
-                                 std::vector<TextPiece>& out);
     // The advance of the whole text, every piece measured.
     double advance(const QFont& font);
 
 private:
-    // Measures the piece after the last measured one from the start, or the one before
-    // the last measured one from the end; under m_lock.
+    // Measures the piece after the last measured one; under m_lock.
     void measure_next(const QFont& font);
-    void measure_previous(const QFont& font);
-    double measure(const QFont& font, int begin, int end) const;
 
     const std::shared_ptr<CutText> m_text;
     SoftHyphens m_soft_hyphens;
     std::mutex m_lock;
-    // The pieces measured from the start, in order, and from the end, back to front.
+    // The pieces measured, from left to right.
     std::vector<TextPiece> m_measured;
     bool m_complete = false;
-    std::vector<TextPiece> m_measured_from_end;
-    bool m_complete_from_end = false;
 };
 
 // Where the piece that starts at byte `begin` of the text ends: after at most
 // kPieceCharacters characters, at the last place before there that shaping cannot reach
 // across and the cuts allow: after a space, else where one script gives way to another,
-// else between two characters that no mark, joiner or cursive joining binds. Where the
-// cuts allow none so early, at the first place after that they allow. The text's end
-// when it comes first.
+// else between two characters that no mark, joiner or cursive joining binds; always before
+// a character of a script of its own, as Qt gives the characters of no script (digits,
+// signs, marks) the script before them, and a piece that began with them that after them.
+// Where the cuts allow none so early, at the first place after that they allow (in a text
+// with levels, where the levels change if there is no other). The text's end when it
+// comes first.
 int text_piece_end(std::string_view text, int begin, const TextCuts& cuts);
 
 // Characters at most in one piece, where the text can be cut within them.

@@ -2,6 +2,7 @@
 // shaped: the pixels must be those of the text laid out whole, and the text handed to Qt
 // must follow what shows, not the text's length.
 
+#include "gdi/gdi_text_levels.h"
 #include "gdi/gdi_text_pieces.h"
 #include "platform/internal/text_pieces.h"
 #include "test_support/memory_surface.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -84,6 +86,7 @@ constexpr const char* kArabicWithDigits =
 #define RLI "\xE2\x81\xA7"
 #define FSI "\xE2\x81\xA8"
 #define PDI "\xE2\x81\xA9"
+#define LRM "\xE2\x80\x8E"
 
 // English words with a word embedded from right to left, one overridden and one isolated
 // at the start, and a PDF and a PDI that close nothing: the text is cut between them.
@@ -95,6 +98,30 @@ constexpr const char* kEnglishWithControls =
 constexpr const char* kHebrewInControls =
     "Ab " RLE "\xD7\x90\xD7\x91 cd 12" PDF " ef (" RLI "\xD7\x92 gh" PDI ") " LRO "\xD7\x93 ij" PDF
     " " FSI "\xD7\x94 3" PDI " kl " LRE "\xD7\x95" PDF ". ";
+
+// The words repeated to at least `bytes` bytes between `opening` and `closing`: a
+// structure of the order that reaches across all of them.
+std::string within(const char* opening, const char* words, size_t bytes, const char* closing)
+{
+    return opening + repeated(words, bytes) + closing;
+}
+
+// Hebrew among English words to at least `bytes` bytes within `depth` explicit controls
+// of every kind, nested one in another, each opened after a word of its own and closed
+// before one.
+std::string nested_controls(size_t depth, size_t bytes)
+{
+    static constexpr const char* kOpening[] = {RLE, LRI, LRO, RLI, LRE, RLO, FSI};
+    std::string text = "Ab ";
+    std::string closing = " end";
+    for (size_t i = 0; i < depth; ++i) {
+        const std::string opening = kOpening[i % std::size(kOpening)];
+        text += opening + (i % 2 == 0 ? "\xD7\x90 " : "cd ");
+        const bool isolate = opening == LRI || opening == RLI || opening == FSI;
+        closing = (isolate ? PDI : PDF) + std::string(i % 3 == 0 ? "e " : "") + closing;
+    }
+    return text + repeated(kHebrewAmongEnglish, bytes) + closing;
+}
 
 // English words to at least `bytes` bytes, with one Hebrew letter about a third in.
 std::string one_hebrew_letter(size_t bytes)
@@ -160,6 +187,36 @@ const std::vector<Sample>& samples()
              "gh 4" PDF " "},
         {"string terminators among words", "The quick\xC2\x9C brown fox \xC2\x9C\xC2\x9C"
                                            "jumps. "},
+        // A mark after a left-to-right mark, which has no script of its own: laid out with
+        // the Cyrillic before it in the whole text, with the Arabic after it in a piece
+        // that began with it.
+        // Structures of the order that reach across more than 8 KB: laid out whole before,
+        // each piece is laid out with the levels they give it.
+        {"Hebrew among English words in one pair of brackets",
+         within("(", kHebrewAmongEnglish, 9000, ") end")},
+        {"Hebrew among English words in an isolate from right to left",
+         within("Ab " RLI, kHebrewAmongEnglish, 9000, PDI " cd")},
+        {"Arabic words in an isolate of their own direction",
+         within("Ab " FSI, kArabicWithDigits, 9000, PDI " cd")},
+        {"Hebrew among English words in an embedding from right to left",
+         within("Ab " RLE, kHebrewAmongEnglish, 9000, PDF " cd")},
+        {"Hebrew among English words overridden from right to left",
+         within("Ab " RLO, kHebrewAmongEnglish, 9000, PDF " cd")},
+        {"Arabic words in an embedding from left to right",
+         within("\xD8\xB3 " LRE, kArabicWithDigits, 9000, PDF " \xD8\xB3")},
+        {"Hebrew among English words in 100 nested controls", nested_controls(100, 9000)},
+        // Past 125 levels the controls open nothing.
+        {"Hebrew among English words in 130 nested controls", nested_controls(130, 9000)},
+        {"Hebrew among English words after an embedding that nothing closes",
+         within("Ab " RLE, kHebrewAmongEnglish, 9000, "")},
+        {"Hebrew among English words after an isolate that nothing closes",
+         within("Ab " RLI, kHebrewAmongEnglish, 9000, "")},
+        {"English words after a Hebrew first word",
+         within("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ", kEnglishWords, 9000, "")},
+        {"a mark after a left-to-right mark", repeated("ab ", 3 * 762) +
+                                                  "\xCE\x94\xD0\x96"
+                                                  "7, " LRM "\xCC\x81}\xD6\xB4\xDB\xB1\xD8\xA8"
+                                                  "7[\xD7\x91 $Z "},
     };
     return all;
 }
@@ -189,6 +246,8 @@ constexpr Look kLooks[] = {
     {"underlined, centred, opaque", -20, 0, DRAFT_QUALITY, 1, 0, TA_BOTTOM | TA_CENTER, 117, 70,
      OPAQUE},
     {"italic", -26, 0, DRAFT_QUALITY, 0, 1, TA_BASELINE | TA_LEFT, -1203, 90, TRANSPARENT},
+    {"its end, right aligned", -20, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_RIGHT, 230, 60,
+     TRANSPARENT},
 };
 
 // Runs `draw` with the look's font, alignment and background selected into the DC.
@@ -268,7 +327,10 @@ size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 TEST(LongTexts, DrawAndMeasureAsTheWholeText)
 {
     for (const Sample& sample : samples()) {
-        const std::string text = repeated(sample.text, 6000);
+        // A sample long enough to be laid out in pieces is drawn as it is.
+        const std::string text = sample.text.size() >= platform::gdi::kLongTextBytes
+                                     ? sample.text
+                                     : repeated(sample.text, 6000);
         for (const Look& look : kLooks) {
             SCOPED_TRACE(std::string(sample.name) + ", " + look.name);
             const std::vector<uint32_t> whole = drawn(text, look, false);
@@ -315,6 +377,14 @@ TEST(LongTexts, OnlyWhatCanShowIsLaidOut)
     const std::string controls = repeated(kEnglishWithControls, 200 * 1024);
     const std::string hebrew_in_controls = repeated(kHebrewInControls, 200 * 1024);
     const std::string stray_pdf = "ab" PDF + repeated(kEnglishWords, 200 * 1024);
+    // Structures of the order that reach across the whole text.
+    const std::string in_brackets = within("(", kHebrewAmongEnglish, 200 * 1024, ") end");
+    const std::string in_isolate = within("Ab " RLI, kHebrewAmongEnglish, 200 * 1024, PDI " cd");
+    const std::string in_embedding = within("Ab " RLE, kHebrewAmongEnglish, 200 * 1024, PDF " cd");
+    const std::string in_nested_controls = nested_controls(100, 200 * 1024);
+    const std::string after_lone_opening = within("Ab " RLE, kHebrewAmongEnglish, 200 * 1024, "");
+    const std::string after_hebrew_word =
+        within("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ", kEnglishWords, 200 * 1024, "");
     // A few pieces of 256 characters of two bytes each.
     constexpr uint64_t kFewPieces = 4 * 2 * platform::gdi::kPieceCharacters;
     struct Row {
@@ -377,6 +447,30 @@ TEST(LongTexts, OnlyWhatCanShowIsLaidOut)
          stray_pdf,
          {"", -42, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 60, TRANSPARENT},
          {}},
+        {"in one pair of brackets",
+         in_brackets,
+         {"", -43, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 60, TRANSPARENT},
+         {}},
+        {"in an isolate",
+         in_isolate,
+         {"", -45, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 60, TRANSPARENT},
+         {}},
+        {"in an embedding, turned",
+         in_embedding,
+         {"", -46, 300, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 100, TRANSPARENT},
+         {}},
+        {"in 100 nested controls",
+         in_nested_controls,
+         {"", -47, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 60, TRANSPARENT},
+         {}},
+        {"after an embedding that nothing closes",
+         after_lone_opening,
+         {"", -48, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 60, TRANSPARENT},
+         {}},
+        {"after a Hebrew first word",
+         after_hebrew_word,
+         {"", -49, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 60, TRANSPARENT},
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -409,7 +503,8 @@ TEST(LongTexts, OnlyWhatCanShowIsLaidOut)
 
 // Pieces end after a whole character and cluster: never inside a UTF-8 sequence, before a
 // mark or after a joiner or virama; after a space, else at a change of script, where the
-// piece's length allows one.
+// piece's length allows one; before a character of a script of its own; in a text with
+// levels, holding whole runs of the order.
 TEST(LongTexts, PiecesEndBetweenClusters)
 {
     using platform::gdi::kPieceCharacters;
@@ -420,6 +515,7 @@ TEST(LongTexts, PiecesEndBetweenClusters)
         const char* name;
         std::string text;
         size_t end;
+        int begin = 0;
     };
     const Row rows[] = {
         {"short", "abc", 3},
@@ -441,49 +537,93 @@ TEST(LongTexts, PiecesEndBetweenClusters)
          3 * (kPieceCharacters - 2)},
         {"not within broken bytes", std::string(kPieceCharacters - 1, 'e') + "\xE2\x82" + "ee",
          kPieceCharacters - 2},
-        // The Hebrew word ends the text's reading order; a piece that began with it would
-        // read from right to left.
-        {"before a Latin letter in a text that reads from left to right",
-         letters + "ab cd " + repeated("\xD7\x90", 40), letters.size() + 3},
-        {"before a Hebrew letter in a text that reads from right to left",
-         "\xD7\x90\xD7\x91 " + letters + " \xD7\x90\xD7\x91 " + std::string(30, 'b'),
-         5 + letters.size() + 1},
-        // Brackets with a strong character within take the text's direction only where
-        // the pair is seen whole.
-        {"not within brackets in a text with Hebrew",
-         "x \xD7\x90 (" + std::string(300, 'a') + ") yz", 308},
-        // The bracket pair closes the bracket opened within, which pairs with nothing.
-        {"after a pair that closes one opened within",
-         "x \xD7\x90 [(" + std::string(300, 'a') + "] bc) yz", 309},
+        // Qt gives a character of no script of its own the script before it, but at the
+        // start of a piece the one after it: nor before a left-to-right mark nor a digit.
+        {"not before a mark of no script", letters + " " LRM + std::string(20, 'b') + " \xD7\x90",
+         letters.size() + 1 + 3 + 8},
+        {"not before a digit after a space", letters + " 7" + std::string(20, 'b'),
+         letters.size() + 2 + 8},
+        // The piece holds whole runs of the order: not a part of the run of the other
+        // direction after its start, which it would have to hold whole.
+        {"before a run of the other direction",
+         letters + "ab " + repeated("\xD7\x90\xD7\x91 ", 5 * 40), letters.size() + 3},
+        // Begun within a run, it stays within: it ends where the run ends.
+        {"within the run of the other direction it begins in",
+         "x " + repeated("\xD7\x90\xD7\x91 ", 5 * 40) + "yz", 2 + 40 * 5 - 1, 2 + 10 * 5},
+        {"within the embedding it begins in", "x \xD7\x90 " RLE + letters + " b c" PDF "yz",
+         5 + 3 + letters.size() + 4 + 3, 5 + 3},
+        // Each piece is laid out with its levels, so brackets no longer keep the text
+        // whole: after the space within.
+        {"within brackets", "x \xD7\x90 (" + letters + " bc de fg) yz", 6 + letters.size() + 4},
+        // Digits after a Hebrew letter: before them, where the levels change.
+        {"where the levels change, if no letter follows", "\xD7\x90 " + repeated("1234567890", 300),
+         3},
         // Beyond the piece's length, at the first place there is: after the space.
         {"not between Arabic letters that join",
          repeated("\xD8\xA8", 2 * 300) + " " + repeated("\xD8\xA8", 20), 601},
         {"not between Arabic letters that join across a mark",
          repeated("\xD8\xA8\xD9\x8E", 4 * 200) + " \xD8\xA8\xD8\xA8", 4 * 200 + 1},
-        // Nor within an embedding or right after the PDF that closes it, where the levels
-        // on either side differ: before the second letter after it.
-        {"not within an embedding", "x \xD7\x90 " RLE + letters + "a b c" PDF "yz",
-         5 + 3 + letters.size() + 5 + 3 + 1},
-        // The PDI that closes an isolate is ordered with the characters around.
-        {"not within an isolate", "x \xD7\x90 " LRI + letters + "a b c" PDI "yz",
-         5 + 3 + letters.size() + 5 + 3},
-        // The brackets pair across the isolate and the embedding that holds nothing, as
-        // the order leaves both within one run: after the closing bracket and the space.
-        {"brackets around an isolate", "x \xD7\x90 (" LRI "b" PDI + letters + ") yz",
-         6 + 3 + 1 + 3 + letters.size() + 2},
-        {"brackets around an empty embedding", "x \xD7\x90 (" RLE PDF + letters + ") yz",
-         6 + 3 + 3 + letters.size() + 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(static_cast<size_t>(text_piece_end(row.text, 0, TextCuts(row.text))), row.end);
+        EXPECT_EQ(static_cast<size_t>(text_piece_end(row.text, row.begin, TextCuts(row.text))),
+                  row.end);
     }
 }
 
-// Whether a text is cut and which way its pieces run, by what it holds.
+// The levels of a line's characters and their order, as the bidirectional algorithm's
+// rules give them; a piece is laid out with them.
+TEST(LongTexts, LevelsAsTheBidirectionalAlgorithmResolvesThem)
+{
+    using platform::gdi::resolve_line_levels;
+    // Past the deepest level, overrides open nothing: 130 of each kind in turn.
+    std::u32string deep = U"a";
+    std::vector<uint8_t> deep_levels(1, 0);
+    for (int i = 0; i < 130; ++i) {
+        deep += U"\u202E\u202D";
+        deep_levels.insert(deep_levels.end(), 2, 0);
+    }
+    deep += U"xy";
+    deep_levels.insert(deep_levels.end(), 2, 125);
+    struct Row {
+        const char* name;
+        std::u32string text;
+        std::vector<uint8_t> levels;
+    };
+    const Row rows[] = {
+        {"brackets take the text's direction", U"a (\u05D0) b", {0, 0, 0, 1, 0, 0, 0}},
+        {"brackets take the other direction where the text before has it",
+         U"x \u05D0 (\u05D1) y",
+         {0, 0, 1, 1, 1, 1, 1, 0, 0}},
+        {"European digits after an Arabic letter are Arabic digits, which no sign joins",
+         U"a \u0628 1+2",
+         {0, 0, 1, 1, 2, 1, 2}},
+        {"European digits after a Hebrew letter stay European, which a sign joins",
+         U"a \u05D0 1+2",
+         {0, 0, 1, 1, 2, 2, 2}},
+        {"European digits after a left-to-right letter read from left to right",
+         U"\u05D0 a 1",
+         {1, 1, 2, 2, 2}},
+        {"an isolate is one neutral to the text around it",
+         U"\u05D0 \u2066a\u2069 \u05D1",
+         {1, 1, 1, 2, 1, 1, 1}},
+        {"spaces that end the line take the paragraph's level", U"a \u202Bb ", {0, 0, 0, 2, 0}},
+        {"controls nested past the deepest level", deep, deep_levels},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<char32_t> characters(row.text.begin(), row.text.end());
+        EXPECT_EQ(resolve_line_levels(characters).levels, row.levels);
+    }
+    // The runs at or above each level turn round, from the highest level to the lowest odd.
+    const std::vector<uint8_t> levels = {0, 1, 1, 2, 2, 1, 0};
+    EXPECT_EQ(platform::gdi::visual_order(levels), (std::vector<uint32_t>{0, 5, 3, 4, 2, 1, 6}));
+}
+
+// Whether a text is cut and which way it reads, by what it holds.
 TEST(LongTexts, CutWhereTheOrderOfItsCharactersAllows)
 {
-    using platform::gdi::TextCuts;
+    using platform::gdi::CutText;
     struct Row {
         const char* name;
         std::string text;
@@ -499,17 +639,21 @@ TEST(LongTexts, CutWhereTheOrderOfItsCharactersAllows)
         {"an isolate", "ab" RLI "cd" PDI, true, false},
         {"Hebrew first within an isolate", LRI "\xD7\x90" PDI " abc", true, false},
         {"Hebrew first within an embedding", LRE "\xD7\x90" PDF " abc", true, true},
-        {"an embedding open to its end", "ab" RLE + repeated("cd ", 9000), false, false},
-        {"an isolate open to its end", "ab" LRI + repeated("cd ", 9000), false, false},
-        {"an embedding closed after 9 KB", "ab" RLE + repeated("cd ", 9000) + PDF "ab", false,
-         false},
-        {"an embedding closed after 7 KB", "ab" RLE + repeated("cd ", 7000) + PDF "ab", true,
+        // Each piece is laid out with the levels the whole text gives it, whatever reaches
+        // across it.
+        {"an embedding open to its end", "ab" RLE + repeated("cd ", 9000), true, false},
+        {"an isolate open to its end", "ab" LRI + repeated("cd ", 9000), true, false},
+        {"an embedding closed after 9 KB", "ab" RLE + repeated("cd ", 9000) + PDF "ab", true,
          false},
         {"a PDF and a PDI that close nothing", PDF "ab" PDI + repeated("cd ", 9000), true, false},
         {"embeddings nested deeper than 60", repeated(LRE "a", 4 * 61) + repeated(PDF "b", 4 * 61),
-         false, false},
-        {"embeddings nested 60 deep", repeated(LRE "a", 4 * 60) + repeated(PDF "b", 4 * 60), true,
+         true, false},
+        {"embeddings nested deeper than the order allows",
+         repeated(RLE "a ", 5 * 130) + repeated("b " PDF, 5 * 130), true, false},
+        {"Hebrew long after a Latin word", "CAD " + repeated("\xD7\x90\xD7\x91 ", 9000), true,
          false},
+        {"Hebrew in long brackets", "\xD7\x90 (" + repeated("ab ", 9000) + ")", true, true},
+        {"Hebrew and Latin words", repeated(kHebrewAmongEnglish, 20000), true, false},
         {"a paragraph separator with Hebrew", "ab\xC2\x85\xD7\x90", false, false},
         {"a paragraph separator without",
          "ab\xC2\x85"
@@ -517,17 +661,15 @@ TEST(LongTexts, CutWhereTheOrderOfItsCharactersAllows)
          true, false},
         {"a line feed", "ab\ncd", false, false},
         // Its pieces would be laid out at every draw as the whole text is once.
-        {"Hebrew long after a Latin word", "CAD " + repeated("\xD7\x90\xD7\x91 ", 9000), false,
-         false},
-        {"Hebrew in long brackets", "\xD7\x90 (" + repeated("ab ", 9000) + ")", false, true},
-        {"Hebrew and Latin words", repeated(kHebrewAmongEnglish, 20000), true, false},
+        {"Arabic letters that join for 9 KB", "\xD7\x90 " + repeated("\xD8\xA8", 9000), false,
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const TextCuts cuts(row.text);
-        EXPECT_EQ(cuts.is_usable(), row.usable);
-        if (cuts.is_usable()) {
-            EXPECT_EQ(cuts.is_right_to_left(), row.right_to_left);
+        CutText cut(row.text, 0);
+        EXPECT_EQ(cut.is_usable(), row.usable);
+        if (cut.is_usable()) {
+            EXPECT_EQ(cut.cuts().is_right_to_left(), row.right_to_left);
         }
     }
 }
@@ -571,3 +713,4 @@ TEST(LongTexts, DrawAlikeOnTwoThreadsAtOnce)
 #undef RLI
 #undef FSI
 #undef PDI
+#undef LRM
