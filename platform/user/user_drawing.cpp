@@ -179,12 +179,15 @@ uint64_t focus_frame(const FillTarget& target, const RECT& rect)
         }
     };
     // Within the box every coordinate is at least 0, so the low bits give the parity of
-    // x + y without adding the two.
+    // x + y without adding the two. A stretch is walked only once it lies within the box,
+    // where the step to its first dot cannot pass the end of the range.
     const auto row = [&](LONG y, LONG left, LONG right) {
         if (y < box.top || y >= box.bottom)
             return;
         left = std::max(left, box.left);
         right = std::min(right, box.right);
+        if (left >= right)
+            return;
         for (LONG x = left + ((left ^ y) & 1); x < right; x += 2)
             dot(x, y);
     };
@@ -193,6 +196,8 @@ uint64_t focus_frame(const FillTarget& target, const RECT& rect)
             return;
         top = std::max(top, box.top);
         bottom = std::min(bottom, box.bottom);
+        if (top >= bottom)
+            return;
         for (LONG y = top + ((top ^ x) & 1); y < bottom; y += 2)
             dot(x, y);
     };
