@@ -118,6 +118,16 @@ bool has_high_byte(std::string_view text) noexcept
     return false;
 }
 
+// ASCII without a backslash, which could start an escape.
+bool is_plain_ascii(std::string_view text) noexcept
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\\')
+            return false;
+    }
+    return true;
+}
+
 // Whether text is UTF-8 throughout and holds a character beyond ASCII.
 bool is_multibyte_utf8(std::string_view text) noexcept
 {
@@ -327,6 +337,7 @@ void DXFTextDecoder::close() noexcept
     m_converter_failed = false;
     m_converter_holds = false;
     m_bytes.reset();
+    m_letters_are_ascii = true;
     m_remapped_ascii[0] = 0;
     m_remapped_ascii[1] = 0;
     std::fill(std::begin(m_shift_bytes), std::end(m_shift_bytes), 0);
@@ -362,13 +373,17 @@ void DXFTextDecoder::set_code_page(std::string_view name) noexcept
     }
 }
 
-bool DXFTextDecoder::is_plain(std::string_view raw) noexcept
+bool DXFTextDecoder::reads_ascii() const noexcept
 {
-    for (const char c : raw) {
-        if (static_cast<unsigned char>(c) >= 0x80 || c == '\\')
-            return false;
-    }
-    return true;
+    // Only a converted code page can be EBCDIC, and only in a file before R2007; one the
+    // system cannot convert is read as ANSI_1252.
+    return m_code_page != CodePage::Converted || m_is_utf8_file || converter() == nullptr ||
+           m_letters_are_ascii;
+}
+
+bool DXFTextDecoder::is_plain(std::string_view raw) const noexcept
+{
+    return is_plain_ascii(raw) && reads_ascii();
 }
 
 void DXFTextDecoder::decode(std::string_view raw, std::string& out, Escapes escapes) const
@@ -420,7 +435,9 @@ const char* DXFTextDecoder::name(const char* raw, std::string& scratch) const no
 
 bool DXFTextDecoder::keeps_bytes(std::string_view raw) const noexcept
 {
-    return !has_high_byte(raw) || m_is_utf8_file || m_code_page == CodePage::Utf8;
+    if (m_is_utf8_file || m_code_page == CodePage::Utf8)
+        return true;
+    return !has_high_byte(raw) && reads_ascii();
 }
 
 void DXFTextDecoder::decode_bytes(std::string_view raw, std::string& out) const
@@ -513,6 +530,7 @@ void DXFTextDecoder::learn_bytes(void* opened) const noexcept
     // converter reads as another character reads as ASCII wherever it stands for itself.
     // An EBCDIC page has its letters, and its backslash and percent sign, elsewhere; its
     // texts are the converter's throughout.
+    m_letters_are_ascii = letters_are_ascii;
     if (letters_are_ascii) {
         m_remapped_ascii[0] = remapped[0];
         m_remapped_ascii[1] = remapped[1];
@@ -977,7 +995,7 @@ void encode(std::string_view text, std::string& out, bool escape_all)
 
 bool DXFIsPlainText(std::string_view text) noexcept
 {
-    return DXFTextDecoder::is_plain(text);
+    return is_plain_ascii(text);
 }
 
 void DXFEncodeText(std::string_view text, std::string& out)

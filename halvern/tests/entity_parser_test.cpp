@@ -961,6 +961,11 @@ TEST(DxfTextEncoding, DecodesWhatFilesHold)
         {"%%d in ANSI_037", "AC1015", "ANSI_037", "\xF5\xF0\x6C\x6C\x84", "50%%d"},
         {"the byte of an ASCII backslash in ANSI_037", "AC1015", "ANSI_037",
          "\xC1\x5C\xE4\x4E\xF0\xF0\xC5\xF9", "A*U+00E9"},
+        // A text without high bytes is the converter's too: no ASCII, no %% code.
+        {"the bytes of ASCII's %%d in ANSI_037", "AC1015", "ANSI_037", "\x25\x25\x64",
+         "\n\n\u00C0"},
+        {"the bytes of ASCII's signs in ANSI_500", "AC1015", "ANSI_500", "\x4B\x40\x4B", ". ."},
+        {"an EBCDIC file of R2007 is UTF-8", "AC1021", "ANSI_037", "\x4B\x40\\U+00E9", "K@\u00E9"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1119,7 +1124,7 @@ std::string converter_reading(const char* converter_name, std::string_view raw)
 // its neighbours too), reads as the system's converter reads it character by character:
 // the characters of single bytes and of pairs, U+FFFD for each byte it refuses and for
 // each pair it takes whole as it refuses it, and a letter held back for an accent before
-// the U+FFFD that follows it.
+// the U+FFFD that follows it. So does each byte alone.
 TEST(DxfTextEncoding, EveryByteOfACodePageReadsAsItsConverterReadsIt)
 {
     const struct {
@@ -1178,6 +1183,18 @@ TEST(DxfTextEncoding, EveryByteOfACodePageReadsAsItsConverterReadsIt)
         EXPECT_TRUE(read == expected)
             << "differs from byte "
             << std::mismatch(read.begin(), read.end(), expected.begin()).first - read.begin();
+        // Each byte alone, as a text and as a name: one below 0x80 is ASCII only where the
+        // converter reads the letters and digits as ASCII.
+        for (int value = 1; value <= 0xFF; ++value) {
+            const std::string byte(1, static_cast<char>(value));
+            std::string alone;
+            decoder.decode(byte, alone, halvern::DXFTextDecoder::Escapes::Bytes);
+            std::string scratch;
+            const std::string name = decoder.name(byte.c_str(), scratch);
+            const std::string reading = converter_reading(row.converter, byte);
+            EXPECT_EQ(alone, reading) << "byte " << value;
+            EXPECT_EQ(name, reading) << "byte " << value;
+        }
     }
 }
 
@@ -1249,6 +1266,13 @@ TEST(DxfTextEncoding, TextsWithARefusedCharacterReadAsTheConverterReadsThem)
          "\xC1\x0E\x45\x41\x0F\x57\xC2", "A\u4E00\uFFFDB"},
         {"a lead byte cut off by the end of a double-byte part", "ANSI_930", "CP930",
          "\xC1\x0E\x45", "A\uFFFD"},
+        // Nor is an EBCDIC text without high bytes ASCII.
+        {"signs of ANSI_037 below 0x80", "ANSI_037", "CP037", "\x4E\x60\x5C\x61\x7E", "+-*/="},
+        {"brackets of ANSI_037 below 0x80", "ANSI_037", "CP037", "\x4D\x5D", "()"},
+        {"a double-byte part of ANSI_930 without high bytes", "ANSI_930", "CP930",
+         "\x0E\x45\x62\x45\x66\x0F", "\u65E5\u672C"},
+        {"a double-byte part of ANSI_1399 without high bytes", "ANSI_1399", "CP1399",
+         "\x0E\x45\x62\x45\x66\x0F", "\u65E5\u672C"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1264,6 +1288,8 @@ TEST(DxfTextEncoding, TextsWithARefusedCharacterReadAsTheConverterReadsThem)
             std::string text;
             decoder.decode(row.raw, text, halvern::DXFTextDecoder::Escapes::Text);
             EXPECT_EQ(text, row.text);
+            std::string scratch;
+            EXPECT_EQ(std::string(decoder.name(row.raw.c_str(), scratch)), row.text);
         }
     }
 }
