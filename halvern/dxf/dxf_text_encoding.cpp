@@ -19,6 +19,9 @@ namespace {
 
 // U+FFFD, which stands for a byte the code page does not define.
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
+// The bytes the converter is handed first after a fresh start: a name or a short text
+// whole.
+constexpr size_t kFirstWindow = 64;
 constexpr char32_t kLastCharacter = 0x10FFFF;
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
@@ -564,10 +567,10 @@ void DXFTextDecoder::note_refused(std::string_view raw, size_t at) const noexcep
     char buffer[16];
     char* target = buffer;
     size_t target_left = sizeof buffer;
+    m_converted += sizeof pair;
     const bool refused =
         iconv(converter, &in, &in_left, &target, &target_left) == static_cast<size_t>(-1) &&
         errno == EILSEQ && target == buffer;
-    m_converted += sizeof pair - in_left;
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
     // Refused at the lead byte, or taken whole.
     if (!refused || (in_left != sizeof pair && in_left != 0))
@@ -599,12 +602,12 @@ bool DXFTextDecoder::refuses(std::string_view bytes, int shift) const noexcept
         char buffer[256];
         char* target = buffer;
         size_t target_left = sizeof buffer;
+        m_converted += in_left;
         const size_t converted = iconv(converter, &in, &in_left, &target, &target_left);
         error = converted == static_cast<size_t>(-1) ? errno : 0;
         if (error == E2BIG && target == buffer)
             error = EILSEQ;
     } while (error == E2BIG);
-    m_converted += bytes.size() - in_left;
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
     return error != 0;
 }
@@ -641,6 +644,7 @@ void DXFTextDecoder::shift_to(int shift) const noexcept
     const auto converter = static_cast<iconv_t>(m_converter);
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
     const char shift_byte = static_cast<char>(shift);
+    ++m_converted;
     give(converter, &shift_byte, 1);
 }
 
@@ -654,8 +658,13 @@ size_t DXFTextDecoder::refused_in_shift(std::string_view raw, size_t at, int shi
     // bytes it takes after all move it on, and it is given the state afresh.
     size_t span = 1;
     int error = 0;
-    while ((error = give(converter, raw.data() + at, span)) == EINVAL && at + span < raw.size())
+    for (;;) {
+        m_converted += span;
+        error = give(converter, raw.data() + at, span);
+        if (error != EINVAL || at + span >= raw.size())
+            break;
         ++span;
+    }
     if (error == 0)
         shift_to(shift);
     return span;
@@ -762,10 +771,18 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
             continue;
         }
         // The converter starts afresh here (at the start, and after what it refused), and
-        // runs on as far as it can.
+        // runs on as far as it can, to the next byte that stands for itself or the end.
+        // It is handed the text a window at a time, a few bytes after a fresh start and
+        // twice as many each time it took them all, so that it is never handed much more
+        // than it reads however often it stops at what it refuses. Handed the whole rest
+        // of the text at each start, a converter call that looks over all it is handed
+        // (as the address sanitizer's check of iconv's input does) went over the rest of
+        // the text again at every refusal.
         const size_t fresh = at;
         const int fresh_shift = shift;
-        size_t end = remapped;
+        size_t stop = remapped;
+        size_t window = kFirstWindow;
+        size_t end = std::min(stop, at + window);
         int error = 0;
         bool goes_on = false;
         do {
@@ -775,19 +792,28 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
             size_t in_left = end - at;
             char* target = out.data() + used;
             size_t target_left = out.size() - used;
+            m_converted += in_left;
             const size_t converted = iconv(converter, &in, &in_left, &target, &target_left);
             error = converted == static_cast<size_t>(-1) ? errno : 0;
             used = static_cast<size_t>(target - out.data());
             const size_t went_to = static_cast<size_t>(in - raw.data());
-            m_converted += went_to - at;
             if (has_shifts)
                 shift = last_shift(raw.substr(at, went_to - at), shift);
             at = went_to;
             goes_on = error == E2BIG;
+            // The window taken, or a character cut off at its end: the next one, twice as
+            // long, in the converter's state as it stands.
+            if ((error == 0 || error == EINVAL) && end < stop) {
+                window *= 2;
+                end = std::min(stop, end + window);
+                goes_on = true;
+                continue;
+            }
             // A character cut off where the converter was stopped may have that byte for
             // its second (JOHAB's pairs may end in 0x5C): it is given on to the next one.
             if (error == EINVAL && end < raw.size()) {
-                end = next_remapped_ascii(raw, end + 1);
+                stop = next_remapped_ascii(raw, end + 1);
+                end = std::min(stop, end + window);
                 goes_on = true;
             }
         } while (goes_on);

@@ -69,8 +69,9 @@ public:
     // filled before it wrote them: in proportion to the texts, whatever bytes they
     // hold. For tests of that work.
     size_t room_made() const noexcept { return m_room_made; }
-    // The bytes the system's converter has gone over as it read texts, some again where
-    // it refused what they held: in proportion to the texts too. For the same tests.
+    // The bytes the system's converter has been handed as it read texts, whether it went
+    // over them all or stopped at what it refused, some again where it refused what they
+    // held: in proportion to the texts too, however often it stops. For the same tests.
     size_t bytes_converted() const noexcept { return m_converted; }
 
 private:

@@ -1120,6 +1120,60 @@ std::string converter_reading(const char* converter_name, std::string_view raw)
     return read;
 }
 
+// A text in which the converter stops again and again (at a pair it refuses in a
+// double-byte part of EBCDIC, at a byte ANSI_1258 leaves out behind each letter) reads as
+// the converter reads it, and the converter is handed as many bytes for each unit of the
+// text however long the text is: a converter that looks over all it is handed at each
+// call (as the checking builds' does) costs in proportion to the text.
+TEST(DxfTextEncoding, TextsWhereTheConverterStopsOftenAreHandedToItInProportion)
+{
+    constexpr size_t kUnits = 2048;
+    const struct {
+        const char* name;
+        const char* code_page;
+        const char* converter;
+        const char* unit;
+    } rows[] = {
+        {"a refused pair that takes the shift-in of ANSI_930", "ANSI_930", "CP930",
+         "\xC1\x0E\x45\x41\x45\x0F\xC2"},
+        {"a refused pair that takes the shift-in of ANSI_939", "ANSI_939", "CP939",
+         "\xC1\x0E\x45\x41\x45\x0F\xC2"},
+        {"a refused pair that takes the shift-in of ANSI_1364", "ANSI_1364", "CP1364",
+         "\xC1\x0E\x45\x41\x45\x0F\xC2"},
+        {"a refused pair that takes the shift-in of ANSI_1390", "ANSI_1390", "CP1390",
+         "\xC1\x0E\x45\x41\x45\x0F\xC2"},
+        {"a refused pair that takes the shift-in of ANSI_1399", "ANSI_1399", "CP1399",
+         "\xC1\x0E\x45\x41\x45\x0F\xC2"},
+        {"a double-byte part of ANSI_930 never closed", "ANSI_930", "CP930",
+         "\xC1\x0E\x45\x41\x45\x42"},
+        {"a double-byte part of ANSI_1364 never closed", "ANSI_1364", "CP1364",
+         "\xC1\x0E\x45\x41\x45\x42"},
+        {"a letter before a byte ANSI_1258 leaves out", "ANSI_1258", "CP1258", "a\x81"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto handed = [&](size_t units) {
+            const std::string raw = repeated(row.unit, units);
+            halvern::DXFTextDecoder decoder;
+            decoder.set_version("AC1015");
+            decoder.set_code_page(row.code_page);
+            std::string read;
+            decoder.decode(raw, read, halvern::DXFTextDecoder::Escapes::Bytes);
+            if (units == kUnits) {
+                EXPECT_TRUE(read == converter_reading(row.converter, raw));
+            }
+            return decoder.bytes_converted();
+        };
+        const size_t once = handed(kUnits);
+        const size_t twice = handed(2 * kUnits);
+        const size_t three_times = handed(3 * kUnits);
+        ASSERT_GT(once, 0u) << "the converter counts what it is handed";
+        // The units added to a longer text cost no more than those added before them
+        // (the end of each text, where the converter is handed less, cancels out).
+        EXPECT_LE(three_times - twice, twice - once);
+    }
+}
+
 // Every pair of bytes of each code page, one after the other (so that each pair meets
 // its neighbours too), reads as the system's converter reads it character by character:
 // the characters of single bytes and of pairs, U+FFFD for each byte it refuses and for
