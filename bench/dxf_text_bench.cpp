@@ -20,6 +20,18 @@
 //                        and a letter
 //   ansi930_refused_pair the same with a pair that the converter refuses: the reading
 //                        goes on behind it in the double-byte state
+//   ansi930_refused_shift_in  a letter, a shift-out, a pair and a pair that the converter
+//                        refuses with the shift-in as its second byte, and a letter: the
+//                        converter stops every 7 bytes, in the double-byte state; at 256 KB
+//                        and at 1 MB, each byte of which must cost what one of 256 KB does
+//   ansi930_open_part    a letter, a shift-out that nothing closes and two pairs: the
+//                        converter refuses a letter and the shift-out as a pair every 6
+//                        bytes; at 256 KB and at 1 MB
+//   ansi1258_letter_undefined_1mb  ansi1258_letter_undefined at 1 MB
+//   ansi1251_ascii       ASCII, which a code page whose letters are ASCII keeps as it is
+//   ansi1251_ascii_short the same in a text of 64 bytes: what a file pays once to learn
+//                        that its code page keeps ASCII
+//   ansi037_below_0x80   EBCDIC signs and blanks below 0x80, which its converter reads
 // The drawing is an R2000 file in memory, as its writers lay an MTEXT out: the text in
 // 3 groups of 250 bytes and the last part in the 1 group. Each iteration reads it into a
 // new drawing and frees it. Counters: bytes_per_second of the text.
@@ -45,15 +57,15 @@ constexpr size_t kChunk = 250;
 
 using dxf_text::put;
 
-// A drawing of the code page holding one MTEXT of kTextBytes: unit over and over.
-std::string mtext_drawing(const char* code_page, std::string_view unit)
+// A drawing of the code page holding one MTEXT of text_bytes: unit over and over.
+std::string mtext_drawing(const char* code_page, std::string_view unit, size_t text_bytes)
 {
     std::string text;
-    text.reserve(kTextBytes);
-    while (text.size() + unit.size() <= kTextBytes)
+    text.reserve(text_bytes);
+    while (text.size() + unit.size() <= text_bytes)
         text += unit;
     std::string file;
-    file.reserve(kTextBytes + kTextBytes / kChunk * 8 + 512);
+    file.reserve(text_bytes + text_bytes / kChunk * 8 + 512);
     put(file, 0, "SECTION");
     put(file, 2, "HEADER");
     put(file, 9, "$ACADVER");
@@ -80,9 +92,10 @@ std::string mtext_drawing(const char* code_page, std::string_view unit)
     return file;
 }
 
-void read_mtext(benchmark::State& state, const char* code_page, const char* unit)
+void read_mtext(benchmark::State& state, const char* code_page, const char* unit,
+                size_t text_bytes = kTextBytes)
 {
-    const std::string image = mtext_drawing(code_page, unit);
+    const std::string image = mtext_drawing(code_page, unit, text_bytes);
     for (auto _ : state) {
         DXFDrawingRec drawing{};
         NewDXFDrawing(&drawing);
@@ -95,7 +108,7 @@ void read_mtext(benchmark::State& state, const char* code_page, const char* unit
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTextBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text_bytes));
 }
 
 BENCHMARK_CAPTURE(read_mtext, ansi1253_defined, "ANSI_1253", "\xC1")->Unit(benchmark::kMillisecond);
@@ -125,6 +138,24 @@ BENCHMARK_CAPTURE(read_mtext, ansi037_letters, "ANSI_037", "\xC8\xC5\xD3\xD3\xD6
 BENCHMARK_CAPTURE(read_mtext, ansi930_pairs, "ANSI_930", "\x0E\x45\x41\x41\x41\x0F\xC1")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(read_mtext, ansi930_refused_pair, "ANSI_930", "\x0E\x41\x40\x45\x41\x0F\xC1")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi930_refused_shift_in, "ANSI_930", "\xC1\x0E\x45\x41\x45\x0F\xC2")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi930_refused_shift_in_1mb, "ANSI_930",
+                  "\xC1\x0E\x45\x41\x45\x0F\xC2", 4 * kTextBytes)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi930_open_part, "ANSI_930", "\xC1\x0E\x45\x41\x45\x42")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi930_open_part_1mb, "ANSI_930", "\xC1\x0E\x45\x41\x45\x42",
+                  4 * kTextBytes)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi1258_letter_undefined_1mb, "ANSI_1258", "a\x81", 4 * kTextBytes)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi1251_ascii, "ANSI_1251", "Hello, world. ")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_mtext, ansi1251_ascii_short, "ANSI_1251", "Hello, world. ", 64)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(read_mtext, ansi037_below_0x80, "ANSI_037", "\x4E\x60\x5C\x61\x7E\x40")
     ->Unit(benchmark::kMillisecond);
 
 }

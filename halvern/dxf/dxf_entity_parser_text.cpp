@@ -177,9 +177,10 @@ void read_text(EntityReader<Source>& reader)
     // The text in UTF-8, its escapes decoded.
     const std::string_view raw(value.text, value.length);
     std::string decoded;
-    const bool plain = DXFTextDecoder::is_plain(raw) && !DXFHasTextCodes(raw);
+    const DXFTextDecoder& decoder = reader.text_decoder();
+    const bool plain = decoder.is_plain(raw) && !DXFHasTextCodes(raw);
     if (!plain)
-        reader.text_decoder().decode(raw, decoded, DXFTextDecoder::Escapes::Text);
+        decoder.decode(raw, decoded, DXFTextDecoder::Escapes::Text);
     const std::string_view stored = plain ? raw : std::string_view(decoded);
     // Without a second point the far corner is estimated, a character as wide as high.
     const double length = static_cast<double>(DXFShownLength(stored)) * text.tx_Height;

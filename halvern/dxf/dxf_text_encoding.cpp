@@ -19,6 +19,9 @@ namespace {
 
 // U+FFFD, which stands for a byte the code page does not define.
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
+// The bytes the converter is handed first after a fresh start: a name or a short text
+// whole.
+constexpr size_t kFirstWindow = 64;
 constexpr char32_t kLastCharacter = 0x10FFFF;
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
@@ -116,6 +119,16 @@ bool has_high_byte(std::string_view text) noexcept
             return true;
     }
     return false;
+}
+
+// ASCII without a backslash, which could start an escape.
+bool is_plain_ascii(std::string_view text) noexcept
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\\')
+            return false;
+    }
+    return true;
 }
 
 // Whether text is UTF-8 throughout and holds a character beyond ASCII.
@@ -327,6 +340,7 @@ void DXFTextDecoder::close() noexcept
     m_converter_failed = false;
     m_converter_holds = false;
     m_bytes.reset();
+    m_letters_are_ascii = true;
     m_remapped_ascii[0] = 0;
     m_remapped_ascii[1] = 0;
     std::fill(std::begin(m_shift_bytes), std::end(m_shift_bytes), 0);
@@ -362,13 +376,17 @@ void DXFTextDecoder::set_code_page(std::string_view name) noexcept
     }
 }
 
-bool DXFTextDecoder::is_plain(std::string_view raw) noexcept
+bool DXFTextDecoder::reads_ascii() const noexcept
 {
-    for (const char c : raw) {
-        if (static_cast<unsigned char>(c) >= 0x80 || c == '\\')
-            return false;
-    }
-    return true;
+    // Only a converted code page can be EBCDIC, and only in a file before R2007; one the
+    // system cannot convert is read as ANSI_1252.
+    return m_code_page != CodePage::Converted || m_is_utf8_file || converter() == nullptr ||
+           m_letters_are_ascii;
+}
+
+bool DXFTextDecoder::is_plain(std::string_view raw) const noexcept
+{
+    return is_plain_ascii(raw) && reads_ascii();
 }
 
 void DXFTextDecoder::decode(std::string_view raw, std::string& out, Escapes escapes) const
@@ -420,7 +438,9 @@ const char* DXFTextDecoder::name(const char* raw, std::string& scratch) const no
 
 bool DXFTextDecoder::keeps_bytes(std::string_view raw) const noexcept
 {
-    return !has_high_byte(raw) || m_is_utf8_file || m_code_page == CodePage::Utf8;
+    if (m_is_utf8_file || m_code_page == CodePage::Utf8)
+        return true;
+    return !has_high_byte(raw) && reads_ascii();
 }
 
 void DXFTextDecoder::decode_bytes(std::string_view raw, std::string& out) const
@@ -513,6 +533,7 @@ void DXFTextDecoder::learn_bytes(void* opened) const noexcept
     // converter reads as another character reads as ASCII wherever it stands for itself.
     // An EBCDIC page has its letters, and its backslash and percent sign, elsewhere; its
     // texts are the converter's throughout.
+    m_letters_are_ascii = letters_are_ascii;
     if (letters_are_ascii) {
         m_remapped_ascii[0] = remapped[0];
         m_remapped_ascii[1] = remapped[1];
@@ -546,10 +567,10 @@ void DXFTextDecoder::note_refused(std::string_view raw, size_t at) const noexcep
     char buffer[16];
     char* target = buffer;
     size_t target_left = sizeof buffer;
+    m_converted += sizeof pair;
     const bool refused =
         iconv(converter, &in, &in_left, &target, &target_left) == static_cast<size_t>(-1) &&
         errno == EILSEQ && target == buffer;
-    m_converted += sizeof pair - in_left;
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
     // Refused at the lead byte, or taken whole.
     if (!refused || (in_left != sizeof pair && in_left != 0))
@@ -581,12 +602,12 @@ bool DXFTextDecoder::refuses(std::string_view bytes, int shift) const noexcept
         char buffer[256];
         char* target = buffer;
         size_t target_left = sizeof buffer;
+        m_converted += in_left;
         const size_t converted = iconv(converter, &in, &in_left, &target, &target_left);
         error = converted == static_cast<size_t>(-1) ? errno : 0;
         if (error == E2BIG && target == buffer)
             error = EILSEQ;
     } while (error == E2BIG);
-    m_converted += bytes.size() - in_left;
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
     return error != 0;
 }
@@ -623,6 +644,7 @@ void DXFTextDecoder::shift_to(int shift) const noexcept
     const auto converter = static_cast<iconv_t>(m_converter);
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
     const char shift_byte = static_cast<char>(shift);
+    ++m_converted;
     give(converter, &shift_byte, 1);
 }
 
@@ -636,8 +658,13 @@ size_t DXFTextDecoder::refused_in_shift(std::string_view raw, size_t at, int shi
     // bytes it takes after all move it on, and it is given the state afresh.
     size_t span = 1;
     int error = 0;
-    while ((error = give(converter, raw.data() + at, span)) == EINVAL && at + span < raw.size())
+    for (;;) {
+        m_converted += span;
+        error = give(converter, raw.data() + at, span);
+        if (error != EINVAL || at + span >= raw.size())
+            break;
         ++span;
+    }
     if (error == 0)
         shift_to(shift);
     return span;
@@ -744,10 +771,18 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
             continue;
         }
         // The converter starts afresh here (at the start, and after what it refused), and
-        // runs on as far as it can.
+        // runs on as far as it can, to the next byte that stands for itself or the end.
+        // It is handed the text a window at a time, a few bytes after a fresh start and
+        // twice as many each time it took them all, so that it is never handed much more
+        // than it reads however often it stops at what it refuses. Handed the whole rest
+        // of the text at each start, a converter call that looks over all it is handed
+        // (as the address sanitizer's check of iconv's input does) went over the rest of
+        // the text again at every refusal.
         const size_t fresh = at;
         const int fresh_shift = shift;
-        size_t end = remapped;
+        size_t stop = remapped;
+        size_t window = kFirstWindow;
+        size_t end = std::min(stop, at + window);
         int error = 0;
         bool goes_on = false;
         do {
@@ -757,19 +792,28 @@ void DXFTextDecoder::convert(std::string_view raw, std::string& out) const
             size_t in_left = end - at;
             char* target = out.data() + used;
             size_t target_left = out.size() - used;
+            m_converted += in_left;
             const size_t converted = iconv(converter, &in, &in_left, &target, &target_left);
             error = converted == static_cast<size_t>(-1) ? errno : 0;
             used = static_cast<size_t>(target - out.data());
             const size_t went_to = static_cast<size_t>(in - raw.data());
-            m_converted += went_to - at;
             if (has_shifts)
                 shift = last_shift(raw.substr(at, went_to - at), shift);
             at = went_to;
             goes_on = error == E2BIG;
+            // The window taken, or a character cut off at its end: the next one, twice as
+            // long, in the converter's state as it stands.
+            if ((error == 0 || error == EINVAL) && end < stop) {
+                window *= 2;
+                end = std::min(stop, end + window);
+                goes_on = true;
+                continue;
+            }
             // A character cut off where the converter was stopped may have that byte for
             // its second (JOHAB's pairs may end in 0x5C): it is given on to the next one.
             if (error == EINVAL && end < raw.size()) {
-                end = next_remapped_ascii(raw, end + 1);
+                stop = next_remapped_ascii(raw, end + 1);
+                end = std::min(stop, end + window);
                 goes_on = true;
             }
         } while (goes_on);
@@ -977,7 +1021,7 @@ void encode(std::string_view text, std::string& out, bool escape_all)
 
 bool DXFIsPlainText(std::string_view text) noexcept
 {
-    return DXFTextDecoder::is_plain(text);
+    return is_plain_ascii(text);
 }
 
 void DXFEncodeText(std::string_view text, std::string& out)

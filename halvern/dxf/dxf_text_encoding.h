@@ -38,8 +38,10 @@ public:
     void set_version(std::string_view version) noexcept;
     void set_code_page(std::string_view name) noexcept;
 
-    // Whether a string needs no conversion at all: ASCII without a backslash or "%%".
-    static bool is_plain(std::string_view raw) noexcept;
+    // Whether a string of the file needs no conversion at all: ASCII without a backslash,
+    // in a code page that reads such bytes as ASCII (not EBCDIC, whose converter reads
+    // every string).
+    bool is_plain(std::string_view raw) const noexcept;
 
     // Appends the UTF-8 of raw, the bytes of a string of the file, to out. Text decodes
     // the escapes and, above 127, the character numbers %%nnn of the file's code page
@@ -51,8 +53,8 @@ public:
         Bytes
     };
     void decode(std::string_view raw, std::string& out, Escapes escapes) const;
-    // Whether decode with Bytes would append raw unchanged (ASCII, or a file of UTF-8),
-    // so that a caller can take raw itself.
+    // Whether decode with Bytes would append raw unchanged (ASCII of a code page that
+    // reads it as ASCII, or a file of UTF-8), so that a caller can take raw itself.
     bool keeps_bytes(std::string_view raw) const noexcept;
 
     // A name (layer, line type, block, a referenced file): raw itself when it is plain
@@ -67,8 +69,9 @@ public:
     // filled before it wrote them: in proportion to the texts, whatever bytes they
     // hold. For tests of that work.
     size_t room_made() const noexcept { return m_room_made; }
-    // The bytes the system's converter has gone over as it read texts, some again where
-    // it refused what they held: in proportion to the texts too. For the same tests.
+    // The bytes the system's converter has been handed as it read texts, whether it went
+    // over them all or stopped at what it refused, some again where it refused what they
+    // held: in proportion to the texts too, however often it stops. For the same tests.
     size_t bytes_converted() const noexcept { return m_converted; }
 
 private:
@@ -83,6 +86,9 @@ private:
     void make_room(std::string& out, size_t used, size_t room) const;
     // Learns from the converter (an iconv_t) what each byte is alone.
     void learn_bytes(void* converter) const noexcept;
+    // Whether the file's strings read the bytes of ASCII letters and digits as those
+    // letters and digits, as every code page does but EBCDIC; learnt from its converter.
+    bool reads_ascii() const noexcept;
     // Converts the bytes of raw from at that need no converter (each alone a character
     // that no accent combines with, refused, or a pair known to be refused, at its lead
     // byte or whole) into out behind its first used bytes; returns where the converter
@@ -127,6 +133,9 @@ private:
     // NULL when memory ran out.
     struct ByteTable;
     mutable std::unique_ptr<ByteTable> m_bytes;
+    // Whether the converter reads the letters and digits of ASCII as themselves, learnt
+    // with the table: in EBCDIC it does not, and its strings are the converter's whole.
+    mutable bool m_letters_are_ascii = true;
     // The bytes below 0x80 that the converter reads alone as another character than their
     // ASCII one (JOHAB 0x5C the won sign, CP864 0x25 the Arabic percent sign), one bit
     // each, learnt with the table; only in a code page whose letters and digits are

@@ -961,6 +961,11 @@ TEST(DxfTextEncoding, DecodesWhatFilesHold)
         {"%%d in ANSI_037", "AC1015", "ANSI_037", "\xF5\xF0\x6C\x6C\x84", "50%%d"},
         {"the byte of an ASCII backslash in ANSI_037", "AC1015", "ANSI_037",
          "\xC1\x5C\xE4\x4E\xF0\xF0\xC5\xF9", "A*U+00E9"},
+        // A text without high bytes is the converter's too: no ASCII, no %% code.
+        {"the bytes of ASCII's %%d in ANSI_037", "AC1015", "ANSI_037", "\x25\x25\x64",
+         "\n\n\u00C0"},
+        {"the bytes of ASCII's signs in ANSI_500", "AC1015", "ANSI_500", "\x4B\x40\x4B", ". ."},
+        {"an EBCDIC file of R2007 is UTF-8", "AC1021", "ANSI_037", "\x4B\x40\\U+00E9", "K@\u00E9"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1115,11 +1120,65 @@ std::string converter_reading(const char* converter_name, std::string_view raw)
     return read;
 }
 
+// A text in which the converter stops again and again (at a pair it refuses in a
+// double-byte part of EBCDIC, at a byte ANSI_1258 leaves out behind each letter) reads as
+// the converter reads it, and the converter is handed as many bytes for each unit of the
+// text however long the text is: a converter that looks over all it is handed at each
+// call (as the checking builds' does) costs in proportion to the text.
+TEST(DxfTextEncoding, TextsWhereTheConverterStopsOftenAreHandedToItInProportion)
+{
+    constexpr size_t kUnits = 2048;
+    const struct {
+        const char* name;
+        const char* code_page;
+        const char* converter;
+        const char* unit;
+    } rows[] = {
+        {"a refused pair that takes the shift-in of ANSI_930", "ANSI_930", "CP930",
+         "\xC1\x0E\x45\x41\x45\x0F\xC2"},
+        {"a refused pair that takes the shift-in of ANSI_939", "ANSI_939", "CP939",
+         "\xC1\x0E\x45\x41\x45\x0F\xC2"},
+        {"a refused pair that takes the shift-in of ANSI_1364", "ANSI_1364", "CP1364",
+         "\xC1\x0E\x45\x41\x45\x0F\xC2"},
+        {"a refused pair that takes the shift-in of ANSI_1390", "ANSI_1390", "CP1390",
+         "\xC1\x0E\x45\x41\x45\x0F\xC2"},
+        {"a refused pair that takes the shift-in of ANSI_1399", "ANSI_1399", "CP1399",
+         "\xC1\x0E\x45\x41\x45\x0F\xC2"},
+        {"a double-byte part of ANSI_930 never closed", "ANSI_930", "CP930",
+         "\xC1\x0E\x45\x41\x45\x42"},
+        {"a double-byte part of ANSI_1364 never closed", "ANSI_1364", "CP1364",
+         "\xC1\x0E\x45\x41\x45\x42"},
+        {"a letter before a byte ANSI_1258 leaves out", "ANSI_1258", "CP1258", "a\x81"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto handed = [&](size_t units) {
+            const std::string raw = repeated(row.unit, units);
+            halvern::DXFTextDecoder decoder;
+            decoder.set_version("AC1015");
+            decoder.set_code_page(row.code_page);
+            std::string read;
+            decoder.decode(raw, read, halvern::DXFTextDecoder::Escapes::Bytes);
+            if (units == kUnits) {
+                EXPECT_TRUE(read == converter_reading(row.converter, raw));
+            }
+            return decoder.bytes_converted();
+        };
+        const size_t once = handed(kUnits);
+        const size_t twice = handed(2 * kUnits);
+        const size_t three_times = handed(3 * kUnits);
+        ASSERT_GT(once, 0u) << "the converter counts what it is handed";
+        // The units added to a longer text cost no more than those added before them
+        // (the end of each text, where the converter is handed less, cancels out).
+        EXPECT_LE(three_times - twice, twice - once);
+    }
+}
+
 // Every pair of bytes of each code page, one after the other (so that each pair meets
 // its neighbours too), reads as the system's converter reads it character by character:
 // the characters of single bytes and of pairs, U+FFFD for each byte it refuses and for
 // each pair it takes whole as it refuses it, and a letter held back for an accent before
-// the U+FFFD that follows it.
+// the U+FFFD that follows it. So does each byte alone.
 TEST(DxfTextEncoding, EveryByteOfACodePageReadsAsItsConverterReadsIt)
 {
     const struct {
@@ -1178,6 +1237,18 @@ TEST(DxfTextEncoding, EveryByteOfACodePageReadsAsItsConverterReadsIt)
         EXPECT_TRUE(read == expected)
             << "differs from byte "
             << std::mismatch(read.begin(), read.end(), expected.begin()).first - read.begin();
+        // Each byte alone, as a text and as a name: one below 0x80 is ASCII only where the
+        // converter reads the letters and digits as ASCII.
+        for (int value = 1; value <= 0xFF; ++value) {
+            const std::string byte(1, static_cast<char>(value));
+            std::string alone;
+            decoder.decode(byte, alone, halvern::DXFTextDecoder::Escapes::Bytes);
+            std::string scratch;
+            const std::string name = decoder.name(byte.c_str(), scratch);
+            const std::string reading = converter_reading(row.converter, byte);
+            EXPECT_EQ(alone, reading) << "byte " << value;
+            EXPECT_EQ(name, reading) << "byte " << value;
+        }
     }
 }
 
@@ -1249,6 +1320,13 @@ TEST(DxfTextEncoding, TextsWithARefusedCharacterReadAsTheConverterReadsThem)
          "\xC1\x0E\x45\x41\x0F\x57\xC2", "A\u4E00\uFFFDB"},
         {"a lead byte cut off by the end of a double-byte part", "ANSI_930", "CP930",
          "\xC1\x0E\x45", "A\uFFFD"},
+        // Nor is an EBCDIC text without high bytes ASCII.
+        {"signs of ANSI_037 below 0x80", "ANSI_037", "CP037", "\x4E\x60\x5C\x61\x7E", "+-*/="},
+        {"brackets of ANSI_037 below 0x80", "ANSI_037", "CP037", "\x4D\x5D", "()"},
+        {"a double-byte part of ANSI_930 without high bytes", "ANSI_930", "CP930",
+         "\x0E\x45\x62\x45\x66\x0F", "\u65E5\u672C"},
+        {"a double-byte part of ANSI_1399 without high bytes", "ANSI_1399", "CP1399",
+         "\x0E\x45\x62\x45\x66\x0F", "\u65E5\u672C"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1264,6 +1342,8 @@ TEST(DxfTextEncoding, TextsWithARefusedCharacterReadAsTheConverterReadsThem)
             std::string text;
             decoder.decode(row.raw, text, halvern::DXFTextDecoder::Escapes::Text);
             EXPECT_EQ(text, row.text);
+            std::string scratch;
+            EXPECT_EQ(std::string(decoder.name(row.raw.c_str(), scratch)), row.text);
         }
     }
 }

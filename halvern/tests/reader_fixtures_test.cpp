@@ -675,6 +675,11 @@ TEST(ReaderFixtures, TextsAndNamesAreReadInTheFilesCodePageAndDrawnAsTheirCharac
          nullptr, "\u8868A", "\u8868A", "\u8868A"},
         {"a lead byte alone", "AC1015", "ANSI_932", "A\x81", nullptr, "A\uFFFD", "A\uFFFD",
          "A\uFFFD"},
+        // EBCDIC reads its bytes below 0x80 as its own signs and shifts, not as ASCII.
+        {"ANSI_037 below 0x80", "AC1015", "ANSI_037", "\x4E\x60\x5C\x61\x7E", nullptr,
+         "+-*/=", "+-*/=", "+-*/="},
+        {"ANSI_930 below 0x80", "AC1015", "ANSI_930", "\x0E\x45\x62\x45\x66\x0F", nullptr,
+         "\u65E5\u672C", "\u65E5\u672C", "\u65E5\u672C"},
         {"DOS850", "AC1009", "DOS850", "\x8E", nullptr, "\u00C4", "\u00C4", "\u00C4"},
         {"MACINTOSH", "AC1009", "MACINTOSH", "\x80", nullptr, "\u00C4", "\u00C4", "\u00C4"},
         {"\\U+ escape", "AC1015", "ANSI_1252", "A\\U+0416", nullptr, "A\u0416", "A\u0416",
