@@ -296,7 +296,7 @@ bool dispatch_with_process_msgs(Window* window, uint32_t awaited)
     return false;
 }
 
-// GetMsg waits without looking back: the tick falls due before it begins.
+// GetMsg has no hook to move the clock while it waits: the tick falls due before it begins.
 bool take_with_get_msg(Window* window, uint32_t awaited)
 {
     platform::test::AdvanceClock(20);
