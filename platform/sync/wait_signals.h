@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -40,6 +41,13 @@ void set_queue_input_check(QueueInputCheck check) noexcept;
 // then every queue counts as one that can.
 using QueueLiveCheck = bool (*)();
 void set_queue_live_check(QueueLiveCheck check) noexcept;
+
+// How long until input of a kind in wake_mask falls due in the calling thread's queue by
+// the clock alone (a timer): nothing posts it, so nothing notifies the waiters, and a
+// wait for it has to wake by itself then. None when no such input lies ahead. The window
+// half installs it beside the checks above.
+using QueueDueCheck = std::optional<std::chrono::milliseconds> (*)(DWORD wake_mask);
+void set_queue_due_check(QueueDueCheck check) noexcept;
 
 }
 

@@ -29,6 +29,7 @@ struct WaitSignal {
     std::atomic<uint32_t> waiters{0};
     std::atomic<platform::QueueInputCheck> queue_input_check{nullptr};
     std::atomic<platform::QueueLiveCheck> queue_live_check{nullptr};
+    std::atomic<platform::QueueDueCheck> queue_due_check{nullptr};
 };
 
 std::atomic<WaitSignal*> g_wait_signal{nullptr};
@@ -45,6 +46,7 @@ void renew_signal_in_child()
     WaitSignal* parents = g_wait_signal.load();
     fresh->queue_input_check.store(parents->queue_input_check.load());
     fresh->queue_live_check.store(parents->queue_live_check.load());
+    fresh->queue_due_check.store(parents->queue_due_check.load());
     g_parents_signal = g_wait_signal.exchange(fresh);
 }
 
@@ -67,6 +69,14 @@ bool queue_has_input(DWORD wake_mask)
         return false;
     const platform::QueueInputCheck check = wait_signal().queue_input_check.load();
     return check != nullptr && check(wake_mask);
+}
+
+std::optional<std::chrono::milliseconds> queue_input_due_in(DWORD wake_mask)
+{
+    if (wake_mask == 0)
+        return std::nullopt;
+    const platform::QueueDueCheck check = wait_signal().queue_due_check.load();
+    return check != nullptr ? check(wake_mask) : std::nullopt;
 }
 
 bool queue_is_live()
@@ -123,6 +133,11 @@ void set_queue_live_check(QueueLiveCheck check) noexcept
     wait_signal().queue_live_check.store(check);
 }
 
+void set_queue_due_check(QueueDueCheck check) noexcept
+{
+    wait_signal().queue_due_check.store(check);
+}
+
 }
 
 extern "C" {
@@ -174,6 +189,10 @@ PLATFORM_API DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles,
         Clock::time_point until = no_limit ? now + std::chrono::hours(1) : deadline;
         if (poll_elsewhere && now + kElsewherePollInterval < until)
             until = now + kElsewherePollInterval;
+        // A timer that falls due meanwhile is input that nobody posts.
+        if (const std::optional<std::chrono::milliseconds> due = queue_input_due_in(wake_mask);
+            due.has_value() && now + *due < until)
+            until = now + *due;
         platform::wait_for_change(seen, until);
     }
 }

@@ -6,6 +6,9 @@
 #include "platform/process_support.h"
 #include "platform/processes.h"
 #include "platform/sync.h"
+#include "platform/user_input.h"
+#include "platform/user_messages.h"
+#include "platform/user_windows.h"
 #include "test_support/child_process.h"
 #include "test_support/hang_bound.h"
 #include "kernel/command_line_split.h"
@@ -456,6 +459,61 @@ TEST_F(MsgWait, SeesASemaphoreThatAnotherProcessReleases)
               WAIT_OBJECT_0 + 1);
     EXPECT_EQ(test_support::finish_child(releaser), 0);
     CloseHandle(named);
+}
+
+// A timer of the waiting thread that falls due while it waits is input that nobody posts:
+// a wait whose mask takes timers wakes for it, as GetMessageW does (it slept on for good),
+// and one whose mask does not runs out. This program never takes the test clock over, so
+// the timers fall due in real time.
+TEST_F(MsgWait, WakesForATimerThatFallsDueWhileItWaits)
+{
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.lpszClassName = u"TimerWaitWindow";
+    ASSERT_NE(RegisterClassExW(&window_class), 0);
+    HWND window = CreateWindowExW(0, u"TimerWaitWindow", u"", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    struct Row {
+        const char* what;
+        HWND timer_window;
+        DWORD wake_mask;
+        DWORD milliseconds;
+        DWORD answer;
+    };
+    const Row rows[] = {
+        {"a thread timer, timers asked for", nullptr, QS_TIMER, INFINITE, WAIT_OBJECT_0},
+        {"a thread timer, all input", nullptr, QS_ALLINPUT, INFINITE, WAIT_OBJECT_0},
+        {"a window's timer, all input", window, QS_ALLINPUT, INFINITE, WAIT_OBJECT_0},
+        {"timers not asked for", nullptr, QS_ALLINPUT & ~QS_TIMER, 50, WAIT_TIMEOUT},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+        }
+        const UINT_PTR timer = SetTimer(row.timer_window, 1, 10, nullptr);
+        ASSERT_NE(timer, 0u);
+        if (row.milliseconds == INFINITE) {
+            // Without a limit (one would end it as input all the same, at the limit), in a
+            // child that its watchdog ends past the hang bound.
+            EXPECT_EQ(test_support::run_in_child([&row] {
+                          alarm(test_support::kHangMilliseconds / 1000);
+                          return MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE,
+                                                           row.wake_mask) == row.answer
+                                     ? 0
+                                     : 1;
+                      }),
+                      0);
+        } else {
+            EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, row.milliseconds, row.wake_mask),
+                      row.answer);
+        }
+        EXPECT_TRUE(KillTimer(row.timer_window, timer));
+    }
+    DestroyWindow(window);
+    UnregisterClassW(u"TimerWaitWindow", nullptr);
 }
 
 TEST_F(MsgWait, RefusesBadRequests)

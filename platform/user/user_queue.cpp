@@ -42,11 +42,32 @@ std::shared_ptr<ThreadQueue> taken_down_queue()
     return *queue;
 }
 
-// MsgWaitForMultipleObjects learns of the queues' input, and of a queue taken down,
-// through these checks.
+// How long until a timer of the calling thread's queue falls due, for a wait whose mask
+// takes timers. None on the test clock: it moves only as a test moves it, which wakes the
+// waits (platform::test::AdvanceClock). Without the memory for the thread's queue, none
+// either: the wait wakes now and then all the same.
+std::optional<std::chrono::milliseconds> timer_due_in(DWORD wake_mask) noexcept
+{
+    if ((wake_mask & QS_TIMER) == 0 || clock_is_manual())
+        return std::nullopt;
+    try {
+        const UserLock lock(user_mutex());
+        const std::optional<uint64_t> due = next_timer_due(current_queue());
+        if (!due.has_value())
+            return std::nullopt;
+        const uint64_t now = clock_now();
+        return std::chrono::milliseconds(*due > now ? *due - now : 0);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+// MsgWaitForMultipleObjects learns of the queues' input, of the timers that fall due
+// while it waits, and of a queue taken down, through these checks.
 [[maybe_unused]] const bool g_input_check_installed = [] {
     set_queue_input_check([](DWORD wake_mask) { return queue_has_input(wake_mask); });
     set_queue_live_check([] { return !t_queue_taken_down; });
+    set_queue_due_check(timer_due_in);
     return true;
 }();
 

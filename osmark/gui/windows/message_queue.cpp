@@ -187,27 +187,11 @@ private:
     std::optional<osmark::windows::CloseWatch> m_watch;
 };
 
-// Takes one platform message of the thread without waiting and dispatches it; false
-// when none is waiting. A quit message is put back for the thread's own loop, and ends
-// the pumping.
-bool dispatch_one_waiting()
-{
-    MSG platform_message{};
-    if (PeekMessageW(&platform_message, nullptr, 0, 0, PM_REMOVE) == FALSE)
-        return false;
-    if (platform_message.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(platform_message.wParam));
-        return false;
-    }
-    TranslateMessage(&platform_message);
-    DispatchMessageW(&platform_message);
-    return true;
-}
-
-// A quit message met by WaitMsg: held aside while the wait lasts, and put back for the
-// thread's own loop as it ends. The platform hands a quit out before the paints and the
-// timers' ticks: put back at once, it would stand in front of them again at every look,
-// and a wait for a refresh or a tick would turn on the spot for good.
+// A quit message met by a look or a wait of the library's: held aside while the call
+// lasts, and put back for the thread's own loop, once, as it ends. The platform hands a
+// quit out before the paints and the timers' ticks: put back at once, it would stand in
+// front of them again at every look, and a wait for a refresh or a tick, or a loop of
+// looks for one, would turn on the spot for good.
 class HeldQuit {
 public:
     HeldQuit() = default;
@@ -219,18 +203,33 @@ public:
     HeldQuit(const HeldQuit&) = delete;
     HeldQuit& operator=(const HeldQuit&) = delete;
 
-    // Dispatches every platform message of the thread waiting now; a quit is held.
-    void dispatch_waiting()
+    void hold(WPARAM code)
+    {
+        m_held = true;
+        m_code = static_cast<int>(code);
+    }
+
+    // Takes platform messages of the thread without waiting, holding a quit, and
+    // dispatches the first other one; false when none is waiting.
+    bool dispatch_one()
     {
         MSG platform_message{};
         while (PeekMessageW(&platform_message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
             if (platform_message.message == WM_QUIT) {
-                m_held = true;
-                m_code = static_cast<int>(platform_message.wParam);
+                hold(platform_message.wParam);
                 continue;
             }
             TranslateMessage(&platform_message);
             DispatchMessageW(&platform_message);
+            return true;
+        }
+        return false;
+    }
+
+    // Dispatches every platform message of the thread waiting now; a quit is held.
+    void dispatch_waiting()
+    {
+        while (dispatch_one()) {
         }
     }
 
@@ -414,6 +413,8 @@ OSMARK_API void GetMsg(IDCMPMsg* message, Window* window) noexcept
         free_handed_data();
     }
     const AwaitedWindow awaited(window);
+    // The wait goes on past a quit, which is left for the thread's own loop.
+    HeldQuit quit;
     for (;;) {
         {
             const ForbidScope lock;
@@ -437,6 +438,8 @@ OSMARK_API void GetMsg(IDCMPMsg* message, Window* window) noexcept
                 *message = IDCMPMsg{};
             return;
         }
+        if (got == 0)
+            quit.hold(platform_message.wParam);
         if (got == 0 || got == -1)
             continue;
         TranslateMessage(&platform_message);
@@ -454,6 +457,7 @@ OSMARK_API int32_t PeekMsg(IDCMPMsg* message, Window* window, uint32_t class_mas
         const ForbidScope lock;
         free_handed_data();
     }
+    HeldQuit quit;
     for (;;) {
         {
             const ForbidScope lock;
@@ -467,7 +471,7 @@ OSMARK_API int32_t PeekMsg(IDCMPMsg* message, Window* window, uint32_t class_mas
                 return 1;
             }
         }
-        if (!dispatch_one_waiting())
+        if (!quit.dispatch_one())
             return 0;
     }
 }
@@ -514,8 +518,8 @@ OSMARK_API void WalkMsgs(WalkMsgsFunc function, void* data) noexcept
 OSMARK_API int32_t ProcessMsgs(void) noexcept
 {
     osmark::count_gui_call(osmark::GuiCall::ProcessMsgs);
-    while (dispatch_one_waiting()) {
-    }
+    HeldQuit quit;
+    quit.dispatch_waiting();
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "osmark/memory.h"
 #include "osmark/messages.h"
+#include "osmark/requesters.h"
 #include "osmark/tags.h"
 #include "osmark/testing.h"
 #include "osmark/windows.h"
@@ -248,17 +249,90 @@ TEST_F(Messages, TakingGoesOnPastAQuitMessage)
     EXPECT_EQ(message.im_Window, window.get());
 }
 
-// Nor for a wait that looks: the paints and the timers' ticks, which the platform hands out
-// after a quit, still come, the wait ends with the window's refresh or tick, and the quit
-// stays for the thread's own loop. The hook counts the looks and ends a wait that turns on
-// the spot; each look moves the test clock on, so that the window's timer falls due.
+// Nor for a wait or a look: the paints and the timers' ticks, which the platform hands out
+// after a quit, still come, the wait (or a loop of looks) ends with the window's refresh or
+// tick, and the quit stays for the thread's own loop, once. Each look moves the test clock
+// on, so that the window's timer falls due; the looks are counted, and a wait that turns on
+// the spot ends at the bound.
+constexpr int kLookBound = 1000;
+
 uintptr_t count_look(Hook* hook, void* /*window*/, void* /*mask*/)
 {
     int& looks = *reinterpret_cast<int*>(hook->h_Data);
     ++looks;
     platform::test::AdvanceClock(20);
-    constexpr int kBound = 1000;
-    return looks > kBound ? 1 : 0;
+    return looks > kLookBound ? 1 : 0;
+}
+
+// The ways of waiting for the window's message of the class: true when it came.
+bool wait_with_wait_msg(Window* window, uint32_t awaited)
+{
+    int looks = 0;
+    Hook hook{};
+    hook.h_Entry = count_look;
+    hook.h_Data = reinterpret_cast<uintptr_t>(&looks);
+    return WaitMsg(window, awaited, &hook) == 1 && pending_of(window).size() == 1;
+}
+
+bool look_with_peek_msg(Window* window, uint32_t awaited)
+{
+    for (int looks = 0; looks <= kLookBound; ++looks) {
+        IDCMPMsg message{};
+        if (PeekMsg(&message, window, awaited, 1) != 0)
+            return message.im_Class == awaited;
+        platform::test::AdvanceClock(20);
+    }
+    return false;
+}
+
+bool dispatch_with_process_msgs(Window* window, uint32_t awaited)
+{
+    for (int looks = 0; looks <= kLookBound; ++looks) {
+        ProcessMsgs();
+        if (const std::vector<IDCMPMsg> pending = pending_of(window); !pending.empty())
+            return pending.size() == 1 && pending[0].im_Class == awaited;
+        platform::test::AdvanceClock(20);
+    }
+    return false;
+}
+
+// GetMsg has no hook to move the clock while it waits: the tick falls due before it begins.
+bool take_with_get_msg(Window* window, uint32_t awaited)
+{
+    platform::test::AdvanceClock(20);
+    IDCMPMsg message{};
+    GetMsg(&message, window);
+    return message.im_Class == awaited;
+}
+
+// A timed requester waits for its own window's ticks; its looks are counted too, and one
+// that outlives the bound is closed.
+bool wait_in_a_timed_requester(Window* /*window*/, uint32_t /*awaited*/)
+{
+    int looks = 0;
+    osmark_testing_requester_hook(
+        [](Window* requester, void* data) {
+            if (++*static_cast<int*>(data) > kLookBound) {
+                SendMessageW(requester->win_Handle, WM_CLOSE, 0, 0);
+                return;
+            }
+            platform::test::AdvanceClock(20);
+        },
+        &looks);
+    const int32_t answer = TimedEasyRequest(nullptr, 3, "Wait", "Soon", "Ok");
+    osmark_testing_requester_hook(nullptr, nullptr);
+    return answer == 0 && looks <= kLookBound;
+}
+
+void make_refresh_due(Window* window)
+{
+    RefreshWindowArea(window, nullptr, 0);
+}
+
+// The active window's interval timer ticks.
+void make_tick_due(Window* window)
+{
+    SendMessageW(window->win_Handle, WM_ACTIVATE, WA_ACTIVE, 0);
 }
 
 TEST_F(Messages, WaitingGoesOnPastAQuitMessageAndLeavesItForTheThreadsLoop)
@@ -267,12 +341,18 @@ TEST_F(Messages, WaitingGoesOnPastAQuitMessageAndLeavesItForTheThreadsLoop)
         const char* what;
         uint32_t awaited;
         void (*make_due)(Window* window);
+        bool (*wait)(Window* window, uint32_t awaited);
     };
     const Row rows[] = {
-        {"a refresh", IDCMP_Refresh, [](Window* window) { RefreshWindowArea(window, nullptr, 0); }},
-        // The active window's interval timer ticks.
-        {"a tick", IDCMP_Tick,
-         [](Window* window) { SendMessageW(window->win_Handle, WM_ACTIVATE, WA_ACTIVE, 0); }},
+        {"WaitMsg, a refresh", IDCMP_Refresh, make_refresh_due, wait_with_wait_msg},
+        {"WaitMsg, a tick", IDCMP_Tick, make_tick_due, wait_with_wait_msg},
+        {"PeekMsg, a refresh", IDCMP_Refresh, make_refresh_due, look_with_peek_msg},
+        {"PeekMsg, a tick", IDCMP_Tick, make_tick_due, look_with_peek_msg},
+        {"ProcessMsgs, a refresh", IDCMP_Refresh, make_refresh_due, dispatch_with_process_msgs},
+        {"ProcessMsgs, a tick", IDCMP_Tick, make_tick_due, dispatch_with_process_msgs},
+        {"GetMsg, a refresh", IDCMP_Refresh, make_refresh_due, take_with_get_msg},
+        {"GetMsg, a tick", IDCMP_Tick, make_tick_due, take_with_get_msg},
+        {"TimedEasyRequest, its ticks", IDCMP_Tick, make_tick_due, wait_in_a_timed_requester},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -283,17 +363,13 @@ TEST_F(Messages, WaitingGoesOnPastAQuitMessageAndLeavesItForTheThreadsLoop)
         drain();
         row.make_due(window.get());
         PostQuitMessage(7);
-        int looks = 0;
-        Hook hook{};
-        hook.h_Entry = count_look;
-        hook.h_Data = reinterpret_cast<uintptr_t>(&looks);
-        EXPECT_EQ(WaitMsg(window.get(), row.awaited, &hook), 1)
-            << "ended by the hook after " << looks << " looks";
-        EXPECT_EQ(pending_of(window.get()).size(), 1u);
+        EXPECT_TRUE(row.wait(window.get(), row.awaited));
         MSG quit{};
-        ASSERT_NE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), FALSE)
-            << "the quit is kept";
-        EXPECT_EQ(quit.wParam, 7u);
+        const BOOL kept = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+        EXPECT_NE(kept, FALSE) << "the quit is kept";
+        if (kept != FALSE) {
+            EXPECT_EQ(quit.wParam, 7u);
+        }
         EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), FALSE)
             << "and put back once";
         drain();

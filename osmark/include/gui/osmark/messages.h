@@ -106,6 +106,9 @@ OSMARK_API void PutMsg(IDCMPMsg* message) OSMARK_NOEXCEPT;
 /* Stamps the message; the window's filter function may take it, else its message
  * function, else the queue. Nothing for a NULL window or message. */
 OSMARK_API void SendMsg(struct Window* window, IDCMPMsg* message) OSMARK_NOEXCEPT;
+/* The calls that dispatch the thread's platform messages (GetMsg, PeekMsg, WaitMsg,
+ * ProcessMsgs) look past a quit message (WM_QUIT) to the messages behind it and leave it
+ * pending for the thread's own loop, once, as they return. */
 /* Waits for the oldest message of the window (NULL: posted by the calling thread) and
  * copies it into message. Its tag list or file list stays valid until the next GetMsg
  * or removing PeekMsg anywhere in the process. A window that is closed, before the wait or
