@@ -3,6 +3,8 @@
 
 #include "gui/windows/windows_internal.h"
 
+#include <algorithm>
+#include <functional>
 #include <new>
 
 namespace osmark::windows {
@@ -14,7 +16,7 @@ constinit GadgetWalk* g_innermost_walk = nullptr;
 }
 
 GadgetWalk::GadgetWalk(const Window* window, Gadget* first, Gadget* last)
-    : m_window(window), m_next(first), m_last(first != nullptr ? last : nullptr),
+    : m_window(window), m_first(first), m_next(first), m_last(first != nullptr ? last : nullptr),
       m_outer(g_innermost_walk)
 {
     g_innermost_walk = this;
@@ -29,80 +31,104 @@ void GadgetWalk::keep_stretch()
 {
     if (m_stretch != Stretch::AsLinked || m_next == nullptr)
         return;
+    // The list is as the walk began: the gadget ahead of the next is the one it visits now.
+    bool placed = false;
+    Gadget* ahead = nullptr;
+    for (Gadget* gadget = m_window->win_FirstGadget; gadget != nullptr;
+         ahead = gadget, gadget = gadget->gg_NextGadget) {
+        if (gadget == m_first)
+            m_start = ahead;
+        if (gadget == m_next) {
+            m_at = ahead;
+            placed = true;
+            break;
+        }
+    }
+    if (!placed) {
+        // A walk over gadgets outside the window's list, which has no place to hold.
+        m_next = nullptr;
+        return;
+    }
     uint32_t left = 1;
-    for (const Gadget* gadget = m_next; gadget != m_last && gadget->gg_NextGadget != nullptr;
-         gadget = gadget->gg_NextGadget)
+    Gadget* end = m_next;
+    for (; end != m_last && end->gg_NextGadget != nullptr; end = end->gg_NextGadget)
         ++left;
     try {
         m_kept.reserve(left);
     } catch (const std::bad_alloc&) {
-        // Counting the visits still ends the walk and reads nothing freed.
+        // Counting the visits still ends the walk and reads nothing freed; the end stays
+        // where it is, so that gadgets added behind it take no visit.
         m_stretch = Stretch::Counted;
         m_left = left;
+        m_last = end;
         return;
     }
     for (const Gadget* gadget = m_next;; gadget = gadget->gg_NextGadget) {
-        m_kept.push_back(gadget);
-        if (gadget == m_last || gadget->gg_NextGadget == nullptr)
+        m_kept.push_back(Kept{gadget, false});
+        if (gadget == end)
             break;
     }
+    std::sort(m_kept.begin(), m_kept.end(), [](const Kept& one, const Kept& other) {
+        return std::less<const Gadget*>()(one.gadget, other.gadget);
+    });
+    // A stretch that reaches the list's end (RefreshGadgets, or a count past the end) goes
+    // on to the end: a kept gadget moved there is still in it.
+    if (end->gg_NextGadget == nullptr)
+        m_last = nullptr;
+    m_unvisited = left;
+    m_visited_in_round = true;
     m_stretch = Stretch::Kept;
+}
+
+bool GadgetWalk::take_kept(const Gadget* gadget)
+{
+    const auto kept = std::lower_bound(m_kept.begin(), m_kept.end(), gadget,
+                                       [](const Kept& one, const Gadget* other) {
+                                           return std::less<const Gadget*>()(one.gadget, other);
+                                       });
+    if (kept == m_kept.end() || kept->gadget != gadget || kept->visited)
+        return false;
+    kept->visited = true;
+    --m_unvisited;
+    return true;
 }
 
 Gadget* GadgetWalk::next_since_change()
 {
-    if (m_stretch == Stretch::Counted) {
-        Gadget* gadget = m_left != 0 ? m_next : nullptr;
-        if (gadget == nullptr) {
-            m_next = nullptr;
-            m_last = nullptr;
-            return nullptr;
+    while (m_stretch == Stretch::Kept ? m_unvisited != 0
+                                      : m_stretch == Stretch::Counted && m_left != 0) {
+        Gadget* gadget = m_last != nullptr && m_at == m_last ? nullptr : behind(m_at);
+        if (gadget == nullptr || gadget == m_stop) {
+            // The end of the stretch. Kept gadgets moved in front of the walk's place are
+            // met as it goes over the stretch once more; a round that visits none ends it.
+            if (m_stretch != Stretch::Kept || !m_visited_in_round)
+                break;
+            m_at = m_start;
+            m_visited_in_round = false;
+            continue;
         }
-        --m_left;
-        m_next = gadget == m_last ? nullptr : gadget->gg_NextGadget;
-        return gadget;
-    }
-    // Gadgets met before the next kept one were added meanwhile: they are stepped over.
-    for (Gadget* gadget = m_next; gadget != nullptr;) {
-        while (m_kept_next < m_kept.size() && m_kept[m_kept_next] == nullptr)
-            ++m_kept_next;
-        if (m_kept_next == m_kept.size())
-            break;
-        Gadget* following = gadget == m_last ? nullptr : gadget->gg_NextGadget;
-        if (gadget == m_kept[m_kept_next]) {
-            ++m_kept_next;
-            m_next = following;
+        m_at = gadget;
+        if (m_stretch == Stretch::Counted) {
+            --m_left;
             return gadget;
         }
-        gadget = following;
-    }
-    m_next = nullptr;
-    m_last = nullptr;
-    return nullptr;
-}
-
-void GadgetWalk::forget_kept(const Gadget* gadget)
-{
-    for (size_t index = m_kept_next; index < m_kept.size(); ++index) {
-        if (m_kept[index] == gadget) {
-            m_kept[index] = nullptr;
-            return;
+        // Gadgets added meanwhile, and those visited, are stepped over.
+        if (take_kept(gadget)) {
+            m_visited_in_round = true;
+            return gadget;
         }
     }
+    m_next = nullptr;
+    return nullptr;
 }
 
 void GadgetWalk::note_addition(const Window* window)
 {
+    // Gadgets added go between places the walk holds: they need no more than the first
+    // change's keeping aside.
     for (GadgetWalk* walk = g_innermost_walk; walk != nullptr; walk = walk->m_outer) {
-        if (walk->m_window != window || walk->m_next == nullptr)
-            continue;
-        walk->keep_stretch();
-        if (walk->m_last != nullptr)
-            continue;
-        Gadget* tail = walk->m_next;
-        while (tail->gg_NextGadget != nullptr)
-            tail = tail->gg_NextGadget;
-        walk->m_last = tail;
+        if (walk->m_window == window && walk->m_next != nullptr)
+            walk->keep_stretch();
     }
 }
 
@@ -113,7 +139,6 @@ void GadgetWalk::note_close(const Window* window)
             continue;
         walk->m_closed = true;
         walk->m_next = nullptr;
-        walk->m_last = nullptr;
     }
 }
 
@@ -138,23 +163,33 @@ void GadgetWalk::note_removal(const Window* window, const Gadget* first, const G
         if (walk->m_window != window || walk->m_next == nullptr)
             continue;
         walk->keep_stretch();
-        bool next_goes = false;
+        if (walk->m_next == nullptr)
+            continue;
+        // Kept gadgets of the run stay kept: put back in the stretch, they are still to
+        // visit. The places that the run held close up.
+        bool start_goes = false;
+        bool at_goes = false;
         bool last_goes = false;
+        bool stop_goes = false;
         for (const Gadget* gadget = first; gadget != nullptr; gadget = gadget->gg_NextGadget) {
-            next_goes = next_goes || gadget == walk->m_next;
+            start_goes = start_goes || gadget == walk->m_start;
+            at_goes = at_goes || gadget == walk->m_at;
             last_goes = last_goes || gadget == walk->m_last;
-            walk->forget_kept(gadget);
+            stop_goes = stop_goes || gadget == walk->m_stop;
             if (gadget == last)
                 break;
         }
-        // The gadgets from the next to the last stay linked in list order; a run that
-        // takes both takes everything left of the walk.
-        if (next_goes)
-            walk->m_next = last_goes ? nullptr : after;
-        else if (last_goes)
-            walk->m_last = before;
-        if (walk->m_next == nullptr)
+        if (start_goes)
+            walk->m_start = before;
+        if (at_goes)
+            walk->m_at = before;
+        // The stretch ends where the last stood, wherever the last goes now.
+        if (last_goes) {
             walk->m_last = nullptr;
+            walk->m_stop = after;
+        }
+        if (stop_goes)
+            walk->m_stop = after;
     }
 }
 

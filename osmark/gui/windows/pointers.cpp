@@ -68,6 +68,30 @@ ShowCount& show_count()
     return count;
 }
 
+// A pointer held across the overlay's drawing function, which may free it: FreePointer
+// tells every watch of the pointer it frees, whatever is allocated at its address after.
+// GUI thread only.
+class PointerWatch : public osmark::windows::WatchChain<PointerWatch> {
+public:
+    explicit PointerWatch(const Pointer* pointer) : m_pointer(pointer) {}
+
+    // Whether the pointer was freed since the watch began: nothing of it may be read then.
+    bool freed() const { return m_freed; }
+
+    // Called by FreePointer before it lets the pointer go.
+    static void note_free(const Pointer* pointer)
+    {
+        tell_each([pointer](PointerWatch& watch) {
+            if (watch.m_pointer == pointer)
+                watch.m_freed = true;
+        });
+    }
+
+private:
+    const Pointer* m_pointer;
+    bool m_freed = false;
+};
+
 // Where a system pointer's cursor comes from.
 enum class Source : uint8_t {
     System,   // a cursor of the platform by its standard id
@@ -505,9 +529,16 @@ OSMARK_API void FreePointer(Pointer* pointer) noexcept
         FreeVec(entry);
     }
     if (pointers.current == pointer) {
+        // The overlay's drawing function, called to take it away, may free the pointer
+        // itself (its own FreePointer then did all), or apply another, which stays.
+        const PointerWatch watch(pointer);
         hide_overlay();
-        pointers.current = nullptr;
+        if (watch.freed())
+            return;
+        if (pointers.current == pointer)
+            pointers.current = nullptr;
     }
+    PointerWatch::note_free(pointer);
     if ((pointer->pt_Flags & POINTERF_OWNCURSOR) != 0 && pointer->pt_Cursor != nullptr)
         DestroyCursor(pointer->pt_Cursor);
     if ((pointer->pt_Flags & POINTERF_FREE) != 0)
@@ -521,7 +552,15 @@ OSMARK_API void ApplyPointer(Pointer* pointer) noexcept
         forget_overlay_window();
         return;
     }
-    hide_overlay();
+    if (pointer_state().overlay.shown) {
+        // The overlay's drawing function, called to take it away, may free the pointer to
+        // apply (the current one, applied again): it is not applied then, and nothing of
+        // it is read.
+        const PointerWatch watch(pointer);
+        hide_overlay();
+        if (watch.freed())
+            return;
+    }
     // A pointer without a cursor hides the platform's.
     SetCursor(pointer->pt_Cursor);
     pointer_state().current = pointer;

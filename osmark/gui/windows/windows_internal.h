@@ -193,16 +193,24 @@ private:
 void forget_freed_gadget(const void* object);
 
 // A walk over a window's gadgets that calls their code, which may take gadgets out of
-// the list (RemoveGList) and free them, add some, or close the window. The walk visits the
-// gadgets that stood from the first to the last when it began, in list order, each once,
-// and ends. A gadget taken out before the walk reaches it is skipped; the walk never reads
-// a gadget it has not reached except through the list, so one taken out and freed is never
-// touched. Gadgets added while it runs are not visited, wherever they go in the list, and
-// neither is a gadget taken out and put back (it may be another at the freed one's
-// address): so gadgets that keep moving ahead of the walk do not keep it going. (Short of
-// memory to keep aside the gadgets it has still to visit, a walk counts its visits
-// instead: it still ends, but a gadget added ahead may then take the last one's visit.) A
-// walk whose window is closed ends at once. Kept on the GUI thread's stack.
+// the list (RemoveGList) and free them, add some, move them, or close the window. The walk
+// visits each gadget that stood from the first to the last (or the list's end) when it
+// began, once, while it is still in that stretch, and ends. Until the list first changes
+// under it, it follows the list; then it keeps aside the gadgets it has still to visit,
+// and from there on follows the list again, visiting a gadget it meets when that is one of
+// them not visited yet, wherever it now stands in the stretch: put back where it was,
+// further on, or in front of the walk's place (met as the walk goes over the stretch once
+// more). So each kept gadget is visited at most once, and gadgets that keep moving cannot
+// keep the walk going. The stretch keeps its place in the list: it begins behind the
+// gadget ahead of the first (at the head when there is none) and ends at the last, or at
+// the list's end when the last was the list's last; a gadget moved in front of its
+// beginning or behind its last has left it, and the last taken out leaves its place as the
+// end. Gadgets added meanwhile are stepped over, unless a new one took the address of a
+// kept gadget freed (it is then visited, once). The walk never reads a gadget it has not
+// met in the list, so one taken out and freed is never touched. (Short of memory to keep
+// aside the gadgets it has still to visit, a walk counts its visits instead: it still
+// ends, but a gadget added or moved ahead may then take another's visit.) A walk whose
+// window is closed ends at once. Kept on the GUI thread's stack.
 class GadgetWalk {
 public:
     // From first to the end of the list, or to last when it is given.
@@ -230,8 +238,7 @@ public:
     // one behind it.
     static void note_removal(const Window* window, const Gadget* first, const Gadget* last,
                              Gadget* before, Gadget* after);
-    // Called by AddGList before it links gadgets into the window's list: a walk to the
-    // list's end is bounded by the gadget that ends it now.
+    // Called by AddGList before it links gadgets into the window's list.
     static void note_addition(const Window* window);
     // Called by CloseWindow_ as it frees the window: its walks end.
     static void note_close(const Window* window);
@@ -239,29 +246,54 @@ public:
 private:
     // How the walk knows the gadgets it has still to visit.
     enum class Stretch {
-        AsLinked, // the list has not changed under the walk: every gadget up to the last
+        AsLinked, // the list has not changed under the walk: every gadget from m_next to
+                  // m_last
         Kept,     // m_kept holds them, taken when the list first changed
         Counted   // they could not be kept (no memory): at most m_left more visits, which
-                  // still ends the walk, though an addition within may take a visit
+                  // still ends the walk, though a gadget added or moved ahead may take one
+    };
+    // A gadget that stood in the stretch at the first change, not yet visited then.
+    struct Kept {
+        const Gadget* gadget; // only compared, never read through: it may have been freed
+        bool visited;
     };
 
-    // Keeps aside the gadgets left to visit, when the list first changes under the walk;
-    // till then it ends by itself.
+    // Keeps aside the gadgets left to visit, and the places of the walk and of the
+    // stretch, when the list first changes under the walk; till then it ends by itself.
     void keep_stretch();
     Gadget* next_since_change();
-    // A gadget taken out is no longer one to visit; put back, it counts as added.
-    void forget_kept(const Gadget* gadget);
+    // The gadget at the place behind ahead (the list's head when ahead is NULL).
+    Gadget* behind(const Gadget* ahead) const
+    {
+        return ahead != nullptr ? ahead->gg_NextGadget : m_window->win_FirstGadget;
+    }
+    // Whether the gadget is a kept one not visited yet; it counts as visited from now on.
+    bool take_kept(const Gadget* gadget);
 
     const Window* m_window;
-    Gadget* m_next; // the gadget to look at next; NULL when the walk is over
-    Gadget* m_last; // the last gadget to look at; NULL: the list's end, until an addition
+    Gadget* m_first; // the gadget the walk began at
+    // NULL once the walk is over; till the first change, the gadget to look at next (after
+    // it, only compared with NULL).
+    Gadget* m_next;
+    // The last gadget to look at; NULL: the list's end (or, since the last was taken out,
+    // m_stop).
+    Gadget* m_last;
     Stretch m_stretch = Stretch::AsLinked;
-    // The gadgets that stood in the stretch at the first change and are yet to be visited,
-    // in list order from m_kept_next; an entry becomes NULL as its gadget is taken out.
-    // They keep their order in the list while they stay in it, so the next one to visit is
-    // the first of them that the walk meets. Only compared, never read through.
-    std::vector<const Gadget*> m_kept;
-    size_t m_kept_next = 0;
+    // Since the first change, places in the list are held as the gadget ahead of them
+    // (NULL: the head), which stays in the list: a run taken out moves a place it held to
+    // the gadget ahead of the run.
+    Gadget* m_start = nullptr; // ahead of the stretch
+    Gadget* m_at = nullptr;    // ahead of the walk's place: the gadget it looked at last
+    // Since the last was taken out: the gadget behind the stretch, where the walk ends
+    // (NULL: the list's end); a run taken out moves it to the gadget behind the run. Only
+    // compared.
+    const Gadget* m_stop = nullptr;
+    // Stretch::Kept: the gadgets kept, by address.
+    std::vector<Kept> m_kept;
+    size_t m_unvisited = 0;
+    // Whether a kept gadget was visited since the walk last set out over the stretch:
+    // only then may one moved in front of the walk's place wait there.
+    bool m_visited_in_round = false;
     uint32_t m_left = 0; // Stretch::Counted: the visits left
     bool m_closed = false;
     GadgetWalk* m_outer;

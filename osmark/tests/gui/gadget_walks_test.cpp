@@ -61,7 +61,13 @@ enum class Takes {
     AddsAhead,          // adds a new gadget at the head, behind the walk
     NextPutBack,        // takes the next out and puts it back in its place, not freed
     NextReplaced,       // takes the next out, frees it and adds a new one at the end
-    PlainFreed          // frees a plain record of the window's, out of the list already
+    PlainFreed,         // frees a plain record of the window's, out of the list already
+    NextBackBehind,     // takes the next out and puts it back at the end, behind the last
+    NextBackAtTheHead,  // takes the next out and puts it back at the head, in front of the
+                        // walk's place
+    EarlierBackAhead,   // takes the first out and puts it back at the end, ahead of the walk
+    MovesNextToTheEnd   // each gadget, each time it is drawn (or told), takes the next one out
+                        // and puts it back at the end
 };
 
 constexpr size_t kGadgets = 4;
@@ -87,7 +93,8 @@ struct Scene {
     Window* reopened = nullptr; // the window opened in the closed one's place
     bool reused = false;        // which took its address
     size_t reopened_heard = 0;  // messages that reached the window opened in its place
-    int moves_left = 0;         // Takes::MovesDown: the moves the two may still make
+    int moves_left = 0;         // Takes::MovesDown and MovesNextToTheEnd: the moves the
+                                // gadgets may still make
     Gadget* added = nullptr;    // the gadget that the trigger added
     bool added_reused = false;  // Takes::NextReplaced: it took the freed one's address, as
                                 // the allocator hands it out again with the quarantine off
@@ -255,6 +262,18 @@ uintptr_t walking_dispatch(Class* cl, Object* object, Msg* message)
         AddGadget(window, moving, place + 1);
         return answer;
     }
+    // Each time one is drawn, the next goes to the end.
+    if (current.armed && current.takes == Takes::MovesNextToTheEnd && context != nullptr &&
+        message->MethodID == current.method && index < kGadgets && current.moves_left > 0 &&
+        gadget->gg_NextGadget != nullptr) {
+        --current.moves_left;
+        current.fired = true;
+        Window* window = context->gc_Window;
+        Gadget* moving = gadget->gg_NextGadget;
+        RemoveGadget(window, moving);
+        AddGadget(window, moving, UINT16_MAX);
+        return answer;
+    }
     if (current.armed && !current.fired && index == kTrigger &&
         message->MethodID == current.method &&
         (current.detail == UINTPTR_MAX || current.detail == detail) && context != nullptr) {
@@ -294,6 +313,7 @@ uintptr_t walking_dispatch(Class* cl, Object* object, Msg* message)
             free_gadget(kTrigger + 1);
             break;
         case Takes::MovesDown:
+        case Takes::MovesNextToTheEnd:
             break;
         case Takes::AddsInside:
             AddGList(window, add_gadget(), kTrigger + 2, 1);
@@ -320,6 +340,18 @@ uintptr_t walking_dispatch(Class* cl, Object* object, Msg* message)
                 if (current.plain[each] != nullptr)
                     free_gadget(each);
             }
+            break;
+        case Takes::NextBackBehind:
+            RemoveGadget(window, current.gadgets[kTrigger + 1]);
+            AddGadget(window, current.gadgets[kTrigger + 1], UINT16_MAX);
+            break;
+        case Takes::NextBackAtTheHead:
+            RemoveGadget(window, current.gadgets[kTrigger + 1]);
+            AddGadget(window, current.gadgets[kTrigger + 1], 0);
+            break;
+        case Takes::EarlierBackAhead:
+            RemoveGadget(window, current.gadgets[0]);
+            AddGadget(window, current.gadgets[0], UINT16_MAX);
             break;
         }
     }
@@ -396,17 +428,33 @@ const char* name_of(Takes takes)
         return "the next, freeing it and adding a new one at the end";
     case Takes::PlainFreed:
         return "no gadget, freeing a plain record";
+    case Takes::NextBackBehind:
+        return "the next, putting it back at the end";
+    case Takes::NextBackAtTheHead:
+        return "the next, putting it back at the head";
+    case Takes::EarlierBackAhead:
+        return "the first, putting it back at the end";
+    case Takes::MovesNextToTheEnd:
+        return "the next, putting it back at the end, at each gadget";
     }
     return "";
+}
+
+// Whether the trigger takes the next gadget out and puts it back.
+bool puts_the_next_back(Takes takes)
+{
+    return takes == Takes::NextPutBack || takes == Takes::NextBackBehind ||
+           takes == Takes::NextBackAtTheHead;
 }
 
 constexpr std::array<Takes, 4> kEveryRemoval{Takes::Itself, Takes::Next, Takes::Earlier,
                                              Takes::All};
 // Gadgets added while the walk runs, and one of those it has still to visit taken out and
-// put back, or replaced.
-constexpr std::array<Takes, 5> kEveryAddition{Takes::AddsInside, Takes::AddsBehind,
-                                              Takes::AddsAhead, Takes::NextPutBack,
-                                              Takes::NextReplaced};
+// put back (in its place, at the end, or at the head in front of the walk's place), or
+// replaced; or one it visited put back ahead of it.
+constexpr std::array<Takes, 8> kEveryAddition{
+    Takes::AddsInside,   Takes::AddsBehind,     Takes::AddsAhead,         Takes::NextPutBack,
+    Takes::NextReplaced, Takes::NextBackBehind, Takes::NextBackAtTheHead, Takes::EarlierBackAhead};
 
 class GadgetWalks : public ::testing::Test {
 protected:
@@ -539,11 +587,18 @@ protected:
             return {0, 1, 2, 3};
         case Takes::NextReplaced:
             return {0, 1, 3, kAdded};
+        case Takes::NextBackBehind:
+            return {0, 1, 3, 2};
+        case Takes::NextBackAtTheHead:
+            return {2, 0, 1, 3};
+        case Takes::EarlierBackAhead:
+            return {1, 2, 3, 0};
         case Takes::Window:
         case Takes::Reopens:
         case Takes::NextThroughAnother:
         case Takes::NextFreed:
         case Takes::MovesDown:
+        case Takes::MovesNextToTheEnd:
         case Takes::PlainFreed:
             break;
         }
@@ -571,14 +626,26 @@ std::array<size_t, kGadgets + 1> heard_after_trigger(uintptr_t method)
     return counts;
 }
 
-// A walk over the whole list that sends every gadget the method: the gadgets after the
-// trigger that stay hear it once, the removed ones never again, and those added meanwhile
-// (one taken out and put back too) not at all, but for the layout that AddGList gives them.
-void expect_walk_went_on(Takes takes, uintptr_t method)
+// Where a walk's stretch lies in the list of four.
+struct Stretch {
+    bool from_head = true;      // it begins at the head (else at the trigger)
+    size_t last = kGadgets - 1; // the index of its last gadget, the list's last or the next
+};
+
+// A walk that sends every gadget of its stretch the method: the gadgets after the trigger
+// that stay in the stretch hear it once, wherever they are put back (in front of the walk's
+// place too, where the walk meets them as it goes over the stretch once more); those
+// removed, put back out of the stretch (in front of its start, behind its last) or visited
+// already never again; and those added meanwhile not at all, but for the layout that
+// AddGList gives them, unless one took a freed one's address in the stretch: it is then
+// visited in its place.
+void expect_walk_went_on(Takes takes, uintptr_t method, Stretch stretch = {})
 {
     const std::array<size_t, kGadgets + 1> counts = heard_after_trigger(method);
     const size_t as_added = method == GM_LAYOUT ? 1 : 0;
-    EXPECT_EQ(counts[3], takes == Takes::All ? 0u : 1u) << "the last gadget is reached once";
+    const bool to_the_end = stretch.last == kGadgets - 1;
+    EXPECT_EQ(counts[3], takes == Takes::All || !to_the_end ? 0u : 1u)
+        << "the last gadget is reached once";
     switch (takes) {
     case Takes::Next:
     case Takes::All:
@@ -586,18 +653,28 @@ void expect_walk_went_on(Takes takes, uintptr_t method)
         EXPECT_EQ(counts[2], 0u);
         break;
     case Takes::NextPutBack:
-        EXPECT_EQ(counts[2], as_added) << "put back, it counts as added";
+        EXPECT_EQ(counts[2], 1 + as_added) << "put back in its place, it is still in the stretch";
+        break;
+    case Takes::NextBackBehind:
+        EXPECT_EQ(counts[2], (to_the_end ? 1 : 0) + as_added)
+            << "put back at the end, it is in the stretch unless the stretch ended at it";
+        break;
+    case Takes::NextBackAtTheHead:
+        EXPECT_EQ(counts[2], (stretch.from_head ? 1 : 0) + as_added)
+            << "put back at the head, it is in the stretch when the stretch begins there";
         break;
     default:
         EXPECT_EQ(counts[2], 1u);
         break;
     }
-    EXPECT_EQ(counts[0], 0u) << "an earlier gadget is not visited again";
+    EXPECT_EQ(counts[0], takes == Takes::EarlierBackAhead ? as_added : 0u)
+        << "an earlier gadget is not visited again";
     if (takes == Takes::BackAtTheEnd) {
         EXPECT_EQ(counts[kTrigger], 0u) << "added again behind, it is not visited again";
     }
-    EXPECT_EQ(counts[kAdded], scene().added != nullptr ? as_added : 0u)
-        << "a gadget added is not visited";
+    const size_t in_a_freed_ones_place = scene().added_reused && to_the_end ? 1 : 0;
+    EXPECT_EQ(counts[kAdded], scene().added != nullptr ? as_added + in_a_freed_ones_place : 0u)
+        << "a gadget added is not visited, unless it took the address of one freed";
 }
 
 // The trigger taken out quietly and added again at the end, armed: it is laid out as it
@@ -634,6 +711,7 @@ TEST_F(GadgetWalks, WalksThatSendEveryGadgetAMethodStepOffTheGadgetsTakenOut)
         uintptr_t method;
         void (*walk)(Window*); // none: the window's first layout as it opens
         Armed armed = Armed::AfterOpening;
+        Stretch stretch = {};
     };
     const Row rows[] = {
         {"laid out", GM_LAYOUT, [](Window* window) { RelayoutGadgets(window); }},
@@ -642,8 +720,15 @@ TEST_F(GadgetWalks, WalksThatSendEveryGadgetAMethodStepOffTheGadgetsTakenOut)
         {"drawn in the refresh bracket", GM_RENDER, refresh_whole_window},
         {"asked for its erase exclusion", GM_ERASEEXCLUSION, refresh_whole_window},
         {"told of a system change", GM_SYSTEMCHANGE, [](Window*) { BroadcastGadgetChange(0); }},
-        {"laid out as they are added", GM_LAYOUT, add_trigger_again},
+        {"laid out as they are added", GM_LAYOUT, add_trigger_again, Armed::AfterOpening,
+         Stretch{false, kGadgets - 1}},
         {"laid out as the window opens", GM_LAYOUT, nullptr, Armed::BeforeOpening},
+        {"drawn by RefreshGList of the first three", GM_RENDER,
+         [](Window* window) { RefreshGList(window, window->win_FirstGadget, 3); },
+         Armed::AfterOpening, Stretch{true, kTrigger + 1}},
+        {"drawn by RefreshGList from the trigger on", GM_RENDER,
+         [](Window* window) { RefreshGList(window, scene().gadgets[kTrigger], UINT32_MAX); },
+         Armed::AfterOpening, Stretch{false, kGadgets - 1}},
     };
     for (const Row& row : rows) {
         std::vector<Takes> every(kEveryRemoval.begin(), kEveryRemoval.end());
@@ -660,7 +745,7 @@ TEST_F(GadgetWalks, WalksThatSendEveryGadgetAMethodStepOffTheGadgetsTakenOut)
                 row.walk(window);
             ASSERT_TRUE(scene().fired);
             EXPECT_EQ(left_in(window), expected_left(takes));
-            expect_walk_went_on(takes, row.method);
+            expect_walk_went_on(takes, row.method, row.stretch);
             if (takes == Takes::NextReplaced) {
                 // It proves something only where it took the freed one's address.
                 if (quarantine_off()) {
@@ -705,13 +790,18 @@ TEST_F(GadgetWalks, ThePointersUpdateStepsOffTheGadgetsTakenOut)
             ASSERT_TRUE(scene().fired);
             EXPECT_EQ(left_in(window), expected_left(takes));
             const std::array<size_t, kGadgets + 1> told = heard_after_trigger(GM_POINTERTEST);
+            // Taken out, the next is told so; put back, the walk still tells it.
+            const size_t next_told = puts_the_next_back(takes) ? 2 : 1;
             for (size_t index = 0; index < kGadgets; ++index)
-                EXPECT_LE(told[index], 1u) << "gadget " << index << " is told once";
+                EXPECT_LE(told[index], index == 2 ? next_told : 1u)
+                    << "gadget " << index << " is told once";
             if (scene().added != nullptr) {
-                EXPECT_EQ(told[kAdded], 0u) << "added as the others are told, it is not told";
+                EXPECT_EQ(told[kAdded], scene().added_reused ? 1u : 0u)
+                    << "added as the others are told, it is not told, unless it took the "
+                       "address of one freed";
             }
             if (during_walk && takes != Takes::All) {
-                EXPECT_EQ(told[2], 1u) << "by the walk, or as it is taken out";
+                EXPECT_EQ(told[2], next_told) << "by the walk, or as it is taken out";
             }
             for (const Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
                  gadget = gadget->gg_NextGadget)
@@ -748,7 +838,9 @@ TEST_F(GadgetWalks, LeavingTheWindowStepsOffTheGadgetsTakenOut)
             const std::array<size_t, kGadgets + 1> told = heard_after_trigger(GM_POINTERTEST);
             EXPECT_EQ(told[3], 1u) << "by the walk, or as it is taken out";
             if (scene().added != nullptr) {
-                EXPECT_EQ(told[kAdded], 0u) << "added as the others are told, it is not told";
+                EXPECT_EQ(told[kAdded], scene().added_reused ? 1u : 0u)
+                    << "added as the others are told, it is not told, unless it took the "
+                       "address of one freed";
             }
             for (const Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
                  gadget = gadget->gg_NextGadget)
@@ -1265,16 +1357,18 @@ TEST_F(GadgetWalks, AKeyWhoseFilterClosesTheWindowAndOpensTheNextGoesNowhere)
 }
 
 // Two gadgets that take themselves out and go back one place further down each time they
-// are drawn (or told): one RefreshGList of the four gadgets still ends, having drawn no
-// more gadgets than the four it was given (the moves are bounded only so that the test
-// ends without the bound too); also when there is no memory to keep the gadgets it has
-// still to draw aside.
+// are drawn (or told), or gadgets that each put the next one back at the end as they are
+// drawn: one RefreshGList of the four gadgets still ends, having drawn each of the four it
+// was given once, wherever it went (the moves are bounded only so that the test ends
+// without the bound too); also when there is no memory to keep the gadgets it has still to
+// draw aside, though it may then draw one twice and another not.
 TEST_F(GadgetWalks, GadgetsThatKeepMovingAheadOfTheWalkDoNotKeepItGoing)
 {
     struct Row {
         const char* what;
         uintptr_t method;
         void (*walk)(Window*);
+        bool short_of_memory = false;
     };
     const Row rows[] = {
         {"RefreshGList of the four", GM_RENDER,
@@ -1289,26 +1383,36 @@ TEST_F(GadgetWalks, GadgetsThatKeepMovingAheadOfTheWalkDoNotKeepItGoing)
              osmark_testing_fail_allocations(0, UINT32_MAX);
              RefreshGList(window, window->win_FirstGadget, kGadgets);
              osmark_testing_fail_allocations(0, 0);
-         }},
+         },
+         true},
     };
     constexpr int kMoves = 10000;
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        Window* window = open(row.method, Takes::MovesDown);
-        ASSERT_NE(window, nullptr);
-        scene().moves_left = kMoves;
-        // What the gadgets hear is recorded without allocating while memory is short.
-        scene().heard.reserve(4 * kGadgets + 4 * static_cast<size_t>(kMoves));
-        row.walk(window);
-        ASSERT_TRUE(scene().fired);
-        size_t drawn = 0;
-        for (const auto& [index, method] : scene().heard) {
-            if (method == row.method)
-                ++drawn;
+        for (const Takes takes : {Takes::MovesDown, Takes::MovesNextToTheEnd}) {
+            SCOPED_TRACE(std::string(row.what) + ", taking out " + name_of(takes));
+            Window* window = open(row.method, takes);
+            ASSERT_NE(window, nullptr);
+            scene().moves_left = kMoves;
+            // What the gadgets hear is recorded without allocating while memory is short.
+            scene().heard.reserve(4 * kGadgets + 4 * static_cast<size_t>(kMoves));
+            row.walk(window);
+            ASSERT_TRUE(scene().fired);
+            std::array<size_t, kGadgets + 1> drawn{};
+            size_t all_drawn = 0;
+            for (const auto& [index, method] : scene().heard) {
+                if (method == row.method) {
+                    ++drawn[index];
+                    ++all_drawn;
+                }
+            }
+            EXPECT_LE(all_drawn, kGadgets) << "the walk reached " << all_drawn << " gadgets";
+            if (!row.short_of_memory) {
+                for (size_t index = 0; index < kGadgets; ++index)
+                    EXPECT_EQ(drawn[index], 1u) << "gadget " << index << " is drawn once";
+            }
+            EXPECT_GE(scene().moves_left, kMoves - static_cast<int>(kGadgets));
+            EXPECT_EQ(left_in(window).size(), kGadgets) << "all four stay in the list";
         }
-        EXPECT_LE(drawn, kGadgets) << "the walk reached " << drawn << " gadgets";
-        EXPECT_GT(scene().moves_left, kMoves - static_cast<int>(kGadgets));
-        EXPECT_EQ(left_in(window).size(), kGadgets) << "all four stay in the list";
     }
 }
 

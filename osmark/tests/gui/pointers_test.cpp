@@ -791,6 +791,178 @@ TEST(PointerOverlay, TheRefreshBracketGivesThePointerBack)
     drain();
 }
 
+// An overlay whose drawing function frees its own pointer as it is called, as a program
+// may when its tool ends, and allocates another, which with the sanitizer's quarantine off
+// takes the freed one's address; in some rows it closes the window it is drawn in too.
+// Whatever called the function (applying the pointer again, applying another, freeing it,
+// hiding or showing it, the pointer's update) reads nothing of the freed pointer after (the
+// sanitizers report a read of freed memory), does not apply the one in its place, and
+// leaves the show counts as they were.
+struct FreeingOverlay {
+    Pointer* pointer = nullptr; // freed by its drawing function
+    Window* windows[2] = {};    // both show the pointer; the first has it drawn at first
+    // A gadget of each window, away from the pointer: the pointer's update over a window
+    // with gadgets applies the window's pointer.
+    Gadget gadgets[2] = {};
+    bool armed = false;
+    int passes = 0;         // calls let through before the one that frees
+    bool close_too = false; // the drawing function closes the first window too
+    Pointer* next = nullptr;
+    bool reused = false;   // the next took the freed one's address
+    size_t next_drawn = 0; // calls of the next pointer's drawing function
+};
+
+FreeingOverlay& freeing_overlay()
+{
+    static FreeingOverlay current;
+    return current;
+}
+
+void draw_next(RastPort* /*rp*/, int32_t /*x*/, int32_t /*y*/, const RectangleBox* /*box*/)
+{
+    ++freeing_overlay().next_drawn;
+}
+
+void free_in_overlay(RastPort* /*rp*/, int32_t /*x*/, int32_t /*y*/, const RectangleBox* /*box*/)
+{
+    FreeingOverlay& current = freeing_overlay();
+    if (!current.armed)
+        return;
+    if (current.passes > 0) {
+        --current.passes;
+        return;
+    }
+    current.armed = false;
+    // As a program does: its windows no longer name the pointer that it frees.
+    for (Window* window : current.windows) {
+        if (window != nullptr)
+            window->win_Pointer = nullptr;
+    }
+    const auto freed = reinterpret_cast<uintptr_t>(current.pointer);
+    FreePointer(current.pointer);
+    current.pointer = nullptr;
+    PointerData data{};
+    data.pd_Overlay = draw_next;
+    current.next = AllocPointer(&data);
+    current.reused = reinterpret_cast<uintptr_t>(current.next) == freed;
+    if (current.close_too) {
+        CloseWindow_(current.windows[0]);
+        current.windows[0] = nullptr;
+    }
+}
+
+TEST(PointerOverlay, ItsDrawingFunctionFreeingItsPointerOrClosingTheWindowTooLeavesItUnread)
+{
+    struct Row {
+        const char* what;
+        void (*step)();
+        bool close_too = false;
+        int passes = 0;
+    };
+    const Row rows[] = {
+        {"applied again", [] { ApplyPointer(freeing_overlay().pointer); }},
+        {"applied again, closing the window too", [] { ApplyPointer(freeing_overlay().pointer); },
+         true},
+        // The update moves the overlay (taken away and drawn again), then applies the
+        // window's pointer.
+        {"applied again as the pointer's update moves it in its window",
+         [] {
+             Window* window = freeing_overlay().windows[0];
+             put_mouse(window, POINT{30, 20}, false);
+             set_cursor(window);
+         },
+         false, 2},
+        {"applied again as the pointer's update brings it into the other window",
+         [] {
+             Window* window = freeing_overlay().windows[1];
+             put_mouse(window, POINT{60, 50}, false);
+             set_cursor(window);
+         },
+         false, 2},
+        {"taken away as the pointer's update moves it in its window",
+         [] {
+             Window* window = freeing_overlay().windows[0];
+             put_mouse(window, POINT{30, 20}, false);
+             set_cursor(window);
+         }},
+        {"freed by the program too", [] { FreePointer(freeing_overlay().pointer); }},
+        {"freed by the program too, closing the window too",
+         [] { FreePointer(freeing_overlay().pointer); }, true},
+        {"another applied", [] { ApplyPointer(ObtainPointer(POINTER_ARROW)); }},
+        {"taken away", [] { ApplyPointer(nullptr); }},
+        {"hidden with the pointer",
+         [] {
+             ShowPointer(0);
+             ShowPointer(1);
+         }},
+        {"drawn again as the pointer is shown",
+         [] {
+             freeing_overlay().armed = false;
+             ShowPointer(0);
+             freeing_overlay().armed = true;
+             ShowPointer(1);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        drain();
+        ASSERT_EQ(platform_cursor_count(), 0) << "shown before the row";
+        ApplyPointer(nullptr);
+        FreeingOverlay& current = freeing_overlay();
+        current = FreeingOverlay{};
+        current.close_too = row.close_too;
+        current.passes = row.passes;
+        PointerData data{};
+        data.pd_Overlay = free_in_overlay;
+        current.pointer = AllocPointer(&data);
+        ASSERT_NE(current.pointer, nullptr);
+        for (size_t index = 0; index < 2; ++index) {
+            Gadget& gadget = current.gadgets[index];
+            gadget.gg_LeftEdge = 5;
+            gadget.gg_TopEdge = 5;
+            gadget.gg_Width = 10;
+            gadget.gg_Height = 10;
+            gadget.gg_GadgetType = GTYP_BOOLGADGET;
+            gadget.gg_Activation = GACT_RELVERIFY;
+            current.windows[index] =
+                OpenWindow(WA_Gadgets, &gadget, WA_Left, static_cast<int32_t>(20 + 200 * index),
+                           WA_Top, 20, WA_InnerWidth, 120, WA_InnerHeight, 80, WA_IDCMP,
+                           IDCMP_MouseMoved | IDCMP_MouseButton);
+            ASSERT_NE(current.windows[index], nullptr);
+            WindowVisibleState(current.windows[index], WINDOW_SHOW);
+            current.windows[index]->win_Pointer = current.pointer;
+        }
+        // Drawn in the first window, under the pointer.
+        ApplyPointer(current.pointer);
+        put_mouse(current.windows[0], POINT{60, 50}, false);
+        set_cursor(current.windows[0]);
+        current.armed = true;
+        row.step();
+        ASSERT_FALSE(current.armed) << "the drawing function freed the pointer";
+        ASSERT_NE(current.next, nullptr);
+        if (quarantine_off()) {
+            EXPECT_TRUE(current.reused) << "the next took the freed one's address";
+        }
+        RecordProperty("reused", current.reused ? "yes" : "no");
+        // Brought into the other window, the overlay of the pointer applied is drawn there
+        // (then the window's own pointer applied).
+        put_mouse(current.windows[1], POINT{70, 40}, false);
+        set_cursor(current.windows[1]);
+        EXPECT_EQ(current.next_drawn, 0u) << "the pointer in the freed one's place is not applied";
+        EXPECT_EQ(ShowPointer(0), -1) << "the pointer is shown as before";
+        ShowPointer(1);
+        EXPECT_EQ(platform_cursor_count(), 0) << "the platform's cursor is shown as before";
+        while (platform_cursor_count() < 0)
+            ShowCursor(TRUE);
+        ApplyPointer(nullptr);
+        for (Window* window : current.windows)
+            CloseWindow_(window);
+        FreePointer(current.next);
+    }
+    ApplyPointer(ObtainPointer(POINTER_ARROW));
+    drain();
+}
+
 // ---- Popups -------------------------------------------------------------------------------
 
 class Popups : public ::testing::Test {
