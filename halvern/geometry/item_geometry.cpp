@@ -21,7 +21,8 @@ bool spline_is_well_formed(const SplineRec& spline) noexcept
 {
     const int64_t needed = int64_t{spline.sp_NumPoints} + spline.sp_Degree + 1;
     return spline.sp_NumPoints >= 1 && spline.sp_Degree >= 0 && spline.sp_Knots != nullptr &&
-           spline.sp_NumKnots >= needed && knots_usable(spline.sp_Knots, needed);
+           spline.sp_NumKnots >= needed && knots_usable(spline.sp_Knots, needed) &&
+           weights_finite(spline_weights(spline), spline.sp_NumPoints);
 }
 
 // The point of a bulged segment at offset u (0 to its span) into it, travelled from its
