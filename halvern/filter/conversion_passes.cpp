@@ -11,7 +11,7 @@
 #include "filter/entity_forms.h"
 #include "filter/filter_passes.h"
 #include "filter/vertex_tools.h"
-#include "geometry/geometry_internal.h"
+#include "geometry/item_geometry_internal.h"
 #include "halvern/items_from_data.h"
 #include "model/make_error.h"
 #include "osmark/errors.h"
@@ -466,13 +466,18 @@ bool sample_spline(DXFFilterContext& context, const ItemRec* item, double tolera
     }
     double* u = scratch + values;
     mend_knots(spline.sp_Knots, knots, u);
+    // Knots at a scale where their spans overflow or vanish are cut at one where they do
+    // not, their parameters alike, so that every span has its steps.
+    const double unit = knot_unit(u, int64_t{spline.sp_NumPoints} + degree + 1);
+    for (int32_t k = 0; k < knots && unit != 1.0; ++k)
+        u[k] *= unit;
     // At most 32000 points over the whole curve; at least one chord a span.
     const int64_t most = std::max<int64_t>(1, 32000 / (4 * int64_t{knots}));
     // The curve is defined from knot degree to knot count of points: outside, fewer
     // than degree + 1 basis functions carry it, which no longer add up to one. A clamped
     // spline's domain is all of its knots; an unclamped (or periodic) one ends inside.
-    const double start = std::max(spline.sp_StartParam, u[degree]);
-    const double end = std::min(spline.sp_EndParam, u[spline.sp_NumPoints]);
+    const double start = std::max(spline.sp_StartParam * unit, u[degree]);
+    const double end = std::min(spline.sp_EndParam * unit, u[spline.sp_NumPoints]);
     VertexListRec& list = context.vertices;
     bool first = true;
     for (int32_t span = find_span(u, knots, start); span + 1 < knots && u[span] < end; ++span) {
@@ -491,13 +496,13 @@ bool sample_spline(DXFFilterContext& context, const ItemRec* item, double tolera
         Point3DRec point{};
         bool stored = true;
         if (first) {
-            NURBEvaluate(item, scratch, from, &point);
+            point = spline_point(spline, u, from, scratch);
             stored = FilterAppendVertex(context, list, point, 0.0, 0);
             first = false;
         }
         for (int64_t j = 1; j <= chords && stored; ++j) {
-            NURBEvaluate(item, scratch, from + (to - from) * static_cast<double>(j) / chords,
-                         &point);
+            point = spline_point(spline, u, from + (to - from) * static_cast<double>(j) / chords,
+                                 scratch);
             stored = FilterAppendVertex(context, list, point, 0.0, 0);
         }
         if (!stored) {
@@ -701,6 +706,11 @@ int32_t FilterSplinePass(DXFFilterContext* context) noexcept
     list.vl_N = 0;
     int32_t answer = replaced(flags);
     ArcRec arc{};
+    // A weight that is not finite leaves the spline no curve: kept as it is.
+    if (!weights_finite(spline_weights(spline), spline.sp_NumPoints)) {
+        release_item(c, item);
+        return 0;
+    }
     if (spline.sp_Degree == 1) {
         for (int32_t i = 0; i < spline.sp_NumPoints; ++i) {
             if (!FilterAppendVertex(c, list, spline.sp_Points[i], 0.0, 0)) {

@@ -143,6 +143,62 @@ inline double mended_knot(const double* knots, int64_t index) noexcept
     return largest;
 }
 
+// Knot values are only a parameterisation: all the knots of a spline and its parameter
+// may be scaled by one factor and it stays the same curve. The basis divides by the
+// intervals between knots, and the renderer and the filter step through a span by its
+// parameters: a span shorter than the smallest normal double (knots scaled by 1e-310)
+// gives a reciprocal that overflows and too few parameters to step by (sixteen from one
+// knot to the next at 8e-323), and knots further apart than the largest double (-1e308
+// and 1e308) a difference that overflows. The power of two that takes knots[0..count-1]
+// (finite and non-decreasing) where neither happens: 1 when every non-empty span is at
+// least the smallest normal double and the first and the last knot differ by a finite
+// double, else the power that brings the shortest non-empty span to between 1 and 2, as
+// far as the first and the last knot stay within 2^1022 of each other; down only where
+// their difference overflows. A power of two changes no bit of a knot (but of one it
+// takes below the normal range, bits far below the shortest span) nor of the basis,
+// whose values are ratios of intervals.
+inline double knot_unit(const double* knots, int64_t count) noexcept
+{
+    if (count < 2)
+        return 1.0;
+    double shortest = HUGE_VAL;
+    for (int64_t i = 1; i < count; ++i) {
+        const double span = knots[i] - knots[i - 1];
+        if (span > 0.0 && span < shortest)
+            shortest = span;
+    }
+    const double width = knots[count - 1] - knots[0];
+    if (shortest >= 0x1p-1022 && width <= 0x1.fffffffffffffp1023)
+        return 1.0;
+    // Halves, which do not overflow: width < 2^(width_exponent + 1).
+    int width_exponent = 0;
+    std::frexp(knots[count - 1] * 0.5 - knots[0] * 0.5, &width_exponent);
+    int exponent = 1021 - width_exponent;
+    if (shortest < HUGE_VAL) {
+        int shortest_exponent = 0; // shortest < 2^shortest_exponent
+        std::frexp(shortest, &shortest_exponent);
+        exponent = std::min(exponent, 1 - shortest_exponent);
+    }
+    // A vector whose width is finite is not made smaller: that would take its short
+    // spans further down (one too short for the width to let it up keeps its scale).
+    if (width <= 0x1.fffffffffffffp1023)
+        exponent = std::max(exponent, 0);
+    return std::ldexp(1.0, std::clamp(exponent, -1022, 1023));
+}
+
+// Whether weights[0..count-1] are all finite (NULL: no weights, as good as 1). A spline
+// with a weight that is not finite has no curve (a weight read as 1e400 is infinite,
+// and 0 times infinity is not a number): it is drawn, evaluated and converted as none,
+// as one whose knots are not finite.
+inline bool weights_finite(const double* weights, int64_t count) noexcept
+{
+    for (int64_t i = 0; weights != nullptr && i < count; ++i) {
+        if (!std::isfinite(weights[i]))
+            return false;
+    }
+    return true;
+}
+
 // The basis values of order `order` (degree + 1) at u of the one knot span `span` that
 // holds it, by the triangle of de Boor and Cox: values[span - degree .. span] receive
 // them, nothing else is touched. One division a value, and no test of a zero, since no
@@ -150,8 +206,10 @@ inline double mended_knot(const double* knots, int64_t index) noexcept
 // that the span's values read (knots[span - degree + 1 .. span + degree]) are finite and
 // in order, its values are all among the count of the spline (degree <= span < count),
 // and the degree is at most kSpanBasisDegrees; the recursion of the whole vector then
-// serves. Basis and the renderer both take it where it serves, so that they agree to
-// the bit.
+// serves. Nor where the span is shorter than the smallest normal double, where a value
+// divided by it may overflow: the recursion divides a product, which does not (knot_unit
+// takes a vector to a scale without such spans wherever a power of two can). Basis and
+// the renderer both take it where it serves, so that they agree to the bit.
 inline constexpr int64_t kSpanBasisDegrees = 64;
 inline bool span_basis(const double* knots, int64_t order, int64_t count, int64_t span, double u,
                        double* values) noexcept
@@ -164,7 +222,8 @@ inline bool span_basis(const double* knots, int64_t order, int64_t count, int64_
             return false;
     }
     if (degree > 0 &&
-        !(std::isfinite(knots[span - degree + 1]) && std::isfinite(knots[span + degree])))
+        !(std::isfinite(knots[span - degree + 1]) && std::isfinite(knots[span + degree]) &&
+          knots[span + 1] - knots[span] >= 0x1p-1022))
         return false;
     double* n = values + (span - degree);
     // At the span's end, where its right-hand knots all stand (a knot of full
@@ -222,9 +281,10 @@ inline double weight_scale(double heaviest) noexcept
 // Where a parameter lies on the knot span whose basis values are weighed: the limit of a
 // curve whose weighted sum is zero there is taken from within the span.
 enum class SpanSide : uint8_t {
-    Inside, // within the span, or a span that is not known
-    Start,  // on its first knot, the curve taken from the right
-    End,    // on its last knot, the curve taken from the left
+    Unknown, // no one span is known to hold it (knots out of order, or none holds it)
+    Inside,  // strictly within the span: every value of its points is positive
+    Start,   // on its first knot, the curve taken from the right
+    End,     // on its last knot, the curve taken from the left
 };
 
 // What weigh_basis made of the values.
@@ -239,18 +299,27 @@ enum class Weighed : uint8_t {
 // spline may be scaled by one factor and it stays the same curve. A value of 0 stays 0
 // whatever its weight (taken to that scale, a weight beside those in play may overflow,
 // and 0 times infinity is not a number). The values outside first..last must be 0.
+// Where the terms fall below the normal range though neither their values nor their
+// weights are 0 (a value near the bottom of the range times a light weight), the values
+// are first taken to a scale near 1 by one power of two, which the weighing cancels.
 //
 // Where every weight in play is exactly 0 (a point of weight 0 at a clamped end, or on
 // a knot that the curve passes through), the curve has no point, but at an end of the
 // span (side) it has a limit from within it: the values of the span's points that are
 // 0 there vanish to orders that rise away from that end, so the nearest of them whose
 // weight is not 0 outweighs the others in the limit, and the values become 1 on it. The
-// span's points are first..last. Otherwise, and where the sum cancels (see
-// has_weighted_sum), every value becomes 0.
+// span's points are first..last. Strictly within the span (Inside) no value of its points
+// is 0 but one that fell below the range of doubles, which happens only next to an end:
+// at 1e-300 past a clamped start the value of a cubic's third point is about 1e-600, and
+// with its first two points weighing 0 the weighted sum was none only because its terms
+// vanished (the point came out at the origin). The curve's point is then the limit at
+// the end beside the values of 0 (as Start or End), within what the vanished values
+// add, each far below the one before it (a cubic's next by a factor below 1e-160).
+// Otherwise, and where the sum cancels (see has_weighted_sum), every value becomes 0.
 //
 // Every point of a spline drawn passes through here: the terms are summed as they stand
-// while they are all finite (a term of a value 0 then adds nothing), and
-// weigh_basis_apart takes the rest.
+// while they are all finite and their magnitude is a normal double (a term of a value 0
+// then adds nothing), and weigh_basis_apart takes the rest.
 Weighed weigh_basis_apart(double* r, int64_t first, int64_t last, const double* weights,
                           SpanSide side, double unit) noexcept;
 inline Weighed weigh_basis(double* r, int64_t first, int64_t last, const double* weights,
@@ -269,7 +338,8 @@ inline Weighed weigh_basis(double* r, int64_t first, int64_t last, const double*
         sum += term;
         magnitude += std::fabs(term);
     }
-    if (!std::isfinite(magnitude) || !has_weighted_sum(sum, magnitude))
+    if (!(magnitude >= 0x1p-1022 && magnitude <= 0x1.fffffffffffffp1023) ||
+        !has_weighted_sum(sum, magnitude))
         return weigh_basis_apart(r, first, last, weights, side, unit);
     for (int64_t i = first; i <= last; ++i)
         r[i] = r[i] * (weights[i] * unit) / sum;

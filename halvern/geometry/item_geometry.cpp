@@ -21,7 +21,8 @@ bool spline_is_well_formed(const SplineRec& spline) noexcept
 {
     const int64_t needed = int64_t{spline.sp_NumPoints} + spline.sp_Degree + 1;
     return spline.sp_NumPoints >= 1 && spline.sp_Degree >= 0 && spline.sp_Knots != nullptr &&
-           spline.sp_NumKnots >= needed && knots_usable(spline.sp_Knots, needed);
+           spline.sp_NumKnots >= needed && knots_usable(spline.sp_Knots, needed) &&
+           weights_finite(spline_weights(spline), spline.sp_NumPoints);
 }
 
 // The point of a bulged segment at offset u (0 to its span) into it, travelled from its
@@ -156,16 +157,22 @@ void reverse_spline(SplineRec& spline) noexcept
     if (spline.sp_Knots != nullptr && spline.sp_NumKnots > 0) {
         // Mirrored within their own range: the first and the last knot stay, and the
         // start and end parameters trade places mirrored, so that the domain stays.
+        // Where the first and the last knot add up beyond the largest double (knots from
+        // 4e307 to 1.6e308), in halves, which are exact there.
         double* knots = spline.sp_Knots;
         const int32_t count = spline.sp_NumKnots;
         const double sum = knots[0] + knots[count - 1];
+        const double half_sum = knots[0] * 0.5 + knots[count - 1] * 0.5;
+        const auto mirror = [&](double knot) {
+            return std::isfinite(sum) ? sum - knot : (half_sum - knot * 0.5) * 2.0;
+        };
         std::reverse(knots, knots + count);
         for (int32_t i = 0; i < count; ++i)
-            knots[i] = sum - knots[i];
+            knots[i] = mirror(knots[i]);
         if (spline.sp_StartParam < spline.sp_EndParam) {
             const double start = spline.sp_StartParam;
-            spline.sp_StartParam = sum - spline.sp_EndParam;
-            spline.sp_EndParam = sum - start;
+            spline.sp_StartParam = mirror(spline.sp_EndParam);
+            spline.sp_EndParam = mirror(start);
         }
     }
     // The curve now leaves from its old end, against the old end tangent.

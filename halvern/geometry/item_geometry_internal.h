@@ -1,6 +1,6 @@
 // Helpers for code that walks items as curves: the segments of a polyline as LINE and
-// ARC records of their own, the first point of any item, and the shared entry of the
-// per-item-type operation tables.
+// ARC records of their own, the first point of any item, points of splines, and the
+// shared entry of the per-item-type operation tables.
 #ifndef HALVERN_MODEL_ITEM_GEOMETRY_INTERNAL_H
 #define HALVERN_MODEL_ITEM_GEOMETRY_INTERNAL_H
 
@@ -26,6 +26,23 @@ int32_t no_item_operation(Args...) noexcept
 {
     return DXFNoItemOperation();
 }
+
+// ---------------------------------------------------------------------------------------
+// Points of splines
+
+// The weights of a spline as its curve takes them: sp_Weights when it holds one for every
+// point, else none (NULL).
+inline const double* spline_weights(const SplineRec& spline) noexcept
+{
+    return spline.sp_NumWeights >= spline.sp_NumPoints ? spline.sp_Weights : nullptr;
+}
+
+// The point at t of a well-formed spline (see NURBEvaluate) over knots: its own, or a
+// copy of them taken as its curve takes them (mend_knots, knot_unit, t alike). The sum
+// of its points times the values of Basis, which values (sp_NumPoints + sp_Degree + 2)
+// receives; a term of value 0 is left out.
+Point3DRec spline_point(const SplineRec& spline, const double* knots, double t,
+                        double* values) noexcept;
 
 // ---------------------------------------------------------------------------------------
 // Points of arcs and ellipses

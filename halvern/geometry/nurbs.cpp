@@ -1,5 +1,5 @@
 // Rational B-spline basis values, and the points of spline curves and surfaces.
-#include "geometry/geometry_internal.h"
+#include "geometry/item_geometry_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,7 +118,7 @@ void basis_of(uint32_t order, double t, uint32_t count, const double* knots, con
     const auto held = static_cast<int64_t>(span);
     const int64_t first = spanned ? std::max<int64_t>(held - static_cast<int64_t>(c - 1), 0) : 0;
     const int64_t last_point = spanned ? std::min(held, points - 1) : points - 1;
-    weigh_basis(r, first, last_point, weights, spanned ? side : SpanSide::Inside);
+    weigh_basis(r, first, last_point, weights, spanned ? side : SpanSide::Unknown);
 }
 
 }
@@ -133,23 +133,54 @@ Weighed weigh_basis_apart(double* r, int64_t first, int64_t last, const double* 
     bool in_play = false;
     double sum = 0.0;
     double magnitude = 0.0;
+    double largest = 0.0; // the largest value in play under a weight that is not 0
     for (int64_t i = first; i <= last; ++i) {
         if (r[i] == 0.0)
             continue;
         in_play = true;
         all_zero = all_zero && weights[i] == 0.0;
+        if (weights[i] != 0.0)
+            largest = std::max(largest, std::fabs(r[i]));
         const double term = r[i] * (weights[i] * unit);
         sum += term;
         magnitude += std::fabs(term);
     }
+    // Terms below the normal range though neither their values nor their weights are 0 (a
+    // value near the bottom of the range just past an end of the span, times a light
+    // weight): the weighted sum was none, or lost its bits, only because its terms did.
+    // The values under weights that are not 0 are taken to a scale near 1 first, by one
+    // power of two, which the weighing cancels.
+    double scale = 1.0;
+    if (magnitude < 0x1p-1022 && largest > 0.0) {
+        int exponent = 0;
+        std::frexp(largest, &exponent);
+        scale = std::ldexp(1.0, std::clamp(1 - exponent, -1022, 1023));
+        sum = 0.0;
+        magnitude = 0.0;
+        for (int64_t i = first; i <= last; ++i) {
+            if (r[i] == 0.0 || weights[i] == 0.0)
+                continue;
+            const double term = (r[i] * scale) * (weights[i] * unit);
+            sum += term;
+            magnitude += std::fabs(term);
+        }
+    }
     if (has_weighted_sum(sum, magnitude)) {
         for (int64_t i = first; i <= last; ++i) {
             if (r[i] != 0.0)
-                r[i] = r[i] * (weights[i] * unit) / sum;
+                r[i] = weights[i] == 0.0 ? 0.0 : (r[i] * scale) * (weights[i] * unit) / sum;
         }
         return Weighed::Point;
     }
-    // No point: the curve's limit, where it has one.
+    // No point: the curve's limit, where it has one. Strictly within a span the values
+    // of 0 vanished below the range of doubles next to the end whose limit it is.
+    const bool within = side == SpanSide::Inside;
+    if (in_play && all_zero && within) {
+        if (r[last] == 0.0 && r[first] != 0.0)
+            side = SpanSide::Start;
+        else if (r[first] == 0.0 && r[last] != 0.0)
+            side = SpanSide::End;
+    }
     int64_t nearest = -1;
     if (in_play && all_zero && side == SpanSide::Start) {
         for (int64_t i = first; i <= last && nearest < 0; ++i) {
@@ -166,7 +197,28 @@ Weighed weigh_basis_apart(double* r, int64_t first, int64_t last, const double* 
     if (nearest < 0 || !std::isfinite(weights[nearest]))
         return Weighed::None;
     r[nearest] = 1.0;
-    return Weighed::Limit;
+    // Within the span the curve has this point; only at its end is it a limit.
+    return within ? Weighed::Point : Weighed::Limit;
+}
+
+Point3DRec spline_point(const SplineRec& spline, const double* knots, double t,
+                        double* values) noexcept
+{
+    const int64_t count = spline.sp_NumPoints;
+    Basis(static_cast<uint32_t>(spline.sp_Degree + 1), t, static_cast<uint32_t>(count), knots,
+          spline_weights(spline), values);
+    const Point3DRec* points = spline.sp_Points; // the points run on behind the record
+    Point3DRec sum{0.0, 0.0, 0.0};
+    for (int64_t i = 0; i < count; ++i) {
+        const double value = values[i];
+        if (value == 0.0) {
+            continue;
+        }
+        sum.x += value * points[i].x;
+        sum.y += value * points[i].y;
+        sum.z += value * points[i].z;
+    }
+    return sum;
 }
 
 double knot_parameter_outside(const double* knots, int64_t count, double t) noexcept
@@ -200,21 +252,34 @@ HALVERN_API void Basis(uint32_t order, double t, uint32_t count, const double* k
     if (order == 0 || count == 0 || knots == nullptr || out == nullptr) {
         return;
     }
-    // Knots a rounding step out of order are taken as the curve takes them, over a
-    // mended copy; any other disorder is worked through as it stands.
     const size_t knot_count = size_t{order} + count;
-    if (knot_order(knots, static_cast<int64_t>(knot_count)) == KnotOrder::Rounded) {
-        ScratchBlock mended;
-        double* copy = scratch_for(nullptr, static_cast<int64_t>(knot_count), mended);
-        if (copy == nullptr) {
-            std::fill(out, out + knot_count - 1, 0.0);
-            return;
-        }
-        mend_knots(knots, static_cast<int64_t>(knot_count), copy);
-        basis_of(order, t, count, copy, weights, out);
+    // A weight that is not finite leaves the spline no curve.
+    if (!weights_finite(weights, count)) {
+        std::fill(out, out + knot_count - 1, 0.0);
         return;
     }
-    basis_of(order, t, count, knots, weights, out);
+    // Knots a rounding step out of order are taken as the curve takes them, and knots at
+    // a scale where their spans overflow or vanish at one where they do not (with t),
+    // over a copy; any other disorder is worked through as it stands.
+    const auto n = static_cast<int64_t>(knot_count);
+    const KnotOrder sorting = knot_order(knots, n);
+    if (sorting == KnotOrder::Disordered ||
+        (sorting == KnotOrder::Sorted && knot_unit(knots, n) == 1.0)) {
+        basis_of(order, t, count, knots, weights, out);
+        return;
+    }
+    ScratchBlock held;
+    double* copy = scratch_for(nullptr, n, held);
+    if (copy == nullptr) {
+        std::fill(out, out + knot_count - 1, 0.0);
+        return;
+    }
+    mend_knots(knots, n, copy);
+    const double unit = knot_unit(copy, n);
+    for (int64_t i = 0; i < n; ++i) {
+        copy[i] *= unit;
+    }
+    basis_of(order, t * unit, count, copy, weights, out);
 }
 
 HALVERN_API void NURBEvaluate(const ItemRec* item, double* scratch, double t,
@@ -230,7 +295,8 @@ HALVERN_API void NURBEvaluate(const ItemRec* item, double* scratch, double t,
     // the basis past the end of sp_Knots.
     if (count <= 0 || degree < 0 || spline.sp_Knots == nullptr ||
         !has_enough_knots(spline.sp_NumKnots, count, degree) ||
-        !knots_usable(spline.sp_Knots, count + degree + 1)) {
+        !knots_usable(spline.sp_Knots, count + degree + 1) ||
+        !weights_finite(spline_weights(spline), count)) {
         return;
     }
     ScratchBlock holder;
@@ -238,24 +304,7 @@ HALVERN_API void NURBEvaluate(const ItemRec* item, double* scratch, double t,
     if (values == nullptr) {
         return;
     }
-    // Weights count only when there is one for every point.
-    const double* weights =
-        spline.sp_NumWeights >= spline.sp_NumPoints ? spline.sp_Weights : nullptr;
-    Basis(static_cast<uint32_t>(degree + 1), t, static_cast<uint32_t>(count), spline.sp_Knots,
-          weights, values);
-
-    const Point3DRec* points = spline.sp_Points; // the points run on behind the record
-    Point3DRec sum{0.0, 0.0, 0.0};
-    for (int64_t i = 0; i < count; ++i) {
-        const double value = values[i];
-        if (value == 0.0) {
-            continue;
-        }
-        sum.x += value * points[i].x;
-        sum.y += value * points[i].y;
-        sum.z += value * points[i].z;
-    }
-    *out = sum;
+    *out = spline_point(spline, spline.sp_Knots, t, values);
 }
 
 HALVERN_API void NURBEvaluate2(const NURBSurfaceRec* surface, double* su, double* sv, double u,

@@ -107,8 +107,9 @@ void DrawBlockLabelText(double x, double y, double angle, const ItemRec* insert,
 // pixel of the curve; the parts of it outside the visible window cost a segment each
 // (see primitives_splines.cpp). Control points are unplaced: each sampled point is placed
 // by scale (scaleX, scaleY), rotation and origin. weights may be NULL (all 1), or hold
-// numPoints values. Nothing unless degree + numPoints + 1 <= numKnots. With dxf_Flags
-// bit 2 the control polygon follows in grey (not in monochrome mode).
+// numPoints values. Nothing unless degree + numPoints + 1 <= numKnots, the knots are
+// finite and in order (but for rounding steps back) and the weights finite. With
+// dxf_Flags bit 2 the control polygon follows in grey (not in monochrome mode).
 void DrawNurbsSpline(DXFDrawingRec* drawing, double originX, double originY, double rotation,
                      double scaleX, double scaleY, double paramStart, double paramEnd,
                      const Point3DRec* points, int32_t numPoints, int32_t degree, int32_t numKnots,

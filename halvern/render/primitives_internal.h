@@ -109,7 +109,9 @@ DoubleBlock allocate_doubles(int64_t count) noexcept;
 // scratch block: the number of doubles of scratch the spline needs (0 when it is not
 // drawn at all), and the drawing with a block of at least that many doubles, all zero,
 // which it leaves zero again. Knots a rounding step out of order (see
-// halvern::knot_order) are mended into a block of the drawing's own.
+// halvern::knot_order), or at a scale where their spans overflow or vanish (see
+// halvern::knot_unit), are taken as the curve takes them into a block of the drawing's
+// own.
 int64_t nurbs_scratch_count(const DXFDrawingRec* drawing, const Point3DRec* points,
                             int32_t numPoints, int32_t degree, int32_t numKnots,
                             const double* knots) noexcept;
@@ -136,19 +138,22 @@ struct SplineWork {
 // from and to: in as many equal chords as keep every chord within half a pixel of the
 // curve at the drawing's scale, its own coordinates stretched by at most stretch. speed
 // bounds how far the placed curve moves per parameter unit, 0 when the span has no
-// bound. hull: the span's curve lies in the hull of its control points of positive
-// weight (no weight is negative and one is positive, its knots in order); a span with a
+// bound. hull: the span's curve lies in the hull of its control points of non-zero
+// weight (its weights are of one sign, one not 0, its knots in order); a span with a
 // hull but without a bound (one that overflows, or a weight of 0) asks for the most
-// chords, to be split until its parts are known. A span without either (weights that
-// are negative, all 0 or not finite, knots out of order) takes the distance of two of
-// its points in pixels, at most 20 chords. regular: the
-// weights are finite and the knots finite and in order. weight_unit: the power of two
-// the span's weights were scaled by for its bounds (1 unless they lie far from 1).
+// chords, to be split until its parts are known. A span without either (weights of both
+// signs or all 0, knots out of order) takes the distance of two of its points in pixels,
+// at most 20 chords. regular: the weights are finite and the knots finite and
+// in order. weight_unit: the factor the span's weights were scaled by for its bounds (1
+// unless they lie far from 1; negative where none of them is positive). mixed: the
+// span's weights are of both signs (regular), so that the drawing may find a hull in
+// its Bezier piece.
 struct SpanSampling {
     int32_t segments;
     double speed;
     bool hull;
     double weight_unit;
+    bool mixed;
 };
 SpanSampling span_sampling(const DXFDrawingRec& drawing, double stretch, const Point3DRec* points,
                            int32_t numPoints, int32_t degree, const double* knots,

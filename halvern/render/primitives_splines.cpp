@@ -94,7 +94,9 @@ int32_t segments_for_bend(double length, double bend, double sagitta = kSagittaP
 // differences of the span's control points (the derivative of a B-spline is the
 // B-spline of its scaled control-point differences, which holds its values within
 // their hull). A rational span is bounded through its homogeneous form, which needs
-// positive weights; the curve then lies in the hull of its control points too.
+// positive weights; the curve then lies in the hull of its control points too. Weights
+// that are all negative (or 0) are the same curve as their negation, and are bounded as
+// it (through a negative unit).
 struct SpanBounds {
     double speed = 0.0;
     double bend = 0.0;
@@ -102,6 +104,11 @@ struct SpanBounds {
     // The span's curve lies in the hull of its control points (its weights are positive),
     // whether or not its bounds could be had.
     bool hull = false;
+    // Its weights, taken at unit, are none positive and one negative (negated, they
+    // have a hull), or of both signs (its curve has no hull, and where its weighted sum
+    // crosses 0 it runs off to infinity).
+    bool negative = false;
+    bool mixed = false;
     // The factor its weights were taken at (weight_unit), and the largest of them there.
     double unit = 1.0;
     double heaviest = 1.0;
@@ -134,27 +141,28 @@ constexpr double kFaintSquare = 0x1p-900;
 constexpr double kLightestUnscaled = 0x1p-256;
 constexpr double kHeaviestUnscaled = 0x1p256;
 
-// The factor that takes weights[first..first+count-1] to a scale near 1: 1 when the
-// largest lies within kLightestUnscaled to kHeaviestUnscaled (or is not positive and
-// finite), else the power of two that brings it to between 1 and 2. All weights of a
-// spline may be scaled by one factor and it stays the same curve; taken to the same
-// scale, the squares of the bounds below neither overflow nor vanish, and scaling by a
-// power of two changes no bit of the bounds where they did neither.
-double weight_unit(const double* weights, int64_t first, int64_t count) noexcept
+// The factor that takes weights[first..first+count-1] times sign (1, or -1 for weights
+// that are all negative or 0) to a scale near 1: sign when the largest magnitude lies
+// within kLightestUnscaled to kHeaviestUnscaled (or is not positive and finite), else
+// sign times the power of two that brings it to between 1 and 2. All weights of a spline
+// may be scaled by one factor and it stays the same curve; taken to the same scale, the
+// squares of the bounds below neither overflow nor vanish, and scaling by a power of two
+// (or by -1) changes no bit of the bounds where they did neither.
+double weight_unit(const double* weights, int64_t first, int64_t count, double sign) noexcept
 {
     if (weights == nullptr)
         return 1.0;
     double heaviest = 0.0;
     for (int64_t i = first; i < first + count; ++i)
-        heaviest = std::max(heaviest, weights[i]);
+        heaviest = std::max(heaviest, std::fabs(weights[i]));
     if (!(heaviest > 0.0) || !std::isfinite(heaviest) ||
         (heaviest >= kLightestUnscaled && heaviest <= kHeaviestUnscaled))
-        return 1.0;
+        return sign;
     // For a biased exponent e the power 2^(1023 - e) has the biased exponent 2046 - e. A
     // weight below the normal range stays below 1.
     const uint64_t exponent =
         std::clamp<uint64_t>((std::bit_cast<uint64_t>(heaviest) >> 52) & 0x7FF, 1, 2045);
-    return std::bit_cast<double>((2046 - exponent) << 52);
+    return sign * std::bit_cast<double>((2046 - exponent) << 52);
 }
 
 // The bounds of the span [knots[last], knots[last + 1]] of degree and count points,
@@ -232,6 +240,8 @@ double weight_unit(const double* weights, int64_t first, int64_t count) noexcept
         // points of positive weight, though no bound through the lightest weight holds.
         if (!(lightest >= 0.0) || !(heaviest > 0.0)) {
             bounds.hull = false;
+            bounds.negative = lightest < 0.0 && !(heaviest > 0.0);
+            bounds.mixed = lightest < 0.0 && heaviest > 0.0;
             return bounds;
         }
         // With C = A / w: C' = (A' - w' C) / w and C'' = (A'' - 2 w' C' - w'' C) / w,
@@ -248,15 +258,23 @@ double weight_unit(const double* weights, int64_t first, int64_t count) noexcept
     return bounds;
 }
 
-// span_bounds_at with the weights at a scale near 1, and where the bounds were faint,
-// the span's coordinates and its parameter too (powers of two, so the bounds scale with
-// the spline's data); out of line, as few spans need it.
+// span_bounds_at with the weights at a scale near 1 (negated where they are all
+// negative or 0), and where the bounds were faint, the span's coordinates and its
+// parameter too (powers of two, so the bounds scale with the spline's data); out of
+// line, as few spans need it.
 [[gnu::noinline]] SpanBounds span_bounds_scaled(const Point3DRec* points, int32_t count,
                                                 int32_t degree, const double* knots,
-                                                const double* weights, int32_t last,
-                                                bool faint) noexcept
+                                                const double* weights, int32_t last, bool faint,
+                                                bool negative) noexcept
 {
-    const double unit = weight_unit(weights, int64_t{last} - degree, int64_t{degree} + 1);
+    const double unit =
+        weight_unit(weights, int64_t{last} - degree, int64_t{degree} + 1, negative ? -1.0 : 1.0);
+    if (negative) {
+        const SpanBounds bounds = span_bounds_at(points, count, degree, knots, weights, last, unit);
+        faint = bounds.faint && bounds.usable;
+        if (!faint)
+            return bounds;
+    }
     if (!faint)
         return span_bounds_at(points, count, degree, knots, weights, last, unit);
     // The span's points lie within this of its first, along either axis.
@@ -273,7 +291,8 @@ double weight_unit(const double* weights, int64_t first, int64_t count) noexcept
 // The bounds of the span [knots[last], knots[last + 1]], which the points last - degree
 // to last carry. Weights far from 1 (all of a spline's weights may be scaled by any one
 // factor) are taken to a scale near 1 first, where the squares of the bounds neither
-// overflow nor vanish.
+// overflow nor vanish, and weights none of which is positive are negated. Weights of
+// both signs give no bounds, but are taken to that scale too, for the span's piece.
 SpanBounds span_bounds(const Point3DRec* points, int32_t count, int32_t degree, const double* knots,
                        const double* weights, int32_t last) noexcept
 {
@@ -281,10 +300,10 @@ SpanBounds span_bounds(const Point3DRec* points, int32_t count, int32_t degree, 
     const bool light =
         weights == nullptr || !(bounds.heaviest > 0.0) ||
         (bounds.heaviest >= kLightestUnscaled && bounds.heaviest <= kHeaviestUnscaled);
-    if (light && !(bounds.faint && bounds.usable))
+    if (light && !(bounds.faint && bounds.usable) && !bounds.negative && !bounds.mixed)
         return bounds;
     return span_bounds_scaled(points, count, degree, knots, weights, last,
-                              bounds.faint && bounds.usable);
+                              bounds.faint && bounds.usable, bounds.negative);
 }
 
 // Whether the box of centre (x, y) and half side reach lies wholly outside the window.
@@ -596,9 +615,14 @@ private:
 // every step mixes two points between 0 and 1, so positive weights stay positive. The
 // weights are taken times unit, the scale span_bounds took them at (weight_unit),
 // which changes no point of the curve. placed and work hold degree + 1 points each.
-void span_piece(const Placement& placement, const Point3DRec* points, int32_t degree,
-                const double* knots, const double* weights, double unit, int64_t last, double from,
-                double to, Homogeneous* piece, Homogeneous* placed, Homogeneous* work) noexcept
+// Inlined where it is called: taken out of line for its second caller (mixed_piece), its
+// steps cost the degree-30 spline of render_spline_light_weight.dxf 1.4 % more
+// instructions a draw.
+[[gnu::always_inline]] inline void span_piece(const Placement& placement, const Point3DRec* points,
+                                              int32_t degree, const double* knots,
+                                              const double* weights, double unit, int64_t last,
+                                              double from, double to, Homogeneous* piece,
+                                              Homogeneous* placed, Homogeneous* work) noexcept
 {
     const int64_t first = last - degree;
     for (int32_t m = 0; m <= degree; ++m) {
@@ -621,6 +645,31 @@ void span_piece(const Placement& placement, const Point3DRec* points, int32_t de
         }
         piece[k] = work[degree];
     }
+}
+
+// The Bezier piece of span_piece for a span whose weights are of both signs, into room
+// (the splitter's slots, whose first holds the piece): true where its points' weights
+// (values of the weighted sum's blossom) are all positive, or all negative, which it then
+// negates (the same curve). The weighted sum then keeps its sign over the span, and the
+// curve lies in the hull of the piece's points. A weight of 0 there, among weights of both
+// signs, is a point at infinity. Out of line, as few spans have weights of both signs.
+[[gnu::noinline]] bool mixed_piece(const Placement& placement, const Point3DRec* points,
+                                   int32_t degree, const double* knots, const double* weights,
+                                   double unit, int64_t last, double from, double to,
+                                   Homogeneous* room) noexcept
+{
+    const int64_t piece_points = int64_t{degree} + 1;
+    span_piece(placement, points, degree, knots, weights, unit, last, from, to, room,
+               room + (kMaxSplitLevels + 1) * piece_points,
+               room + (kMaxSplitLevels + 2) * piece_points);
+    const bool positive = room[0].w > 0.0;
+    for (int32_t k = 0; k <= degree; ++k) {
+        if (!(positive ? room[k].w > 0.0 : room[k].w < 0.0))
+            return false;
+    }
+    for (int32_t k = 0; k <= degree && !positive; ++k)
+        room[k] = Homogeneous{-room[k].x, -room[k].y, -room[k].w};
+    return true;
 }
 
 // Joins successive points with segments, the first with the caller's move flag.
@@ -780,8 +829,9 @@ BasisRange local_basis(int64_t order, double u, int64_t count, const KnotVector&
     BasisRange range{highest >= 0 ? std::max<int64_t>(lowest - (order - 1), 0) : count, highest,
                      highest >= 0 ? halvern::Weighed::Point : halvern::Weighed::None};
     if (weights != nullptr)
-        range.point = halvern::weigh_basis(r, range.first, std::min(range.last, count - 1), weights,
-                                           lowest == highest ? side : halvern::SpanSide::Inside);
+        range.point = halvern::weigh_basis(
+            r, range.first, std::min(range.last, count - 1), weights,
+            highest >= 0 && lowest == highest ? side : halvern::SpanSide::Unknown);
     return range;
 }
 
@@ -875,27 +925,6 @@ Sampled span_nurbs_point(const Placement& placement, double u, int64_t span,
     return sampled(point, x, y);
 }
 
-// The spline's point at u, placed; None when the basis gives nothing usable.
-Sampled nurbs_point(const Placement& placement, double u, const Point3DRec* points, int32_t count,
-                    int32_t degree, const double* knots, const double* weights, double* basis,
-                    double& x, double& y) noexcept
-{
-    Basis(static_cast<uint32_t>(degree + 1), u, static_cast<uint32_t>(count), knots, weights,
-          basis);
-    double sum_x = 0.0;
-    double sum_y = 0.0;
-    bool point = false; // no value at all: no span holds u, or the weighted sum is none
-    for (int32_t i = 0; i < count; ++i) {
-        if (basis[i] == 0.0)
-            continue;
-        point = true;
-        sum_x += basis[i] * points[i].x;
-        sum_y += basis[i] * points[i].y;
-    }
-    placement.place(sum_x, sum_y, x, y);
-    return point && all_finite(x, y) ? Sampled::Point : Sampled::None;
-}
-
 // Natural cubic spline over unit parameter steps through values[0..n-1] (n >= 3):
 // fills the quadratic coefficients c[0..n-1] (c[0] = c[n-1] = 0) by the tridiagonal
 // system c[i-1] + 4 c[i] + c[i+1] = 3 (v[i+1] - 2 v[i] + v[i-1]); work holds n values.
@@ -972,13 +1001,14 @@ SpanSampling span_sampling(const DXFDrawingRec& drawing, double stretch, const P
             segments_for_bend((to - from) * bounds.knot_unit, bounds.bend * pixels);
         if (segments > 0)
             return {segments, bounds.speed * stretch * (bounds.knot_unit / bounds.length_unit),
-                    true, bounds.unit};
+                    true, bounds.unit, false};
     }
     // A bound that overflows (a weight near the bottom of the range of doubles) asks for
     // more chords than any: the splitter finds how many the curve needs.
     if (bounds.hull)
-        return {kMaxSegments, 0.0, true, bounds.unit};
-    return {segments_between(points[span - 1], points[span], drawing.dxf_YScale), 0.0, false, 1.0};
+        return {kMaxSegments, 0.0, true, bounds.unit, false};
+    return {segments_between(points[span - 1], points[span], drawing.dxf_YScale), 0.0, false,
+            bounds.mixed ? bounds.unit : 1.0, bounds.mixed};
 }
 
 int32_t nurbs_span_segments(const DXFDrawingRec& drawing, double stretch, const Point3DRec* points,
@@ -1015,20 +1045,32 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
                        const double* given_knots, const double* weights, int32_t move,
                        double* basis) noexcept
 {
+    // A weight that is not finite leaves the spline no curve: it is not drawn at all, its
+    // control polygon included, as one whose knots are not finite.
+    if (!all_weights_finite(weights, numPoints))
+        return;
     const Placement placement{originX, originY, scaleX, scaleY, exact_cos_sin(rotation)};
-    const bool local = all_weights_finite(weights, numPoints);
     const int64_t knot_count = int64_t{degree} + numPoints + 1;
-    // Knots a rounding step out of order are drawn as the curve takes them (mended), as
-    // they are evaluated and converted.
+    // Knots a rounding step out of order are drawn as the curve takes them (mended), and
+    // knots at a scale where their spans overflow or vanish at one where they do not,
+    // their parameters alike (see halvern::knot_unit), as they are evaluated and
+    // converted.
     const halvern::KnotOrder order = halvern::knot_order(given_knots, knot_count);
-    DoubleBlock mended;
+    double unit =
+        order == halvern::KnotOrder::Sorted ? halvern::knot_unit(given_knots, knot_count) : 1.0;
+    DoubleBlock taken;
     const double* knots = given_knots;
-    if (order == halvern::KnotOrder::Rounded) {
-        mended = allocate_doubles(knot_count);
-        if (mended == nullptr)
+    if (order == halvern::KnotOrder::Rounded || unit != 1.0) {
+        taken = allocate_doubles(knot_count);
+        if (taken == nullptr)
             return;
-        halvern::mend_knots(given_knots, knot_count, mended.get());
-        knots = mended.get();
+        halvern::mend_knots(given_knots, knot_count, taken.get());
+        unit = halvern::knot_unit(taken.get(), knot_count);
+        for (int64_t k = 0; k < knot_count && unit != 1.0; ++k)
+            taken[k] *= unit;
+        knots = taken.get();
+        paramStart *= unit;
+        paramEnd *= unit;
     }
     const bool sorted = order != halvern::KnotOrder::Disordered;
     const KnotVector knot_vector{knots, sorted};
@@ -1050,10 +1092,8 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
             return true;
         }
         ++spline_work.points;
-        const Sampled point = local ? span_nurbs_point(placement, u, span_index, points, numPoints,
-                                                       degree, knot_vector, weights, basis, x, y)
-                                    : nurbs_point(placement, u, points, numPoints, degree, knots,
-                                                  weights, basis, x, y);
+        const Sampled point = span_nurbs_point(placement, u, span_index, points, numPoints, degree,
+                                               knot_vector, weights, basis, x, y);
         if (point == Sampled::None) {
             // No point there (a weighted sum of zero): the curve is broken, not joined
             // across it.
@@ -1101,7 +1141,7 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
         // its limit (the curve has no point there, its weights in play all 0) and this
         // one starts on its own. A broken curve is drawn as its pieces, with no chord
         // across the gap.
-        if (has_sample && from == last_u && local && i > 1 &&
+        if (has_sample && from == last_u && i > 1 &&
             (knots[span_index - degree] == span_start || last_limit)) {
             double x = 0.0;
             double y = 0.0;
@@ -1122,16 +1162,27 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
             }
         }
         ++spline_work.pieces;
-        const SpanSampling span =
-            span_sampling(*drawing, placement.stretch(), points, numPoints, degree, knots, weights,
-                          local && sorted, i, from, to);
+        const SpanSampling span = span_sampling(*drawing, placement.stretch(), points, numPoints,
+                                                degree, knots, weights, sorted, i, from, to);
         int32_t segments = span.segments;
         // The span's curve lies in the hull of its control points; when that is outside
         // the window, so is the span's one chord.
         if (window != nullptr && span.hull && segments > 1 &&
             hull_is_outside(*window, placement, points + (i - 1), degree + 1))
             segments = 1;
+        // A span whose weights are of both signs has no hull, but its Bezier piece has one
+        // where its points' weights (values of the weighted sum's blossom) are of one
+        // sign: the weighted sum then keeps its sign over the span, and the piece is split
+        // as any other. Otherwise the sum may cross 0, where the curve runs off to
+        // infinity, and the span is sampled as its two points say.
         Homogeneous* room = segments > kSplitAbove && span.hull ? splitter_room() : nullptr;
+        if (span.mixed) {
+            room = splitter_room();
+            if (room != nullptr &&
+                !mixed_piece(placement, points, degree, knots, weights, span.weight_unit,
+                             int64_t{degree} + i - 1, from, to, room))
+                room = nullptr;
+        }
         if (room == nullptr) {
             // A span without a bound and without room to split it in is sampled by the
             // distance of two of its points.
@@ -1141,18 +1192,39 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
             continue;
         }
         PieceSplitter splitter(degree, room, window, pixels_per_unit(*drawing));
-        span_piece(placement, points, degree, knots, weights, span.weight_unit,
-                   int64_t{degree} + i - 1, from, to, splitter.piece(),
-                   room + (kMaxSplitLevels + 1) * piece_points,
-                   room + (kMaxSplitLevels + 2) * piece_points);
+        if (!span.mixed)
+            span_piece(placement, points, degree, knots, weights, span.weight_unit,
+                       int64_t{degree} + i - 1, from, to, splitter.piece(),
+                       room + (kMaxSplitLevels + 1) * piece_points,
+                       room + (kMaxSplitLevels + 2) * piece_points);
         double x = 0.0;
         double y = 0.0;
+        if (room[0].w != 0.0 && room[degree].w != 0.0) {
+            sample(from, x, y);
+            splitter.draw(from, to, [&](double u) { sample(u, x, y); });
+            continue;
+        }
+        // An end of the piece weighs 0 at the span's scale. A weight of exactly 0 there
+        // leaves the curve its limit, which the hull holds; but one that is not 0 may have
+        // gone to 0 at that scale (more than the range of doubles lighter than the span's
+        // heaviest, 1e-300 beside 1e300) or in de Boor's steps (more than 2^53 times
+        // lighter than the one beside it, whose rounding took it away): the hull leaves
+        // its point out, and the piece looked flat from its next point on, one chord
+        // across the corner that the curve turns at it. The curve has its own point there
+        // and leaves it within a share of the span that no double tells apart: its points
+        // at the nearest parameters inside the span are drawn next to its ends.
+        const bool faded_start = room[0].w == 0.0;
+        const bool faded_end = room[degree].w == 0.0;
         sample(from, x, y);
-        splitter.draw(from, to, [&](double u) { sample(u, x, y); });
+        if (faded_start)
+            sample(std::nextafter(from, to), x, y);
+        const double inside_end = std::nextafter(to, from);
+        splitter.draw(from, to, [&](double u) {
+            if (u == to && faded_end)
+                sample(inside_end, x, y);
+            sample(u, x, y);
+        });
     }
-    // The full basis leaves its values behind; the next spline expects zeros.
-    if (!local)
-        std::fill(basis, basis + int64_t{degree} + numPoints + 2, 0.0);
     draw_control_polygon(drawing, placement, points, numPoints);
 }
 

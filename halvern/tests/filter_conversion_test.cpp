@@ -61,8 +61,9 @@ std::string spline(int degree, const std::vector<double>& knots, const std::vect
         std::snprintf(knot, sizeof knot, "%.17g", k);
         text += group(40, knot);
     }
+    // An infinite weight as a file holds one: a number beyond the range of doubles.
     for (const double w : weights)
-        text += group(41, number(w));
+        text += group(41, std::isinf(w) ? (w > 0 ? "1e400" : "-1e400") : number(w));
     for (const auto& p : points)
         text += group(10, number(p[0])) + group(20, number(p[1])) +
                 group(30, number(p.size() > 2 ? p[2] : 0.0));
@@ -849,7 +850,10 @@ TEST(FilterConversion, SplinesWithScaledKnotsAreCutAlongTheSameCurve)
 // 1 took the heavy ones beside them out of range); a point of weight 0 at either end
 // gave a vertex at the origin there (a clamped curve starts and ends at its first and
 // last points of a weight that is not 0); a knot a rounding step below the one before
-// it left the spline as it was.
+// it left the spline as it was. Knots scaled by 1e-310 (spans shorter than the smallest
+// normal double) or out to 1.5e308 about 0 (further apart than the largest) gave vertices
+// that were not numbers; so did an infinite weight, which leaves the spline no curve: it
+// is kept as it is.
 TEST(FilterConversion, SplinesAreCutAlongTheirCurveWhateverTheirKnotsAndWeights)
 {
     using Points = std::vector<std::pair<double, double>>;
@@ -868,11 +872,17 @@ TEST(FilterConversion, SplinesAreCutAlongTheirCurveWhateverTheirKnotsAndWeights)
     const std::vector<double> twelve_knots{0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 9};
     std::vector<double> zero_inside(12, 1.0);
     zero_inside[4] = 0.0;
+    std::vector<double> infinite_inside(12, 1.0);
+    infinite_inside[5] = HUGE_VAL;
     struct Case {
         const char* name;
         Points points;
         std::vector<double> knots;
         std::vector<double> weights;
+        // The factor the knots are written at; the curve is that of the knots as listed.
+        double knot_scale = 1.0;
+        // No curve: the spline is kept as it is.
+        bool kept = false;
     };
     const Case cases[] = {
         {"a piece 1 long before one 1e5 long",
@@ -904,18 +914,33 @@ TEST(FilterConversion, SplinesAreCutAlongTheirCurveWhateverTheirKnotsAndWeights)
          zigzag,
          {0, 0, 0, 0, 1.0000000000001, 1.0, 2, 3, 3, 3, 3},
          {}},
+        {"knots scaled by 1e-310", zigzag, {0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4}, {}, 1e-310},
+        {"knots about 0 out to 1.5e308",
+         zigzag,
+         {-1, -1, -1, -1, -0.5, 0, 0.5, 1, 1, 1, 1},
+         {},
+         1.5e308},
+        {"an infinite weight", long_zigzag, twelve_knots, infinite_inside, 1.0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::vector<double>> points;
         for (const auto& [x, y] : c.points)
             points.push_back({x, y, 0.0});
+        std::vector<double> knots = c.knots;
+        for (double& knot : knots)
+            knot *= c.knot_scale;
         Tags tags;
         tags.add(DXFF_SplineFlags, 8);
-        Filtered out(spline(3, c.knots, c.weights, points), tags);
+        Filtered out(spline(3, knots, c.weights, points), tags);
         ASSERT_EQ(out.result, 0);
         ReadBack back(out.output);
         const auto polylines = back.items_of(DXFItemPolyline);
+        if (c.kept) {
+            EXPECT_TRUE(polylines.empty());
+            EXPECT_EQ(back.items_of(DXFItemSpline).size(), 1u);
+            continue;
+        }
         ASSERT_EQ(polylines.size(), 1u);
         const PolylineRec& p = polylines[0]->it_Polyline;
         ASSERT_GT(p.pl_NumVertices, 2);

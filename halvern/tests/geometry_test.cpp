@@ -751,6 +751,9 @@ TEST(GeometryNurbs, BasisAgainstHandComputedValues)
          1.0,
          {0, 0, 0, 1, 0}},
         {"all weights of 0 within a span", 2, {0, 0, 1, 1}, {0, 0}, 0.5, {0, 0}},
+        // A weight that is not finite leaves the spline no curve (an infinite one made
+        // every value not a number).
+        {"an infinite weight", 4, {0, 0, 0, 0, 1, 1, 1, 1}, {1, HUGE_VAL, 1, 1}, 0.5, {0, 0, 0, 0}},
         {"a first weight of 0 inside the span",
          3,
          {0, 0, 0, 1, 1, 1},
@@ -774,9 +777,11 @@ TEST(GeometryNurbs, BasisAgainstHandComputedValues)
 // Knot values are only a parameterisation: the basis of a knot vector scaled by any
 // factor, at the parameter scaled alike, is the basis of the vector itself, whether its
 // spans are ten-thousandths or thousands long (knots were compared within 1e-4
-// absolute: a Bezier from 0 to 1e-5 was its last point everywhere). A long uniform
-// vector keeps every span its own: a spline-fit polyline's frame of 20,001 points has
-// knots 0 to 20,000.
+// absolute: a Bezier from 0 to 1e-5 was its last point everywhere), shorter than the
+// smallest normal double (a value divided by one overflowed, and every value was not a
+// number) or further apart than the largest (their differences overflowed, alike). A
+// long uniform vector keeps every span its own: a spline-fit polyline's frame of 20,001
+// points has knots 0 to 20,000.
 TEST(GeometryNurbs, BasisIsTheSameForKnotsScaledByAnyFactor)
 {
     struct Row {
@@ -799,14 +804,29 @@ TEST(GeometryNurbs, BasisIsTheSameForKnotsScaledByAnyFactor)
          {0, 0.25, 0.5, 0.25, 0}},
         {"uniform quadratic mid-span", 3, uniform_quadratic, {}, 2.5, {0.125, 0.75, 0.125, 0}},
         {"rational quadratic", 3, {0, 0, 0, 1, 1, 1}, {1, 2, 1}, 0.5, {1.0 / 6, 2.0 / 3, 1.0 / 6}},
+        {"a cubic Bezier about 0",
+         4,
+         {-1, -1, -1, -1, 1, 1, 1, 1},
+         {},
+         0,
+         {0.125, 0.375, 0.375, 0.125}},
+        {"two cubic spans about 0",
+         4,
+         {-1, -1, -1, -1, 0, 1, 1, 1, 1},
+         {},
+         -0.5,
+         {0.125, 0.59375, 0.25, 0.03125, 0}},
     };
     for (const Row& row : rows) {
-        for (const double scale : {1.0, 1e-4, 1e-5, 1e-9, 2000.0, 1e9}) {
-            SCOPED_TRACE(std::string(row.name) + " scaled by " + std::to_string(scale));
+        for (const double scale : {1.0, 1e-4, 1e-5, 1e-9, 2000.0, 1e9, 1e-310, 1e-320, 1.5e308}) {
+            SCOPED_TRACE(testing::Message() << row.name << " scaled by " << scale);
             const auto count = static_cast<uint32_t>(row.expected.size());
             std::vector<double> knots = row.knots;
             for (double& knot : knots)
                 knot *= scale;
+            // A factor that takes a knot beyond the range of doubles is none.
+            if (!std::all_of(knots.begin(), knots.end(), [](double k) { return std::isfinite(k); }))
+                continue;
             std::vector<double> out(row.order + count + 1, 0.0);
             Basis(row.order, row.t * scale, count, knots.data(),
                   row.weights.empty() ? nullptr : row.weights.data(), out.data());
@@ -930,7 +950,9 @@ TEST(GeometryNurbs, EachParameterBelongsToTheSpanThatHoldsIt)
 // none made every value 0 for weights of 1e-7, and at the end of a curve whose last
 // point weighs 1e-12. The weights in play taken to a scale near 1 took the weights beside
 // them with them, out of range: a value of 0 times an infinite weight made every value
-// not a number (the first four points weighing 1e-300 and the last four 1e9, at 0.5).
+// not a number (the first four points weighing 1e-300 and the last four 1e9, at 0.5). A
+// weighted sum of none because its terms vanished below the range of doubles made every
+// value 0 (the first two points weighing 0, at 1e-300).
 TEST(GeometryNurbs, RationalBasisIsTheSameForWeightsScaledByAnyFactor)
 {
     std::vector<double> zigzag_knots{0, 0, 0, 0};
@@ -946,6 +968,15 @@ TEST(GeometryNurbs, RationalBasisIsTheSameForWeightsScaledByAnyFactor)
     std::fill_n(heavy_first.begin(), 4, 1e9);
     std::vector<double> zero_inside(12, 1.0);
     zero_inside[4] = 0.0;
+    std::vector<double> zero_first_two(12, 1.0);
+    zero_first_two[0] = zero_first_two[1] = 0.0;
+    std::vector<double> zero_last_two(12, 1.0);
+    zero_last_two[10] = zero_last_two[11] = 0.0;
+    // The zigzag's knots moved to end at 0, where a parameter can come as near its last
+    // knot as one comes near 0.
+    std::vector<double> ending_at_0 = zigzag_knots;
+    for (double& knot : ending_at_0)
+        knot -= 9.0;
     struct Row {
         const char* name;
         std::vector<double> knots;
@@ -971,6 +1002,14 @@ TEST(GeometryNurbs, RationalBasisIsTheSameForWeightsScaledByAnyFactor)
          heavy_first,
          {0.5, 1, 2, 2.5, 4, 4.5, 5}},
         {"a weight of 0 inside", zigzag_knots, zero_inside, {0.5, 1, 1.5, 2, 3, 4.5, 5, 9}},
+        // Just past the first knot the values of the points after the first two vanish
+        // below the range of doubles: the weighted sum is none only because its terms
+        // did, and the curve's point is that of the third.
+        {"the first two points weighing 0",
+         zigzag_knots,
+         zero_first_two,
+         {1e-300, 1e-200, 1e-170, 1e-150, 0.5}},
+        {"the last two points weighing 0", ending_at_0, zero_last_two, {-1e-300, -1e-200, -0.5}},
     };
     constexpr uint32_t kOrder = 4;
     for (const Row& row : rows) {
@@ -1109,18 +1148,23 @@ TEST(GeometryNurbs, EvaluateLeavesTheOutputAloneForMalformedSplines)
         int32_t degree;
         size_t points;
         std::vector<double> knots;
+        std::vector<double> weights;
     };
+    // A weight that is not finite leaves the spline no curve (an infinite one made every
+    // value of the basis not a number, and so the point).
     const Row rows[] = {
-        {"knots fewer than points + degree + 1", 3, 6, {0, 0, 0, 0, 1, 1, 1, 1}},
-        {"a single knot", 2, 3, {0}},
-        {"no knots", 2, 3, {}},
-        {"negative degree", -1, 3, {0, 0, 0, 1}},
-        {"no points", 2, 0, {0, 0, 0}},
+        {"knots fewer than points + degree + 1", 3, 6, {0, 0, 0, 0, 1, 1, 1, 1}, {}},
+        {"a single knot", 2, 3, {0}, {}},
+        {"no knots", 2, 3, {}, {}},
+        {"negative degree", -1, 3, {0, 0, 0, 1}, {}},
+        {"no points", 2, 0, {0, 0, 0}, {}},
+        {"an infinite weight", 2, 3, {0, 0, 0, 1, 1, 1}, {1, HUGE_VAL, 1}},
+        {"a weight that is not a number", 2, 3, {0, 0, 0, 1, 1, 1}, {1, 1, std::nan("")}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::vector<Point3DRec> points(row.points, Point3DRec{1, 1, 1});
-        SplineItem spline(row.degree, points, row.knots, {});
+        SplineItem spline(row.degree, points, row.knots, row.weights);
         Point3DRec point{7, 8, 9};
         NURBEvaluate(spline.item(), nullptr, 0.5, &point);
         expect_point(point, 7, 8, 9);

@@ -341,6 +341,27 @@ TEST(ItemGeometry, ReverseSplineKeepsTheCurve)
         ASSERT_EQ(DXFItemEvaluate(original, 5.0 - t, &before), 1);
         expect_point(reversed, before, 1e-9);
     }
+
+    // The same with its knots scaled by 4e307, whose first and last add up beyond the
+    // largest double: the mirrored knots were all infinite, and the curve none.
+    constexpr double kScale = 4e307;
+    ItemRec* huge = CopyItem(original, drawing.pool());
+    ASSERT_NE(huge, nullptr);
+    SplineRec& scaled = huge->it_Spline;
+    for (int32_t i = 0; i < scaled.sp_NumKnots; ++i)
+        scaled.sp_Knots[i] *= kScale;
+    ASSERT_EQ(DXFItemReverse(huge), 1);
+    const double mirrored[] = {1, 1, 1, 3, 4, 4, 4};
+    for (int32_t i = 0; i < scaled.sp_NumKnots; ++i)
+        EXPECT_DOUBLE_EQ(scaled.sp_Knots[i], mirrored[i] * kScale) << "knot " << i;
+    for (double t = 1.0; t <= 4.0; t += 0.25) {
+        SCOPED_TRACE(t);
+        Point3DRec reversed{};
+        Point3DRec before{};
+        ASSERT_EQ(DXFItemEvaluate(huge, t * kScale, &reversed), 1);
+        ASSERT_EQ(DXFItemEvaluate(original, 5.0 - t, &before), 1);
+        expect_point(reversed, before, 1e-9);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1168,7 +1168,9 @@ public:
             double u = from;
             Point2 previous = m_spline.end_or_limit(u, span);
             for (int s = 1; s <= kSteps; ++s) {
-                const double next_u = s == kSteps ? to : from + (to - from) * s / kSteps;
+                // In shares of the span, which do not overflow where the knots lie
+                // near the largest double.
+                const double next_u = s == kSteps ? to : from + (to - from) * (1.0 * s / kSteps);
                 const Point2 next =
                     s == kSteps ? m_spline.end_or_limit(next_u, span) : m_spline.at(next_u, span);
                 add(u, previous, next_u, next, 0);
@@ -1604,10 +1606,15 @@ void expect_the_same_curve_at_every_scale(const char* file, const ScaleCase (&ca
     }
 }
 
-// Scales a spline's knots and its parameter range by the factor.
+// Scales a spline's knots and its parameter range by the factor; false where a knot
+// would go beyond the range of doubles (the factor is none for that spline).
 bool scale_knots(ItemRec& item, double factor)
 {
     SplineRec& spline = item.it_Spline;
+    for (int32_t i = 0; i < spline.sp_NumKnots; ++i) {
+        if (!std::isfinite(spline.sp_Knots[i] * factor))
+            return false;
+    }
     for (int32_t i = 0; i < spline.sp_NumKnots; ++i)
         spline.sp_Knots[i] *= factor;
     spline.sp_StartParam *= factor;
@@ -1633,13 +1640,19 @@ bool scale_knots(ItemRec& item, double factor)
 //   8. the same as 6 with its fifth knot 6e-13 below the fourth, within what a rounding
 //      step may take from knots of that vector (2^-42 of its largest, 3);
 //   9. 8e-13 below it, beyond that: a disorder;
-//  10. the same over knots 0 0 0 0 2 1 3 4 4 4 4, a disorder.
-// Each is drawn as its curve, whatever factor scales all its knots; the first three as
-// the same one, 6 and 8 as 7, and the disorders as none. Knots compared within 1e-4 of
+//  10. the same over knots 0 0 0 0 2 1 3 4 4 4 4, a disorder;
+//  11. the zigzag of 6 over knots -1 -1 -1 -1 -0.5 0 0.5 1 1 1 1, about 0.
+// Each is drawn as its curve, whatever factor scales all its knots (as long as they stay
+// finite), and evaluated there as its curve; the first three as the same one, 6 and 8
+// as 7, and the disorders as none. Knots compared within 1e-4 of
 // the vector's mean interval drew the first piece of 2 and 3 as a chord (282 pixels
 // differ from 1 in 320 by 240), left the arch of 4 out, and put spikes at the corners of
 // 5 once zoomed in (29 pixels off at ten times the full view, 109 at 200 pixels a unit).
-// Knots that were not non-decreasing were refused whole, so 6 and 8 drew nothing.
+// Knots that were not non-decreasing were refused whole, so 6 and 8 drew nothing. Scaled
+// by 1e-310 the spans are shorter than the smallest normal double, and a value divided by
+// one overflowed: every point was not a number, and nothing was drawn; scaled by 1.5e308
+// the knots of 11 lie further apart than the largest double, and their differences
+// overflowed, with the same end.
 TEST(SplineKnotSpans, EverySplineIsDrawnAsItsCurveWhateverItsKnots)
 {
     const ScaleCase cases[] = {
@@ -1653,9 +1666,11 @@ TEST(SplineKnotSpans, EverySplineIsDrawnAsItsCurveWhateverItsKnots)
         {"a knot 6e-13 below the one before", 6, {25, 15}, 0},
         {"a knot 8e-13 below the one before", kRefused, {25, 15}, 0},
         {"knots 2 and 1", kRefused, {25, 15}, 0},
+        {"knots about 0", 10, {30, 6.67}, 0},
     };
-    expect_the_same_curve_at_every_scale("render_spline_knot_spans.dxf", cases,
-                                         {1.0, 1e-6, 1e6, 1e100}, scale_knots);
+    const std::initializer_list<double> factors = {1.0, 1e-6, 1e6, 1e100, 1e-310, 1.5e308};
+    expect_the_same_curve_at_every_scale("render_spline_knot_spans.dxf", cases, factors,
+                                         scale_knots);
 
     // Evaluated and cut as they are drawn: 6 and 8 at the points of 7, the disorders
     // nowhere.
@@ -1683,6 +1698,40 @@ TEST(SplineKnotSpans, EverySplineIsDrawnAsItsCurveWhateverItsKnots)
             Basis(4, u, 7, items[6]->it_Spline.sp_Knots, nullptr, reference.data());
             for (size_t i = 0; i < 7; ++i)
                 EXPECT_NEAR(values[i], reference[i], 1e-9) << "value " << i;
+        }
+    }
+
+    // Evaluated at every factor as its curve over its knots as they stand (a knot a
+    // rounding step back taken as equal to the one before it), at shares of its domain.
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        if (cases[index].reference == kRefused)
+            continue;
+        ItemRec* item = items[index];
+        SplineRec& stored = item->it_Spline;
+        const std::vector<double> knots(stored.sp_Knots, stored.sp_Knots + stored.sp_NumKnots);
+        const double start = stored.sp_StartParam;
+        const double end = stored.sp_EndParam;
+        for (const double factor : factors) {
+            SCOPED_TRACE(testing::Message() << cases[index].name << ", scaled by " << factor);
+            std::copy(knots.begin(), knots.end(), stored.sp_Knots);
+            stored.sp_StartParam = start;
+            stored.sp_EndParam = end;
+            if (!scale_knots(*item, factor))
+                continue;
+            WeightedSpline spline(stored);
+            for (size_t k = 1; k < spline.knots.size(); ++k)
+                spline.knots[k] = std::max(spline.knots[k], spline.knots[k - 1]);
+            const double first = spline.knots[static_cast<size_t>(spline.degree)];
+            const double last = spline.knots[spline.points.size()];
+            for (const double share : {0.0, 0.1, 0.3, 0.5, 0.7, 0.9}) {
+                const double u = first * (1.0 - share) + last * share;
+                SCOPED_TRACE(share);
+                Point3DRec point{};
+                ASSERT_EQ(DXFItemEvaluate(item, u, &point), 1);
+                const Point2 expected = spline.at(u);
+                EXPECT_NEAR(point.x, expected.first, 1e-9);
+                EXPECT_NEAR(point.y, expected.second, 1e-9);
+            }
         }
     }
 }
@@ -1730,22 +1779,46 @@ TEST(SplineKnotMultiplicity, ACurveBrokenAtAKnotIsDrawnAsItsPieces)
 //   9. the zigzag of 3 with weights 1 but for its fifth point, which weighs 0;
 //  10. a cubic of six points from (10, 10) over (30, 70) to (170, 10), knots 0 0 0 0 1
 //      2 3 3 3 3, its first point weighing 0: it starts where its second point stands;
-//  11. the same with its last point weighing 0: it ends where its fifth point stands.
+//  11. the same with its last point weighing 0: it ends where its fifth point stands;
+//  12. the eight points of 6 weighing the largest double and 1 in turn: it keeps to the
+//      heavy points on y = 10 and turns at the seventh, (130, 10), to the light last one;
+//  13. the same weighing 1e-300 and 1e300 in turn: it leaves its light first point for
+//      the heavy second, (30, 60), and keeps to the heavy ones;
+//  14. the eight points as a quartic over knots 0 0 0 0 0 1 2 3 4 4 4 4 4, weighing 1,
+//      1e-300 and 1e9 in turn: it runs through the heavy sixth point, (110, 60), to the
+//      seventh and the last;
+//  15. the zigzag of 3 with every weight -1: the same curve as with weights 1;
+//  16. the zigzag with weights 1 but for its sixth point, which weighs -1e-9;
+//  17. the zigzag with its first two points weighing 0: it starts on its third point;
+//  18. the zigzag with its sixth point weighing 1e400, read as infinite: no curve.
 // Each is drawn as its curve whatever factor scales all its weights (as long as they stay
 // normal doubles, or all equal: the largest double and the smallest above zero too; a
-// weight of 0 stays 0), and 8 as 7; each is evaluated there as its curve, and starts and
-// ends where its curve does. Weights all at the largest double or all at the smallest
-// overflowed or vanished in the weighted sum, which put points at the origin. The basis
-// took a weighted sum under 1e-6 as none and dropped terms under 1e-6: 2 was one pixel
-// at the origin, 3 ended in a chord to the origin, and 4 drew sharp corners, about 27
-// pixels inside its curve at a million pixels a unit. The bound of 5's bend overflowed,
-// and its spans were 20 chords each at any zoom. The weights in play taken near 1 took
-// the weights beside them out of range, and a basis value of 0 times an infinite weight
-// made every value of the basis not a number: 6 at 0.5 and 7 and 8 at the knots
-// evaluated to no point, and 7 and 8 left out the straight line at knot 4. A span with a
-// weight of 0 had no hull and was drawn in at most 20 chords: 9 lay 27 pixels off
-// its curve at 3,000 pixels a unit, and 10 and 11 left their ends out (where their
-// weighted sum is zero) and evaluated them at the origin.
+// weight of 0 stays 0), and 8 as 7, 18 not at all; each is evaluated there as its curve
+// (18 nowhere), also just past its first knot, and starts and ends where its curve does.
+// Weights all at the largest double or all at the smallest overflowed or vanished in the
+// weighted sum, which put points at the origin. The basis took a weighted sum under 1e-6
+// as none and dropped terms under 1e-6: 2 was one pixel at the origin, 3 ended in a chord
+// to the origin, and 4 drew sharp corners, about 27 pixels inside its curve at a million
+// pixels a unit. The bound of 5's bend overflowed, and its spans were 20 chords each at
+// any zoom. The weights in play taken near 1 took the weights beside them out of range,
+// and a basis value of 0 times an infinite weight made every value of the basis not a
+// number: 6 at 0.5 and 7 and 8 at the knots evaluated to no point, and 7 and 8 left out
+// the straight line at knot 4. A span with a weight of 0 had no hull and was drawn in at
+// most 20 chords: 9 lay 27 pixels off its curve at 3,000 pixels a unit, and 10 and 11
+// left their ends out (where their weighted sum is zero) and evaluated them at the
+// origin. A piece's weights were mixed as a + (b - a) t, which at t = 1 gave a weight
+// more than 2^53 times lighter than its neighbour as 0, and a weight lighter than the
+// heaviest of its span by more than the range of doubles is 0 at the span's scale:
+// either way the piece was taken to end on its heavy point, and 12, 13 and 14 were drawn
+// with a chord across the corner (at ten times the full view 12 and 13 drew nothing
+// within seven units of it, 14 lay up to 139 pixels off). Weights of one sign but
+// negative turned the splitter off, and those of both signs too: 15 and 16 were drawn in
+// at most 20 chords a span, 15 pixels off at 1,000 pixels a unit. The values of the points
+// of 17 after its first two vanish below the range of doubles just past its first knot,
+// which made the weighted sum none there: it was evaluated at the origin; so was 10 at
+// the smallest parameter past its first knot with its weights scaled by 1e-7 or 1e-12,
+// where the value of its second point times its weight vanished. The infinite weight of
+// 18 made the basis not a number: it evaluated to no number, and was drawn.
 TEST(SplineWeightScales, EverySplineIsDrawnAsItsCurveWhateverTheScaleOfItsWeights)
 {
     const ScaleCase cases[] = {
@@ -1763,6 +1836,13 @@ TEST(SplineWeightScales, EverySplineIsDrawnAsItsCurveWhateverTheScaleOfItsWeight
         {"the fifth point weighing 0", 8, {230.6, 128.94}, 3000},
         {"the first point weighing 0", 9, {30, 70}, 0},
         {"the last point weighing 0", 10, {150, 40}, 0},
+        {"weighing the largest double and 1 in turn", 11, {130, 10}, 0},
+        {"weighing 1e-300 and 1e300 in turn", 12, {30, 60}, 0},
+        {"a quartic weighing 1, 1e-300 and 1e9 in turn", 13, {110, 60}, 0},
+        {"every weight -1", 14, {230, 120}, 1000},
+        {"the sixth point weighing -1e-9", 15, {270, 120}, 1000},
+        {"the first two points weighing 0", 16, {220, 100}, 0},
+        {"the sixth point weighing 1e400", kRefused, {250, 100}, 0},
     };
     const auto rescale = [](ItemRec& item, double factor) {
         if (factor == 1.0)
@@ -1792,7 +1872,9 @@ TEST(SplineWeightScales, EverySplineIsDrawnAsItsCurveWhateverTheScaleOfItsWeight
                                          rescale);
 
     // Evaluated: at every knot of its domain and within every span, the point of its
-    // curve (at a knot, of the span that starts there; at the last, of the last span).
+    // curve (at a knot, of the span that starts there; at the last, of the last span),
+    // also at the nearest parameters past its first knot.
+    constexpr double kNearest = std::numeric_limits<double>::denorm_min();
     Drawing drawing;
     ASSERT_EQ(ReadDXFNoWarnings(fixture("render_spline_weight_scales.dxf").c_str(), drawing.get()),
               0);
@@ -1810,6 +1892,12 @@ TEST(SplineWeightScales, EverySplineIsDrawnAsItsCurveWhateverTheScaleOfItsWeight
             const WeightedSpline spline(stored);
             const int p = spline.degree;
             const int n = static_cast<int>(spline.points.size());
+            if (cases[index].reference == kRefused) {
+                Point3DRec point{};
+                for (const double u : {spline.knots[static_cast<size_t>(p)], 3.5})
+                    EXPECT_EQ(DXFItemEvaluate(item, u, &point), 0) << "at " << u;
+                continue;
+            }
             const auto expect_at = [&](double u, int span, const Point3DRec& point) {
                 const Point2 expected = spline.end_or_limit(u, span);
                 EXPECT_NEAR(point.x, expected.first, 1e-6) << "at " << u;
@@ -1822,7 +1910,7 @@ TEST(SplineWeightScales, EverySplineIsDrawnAsItsCurveWhateverTheScaleOfItsWeight
                 if (!(from < to))
                     continue;
                 last_span = span;
-                for (const double share : {0.0, 0.25, 0.5, 0.75}) {
+                for (const double share : {0.0, kNearest, 1e-300, 0.25, 0.5, 0.75}) {
                     const double u = from + (to - from) * share;
                     Point3DRec point{};
                     ASSERT_EQ(DXFItemEvaluate(item, u, &point), 1);
