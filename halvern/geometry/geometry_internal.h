@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "halvern/geometry.h"
 #include "halvern/types.h"
@@ -80,17 +81,30 @@ inline bool knots_in_order(const double* knots, int64_t count) noexcept
 
 // A knot vector must be finite and non-decreasing. Programs that add up lengths write
 // knots meant to be equal a rounding step apart, so that one may stand below the knot
-// before it (1.0000000000001 then 1.0, as written to fourteen figures): a knot that goes
-// back by no more than kKnotRounding of the vector's largest magnitude, about two
-// units in the fourteenth figure, is taken as equal to the largest before it. Measured
-// against the whole vector rather than the knot itself, so that the rule holds for the
-// vector mirrored within its range (a reversed spline) and for knots near 0 in a long
-// vector; a real disorder (2 then 1, or 1e-9 back at a scale of 1) lies far beyond it.
+// before it (1.0000000000001 then 1.0, as written to fourteen figures, some 450 units in
+// the last place): a knot that goes back by no more than kKnotRounding of the larger
+// magnitude of the two, about two units in the fourteenth figure, or by no more than
+// kKnotRoundingUnits of the smallest double where they are so small that their last
+// place is that (below 2^-1022, where the first rule would allow none), is taken as
+// equal to the largest before it. Measured against the knots themselves, not against the
+// vector, so that a real disorder (2 then 1, or 1e-9 back at a scale of 1) stays one
+// whatever other knots the vector holds (2 then 1 beside a last knot of 1e13).
 inline constexpr double kKnotRounding = 0x1p-42;
+inline constexpr double kKnotRoundingUnits = 4.0 * std::numeric_limits<double>::denorm_min();
+
+// Whether knot, below before (both finite), is a rounding step below it. The step is
+// scaled up rather than the magnitude down: exact for knots of any size, and a step that
+// overflows is no rounding step.
+inline bool is_rounding_step_back(double before, double knot) noexcept
+{
+    const double back = before - knot;
+    return back <= kKnotRoundingUnits ||
+           back * (1.0 / kKnotRounding) <= std::max(std::fabs(before), std::fabs(knot));
+}
 
 enum class KnotOrder : uint8_t {
     Sorted,     // finite and non-decreasing
-    Rounded,    // finite, non-decreasing but for rounding steps back (see kKnotRounding)
+    Rounded,    // finite, non-decreasing but for rounding steps back (is_rounding_step_back)
     Disordered, // not finite, or a knot goes back further: no curve at all
 };
 
@@ -101,16 +115,13 @@ inline KnotOrder knot_order(const double* knots, int64_t count) noexcept
 {
     if (knots_in_order(knots, count))
         return KnotOrder::Sorted;
-    double magnitude = 0.0;
     for (int64_t i = 0; i < count; ++i) {
         if (!std::isfinite(knots[i]))
             return KnotOrder::Disordered;
-        magnitude = std::max(magnitude, std::fabs(knots[i]));
     }
-    const double slack = kKnotRounding * magnitude;
     double largest = knots[0];
     for (int64_t i = 1; i < count; ++i) {
-        if (largest - knots[i] > slack)
+        if (knots[i] < largest && !is_rounding_step_back(largest, knots[i]))
             return KnotOrder::Disordered;
         largest = std::max(largest, knots[i]);
     }

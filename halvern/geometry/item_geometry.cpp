@@ -161,6 +161,11 @@ void reverse_spline(SplineRec& spline) noexcept
         // 4e307 to 1.6e308), in halves, which are exact there.
         double* knots = spline.sp_Knots;
         const int32_t count = spline.sp_NumKnots;
+        // A knot a rounding step back is taken as equal first: mirrored, the step would
+        // be measured against knots of another size (one below 1e6 goes near 0), where
+        // it is no rounding step any more.
+        if (knot_order(knots, count) == KnotOrder::Rounded)
+            mend_knots(knots, count, knots);
         const double sum = knots[0] + knots[count - 1];
         const double half_sum = knots[0] * 0.5 + knots[count - 1] * 0.5;
         const auto mirror = [&](double knot) {

@@ -853,7 +853,8 @@ TEST(FilterConversion, SplinesWithScaledKnotsAreCutAlongTheSameCurve)
 // it left the spline as it was. Knots scaled by 1e-310 (spans shorter than the smallest
 // normal double) or out to 1.5e308 about 0 (further apart than the largest) gave vertices
 // that were not numbers; so did an infinite weight, which leaves the spline no curve: it
-// is kept as it is.
+// is kept as it is, as is a spline whose knots go back (2 then 1), though a last knot of
+// 1e13 made that step look like a rounding step and the spline was cut.
 TEST(FilterConversion, SplinesAreCutAlongTheirCurveWhateverTheirKnotsAndWeights)
 {
     using Points = std::vector<std::pair<double, double>>;
@@ -921,6 +922,12 @@ TEST(FilterConversion, SplinesAreCutAlongTheirCurveWhateverTheirKnotsAndWeights)
          {},
          1.5e308},
         {"an infinite weight", long_zigzag, twelve_knots, infinite_inside, 1.0, true},
+        {"knots 2 and 1 beside a last knot of 1e13",
+         zigzag,
+         {0, 0, 0, 0, 2, 1, 3, 1e13, 1e13, 1e13, 1e13},
+         {},
+         1.0,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <iomanip>
@@ -1176,6 +1177,93 @@ TEST(GeometryNurbs, EvaluateLeavesTheOutputAloneForMalformedSplines)
     NURBEvaluate(not_a_spline.item(), nullptr, 0.5, &point);
     NURBEvaluate(nullptr, nullptr, 0.5, &point);
     expect_point(point, 7, 8, 9);
+}
+
+// A knot that goes back by a rounding step of its own size is taken as equal to the one
+// before it, at any scale, and a real disorder is refused whatever else the vector holds.
+// The step was measured against the vector's largest knot: 2 then 1 passed beside a last
+// knot of 1e13 (a step of 1 is 2^-43 of it), and a step of one unit of the smallest
+// double among knots below 2^-1022 was refused (2^-42 of them is less than that unit).
+TEST(GeometryNurbs, AKnotARoundingStepBackIsTakenAsEqualAndADisorderIsRefusedAtAnyScale)
+{
+    constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+    struct Row {
+        const char* name;
+        std::vector<double> knots; // a cubic of seven points
+        KnotOrder order;
+    };
+    const auto one_unit_back = [](double scale) {
+        return std::vector<double>{
+            0,         0,         0,         0,         scale,    std::nextafter(scale, 0.0),
+            2 * scale, 3 * scale, 3 * scale, 3 * scale, 3 * scale};
+    };
+    const Row rows[] = {
+        {"1.0000000000001 then 1",
+         {0, 0, 0, 0, 1.0000000000001, 1, 2, 3, 3, 3, 3},
+         KnotOrder::Rounded},
+        {"the same beside a last knot of 1e13",
+         {0, 0, 0, 0, 1.0000000000001, 1, 2, 1e13, 1e13, 1e13, 1e13},
+         KnotOrder::Rounded},
+        {"a rounding step below 1e6",
+         {0, 0, 0, 0, 1, 999999.0000000001, 999999, 1e6, 1e6, 1e6, 1e6},
+         KnotOrder::Rounded},
+        {"one unit back at 1e-308", one_unit_back(1e-308), KnotOrder::Rounded},
+        {"one unit back at 1e-312", one_unit_back(1e-312), KnotOrder::Rounded},
+        {"one unit back at 1e-320", one_unit_back(1e-320), KnotOrder::Rounded},
+        {"four units back at 1e-320",
+         {0, 0, 0, 0, 1e-320, 1e-320 - 4 * kTiny, 2e-320, 3e-320, 3e-320, 3e-320, 3e-320},
+         KnotOrder::Rounded},
+        {"2 then 1", {0, 0, 0, 0, 2, 1, 3, 4, 4, 4, 4}, KnotOrder::Disordered},
+        {"2 then 1 beside a last knot of 1e13",
+         {0, 0, 0, 0, 2, 1, 3, 1e13, 1e13, 1e13, 1e13},
+         KnotOrder::Disordered},
+        {"1 then 0.9 beside 1e12",
+         {0, 0, 0, 0, 1, 0.9, 2, 3, 1e12, 1e12, 1e12},
+         KnotOrder::Disordered},
+        {"1e-7 then -1e-7 beside 1e6",
+         {0, 0, 0, 0, 1e-7, -1e-7, 2, 1e6, 1e6, 1e6, 1e6},
+         KnotOrder::Disordered},
+        {"0.5 then -1e287 beside 1e300",
+         {0, 0, 0, 0, 0.5, -1e287, 1, 1e300, 1e300, 1e300, 1e300},
+         KnotOrder::Disordered},
+        {"a step back of 3e-13 at 1",
+         {0, 0, 0, 0, 1.0000000000003, 1, 2, 3, 3, 3, 3},
+         KnotOrder::Disordered},
+        {"the largest double then its negation",
+         {0, 0, 0, 0, 1, DBL_MAX, -DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX},
+         KnotOrder::Disordered},
+        {"five units back at 1e-320",
+         {0, 0, 0, 0, 1e-320, 1e-320 - 5 * kTiny, 2e-320, 3e-320, 3e-320, 3e-320, 3e-320},
+         KnotOrder::Disordered},
+    };
+    std::vector<Point3DRec> zigzag;
+    for (int i = 0; i < 7; ++i)
+        zigzag.push_back({10.0 * i, 10.0 * (i % 2), 0});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto count = static_cast<int64_t>(row.knots.size());
+        EXPECT_EQ(knot_order(row.knots.data(), count), row.order);
+        SplineItem spline(3, zigzag, row.knots, {});
+        std::vector<double> mended(row.knots.size());
+        mend_knots(row.knots.data(), count, mended.data());
+        SplineItem reference(3, zigzag, mended, {});
+        // Evaluated at shares of the domain as over the knots taken as equal, or not at all.
+        const double first = mended[3];
+        const double last = mended[7];
+        for (const double share : {0.0, 0.3, 0.5, 0.9}) {
+            SCOPED_TRACE(share);
+            const double t = first + (last - first) * share;
+            Point3DRec point{7, 8, 9};
+            NURBEvaluate(spline.item(), nullptr, t, &point);
+            if (row.order == KnotOrder::Disordered) {
+                expect_point(point, 7, 8, 9);
+                continue;
+            }
+            Point3DRec expected{};
+            NURBEvaluate(reference.item(), nullptr, t, &expected);
+            expect_point(point, expected.x, expected.y, expected.z);
+        }
+    }
 }
 
 TEST(GeometryNurbs, EvaluateLeavesTheOutputAloneWhenScratchCannotBeAllocated)

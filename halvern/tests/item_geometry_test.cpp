@@ -362,6 +362,26 @@ TEST(ItemGeometry, ReverseSplineKeepsTheCurve)
         ASSERT_EQ(DXFItemEvaluate(original, 5.0 - t, &before), 1);
         expect_point(reversed, before, 1e-9);
     }
+
+    // A knot a rounding step below the one before it, just under 1e6: mirrored as it
+    // stands, the step stood near 1, where it is no rounding step, and the reversed spline
+    // had no curve any more.
+    ItemRec* rounded =
+        make_spline(drawing.pool(), {{0, 0, 0}, {1, 3, 0}, {4, 3, 0}, {6, 0, 0}, {8, 2, 0}},
+                    {0, 0, 0, 999999.0000000001, 999999, 1e6, 1e6, 1e6}, {1, 1, 1, 1, 1});
+    ASSERT_NE(rounded, nullptr);
+    rounded->it_Spline.sp_Degree = 2;
+    ItemRec* unreversed = CopyItem(rounded, drawing.pool());
+    ASSERT_NE(unreversed, nullptr);
+    ASSERT_EQ(DXFItemReverse(rounded), 1);
+    for (const double t : {0.0, 0.5, 1.0, 2.0, 5e5, 999999.5, 1e6}) {
+        SCOPED_TRACE(t);
+        Point3DRec reversed{};
+        Point3DRec before{};
+        ASSERT_EQ(DXFItemEvaluate(rounded, t, &reversed), 1);
+        ASSERT_EQ(DXFItemEvaluate(unreversed, 1e6 - t, &before), 1);
+        expect_point(reversed, before, 1e-6);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1637,18 +1637,20 @@ bool scale_knots(ItemRec& item, double factor)
 //      1.0000000000001 1.0 2 3 3 3 3, the fifth knot a rounding step below the fourth,
 //      as programs that add up lengths write them;
 //   7. the same over knots 0 0 0 0 1 1 2 3 3 3 3;
-//   8. the same as 6 with its fifth knot 6e-13 below the fourth, within what a rounding
-//      step may take from knots of that vector (2^-42 of its largest, 3);
-//   9. 8e-13 below it, beyond that: a disorder;
+//   8. the same as 6 with its fifth knot 1.5e-13 below the fourth, within what a
+//      rounding step may take from knots of that size (2^-42 of 1);
+//   9. 4e-13 below it, beyond that: a disorder;
 //  10. the same over knots 0 0 0 0 2 1 3 4 4 4 4, a disorder;
-//  11. the zigzag of 6 over knots -1 -1 -1 -1 -0.5 0 0.5 1 1 1 1, about 0.
+//  11. the zigzag of 6 over knots -1 -1 -1 -1 -0.5 0 0.5 1 1 1 1, about 0;
+//  12. 10 with its last four knots 1e13: a disorder still.
 // Each is drawn as its curve, whatever factor scales all its knots (as long as they stay
 // finite), and evaluated there as its curve; the first three as the same one, 6 and 8
 // as 7, and the disorders as none. Knots compared within 1e-4 of
 // the vector's mean interval drew the first piece of 2 and 3 as a chord (282 pixels
 // differ from 1 in 320 by 240), left the arch of 4 out, and put spikes at the corners of
 // 5 once zoomed in (29 pixels off at ten times the full view, 109 at 200 pixels a unit).
-// Knots that were not non-decreasing were refused whole, so 6 and 8 drew nothing. Scaled
+// Knots that were not non-decreasing were refused whole, so 6 and 8 drew nothing; then a
+// step back was measured against the vector's largest knot, and 12 was drawn. Scaled
 // by 1e-310 the spans are shorter than the smallest normal double, and a value divided by
 // one overflowed: every point was not a number, and nothing was drawn; scaled by 1.5e308
 // the knots of 11 lie further apart than the largest double, and their differences
@@ -1663,10 +1665,11 @@ TEST(SplineKnotSpans, EverySplineIsDrawnAsItsCurveWhateverItsKnots)
         {"a closed curve with short spans at its corners", 4, {100, 0}, 200},
         {"a knot a rounding step below the one before", 6, {25, 15}, 0},
         {"knots 1 and 1", 6, {25, 15}, 0},
-        {"a knot 6e-13 below the one before", 6, {25, 15}, 0},
-        {"a knot 8e-13 below the one before", kRefused, {25, 15}, 0},
+        {"a knot 1.5e-13 below the one before", 6, {25, 15}, 0},
+        {"a knot 4e-13 below the one before", kRefused, {25, 15}, 0},
         {"knots 2 and 1", kRefused, {25, 15}, 0},
         {"knots about 0", 10, {30, 6.67}, 0},
+        {"knots 2 and 1 beside a last knot of 1e13", kRefused, {25, 15}, 0},
     };
     const std::initializer_list<double> factors = {1.0, 1e-6, 1e6, 1e100, 1e-310, 1.5e308};
     expect_the_same_curve_at_every_scale("render_spline_knot_spans.dxf", cases, factors,
@@ -1677,7 +1680,7 @@ TEST(SplineKnotSpans, EverySplineIsDrawnAsItsCurveWhateverItsKnots)
     Drawing drawing;
     ASSERT_EQ(ReadDXFNoWarnings(fixture("render_spline_knot_spans.dxf").c_str(), drawing.get()), 0);
     ItemRec* const* items = drawing->dxf_ItemBuffer.ib_Items;
-    for (const int32_t index : {5, 7, 8, 9}) {
+    for (const int32_t index : {5, 7, 8, 9, 11}) {
         SCOPED_TRACE(cases[index].name);
         ItemRec* item = items[index];
         for (const double u : {0.5, 1.0, 1.5, 2.0, 2.5, 3.0}) {

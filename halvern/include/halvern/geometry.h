@@ -70,8 +70,8 @@ HALVERN_API double BulgeFromArc(const ItemRec* item) HALVERN_NOEXCEPT;
  * at t over the order + count knots; at the last knot the values of the last non-empty
  * span in the limit from within it (the last point alone for a clamped end), and a t just
  * beyond an end knot (within 1e-4 of the span there) is that knot. A knot a rounding
- * step below the one before it (by up to 2^-42 of the largest knot's magnitude) is taken
- * as equal to it, and knots whose spans are shorter than the smallest normal double or
+ * step below the one before it (by up to 2^-42 of the larger magnitude of the two, or up
+ * to four units of the smallest double) is taken as equal to it, and knots whose spans are shorter than the smallest normal double or
  * whose first and last differ by more than the largest are taken, with t, to a scale
  * where they are not, by a power of two (in a copy of the knots allocated here; all
  * values 0 when it cannot be). With weights (count of them, taken relative to one
