@@ -14,6 +14,9 @@
 #include "osmark/pointers.h"
 #include "gui/gui_thread.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -76,16 +79,81 @@ uintptr_t go_inactive(Window* window, Gadget* gadget, uint32_t abort)
     return send(window, gadget, &message);
 }
 
-// Gadget method GM_SYSTEMCHANGE to every gadget of an open window; false when one of them
-// closed it, and the rest hear nothing.
-bool tell_gadgets_of_change(Window* window, uint32_t change)
+// The custom gadgets of the windows open as a broadcast of a change begins, each to be
+// told once: a gadget's code may move gadgets from one window to another as it hears,
+// where the walk of each window alone would tell one twice (moved ahead of the walks) or
+// not at all (moved into a window told already, or into its own walk's stretch, where
+// it counts as added). Only compared, never read through: a gadget may be freed.
+class OwedGadgets {
+public:
+    // False when there is no memory for the list.
+    bool take_windows(const std::vector<Window*>& windows)
+    {
+        try {
+            size_t count = 0;
+            for (const Window* window : windows) {
+                for (const Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
+                     gadget = gadget->gg_NextGadget)
+                    count += is_custom(gadget) ? 1 : 0;
+            }
+            m_gadgets.reserve(count);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (const Window* window : windows) {
+            for (const Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
+                 gadget = gadget->gg_NextGadget) {
+                if (is_custom(gadget))
+                    m_gadgets.push_back(Owed{gadget, false});
+            }
+        }
+        std::sort(m_gadgets.begin(), m_gadgets.end(), [](const Owed& one, const Owed& other) {
+            return std::less<const Gadget*>()(one.gadget, other.gadget);
+        });
+        // A gadget in two lists (which a caller must not make) is owed once.
+        m_gadgets.erase(std::unique(m_gadgets.begin(), m_gadgets.end(),
+                                    [](const Owed& one, const Owed& other) {
+                                        return one.gadget == other.gadget;
+                                    }),
+                        m_gadgets.end());
+        m_left = m_gadgets.size();
+        return true;
+    }
+    // Whether the gadget is owed the change and not yet told; it counts as told from now.
+    bool take(const Gadget* gadget)
+    {
+        const auto owed = std::lower_bound(m_gadgets.begin(), m_gadgets.end(), gadget,
+                                           [](const Owed& one, const Gadget* other) {
+                                               return std::less<const Gadget*>()(one.gadget, other);
+                                           });
+        if (owed == m_gadgets.end() || owed->gadget != gadget || owed->told)
+            return false;
+        owed->told = true;
+        --m_left;
+        return true;
+    }
+    size_t left() const { return m_left; }
+
+private:
+    struct Owed {
+        const Gadget* gadget;
+        bool told;
+    };
+    std::vector<Owed> m_gadgets;
+    size_t m_left = 0;
+};
+
+// Gadget method GM_SYSTEMCHANGE to every gadget of an open window (with owed, to those it
+// holds that are not told yet); false when one of them closed it, and the rest hear
+// nothing.
+bool tell_gadgets_of_change(Window* window, uint32_t change, OwedGadgets* owed = nullptr)
 {
     // Closed, or taken off the open list with its owner, it hears no more.
     const osmark::windows::CloseWatch watch(window);
     // A gadget may take gadgets out of the list as it hears, and their owner free them.
     osmark::windows::GadgetWalk walk(window, window->win_FirstGadget);
     while (Gadget* gadget = walk.next()) {
-        if (!is_custom(gadget))
+        if (!is_custom(gadget) || (owed != nullptr && !owed->take(gadget)))
             continue;
         gpSystemChange message{GM_SYSTEMCHANGE, nullptr, change, 0};
         send(window, gadget, &message);
@@ -455,10 +523,21 @@ OSMARK_API uint32_t BroadcastGadgetChange(uint32_t change) noexcept
     }
     for (Window* window = GetFirstWindow(); window != nullptr; window = window->win_Next)
         windows.push_back(window);
+    // Each gadget of these windows hears of it once, in whichever of them it stands when
+    // its window's walk meets it; one moved where no walk met it is told in a further
+    // round over the windows still open, as long as a round tells one. Without the memory
+    // to list them, each window's walk tells the gadgets it meets.
+    OwedGadgets owed;
+    const bool listed = owed.take_windows(windows);
     const osmark::windows::CloseWatch open(windows.data(), windows.size());
-    for (Window* window : windows) {
-        if (window != nullptr)
-            tell_gadgets_of_change(window, change);
+    for (size_t before = SIZE_MAX; !listed || (owed.left() != 0 && owed.left() < before);) {
+        before = owed.left();
+        for (Window* window : windows) {
+            if (window != nullptr)
+                tell_gadgets_of_change(window, change, listed ? &owed : nullptr);
+        }
+        if (!listed)
+            break;
     }
     return 0;
 }

@@ -37,6 +37,13 @@ struct Script {
     uintptr_t close_on = 0;       // closes its window when sent this method (not 0)
     uintptr_t handle_input = GMR_MEACTIVE;
     Window* closes = nullptr; // the window it closes then, when not its own
+    // Moves a gadget from one window to another (at the place, ~0u for the end) when sent
+    // this method (not 0), once.
+    uintptr_t move_on = 0;
+    Gadget* moves = nullptr;
+    Window* moves_from = nullptr;
+    Window* moves_to = nullptr;
+    uint32_t moves_to_place = ~0u;
 };
 
 std::map<const Gadget*, Script>& scripts()
@@ -55,6 +62,11 @@ uintptr_t scripted_dispatch(Class* /*cl*/, Object* object, Msg* message)
     if (script.close_on != 0 && script.close_on == message->MethodID) {
         const auto* context = reinterpret_cast<const GadgetContext*>(words[1]);
         CloseWindow_(script.closes != nullptr ? script.closes : context->gc_Window);
+    }
+    if (script.move_on != 0 && script.move_on == message->MethodID) {
+        script.move_on = 0;
+        RemoveGList(script.moves_from, script.moves, 1);
+        AddGList(script.moves_to, script.moves, script.moves_to_place, 1);
     }
     switch (message->MethodID) {
     case GM_HITTEST:
@@ -408,6 +420,60 @@ TEST_F(Input, AGadgetThatClosesAWindowAsItHearsOfAChangeLeavesTheOthersToHearIt)
             SCOPED_TRACE(i);
             EXPECT_EQ(count_of(scripts()[&firsts[i]], GM_SYSTEMCHANGE), row.firsts_heard[i]);
             EXPECT_EQ(count_of(scripts()[&seconds[i]], GM_SYSTEMCHANGE), row.seconds_heard[i]);
+        }
+    }
+}
+
+// A gadget that moves a gadget from one window to another as it hears of a change: every
+// custom gadget of the windows open as the change began hears it once, wherever it goes.
+// Each window's walk alone told a gadget moved ahead of the walks twice, and one moved
+// into a window told already, or into the stretch of its own window's walk, not at all.
+TEST_F(Input, AGadgetMovedToAnotherWindowAsTheyHearOfAChangeHearsItOnce)
+{
+    // Three windows of two gadgets each, walked newest first: the third, the second, then
+    // the first. The first gadget of the middle window moves one.
+    struct Row {
+        const char* what;
+        bool moves_a_second; // a second gadget, else a first
+        int from;
+        int to;
+        uint32_t place; // ~0u: the end
+    };
+    const Row rows[] = {
+        {"one of a window not reached yet, to the end of its own", true, 0, 1, ~0u},
+        {"one of a window not reached yet, to the head of its own", true, 0, 1, 0},
+        {"one of a window not reached yet, to a window passed", true, 0, 2, ~0u},
+        {"itself, to a window not reached yet", false, 1, 0, ~0u},
+        {"one of a window passed, to a window not reached yet", true, 2, 0, 1},
+        {"the next of its own window, to a window passed", true, 1, 2, 0},
+        {"the next of its own window, to its head", true, 1, 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Gadget firsts[3] = {scripted_gadget(0, 0, 10, 10), scripted_gadget(0, 0, 10, 10),
+                            scripted_gadget(0, 0, 10, 10)};
+        Gadget seconds[3] = {scripted_gadget(0, 0, 10, 10), scripted_gadget(0, 0, 10, 10),
+                             scripted_gadget(0, 0, 10, 10)};
+        for (int i = 0; i < 3; ++i)
+            firsts[i].gg_NextGadget = &seconds[i];
+        OpenWindowGuard one(OpenWindow(WA_Gadgets, &firsts[0]));
+        OpenWindowGuard two(OpenWindow(WA_Gadgets, &firsts[1]));
+        OpenWindowGuard three(OpenWindow(WA_Gadgets, &firsts[2]));
+        Window* const windows[3] = {one.get(), two.get(), three.get()};
+        for (const Window* window : windows)
+            ASSERT_NE(window, nullptr);
+        scripts().clear();
+        Script& trigger = scripts()[&firsts[1]];
+        trigger.move_on = GM_SYSTEMCHANGE;
+        trigger.moves = row.moves_a_second ? &seconds[row.from] : &firsts[row.from];
+        trigger.moves_from = windows[row.from];
+        trigger.moves_to = windows[row.to];
+        trigger.moves_to_place = row.place;
+        EXPECT_EQ(BroadcastGadgetChange(GadgetChangeLook), 0u);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(count_of(scripts()[&firsts[i]], GM_SYSTEMCHANGE), 1u);
+            EXPECT_EQ(count_of(scripts()[&seconds[i]], GM_SYSTEMCHANGE), 1u);
         }
     }
 }
