@@ -3,7 +3,8 @@
 // unload, also after point buffers were left in use and on the free list, windows
 // left open or stale, windows left open after a click or with a button held, the
 // platform's thread state asked for by the library's clean-up, waits for messages in an
-// exit handler, and the classes expunged by the program itself.
+// exit handler, threads of the program's that post messages while it exits, and the
+// classes expunged by the program itself.
 
 #include "osmark/classes.h"
 #include "osmark/exit_list.h"
@@ -21,10 +22,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <thread>
 
 // Asks the platform for the thread's input state and queue as code on the library's exit
 // list may, when the thread's own queue was taken down already; prints what it answered.
@@ -113,6 +116,21 @@ void wait_at_exit()
     }
     std::fflush(stdout);
     alarm(0);
+}
+
+// Messages that the program's own threads put on the queue, and how many.
+std::atomic<unsigned> g_posted{0};
+
+// A thread of the program's that puts messages on the queue for as long as the process
+// lives: on through the main thread's exit and the library's clean-ups.
+void post_for_ever()
+{
+    for (;;) {
+        IDCMPMsg message{};
+        message.im_Class = IDCMP_GadgetPressed;
+        PutMsg(&message);
+        g_posted.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 int main(int argc, char** argv)
@@ -207,6 +225,16 @@ int main(int argc, char** argv)
             return 1;
         WindowVisibleState(g_awaited, WINDOW_SHOW);
         std::atexit(wait_at_exit);
+        return 0;
+    }
+    if (std::strcmp(mode, "post_while_exiting") == 0) {
+        // The queue is full and turning over (the oldest record goes for each new one)
+        // before the main thread returns.
+        constexpr unsigned kThreads = 4;
+        for (unsigned i = 0; i < kThreads; ++i)
+            std::thread(post_for_ever).detach();
+        while (g_posted.load(std::memory_order_relaxed) < kThreads * 1000)
+            std::this_thread::yield();
         return 0;
     }
     if (std::strcmp(mode, "expunge") == 0) {

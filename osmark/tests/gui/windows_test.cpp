@@ -704,6 +704,24 @@ TEST(WindowsAtUnload, AWaitForAMessageAfterTheQueueWentEndsAtOnce)
     }
 }
 
+// Threads of the program's own that keep putting messages on the queue while its main
+// thread exits: the library's clean-ups run meanwhile, and the queue's lists stay whole
+// (the library lock was deleted at unload, after which two threads took records off the
+// same list at once: the sanitizers reported a null node, in most runs). A few runs, as
+// the threads meet the exit at another point each time.
+TEST(WindowsAtUnload, ThreadsThatPostMessagesWhileTheProgramExitsLeaveTheQueueWhole)
+{
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE(run);
+        const test_support::ChildResult child = test_support::run_child(
+            test_support::program_beside_test("osmark_probe"), {"post_while_exiting"});
+        ASSERT_TRUE(WIFEXITED(child.status)) << child.err;
+        EXPECT_EQ(WEXITSTATUS(child.status), 0) << child.err;
+        EXPECT_EQ(child.err.find("runtime error"), std::string::npos) << child.err;
+        EXPECT_EQ(child.err.find("ERROR: "), std::string::npos) << child.err;
+    }
+}
+
 // A window that a button pressed on is left open until the program ends: the library
 // closes it at unload, after the platform took down the thread's windows and queue, and
 // nothing of the platform's is touched then (the sanitizers report a read of freed memory).
