@@ -711,6 +711,17 @@ int32_t FilterSplinePass(DXFFilterContext* context) noexcept
         release_item(c, item);
         return 0;
     }
+    // Knots that go back further than a rounding step leave it no curve either (it is not
+    // drawn or evaluated): kept as it is, whatever its degree or form. The shortcuts
+    // below look at its points and weights alone.
+    if (spline.sp_Knots != nullptr && spline.sp_NumKnots > 0 &&
+        knot_order(spline.sp_Knots,
+                   std::min<int64_t>(spline.sp_NumKnots, int64_t{spline.sp_NumPoints} +
+                                                             int64_t{spline.sp_Degree} + 1)) ==
+            KnotOrder::Disordered) {
+        release_item(c, item);
+        return 0;
+    }
     if (spline.sp_Degree == 1) {
         for (int32_t i = 0; i < spline.sp_NumPoints; ++i) {
             if (!FilterAppendVertex(c, list, spline.sp_Points[i], 0.0, 0)) {

@@ -72,7 +72,13 @@ int32_t evaluate_spline(const ItemRec& item, double t, Point3DRec& out) noexcept
     try {
         std::vector<double> scratch(static_cast<size_t>(spline.sp_NumPoints) +
                                     static_cast<size_t>(spline.sp_Degree) + 2);
-        NURBEvaluate(&item, scratch.data(), t, &out);
+        // NURBEvaluate leaves the point alone where it has none to give (short of
+        // memory): no point then, rather than whatever stood there.
+        Point3DRec point{std::nan(""), std::nan(""), std::nan("")};
+        NURBEvaluate(&item, scratch.data(), t, &point);
+        if (std::isnan(point.x))
+            return 0;
+        out = point;
         return 1;
     } catch (const std::bad_alloc&) {
         return 0;
@@ -164,11 +170,18 @@ void reverse_spline(SplineRec& spline) noexcept
         // A knot a rounding step back is taken as equal first: mirrored, the step would
         // be measured against knots of another size (one below 1e6 goes near 0), where
         // it is no rounding step any more.
-        if (knot_order(knots, count) == KnotOrder::Rounded)
+        const KnotOrder order = knot_order(knots, count);
+        if (order == KnotOrder::Rounded)
             mend_knots(knots, count, knots);
+        // Knots that leave it no curve are negated instead, which is exact: mirrored, a
+        // step back of theirs might round away (2 - 1e-20 and 2 + 1e-20 are both 2) and
+        // give the spline a curve it does not have.
+        const bool disordered = order == KnotOrder::Disordered;
         const double sum = knots[0] + knots[count - 1];
         const double half_sum = knots[0] * 0.5 + knots[count - 1] * 0.5;
         const auto mirror = [&](double knot) {
+            if (disordered)
+                return -knot;
             return std::isfinite(sum) ? sum - knot : (half_sum - knot * 0.5) * 2.0;
         };
         std::reverse(knots, knots + count);

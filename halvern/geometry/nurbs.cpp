@@ -295,8 +295,12 @@ HALVERN_API void NURBEvaluate(const ItemRec* item, double* scratch, double t,
     // the basis past the end of sp_Knots.
     if (count <= 0 || degree < 0 || spline.sp_Knots == nullptr ||
         !has_enough_knots(spline.sp_NumKnots, count, degree) ||
-        !knots_usable(spline.sp_Knots, count + degree + 1) ||
         !weights_finite(spline_weights(spline), count)) {
+        return;
+    }
+    const int64_t knot_count = count + degree + 1;
+    const KnotOrder order = knot_order(spline.sp_Knots, knot_count);
+    if (order == KnotOrder::Disordered) {
         return;
     }
     ScratchBlock holder;
@@ -304,7 +308,26 @@ HALVERN_API void NURBEvaluate(const ItemRec* item, double* scratch, double t,
     if (values == nullptr) {
         return;
     }
-    *out = spline_point(spline, spline.sp_Knots, t, values);
+    // Knots a rounding step out of order, or at a scale where their spans overflow or
+    // vanish, are taken here as the curve takes them, over a copy of this call's own: short
+    // of memory for it the point is not written, where the basis would give all values 0
+    // and so the origin.
+    const double* knots = spline.sp_Knots;
+    ScratchBlock knot_holder;
+    if (order == KnotOrder::Rounded || knot_unit(knots, knot_count) != 1.0) {
+        double* copy = scratch_for(nullptr, knot_count, knot_holder);
+        if (copy == nullptr) {
+            return;
+        }
+        mend_knots(spline.sp_Knots, knot_count, copy);
+        const double unit = knot_unit(copy, knot_count);
+        for (int64_t i = 0; i < knot_count; ++i) {
+            copy[i] *= unit;
+        }
+        knots = copy;
+        t *= unit;
+    }
+    *out = spline_point(spline, knots, t, values);
 }
 
 HALVERN_API void NURBEvaluate2(const NURBSurfaceRec* surface, double* su, double* sv, double u,

@@ -362,11 +362,16 @@ TEST(FilterConversion, CircleFormsCompareTheirKnotsAtTheirOwnScale)
     const std::vector<double> circle{0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
     // The third span longer, the fourth shorter: the same polygon, but no circle.
     const std::vector<double> other{0, 0, 0, 1, 1, 2.5, 2.5, 3, 3, 4, 4, 4};
+    // Within the forms' tolerance of the form, but its fifth knot 5e-7 below its fourth:
+    // knots that go back, and no curve (it is not drawn or evaluated); the filter took it
+    // for a circle.
+    const std::vector<double> going_back{0, 0, 0, 1, 1 - 5e-7, 2, 2, 3, 3, 4, 4, 4};
     struct Row {
         const char* why;
         const std::vector<double>& knots;
         double scale;
         bool is_circle;
+        bool kept = false; // no curve: kept as it is
     };
     const Row rows[] = {
         {"the form", circle, 1.0, true},
@@ -374,6 +379,7 @@ TEST(FilterConversion, CircleFormsCompareTheirKnotsAtTheirOwnScale)
         {"the form, a million times as large", circle, 1e6, true},
         {"other ratios", other, 1.0, false},
         {"other ratios, a ten-millionth as large", other, 1e-7, false},
+        {"a knot 5e-7 below the one before", going_back, 1.0, false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -386,7 +392,8 @@ TEST(FilterConversion, CircleFormsCompareTheirKnotsAtTheirOwnScale)
         ASSERT_EQ(out.result, 0);
         ReadBack back(out.output);
         EXPECT_EQ(back.items_of(DXFItemArc).size(), row.is_circle ? 1u : 0u);
-        EXPECT_EQ(back.items_of(DXFItemLine).empty(), row.is_circle);
+        EXPECT_EQ(back.items_of(DXFItemLine).empty(), row.is_circle || row.kept);
+        EXPECT_EQ(back.items_of(DXFItemSpline).size(), row.kept ? 1u : 0u);
     }
 }
 
@@ -412,9 +419,10 @@ TEST(FilterConversion, SplinesOfDegreeOneAndBadKnots)
 {
     Tags tags;
     tags.add(DXFF_SplineFlags, 2);
-    // Degree 1: its control points are the vertices. Fit points without knots, and a
-    // cubic whose knots leave it no domain (knot 3 equals knot 5): the splines stay as
-    // they are.
+    // Degree 1: its control points are the vertices. Fit points without knots, a cubic
+    // whose knots leave it no domain (knot 3 equals knot 5), and a line whose knots go
+    // back (2, then 1), which is not drawn or evaluated (the filter took its points for
+    // vertices): the splines stay as they are.
     const std::string fitted = group(0, "SPLINE") + group(8, "0") + group(70, "8") +
                                group(71, "3") + group(72, "0") + group(73, "0") + group(74, "3") +
                                group(11, "0") + group(21, "0") + group(31, "0") + group(11, "5") +
@@ -422,13 +430,16 @@ TEST(FilterConversion, SplinesOfDegreeOneAndBadKnots)
                                group(31, "0");
     const std::string empty =
         spline(3, {0, 0, 0, 0, 0, 0, 0, 0, 1}, {}, {{0, 0}, {5, 10}, {10, -10}, {15, 10}, {20, 0}});
-    Filtered out(spline(1, {0, 0, 1, 2, 2}, {}, {{0, 0}, {5, 5}, {10, 0}}) + fitted + empty, tags);
+    const std::string going_back = spline(1, {0, 0, 2, 1, 3}, {}, {{0, 0}, {5, 5}, {10, 0}});
+    Filtered out(spline(1, {0, 0, 1, 2, 2}, {}, {{0, 0}, {5, 5}, {10, 0}}) + fitted + empty +
+                     going_back,
+                 tags);
     ASSERT_EQ(out.result, 0);
     ReadBack back(out.output);
     const auto lines = back.items_of(DXFItemLine);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NEAR(lines[0]->it_Line.ln_End.x, 5.0, 1e-9);
-    EXPECT_EQ(back.items_of(DXFItemSpline).size(), 2u);
+    EXPECT_EQ(back.items_of(DXFItemSpline).size(), 3u);
 }
 
 // ---- Meshes and AutoCAD's splines -----------------------------------------------------

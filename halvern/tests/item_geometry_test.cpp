@@ -382,6 +382,81 @@ TEST(ItemGeometry, ReverseSplineKeepsTheCurve)
         ASSERT_EQ(DXFItemEvaluate(unreversed, 1e6 - t, &before), 1);
         expect_point(reversed, before, 1e-6);
     }
+
+    // Knots that go back (1e-20, then -1e-20) leave the spline no curve, reversed too:
+    // mirrored within -1 to 3, both stood at 2, in order, and the reversed spline had one.
+    ItemRec* disordered = make_spline(
+        drawing.pool(),
+        {{0, 0, 0}, {1, 3, 0}, {4, 3, 0}, {6, 0, 0}, {8, 2, 0}, {9, 0, 0}, {10, 1, 0}, {12, 0, 0}},
+        {-1, -1, -1, -1, 1e-20, -1e-20, 1, 2, 3, 3, 3, 3}, {1, 1, 1, 1, 1, 1, 1, 1});
+    ASSERT_NE(disordered, nullptr);
+    Point3DRec nowhere{};
+    EXPECT_EQ(DXFItemEvaluate(disordered, 0.5, &nowhere), 0);
+    ASSERT_EQ(DXFItemReverse(disordered), 1);
+    for (const double t : {-2.5, -1.0, 0.0, 0.5, 2.0}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(DXFItemEvaluate(disordered, t, &nowhere), 0);
+    }
+    expect_point(disordered->it_Spline.sp_Points[0], {12, 0, 0});
+}
+
+// A spline whose knots the curve takes mended (a rounding step back) or at another scale
+// (spans shorter than the smallest normal double, or further apart than the largest)
+// evaluates over a copy of them: short of memory for it, no point, where the basis gave
+// all values 0 and the evaluation reported the origin as the curve's point.
+TEST(ItemGeometry, ASplineEvaluatedOverItsKnotsTakenAsTheCurveTakesThemGivesItsPointOrNone)
+{
+    struct Row {
+        const char* name;
+        std::vector<double> knots;
+        double t;
+    };
+    const Row rows[] = {
+        {"a knot a rounding step back", {0, 0, 0, 0, 1.0000000000001, 1.0, 2, 3, 3, 3, 3}, 1.5},
+        {"knots a 1e-310th",
+         {0, 0, 0, 0, 1e-310, 2e-310, 3e-310, 4e-310, 4e-310, 4e-310, 4e-310},
+         1.5e-310},
+        {"knots about 0 out to 1.5e308",
+         {-1.5e308, -1.5e308, -1.5e308, -1.5e308, -0.75e308, 0, 0.75e308, 1.5e308, 1.5e308, 1.5e308,
+          1.5e308},
+         0.3e308},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Drawing drawing;
+        ItemRec* item = make_spline(
+            drawing.pool(),
+            {{0, 0, 0}, {10, 10, 0}, {20, 0, 0}, {30, 10, 0}, {40, 0, 0}, {50, 10, 0}, {60, 0, 0}},
+            row.knots, {});
+        ASSERT_NE(item, nullptr);
+        item->it_Spline.sp_NumWeights = 0;
+        item->it_Spline.sp_Weights = nullptr;
+        test_support::SweepOptions options;
+        options.new_fails = test_support::NewFails::Yes;
+        const test_support::SweepCounts counts = test_support::sweep_allocation_failures(
+            [&](test_support::FailureArming& arm) -> std::optional<std::vector<double>> {
+                Point3DRec point{7, 8, 9};
+                if (arm([&] { return DXFItemEvaluate(item, row.t, &point); }) == 0)
+                    return std::nullopt;
+                return std::vector<double>{point.x, point.y, point.z};
+            },
+            options);
+        EXPECT_GT(counts.allocations, 0u);
+        // The caller's scratch for the basis, the copy of the knots failing.
+        const test_support::SweepCounts with_scratch = test_support::sweep_allocation_failures(
+            [&](test_support::FailureArming& arm) -> std::optional<std::vector<double>> {
+                std::vector<double> scratch(7 + 3 + 2, 0.0);
+                Point3DRec point{7, 8, 9};
+                arm([&] {
+                    NURBEvaluate(item, scratch.data(), row.t, &point);
+                    return 0;
+                });
+                if (point.x == 7 && point.y == 8 && point.z == 9)
+                    return std::nullopt;
+                return std::vector<double>{point.x, point.y, point.z};
+            });
+        EXPECT_GT(with_scratch.allocations, 0u);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

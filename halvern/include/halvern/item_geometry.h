@@ -60,7 +60,8 @@ HALVERN_API int32_t DXFItemEvaluate(const ItemRec* item, double t,
  * negated; POLYLINE vertices in reverse order with each segment's bulge moved to its new
  * first vertex and negated; SPLINE points, weights and the two end tangents (negated) in
  * reverse order, the knots mirrored within their range and the start and end parameters
- * with them. 1, or 0 for NULL and other types. */
+ * with them (knots that go back further than a rounding step, which leave the spline no
+ * curve, negated instead, so that they still do). 1, or 0 for NULL and other types. */
 HALVERN_API int32_t DXFItemReverse(ItemRec* item) HALVERN_NOEXCEPT;
 
 /* 1 when point lies on the LINE, ARC or POLYLINE within 1e-6; 0 otherwise (other types
