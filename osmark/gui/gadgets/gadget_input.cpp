@@ -523,21 +523,32 @@ OSMARK_API uint32_t BroadcastGadgetChange(uint32_t change) noexcept
     }
     for (Window* window = GetFirstWindow(); window != nullptr; window = window->win_Next)
         windows.push_back(window);
-    // Each gadget of these windows hears of it once, in whichever of them it stands when
-    // its window's walk meets it; one moved where no walk met it is told in a further
-    // round over the windows still open, as long as a round tells one. Without the memory
-    // to list them, each window's walk tells the gadgets it meets.
+    // Each gadget of these windows hears of it once, in whichever window it stands when
+    // that window's walk meets it; one moved where no walk met it (into a window told
+    // already, or opened meanwhile) is told in a further round over the windows open then,
+    // as long as a round tells one. Without the memory to list the gadgets or the windows
+    // again, each window's walk tells the gadgets it meets.
     OwedGadgets owed;
     const bool listed = owed.take_windows(windows);
-    const osmark::windows::CloseWatch open(windows.data(), windows.size());
-    for (size_t before = SIZE_MAX; !listed || (owed.left() != 0 && owed.left() < before);) {
-        before = owed.left();
+    const auto tell_windows = [&]() {
+        const osmark::windows::CloseWatch open(windows.data(), windows.size());
         for (Window* window : windows) {
             if (window != nullptr)
                 tell_gadgets_of_change(window, change, listed ? &owed : nullptr);
         }
-        if (!listed)
+    };
+    tell_windows();
+    for (size_t before = SIZE_MAX; listed && owed.left() != 0 && owed.left() < before;) {
+        before = owed.left();
+        windows.clear();
+        try {
+            for (Window* window = GetFirstWindow(); window != nullptr; window = window->win_Next)
+                windows.push_back(window);
+        } catch (const std::bad_alloc&) {
+            osmark::set_io_error(IoErrNoMemory);
             break;
+        }
+        tell_windows();
     }
     return 0;
 }

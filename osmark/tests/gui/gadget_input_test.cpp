@@ -42,8 +42,9 @@ struct Script {
     uintptr_t move_on = 0;
     Gadget* moves = nullptr;
     Window* moves_from = nullptr;
-    Window* moves_to = nullptr;
+    Window* moves_to = nullptr; // NULL: a window it opens for it
     uint32_t moves_to_place = ~0u;
+    Window* opened = nullptr; // the window it opened
 };
 
 std::map<const Gadget*, Script>& scripts()
@@ -65,8 +66,11 @@ uintptr_t scripted_dispatch(Class* /*cl*/, Object* object, Msg* message)
     }
     if (script.move_on != 0 && script.move_on == message->MethodID) {
         script.move_on = 0;
+        Window* to = script.moves_to;
+        if (to == nullptr)
+            to = script.opened = OpenWindowTagList(nullptr);
         RemoveGList(script.moves_from, script.moves, 1);
-        AddGList(script.moves_to, script.moves, script.moves_to_place, 1);
+        AddGList(to, script.moves, script.moves_to_place, 1);
     }
     switch (message->MethodID) {
     case GM_HITTEST:
@@ -427,7 +431,8 @@ TEST_F(Input, AGadgetThatClosesAWindowAsItHearsOfAChangeLeavesTheOthersToHearIt)
 // A gadget that moves a gadget from one window to another as it hears of a change: every
 // custom gadget of the windows open as the change began hears it once, wherever it goes.
 // Each window's walk alone told a gadget moved ahead of the walks twice, and one moved
-// into a window told already, or into the stretch of its own window's walk, not at all.
+// into a window told already, or opened meanwhile, or into the stretch of its own window's
+// walk, not at all.
 TEST_F(Input, AGadgetMovedToAnotherWindowAsTheyHearOfAChangeHearsItOnce)
 {
     // Three windows of two gadgets each, walked newest first: the third, the second, then
@@ -436,9 +441,10 @@ TEST_F(Input, AGadgetMovedToAnotherWindowAsTheyHearOfAChangeHearsItOnce)
         const char* what;
         bool moves_a_second; // a second gadget, else a first
         int from;
-        int to;
+        int to;         // or a window that the gadget opens as it hears
         uint32_t place; // ~0u: the end
     };
+    constexpr int kNewWindow = 3;
     const Row rows[] = {
         {"one of a window not reached yet, to the end of its own", true, 0, 1, ~0u},
         {"one of a window not reached yet, to the head of its own", true, 0, 1, 0},
@@ -447,6 +453,7 @@ TEST_F(Input, AGadgetMovedToAnotherWindowAsTheyHearOfAChangeHearsItOnce)
         {"one of a window passed, to a window not reached yet", true, 2, 0, 1},
         {"the next of its own window, to a window passed", true, 1, 2, 0},
         {"the next of its own window, to its head", true, 1, 1, 0},
+        {"one of a window not reached yet, to a window it opens", true, 0, kNewWindow, ~0u},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -467,9 +474,10 @@ TEST_F(Input, AGadgetMovedToAnotherWindowAsTheyHearOfAChangeHearsItOnce)
         trigger.move_on = GM_SYSTEMCHANGE;
         trigger.moves = row.moves_a_second ? &seconds[row.from] : &firsts[row.from];
         trigger.moves_from = windows[row.from];
-        trigger.moves_to = windows[row.to];
+        trigger.moves_to = row.to == kNewWindow ? nullptr : windows[row.to];
         trigger.moves_to_place = row.place;
         EXPECT_EQ(BroadcastGadgetChange(GadgetChangeLook), 0u);
+        OpenWindowGuard opened(scripts()[&firsts[1]].opened);
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(count_of(scripts()[&firsts[i]], GM_SYSTEMCHANGE), 1u);
