@@ -223,7 +223,6 @@ Qt::LayoutDirection piece_direction(const TextPiece& piece)
 TextCuts::TextCuts(std::string_view text)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    bool has_separators = false;
     for (size_t at = 0; at < text.size();) {
         // ASCII is laid out alone and has no levels: most texts are mostly that.
         if (bytes[at] >= 0x20 && bytes[at] < 0x7F) {
@@ -255,22 +254,13 @@ TextCuts::TextCuts(std::string_view text)
         case QChar::DirPDI:
             m_has_levels = true;
             break;
-        case QChar::DirB:
-        case QChar::DirS:
-            has_separators = true;
-            break;
         default:
             break;
         }
         at += static_cast<size_t>(length);
     }
-    if (!m_has_levels)
-        return;
-    if (has_separators) {
-        m_usable = false;
-        return;
-    }
-    resolve_levels(text);
+    if (m_has_levels)
+        resolve_levels(text);
 }
 
 void TextCuts::resolve_levels(std::string_view text)
@@ -397,6 +387,10 @@ int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
             lowest = std::min(lowest, last_level);
         }
         at += std::max(length, 1);
+        // A paragraph separator (U+0085 NEXT LINE) ends the piece: it ends every
+        // embedding, override and isolate, the piece's own too, where Qt lays it out.
+        if (has_levels && is_whole && QChar::direction(character) == QChar::DirB)
+            return at;
     }
     if (at >= size)
         return size;
@@ -524,6 +518,16 @@ QString CutText::piece_text(const TextPiece& piece, SoftHyphens soft_hyphens) co
             end_run(at);
             take_level(level);
             laid_out += QChar(kPopDirectionalIsolate);
+        } else if (direction == QChar::DirB) {
+            // Qt gives the spaces before a paragraph separator (which ends the piece) the
+            // level of the paragraph it lays the piece out in, of the other direction than
+            // the text's: a mark between keeps them at the levels the whole text gives
+            // them. The separator itself has no width.
+            end_run(at);
+            take_level(level);
+            laid_out += QChar((level & 1) != 0 ? kRightToLeftMark : kLeftToRightMark);
+            run_begin = at;
+            run_level = level;
         } else {
             if (run_begin >= 0 && level != run_level)
                 end_run(at);

@@ -87,6 +87,8 @@ constexpr const char* kArabicWithDigits =
 #define FSI "\xE2\x81\xA8"
 #define PDI "\xE2\x81\xA9"
 #define LRM "\xE2\x80\x8E"
+// U+0085 NEXT LINE, a paragraph separator to the bidirectional order.
+#define NEL "\xC2\x85"
 
 // English words with a word embedded from right to left, one overridden and one isolated
 // at the start, and a PDF and a PDI that close nothing: the text is cut between them.
@@ -213,6 +215,18 @@ const std::vector<Sample>& samples()
          within("Ab " RLI, kHebrewAmongEnglish, 9000, "")},
         {"English words after a Hebrew first word",
          within("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ", kEnglishWords, 9000, "")},
+        // Qt lays a paragraph separator out as the line's end within the line: it and the
+        // spaces before it take the paragraph's level, and the embeddings, overrides and
+        // isolates around it go on after it.
+        {"a next line among Hebrew and English words",
+         kHebrewAmongEnglish + std::string(NEL) + repeated(kHebrewAmongEnglish, 6000)},
+        {"next lines within explicit controls",
+         "Ab " RLE "\xD7\x90 cd" NEL "ef \xD7\x91 gh" PDF " ij " RLI "\xD7\x92 kl" NEL "mn" PDI
+         " op " LRO "\xD7\x93 qr" NEL "\xD7\x94 st" PDF " uv "},
+        {"next lines after spaces in a text that reads from right to left",
+         "\xD7\x90\xD7\x91 cd   " NEL "ef \xD7\x92 12  " NEL " (gh) "},
+        {"next lines between Hebrew words and brackets", "ab " NEL "\xD7\xA9\xD7\x9C cd (x) "},
+        {"next lines after spaces between Hebrew words", "x \xD7\x90\xD7\x91   " NEL "\xD7\x92 y "},
         {"a mark after a left-to-right mark", repeated("ab ", 3 * 762) +
                                                   "\xCE\x94\xD0\x96"
                                                   "7, " LRM "\xCC\x81}\xD6\xB4\xDB\xB1\xD8\xA8"
@@ -385,6 +399,8 @@ TEST(LongTexts, OnlyWhatCanShowIsLaidOut)
     const std::string after_lone_opening = within("Ab " RLE, kHebrewAmongEnglish, 200 * 1024, "");
     const std::string after_hebrew_word =
         within("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ", kEnglishWords, 200 * 1024, "");
+    const std::string next_line =
+        std::string(kHebrewAmongEnglish) + NEL + repeated(kHebrewAmongEnglish, 200 * 1024);
     // A few pieces of 256 characters of two bytes each.
     constexpr uint64_t kFewPieces = 4 * 2 * platform::gdi::kPieceCharacters;
     struct Row {
@@ -470,6 +486,10 @@ TEST(LongTexts, OnlyWhatCanShowIsLaidOut)
         {"after a Hebrew first word",
          after_hebrew_word,
          {"", -49, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 60, TRANSPARENT},
+         {}},
+        {"a next line, starting on the surface",
+         next_line,
+         {"", -50, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 60, TRANSPARENT},
          {}},
     };
     for (const Row& row : rows) {
@@ -608,6 +628,13 @@ TEST(LongTexts, LevelsAsTheBidirectionalAlgorithmResolvesThem)
          U"\u05D0 \u2066a\u2069 \u05D1",
          {1, 1, 1, 2, 1, 1, 1}},
         {"spaces that end the line take the paragraph's level", U"a \u202Bb ", {0, 0, 0, 2, 0}},
+        // Qt lays a paragraph separator out within the line, as the line's end.
+        {"spaces before a paragraph separator take the paragraph's level",
+         U"x \u05D0  \u0085\u05D1 y",
+         {0, 0, 1, 0, 0, 0, 1, 0, 0}},
+        {"a paragraph separator ends no embedding",
+         U"a\u202B\u05D0\u0085\u05D1\u202Cb",
+         {0, 0, 1, 0, 1, 1, 0}},
         {"controls nested past the deepest level", deep, deep_levels},
     };
     for (const Row& row : rows) {
@@ -654,7 +681,7 @@ TEST(LongTexts, CutWhereTheOrderOfItsCharactersAllows)
          false},
         {"Hebrew in long brackets", "\xD7\x90 (" + repeated("ab ", 9000) + ")", true, true},
         {"Hebrew and Latin words", repeated(kHebrewAmongEnglish, 20000), true, false},
-        {"a paragraph separator with Hebrew", "ab\xC2\x85\xD7\x90", false, false},
+        {"a paragraph separator with Hebrew", "ab\xC2\x85\xD7\x90", true, false},
         {"a paragraph separator without",
          "ab\xC2\x85"
          "cd",
@@ -714,3 +741,4 @@ TEST(LongTexts, DrawAlikeOnTwoThreadsAtOnce)
 #undef FSI
 #undef PDI
 #undef LRM
+#undef NEL
