@@ -259,8 +259,87 @@ TextCuts::TextCuts(std::string_view text)
         }
         at += static_cast<size_t>(length);
     }
-    if (m_has_levels)
+    if (m_has_levels) {
         resolve_levels(text);
+        find_uncut(text);
+    }
+}
+
+void TextCuts::find_uncut(std::string_view text)
+{
+    // Qt gives a character of no script of its own the script of the last one before it
+    // that has one; at the start of a piece, that of the first one after it. A cut before
+    // such characters with marks among them, where the two differ, draws the marks
+    // otherwise than the whole text: no cut there. Nor where a piece would have to end
+    // there: a piece ends where the levels fall below those on either side of its start.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    // Besides the scripts: none of its own, and a mark (which has none either).
+    constexpr uint8_t kNoScript = 0xFF;
+    constexpr uint8_t kMark = 0xFE;
+    std::vector<int> starts;
+    std::vector<uint8_t> scripts;
+    std::vector<uint8_t> scripts_before;
+    uint8_t last = kNoScript;
+    starts.reserve(text.size());
+    scripts.reserve(text.size());
+    scripts_before.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        char32_t character = 0xFFFD;
+        int length = 1;
+        QChar::Script script = QChar::Script_Common;
+        if (bytes[at] < 0x80) {
+            character = bytes[at];
+            if ((character | 0x20) >= 'a' && (character | 0x20) <= 'z')
+                script = QChar::Script_Latin;
+        } else {
+            length = decode_piece_character(bytes + at, text.size() - at, character);
+            script = QChar::script(length > 0 ? character : 0xFFFD);
+        }
+        starts.push_back(static_cast<int>(at));
+        const bool has_script = has_script_of_its_own(script);
+        scripts.push_back(has_script                          ? static_cast<uint8_t>(script)
+                          : script == QChar::Script_Inherited ? kMark
+                                                              : kNoScript);
+        scripts_before.push_back(last);
+        if (has_script)
+            last = static_cast<uint8_t>(script);
+        at += static_cast<size_t>(std::max(length, 1));
+    }
+    m_uncut.assign(text.size(), false);
+    // The characters after the one looked at that take part, each at a lower level than
+    // all nearer ones: the first at a level below a piece's floor is where it ends.
+    struct Ahead {
+        int level;
+        bool uncut;
+    };
+    std::vector<Ahead> ahead;
+    uint8_t script_after = kNoScript;
+    bool marks_ahead = false;
+    for (size_t k = starts.size(); k-- > 0;) {
+        const int at = starts[k];
+        const bool has_script = scripts[k] != kNoScript && scripts[k] != kMark;
+        marks_ahead = !has_script && (marks_ahead || scripts[k] == kMark);
+        if (marks_ahead && scripts_before[k] != kNoScript && scripts_before[k] != script_after)
+            m_uncut[static_cast<size_t>(at)] = true;
+        if (at > 0) {
+            const int floor = std::min(level_at(at - 1), level_at(at));
+            for (auto first = ahead.rbegin(); first != ahead.rend(); ++first) {
+                if (first->level < floor) {
+                    if (first->uncut)
+                        m_uncut[static_cast<size_t>(at)] = true;
+                    break;
+                }
+            }
+        }
+        if (!is_aside(at)) {
+            const int level = level_at(at);
+            while (!ahead.empty() && ahead.back().level >= level)
+                ahead.pop_back();
+            ahead.push_back(Ahead{level, m_uncut[static_cast<size_t>(at)]});
+        }
+        if (has_script)
+            script_after = scripts[k];
+    }
 }
 
 void TextCuts::resolve_levels(std::string_view text)
@@ -348,7 +427,7 @@ int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
             }
         }
         if (at > begin && previous_is_whole && is_whole && in_order && traits.starts_cluster &&
-            !previous.binds_next && !joins(joining_before, traits.joining)) {
+            !previous.binds_next && !joins(joining_before, traits.joining) && !cuts.is_uncut(at)) {
             if (has_script_of_its_own(traits.script)) {
                 // Beyond the piece's length, at the first place there is.
                 if (characters > kPieceCharacters)

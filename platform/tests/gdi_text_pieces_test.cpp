@@ -158,6 +158,19 @@ std::string mixed(const char* first, unsigned seed, size_t bytes)
     return text;
 }
 
+// A Hebrew word, "ab " 762 times (from left to right), Greek, Cyrillic and a digit, then
+// `mark` before an acute accent, a brace with a Hebrew point, an Arabic digit and letter:
+// the text reads from right to left, and the marks take the Cyrillic script before them.
+std::string marks_after(const char* mark)
+{
+    return "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D " + repeated("ab ", 3 * 762) +
+           "\xCE\x94\xD0\x96"
+           "7, " +
+           mark +
+           "\xCC\x81}\xD6\xB4\xDB\xB1\xD8\xA8"
+           "7[\xD7\x91 $Z ";
+}
+
 // Texts of several scripts, with and without spaces between words, in both directions.
 const std::vector<Sample>& samples()
 {
@@ -227,6 +240,16 @@ const std::vector<Sample>& samples()
          "\xD7\x90\xD7\x91 cd   " NEL "ef \xD7\x92 12  " NEL " (gh) "},
         {"next lines between Hebrew words and brackets", "ab " NEL "\xD7\xA9\xD7\x9C cd (x) "},
         {"next lines after spaces between Hebrew words", "x \xD7\x90\xD7\x91   " NEL "\xD7\x92 y "},
+        // The same after a character of no script of its own that reads from right to
+        // left, which ends the run from left to right before it.
+        {"marks after a right-to-left mark", marks_after("\xE2\x80\x8F")},
+        {"marks after a tatweel", marks_after("\xD9\x80")},
+        {"marks after an Arabic question mark", marks_after("\xD8\x9F")},
+        {"marks after an end of ayah", marks_after("\xDB\x9D")},
+        {"marks after an embedding from right to left", marks_after(RLE)},
+        {"marks after an override from right to left", marks_after(RLO)},
+        {"marks after an isolate from right to left", marks_after(RLI)},
+        {"marks after an isolate from left to right", marks_after(LRI)},
         {"a mark after a left-to-right mark", repeated("ab ", 3 * 762) +
                                                   "\xCE\x94\xD0\x96"
                                                   "7, " LRM "\xCC\x81}\xD6\xB4\xDB\xB1\xD8\xA8"
@@ -249,7 +272,7 @@ struct Look {
 };
 
 // Each look puts a middle part of a long text on the surface: a left end far to the
-// left, a right end far to the right, a centre on the surface.
+// left, a right end far to the right, a centre on the surface; and its left end.
 constexpr Look kLooks[] = {
     {"drawing text", -33, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_LEFT, -3001, 60, TRANSPARENT},
     {"turned a twelfth", -33, 300, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_LEFT, -2201, 1400,
@@ -261,6 +284,8 @@ constexpr Look kLooks[] = {
      OPAQUE},
     {"italic", -26, 0, DRAFT_QUALITY, 0, 1, TA_BASELINE | TA_LEFT, -1203, 90, TRANSPARENT},
     {"its end, right aligned", -20, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_RIGHT, 230, 60,
+     TRANSPARENT},
+    {"its start, left aligned", -13, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_LEFT, 0, 60,
      TRANSPARENT},
 };
 
@@ -578,6 +603,10 @@ TEST(LongTexts, PiecesEndBetweenClusters)
         // Digits after a Hebrew letter: before them, where the levels change.
         {"where the levels change, if no letter follows", "\xD7\x90 " + repeated("1234567890", 300),
          3},
+        // A piece begun within the run from left to right would end with it, before the
+        // marks whose script the Cyrillic before them gives: the piece holds the run.
+        {"not where a run ends before marks of another script", marks_after("\xE2\x80\x8F"),
+         9 + 3 * 762 + 5 + 10, 9},
         // Beyond the piece's length, at the first place there is: after the space.
         {"not between Arabic letters that join",
          repeated("\xD8\xA8", 2 * 300) + " " + repeated("\xD8\xA8", 20), 601},
