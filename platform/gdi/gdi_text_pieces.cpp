@@ -412,6 +412,14 @@ int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
         const CharacterTraits traits = traits_of(character);
         // Whether a piece that ended here would hold whole runs of the order.
         bool in_order = !has_levels;
+        // Qt shapes right-to-left letters overridden from left to right in the order it
+        // lays them out in, the reverse of the text's: there a letter joins the one before
+        // it as cursive joining reads the pair backwards, and takes the marks before it.
+        bool reversed = false;
+        if (has_levels && (cuts.level_at(at) & 1) == 0 && is_whole) {
+            const QChar::Direction direction = QChar::direction(character);
+            reversed = direction == QChar::DirR || direction == QChar::DirAL;
+        }
         const bool takes_part = has_levels && !cuts.is_aside(at);
         if (takes_part) {
             const int level = cuts.level_at(at);
@@ -427,7 +435,9 @@ int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
             }
         }
         if (at > begin && previous_is_whole && is_whole && in_order && traits.starts_cluster &&
-            !previous.binds_next && !joins(joining_before, traits.joining) && !cuts.is_uncut(at)) {
+            !previous.binds_next && !joins(joining_before, traits.joining) &&
+            !(reversed && (!previous.starts_cluster || joins(traits.joining, joining_before))) &&
+            !cuts.is_uncut(at)) {
             if (has_script_of_its_own(traits.script)) {
                 // Beyond the piece's length, at the first place there is.
                 if (characters > kPieceCharacters)

@@ -250,6 +250,15 @@ const std::vector<Sample>& samples()
         {"marks after an override from right to left", marks_after(RLO)},
         {"marks after an isolate from right to left", marks_after(RLI)},
         {"marks after an isolate from left to right", marks_after(LRI)},
+        // Overridden from left to right in a text that reads from right to left: Qt shapes
+        // the letters backwards, each word's SHADDA on its first letter (digits show in
+        // fonts without Arabic).
+        {"Arabic words overridden from left to right",
+         LRO +
+             repeated("\xD9\x91\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"
+                      "7 ",
+                      3000) +
+             PDF},
         {"a mark after a left-to-right mark", repeated("ab ", 3 * 762) +
                                                   "\xCE\x94\xD0\x96"
                                                   "7, " LRM "\xCC\x81}\xD6\xB4\xDB\xB1\xD8\xA8"
@@ -607,6 +616,12 @@ TEST(LongTexts, PiecesEndBetweenClusters)
         // marks whose script the Cyrillic before them gives: the piece holds the run.
         {"not where a run ends before marks of another script", marks_after("\xE2\x80\x8F"),
          9 + 3 * 762 + 5 + 10, 9},
+        // Qt shapes right-to-left letters overridden from left to right backwards: a HAH
+        // joins the REH before it, and a BEH takes the SHADDA before it.
+        {"not between overridden letters that join read backwards",
+         "\xD7\x90 " LRO + repeated("\xD8\xB1\xD8\xAD", 4 * 200) + " \xD8\xB1" PDF, 6 + 800 + 1, 6},
+        {"not between an overridden letter and the mark before it",
+         "\xD7\x90 " LRO + repeated(" \xD9\x91\xD8\xA8", 5 * 100) + PDF, 6 + 5 * 85, 6},
         // Beyond the piece's length, at the first place there is: after the space.
         {"not between Arabic letters that join",
          repeated("\xD8\xA8", 2 * 300) + " " + repeated("\xD8\xA8", 20), 601},
