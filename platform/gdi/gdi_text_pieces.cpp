@@ -476,8 +476,9 @@ int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
             lowest = std::min(lowest, last_level);
         }
         at += std::max(length, 1);
-        // A paragraph separator (U+0085 NEXT LINE) ends the piece: it ends every
-        // embedding, override and isolate, the piece's own too, where Qt lays it out.
+        // A paragraph separator (U+0085 NEXT LINE) ends the piece: Qt lays it out at the
+        // level of the paragraph it lays the piece out in, below the piece's own, which
+        // would part the characters after it from those before.
         if (has_levels && is_whole && QChar::direction(character) == QChar::DirB)
             return at;
     }
