@@ -25,7 +25,10 @@
 //   9 embedding the same words after an embedding from right to left that nothing
 //              closes (RLE);
 //  10 rtlfirst English words and digits after a Hebrew first word: the text reads from
-//              right to left.
+//              right to left;
+//  11 nel      the words of brackets without the parentheses, with one U+0085 NEXT LINE
+//              (a \U+ escape, a paragraph separator to the bidirectional order) after
+//              the first of them.
 // The MTEXT is 2.5 units tall and its box 200 units wide, so at the viewer's full view
 // (the drawing's extents, padded) its first hundred characters show and the rest runs
 // beyond the right edge. Benchmarks, for texts of 64, 256, 512 and 1024 KB of the file:
@@ -73,7 +76,8 @@ enum class Kind {
     InBrackets,
     InIsolate,
     AfterLoneEmbedding,
-    AfterHebrewWord
+    AfterHebrewWord,
+    NextLine
 };
 
 // English words with Hebrew ones and digits.
@@ -129,6 +133,14 @@ std::string long_text(int bytes, Kind kind)
         text += closing[structure];
         break;
     }
+    case Kind::NextLine:
+        text = kHebrewAmongEnglish;
+        text += "\\U+0085";
+        while (static_cast<int>(text.size()) < bytes)
+            text += kHebrewAmongEnglish;
+        // Whole words, so that no escape is cut.
+        text.resize(text.rfind(' ', static_cast<size_t>(bytes)) + 1);
+        break;
     }
     if (text.size() > static_cast<size_t>(bytes))
         text.resize(static_cast<size_t>(bytes));
@@ -267,7 +279,7 @@ void BM_LongText(benchmark::State& state, Task task)
 void sizes_and_kinds(benchmark::internal::Benchmark* benchmark, bool few)
 {
     benchmark->ArgNames({"kb", "kind"})->Unit(benchmark::kMillisecond);
-    for (const int64_t kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) {
+    for (const int64_t kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) {
         for (const int64_t kb : {64, 256, 512, 1024})
             benchmark->Args({kb, kind});
     }

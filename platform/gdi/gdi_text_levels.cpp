@@ -332,13 +332,21 @@ LineLevels Line::resolve()
             before = m_resolved[i];
         }
     }
-    // The line's end: whitespace, isolate controls and what the algorithm left out.
+    // The line's end, and separators: whitespace, isolate controls and what the algorithm
+    // left out before them take the paragraph's level, as the separators do.
+    const auto resets = [&](uint8_t type) {
+        return type == QChar::DirWS || is_isolate_initiator(type) || type == QChar::DirPDI ||
+               is_left_out(type);
+    };
+    bool at_end = true;
     for (size_t i = m_classes.size(); i-- > 0;) {
         const uint8_t type = m_classes[i];
-        if (type != QChar::DirWS && !is_isolate_initiator(type) && type != QChar::DirPDI &&
-            !is_left_out(type))
-            break;
-        m_resolved[i] = m_paragraph;
+        if (type == QChar::DirB || type == QChar::DirS)
+            at_end = true;
+        else if (!resets(type))
+            at_end = false;
+        if (at_end)
+            m_resolved[i] = m_paragraph;
     }
     return LineLevels{m_paragraph, std::move(m_resolved), std::move(left_out)};
 }

@@ -19,8 +19,10 @@ constexpr int kMostEmbeddingLevel = 125;
 // first strong character outside isolates (left to right where there is none). Characters
 // that the algorithm leaves out (embedding controls, boundary neutrals) take the level of
 // the character before them, or the paragraph's; whitespace and controls that end the
-// line take the paragraph's, as the line's end rule says. The characters hold no
-// paragraph separator.
+// line take the paragraph's, as the line's end rule says. A paragraph or segment separator
+// within (U+0085 NEXT LINE) is taken as Qt lays it out within one line: it and the
+// whitespace and controls before it take the paragraph's level, as at the line's end,
+// and it ends no embedding, override or isolate.
 struct LineLevels {
     uint8_t paragraph = 0;
     std::vector<uint8_t> levels;

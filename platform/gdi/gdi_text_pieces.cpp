@@ -223,7 +223,6 @@ Qt::LayoutDirection piece_direction(const TextPiece& piece)
 TextCuts::TextCuts(std::string_view text)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    bool has_separators = false;
     for (size_t at = 0; at < text.size();) {
         // ASCII is laid out alone and has no levels: most texts are mostly that.
         if (bytes[at] >= 0x20 && bytes[at] < 0x7F) {
@@ -255,22 +254,92 @@ TextCuts::TextCuts(std::string_view text)
         case QChar::DirPDI:
             m_has_levels = true;
             break;
-        case QChar::DirB:
-        case QChar::DirS:
-            has_separators = true;
-            break;
         default:
             break;
         }
         at += static_cast<size_t>(length);
     }
-    if (!m_has_levels)
-        return;
-    if (has_separators) {
-        m_usable = false;
-        return;
+    if (m_has_levels) {
+        resolve_levels(text);
+        find_uncut(text);
     }
-    resolve_levels(text);
+}
+
+void TextCuts::find_uncut(std::string_view text)
+{
+    // Qt gives a character of no script of its own the script of the last one before it
+    // that has one; at the start of a piece, that of the first one after it. A cut before
+    // such characters with marks among them, where the two differ, draws the marks
+    // otherwise than the whole text: no cut there. Nor where a piece would have to end
+    // there: a piece ends where the levels fall below those on either side of its start.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    // Besides the scripts: none of its own, and a mark (which has none either).
+    constexpr uint8_t kNoScript = 0xFF;
+    constexpr uint8_t kMark = 0xFE;
+    std::vector<int> starts;
+    std::vector<uint8_t> scripts;
+    std::vector<uint8_t> scripts_before;
+    uint8_t last = kNoScript;
+    starts.reserve(text.size());
+    scripts.reserve(text.size());
+    scripts_before.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        char32_t character = 0xFFFD;
+        int length = 1;
+        QChar::Script script = QChar::Script_Common;
+        if (bytes[at] < 0x80) {
+            character = bytes[at];
+            if ((character | 0x20) >= 'a' && (character | 0x20) <= 'z')
+                script = QChar::Script_Latin;
+        } else {
+            length = decode_piece_character(bytes + at, text.size() - at, character);
+            script = QChar::script(length > 0 ? character : 0xFFFD);
+        }
+        starts.push_back(static_cast<int>(at));
+        const bool has_script = has_script_of_its_own(script);
+        scripts.push_back(has_script                          ? static_cast<uint8_t>(script)
+                          : script == QChar::Script_Inherited ? kMark
+                                                              : kNoScript);
+        scripts_before.push_back(last);
+        if (has_script)
+            last = static_cast<uint8_t>(script);
+        at += static_cast<size_t>(std::max(length, 1));
+    }
+    m_uncut.assign(text.size(), false);
+    // The characters after the one looked at that take part, each at a lower level than
+    // all nearer ones: the first at a level below a piece's floor is where it ends.
+    struct Ahead {
+        int level;
+        bool uncut;
+    };
+    std::vector<Ahead> ahead;
+    uint8_t script_after = kNoScript;
+    bool marks_ahead = false;
+    for (size_t k = starts.size(); k-- > 0;) {
+        const int at = starts[k];
+        const bool has_script = scripts[k] != kNoScript && scripts[k] != kMark;
+        marks_ahead = !has_script && (marks_ahead || scripts[k] == kMark);
+        if (marks_ahead && scripts_before[k] != kNoScript && scripts_before[k] != script_after)
+            m_uncut[static_cast<size_t>(at)] = true;
+        if (at > 0) {
+            const int floor = std::min(level_at(at - 1), level_at(at));
+            for (auto first = ahead.rbegin(); first != ahead.rend(); ++first) {
+                if (first->level < floor) {
+                    if (first->uncut)
+                        m_uncut[static_cast<size_t>(at)] = true;
+                    break;
+                }
+            }
+        }
+        if (!is_aside(at)) {
+            const int level = level_at(at);
+            while (!ahead.empty() && ahead.back().level >= level)
+                ahead.pop_back();
+            ahead.push_back(Ahead{level, m_uncut[static_cast<size_t>(at)]});
+        }
+        if (has_script)
+            script_after = scripts[k];
+    }
 }
 
 void TextCuts::resolve_levels(std::string_view text)
@@ -343,6 +412,14 @@ int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
         const CharacterTraits traits = traits_of(character);
         // Whether a piece that ended here would hold whole runs of the order.
         bool in_order = !has_levels;
+        // Qt shapes right-to-left letters overridden from left to right in the order it
+        // lays them out in, the reverse of the text's: there a letter joins the one before
+        // it as cursive joining reads the pair backwards, and takes the marks before it.
+        bool reversed = false;
+        if (has_levels && (cuts.level_at(at) & 1) == 0 && is_whole) {
+            const QChar::Direction direction = QChar::direction(character);
+            reversed = direction == QChar::DirR || direction == QChar::DirAL;
+        }
         const bool takes_part = has_levels && !cuts.is_aside(at);
         if (takes_part) {
             const int level = cuts.level_at(at);
@@ -358,7 +435,9 @@ int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
             }
         }
         if (at > begin && previous_is_whole && is_whole && in_order && traits.starts_cluster &&
-            !previous.binds_next && !joins(joining_before, traits.joining)) {
+            !previous.binds_next && !joins(joining_before, traits.joining) &&
+            !(reversed && (!previous.starts_cluster || joins(traits.joining, joining_before))) &&
+            !cuts.is_uncut(at)) {
             if (has_script_of_its_own(traits.script)) {
                 // Beyond the piece's length, at the first place there is.
                 if (characters > kPieceCharacters)
@@ -397,6 +476,11 @@ int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
             lowest = std::min(lowest, last_level);
         }
         at += std::max(length, 1);
+        // A paragraph separator (U+0085 NEXT LINE) ends the piece: Qt lays it out at the
+        // level of the paragraph it lays the piece out in, below the piece's own, which
+        // would part the characters after it from those before.
+        if (has_levels && is_whole && QChar::direction(character) == QChar::DirB)
+            return at;
     }
     if (at >= size)
         return size;
@@ -524,6 +608,16 @@ QString CutText::piece_text(const TextPiece& piece, SoftHyphens soft_hyphens) co
             end_run(at);
             take_level(level);
             laid_out += QChar(kPopDirectionalIsolate);
+        } else if (direction == QChar::DirB) {
+            // Qt gives the spaces before a paragraph separator (which ends the piece) the
+            // level of the paragraph it lays the piece out in, of the other direction than
+            // the text's: a mark between keeps them at the levels the whole text gives
+            // them. The separator itself has no width.
+            end_run(at);
+            take_level(level);
+            laid_out += QChar((level & 1) != 0 ? kRightToLeftMark : kLeftToRightMark);
+            run_begin = at;
+            run_level = level;
         } else {
             if (run_begin >= 0 && level != run_level)
                 end_run(at);

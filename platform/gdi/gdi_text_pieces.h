@@ -85,8 +85,8 @@ public:
 
     // Whether the text may be laid out in pieces at all: not where a piece would be laid
     // out otherwise than within the whole text. Control characters and line separators,
-    // which are drawn whole by drawText, and in a text with levels, paragraph and segment
-    // separators, which reset the levels around them.
+    // which are drawn whole by drawText. (U+0085 NEXT LINE, a paragraph separator, is
+    // laid out within the line: its levels are resolved as Qt does, and it ends a piece.)
     bool is_usable() const { return m_usable; }
     // Whether the text reads from right to left: its first strong character outside
     // isolates does.
@@ -106,18 +106,25 @@ public:
     {
         return !m_levels.empty() && (m_levels[static_cast<size_t>(at)] & kAside) != 0;
     }
+    // Whether a text with levels may not be cut before byte `at`: the piece after the cut
+    // would give the marks there another script than the whole text does, or a piece
+    // begun there would have to end at such a place.
+    bool is_uncut(int at) const { return !m_uncut.empty() && m_uncut[static_cast<size_t>(at)]; }
 
 private:
     static constexpr uint8_t kLevelBits = 0x7F;
     static constexpr uint8_t kAside = 0x80;
 
     void resolve_levels(std::string_view text);
+    void find_uncut(std::string_view text);
 
     bool m_usable = true;
     bool m_right_to_left = false;
     bool m_has_levels = false;
     // Each byte's level, with kAside for the characters aside; empty without levels.
     std::vector<uint8_t> m_levels;
+    // Each byte's is_uncut; empty without levels.
+    std::vector<bool> m_uncut;
 };
 
 // A long text (UTF-8) as every font lays it out: its bytes, where it may be cut and the

@@ -87,6 +87,8 @@ constexpr const char* kArabicWithDigits =
 #define FSI "\xE2\x81\xA8"
 #define PDI "\xE2\x81\xA9"
 #define LRM "\xE2\x80\x8E"
+// U+0085 NEXT LINE, a paragraph separator to the bidirectional order.
+#define NEL "\xC2\x85"
 
 // English words with a word embedded from right to left, one overridden and one isolated
 // at the start, and a PDF and a PDI that close nothing: the text is cut between them.
@@ -156,6 +158,19 @@ std::string mixed(const char* first, unsigned seed, size_t bytes)
     return text;
 }
 
+// A Hebrew word, "ab " 762 times (from left to right), Greek, Cyrillic and a digit, then
+// `mark` before an acute accent, a brace with a Hebrew point, an Arabic digit and letter:
+// the text reads from right to left, and the marks take the Cyrillic script before them.
+std::string marks_after(const char* mark)
+{
+    return "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D " + repeated("ab ", 3 * 762) +
+           "\xCE\x94\xD0\x96"
+           "7, " +
+           mark +
+           "\xCC\x81}\xD6\xB4\xDB\xB1\xD8\xA8"
+           "7[\xD7\x91 $Z ";
+}
+
 // Texts of several scripts, with and without spaces between words, in both directions.
 const std::vector<Sample>& samples()
 {
@@ -213,6 +228,37 @@ const std::vector<Sample>& samples()
          within("Ab " RLI, kHebrewAmongEnglish, 9000, "")},
         {"English words after a Hebrew first word",
          within("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ", kEnglishWords, 9000, "")},
+        // Qt lays a paragraph separator out as the line's end within the line: it and the
+        // spaces before it take the paragraph's level, and the embeddings, overrides and
+        // isolates around it go on after it.
+        {"a next line among Hebrew and English words",
+         kHebrewAmongEnglish + std::string(NEL) + repeated(kHebrewAmongEnglish, 6000)},
+        {"next lines within explicit controls",
+         "Ab " RLE "\xD7\x90 cd" NEL "ef \xD7\x91 gh" PDF " ij " RLI "\xD7\x92 kl" NEL "mn" PDI
+         " op " LRO "\xD7\x93 qr" NEL "\xD7\x94 st" PDF " uv "},
+        {"next lines after spaces in a text that reads from right to left",
+         "\xD7\x90\xD7\x91 cd   " NEL "ef \xD7\x92 12  " NEL " (gh) "},
+        {"next lines between Hebrew words and brackets", "ab " NEL "\xD7\xA9\xD7\x9C cd (x) "},
+        {"next lines after spaces between Hebrew words", "x \xD7\x90\xD7\x91   " NEL "\xD7\x92 y "},
+        // The same after a character of no script of its own that reads from right to
+        // left, which ends the run from left to right before it.
+        {"marks after a right-to-left mark", marks_after("\xE2\x80\x8F")},
+        {"marks after a tatweel", marks_after("\xD9\x80")},
+        {"marks after an Arabic question mark", marks_after("\xD8\x9F")},
+        {"marks after an end of ayah", marks_after("\xDB\x9D")},
+        {"marks after an embedding from right to left", marks_after(RLE)},
+        {"marks after an override from right to left", marks_after(RLO)},
+        {"marks after an isolate from right to left", marks_after(RLI)},
+        {"marks after an isolate from left to right", marks_after(LRI)},
+        // Overridden from left to right in a text that reads from right to left: Qt shapes
+        // the letters backwards, each word's SHADDA on its first letter (digits show in
+        // fonts without Arabic).
+        {"Arabic words overridden from left to right",
+         LRO +
+             repeated("\xD9\x91\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"
+                      "7 ",
+                      3000) +
+             PDF},
         {"a mark after a left-to-right mark", repeated("ab ", 3 * 762) +
                                                   "\xCE\x94\xD0\x96"
                                                   "7, " LRM "\xCC\x81}\xD6\xB4\xDB\xB1\xD8\xA8"
@@ -235,7 +281,7 @@ struct Look {
 };
 
 // Each look puts a middle part of a long text on the surface: a left end far to the
-// left, a right end far to the right, a centre on the surface.
+// left, a right end far to the right, a centre on the surface; and its left end.
 constexpr Look kLooks[] = {
     {"drawing text", -33, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_LEFT, -3001, 60, TRANSPARENT},
     {"turned a twelfth", -33, 300, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_LEFT, -2201, 1400,
@@ -247,6 +293,8 @@ constexpr Look kLooks[] = {
      OPAQUE},
     {"italic", -26, 0, DRAFT_QUALITY, 0, 1, TA_BASELINE | TA_LEFT, -1203, 90, TRANSPARENT},
     {"its end, right aligned", -20, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_RIGHT, 230, 60,
+     TRANSPARENT},
+    {"its start, left aligned", -13, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE | TA_LEFT, 0, 60,
      TRANSPARENT},
 };
 
@@ -385,6 +433,8 @@ TEST(LongTexts, OnlyWhatCanShowIsLaidOut)
     const std::string after_lone_opening = within("Ab " RLE, kHebrewAmongEnglish, 200 * 1024, "");
     const std::string after_hebrew_word =
         within("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ", kEnglishWords, 200 * 1024, "");
+    const std::string next_line =
+        std::string(kHebrewAmongEnglish) + NEL + repeated(kHebrewAmongEnglish, 200 * 1024);
     // A few pieces of 256 characters of two bytes each.
     constexpr uint64_t kFewPieces = 4 * 2 * platform::gdi::kPieceCharacters;
     struct Row {
@@ -470,6 +520,10 @@ TEST(LongTexts, OnlyWhatCanShowIsLaidOut)
         {"after a Hebrew first word",
          after_hebrew_word,
          {"", -49, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 60, TRANSPARENT},
+         {}},
+        {"a next line, starting on the surface",
+         next_line,
+         {"", -50, 0, DRAFT_QUALITY, 0, 0, TA_BASELINE, 10, 60, TRANSPARENT},
          {}},
     };
     for (const Row& row : rows) {
@@ -558,6 +612,16 @@ TEST(LongTexts, PiecesEndBetweenClusters)
         // Digits after a Hebrew letter: before them, where the levels change.
         {"where the levels change, if no letter follows", "\xD7\x90 " + repeated("1234567890", 300),
          3},
+        // A piece begun within the run from left to right would end with it, before the
+        // marks whose script the Cyrillic before them gives: the piece holds the run.
+        {"not where a run ends before marks of another script", marks_after("\xE2\x80\x8F"),
+         9 + 3 * 762 + 5 + 10, 9},
+        // Qt shapes right-to-left letters overridden from left to right backwards: a HAH
+        // joins the REH before it, and a BEH takes the SHADDA before it.
+        {"not between overridden letters that join read backwards",
+         "\xD7\x90 " LRO + repeated("\xD8\xB1\xD8\xAD", 4 * 200) + " \xD8\xB1" PDF, 6 + 800 + 1, 6},
+        {"not between an overridden letter and the mark before it",
+         "\xD7\x90 " LRO + repeated(" \xD9\x91\xD8\xA8", 5 * 100) + PDF, 6 + 5 * 85, 6},
         // Beyond the piece's length, at the first place there is: after the space.
         {"not between Arabic letters that join",
          repeated("\xD8\xA8", 2 * 300) + " " + repeated("\xD8\xA8", 20), 601},
@@ -608,6 +672,13 @@ TEST(LongTexts, LevelsAsTheBidirectionalAlgorithmResolvesThem)
          U"\u05D0 \u2066a\u2069 \u05D1",
          {1, 1, 1, 2, 1, 1, 1}},
         {"spaces that end the line take the paragraph's level", U"a \u202Bb ", {0, 0, 0, 2, 0}},
+        // Qt lays a paragraph separator out within the line, as the line's end.
+        {"spaces before a paragraph separator take the paragraph's level",
+         U"x \u05D0  \u0085\u05D1 y",
+         {0, 0, 1, 0, 0, 0, 1, 0, 0}},
+        {"a paragraph separator ends no embedding",
+         U"a\u202B\u05D0\u0085\u05D1\u202Cb",
+         {0, 0, 1, 0, 1, 1, 0}},
         {"controls nested past the deepest level", deep, deep_levels},
     };
     for (const Row& row : rows) {
@@ -654,7 +725,7 @@ TEST(LongTexts, CutWhereTheOrderOfItsCharactersAllows)
          false},
         {"Hebrew in long brackets", "\xD7\x90 (" + repeated("ab ", 9000) + ")", true, true},
         {"Hebrew and Latin words", repeated(kHebrewAmongEnglish, 20000), true, false},
-        {"a paragraph separator with Hebrew", "ab\xC2\x85\xD7\x90", false, false},
+        {"a paragraph separator with Hebrew", "ab\xC2\x85\xD7\x90", true, false},
         {"a paragraph separator without",
          "ab\xC2\x85"
          "cd",
@@ -714,3 +785,4 @@ TEST(LongTexts, DrawAlikeOnTwoThreadsAtOnce)
 #undef FSI
 #undef PDI
 #undef LRM
+#undef NEL
