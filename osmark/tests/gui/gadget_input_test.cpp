@@ -352,6 +352,39 @@ TEST_F(Input, ActivateGadgetRefusesABooleanAndForeignGadgets)
     EXPECT_EQ(count_of(scripts()[&custom], GM_GOINACTIVE), 0u);
 }
 
+// Three windows of two scripted gadgets each, opened in turn: a change reaches the newest
+// first (the third, the second, then the first). Closed with the scene, unless closed
+// already.
+struct ThreeWindowsOfTwo {
+    Gadget firsts[3] = {scripted_gadget(0, 0, 10, 10), scripted_gadget(0, 0, 10, 10),
+                        scripted_gadget(0, 0, 10, 10)};
+    Gadget seconds[3] = {scripted_gadget(0, 0, 10, 10), scripted_gadget(0, 0, 10, 10),
+                         scripted_gadget(0, 0, 10, 10)};
+    Window* windows[3] = {};
+
+    ThreeWindowsOfTwo()
+    {
+        for (int i = 0; i < 3; ++i) {
+            firsts[i].gg_NextGadget = &seconds[i];
+            windows[i] = OpenWindow(WA_Gadgets, &firsts[i]);
+        }
+    }
+    ~ThreeWindowsOfTwo()
+    {
+        for (Window* window : windows) {
+            if (IsWindowValid(window) != 0)
+                CloseWindow_(window);
+        }
+    }
+    ThreeWindowsOfTwo(const ThreeWindowsOfTwo&) = delete;
+    ThreeWindowsOfTwo& operator=(const ThreeWindowsOfTwo&) = delete;
+
+    bool opened() const
+    {
+        return windows[0] != nullptr && windows[1] != nullptr && windows[2] != nullptr;
+    }
+};
+
 TEST_F(Input, TheLookChangeReachesTheCustomGadgetsOfEveryOpenWindowOnly)
 {
     Gadget first = scripted_gadget(0, 0, 10, 10);
@@ -394,18 +427,11 @@ TEST_F(Input, AGadgetThatClosesAWindowAsItHearsOfAChangeLeavesTheOthersToHearIt)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        Gadget firsts[3] = {scripted_gadget(0, 0, 10, 10), scripted_gadget(0, 0, 10, 10),
-                            scripted_gadget(0, 0, 10, 10)};
-        Gadget seconds[3] = {scripted_gadget(0, 0, 10, 10), scripted_gadget(0, 0, 10, 10),
-                             scripted_gadget(0, 0, 10, 10)};
-        for (int i = 0; i < 3; ++i)
-            firsts[i].gg_NextGadget = &seconds[i];
-        OpenWindowGuard one(OpenWindow(WA_Gadgets, &firsts[0]));
-        OpenWindowGuard two(OpenWindow(WA_Gadgets, &firsts[1]));
-        OpenWindowGuard three(OpenWindow(WA_Gadgets, &firsts[2]));
-        Window* const windows[3] = {one.get(), two.get(), three.get()};
-        for (const Window* window : windows)
-            ASSERT_NE(window, nullptr);
+        ThreeWindowsOfTwo scene;
+        ASSERT_TRUE(scene.opened());
+        Gadget* const firsts = scene.firsts;
+        Gadget* const seconds = scene.seconds;
+        Window* const* const windows = scene.windows;
         scripts().clear();
         scripts()[&firsts[1]].close_on = GM_SYSTEMCHANGE;
         scripts()[&firsts[1]].closes = windows[row.closed];
@@ -457,18 +483,11 @@ TEST_F(Input, AGadgetMovedToAnotherWindowAsTheyHearOfAChangeHearsItOnce)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        Gadget firsts[3] = {scripted_gadget(0, 0, 10, 10), scripted_gadget(0, 0, 10, 10),
-                            scripted_gadget(0, 0, 10, 10)};
-        Gadget seconds[3] = {scripted_gadget(0, 0, 10, 10), scripted_gadget(0, 0, 10, 10),
-                             scripted_gadget(0, 0, 10, 10)};
-        for (int i = 0; i < 3; ++i)
-            firsts[i].gg_NextGadget = &seconds[i];
-        OpenWindowGuard one(OpenWindow(WA_Gadgets, &firsts[0]));
-        OpenWindowGuard two(OpenWindow(WA_Gadgets, &firsts[1]));
-        OpenWindowGuard three(OpenWindow(WA_Gadgets, &firsts[2]));
-        Window* const windows[3] = {one.get(), two.get(), three.get()};
-        for (const Window* window : windows)
-            ASSERT_NE(window, nullptr);
+        ThreeWindowsOfTwo scene;
+        ASSERT_TRUE(scene.opened());
+        Gadget* const firsts = scene.firsts;
+        Gadget* const seconds = scene.seconds;
+        Window* const* const windows = scene.windows;
         scripts().clear();
         Script& trigger = scripts()[&firsts[1]];
         trigger.move_on = GM_SYSTEMCHANGE;
