@@ -279,6 +279,8 @@ void TextCuts::find_uncut(std::string_view text)
     std::vector<int> starts;
     std::vector<uint8_t> scripts;
     std::vector<uint8_t> scripts_before;
+    // Where each paragraph separator ends.
+    std::vector<int> after_separators;
     uint8_t last = kNoScript;
     starts.reserve(text.size());
     scripts.reserve(text.size());
@@ -296,6 +298,8 @@ void TextCuts::find_uncut(std::string_view text)
             script = QChar::script(length > 0 ? character : 0xFFFD);
         }
         starts.push_back(static_cast<int>(at));
+        if (length > 0 && QChar::direction(character) == QChar::DirB)
+            after_separators.push_back(static_cast<int>(at) + length);
         const bool has_script = has_script_of_its_own(script);
         scripts.push_back(has_script                          ? static_cast<uint8_t>(script)
                           : script == QChar::Script_Inherited ? kMark
@@ -339,6 +343,14 @@ void TextCuts::find_uncut(std::string_view text)
         }
         if (has_script)
             script_after = scripts[k];
+    }
+    // A paragraph separator ends its piece wherever the cut after it falls: where that
+    // cut is refused, the text is laid out whole.
+    for (const int after : after_separators) {
+        if (after < static_cast<int>(text.size()) && m_uncut[static_cast<size_t>(after)]) {
+            m_usable = false;
+            return;
+        }
     }
 }
 
@@ -397,10 +409,12 @@ int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
     // In a text with levels: the piece stays within the run it begins in, at or above the
     // lower of the levels on either side of its start; its lowest level so far and the
     // level of its last character that takes part (-1 before the first); and the last
-    // place where it could end as the order allows, whatever the characters there.
+    // place where it could end as the order allows, whatever the characters there; and
+    // its highest level so far.
     const int floor =
         has_levels && begin > 0 ? std::min(cuts.level_at(begin - 1), cuts.level_at(begin)) : 0;
     int lowest = std::numeric_limits<int>::max();
+    int highest = 0;
     int last_level = -1;
     int in_order_before = 0;
     int at = begin;
@@ -427,7 +441,10 @@ int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
                 return at;
             // Not before the piece holds a character that takes part.
             if (last_level >= 0) {
-                if (level - lowest > kMostPieceDepth)
+                // Nor far below its highest: the levels drop that far after characters
+                // nested deep where a paragraph separator takes the paragraph's level,
+                // or where embeddings close in a piece begun within them.
+                if (level - lowest > kMostPieceDepth || highest - level > kMostPieceDepth)
                     return in_order_before > 0 ? in_order_before : at;
                 in_order = last_level == lowest || level <= lowest;
                 if (in_order)
@@ -474,6 +491,7 @@ int text_piece_end(std::string_view text, int begin, const TextCuts& cuts)
         if (takes_part) {
             last_level = cuts.level_at(at);
             lowest = std::min(lowest, last_level);
+            highest = std::max(highest, last_level);
         }
         at += std::max(length, 1);
         // A paragraph separator (U+0085 NEXT LINE) ends the piece: Qt lays it out at the

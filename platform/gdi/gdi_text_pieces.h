@@ -86,7 +86,8 @@ public:
     // Whether the text may be laid out in pieces at all: not where a piece would be laid
     // out otherwise than within the whole text. Control characters and line separators,
     // which are drawn whole by drawText. (U+0085 NEXT LINE, a paragraph separator, is
-    // laid out within the line: its levels are resolved as Qt does, and it ends a piece.)
+    // laid out within the line: its levels are resolved as Qt does, and it ends a piece;
+    // not where no cut is allowed after it.)
     bool is_usable() const { return m_usable; }
     // Whether the text reads from right to left: its first strong character outside
     // isolates does.

@@ -240,6 +240,26 @@ const std::vector<Sample>& samples()
          "\xD7\x90\xD7\x91 cd   " NEL "ef \xD7\x92 12  " NEL " (gh) "},
         {"next lines between Hebrew words and brackets", "ab " NEL "\xD7\xA9\xD7\x9C cd (x) "},
         {"next lines after spaces between Hebrew words", "x \xD7\x90\xD7\x91   " NEL "\xD7\x92 y "},
+        // A next line drops to the paragraph's level after characters at 124 and 125; at
+        // 122 and 123 it does not reach as deep.
+        {"next lines within 62 isolates",
+         repeated(LRI, 62 * 3) + repeated("ab \xD7\xA9" NEL "cd ", 9000)},
+        {"next lines within 61 isolates",
+         repeated(LRI, 61 * 3) + repeated("ab \xD7\xA9" NEL "cd ", 9000)},
+        {"next lines within 62 embeddings",
+         repeated(LRE, 62 * 3) + repeated("ab \xD7\xA9" NEL "cd ", 9000)},
+        // So do the letters after embeddings that close, in a piece begun deep within.
+        {"letters after 62 embeddings that close", repeated(RLE "a ", 62 * 5) + "b \xD7\xA9 cd" +
+                                                       repeated(PDF, 62 * 3) + "ef " +
+                                                       repeated("ab \xD7\xA9 cd ", 9000)},
+        // A mark after a next line and a space: laid out with the Hebrew before them in
+        // the whole text, with the Latin after them in a piece that began after the next
+        // line.
+        {"a mark after a next line and a space", repeated("ab \xD7\xA9" NEL " \xCC\x81x ", 9000)},
+        {"a mark after a next line and an em dash",
+         repeated("ab \xD7\xA9" NEL "\xE2\x80\x94\xCC\x81x ", 9000)},
+        {"a mark after a next line and a space among Hebrew",
+         repeated("ab \xD7\xA9" NEL " \xCC\x81\xD7\x90 ", 9000)},
         // The same after a character of no script of its own that reads from right to
         // left, which ends the run from left to right before it.
         {"marks after a right-to-left mark", marks_after("\xE2\x80\x8F")},
@@ -731,6 +751,11 @@ TEST(LongTexts, CutWhereTheOrderOfItsCharactersAllows)
          "cd",
          true, false},
         {"a line feed", "ab\ncd", false, false},
+        // A next line ends its piece: not where the marks after it would take another
+        // script in the piece after it than in the whole text.
+        {"a mark after a next line and a space", "ab \xD7\xA9\xC2\x85 \xCC\x81x ", false, false},
+        {"a mark after a next line and a space among Hebrew",
+         "ab \xD7\xA9\xC2\x85 \xCC\x81\xD7\x90 ", true, false},
         // Its pieces would be laid out at every draw as the whole text is once.
         {"Arabic letters that join for 9 KB", "\xD7\x90 " + repeated("\xD8\xA8", 9000), false,
          true},
