@@ -197,6 +197,25 @@ inline double knot_unit(const double* knots, int64_t count) noexcept
     return std::ldexp(1.0, std::clamp(exponent, -1022, 1023));
 }
 
+// Whether the curve takes knots[0..count-1], in that order, otherwise than they stand:
+// mended (a rounding step back) or at another scale (knot_unit).
+inline bool knots_taken_otherwise(KnotOrder order, const double* knots, int64_t count) noexcept
+{
+    return order == KnotOrder::Rounded ||
+           (order == KnotOrder::Sorted && knot_unit(knots, count) != 1.0);
+}
+
+// The knots[0..count-1] (not Disordered) as the curve takes them, into out: mended, then
+// at the scale of knot_unit. Answers that factor, by which their parameters go too.
+inline double take_knots(const double* knots, int64_t count, double* out) noexcept
+{
+    mend_knots(knots, count, out);
+    const double unit = knot_unit(out, count);
+    for (int64_t i = 0; i < count && unit != 1.0; ++i)
+        out[i] *= unit;
+    return unit;
+}
+
 // Whether weights[0..count-1] are all finite (NULL: no weights, as good as 1). A spline
 // with a weight that is not finite has no curve (a weight read as 1e400 is infinite,
 // and 0 times infinity is not a number): it is drawn, evaluated and converted as none,

@@ -262,9 +262,7 @@ HALVERN_API void Basis(uint32_t order, double t, uint32_t count, const double* k
     // a scale where their spans overflow or vanish at one where they do not (with t),
     // over a copy; any other disorder is worked through as it stands.
     const auto n = static_cast<int64_t>(knot_count);
-    const KnotOrder sorting = knot_order(knots, n);
-    if (sorting == KnotOrder::Disordered ||
-        (sorting == KnotOrder::Sorted && knot_unit(knots, n) == 1.0)) {
+    if (!knots_taken_otherwise(knot_order(knots, n), knots, n)) {
         basis_of(order, t, count, knots, weights, out);
         return;
     }
@@ -274,11 +272,7 @@ HALVERN_API void Basis(uint32_t order, double t, uint32_t count, const double* k
         std::fill(out, out + knot_count - 1, 0.0);
         return;
     }
-    mend_knots(knots, n, copy);
-    const double unit = knot_unit(copy, n);
-    for (int64_t i = 0; i < n; ++i) {
-        copy[i] *= unit;
-    }
+    const double unit = take_knots(knots, n, copy);
     basis_of(order, t * unit, count, copy, weights, out);
 }
 
@@ -314,18 +308,13 @@ HALVERN_API void NURBEvaluate(const ItemRec* item, double* scratch, double t,
     // and so the origin.
     const double* knots = spline.sp_Knots;
     ScratchBlock knot_holder;
-    if (order == KnotOrder::Rounded || knot_unit(knots, knot_count) != 1.0) {
+    if (knots_taken_otherwise(order, knots, knot_count)) {
         double* copy = scratch_for(nullptr, knot_count, knot_holder);
         if (copy == nullptr) {
             return;
         }
-        mend_knots(spline.sp_Knots, knot_count, copy);
-        const double unit = knot_unit(copy, knot_count);
-        for (int64_t i = 0; i < knot_count; ++i) {
-            copy[i] *= unit;
-        }
+        t *= take_knots(spline.sp_Knots, knot_count, copy);
         knots = copy;
-        t *= unit;
     }
     *out = spline_point(spline, knots, t, values);
 }

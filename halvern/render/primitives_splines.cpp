@@ -855,17 +855,6 @@ Sampled sampled(halvern::Weighed weighed, double x, double y) noexcept
     return weighed == halvern::Weighed::Limit ? Sampled::Limit : Sampled::Point;
 }
 
-bool all_weights_finite(const double* weights, int32_t count) noexcept
-{
-    if (weights == nullptr)
-        return true;
-    for (int32_t i = 0; i < count; ++i) {
-        if (!std::isfinite(weights[i]))
-            return false;
-    }
-    return true;
-}
-
 // The spline's point at u by local_basis, placed. The values are summed in the order of
 // the control points, as nurbs_point does.
 Sampled local_nurbs_point(const Placement& placement, double u, const Point3DRec* points,
@@ -1015,7 +1004,7 @@ int32_t nurbs_span_segments(const DXFDrawingRec& drawing, double stretch, const 
                             int32_t numPoints, int32_t degree, const double* knots,
                             const double* weights, int32_t span, double from, double to) noexcept
 {
-    const bool regular = all_weights_finite(weights, numPoints) &&
+    const bool regular = halvern::weights_finite(weights, numPoints) &&
                          are_sorted(knots, int64_t{degree} + numPoints + 1);
     return span_sampling(drawing, stretch, points, numPoints, degree, knots, weights, regular, span,
                          from, to)
@@ -1047,7 +1036,7 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
 {
     // A weight that is not finite leaves the spline no curve: it is not drawn at all, its
     // control polygon included, as one whose knots are not finite.
-    if (!all_weights_finite(weights, numPoints))
+    if (!halvern::weights_finite(weights, numPoints))
         return;
     const Placement placement{originX, originY, scaleX, scaleY, exact_cos_sin(rotation)};
     const int64_t knot_count = int64_t{degree} + numPoints + 1;
@@ -1056,18 +1045,13 @@ void draw_nurbs_spline(DXFDrawingRec* drawing, double originX, double originY, d
     // their parameters alike (see halvern::knot_unit), as they are evaluated and
     // converted.
     const halvern::KnotOrder order = halvern::knot_order(given_knots, knot_count);
-    double unit =
-        order == halvern::KnotOrder::Sorted ? halvern::knot_unit(given_knots, knot_count) : 1.0;
     DoubleBlock taken;
     const double* knots = given_knots;
-    if (order == halvern::KnotOrder::Rounded || unit != 1.0) {
+    if (halvern::knots_taken_otherwise(order, given_knots, knot_count)) {
         taken = allocate_doubles(knot_count);
         if (taken == nullptr)
             return;
-        halvern::mend_knots(given_knots, knot_count, taken.get());
-        unit = halvern::knot_unit(taken.get(), knot_count);
-        for (int64_t k = 0; k < knot_count && unit != 1.0; ++k)
-            taken[k] *= unit;
+        const double unit = halvern::take_knots(given_knots, knot_count, taken.get());
         knots = taken.get();
         paramStart *= unit;
         paramEnd *= unit;

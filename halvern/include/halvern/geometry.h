@@ -69,20 +69,20 @@ HALVERN_API double BulgeFromArc(const ItemRec* item) HALVERN_NOEXCEPT;
 /* Cox-de Boor: fills out[0..count-1] with the basis values of order `order` (degree + 1)
  * at t over the order + count knots; at the last knot the values of the last non-empty
  * span in the limit from within it (the last point alone for a clamped end), and a t just
- * beyond an end knot (within 1e-4 of the span there) is that knot. A knot a rounding
- * step below the one before it (by up to 2^-42 of the larger magnitude of the two, or up
- * to four units of the smallest double) is taken as equal to it, and knots whose spans are shorter than the smallest normal double or
- * whose first and last differ by more than the largest are taken, with t, to a scale
- * where they are not, by a power of two (in a copy of the knots allocated here; all
- * values 0 when it cannot be). With weights (count of them, taken relative to one
- * another) the rational values, a value of 0 staying 0 whatever its weight; all 0 when a
- * weight is not finite (the spline has no curve), or when the weighted sum is 0 or
- * cancels to less than 1e-6 of its terms' magnitudes, except where every weight in play
- * is 0 at an end of the span (a point of weight 0 at a clamped end), or within it where
- * the values of the points of other weights fell below the range of doubles: there the
- * curve's limit from within the span (at that end), 1 on the nearest point of a weight
- * that is not 0. out must hold order + count - 1 values. Nothing is written for a zero
- * order or count or a NULL knots or out pointer. */
+ * beyond an end knot (within 1e-4 of the span there) is that knot. A knot a rounding step
+ * below the one before it (by up to 2^-42 of the larger magnitude of the two, or up to
+ * four units of the smallest double) is taken as equal to it, and knots whose spans are
+ * shorter than the smallest normal double or whose first and last differ by more than the
+ * largest are taken, with t, to a scale where they are not, by a power of two (in a copy
+ * of the knots allocated here; all values 0 when it cannot be). With weights (count of
+ * them, taken relative to one another) the rational values, a value of 0 staying 0
+ * whatever its weight; all 0 when a weight is not finite (the spline has no curve), or
+ * when the weighted sum is 0 or cancels to less than 1e-6 of its terms' magnitudes, except
+ * where every weight in play is 0 at an end of the span (a point of weight 0 at a clamped
+ * end), or within it where the values of the points of other weights fell below the range
+ * of doubles: there the curve's limit from within the span (at that end), 1 on the nearest
+ * point of a weight that is not 0. out must hold order + count - 1 values. Nothing is
+ * written for a zero order or count or a NULL knots or out pointer. */
 HALVERN_API void Basis(uint32_t order, double t, uint32_t count, const double* knots,
                        const double* weights, double* out) HALVERN_NOEXCEPT;
 

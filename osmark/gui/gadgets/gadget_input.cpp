@@ -14,9 +14,7 @@
 #include "osmark/pointers.h"
 #include "gui/gui_thread.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <new>
 #include <vector>
 
@@ -104,43 +102,19 @@ public:
             for (const Gadget* gadget = window->win_FirstGadget; gadget != nullptr;
                  gadget = gadget->gg_NextGadget) {
                 if (is_custom(gadget))
-                    m_gadgets.push_back(Owed{gadget, false});
+                    m_gadgets.add(gadget);
             }
         }
-        std::sort(m_gadgets.begin(), m_gadgets.end(), [](const Owed& one, const Owed& other) {
-            return std::less<const Gadget*>()(one.gadget, other.gadget);
-        });
         // A gadget in two lists (which a caller must not make) is owed once.
-        m_gadgets.erase(std::unique(m_gadgets.begin(), m_gadgets.end(),
-                                    [](const Owed& one, const Owed& other) {
-                                        return one.gadget == other.gadget;
-                                    }),
-                        m_gadgets.end());
-        m_left = m_gadgets.size();
+        m_gadgets.seal();
         return true;
     }
     // Whether the gadget is owed the change and not yet told; it counts as told from now.
-    bool take(const Gadget* gadget)
-    {
-        const auto owed = std::lower_bound(m_gadgets.begin(), m_gadgets.end(), gadget,
-                                           [](const Owed& one, const Gadget* other) {
-                                               return std::less<const Gadget*>()(one.gadget, other);
-                                           });
-        if (owed == m_gadgets.end() || owed->gadget != gadget || owed->told)
-            return false;
-        owed->told = true;
-        --m_left;
-        return true;
-    }
-    size_t left() const { return m_left; }
+    bool take(const Gadget* gadget) { return m_gadgets.take(gadget); }
+    size_t left() const { return m_gadgets.left(); }
 
 private:
-    struct Owed {
-        const Gadget* gadget;
-        bool told;
-    };
-    std::vector<Owed> m_gadgets;
-    size_t m_left = 0;
+    osmark::windows::GadgetTally m_gadgets;
 };
 
 // Gadget method GM_SYSTEMCHANGE to every gadget of an open window (with owed, to those it

@@ -64,38 +64,48 @@ void GadgetWalk::keep_stretch()
         return;
     }
     for (const Gadget* gadget = m_next;; gadget = gadget->gg_NextGadget) {
-        m_kept.push_back(Kept{gadget, false});
+        m_kept.add(gadget);
         if (gadget == end)
             break;
     }
-    std::sort(m_kept.begin(), m_kept.end(), [](const Kept& one, const Kept& other) {
-        return std::less<const Gadget*>()(one.gadget, other.gadget);
-    });
+    m_kept.seal();
     // A stretch that reaches the list's end (RefreshGadgets, or a count past the end) goes
     // on to the end: a kept gadget moved there is still in it.
     if (end->gg_NextGadget == nullptr)
         m_last = nullptr;
-    m_unvisited = left;
     m_visited_in_round = true;
     m_stretch = Stretch::Kept;
 }
 
-bool GadgetWalk::take_kept(const Gadget* gadget)
+void GadgetTally::seal()
 {
-    const auto kept = std::lower_bound(m_kept.begin(), m_kept.end(), gadget,
-                                       [](const Kept& one, const Gadget* other) {
+    const auto before = [](const Entry& one, const Entry& other) {
+        return std::less<const Gadget*>()(one.gadget, other.gadget);
+    };
+    const auto same = [](const Entry& one, const Entry& other) {
+        return one.gadget == other.gadget;
+    };
+    std::sort(m_gadgets.begin(), m_gadgets.end(), before);
+    m_gadgets.erase(std::unique(m_gadgets.begin(), m_gadgets.end(), same), m_gadgets.end());
+    m_left = m_gadgets.size();
+}
+
+bool GadgetTally::take(const Gadget* gadget)
+{
+    const auto held = std::lower_bound(m_gadgets.begin(), m_gadgets.end(), gadget,
+                                       [](const Entry& one, const Gadget* other) {
                                            return std::less<const Gadget*>()(one.gadget, other);
                                        });
-    if (kept == m_kept.end() || kept->gadget != gadget || kept->visited)
+    if (held == m_gadgets.end() || held->gadget != gadget || held->taken)
         return false;
-    kept->visited = true;
-    --m_unvisited;
+    held->taken = true;
+    --m_left;
     return true;
 }
 
 Gadget* GadgetWalk::next_since_change()
 {
-    while (m_stretch == Stretch::Kept ? m_unvisited != 0
+    while (m_stretch == Stretch::Kept ? m_kept.left() != 0
                                       : m_stretch == Stretch::Counted && m_left != 0) {
         Gadget* gadget = m_last != nullptr && m_at == m_last ? nullptr : behind(m_at);
         if (gadget == nullptr || gadget == m_stop) {
@@ -113,7 +123,7 @@ Gadget* GadgetWalk::next_since_change()
             return gadget;
         }
         // Gadgets added meanwhile, and those visited, are stepped over.
-        if (take_kept(gadget)) {
+        if (m_kept.take(gadget)) {
             m_visited_in_round = true;
             return gadget;
         }

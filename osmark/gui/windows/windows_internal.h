@@ -192,6 +192,29 @@ private:
 // the object proves to be such a gadget. GUI thread only.
 void forget_freed_gadget(const void* object);
 
+// Gadgets set aside by address, each to be taken once. Only compared, never read
+// through: a gadget's owner may free it meanwhile.
+class GadgetTally {
+public:
+    // Room for count gadgets; throws std::bad_alloc.
+    void reserve(size_t count) { m_gadgets.reserve(count); }
+    // One more, within the room reserved.
+    void add(const Gadget* gadget) { m_gadgets.push_back(Entry{gadget, false}); }
+    // Done adding: a gadget added twice is held once.
+    void seal();
+    // Whether the gadget is held and not taken yet; it counts as taken from now on.
+    bool take(const Gadget* gadget);
+    size_t left() const { return m_left; }
+
+private:
+    struct Entry {
+        const Gadget* gadget;
+        bool taken;
+    };
+    std::vector<Entry> m_gadgets; // by address, once sealed
+    size_t m_left = 0;
+};
+
 // A walk over a window's gadgets that calls their code, which may take gadgets out of
 // the list (RemoveGList) and free them, add some, move them, or close the window. The walk
 // visits each gadget that stood from the first to the last (or the list's end) when it
@@ -252,12 +275,6 @@ private:
         Counted   // they could not be kept (no memory): at most m_left more visits, which
                   // still ends the walk, though a gadget added or moved ahead may take one
     };
-    // A gadget that stood in the stretch at the first change, not yet visited then.
-    struct Kept {
-        const Gadget* gadget; // only compared, never read through: it may have been freed
-        bool visited;
-    };
-
     // Keeps aside the gadgets left to visit, and the places of the walk and of the
     // stretch, when the list first changes under the walk; till then it ends by itself.
     void keep_stretch();
@@ -267,9 +284,6 @@ private:
     {
         return ahead != nullptr ? ahead->gg_NextGadget : m_window->win_FirstGadget;
     }
-    // Whether the gadget is a kept one not visited yet; it counts as visited from now on.
-    bool take_kept(const Gadget* gadget);
-
     const Window* m_window;
     Gadget* m_first; // the gadget the walk began at
     // NULL once the walk is over; till the first change, the gadget to look at next (after
@@ -288,9 +302,9 @@ private:
     // (NULL: the list's end); a run taken out moves it to the gadget behind the run. Only
     // compared.
     const Gadget* m_stop = nullptr;
-    // Stretch::Kept: the gadgets kept, by address.
-    std::vector<Kept> m_kept;
-    size_t m_unvisited = 0;
+    // Stretch::Kept: the gadgets that stood in the stretch at the first change, not yet
+    // visited then; taken as they are visited.
+    GadgetTally m_kept;
     // Whether a kept gadget was visited since the walk last set out over the stretch:
     // only then may one moved in front of the walk's place wait there.
     bool m_visited_in_round = false;
